@@ -1,0 +1,20 @@
+// Process entry: names the main thread and runs the application. A panic that
+// reaches here ends the process with exit code 101.
+#include <pthread.h>
+
+#include <exception>
+
+#include "app/log.hpp"
+#include "app/panic.hpp"
+#include "app/startup.hpp"
+
+int main(int argc, char** argv) {
+    pthread_setname_np(pthread_self(), "main");
+    try {
+        return lumarro::run_app(argc, argv);
+    } catch (...) {
+        lumarro::report_panic(std::current_exception(), "main");
+        lumarro::log::shutdown();
+        return lumarro::kPanicExitCode;
+    }
+}

@@ -1,0 +1,7 @@
+#include "app/setup.hpp"
+
+namespace lumarro {
+
+Status app_setup(Host&) { return {}; }
+
+}  // namespace lumarro

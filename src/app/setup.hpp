@@ -1,0 +1,12 @@
+#pragma once
+// The setup hook: runs once when the application's event loop is ready,
+// before the first command is served.
+
+#include "app/host.hpp"
+#include "app/result.hpp"
+
+namespace lumarro {
+
+Status app_setup(Host& host);
+
+}  // namespace lumarro

@@ -1,0 +1,100 @@
+#include "app/startup.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstring>
+#include <fmt/format.h>
+#include <thread>
+
+#include "app/app_info.hpp"
+#include "app/dispatcher.hpp"
+#include "app/log.hpp"
+#include "app/panic.hpp"
+#include "app/render_state.hpp"
+#include "app/setup.hpp"
+#include "platform/headless_host.hpp"
+
+namespace lumarro {
+
+AppContext build_context() {
+    return AppContext{std::string(kProductName), std::string(kIdentifier), std::string(kVersion)};
+}
+
+AppContext build_context_on_large_stack() {
+    struct Job {
+        AppContext context;
+        bool failed = false;
+    } job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    pthread_t thread;
+    int rc = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* j = static_cast<Job*>(p);
+            try {
+                j->context = build_context();
+            } catch (...) {
+                j->failed = true;
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) panic(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
+    pthread_join(thread, nullptr);
+    if (job.failed) {
+        std::fprintf(stderr, "creating the application context failed\n");
+        std::_Exit(kPanicExitCode);
+    }
+    return job.context;
+}
+
+Status start_logging(Host& host, const AppContext& context, bool to_stdout) {
+    auto dir = host.app_log_dir();
+    if (!dir) return fail(dir.error());
+    log::Config cfg;
+    cfg.dir = *dir;
+    cfg.product = context.product;
+    cfg.to_stdout = to_stdout;
+    return log::init(cfg);
+}
+
+int run_app(int, char**) {
+    install_panic_hook();
+    // Signals that end the run loop are taken by one waiting thread.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    RenderState render_state;
+    AppContext context = build_context_on_large_stack();
+
+    auto folders = platform::default_app_folders();
+    if (!folders) panic(fmt::format("error while running {}: {}", context.product, folders.error()));
+    platform::HeadlessHost host(*folders);
+    if (auto s = start_logging(host, context, true); !s)
+        panic(fmt::format("error while running {}: {}", context.product, s.error()));
+
+    Dispatcher dispatcher(host, render_state);
+    register_all_commands(dispatcher);
+    if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
+    log::info("lumarro_lib", "{} {} started", context.product, context.version);
+
+    std::thread signal_waiter([&] {
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        host.exit(0);
+    });
+    signal_waiter.detach();
+    int code = host.wait_for_exit();
+    log::info("lumarro_lib", "{} ended", context.product);
+    log::shutdown();
+    return code;
+}
+
+}  // namespace lumarro

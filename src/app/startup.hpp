@@ -1,0 +1,31 @@
+#pragma once
+// Start-up and run loop of the application.
+
+#include <string>
+
+#include "app/host.hpp"
+#include "app/result.hpp"
+
+namespace lumarro {
+
+// The compiled-in application context.
+struct AppContext {
+    std::string product;
+    std::string identifier;
+    std::string version;
+};
+
+AppContext build_context();
+
+// Builds the context on a thread with an 8 MiB stack and waits for it;
+// panics when the thread cannot be created.
+AppContext build_context_on_large_stack();
+
+// Starts logging in the host's log folder: standard output and the log file.
+Status start_logging(Host& host, const AppContext& context, bool to_stdout);
+
+// The program's main: start-up in order, then the run loop until the
+// application ends. Returns the process exit code; panics on fatal failures.
+int run_app(int argc, char** argv);
+
+}  // namespace lumarro

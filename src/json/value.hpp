@@ -1,0 +1,103 @@
+#pragma once
+// A JSON tree that keeps what a plain DOM loses: integer versus floating-point
+// numbers (30 is not 30.0), signed versus unsigned integers, and repeated keys
+// of an object (kept in order, so a typed reader can refuse them).
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/result.hpp"
+
+namespace lumarro::json {
+
+// Answers and files are written with nlohmann's ordered type (member order as
+// inserted); files that need sorted keys use nlohmann::json.
+using Out = nlohmann::ordered_json;
+
+enum class Kind { Null, Bool, Int, Uint, Float, String, Array, Object };
+
+class Value {
+public:
+    using Array = std::vector<Value>;
+    using Member = std::pair<std::string, Value>;
+    using Object = std::vector<Member>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<int64_t>(i)) { normalise(); }
+    Value(int64_t i) : v_(i) { normalise(); }
+    Value(uint64_t u) : v_(u) {}
+    Value(double d) : v_(d) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(Array a) : v_(std::move(a)) {}
+    Value(Object o) : v_(std::move(o)) {}
+
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_bool() const { return kind() == Kind::Bool; }
+    bool is_integer() const { return kind() == Kind::Int || kind() == Kind::Uint; }
+    bool is_number() const { return is_integer() || kind() == Kind::Float; }
+    bool is_string() const { return kind() == Kind::String; }
+    bool is_array() const { return kind() == Kind::Array; }
+    bool is_object() const { return kind() == Kind::Object; }
+
+    bool as_bool() const { return std::get<bool>(v_); }
+    int64_t as_int() const { return std::get<int64_t>(v_); }
+    uint64_t as_uint() const { return std::get<uint64_t>(v_); }
+    double as_float() const { return std::get<double>(v_); }
+    // Any number as a double.
+    double as_number() const;
+    const std::string& as_string() const { return std::get<std::string>(v_); }
+    const Array& as_array() const { return std::get<Array>(v_); }
+    Array& as_array() { return std::get<Array>(v_); }
+    const Object& as_object() const { return std::get<Object>(v_); }
+    Object& as_object() { return std::get<Object>(v_); }
+
+    // First member with this key, or nullptr (also when this is no object).
+    const Value* find(std::string_view key) const;
+    // Number of members with this key.
+    size_t count(std::string_view key) const;
+
+    bool operator==(const Value& other) const { return v_ == other.v_; }
+
+private:
+    void normalise() {
+        // Non-negative integers are always stored unsigned, as the parser does.
+        if (auto* i = std::get_if<int64_t>(&v_); i && *i >= 0) v_ = static_cast<uint64_t>(*i);
+    }
+    std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> v_;
+};
+
+// Parses JSON text strictly (no comments, no trailing commas). Numbers beyond
+// the 64-bit integer range become floating point, as in the usual readers.
+Result<Value> parse(std::string_view text);
+
+// Conversions to and from nlohmann's types. A repeated key keeps its last
+// value when converted to nlohmann (which cannot hold both).
+Out to_json(const Value& v);
+Value from_json(const nlohmann::ordered_json& j);
+Value from_json(const nlohmann::json& j);
+
+// Compact JSON text.
+std::string dump(const Value& v);
+
+// The shortest decimal text of a double that reads back to it, written the
+// way the reference reader does: positional up to 16 integer digits ("30.0",
+// "0.001234"), scientific beyond ("1.8446744073709552e19", "1e-7").
+std::string format_float(double d);
+
+// A description of a value for type errors: "null", "boolean `true`",
+// "integer `-1`", "floating point `30.0`", "string \"abc\"", "sequence", "map".
+std::string unexpected(const Value& v);
+
+// Text quoted the way the reference reader quotes strings in messages.
+std::string debug_quote(std::string_view s);
+
+}  // namespace lumarro::json

@@ -1,0 +1,56 @@
+#include "platform/known_folders.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <string>
+
+#include "app/app_info.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro::platform {
+
+namespace {
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+}  // namespace
+
+Result<fs::path> home_dir() {
+    std::string h = env("HOME");
+    if (!h.empty()) return fs::path(h);
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return fs::path(pw->pw_dir);
+    return fail("could not find the home folder");
+}
+
+static Result<fs::path> xdg(const char* var, const char* fallback) {
+    std::string v = env(var);
+    // The base directory specification ignores relative values.
+    if (!v.empty() && fs::path(v).is_absolute()) return fs::path(v);
+    fs::path home = LUM_TRY(home_dir());
+    return home / fallback;
+}
+
+Result<fs::path> data_home() { return xdg("XDG_DATA_HOME", ".local/share"); }
+Result<fs::path> state_home() { return xdg("XDG_STATE_HOME", ".local/state"); }
+
+Result<fs::path> executable_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fail(fmt::format("could not find the executable: {}", ec.message()));
+    return exe.parent_path();
+}
+
+Result<AppFolders> default_app_folders() {
+    AppFolders f;
+    f.data = LUM_TRY(data_home()) / std::string(kIdentifier);
+    f.logs = LUM_TRY(state_home()) / std::string(kIdentifier) / "logs";
+    f.resources = LUM_TRY(executable_dir());
+    return f;
+}
+
+}  // namespace lumarro::platform

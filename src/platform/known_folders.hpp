@@ -1,0 +1,29 @@
+#pragma once
+// The Linux stand-ins for the platform's known folders.
+
+#include <filesystem>
+
+#include "app/result.hpp"
+
+namespace lumarro::platform {
+
+// $XDG_DATA_HOME, else ~/.local/share.
+Result<std::filesystem::path> data_home();
+// $XDG_STATE_HOME, else ~/.local/state.
+Result<std::filesystem::path> state_home();
+// The user's home folder ($HOME, else the password database).
+Result<std::filesystem::path> home_dir();
+// The folder of the running executable.
+Result<std::filesystem::path> executable_dir();
+
+// The application's folders: data ("<data home>/com.lumarro.app"), logs
+// ("<state home>/com.lumarro.app/logs") and installed resources (the
+// executable's folder).
+struct AppFolders {
+    std::filesystem::path data;
+    std::filesystem::path logs;
+    std::filesystem::path resources;
+};
+Result<AppFolders> default_app_folders();
+
+}  // namespace lumarro::platform

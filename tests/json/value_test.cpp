@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "json/value.hpp"
+
+namespace lumarro::json {
+namespace {
+
+TEST(JsonValue, KeepsNumberKindsAndRepeatedKeys) {
+    auto v = parse(R"({"a":30,"a":30.0,"b":-1,"c":18446744073709551615,"d":18446744073709551616})");
+    ASSERT_TRUE(v) << v.error();
+    const auto& o = v->as_object();
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_EQ(o[0].second.kind(), Kind::Uint);
+    EXPECT_EQ(o[1].second.kind(), Kind::Float);
+    EXPECT_EQ(o[2].second.kind(), Kind::Int);
+    EXPECT_EQ(o[3].second.kind(), Kind::Uint);
+    EXPECT_EQ(o[4].second.kind(), Kind::Float);
+    EXPECT_EQ(v->count("a"), 2u);
+}
+
+TEST(JsonValue, RefusesMalformedText) {
+    for (const char* bad : {"", "{", "[1,]", "{\"a\":1,}", "// c\n1", "{'a':1}", "01", "nul"})
+        EXPECT_FALSE(parse(bad)) << bad;
+}
+
+TEST(JsonValue, FloatTextMatchesTheReferenceReader) {
+    struct Case {
+        double d;
+        const char* text;
+    } cases[] = {
+        {30.0, "30.0"},          {1.5, "1.5"},
+        {0.1, "0.1"},            {-2.25, "-2.25"},
+        {0.001234, "0.001234"},  {0.00001, "0.00001"},    {0.000001, "1e-6"},
+        {1e16, "1e16"},          {1234567890123456.0, "1234567890123456.0"},
+        {1.8446744073709552e19, "1.8446744073709552e19"},
+        {1.5e-7, "1.5e-7"},      {0.699999988079071, "0.699999988079071"},
+        {0.0, "0.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_float(c.d), c.text) << c.d;
+}
+
+TEST(JsonValue, DescribesValuesForMessages) {
+    EXPECT_EQ(unexpected(*parse("null")), "null");
+    EXPECT_EQ(unexpected(*parse("false")), "boolean `false`");
+    EXPECT_EQ(unexpected(*parse("-3")), "integer `-3`");
+    EXPECT_EQ(unexpected(*parse("2.5")), "floating point `2.5`");
+    EXPECT_EQ(unexpected(*parse("\"x\\ty\"")), "string \"x\\ty\"");
+    EXPECT_EQ(unexpected(*parse("[]")), "sequence");
+    EXPECT_EQ(unexpected(*parse("{}")), "map");
+}
+
+}  // namespace
+}  // namespace lumarro::json

@@ -1,0 +1,72 @@
+#include "support/call.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace lumarro::testing {
+
+json::Out Answer::value() const { return json::Out::parse(text); }
+
+static Answer wait(Dispatcher& d, Request req, std::chrono::milliseconds timeout) {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto future = promise->get_future();
+    req.responder = Responder([promise](bool ok, std::string text) { promise->set_value(Answer{ok, std::move(text)}); });
+    d.handle(std::move(req));
+    if (future.wait_for(timeout) != std::future_status::ready) {
+        ADD_FAILURE() << "no answer within the time-out";
+        return Answer{false, "<no answer>"};
+    }
+    return future.get();
+}
+
+Answer call(Dispatcher& d, std::string_view name, std::string_view args, std::chrono::milliseconds timeout) {
+    auto v = json::parse(args);
+    if (!v) {
+        ADD_FAILURE() << "bad test arguments: " << v.error();
+        return {};
+    }
+    return wait(d, Request{std::string(name), std::move(*v), {}}, timeout);
+}
+
+Answer call_raw(Dispatcher& d, std::string_view name, RawBody body, std::chrono::milliseconds timeout) {
+    return wait(d, Request{std::string(name), std::move(body), {}}, timeout);
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "lumarro-test-XXXXXX").string();
+    char* p = mkdtemp(tmpl.data());
+    if (!p) throw std::runtime_error("mkdtemp failed");
+    path_ = p;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+TestApp::TestApp()
+    : host(platform::AppFolders{dir / "data", dir / "logs", dir / "resources"}), dispatcher(host, render) {
+    register_all_commands(dispatcher);
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+}  // namespace lumarro::testing

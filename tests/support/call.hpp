@@ -1,0 +1,52 @@
+#pragma once
+// Test helpers: run one command through a dispatcher and wait for its answer,
+// and a temporary folder that removes itself.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/dispatcher.hpp"
+#include "platform/headless_host.hpp"
+
+namespace lumarro::testing {
+
+struct Answer {
+    bool ok = false;
+    std::string text;  // JSON of the value, or the error sentence
+    json::Out value() const;  // the parsed value (ok answers)
+};
+
+// Calls a command with JSON arguments (text) and waits up to `timeout`.
+Answer call(Dispatcher& d, std::string_view name, std::string_view args = "{}",
+            std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// Calls a command with a raw body.
+Answer call_raw(Dispatcher& d, std::string_view name, RawBody body,
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A headless host whose folders all lie in one temporary folder.
+struct TestApp {
+    TempDir dir;
+    platform::HeadlessHost host;
+    RenderState render;
+    Dispatcher dispatcher;
+    TestApp();
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, std::string_view content);
+
+}  // namespace lumarro::testing
