@@ -88,13 +88,15 @@ Result<Pixels> decode(const std::string& bytes) {
     LUM_CHECK(platform::ensure_vips());
     const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
     if (!loader) return fail(fmt::format("not a readable image: {}", vips_error_text()));
+    // The loader's class name: the formats a picture may come in are
+    // decided by the signature, not by the file name.
     std::string_view name = loader;
-    // The formats a picture may come in; the signature decides, not the name.
     bool bmp = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    if (name == "magickload_buffer" && bmp) {
+    if (name.starts_with("VipsForeignLoadMagick") && bmp) {
         LUM_CHECK(check_bmp_header(bytes));
-    } else if (name != "jpegload_buffer" && name != "pngload_buffer" && name != "webpload_buffer" &&
-               name != "gifload_buffer") {
+    } else if (name != "VipsForeignLoadJpegBuffer" && name != "VipsForeignLoadPngBuffer" &&
+               name != "VipsForeignLoadWebpBuffer" && name != "VipsForeignLoadNsgifBuffer" &&
+               name != "VipsForeignLoadGifBuffer") {
         return fail("not a readable image: the format is not PNG, JPEG, WebP, GIF or BMP");
     }
     try {
