@@ -177,6 +177,23 @@ TEST(Fonts, FolderLookupAndErrors) {
     EXPECT_EQ(fonts_dir(app.host), app.dir / "resources" / "fonts");
     EXPECT_EQ(call(app.dispatcher, "list_fonts").text, "[]");
 
+    // The resource folder comes before the working folder, which comes
+    // before the development checkout's "resources/fonts".
+    fs::path saved = fs::current_path();
+    testing::TempDir cwd;
+    fs::current_path(cwd.path());
+    fs::create_directories(cwd / "fonts");
+    fs::create_directories(cwd / "resources" / "fonts");
+    auto first = fonts_dir(app.host);
+    fs::remove_all(app.dir / "resources" / "fonts");
+    auto second = fonts_dir(app.host);
+    fs::remove_all(cwd / "fonts");
+    auto third = fonts_dir(app.host);
+    fs::current_path(saved);
+    EXPECT_EQ(first, app.dir / "resources" / "fonts");
+    EXPECT_EQ(second, cwd / "fonts");
+    EXPECT_EQ(third, cwd / "resources" / "fonts");
+
     auto missing = scan_fonts_in(app.dir / "none");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "failed to read fonts dir " + (app.dir / "none").string() + ": No such file or directory");
