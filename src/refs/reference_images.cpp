@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 #include <map>
 #include <mutex>
-#include <tuple>
 
 #include "app/local_files.hpp"
 #include "platform/vips.hpp"
@@ -32,16 +31,15 @@ struct CacheKey {
 std::mutex cache_mutex;
 std::map<CacheKey, std::string> cache;
 
-std::string vips_error_text() {
-    std::string text = vips_error_buffer();
-    vips_error_clear();
+std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+std::string vips_error_text() {
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    return trimmed(std::move(text));
 }
 
 uint32_t le32(const std::string& d, size_t at) {
@@ -66,7 +64,6 @@ Status check_bmp_header(const std::string& d) {
         h = static_cast<unsigned char>(d[20]) | static_cast<unsigned char>(d[21]) << 8;
         bpp = static_cast<unsigned char>(d[24]) | static_cast<unsigned char>(d[25]) << 8;
     } else {
-        if (d.size() < 30) return fail("not a readable image: the BMP header is truncated");
         auto sw = static_cast<int32_t>(le32(d, 18));
         auto sh = static_cast<int32_t>(le32(d, 22));
         w = static_cast<uint64_t>(std::abs(static_cast<int64_t>(sw)));
@@ -77,13 +74,15 @@ Status check_bmp_header(const std::string& d) {
     return {};
 }
 
-// Decodes, shrinks to the pixel budget and converts to 8-bit RGB or RGBA.
-// Answers the pixels with their size and band count.
+// 8-bit RGB or RGBA pixels, row by row.
 struct Pixels {
     std::vector<unsigned char> data;
     int width = 0, height = 0, bands = 0;
 };
 
+// Decodes, shrinks to the pixel budget with the Catmull-Rom filter and
+// converts to 8-bit RGB, or RGBA when the picture has alpha. The picture is
+// not turned by an orientation tag.
 Result<Pixels> decode(const std::string& bytes) {
     LUM_CHECK(platform::ensure_vips());
     const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
