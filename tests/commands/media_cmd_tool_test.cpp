@@ -12,31 +12,10 @@ namespace fs = std::filesystem;
 namespace lumarro {
 namespace {
 
-struct Run {
-    int status;
-    std::string out;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs the tool in `cwd` with private data, state and home folders.
-Run run_tool(const testing::TempDir& home, const fs::path& cwd, const std::string& name, const json::Out& args) {
-    std::string cmd = "cd " + quoted(cwd.string()) + " && HOME=" + quoted(home.path().string()) +
-                      " XDG_DATA_HOME=" + quoted((home / "data").string()) +
-                      " XDG_STATE_HOME=" + quoted((home / "state").string()) + " " + quoted(LUMARRO_CMD_PATH) + " " +
-                      name + " " + quoted(args.dump()) + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return {WEXITSTATUS(st), out};
+testing::ProcessRun run_tool(const testing::TempDir& home, const fs::path& cwd, const std::string& name,
+                             const json::Out& args) {
+    return testing::run_tool(home, name + " " + testing::shell_quote(args.dump()), cwd);
 }
 
 TEST(MediaCommandTool, AnswersOnRealFiles) {
