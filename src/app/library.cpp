@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ Status move_library_folders(const fs::path& from, const fs::path& to) {
     }
     // Refuse before anything moves: a project left behind would vanish from
     // the library without a word.
+    std::sort(clashes.begin(), clashes.end());
     if (!clashes.empty())
         return fail(fmt::format("cannot move the library: that folder already holds {}", fmt::join(clashes, ", ")));
     for (const auto& src : moves) {
@@ -91,7 +93,8 @@ Status move_library_folders(const fs::path& from, const fs::path& to) {
         std::error_code del;
         fs::remove_all(src, del);
         if (del)
-            return fail(fmt::format("moved '{}' but could not remove the original: {}", path_text(target), del.message()));
+            return fail(
+                fmt::format("moved '{}' but could not remove the original: {}", path_text(target), del.message()));
     }
     return {};
 }

@@ -76,7 +76,9 @@ std::optional<std::string> settings_get(std::string_view key) {
 Status settings_set(std::string_view key, std::string_view value) {
     std::lock_guard lock(g_settings_mutex);
     fs::path path = settings_path();
-    auto save_error = [](const std::error_code& ec) { return fail(fmt::format("failed to save settings: {}", ec.message())); };
+    auto save_error = [](const std::error_code& ec) {
+        return fail(fmt::format("failed to save settings: {}", ec.message()));
+    };
 
     nlohmann::json obj = nlohmann::json::object();
     auto bytes = platform::read_file_bytes(path);

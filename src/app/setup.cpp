@@ -46,7 +46,8 @@ void migrate_earlier_settings() {
 }
 
 Status grant_one_level(Host& host, const fs::path& dir, std::string_view what) {
-    if (auto s = host.grant_dir(dir, false); !s) return fail(fmt::format("could not grant access to the {}: {}", what, s.error()));
+    if (auto s = host.grant_dir(dir, false); !s)
+        return fail(fmt::format("could not grant access to the {}: {}", what, s.error()));
     return {};
 }
 

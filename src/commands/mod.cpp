@@ -108,8 +108,8 @@ Result<fs::path> workspace_dir(std::string_view name) {
 }
 
 Result<fs::path> workspace_temp_path(std::string_view name) {
-    std::string safe =
-        map_chars(name, [](char c) { return ascii_alnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'; });
+    std::string safe = map_chars(
+        name, [](char c) { return ascii_alnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'; });
     for (size_t at = 0; (at = safe.find("..", at)) != std::string::npos; at += 2) safe.replace(at, 2, "__");
     fs::path tmp = LUM_TRY(workspace_dir("tmp"));
     return tmp / safe;

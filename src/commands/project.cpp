@@ -21,29 +21,6 @@ namespace lumarro {
 
 namespace {
 
-// A sorted-key tree: objects in the files are written in byte order of keys.
-nlohmann::json sorted(const json::Value& v) {
-    switch (v.kind()) {
-        case json::Kind::Null: return nullptr;
-        case json::Kind::Bool: return v.as_bool();
-        case json::Kind::Int: return v.as_int();
-        case json::Kind::Uint: return v.as_uint();
-        case json::Kind::Float: return v.as_float();
-        case json::Kind::String: return v.as_string();
-        case json::Kind::Array: {
-            nlohmann::json a = nlohmann::json::array();
-            for (const auto& e : v.as_array()) a.push_back(sorted(e));
-            return a;
-        }
-        case json::Kind::Object: {
-            nlohmann::json o = nlohmann::json::object();
-            for (const auto& [k, e] : v.as_object()) o[k] = sorted(e);
-            return o;
-        }
-    }
-    return nullptr;
-}
-
 // Saves and deletes of one project are applied one at a time, in the order
 // of their calls.
 struct ProjectSlot {
@@ -64,7 +41,8 @@ std::shared_ptr<ProjectSlot> slot_for(const fs::path& dir) {
 
 Result<std::string> encode_json_file(const json::Value& value) {
     try {
-        return sorted(value).dump(2);
+        // nlohmann::json keeps its members sorted by key.
+        return nlohmann::json(json::to_json(value)).dump(2);
     } catch (const std::exception& e) {
         return fail(fmt::format("failed to encode project: {}", e.what()));
     }
@@ -74,7 +52,8 @@ Status write_json_file(const fs::path& target, const json::Value& value) {
     std::string text = LUM_TRY(encode_json_file(value));
     auto written = platform::replace_file(target, text);
     if (!written) {
-        const char* form = written.error().stage == platform::WriteError::Write ? "failed to write {}: {}" : "failed to save {}: {}";
+        const char* form =
+            written.error().stage == platform::WriteError::Write ? "failed to write {}: {}" : "failed to save {}: {}";
         return fail(fmt::format(fmt::runtime(form), path_text(target), written.error().code.message()));
     }
     return {};
@@ -102,7 +81,8 @@ Status project_save(std::string_view id, const json::Value& project, const json:
 Result<json::Value> project_load(std::string_view id) {
     fs::path file = LUM_TRY(project_dir(id)) / "project.json";
     std::error_code ec;
-    if (fs::status(file, ec).type() == fs::file_type::not_found || ec) return fail(fmt::format("project '{}' is not in the library", id));
+    if (fs::status(file, ec).type() == fs::file_type::not_found || ec)
+        return fail(fmt::format("project '{}' is not in the library", id));
     return read_json_file(file);
 }
 

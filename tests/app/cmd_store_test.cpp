@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/call.hpp"
+
+namespace lumarro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status;
+    std::string out;
+};
+
+// Runs the command-line tool against a private data folder; each run is a
+// fresh start of the application, setup hook included.
+Run tool(const testing::TempDir& home, const std::string& name, const std::string& args) {
+    std::string quoted = "'";
+    for (char c : args) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::string cmd = "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
+                      "' XDG_STATE_HOME='" + (home / "state").string() + "' '" LUMARRO_CMD_PATH "' " + name + " " +
+                      quoted + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return {WEXITSTATUS(st), out};
+}
+
+TEST(CommandTool, SavesListsLoadsAndDeletesProjectsAcrossRuns) {
+    testing::TempDir home;
+    fs::path data = home / "data" / "com.lumarro.app";
+    fs::path root = data / "projects";
+    std::string info = R"({"root":")" + root.string() + R"(","defaultRoot":")" + root.string() +
+                       R"(","isCustom":false,"projectCount":0})";
+    EXPECT_EQ(tool(home, "library_info", "{}").out, info + "\n");
+    EXPECT_TRUE(fs::is_directory(root));  // created by the setup hook
+
+    auto saved = tool(home, "project_save",
+                      R"({"id":"film 1","project":{"title":"Film","scenes":[]},"summary":{"title":"Film"}})");
+    EXPECT_EQ(saved.status, 0) << saved.out;
+    EXPECT_EQ(saved.out, "null\n");
+    EXPECT_EQ(tool(home, "project_list", "{}").out, "[{\"title\":\"Film\"}]\n");
+    EXPECT_EQ(tool(home, "project_load", R"({"id":"film 1"})").out, "{\"scenes\":[],\"title\":\"Film\"}\n");
+
+    fs::path moved = home / "library";
+    auto set = tool(home, "library_set_root", R"({"path":")" + moved.string() + R"(","moveExisting":true})");
+    EXPECT_EQ(set.status, 0) << set.out;
+    EXPECT_EQ(set.out, R"({"root":")" + moved.string() + R"(","defaultRoot":")" + root.string() +
+                           R"(","isCustom":true,"projectCount":1})" + "\n");
+    // The next start reads the stored root.
+    EXPECT_EQ(tool(home, "project_load", R"({"id":"film 1"})").out, "{\"scenes\":[],\"title\":\"Film\"}\n");
+    EXPECT_TRUE(fs::exists(moved / "film_1" / "project.json"));
+
+    EXPECT_EQ(tool(home, "project_delete", R"({"id":"film 1"})").out, "null\n");
+    EXPECT_EQ(tool(home, "project_list", "{}").out, "[]\n");
+    auto gone = tool(home, "project_load", R"({"id":"film 1"})");
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.out, "project 'film 1' is not in the library\n");
+    auto hostile = tool(home, "project_save", R"({"id":"","project":{},"summary":{}})");
+    EXPECT_EQ(hostile.status, 1);
+    EXPECT_EQ(hostile.out, "missing project id\n");
+}
+
+}  // namespace
+}  // namespace lumarro
