@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "app/runtime.hpp"
 #include "app/utf8.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
@@ -67,8 +66,7 @@ Result<FfmpegOutput> run_ffmpeg_at(const fs::path& ffmpeg, const std::vector<std
 }
 
 Result<FfmpegOutput> run_ffmpeg(Host&, const std::vector<std::string>& args) {
-    fs::path ffmpeg = LUM_TRY(ffmpeg_path());
-    return run_blocking([&]() { return run_ffmpeg_at(ffmpeg, args); });
+    return run_ffmpeg_at(LUM_TRY(ffmpeg_path()), args);
 }
 
 Result<uint64_t> audio_length_ms(Host& host, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Running ffmpeg for one job and reading its report: the shared runner, the
-// audio length probe, and the readers of ffmpeg's error output.
+// audio length probe, and the readers of ffmpeg's error output. The runs
+// block until ffmpeg ends: commands call them inside run_blocking.
 
 #include <cstdint>
 #include <filesystem>

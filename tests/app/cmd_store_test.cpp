@@ -1,36 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "support/call.hpp"
+#include "support/cmd_tool.hpp"
 
 namespace lumarro {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    int status;
-    std::string out;
-};
-
-// Runs the command-line tool against a private data folder; each run is a
-// fresh start of the application, setup hook included.
-Run tool(const testing::TempDir& home, const std::string& name, const std::string& args) {
-    std::string quoted = "'";
-    for (char c : args) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    std::string cmd = "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-                      "' XDG_STATE_HOME='" + (home / "state").string() + "' '" LUMARRO_CMD_PATH "' " + name + " " +
-                      quoted + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return {WEXITSTATUS(st), out};
+// Each run is a fresh start of the application, setup hook included.
+testing::ToolRun tool(const testing::TempDir& home, const std::string& name, const std::string& args) {
+    return testing::run_tool(home, name + " " + testing::shell_quote(args));
 }
 
 TEST(CommandTool, SavesListsLoadsAndDeletesProjectsAcrossRuns) {

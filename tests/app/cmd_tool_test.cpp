@@ -1,31 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "support/call.hpp"
+#include "support/cmd_tool.hpp"
 
 namespace lumarro {
 namespace {
 
-struct Run {
-    int status;
-    std::string out;
-};
-
-// Runs the command-line tool with a private data, state and home folder.
-Run run_tool(const testing::TempDir& home, const std::string& args) {
-    std::string cmd = "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-                      "' XDG_STATE_HOME='" + (home / "state").string() + "' '" LUMARRO_CMD_PATH "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return {WEXITSTATUS(st), out};
-}
+using testing::run_tool;
 
 TEST(CommandTool, RunsOneCommandThroughTheDispatcher) {
     testing::TempDir home;
