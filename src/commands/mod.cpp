@@ -19,28 +19,6 @@ namespace {
 
 bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Maps every character to one: kept when `keep` says so, else "_". Bytes of
-// one multi-byte UTF-8 sequence (and each stray invalid byte) count as one
-// character.
-template <class Keep>
-std::string map_chars(std::string_view text, Keep keep) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        size_t len = 1;
-        if (c >= 0xC0) {
-            len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            size_t j = 1;
-            while (j < len && i + j < text.size() && (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80) ++j;
-            len = j;
-        }
-        out.push_back(len == 1 && c < 0x80 && keep(static_cast<char>(c)) ? static_cast<char>(c) : '_');
-        i += len;
-    }
-    return out;
-}
-
 Result<fs::path> create_dir(const fs::path& dir, auto&& sentence) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -50,9 +28,27 @@ Result<fs::path> create_dir(const fs::path& dir, auto&& sentence) {
 
 }  // namespace
 
-std::string safe_file_stem(std::string_view text) {
-    return map_chars(text, [](char c) { return ascii_alnum(static_cast<unsigned char>(c)) || c == '-'; });
+std::string replace_unsafe_chars(std::string_view text, std::string_view also_kept) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        // The bytes of one multi-byte UTF-8 sequence (and each stray byte)
+        // count as one character.
+        size_t len = 1;
+        if (c >= 0xC0) {
+            size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            while (len < want && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+                ++len;
+        }
+        bool keep = c < 0x80 && (ascii_alnum(c) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
+        out.push_back(keep ? static_cast<char>(c) : '_');
+        i += len;
+    }
+    return out;
 }
+
+std::string safe_file_stem(std::string_view text) { return replace_unsafe_chars(text, "-"); }
 
 Result<fs::path> project_dir(std::string_view id) {
     std::string safe = safe_file_stem(id);
@@ -108,8 +104,7 @@ Result<fs::path> workspace_dir(std::string_view name) {
 }
 
 Result<fs::path> workspace_temp_path(std::string_view name) {
-    std::string safe = map_chars(
-        name, [](char c) { return ascii_alnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'; });
+    std::string safe = replace_unsafe_chars(name, "-._");
     for (size_t at = 0; (at = safe.find("..", at)) != std::string::npos; at += 2) safe.replace(at, 2, "__");
     fs::path tmp = LUM_TRY(workspace_dir("tmp"));
     return tmp / safe;

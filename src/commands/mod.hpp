@@ -11,8 +11,13 @@
 
 namespace lumarro {
 
-// Every character (Unicode scalar value) that is not an ASCII letter, digit
-// or "-" becomes "_"; the result has as many characters as the text.
+// Every character (Unicode scalar value) that is neither an ASCII letter or
+// digit nor one of `also_kept` becomes "_"; the result has as many characters
+// as the text.
+std::string replace_unsafe_chars(std::string_view text, std::string_view also_kept);
+
+// replace_unsafe_chars keeping "-" only: no dot, no separator, so the result
+// is always one plain name.
 std::string safe_file_stem(std::string_view text);
 
 // The project's folder below the library root, created if missing.

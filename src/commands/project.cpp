@@ -115,14 +115,7 @@ Status project_delete(std::string_view id, uint64_t sequence) {
 Result<std::string> project_dir_path(std::string_view id) { return path_text(LUM_TRY(project_dir(id))); }
 
 Result<std::string> project_render_path(std::string_view id, std::string_view name) {
-    std::string safe;
-    for (size_t i = 0; i < name.size();) {
-        auto c = static_cast<unsigned char>(name[i]);
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        bool keep = len == 1 && (std::isalnum(c) || c == ' ' || c == '-' || c == '_');
-        safe.push_back(keep ? static_cast<char>(c) : '_');
-        i += len;
-    }
+    std::string safe = replace_unsafe_chars(name, " -_");
     std::string_view trimmed = trim_unicode(safe);
     std::string file = fmt::format("{}.mp4", trimmed.empty() ? std::string_view("video") : trimmed);
     return path_text(LUM_TRY(project_subdir(id, "renders")) / file);

@@ -119,6 +119,15 @@ TEST(SettingsFile, ReportsAFolderThatCannotBeWritten) {
     EXPECT_EQ(s.error(), "failed to save settings: Not a directory");
 }
 
+TEST(SettingsFile, DoesNotRewriteAFileItCannotRead) {
+    testing::SetUpApp app;
+    fs::create_directories(app.data() / "settings.json" / "kept");  // unreadable as a file
+    auto s = settings_set("a", "b");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "failed to save settings: Is a directory");
+    EXPECT_TRUE(fs::is_directory(app.data() / "settings.json" / "kept"));
+}
+
 TEST(Clock, ReadsWholeSecondsSince1970) {
     uint64_t before = static_cast<uint64_t>(std::time(nullptr));
     uint64_t now = now_unix_secs();
