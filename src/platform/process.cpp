@@ -216,8 +216,8 @@ void LineSplitter::finish() {
 }
 
 Result<ProcessOutput> run_process(const fs::path& program, const std::vector<std::string>& args,
-                                  std::function<void(std::string_view)> on_err_line) {
-    auto p = LUM_TRY(Process::start(program, args));
+                                  std::function<void(std::string_view)> on_err_line, const SpawnOptions& options) {
+    auto p = LUM_TRY(Process::start(program, args, options));
     ProcessOutput o;
     LineSplitter lines(on_err_line ? std::move(on_err_line) : [](std::string_view) {});
     o.status = p->wait({.out = [&](std::string_view b) { o.out.append(b); },

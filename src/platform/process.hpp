@@ -94,7 +94,8 @@ struct ProcessOutput {
 // Starts a program, collects both outputs and waits for it. on_err_line, when
 // given, also receives every line of the error output as it arrives.
 Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                  std::function<void(std::string_view)> on_err_line = {});
+                                  std::function<void(std::string_view)> on_err_line = {},
+                                  const SpawnOptions& options = {});
 
 // A name without a "/" looked up on $PATH (executable regular files only);
 // nothing when it is not found.

@@ -36,6 +36,15 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndInputIsEmpty) {
     EXPECT_TRUE(r->status.success());
 }
 
+TEST(ChildProcess, RunsInTheGivenFolder) {
+    testing::TempDir tmp;
+    SpawnOptions options;
+    options.cwd = tmp.path();
+    auto r = run_process(sh(), {"-c", "pwd"}, {}, options);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, tmp.path().string() + "\n");
+}
+
 TEST(ChildProcess, AMissingProgramIsAnError) {
     auto r = run_process("/nonexistent/ffmpeg", {});
     ASSERT_FALSE(r);
