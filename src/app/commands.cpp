@@ -4,6 +4,7 @@
 #include "commands/fonts.hpp"
 #include "commands/scenesync.hpp"
 #include "providers/cancel.hpp"
+#include "commands/project.hpp"
 
 namespace lumarro {
 
@@ -12,6 +13,7 @@ void register_all_commands(Dispatcher& d) {
     register_font_commands(d);
     register_scenesync_commands(d);
     register_cancel_commands(d);
+    register_project_commands(d);
 }
 
 }  // namespace lumarro
