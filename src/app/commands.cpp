@@ -5,6 +5,12 @@
 #include "commands/scenesync.hpp"
 #include "providers/cancel.hpp"
 #include "commands/project.hpp"
+#include "commands/avatar.hpp"
+#include "commands/script.hpp"
+#include "commands/shell.hpp"
+#include "commands/support.hpp"
+#include "commands/visuals.hpp"
+#include "thumbs/thumbs.hpp"
 
 namespace lumarro {
 
@@ -14,6 +20,12 @@ void register_all_commands(Dispatcher& d) {
     register_scenesync_commands(d);
     register_cancel_commands(d);
     register_project_commands(d);
+    register_thumb_commands(d);
+    register_visual_commands(d);
+    register_script_commands(d);
+    register_avatar_commands(d);
+    register_shell_commands(d);
+    register_support_commands(d);
 }
 
 }  // namespace lumarro

@@ -2,6 +2,7 @@
 
 #include <vips/vips8>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace lumarro::platform {
@@ -19,6 +20,38 @@ Status ensure_vips() {
     });
     if (!error.empty()) return fail("could not start the image library: " + error);
     return {};
+}
+
+namespace {
+
+uint32_t le32(std::string_view d, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(d[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
+}
+
+uint64_t le16(std::string_view d, size_t at) {
+    return static_cast<unsigned char>(d[at]) | static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
+}
+
+}  // namespace
+
+std::optional<DeclaredSize> bmp_declared_size(std::string_view d) {
+    if (d.size() < 30) return std::nullopt;
+    DeclaredSize s;
+    uint64_t bpp;
+    if (le32(d, 14) == 12) {
+        s.width = le16(d, 18);
+        s.height = le16(d, 20);
+        bpp = le16(d, 24);
+    } else {
+        s.width = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32(d, 18))));
+        s.height = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32(d, 22))));
+        bpp = le16(d, 28);
+    }
+    s.bytes_per_pixel = bpp == 32 ? 4 : 3;
+    return s;
 }
 
 }  // namespace lumarro::platform

@@ -42,13 +42,6 @@ std::string vips_error_text() {
     return trimmed(std::move(text));
 }
 
-uint32_t le32(const std::string& d, size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(d[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
-}
-
 bool too_large(uint64_t w, uint64_t h, uint64_t bytes_per_pixel) {
     return w > kReferenceMaxSide || h > kReferenceMaxSide || w * h * bytes_per_pixel > kReferenceDecodeAllowance;
 }
@@ -56,21 +49,9 @@ bool too_large(uint64_t w, uint64_t h, uint64_t bytes_per_pixel) {
 // BMP goes through a general-purpose decoder that reads the whole picture as
 // it opens it, so its size is checked from the file header first.
 Status check_bmp_header(const std::string& d) {
-    if (d.size() < 30) return fail("not a readable image: the BMP header is truncated");
-    uint32_t header = le32(d, 14);
-    uint64_t w, h, bpp;
-    if (header == 12) {
-        w = static_cast<unsigned char>(d[18]) | static_cast<unsigned char>(d[19]) << 8;
-        h = static_cast<unsigned char>(d[20]) | static_cast<unsigned char>(d[21]) << 8;
-        bpp = static_cast<unsigned char>(d[24]) | static_cast<unsigned char>(d[25]) << 8;
-    } else {
-        auto sw = static_cast<int32_t>(le32(d, 18));
-        auto sh = static_cast<int32_t>(le32(d, 22));
-        w = static_cast<uint64_t>(std::abs(static_cast<int64_t>(sw)));
-        h = static_cast<uint64_t>(std::abs(static_cast<int64_t>(sh)));
-        bpp = static_cast<unsigned char>(d[28]) | static_cast<unsigned char>(d[29]) << 8;
-    }
-    if (too_large(w, h, bpp == 32 ? 4 : 3)) return fail(kTooLarge);
+    auto size = platform::bmp_declared_size(d);
+    if (!size) return fail("not a readable image: the BMP header is truncated");
+    if (too_large(size->width, size->height, size->bytes_per_pixel)) return fail(kTooLarge);
     return {};
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The free stock sources this program knows: one fixed table with each
+// source's id, label, API key name, licence text, listing order and the kinds
+// of media it serves, and the list of sources usable for a kind.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace lumarro::stock {
+
+struct StockSourceSpec {
+    std::optional<std::string_view> key_name;  // credential-store entry of the source's key
+    std::string_view id;
+    std::string_view label;
+    std::string_view license;
+    uint8_t order = 0;  // smaller first
+    bool image = false;
+    bool video = false;
+    bool attribution_required = false;
+    bool default_on = false;  // asked by an automatic search
+};
+
+const std::array<StockSourceSpec, 6>& stock_source_table();
+
+// True when the source needs no key or its key can be read from the
+// credential store; the key's value is not kept.
+bool stock_key_present(const StockSourceSpec& row);
+
+// The sources usable for a kind ("video" exactly: those serving clips; any
+// other text: those serving pictures) whose key is present, sorted by order.
+std::vector<const StockSourceSpec*> stock_sources_for_kind(std::string_view kind);
+
+}  // namespace lumarro::stock
