@@ -74,6 +74,7 @@ std::string vips_message(const vips::VError& e) {
     vips_error_clear();
     std::string text = e.what();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) text = "the file is damaged";
     return text;
 }
 

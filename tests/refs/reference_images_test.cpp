@@ -9,6 +9,7 @@
 #include "platform/vips.hpp"
 #include "refs/reference_images.hpp"
 #include "support/call.hpp"
+#include "support/pictures.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,23 +18,11 @@ namespace {
 
 using testing::read_file;
 using testing::TempDir;
+using testing::make_picture;
 using testing::write_file;
 
 const std::string kPrefix = "data:image/jpeg;base64,";
 const std::string kTooLarge = "the picture is too large \u2014 use one under 12000 pixels a side";
-
-// A w × h picture of one colour per band value, saved in the format of the suffix.
-void make_picture(const fs::path& p, int w, int h, std::vector<double> pixel, const char* suffix = ".png") {
-    ASSERT_TRUE(platform::ensure_vips());
-    vips::VImage img = vips::VImage::black(w, h, vips::VImage::option()->set("bands", static_cast<int>(pixel.size())));
-    img = (img + pixel).cast(VIPS_FORMAT_UCHAR);
-    if (pixel.size() >= 3) img = img.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    void* buf = nullptr;
-    size_t len = 0;
-    img.write_to_buffer(suffix, &buf, &len);
-    write_file(p, std::string(static_cast<char*>(buf), len));
-    g_free(buf);
-}
 
 // The JPEG bytes inside a data URL.
 std::string jpeg_of(const std::string& url) {
