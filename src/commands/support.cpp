@@ -60,10 +60,10 @@ size_t marker_length(std::string_view text, size_t at) {
         if (!starts_with_nocase(text, at, m.name)) continue;
         size_t p = at + m.name.size();
         if (p < text.size() && (text[p] == '"' || text[p] == '\'')) ++p;
-        while (p < text.size() && text[p] == ' ') ++p;
         if (p >= text.size() || !(text[p] == '=' || (m.colon && text[p] == ':'))) continue;
-        ++p;
-        while (p < text.size() && text[p] == ' ') ++p;
+        // "name: value" (headers, JSON) has blanks after the colon.
+        if (text[p++] == ':')
+            while (p < text.size() && text[p] == ' ') ++p;
         if (p < text.size() && (text[p] == '"' || text[p] == '\'')) ++p;
         return p - at;
     }

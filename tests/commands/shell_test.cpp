@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "commands/shell.hpp"
+#include "providers/stock/sources.hpp"
+#include "support/call.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+namespace {
+
+using testing::call;
+using testing::write_file;
+
+std::vector<std::string> ids(const std::string& answer) {
+    std::vector<std::string> out;
+    for (const auto& s : nlohmann::json::parse(answer)) out.push_back(s["id"]);
+    return out;
+}
+
+TEST(StockSources, ListsTheKeylessSourcesOfAKindInOrder) {
+    testing::TestApp app;
+    using V = std::vector<std::string>;
+    const V pictures{"openverse", "wikimedia", "nasa"};
+    struct Case {
+        const char* kind;
+        V ids;
+    } cases[] = {{"image", pictures}, {"", pictures}, {"Video", pictures}, {"photo", pictures},
+                 {"video", V{"wikimedia", "nasa", "archive"}}};
+    for (const auto& c : cases) {
+        auto a = call(app.dispatcher, "stock_sources", nlohmann::json{{"kind", c.kind}}.dump());
+        ASSERT_TRUE(a.ok) << a.text;
+        EXPECT_EQ(ids(a.text), c.ids) << c.kind;
+    }
+    auto a = call(app.dispatcher, "stock_sources", R"({"kind":"image"})");
+    EXPECT_TRUE(a.text.starts_with(R"([{"id":"openverse","label":"Openverse","needsKey":false,"attributionRequired":true,)"
+                                   "\"license\":\"Creative Commons, per item \u2014 the credit line says which\"}"))
+        << a.text;
+    EXPECT_FALSE(call(app.dispatcher, "stock_sources", "{}").ok);
+}
+
+TEST(StockSources, TableOrderAndKinds) {
+    const auto& t = stock::stock_source_table();
+    std::vector<std::string> order;
+    for (const auto& r : t) order.push_back(std::string(r.id));
+    EXPECT_EQ(order, (std::vector<std::string>{"pexels", "pixabay", "openverse", "wikimedia", "nasa", "archive"}));
+    EXPECT_EQ(t[0].key_name, "PEXELS_API_KEY");
+    EXPECT_EQ(t[1].key_name, "PIXABAY_API_KEY");
+    EXPECT_FALSE(t[5].image);
+    EXPECT_FALSE(t[2].video);
+}
+
+TEST(RenderScratch, NamesAPreviewFileInTheWorkspace) {
+    testing::TestApp app;
+    auto a = call(app.dispatcher, "render_scratch_mp4");
+    ASSERT_TRUE(a.ok) << a.text;
+    fs::path p = nlohmann::json::parse(a.text).get<std::string>();
+    EXPECT_TRUE(std::regex_match(p.filename().string(), std::regex(R"(preview_\d{13}\.mp4)"))) << p;
+    EXPECT_EQ(p.parent_path().filename(), "tmp");
+    EXPECT_TRUE(fs::is_directory(p.parent_path()));
+    EXPECT_FALSE(fs::exists(p));
+}
+
+struct FakeChild : Terminable {
+    int stops = 0;
+    void terminate() override { ++stops; }
+};
+
+TEST(RenderCancel, SetsTheFlagAndStopsTheRunningProcess) {
+    testing::TestApp app;
+    EXPECT_EQ(call(app.dispatcher, "render_cancel").text, "null");
+    EXPECT_TRUE(app.render.cancel.load());
+
+    app.render.cancel = false;
+    auto child = std::make_shared<FakeChild>();
+    app.render.child = child;
+    EXPECT_EQ(call(app.dispatcher, "render_cancel").text, "null");
+    EXPECT_TRUE(app.render.cancel.load());
+    EXPECT_EQ(child->stops, 1);
+    EXPECT_FALSE(app.render.running());
+}
+
+TEST(Music, ListsInstalledTracksAndGrantsUserFiles) {
+    testing::TestApp app;
+    EXPECT_EQ(call(app.dispatcher, "list_music").text, "[]");
+    fs::path music = app.dir / "resources" / "resources" / "music";
+    write_file(music / "horror.mp3", "x");
+    write_file(music / "calm_ambient.mp3", "x");
+    auto list = call(app.dispatcher, "list_music");
+    EXPECT_EQ(list.text, nlohmann::ordered_json::array({{{"id", "calm"}, {"title", "Calm Ambient"}, {"path", (music / "calm_ambient.mp3").string()}},
+                                                {{"id", "horror"}, {"title", "Horror"}, {"path", (music / "horror.mp3").string()}}})
+                             .dump());
+
+    testing::TempDir dir;
+    write_file(dir / "Song.MP3", "x");
+    write_file(dir / "song.mp3.txt", "x");
+    write_file(dir / "noext", "x");
+    fs::create_directories(dir / "music.wav");
+    auto allow = [&](const std::string& p) { return call(app.dispatcher, "allow_music_file", nlohmann::json{{"path", p}}.dump()); };
+    auto ok = allow((dir / "Song.MP3").string());
+    EXPECT_EQ(ok.text, nlohmann::json((dir / "Song.MP3").string()).dump());
+    ASSERT_EQ(app.host.grants().size(), 1u);
+    EXPECT_EQ(app.host.grants()[0].path, dir / "Song.MP3");
+    EXPECT_EQ(app.host.grants()[0].kind, platform::HeadlessHost::Grant::File);
+    for (const char* bad : {"song.mp3.txt", "noext", "music.wav", "missing.ogg"}) {
+        auto a = allow((dir / bad).string());
+        EXPECT_EQ(a.text, "not a music file: " + (dir / bad).string());
+    }
+    EXPECT_EQ(app.host.grants().size(), 1u);
+}
+
+TEST(SfxLibraryDir, AnswersTheFolderOrSaysItIsMissing) {
+    testing::TestApp app;
+    EXPECT_EQ(call(app.dispatcher, "sfx_library_dir").text, "the sound-effect library is missing from this install");
+    fs::path sfx = app.dir / "resources" / "resources" / "sfx";
+    write_file(sfx / "CREDITS.txt", "x");
+    EXPECT_EQ(call(app.dispatcher, "sfx_library_dir").text, nlohmann::json(sfx.string()).dump());
+}
+
+}  // namespace
+}  // namespace lumarro
