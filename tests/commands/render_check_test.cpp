@@ -42,7 +42,9 @@ TEST(RenderPreflight, FileProblemMatrix) {
         std::string path = name.empty() ? std::string() : (d / name).string();
         EXPECT_EQ(file_problem(path), want) << name;
     }
-    if (geteuid() != 0) EXPECT_EQ(file_problem((d / "locked.png").string()), "file can't be opened");
+    if (geteuid() != 0) {
+        EXPECT_EQ(file_problem((d / "locked.png").string()), "file can't be opened");
+    }
 }
 
 render::RenderScene picture(std::string origin, std::optional<std::string> path, uint64_t ms = 10000) {
@@ -52,6 +54,46 @@ render::RenderScene picture(std::string origin, std::optional<std::string> path,
     s.duration_ms = ms;
     s.origin = std::move(origin);
     return s;
+}
+
+// Layers with only the fields the preflight looks at.
+render::OverlaySpec overlay(std::string path, uint64_t start, uint64_t duration) {
+    render::OverlaySpec o;
+    o.path = std::move(path);
+    o.start_ms = start;
+    o.duration_ms = duration;
+    return o;
+}
+render::AudioClipSpec audio(std::string path, uint64_t start, double volume) {
+    render::AudioClipSpec a;
+    a.path = std::move(path);
+    a.start_ms = start;
+    a.duration_ms = 10;
+    a.volume = volume;
+    return a;
+}
+render::NarrationClipSpec voice(std::string path, uint64_t start, std::string origin = "") {
+    render::NarrationClipSpec c;
+    c.path = std::move(path);
+    c.start_ms = start;
+    c.origin = std::move(origin);
+    return c;
+}
+render::SfxSpec effects(double volume, const std::vector<std::string>& files) {
+    render::SfxSpec s;
+    s.volume = volume;
+    for (const auto& f : files) {
+        render::SfxCueSpec c;
+        c.file = f;
+        s.cues.push_back(c);
+    }
+    return s;
+}
+template <class T>
+T with_path(std::string path) {
+    T t;
+    t.path = std::move(path);
+    return t;
 }
 
 struct Entry {
@@ -91,37 +133,34 @@ TEST(RenderPreflight, EveryLayerWithItsOrigin) {
     card.graphic = render::GraphicCardSpec{"stat", "42", {}, {}};
     req.scenes.push_back(card);
     auto layered = picture("Layered", ok);
-    layered.overlays.push_back({.path = gone});
-    layered.marks.push_back({.path = (d / "mark.png").string()});
-    layered.atmosphere = render::AtmosLayerSpec{.path = (d / "dust.webm").string(), .loop_ms = 4000};
+    layered.overlays.push_back(with_path<render::BoardVideoSpec>(gone));
+    layered.marks.push_back(with_path<render::MarkLayerSpec>((d / "mark.png").string()));
+    layered.atmosphere = with_path<render::AtmosLayerSpec>((d / "dust.webm").string());
+    layered.atmosphere->loop_ms = 4000;
     req.scenes.push_back(layered);
     // Marks and atmosphere are not drawn on a video scene, nor an unused
     // atmosphere on a picture.
     auto video = picture("Clip", ok);
     video.visual_kind = "video";
-    video.marks.push_back({.path = gone});
-    video.atmosphere = render::AtmosLayerSpec{.path = gone, .loop_ms = 4000};
+    video.marks.push_back(with_path<render::MarkLayerSpec>(gone));
+    video.atmosphere = with_path<render::AtmosLayerSpec>(gone);
+    video.atmosphere->loop_ms = 4000;
     req.scenes.push_back(video);
     auto still = picture("Still", ok);
-    still.atmosphere = render::AtmosLayerSpec{.path = gone, .loop_ms = 0};
+    still.atmosphere = with_path<render::AtmosLayerSpec>(gone);
     req.scenes.push_back(still);
 
-    req.narration = render::NarrationSpec{.path = empty};
-    req.narration_clips.push_back({.path = gone});
+    req.narration = with_path<render::NarrationSpec>(empty);
+    req.narration_clips.push_back(voice(gone, 0));
     req.silent_scenes = {4, 7};
-    req.music = render::MusicSpec{.path = gone, .volume = 0};
+    req.music = with_path<render::MusicSpec>(gone);
     const uint64_t end = render::video_end_ms(req.scenes);
-    req.overlays = {{.path = gone, .start_ms = 65000, .duration_ms = 10},
-                    {.path = gone, .start_ms = 75 * 60000, .duration_ms = 10},
-                    {.path = gone, .start_ms = end, .duration_ms = 10},
-                    {.path = gone, .start_ms = 0, .duration_ms = 0},
-                    {.path = "   ", .start_ms = 0, .duration_ms = 10}};
-    req.audio_clips = {{.path = gone, .start_ms = 1000, .duration_ms = 10, .volume = 1},
-                       {.path = gone, .start_ms = 0, .duration_ms = 10, .volume = 0}};
-    req.pen_clips = {{.path = gone, .start_ms = end + 5000}};
-    req.sfx = render::SfxSpec{.volume = 1,
-                              .cues = {{.file = "zz.wav"}, {.file = "whoosh.wav"}, {.file = "zz.wav"},
-                                       {.file = "zz.wav"}, {.file = "aa.wav"}}};
+    req.overlays = {overlay(gone, 65000, 10), overlay(gone, 75 * 60000, 10), overlay(gone, end, 10),
+                    overlay(gone, 0, 0), overlay("   ", 0, 10)};
+    req.audio_clips = {audio(gone, 1000, 1), audio(gone, 0, 0)};
+    req.pen_clips = {with_path<render::PenClipSpec>(gone)};
+    req.pen_clips[0].start_ms = end + 5000;
+    req.sfx = effects(1, {"zz.wav", "whoosh.wav", "zz.wav", "zz.wav", "aa.wav"});
 
     const std::string mark = (d / "mark.png").string(), dust = (d / "dust.webm").string();
     expect_problems(check_request(req, d / "sfx"),
@@ -151,11 +190,10 @@ TEST(RenderPreflight, VoiceClipsMusicAndSoundEffectsWithoutLibrary) {
     render::RenderRequest req;
     req.scenes.push_back(picture("", std::nullopt));
     req.scenes[0].graphic = render::GraphicCardSpec{};
-    req.narration_clips = {{.path = gone, .start_ms = 61000},
-                           {.path = "  ", .start_ms = 0},
-                           {.path = gone, .start_ms = 0, .origin = "Line 3"}};
-    req.music = render::MusicSpec{.path = gone, .volume = 0.5};
-    req.sfx = render::SfxSpec{.volume = 1, .cues = {{.file = "a.wav"}, {.file = "b.wav"}}};
+    req.narration_clips = {voice(gone, 61000), voice("  ", 0), voice(gone, 0, "Line 3")};
+    req.music = with_path<render::MusicSpec>(gone);
+    req.music->volume = 0.5;
+    req.sfx = effects(1, {"a.wav", "b.wav"});
     expect_problems(check_request(req, std::nullopt),
                     {
                         {true, "Voice at 1:01", "Voice: file not found", gone},
@@ -167,7 +205,7 @@ TEST(RenderPreflight, VoiceClipsMusicAndSoundEffectsWithoutLibrary) {
     // Effects switched off or without cues need no library.
     req.sfx->volume = 0;
     EXPECT_EQ(check_request(req, std::nullopt).size(), 3u);
-    req.sfx = render::SfxSpec{.volume = 1};
+    req.sfx = effects(1, {});
     EXPECT_EQ(check_request(req, std::nullopt).size(), 3u);
 }
 
