@@ -305,8 +305,8 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
         Group open;
         for (auto w : fit_words_to_scene(scene.words, scene.duration_ms)) {
             if (text::is_blank(w.word)) continue;
-            w.start_ms += offset;
-            w.end_ms += offset;
+            w.start_ms = render::saturating_add(w.start_ms, offset);
+            w.end_ms = render::saturating_add(w.end_ms, offset);
             bool close = cap.words_per_caption == 0 ? ends_caption(w.word) : false;
             open.words.push_back(std::move(w));
             if (cap.words_per_caption > 0 && open.words.size() >= cap.words_per_caption) close = true;
@@ -316,7 +316,7 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
             }
         }
         if (!open.words.empty()) groups.push_back(std::move(open));
-        offset += scene.duration_ms;
+        offset = render::saturating_add(offset, scene.duration_ms);
     }
     for (auto& g : groups) g.start = static_cast<double>(g.words.front().start_ms) / 1000.0;
 

@@ -324,7 +324,7 @@ Result<std::vector<RenderScene>> deserialize_render_scenes(const Value& v) {
 
 uint64_t video_end_ms(const std::vector<RenderScene>& scenes) {
     uint64_t end = 0;
-    for (const auto& s : scenes) end = s.duration_ms > UINT64_MAX - end ? UINT64_MAX : end + s.duration_ms;
+    for (const auto& s : scenes) end = saturating_add(end, s.duration_ms);
     return end;
 }
 

@@ -288,6 +288,9 @@ Result<RenderRequest> deserialize_render_request(const json::Value& v);
 // A list of scenes wherever one arrives (request, subtitles, export).
 Result<std::vector<RenderScene>> deserialize_render_scenes(const json::Value& v);
 
+// a + b, held at the largest value instead of wrapping.
+inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
 // The video's end: the plain sum of the scenes' durations, in milliseconds.
 uint64_t video_end_ms(const std::vector<RenderScene>& scenes);
 

@@ -25,7 +25,6 @@ struct Cue {
 };
 
 uint64_t sat_sub(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
-uint64_t sat_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 char32_t last_char(const std::u32string& s) { return s.empty() ? 0 : s.back(); }
 
@@ -58,11 +57,11 @@ std::vector<Word> timeline_words(const std::vector<render::RenderScene>& scenes)
             // A line break inside a word would end the cue's text early.
             word.text = text::single_line(t);
             word.chars = text::char_count(word.text);
-            word.start = w.start_ms + offset;
-            word.end = w.end_ms + offset;
+            word.start = render::saturating_add(w.start_ms, offset);
+            word.end = render::saturating_add(w.end_ms, offset);
             out.push_back(std::move(word));
         }
-        offset += scene.duration_ms;
+        offset = render::saturating_add(offset, scene.duration_ms);
     }
     return out;
 }
@@ -166,9 +165,9 @@ std::string build_srt(const std::vector<render::RenderScene>& scenes) {
     for (size_t c = 0; c < cues.size(); ++c) {
         const Cue& cue = cues[c];
         uint64_t start = words[cue.first].start;
-        uint64_t end = std::max(sat_add(start, 1000), words[cue.last].end);
+        uint64_t end = std::max(render::saturating_add(start, 1000), words[cue.last].end);
         if (c + 1 < cues.size()) end = std::min(end, sat_sub(words[cues[c + 1].first].start, 40));
-        end = std::max(sat_add(start, 1), end);
+        end = std::max(render::saturating_add(start, 1), end);
 
         bool rtl = text::text_is_rtl(joined(words, cue.first, cue.last));
         std::string body;
