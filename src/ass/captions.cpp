@@ -4,9 +4,10 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "ass/highlight.hpp"
@@ -56,9 +57,8 @@ std::string ass_colour(std::string_view colour) {
         std::string rest = text::ascii_upper(colour.substr(1));
         // Only letters and digits can stand in a colour field; anything else
         // (a comma, a line break, other scripts) would break the style line.
-        bool plain = std::all_of(rest.begin(), rest.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-        });
+        bool plain = std::all_of(rest.begin(), rest.end(),
+                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
         if (plain && rest.size() == 6)
             return fmt::format("&H00{}{}{}", rest.substr(4, 2), rest.substr(2, 2), rest.substr(0, 2));
         if (plain && rest.size() == 8)
@@ -88,10 +88,14 @@ std::string escape_ass_text(std::string_view in) {
     std::string out;
     out.reserve(in.size());
     for (char c : in) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '{') out += "\\{";
-        else if (c == '}') out += "\\}";
-        else out.push_back(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '{')
+            out += "\\{";
+        else if (c == '}')
+            out += "\\}";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -163,8 +167,8 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 
 }  // namespace
 
-std::string layout_caption_text(const std::vector<std::string>& tokens, const std::vector<std::string>& plain,
-                                bool rtl, const WidthSource& widths, double max_width) {
+std::string layout_caption_text(const std::vector<std::string>& tokens, const std::vector<std::string>& plain, bool rtl,
+                                const WidthSource& widths, double max_width) {
     if (!rtl) return join(tokens, " ");
 
     // Greedy lines over the plain words.
@@ -287,9 +291,10 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
     out += "YCbCr Matrix: TV.709\n";
     out += "\n";
     out += "[V4+ Styles]\n";
-    out += "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
-           "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
-           "MarginL, MarginR, MarginV, Encoding\n";
+    out +=
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+        "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+        "MarginL, MarginR, MarginV, Encoding\n";
     out += fmt::format("Style: Default,{},{},{},{},{},&H64000000,1,0,0,0,100,100,0,0,1,{},1,{},40,40,{},1\n",
                        style_font_name(cap.font), cap.size, karaoke ? s.highlight_colour : s.text_colour,
                        karaoke ? s.text_colour : std::string("&H000000FF"), s.outline_colour, cap.outline_size,

@@ -43,15 +43,14 @@ std::string ass_timestamp(double seconds);
 std::string escape_ass_text(std::string_view text);
 // A scene's words with their times scaled into the scene when the last word
 // ends after it.
-std::vector<render::WordTiming> fit_words_to_scene(const std::vector<render::WordTiming>& words,
-                                                   uint64_t duration_ms);
+std::vector<render::WordTiming> fit_words_to_scene(const std::vector<render::WordTiming>& words, uint64_t duration_ms);
 // "rtl", "ltr", or decided from the caption's letters.
 bool caption_is_rtl(std::string_view direction, std::string_view text);
 // The Dialogue text of one caption event: tokens (words with their tags)
 // joined for left-to-right captions; broken into lines by width and laid out
 // run by run, right to left, for right-to-left captions.
-std::string layout_caption_text(const std::vector<std::string>& tokens, const std::vector<std::string>& plain,
-                                bool rtl, const WidthSource& widths, double max_width);
+std::string layout_caption_text(const std::vector<std::string>& tokens, const std::vector<std::string>& plain, bool rtl,
+                                const WidthSource& widths, double max_width);
 
 // Script size: 1080 high for landscape and square frames, 1920 for portrait.
 struct PlayRes {

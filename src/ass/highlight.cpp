@@ -1,8 +1,9 @@
 #include "ass/highlight.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace lumarro::ass {
 
@@ -32,8 +33,7 @@ namespace {
 std::string highlight_token(const StyleValues& s, const std::string& word) {
     if (s.highlight_style == "background") {
         return fmt::format("{{\\1c{}}}{{\\3c{}}}{{\\bord{}}}{}{{\\bord{}}}{{\\3c{}}}{{\\1c{}}}", s.highlight_colour,
-                           s.highlight_bg_colour, s.box_border, word, s.outline_size, s.outline_colour,
-                           s.text_colour);
+                           s.highlight_bg_colour, s.box_border, word, s.outline_size, s.outline_colour, s.text_colour);
     }
     return fmt::format("{{\\1c{}}}{}{{\\1c{}}}", s.highlight_colour, word, s.text_colour);
 }
@@ -83,9 +83,10 @@ void append_styled_events(std::string& out, const CaptionGroup& g, const StyleVa
             } else {
                 std::string t = s.highlight_word ? highlight_token(s, g.plain[j]) : g.plain[j];
                 if (s.animation == "pop") {
-                    t = fmt::format("{{\\t(0,{0},\\fscx125\\fscy125)\\t({0},{1},\\fscx100\\fscy100)}}{2}"
-                                    "{{\\fscx100\\fscy100}}",
-                                    pop_peak_ms(d), d, t);
+                    t = fmt::format(
+                        "{{\\t(0,{0},\\fscx125\\fscy125)\\t({0},{1},\\fscx100\\fscy100)}}{2}"
+                        "{{\\fscx100\\fscy100}}",
+                        pop_peak_ms(d), d, t);
                 }
                 tokens.push_back(std::move(t));
             }

@@ -1,11 +1,11 @@
 #include "ass/write.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 #include <random>
 
 namespace fs = std::filesystem;

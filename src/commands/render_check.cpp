@@ -1,12 +1,12 @@
 #include "commands/render_check.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fmt/format.h>
 #include <set>
 #include <unordered_map>
 
@@ -55,8 +55,7 @@ public:
     void file(std::string origin, std::string_view label, const std::string& path) {
         auto it = known_.find(path);
         if (it == known_.end()) it = known_.emplace(path, file_problem(path)).first;
-        if (it->second)
-            list_.push_back({true, std::move(origin), fmt::format("{}: {}", label, *it->second), path});
+        if (it->second) list_.push_back({true, std::move(origin), fmt::format("{}: {}", label, *it->second), path});
     }
     void note(std::string origin, std::string text) {
         list_.push_back({false, std::move(origin), std::move(text), std::string()});
@@ -117,7 +116,8 @@ std::vector<RenderProblem> check_request(const RenderRequest& req, const std::op
         c.file("Layer at " + time_origin(o->start_ms), "Layer", o->path);
     for (const auto* a : render::audible_audio_clips(req.audio_clips, end))
         c.file("Sound layer at " + time_origin(a->start_ms), "Sound", a->path);
-    for (const auto& pen : req.pen_clips) c.file("Doodle board at " + time_origin(pen.start_ms), "Drawing sound", pen.path);
+    for (const auto& pen : req.pen_clips)
+        c.file("Doodle board at " + time_origin(pen.start_ms), "Drawing sound", pen.path);
 
     if (req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty()) {
         if (!sfx_library) {

@@ -1,7 +1,8 @@
 #include "subtitles/srt.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <optional>
 
 #include "ass/captions.hpp"

@@ -1,11 +1,10 @@
 // Burns caption scripts into a small colour video with the real ffmpeg and
 // libass and checks where the caption's pixels land and which colour they
 // have, so the scripts are tested as viewers see them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include "ass/captions.hpp"
 #include "ass/golden.hpp"

@@ -1,11 +1,12 @@
+#include "ass/captions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "ass/captions.hpp"
+#include "ass/golden.hpp"
 #include "ass/highlight.hpp"
 #include "ass/text.hpp"
-#include "ass/golden.hpp"
 
 namespace lumarro::ass {
 namespace {
@@ -30,11 +31,10 @@ std::string style_line(const std::string& script) {
 
 TEST(AssCaptions, Colours) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"#ff8800", "&H000088FF"},   {"#FF880080", "&H800088FF"}, {"#abc", "&H00FFFFFF"},
-        {"#ff00", "&H00FFFFFF"},     {" #ff0000", "&H00FFFFFF"}, {" Purple ", "&H00FF5C7C"},
-        {"violet", "&H00FF5C7C"},    {"RED", "&H000000FF"},      {"yellow", "&H0000FFFF"},
-        {"black", "&H00000000"},     {"teal", "&H00FFFFFF"},     {"#12,4,6", "&H00FFFFFF"},
-        {"#1234\n6", "&H00FFFFFF"},  {"#éé1234", "&H00FFFFFF"},
+        {"#ff8800", "&H000088FF"},  {"#FF880080", "&H800088FF"}, {"#abc", "&H00FFFFFF"},   {"#ff00", "&H00FFFFFF"},
+        {" #ff0000", "&H00FFFFFF"}, {" Purple ", "&H00FF5C7C"},  {"violet", "&H00FF5C7C"}, {"RED", "&H000000FF"},
+        {"yellow", "&H0000FFFF"},   {"black", "&H00000000"},     {"teal", "&H00FFFFFF"},   {"#12,4,6", "&H00FFFFFF"},
+        {"#1234\n6", "&H00FFFFFF"}, {"#éé1234", "&H00FFFFFF"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ass_colour(in), out) << in;
 }
@@ -49,9 +49,8 @@ TEST(AssCaptions, Timestamps) {
 
 TEST(AssCaptions, PlayResolution) {
     const std::vector<std::tuple<uint32_t, uint32_t, uint64_t, uint64_t>> cases = {
-        {1920, 1080, 1920, 1080}, {1080, 1920, 1080, 1920}, {1080, 1080, 1080, 1080},
-        {1280, 720, 1920, 1080},  {720, 1280, 1080, 1920},  {0, 0, 1, 1080},
-        {640, 0, 640, 1080},
+        {1920, 1080, 1920, 1080}, {1080, 1920, 1080, 1920}, {1080, 1080, 1080, 1080}, {1280, 720, 1920, 1080},
+        {720, 1280, 1080, 1920},  {0, 0, 1, 1080},          {640, 0, 640, 1080},
     };
     for (const auto& [w, h, x, y] : cases) {
         auto r = play_res(w, h);
@@ -130,8 +129,9 @@ TEST(AssCaptions, WordsAreEscapedAndKeptOnOneLine) {
     std::string script = build_ass_captions(req, nullptr);
     auto d = dialogues(script);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0], "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\\b1\\}x two lines Dialogue: "
-                    "0,0:00:00.00,9:00:00.00,Default,,0,0,0,,own [Events]");
+    EXPECT_EQ(d[0],
+              "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\\b1\\}x two lines Dialogue: "
+              "0,0:00:00.00,9:00:00.00,Default,,0,0,0,,own [Events]");
     // Exactly one events section, one line per event.
     EXPECT_EQ(script.find("\n[Events]\n"), script.rfind("\n[Events]"));
 }
@@ -154,8 +154,7 @@ TEST(AssCaptions, RightToLeftLayoutByEstimate) {
     for (int i = 0; i < 4; ++i) plain.push_back(std::string(10 * 2, '\0'));
     plain = {"אבגדהוזחטי", "אבגדהוזחטי", "אבגדהוזחטי", "אבג"};  // 330 each, then 99
     // 330 + 33 + 330 = 693; + 33 + 330 = 1056 > 1000 opens a second line.
-    EXPECT_EQ(layout_caption_text(plain, plain, true, est, 1000),
-              "{\\q2}אבגדהוזחטי אבגדהוזחטי\\Nאבגדהוזחטי אבג");
+    EXPECT_EQ(layout_caption_text(plain, plain, true, est, 1000), "{\\q2}אבגדהוזחטי אבגדהוזחטי\\Nאבגדהוזחטי אבג");
     // Tagged words are runs of their own and change places; untagged runs stay in order.
     std::vector<std::string> tokens = {"[a]", "b", "c", "[d]"};
     std::vector<std::string> words = {"a", "b", "c", "d"};
@@ -204,8 +203,8 @@ TEST(AssCaptions, PerWordEventTimes) {
     req.caption.words_per_caption = 0;
     // Two words with the same start give the first an event of 0.01 s; the
     // last word's event runs to the caption's end.
-    req.scenes = {scene(10000, {word("a", 1000, 1100), word("b", 1300, 1400), word("b2", 1300, 1500),
-                                word("c.", 1600, 2000)})};
+    req.scenes = {
+        scene(10000, {word("a", 1000, 1100), word("b", 1300, 1400), word("b2", 1300, 1500), word("c.", 1600, 2000)})};
     auto d = dialogues(build_ass_captions(req, nullptr));
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[0].substr(0, 34), "Dialogue: 0,0:00:01.00,0:00:01.30,");

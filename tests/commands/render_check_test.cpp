@@ -1,10 +1,11 @@
+#include "commands/render_check.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "commands/render_check.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -194,14 +195,14 @@ TEST(RenderPreflight, VoiceClipsMusicAndSoundEffectsWithoutLibrary) {
     req.music = with_path<render::MusicSpec>(gone);
     req.music->volume = 0.5;
     req.sfx = effects(1, {"a.wav", "b.wav"});
-    expect_problems(check_request(req, std::nullopt),
-                    {
-                        {true, "Voice at 1:01", "Voice: file not found", gone},
-                        {true, "Line 3", "Voice: file not found", gone},
-                        {true, "Background music", "Music: file not found", gone},
-                        {false, "Sound effects", "The library is missing from this install, so cuts will have no sound",
-                         ""},
-                    });
+    expect_problems(
+        check_request(req, std::nullopt),
+        {
+            {true, "Voice at 1:01", "Voice: file not found", gone},
+            {true, "Line 3", "Voice: file not found", gone},
+            {true, "Background music", "Music: file not found", gone},
+            {false, "Sound effects", "The library is missing from this install, so cuts will have no sound", ""},
+        });
     // Effects switched off or without cues need no library.
     req.sfx->volume = 0;
     EXPECT_EQ(check_request(req, std::nullopt).size(), 3u);
@@ -241,8 +242,9 @@ TEST(RenderPreflight, CommandsAnswerRealRequests) {
     EXPECT_EQ(m.value(), json::Out::parse(fmt::format(R"(["{0}","{0}","{1}"])", (app.dir / "nope").string(),
                                                       (app.dir / "pipe").string())));
     EXPECT_EQ(testing::call(app.dispatcher, "render_missing_files", R"({"paths":[]})").text, "[]");
-    EXPECT_EQ(testing::call(app.dispatcher, "render_missing_files", R"({"paths":"a"})").text,
-              "invalid args `paths` for command `render_missing_files`: invalid type: string \"a\", expected a sequence");
+    EXPECT_EQ(
+        testing::call(app.dispatcher, "render_missing_files", R"({"paths":"a"})").text,
+        "invalid args `paths` for command `render_missing_files`: invalid type: string \"a\", expected a sequence");
 }
 
 TEST(RenderPreflight, CommandLineTool) {

@@ -1,8 +1,9 @@
+#include "render/request.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "render/request.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::render {
@@ -11,9 +12,9 @@ namespace {
 using nlohmann::ordered_json;
 
 ordered_json caption_object() {
-    return {{"enabled", true},          {"font", "DejaVu Sans"}, {"size", 48},
-            {"color", "#FFFFFF"},       {"outlineColor", "#000000"}, {"outlineSize", 3},
-            {"position", "bottom"},     {"wordsPerCaption", 3},  {"highlightCurrentWord", false},
+    return {{"enabled", true},           {"font", "DejaVu Sans"},       {"size", 48},
+            {"color", "#FFFFFF"},        {"outlineColor", "#000000"},   {"outlineSize", 3},
+            {"position", "bottom"},      {"wordsPerCaption", 3},        {"highlightCurrentWord", false},
             {"highlightStyle", "color"}, {"highlightColor", "#FFCC00"}, {"highlightBgColor", "#202020"}};
 }
 
@@ -77,32 +78,40 @@ TEST(RenderRequestReading, TableOfCases) {
         {"loudness null has a default, not none", head + R"(,"loudness":null})",
          "invalid type: null, expected a boolean"},
         {"request as a string", R"("req")", "invalid type: string \"req\", expected struct RenderRequest"},
-        {"caption as a sequence of twelve", patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"background","red","blue"])"), ""},
-        {"caption of eleven values", patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"background","red"])"),
+        {"caption as a sequence of twelve",
+         patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"background","red","blue"])"), ""},
+        {"caption of eleven values",
+         patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"background","red"])"),
          "invalid length 11, expected struct CaptionSpec with 14 elements"},
-        {"caption of fifteen values", patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"b","red","blue","none","auto",1])"),
+        {"caption of fifteen values",
+         patched("/caption", R"([true,"",40,"#fff","#000",2,"top",0,true,"b","red","blue","none","auto",1])"),
          "invalid length 15, expected fewer elements in array"},
-        {"caption without highlightBgColor", [] {
+        {"caption without highlightBgColor",
+         [] {
              auto j = minimal_request();
              j["caption"].erase("highlightBgColor");
              return j.dump();
-         }(), "missing field `highlightBgColor`"},
+         }(),
+         "missing field `highlightBgColor`"},
         {"caption size 36.5", patched("/caption/size", "36.5"), "invalid type: floating point `36.5`, expected u32"},
         {"caption size -1", patched("/caption/size", "-1"), "invalid value: integer `-1`, expected u32"},
         {"scene as one value", patched("/scenes/0", R"(["a.png"])"),
          "invalid length 1, expected struct RenderScene with 18 elements"},
         {"scene of three values", patched("/scenes/0", R"(["a.png","image",0])"),
          "invalid length 4, expected struct RenderScene with 18 elements"},
-        {"scene as a string", patched("/scenes/0", R"("x")"), "invalid type: string \"x\", expected struct RenderScene"},
+        {"scene as a string", patched("/scenes/0", R"("x")"),
+         "invalid type: string \"x\", expected struct RenderScene"},
         {"scene without both required keys", patched("/scenes/0", "{}"), "missing field `visualKind`"},
         {"scene words null", patched("/scenes/0/words", "null"), "invalid type: null, expected a sequence"},
         {"scene marks null", patched("/scenes/0/marks", "null"), "invalid type: null, expected a sequence"},
-        {"scene transition, kenBurns, graphic, atmosphere null", [] {
+        {"scene transition, kenBurns, graphic, atmosphere null",
+         [] {
              auto j = minimal_request();
              for (const char* k : {"transition", "kenBurns", "graphic", "atmosphere", "lightIn", "visualPath"})
                  j["scenes"][0][k] = nullptr;
              return j.dump();
-         }(), ""},
+         }(),
+         ""},
         {"word timing with a fraction", patched("/scenes/0/words", R"([{"word":"a","startMs":1.5,"endMs":2}])"),
          "invalid type: floating point `1.5`, expected u64"},
         {"word timing without endMs", patched("/scenes/0/words", R"([["a",1]])"),
@@ -111,11 +120,13 @@ TEST(RenderRequestReading, TableOfCases) {
          "invalid length 1, expected struct LightFxSpec with 4 elements"},
         {"board video of three values", patched("/scenes/0/overlays", R"([["v.mp4",0,0]])"),
          "invalid length 3, expected struct BoardVideoSpec with 8 elements"},
-        {"board video x 12.5", patched("/scenes/0/overlays", R"([{"path":"v","startMs":0,"endMs":1,"x":12.5,"y":0,"w":1,"h":1}])"),
+        {"board video x 12.5",
+         patched("/scenes/0/overlays", R"([{"path":"v","startMs":0,"endMs":1,"x":12.5,"y":0,"w":1,"h":1}])"),
          "invalid type: floating point `12.5`, expected i64"},
         {"atmosphere without opacity", patched("/scenes/0/atmosphere", R"({"path":"a","loopMs":0,"offsetMs":0})"),
          "missing field `opacity`"},
-        {"camera key without y", patched("/scenes/0/kenBurns", R"({"startZoom":1,"endZoom":1,"keys":[{"ms":1,"zoom":1,"x":0}]})"),
+        {"camera key without y",
+         patched("/scenes/0/kenBurns", R"({"startZoom":1,"endZoom":1,"keys":[{"ms":1,"zoom":1,"x":0}]})"),
          "missing field `y`"},
         {"transition without durationMs", patched("/scenes/0/transition", R"({"kind":"fade"})"),
          "missing field `durationMs`"},
@@ -125,15 +136,19 @@ TEST(RenderRequestReading, TableOfCases) {
          "invalid length 4, expected struct AudioClipSpec with 7 elements"},
         {"audio clip without volume", head + R"(,"audioClips":[{"path":"a","startMs":0,"durationMs":1}]})",
          "missing field `volume`"},
-        {"audio clip repeat as text", head + R"(,"audioClips":[{"path":"a","startMs":0,"durationMs":1,"volume":1,"repeat":"true"}]})",
+        {"audio clip repeat as text",
+         head + R"(,"audioClips":[{"path":"a","startMs":0,"durationMs":1,"volume":1,"repeat":"true"}]})",
          "invalid type: string \"true\", expected a boolean"},
         {"music without volume", head + R"(,"music":{"path":"m.mp3"}})", "missing field `volume`"},
         {"narration gain missing gain", head + R"(,"narration":{"path":"n","gains":[{"startMs":0,"endMs":1}]}})",
          "missing field `gain`"},
         {"sfx cue without file", head + R"(,"sfx":{"volume":1,"cues":[{"startMs":0}]}})", "missing field `file`"},
-        {"graphic layer thickness 2.5", head + R"(,"graphics":[{"kind":"shape","startMs":0,"durationMs":1,"preset":"pop","x":0,"y":0,"scale":1,"opacity":1,"thickness":2.5}]})",
+        {"graphic layer thickness 2.5",
+         head +
+             R"(,"graphics":[{"kind":"shape","startMs":0,"durationMs":1,"preset":"pop","x":0,"y":0,"scale":1,"opacity":1,"thickness":2.5}]})",
          "invalid type: floating point `2.5`, expected u32"},
-        {"overlay without x", head + R"(,"overlays":[{"path":"p","kind":"image","startMs":0,"durationMs":1,"y":0,"scale":1,"opacity":1}]})",
+        {"overlay without x",
+         head + R"(,"overlays":[{"path":"p","kind":"image","startMs":0,"durationMs":1,"y":0,"scale":1,"opacity":1}]})",
          "missing field `x`"},
         {"silent scene negative", head + R"(,"silentScenes":[-4]})", "invalid value: integer `-4`, expected u32"},
         {"array of six", R"([30,1920,1080,"o.mp4",[],[true,"",40,"#fff","#000",2,"top",0,true,"b","red","blue"]])", ""},
@@ -163,8 +178,8 @@ TEST(RenderRequestReading, MinimalObjectTakesEveryDefault) {
     EXPECT_EQ(r->fps, 30u);
     EXPECT_EQ(r->out_path, "/tmp/out.mp4");
     EXPECT_FALSE(r->narration || r->music || r->sfx || r->look);
-    EXPECT_TRUE(r->narration_clips.empty() && r->silent_scenes.empty() && r->overlays.empty() &&
-                r->graphics.empty() && r->audio_clips.empty() && r->pen_clips.empty());
+    EXPECT_TRUE(r->narration_clips.empty() && r->silent_scenes.empty() && r->overlays.empty() && r->graphics.empty() &&
+                r->audio_clips.empty() && r->pen_clips.empty());
     EXPECT_FALSE(r->loudness);
     EXPECT_EQ(r->caption.animation, "none");
     EXPECT_EQ(r->caption.direction, "auto");
@@ -246,7 +261,8 @@ TEST(RenderRequestReading, CommandWrapsTheReaderSentence) {
     testing::TestApp app;
     auto a = testing::call(app.dispatcher, "render_check", R"({"req":{"fps":30.0}})");
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "invalid args `req` for command `render_check`: invalid type: floating point `30.0`, expected u32");
+    EXPECT_EQ(a.text,
+              "invalid args `req` for command `render_check`: invalid type: floating point `30.0`, expected u32");
 }
 
 }  // namespace

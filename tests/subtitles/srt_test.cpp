@@ -1,7 +1,8 @@
+#include "subtitles/srt.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ass/golden.hpp"
-#include "subtitles/srt.hpp"
 
 namespace lumarro::subtitles {
 namespace {
@@ -55,29 +56,28 @@ TEST(Subtitles, LineBreaking) {
     EXPECT_NE(two.find("\r\naaaaaaaaaa bbbbbbbbbb\r\ncccccccccc ddddddddd.\r\n"), std::string::npos) << two;
 
     // Eleven words break after six, 27 and 27 characters.
-    auto eleven = build_srt({scene(
-        10000, run_of({"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven"}, 0,
-                      200))});
+    auto eleven = build_srt(
+        {scene(10000, run_of({"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven"},
+                             0, 200))});
     EXPECT_NE(eleven.find("\r\none two three four five six\r\nseven eight nine ten eleven\r\n"), std::string::npos)
         << eleven;
     // After a clause mark the lines may differ by up to 12 more characters.
-    auto clause = build_srt({scene(
-        10000, run_of({"one", "two", "three", "four", "five,", "six", "seven", "eight", "nine", "ten", "eleven"}, 0,
-                      200))});
+    auto clause = build_srt(
+        {scene(10000, run_of({"one", "two", "three", "four", "five,", "six", "seven", "eight", "nine", "ten", "eleven"},
+                             0, 200))});
     EXPECT_NE(clause.find("\r\none two three four five,\r\nsix seven eight nine ten eleven\r\n"), std::string::npos)
         << clause;
 }
 
 TEST(Subtitles, CuttingRules) {
     // A comma closes a cue only from 30 characters on.
-    auto comma = build_srt({scene(10000, run_of({"Short,", "then", "a", "much", "longer", "clause,", "and", "more",
-                                                 "words", "after."},
-                                                0, 200))});
+    auto comma = build_srt(
+        {scene(10000, run_of({"Short,", "then", "a", "much", "longer", "clause,", "and", "more", "words", "after."}, 0,
+                             200))});
     EXPECT_NE(comma.find("\r\nShort, then a much longer clause,\r\n"), std::string::npos) << comma;
     // A full stop before a closing quote ends a cue, and so does an ellipsis.
-    auto quoted = build_srt({scene(10000, run_of({"He", "said", "\u201Cstop.\u201D", "Then", "waited\u2026", "So", "it",
-                                                  "goes"},
-                                                 0, 200))});
+    auto quoted = build_srt({scene(
+        10000, run_of({"He", "said", "\u201Cstop.\u201D", "Then", "waited\u2026", "So", "it", "goes"}, 0, 200))});
     EXPECT_NE(quoted.find("\r\nHe said \u201Cstop.\u201D\r\n"), std::string::npos) << quoted;
     EXPECT_NE(quoted.find("\r\nThen waited\u2026\r\n"), std::string::npos) << quoted;
     // Without pauses or marks, a cue grows to 80 characters or 6 seconds.
@@ -119,12 +119,11 @@ TEST(Subtitles, GoldenFile) {
     scenes.push_back(scene(3000, run_of({"Welcome", "to", "the", "show."}, 200, 400)));
     scenes.push_back(scene(2000, {}));
     scenes.push_back(scene(2000, {word("Fitted", 0, 2000), word("words.", 2000, 4000)}));
-    scenes.push_back(scene(6000, run_of({"שלום", "לכל", "העולם", "הגדול", "והיפה", "שנמצא", "כאן", "היום", "איתנו."},
-                                        0, 500)));
+    scenes.push_back(
+        scene(6000, run_of({"שלום", "לכל", "העולם", "הגדול", "והיפה", "שנמצא", "כאן", "היום", "איתנו."}, 0, 500)));
     scenes.push_back(scene(360000000, {}));
-    scenes.push_back(scene(10000, run_of({"A", "rather", "long", "sentence", "that", "needs", "two", "lines",
-                                          "to", "read."},
-                                         0, 250)));
+    scenes.push_back(scene(
+        10000, run_of({"A", "rather", "long", "sentence", "that", "needs", "two", "lines", "to", "read."}, 0, 250)));
     std::string srt = build_srt(scenes);
     testing::expect_golden(srt, "subtitles/timeline.srt");
     EXPECT_EQ(count_cues(srt), 4u);
