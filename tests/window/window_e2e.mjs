@@ -3,12 +3,11 @@
 //   node tests/window/window_e2e.mjs <lumarro binary> <artifact folder>
 // The application is started with "--automation"; its folders and its
 // temporary folder are redirected to a scratch folder for the run.
-import { spawn, execFileSync } from "node:child_process";
-import { createHash } from "node:crypto";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { startDriver } from "./webdriver.mjs";
 
 const [binary, artifacts] = process.argv.slice(2);
 if (!binary || !artifacts) {
@@ -57,71 +56,10 @@ function assert(cond, message) {
   if (!cond) throw new Error(message);
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const srv = net.createServer();
-    srv.listen(0, "127.0.0.1", () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
-    srv.on("error", reject);
-  });
-}
-
-const port = await freePort();
-const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
-let driverLog = "";
-driver.stdout.on("data", (d) => (driverLog += d));
-driver.stderr.on("data", (d) => (driverLog += d));
-const base = `http://127.0.0.1:${port}`;
-
-async function wd(method, route, body) {
-  const res = await fetch(base + route, {
-    method,
-    headers: body ? { "content-type": "application/json" } : {},
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const json = await res.json();
-  if (!res.ok) throw new Error(`${method} ${route}: ${json.value?.error} ${json.value?.message}`);
-  return json.value;
-}
-
-async function waitForDriver() {
-  for (let i = 0; i < 100; i++) {
-    try {
-      const s = await wd("GET", "/status");
-      if (s.ready !== false) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error("WebKitWebDriver did not start");
-}
-
-async function newSession() {
-  const caps = {
-    capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary: path.resolve(binary), args: ["--automation"] } },
-    },
-  };
-  const s = await wd("POST", "/session", caps);
-  const id = s.sessionId;
-  await wd("POST", `/session/${id}/timeouts`, { script: 60000, pageLoad: 30000 });
-  return id;
-}
-
-const run = (id, script, args = []) => wd("POST", `/session/${id}/execute/async`, { script, args });
-const sync = (id, script, args = []) => wd("POST", `/session/${id}/execute/sync`, { script, args });
-
-async function waitFor(id, script, what, ms = 20000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await sync(id, script)) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const driver = await startDriver(binary, env);
+const { wd, run, sync, waitFor: waitForIn } = driver;
+const newSession = () => driver.newSession();
+const waitFor = (id, script, what, ms) => waitForIn(id, script, what, ms);
 
 async function screenshot(id, name) {
   const png = await wd("GET", `/session/${id}/screenshot`);
@@ -142,7 +80,6 @@ const pageFetch = `
 
 let session;
 try {
-  await waitForDriver();
   session = await newSession();
   await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
 
@@ -310,12 +247,12 @@ try {
   console.log(`not ok - the window session: ${e instanceof Error ? e.message : String(e)}`);
 } finally {
   if (session) await wd("DELETE", `/session/${session}`).catch(() => {});
-  driver.kill("SIGTERM");
+  driver.stop();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
 if (failed) {
-  fs.writeFileSync(path.join(artifacts, "webdriver.log"), driverLog);
+  fs.writeFileSync(path.join(artifacts, "webdriver.log"), driver.log());
   console.log(`# failed: ${failures.join("; ")}`);
 }
 console.log(`${passed} passed, ${failed} failed`);
