@@ -2,8 +2,13 @@
 # The bundle goes to build/ui-dist; lumarro-embed turns it into a generated
 # source file that only the application executable links.
 
+# The window's own libraries: Brotli for the embedded files, cpp-httplib for
+# the loopback media server.
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
-target_link_libraries(lumarro_core PUBLIC PkgConfig::BROTLI)
+# Debian's cpp-httplib is a compiled library: its users must see the same
+# feature switches (OpenSSL, zlib, Brotli) as the library, which pkg-config gives.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(lumarro_core PUBLIC PkgConfig::BROTLI PkgConfig::HTTPLIB)
 
 find_program(NPM_PROGRAM npm REQUIRED)
 

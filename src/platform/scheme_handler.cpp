@@ -64,16 +64,16 @@ std::vector<std::string> inline_script_hashes(std::string_view html) {
     return hashes;
 }
 
-std::string build_csp(const AssetTable& ui) {
+std::string build_csp(const AssetTable& ui, const std::string& media_origin) {
+    std::string media = media_origin.empty() ? "" : " " + media_origin;
     std::string scripts = "'self'";
     if (const EmbeddedFile* index = ui.find("/index.html")) {
         if (auto html = AssetTable::contents(*index))
             for (const auto& h : inline_script_hashes(*html)) scripts += " " + h;
     }
-    return "default-src 'self'; img-src 'self' data: blob: https:; media-src 'self' blob: https:; "
-           "style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
-           "connect-src 'self' blob: data: https:; script-src " +
-           scripts + "; worker-src 'self' blob:";
+    return "default-src 'self'; img-src 'self'" + media + " data: blob: https:; media-src 'self'" + media +
+           " blob: https:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src 'self'" + media +
+           " blob: data: https:; script-src " + scripts + "; worker-src 'self' blob:";
 }
 
 std::optional<uint64_t> parse_u64(std::string_view s) {
@@ -172,8 +172,8 @@ SchemeHandler::SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatcher
       dispatcher_(dispatcher),
       host_(host),
       key_(std::move(invoke_key)),
-      options_(options),
-      csp_(build_csp(ui)) {}
+      options_(std::move(options)),
+      csp_(build_csp(ui, options_.media_origin)) {}
 
 bool SchemeHandler::key_ok(const SchemeRequest& request) const {
     auto it = request.headers.find(std::string(kInvokeKeyHeader));

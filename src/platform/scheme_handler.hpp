@@ -82,6 +82,9 @@ public:
     struct Options {
         // Started for automated tests: adds the test routes under "/__test/".
         bool automation = false;
+        // The loopback origin of the media server, allowed for pictures,
+        // media and connections; empty without one.
+        std::string media_origin;
     };
 
     SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatcher& dispatcher, Host& host,

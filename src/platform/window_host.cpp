@@ -12,6 +12,7 @@
 
 #include "app/app_info.hpp"
 #include "app/log.hpp"
+#include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
 
 // ---- a GInputStream over one byte range of a file ------------------------------
@@ -151,6 +152,7 @@ struct WindowHost::Impl {
     WindowHost& host;
     std::string key = new_invoke_key();
     std::unique_ptr<SchemeHandler> scheme;
+    std::unique_ptr<MediaServer> media;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
@@ -437,8 +439,14 @@ struct WindowHost::Impl {
         if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened");
         main_thread = std::this_thread::get_id();
 
+        // Without the media server the page can still play media through blobs.
+        media = std::make_unique<MediaServer>(host.scope_, std::string(kOrigin));
+        if (auto s = media->start(); !s) {
+            log::warn(kTarget, "{}", s.error());
+            media.reset();
+        }
         scheme = std::make_unique<SchemeHandler>(ui, host.scope_, dispatcher, host, key,
-                                                 SchemeHandler::Options{automation});
+                                                 SchemeHandler::Options{automation, media ? media->origin() : ""});
         scheme->set_native_operation(
             [this](const std::string& op, json::Value args, Responder r) { native_operation(op, std::move(args), r); });
 
@@ -476,9 +484,9 @@ struct WindowHost::Impl {
         // The invoke key reaches only our own page, in its top frame, before its scripts run.
         std::string key_script = fmt::format(
             "if(location.protocol===\"{}:\"&&location.host===\"localhost\")Object.defineProperty(window,"
-            "\"__LUMARRO_IPC__\",{{value:Object.freeze({{key:\"{}\",automation:{}}}),configurable:false,"
-            "writable:false}});",
-            kScheme, key, automation ? "true" : "false");
+            "\"__LUMARRO_IPC__\",{{value:Object.freeze({{key:\"{}\",automation:{},media:\"{}\"}}),"
+            "configurable:false,writable:false}});",
+            kScheme, key, automation ? "true" : "false", media ? media->base_url() : "");
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         WebKitUserScript* script =
             webkit_user_script_new(key_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -242,6 +242,42 @@ try {
       }, e => done({ error: String(e) }));`, ["/__asset/" + encodeURIComponent(video)]);
     assert(r.width === 320 && r.duration > 0.5, JSON.stringify(r));
   });
+
+  await check("a granted clip plays and seeks from the loopback media origin", async () => {
+    const r = await run(session, `
+      const done = arguments[1];
+      const v = document.createElement("video");
+      v.muted = true;
+      v.crossOrigin = "anonymous";
+      v.onerror = () => done({ error: v.error && v.error.code });
+      v.onloadeddata = () => {
+        v.onseeked = () => {
+          const c = document.createElement("canvas");
+          c.width = 32; c.height = 18;
+          const ctx = c.getContext("2d");
+          ctx.drawImage(v, 0, 0, 32, 18);
+          let readable = true;
+          try { ctx.getImageData(0, 0, 1, 1); } catch (e) { readable = false; }
+          done({ width: v.videoWidth, time: v.currentTime, readable });
+        };
+        v.currentTime = 0.6;
+      };
+      v.src = window.__LUMARRO_IPC__.media + "/" + encodeURIComponent(arguments[0]);
+      document.body.appendChild(v);`, [video]);
+    assert(r.width === 320 && r.time > 0.5 && r.readable === true, JSON.stringify(r));
+  });
+
+  await check("the media origin refuses ungranted files and wrong tokens", async () => {
+    const r = await run(session, `
+      const done = arguments[1];
+      const base = window.__LUMARRO_IPC__.media;
+      const wrong = base.replace(/[0-9a-f]{8}$/, "00000000");
+      Promise.all([
+        fetch(base + "/" + encodeURIComponent(arguments[0])).then(r => r.status),
+        fetch(wrong + "/" + encodeURIComponent(arguments[0])).then(r => r.status),
+      ]).then(done, e => done(String(e)));`, [outside]);
+    assert(JSON.stringify(r) === "[403,403]", JSON.stringify(r));
+  });
 } catch (e) {
   failed++;
   console.log(`not ok - the window session: ${e instanceof Error ? e.message : String(e)}`);

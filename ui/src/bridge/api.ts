@@ -4,9 +4,9 @@
 
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
-import { assetUrl, callNative, callNativeBytes, inWindow, listen } from "./native";
+import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl } from "./native";
 
-export { assetUrl, inWindow, listen, logError, logLine };
+export { assetUrl, inWindow, listen, logError, logLine, mediaUrl };
 
 /** The page-wide event sent after a service key was stored or removed. */
 export const KEYS_CHANGED = "keychain-changed";

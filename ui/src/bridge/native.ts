@@ -5,6 +5,8 @@
 interface WindowBridge {
   readonly key: string;
   readonly automation: boolean;
+  /** The loopback address prefix for media files; empty when there is none. */
+  readonly media: string;
 }
 
 declare global {
@@ -75,4 +77,15 @@ export function listen<T>(event: string, handler: (payload: T) => void): () => v
 /** The address under which the page reads a granted local file. */
 export function assetUrl(path: string): string {
   return `/__asset/${encodeURIComponent(path)}`;
+}
+
+/**
+ * The address under which <video> and <audio> elements play a granted local
+ * file. The web view's media engine cannot read the page's own scheme, so
+ * media comes from the window's loopback media origin (set crossOrigin to
+ * "anonymous" to draw its frames on a canvas).
+ */
+export function mediaUrl(path: string): string {
+  const media = bridge()?.media;
+  return media ? `${media}/${encodeURIComponent(path)}` : assetUrl(path);
 }
