@@ -62,6 +62,7 @@ const newSession = () => driver.newSession();
 const waitFor = (id, script, what, ms) => waitForIn(id, script, what, ms);
 
 async function screenshot(id, name) {
+  await waitFor(id, `return document.getAnimations().every(a => a.playState !== "running")`, "animations to end");
   const png = await wd("GET", `/session/${id}/screenshot`);
   fs.writeFileSync(path.join(artifacts, name), Buffer.from(png, "base64"));
 }
@@ -96,6 +97,14 @@ try {
     await waitFor(session, `return document.querySelector('#version')?.dataset.ready === 'yes'`, "app_info");
     const text = await sync(session, `return document.querySelector('#version').textContent`);
     assert(text === "Version 4.5.0", `version text: ${text}`);
+    const fonts = await run(session, `
+      const done = arguments[0];
+      document.fonts.ready.then(() => done({
+        inter: document.fonts.check('16px Inter'),
+        display: document.fonts.check('600 48px "Space Grotesk Variable"'),
+        loaded: [...document.fonts].filter(f => f.status === "loaded").map(f => f.family),
+      }));`);
+    assert(fonts.loaded.includes("Inter") && fonts.loaded.includes("Space Grotesk Variable"), JSON.stringify(fonts));
   });
 
   await check("app_info answers through the command bridge", async () => {

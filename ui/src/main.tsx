@@ -4,6 +4,10 @@ import { App } from "./app/App";
 import { currentView, logError } from "./bridge/log";
 import { inWindow } from "./bridge/native";
 import { startStallCheck } from "./bridge/stall";
+import "@fontsource/inter/400.css";
+import "@fontsource/inter/500.css";
+import "@fontsource/inter/600.css";
+import "@fontsource-variable/space-grotesk";
 import "./styles/index.css";
 
 if (inWindow()) {
