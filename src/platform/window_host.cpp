@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
 #include <mutex>
@@ -136,6 +137,31 @@ const char* json_string(const json::Value& args, std::string_view key) {
 bool json_bool(const json::Value& args, std::string_view key) {
     const json::Value* v = args.find(key);
     return v && v->is_bool() && v->as_bool();
+}
+
+// The window's icon: 32 × 32 RGBA, a rounded square in the accent red with a
+// white play mark, drawn from code so that it needs no file at run time.
+GdkPixbuf* window_icon() {
+    constexpr int kSize = 32;
+    GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize);
+    guchar* px = gdk_pixbuf_get_pixels(icon);
+    int stride = gdk_pixbuf_get_rowstride(icon);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            guchar* p = px + y * stride + x * 4;
+            // Corners of radius 7 are transparent.
+            auto outside = [&](int cx, int cy) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) > 49; };
+            bool clear = (x < 7 && y < 7 && outside(7, 7)) || (x > 24 && y < 7 && outside(24, 7)) ||
+                         (x < 7 && y > 24 && outside(7, 24)) || (x > 24 && y > 24 && outside(24, 24));
+            // A triangle pointing right, from (12, 9) to (23, 16) to (12, 23).
+            bool mark = x >= 12 && x <= 23 && std::abs(y - 16) * 11 <= (23 - x) * 7;
+            p[0] = mark ? 255 : 229;
+            p[1] = mark ? 255 : 38;
+            p[2] = mark ? 255 : 43;
+            p[3] = clear ? 0 : 255;
+        }
+    }
+    return icon;
 }
 
 }  // namespace
@@ -518,6 +544,9 @@ struct WindowHost::Impl {
         geometry.min_height = 700;
         gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
         gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+        GdkPixbuf* icon = window_icon();
+        gtk_window_set_icon(GTK_WINDOW(window), icon);
+        g_object_unref(icon);
         g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
                              gtk_window_set_urgency_hint(GTK_WINDOW(w), FALSE);
                              return FALSE;
