@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "platform/url_path.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::platform {
@@ -11,17 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_file;
-
-std::string encode(const fs::path& p) {
-    std::string out;
-    for (unsigned char c : p.string()) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
-}
+const auto encode = testing::encode_path;
 
 TEST(MediaServer, ServesGrantedFilesWithRangesToThePage) {
     TempDir dir;

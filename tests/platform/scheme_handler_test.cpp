@@ -6,6 +6,7 @@
 #include <future>
 
 #include "platform/window_host.hpp"
+#include "platform/url_path.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::platform {
@@ -75,16 +76,7 @@ struct Fixture {
     }
 };
 
-std::string asset_path(const fs::path& p) {
-    std::string out = "/__asset/";
-    for (unsigned char c : p.string()) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
-}
+std::string asset_path(const fs::path& p) { return "/__asset/" + testing::encode_path(p); }
 
 std::string file_body(const SchemeResponse& r) {
     if (!r.file) return r.body;
