@@ -496,7 +496,6 @@ struct WindowHost::Impl {
         WebKitSettings* settings = webkit_settings_new();
         webkit_settings_set_enable_developer_extras(settings, automation);
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
-        webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
         webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
         // Canvas filters (blur, brightness ...) are off by default in WebKitGTK.
         WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -528,6 +527,12 @@ struct WindowHost::Impl {
         GdkRGBA background{249.0 / 255.0, 249.0 / 255.0, 249.0 / 255.0, 1.0};
         webkit_web_view_set_background_color(view, &background);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(view, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+                             log::error(kTarget, "the page's web process ended ({})",
+                                        reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+                         }),
+                         nullptr);
         g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer p) {
                              auto* self = static_cast<Impl*>(p);
                              if (self->window) gtk_widget_destroy(self->window);

@@ -48,7 +48,7 @@ struct Fixture {
     explicit Fixture(bool automation = false)
         : host(AppFolders{dir / "data", dir / "logs", dir / "res"}),
           dispatcher(host, render),
-          handler(test_bundle(), scope, dispatcher, host, kKey, {automation}) {
+          handler(test_bundle(), scope, dispatcher, host, kKey, {automation, ""}) {
         register_all_commands(dispatcher);
         handler.set_native_operation([this](const std::string& op, json::Value, Responder r) {
             native_calls.push_back(op);
@@ -149,7 +149,9 @@ TEST(SchemeHandler, CommandFailuresComeBackAsTheirSentence) {
         auto r = fx.post(c.path, c.body);
         EXPECT_EQ(r.status, 400) << c.path;
         EXPECT_EQ(r.mime, "text/plain; charset=utf-8");
-        if (!c.sentence.empty()) EXPECT_EQ(r.body, c.sentence);
+        if (!c.sentence.empty()) {
+            EXPECT_EQ(r.body, c.sentence);
+        }
     }
     EXPECT_TRUE(fx.post("/__ipc/app_info", "{not json").body.starts_with("invalid args for command `app_info`: "));
 }
@@ -235,7 +237,9 @@ TEST(SchemeHandler, GrantedFilesWithRanges) {
             continue;
         }
         EXPECT_EQ(file_body(r), content.substr(c.first, c.length)) << c.range;
-        if (!c.content_range.empty()) EXPECT_EQ(*r.header("Content-Range"), c.content_range) << c.range;
+        if (!c.content_range.empty()) {
+            EXPECT_EQ(*r.header("Content-Range"), c.content_range) << c.range;
+        }
     }
 
     // Outside the grant, through a link or dots: forbidden. Missing inside: not found.
