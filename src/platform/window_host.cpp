@@ -530,7 +530,9 @@ struct WindowHost::Impl {
         g_signal_connect(view, "web-process-terminated",
                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
                              log::error(kTarget, "the page's web process ended ({})",
-                                        reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+                                        reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                        : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                                             : "ended by the window");
                          }),
                          nullptr);
         g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer p) {
