@@ -129,6 +129,18 @@ try {
     assert(wrong.status === 403, `wrong key status ${wrong.status}`);
   });
 
+  await check("window operations are an allow-list", async () => {
+    const post = (op, body) => run(session, pageFetch, [`/__native/${op}`, { method: "POST", body, withKey: true }]);
+    const progress = await post("window_progress", JSON.stringify({ progress: 40 }));
+    assert(progress.status === 200 && progress.text === "null", JSON.stringify(progress));
+    const attention = await post("window_attention", "{}");
+    assert(attention.status === 200, JSON.stringify(attention));
+    const file = await post("open_url", JSON.stringify({ url: "file:///etc/passwd" }));
+    assert(file.status === 400 && file.text === "only web, mail and telephone addresses can be opened", file.text);
+    const shell = await post("shell_execute", JSON.stringify({ program: "sh" }));
+    assert(shell.status === 400 && shell.text === "the window operation shell_execute is not allowed", shell.text);
+  });
+
   await check("an event reaches the page", async () => {
     const got = await run(session, `
       const done = arguments[0];
