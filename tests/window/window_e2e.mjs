@@ -35,6 +35,8 @@ fs.writeFileSync(granted, sample);
 const outside = path.join(scratch, "outside.bin");
 fs.writeFileSync(outside, "not for the page");
 fs.symlinkSync(outside, path.join(workspace, "escape.bin"));
+const workerScript = path.join(workspace, "worker.js");
+fs.writeFileSync(workerScript, 'import("./nothing.js").catch(() => {}); postMessage(typeof OffscreenCanvas);');
 
 let passed = 0;
 let failed = 0;
@@ -212,7 +214,7 @@ try {
 
   // Platform probes: what the interface relies on in this web view.
   const probes = await run(session, `
-    const done = arguments[0];
+    const [workerUrl, done] = arguments;
     const out = {};
     const c = document.createElement("canvas");
     document.body.appendChild(c);
@@ -227,15 +229,23 @@ try {
     c.remove();
     out.mp4 = document.createElement("video").canPlayType('video/mp4; codecs="avc1.42E01E, mp4a.40.2"');
     out.offscreenCanvas = typeof OffscreenCanvas === "function";
-    try {
-      const w = new Worker(URL.createObjectURL(new Blob(["postMessage(typeof OffscreenCanvas)"],
-        { type: "text/javascript" })), { type: "module" });
-      w.onmessage = (e) => { out.moduleWorker = e.data === "function"; done(out); };
-      w.onerror = () => { out.moduleWorker = false; done(out); };
-    } catch (e) { out.moduleWorker = String(e); done(out); }`);
+    const worker = (url) => new Promise((resolve) => {
+      try {
+        const w = new Worker(url, { type: "module" });
+        w.onmessage = (e) => resolve(e.data === "function");
+        w.onerror = () => resolve(false);
+      } catch (e) { resolve(String(e)); }
+    });
+    const blobUrl = URL.createObjectURL(new Blob(["postMessage(typeof OffscreenCanvas)"], { type: "text/javascript" }));
+    Promise.all([worker(workerUrl), worker(blobUrl)]).then(([scheme, blob]) => {
+      out.schemeModuleWorker = scheme;
+      out.moduleWorker = blob;
+      done(out);
+    });`, ["/__asset/" + encodeURIComponent(workerScript)]);
   console.log(`# platform: ${JSON.stringify(probes)}`);
   await check("canvas filters, OffscreenCanvas and module workers are available", async () => {
-    assert(probes.canvasFilter === true && probes.offscreenCanvas === true && probes.moduleWorker === true,
+    assert(probes.canvasFilter === true && probes.offscreenCanvas === true && probes.moduleWorker === true &&
+      probes.schemeModuleWorker === true,
       JSON.stringify(probes));
   });
 
