@@ -194,7 +194,7 @@ void SchemeHandler::handle(SchemeRequest request, Reply reply) const {
     if (path.starts_with("/__")) {
         // Calls carry the page's origin when the web view sends one; a foreign one is refused.
         auto origin = request.headers.find("origin");
-        if (origin != request.headers.end() && origin->second != kOrigin && origin->second != "null") {
+        if (origin != request.headers.end() && origin->second != kOrigin) {
             reply(text_response(403, "forbidden origin"));
             return;
         }

@@ -115,6 +115,7 @@ TEST(SchemeHandler, RefusesOtherViewsOriginsAndMethods) {
     EXPECT_EQ(fx.send({"GET", "lumarro://evil.example/", {}, "", true}).status, 403);
     EXPECT_EQ(fx.send({"GET", "lumarro://localhost.evil/", {}, "", true}).status, 403);
     EXPECT_EQ(fx.post("/__ipc/app_info", "{}", {{"origin", "https://evil.example"}}).status, 403);
+    EXPECT_EQ(fx.post("/__ipc/app_info", "{}", {{"origin", "null"}}).status, 403);
     EXPECT_EQ(fx.post("/__ipc/app_info", "{}", {{"origin", "lumarro://localhost"}}).status, 200);
     EXPECT_EQ(fx.get("/__ipc/app_info").status, 405);
     EXPECT_EQ(fx.post("/index.html", "").status, 405);
