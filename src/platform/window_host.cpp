@@ -164,6 +164,27 @@ GdkPixbuf* window_icon() {
     return icon;
 }
 
+struct RevealState {
+    std::string path;
+    Responder responder;
+};
+
+// Opens the folder that holds a file with the desktop's default handler;
+// answers the call and frees its state.
+void open_containing_folder(RevealState* st) {
+    GFile* folder = g_file_new_for_path(fs::path(st->path).parent_path().c_str());
+    char* uri = g_file_get_uri(folder);
+    g_object_unref(folder);
+    GError* err = nullptr;
+    if (g_app_info_launch_default_for_uri(uri, nullptr, &err))
+        st->responder.resolve(nullptr);
+    else
+        st->responder.reject(fmt::format("could not show {}: {}", st->path, err ? err->message : ""));
+    g_clear_error(&err);
+    g_free(uri);
+    delete st;
+}
+
 }  // namespace
 
 std::string event_script(std::string_view event, const json::Out& payload) {
@@ -312,18 +333,7 @@ struct WindowHost::Impl {
                 responder.reject("the item to show needs an absolute path");
                 return;
             }
-            GFile* folder = g_file_new_for_path(fs::path(path).parent_path().c_str());
-            char* uri = g_file_get_uri(folder);
-            GError* err = nullptr;
-            bool ok = g_app_info_launch_default_for_uri(uri, nullptr, &err);
-            g_free(uri);
-            g_object_unref(folder);
-            if (!ok) {
-                responder.reject(fmt::format("could not show {}: {}", path, err ? err->message : ""));
-                g_clear_error(&err);
-                return;
-            }
-            responder.resolve(nullptr);
+            reveal(path, std::move(responder));
         } else if (op == "window_progress") {
             // GTK 3 has no taskbar progress on Linux desktops; accepted and ignored.
             responder.resolve(nullptr);
@@ -340,6 +350,38 @@ struct WindowHost::Impl {
         } else {
             responder.reject(fmt::format("the window operation {} is not allowed", op));
         }
+    }
+
+    // Shows a file selected in the file manager (the freedesktop FileManager1
+    // service); without that service, opens the folder that holds it.
+    static void reveal(const std::string& path, Responder responder) {
+        auto* state = new RevealState{path, std::move(responder)};
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) {
+            open_containing_folder(state);
+            return;
+        }
+        GFile* file = g_file_new_for_path(path.c_str());
+        char* uri = g_file_get_uri(file);
+        g_object_unref(file);
+        const char* uris[] = {uri, nullptr};
+        g_dbus_connection_call(
+            bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+            "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer p) {
+                auto* st = static_cast<RevealState*>(p);
+                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                if (!reply) {
+                    open_containing_folder(st);
+                    return;
+                }
+                g_variant_unref(reply);
+                st->responder.resolve(nullptr);
+                delete st;
+            },
+            state);
+        g_object_unref(bus);
+        g_free(uri);
     }
 
     void file_dialog(bool save, const json::Value& args, Responder responder) {
