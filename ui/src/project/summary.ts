@@ -1,7 +1,7 @@
 // The project summary saved beside the document and listed by the project list, the status and progress shown
 // for each project kind, and the time, length and age texts of the interface.
 
-import { estimateNarrationMs, type Project, type Scene, type Shot, type VisualAsset } from "./document";
+import { estimateNarrationMs, type Project, type Scene, type VisualAsset } from "./document";
 
 export interface ProjectSummary {
     id: string;
@@ -202,4 +202,3 @@ export function formatAge(thenMs: number, nowMs: number): string {
     return `${whole} ${unit}${whole === 1 ? "" : "s"} ago`;
 }
 
-export type { Shot };
