@@ -258,7 +258,11 @@ export function createAppStore(deps: StoreDeps): AppStore {
             if (next && next !== p) set({ project: next });
         };
 
-        const editScenes = (fn: (scenes: Scene[]) => Scene[]) => edit((p) => ({ ...p, scenes: renumber(fn(p.scenes)) }));
+        const editScenes = (fn: (scenes: Scene[]) => Scene[]) =>
+            edit((p) => {
+                const scenes = fn(p.scenes);
+                return scenes === p.scenes ? p : { ...p, scenes: renumber(scenes) };
+            });
 
         const editTrack = (id: string, fn: (t: Track) => Track) =>
             edit((p) => ({ ...p, tracks: p.tracks.map((t) => (t.id === id ? fn(t) : t)) }));
