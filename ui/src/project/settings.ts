@@ -29,3 +29,16 @@ export function loudnessOn(p: Pick<Project, "loudness">): boolean {
 export function cutPunch(p: Pick<Project, "cutPunch">): number {
     return typeof p.cutPunch === "number" && Number.isFinite(p.cutPunch) ? clamp01(p.cutPunch) : 0;
 }
+
+/** The cast sent to the language model: only with consistent people on, only members with a name. */
+export function castForModel(p: Pick<Project, "consistency" | "cast">): { name: string; description: string }[] {
+    if (!p.consistency) return [];
+    return (p.cast ?? []).filter((c) => c.name.trim() !== "").map((c) => ({ name: c.name, description: c.description }));
+}
+
+/** The timeline's length: the scenes' total or the end of the last clip on any track, whichever is larger. */
+export function timelineLength(scenesTotalMs: number, tracks: Project["tracks"]): number {
+    let end = scenesTotalMs;
+    for (const t of tracks) for (const c of t.clips) end = Math.max(end, c.startMs + c.durationMs);
+    return end;
+}
