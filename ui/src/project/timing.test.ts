@@ -131,6 +131,32 @@ describe("shot timing", () => {
     });
 });
 
+describe("data shot limits", () => {
+    const doc = shotLimits({ sourceMode: "ai-director", director: { ...newProject().director, pacing: "documentary" } });
+
+    it("ends a data shot at its largest length, pulling the next cut earlier", () => {
+        const text = Array.from({ length: 20 }, (_, i) => "w" + i).join(" ");
+        const sc = scene({
+            narration: text,
+            words: words(text, 1000),
+            shots: [shot("c", { footage: "chart", fromWord: 0 }), shot("p", { fromWord: 16 })],
+        });
+        // the picture's word comes at 16 s (cut at 15850), but a documentary chart lasts at most 12 s
+        expect(spans(timeShots(sc, "ai-director", 20000, doc))).toEqual([[0, 12000], [12000, 8000]]);
+    });
+
+    it("finds a timeline's date said in words", () => {
+        const text = "long before anyone wrote it down in the spring of that year the city fell";
+        const sc = scene({
+            narration: text,
+            words: words(text, 500),
+            shots: [shot("a"), shot("t", { footage: "timeline", timeline: { events: [{ when: "spring", label: "fall" }] } })],
+        });
+        // "spring" is word 8 (4000 ms) → cut at 3700
+        expect(spans(timeShots(sc, "ai-image", 8000, std))).toEqual([[0, 3700], [3700, 4300]]);
+    });
+});
+
 // A small seeded generator (mulberry32) so failures reproduce.
 function rng(seed: number) {
     let a = seed >>> 0;
