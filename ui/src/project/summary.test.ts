@@ -55,7 +55,7 @@ describe("status and progress", () => {
 
 describe("texts", () => {
     it.each([
-        [4500, "4.5s"], [42_000, "42s"], [61_000, "1:01"], [3_723_000, "1:02:03"],
+        [4500, "4.5s"], [9960, "10s"], [42_000, "42s"], [59_700, "1:00"], [61_000, "1:01"], [3_723_000, "1:02:03"],
     ])("length %i is %s", (ms, text) => expect(formatLength(ms)).toBe(text));
 
     it("formats times and ages", () => {

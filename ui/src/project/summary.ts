@@ -171,10 +171,11 @@ export function formatTime(ms: number, fine = false): string {
 
 /** A length: 4.5s under 10 seconds, 42s under a minute, m:ss from a minute, h:mm:ss from an hour. */
 export function formatLength(ms: number): string {
-    const sec = Math.max(0, ms) / 1000;
-    if (sec < 10) return `${(Math.round(sec * 10) / 10).toFixed(1)}s`;
-    if (sec < 60) return `${Math.min(59, Math.round(sec))}s`;
-    const total = Math.floor(sec);
+    const t = Math.max(0, ms);
+    const tenths = Math.round(t / 100);
+    if (tenths < 100) return `${(tenths / 10).toFixed(1)}s`;
+    const total = Math.round(t / 1000);
+    if (total < 60) return `${total}s`;
     const h = Math.floor(total / 3600);
     const m = Math.floor((total % 3600) / 60);
     const s = String(total % 60).padStart(2, "0");
