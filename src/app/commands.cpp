@@ -11,6 +11,7 @@
 #include "commands/support.hpp"
 #include "commands/visuals.hpp"
 #include "thumbs/thumbs.hpp"
+#include "commands/render_check.hpp"
 
 namespace lumarro {
 
@@ -26,6 +27,7 @@ void register_all_commands(Dispatcher& d) {
     register_avatar_commands(d);
     register_shell_commands(d);
     register_support_commands(d);
+    register_render_check_commands(d);
 }
 
 }  // namespace lumarro
