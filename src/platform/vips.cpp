@@ -37,6 +37,33 @@ uint64_t le16(std::string_view d, size_t at) {
 
 }  // namespace
 
+Result<std::string> encode_jpeg_444(const vips::VImage& img, int quality) {
+    try {
+        void* buf = nullptr;
+        size_t len = 0;
+        img.write_to_buffer(".jpg", &buf, &len,
+                            vips::VImage::option()
+                                ->set("Q", quality)
+                                ->set("interlace", false)
+                                ->set("optimize_coding", false)
+                                ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
+                                ->set("strip", true));
+        std::string out(static_cast<const char*>(buf), len);
+        g_free(buf);
+        return out;
+    } catch (const vips::VError& e) {
+        return fail(vips_failure_text(e));
+    }
+}
+
+std::string vips_failure_text(const std::exception& e) {
+    vips_error_clear();
+    std::string text = e.what();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) text = "the file is damaged";
+    return text;
+}
+
 std::optional<DeclaredSize> bmp_declared_size(std::string_view d) {
     if (d.size() < 30) return std::nullopt;
     DeclaredSize s;

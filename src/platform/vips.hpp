@@ -5,13 +5,27 @@
 #include <optional>
 #include <string_view>
 
+#include <string>
+
 #include "app/result.hpp"
+
+namespace vips {
+class VImage;
+}
 
 namespace lumarro::platform {
 
 // Starts libvips once. Its operation cache is turned off: pictures are read
 // from memory buffers that are freed after use, and user files change on disk.
 Status ensure_vips();
+
+// Encodes 8-bit RGB as a baseline JPEG without chroma subsampling (4:4:4),
+// standard Huffman tables and no metadata. The error is libvips' text.
+Result<std::string> encode_jpeg_444(const vips::VImage& img, int quality);
+
+// The text of a libvips failure without its final line break, clearing the
+// library's error buffer; "the file is damaged" when libvips gave none.
+std::string vips_failure_text(const std::exception& e);
 
 // The size a BMP file declares in its header (its first 30 bytes or more):
 // BMP goes through a general-purpose decoder that reads the whole picture as

@@ -135,24 +135,11 @@ std::vector<unsigned char> flatten_on_white(const Pixels& p) {
 }
 
 Result<std::string> encode_jpeg(const std::vector<unsigned char>& rgb, int w, int h) {
-    try {
-        vips::VImage img = vips::VImage::new_from_memory(const_cast<unsigned char*>(rgb.data()), rgb.size(), w, h, 3,
-                                                         VIPS_FORMAT_UCHAR);
-        void* buf = nullptr;
-        size_t len = 0;
-        img.write_to_buffer(".jpg", &buf, &len,
-                            vips::VImage::option()
-                                ->set("Q", kReferenceJpegQuality)
-                                ->set("interlace", false)
-                                ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                ->set("strip", true));
-        std::string out(static_cast<const char*>(buf), len);
-        g_free(buf);
-        return out;
-    } catch (const vips::VError& e) {
-        vips_error_clear();
-        return fail(fmt::format("could not encode: {}", trimmed(e.what())));
-    }
+    vips::VImage img =
+        vips::VImage::new_from_memory(const_cast<unsigned char*>(rgb.data()), rgb.size(), w, h, 3, VIPS_FORMAT_UCHAR);
+    auto jpeg = platform::encode_jpeg_444(img, kReferenceJpegQuality);
+    if (!jpeg) return fail(fmt::format("could not encode: {}", jpeg.error()));
+    return jpeg;
 }
 
 std::string base64(const std::string& bytes) {

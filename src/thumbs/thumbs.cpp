@@ -70,14 +70,6 @@ bool is_regular(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-std::string vips_message(const vips::VError& e) {
-    vips_error_clear();
-    std::string text = e.what();
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text.empty()) text = "the file is damaged";
-    return text;
-}
-
 // The decoders a preview may use: the platform's PNG, JPEG, WebP, GIF and BMP
 // readers, chosen by the file's content.
 enum class Format { Jpeg, Png, Webp, Gif, Bmp };
@@ -167,24 +159,11 @@ Result<std::string> make_preview(const fs::path& file) {
         // here, before anything is encoded.
         img = img.copy_memory();
     } catch (const vips::VError& e) {
-        return fail(fmt::format("could not decode the picture: {}", vips_message(e)));
+        return fail(fmt::format("could not decode the picture: {}", platform::vips_failure_text(e)));
     }
-    try {
-        void* buf = nullptr;
-        size_t len = 0;
-        img.write_to_buffer(".jpg", &buf, &len,
-                            vips::VImage::option()
-                                ->set("Q", kThumbQuality)
-                                ->set("interlace", false)
-                                ->set("optimize_coding", false)
-                                ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                ->set("strip", true));
-        std::string out(static_cast<const char*>(buf), len);
-        g_free(buf);
-        return out;
-    } catch (const vips::VError& e) {
-        return fail(fmt::format("could not encode the thumbnail: {}", vips_message(e)));
-    }
+    auto jpeg = platform::encode_jpeg_444(img, kThumbQuality);
+    if (!jpeg) return fail(fmt::format("could not encode the thumbnail: {}", jpeg.error()));
+    return jpeg;
 }
 
 void hex16(std::string& out, const unsigned char* digest) {
