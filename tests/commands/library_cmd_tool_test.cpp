@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/vips.hpp"
 #include "support/call.hpp"
 #include "support/pictures.hpp"
 
@@ -39,6 +40,7 @@ TEST(LibraryCommandTool, ImportsPreviewsFramesScriptsAndReport) {
     EXPECT_TRUE(copy.filename().string().starts_with("scene_1_"));
 
     fs::path thumb = text_of(tool(home, "visual_thumb", {{"path", copy.string()}}));
+    ASSERT_TRUE(platform::ensure_vips());
     auto img = vips::VImage::new_from_file(thumb.c_str());
     EXPECT_EQ(img.width(), 256);
     EXPECT_EQ(img.height(), 128);

@@ -115,6 +115,14 @@ TEST(Imports, RefuseWrongKindsBeforeCreatingAnything) {
                   .text,
               "no such file: " + (src / "nope" / "a.png").string());
     EXPECT_FALSE(fs::exists(app.root() / "fresh"));
+
+    // A project id cannot lead the copy out of the library.
+    write_file(src / "ok.png", "x");
+    auto inside = call(app.dispatcher, "media_import",
+                       nlohmann::json{{"projectId", "../../evil"}, {"srcPath", (src / "ok.png").string()}}.dump());
+    ASSERT_TRUE(inside.ok) << inside.text;
+    EXPECT_EQ(fs::path(nlohmann::json::parse(inside.text)["path"].get<std::string>()).parent_path(),
+              app.root() / "______evil" / "media");
 }
 
 TEST(PruneSceneVisuals, RemovesOnlyTheItemsOwnEarlierFiles) {

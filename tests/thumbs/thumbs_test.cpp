@@ -55,7 +55,10 @@ JpegLayout jpeg_layout(const std::string& d) {
     return l;
 }
 
-vips::VImage load(const fs::path& p) { return vips::VImage::new_from_file(p.c_str()).copy_memory(); }
+vips::VImage load(const fs::path& p) {
+    EXPECT_TRUE(platform::ensure_vips());
+    return vips::VImage::new_from_file(p.c_str()).copy_memory();
+}
 
 TEST(ThumbSize, FitsIntoTheBoxKeepingTheAspectRatio) {
     struct Case {
