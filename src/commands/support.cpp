@@ -84,7 +84,7 @@ size_t marker_length(std::string_view text, size_t at) {
             // credential (8 or more characters with a digit) counts.
             size_t end = p;
             bool digit = false;
-            while (end < text.size() && !ends_value(text[end])) digit = digit || (text[end] >= '0' && text[end] <= '9'), ++end;
+            for (; end < text.size() && !ends_value(text[end]); ++end) digit = digit || (text[end] >= '0' && text[end] <= '9');
             if (end - p < 8 || !digit) continue;
         }
         return p - at;
