@@ -23,14 +23,9 @@ TEST(Startup, ALogFolderThatCannotBeCreatedEndsWithCode101) {
     std::string cmd = "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
                       "' XDG_STATE_HOME='" + (home / "state").string() + "' DISPLAY= WAYLAND_DISPLAY= '" LUMARRO_APP_PATH
                       "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(st), 101) << out;
-    EXPECT_NE(out.find("error while running Lumarro"), std::string::npos) << out;
+    auto run = testing::run_shell(cmd);
+    EXPECT_EQ(run.status, 101) << run.out;
+    EXPECT_NE(run.out.find("error while running Lumarro"), std::string::npos) << run.out;
 }
 
 }  // namespace
