@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include "platform/known_folders.hpp"
+#include "commands/audio.hpp"
 
 namespace lumarro::gpu {
 
@@ -44,11 +42,6 @@ constexpr std::array<VideoEncoder, 14> kLookupOrder{
     VideoEncoder::AmfBasic,     VideoEncoder::AmfOld,   VideoEncoder::VideoToolbox,
     VideoEncoder::VideoToolboxBasic, VideoEncoder::Vaapi, VideoEncoder::VaapiBasic,
 };
-
-bool is_executable_file(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
 
 }  // namespace
 
@@ -149,24 +142,9 @@ Result<std::filesystem::path> ffmpeg_for_encoder(Host& host, VideoEncoder e) {
         if (!p) return fail("the older ffmpeg is not installed");
         return *p;
     }
-    if (auto dir = platform::executable_dir()) {
-        auto beside = *dir / "ffmpeg";
-        if (is_executable_file(beside)) return beside;
-    }
-    if (const char* path = std::getenv("PATH")) {
-        std::string_view rest(path);
-        while (!rest.empty()) {
-            auto colon = rest.find(':');
-            auto dir = rest.substr(0, colon);
-            if (!dir.empty()) {
-                auto candidate = std::filesystem::path(std::string(dir)) / "ffmpeg";
-                if (is_executable_file(candidate)) return candidate;
-            }
-            if (colon == std::string_view::npos) break;
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    return fail("ffmpeg not found: no ffmpeg next to the program or on the PATH");
+    auto main_build = ffmpeg_path();
+    if (!main_build) return fail(main_build.error());
+    return *main_build;
 }
 
 }  // namespace lumarro::gpu
