@@ -5,6 +5,7 @@
 #include "commands/scenesync.hpp"
 #include "providers/cancel.hpp"
 #include "commands/project.hpp"
+#include "commands/render_check.hpp"
 
 namespace lumarro {
 
@@ -14,6 +15,7 @@ void register_all_commands(Dispatcher& d) {
     register_scenesync_commands(d);
     register_cancel_commands(d);
     register_project_commands(d);
+    register_render_check_commands(d);
 }
 
 }  // namespace lumarro

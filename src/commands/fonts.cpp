@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "app/local_files.hpp"
+#include "platform/atomic_file.hpp"
 #include "app/runtime.hpp"
-#include "app/utf8_text.hpp"
+#include "app/utf8.hpp"
 #include "commands/scenesync.hpp"
 #include "platform/known_folders.hpp"
 
@@ -166,7 +166,7 @@ std::string lower_case(const std::string& s) {
 
 std::optional<FontInfo> describe(FT_Library lib, const fs::path& file) {
     // The file's bytes live exactly as long as the face made of them.
-    auto data = read_whole_file(file);
+    auto data = platform::read_file_bytes(file);
     if (!data) return std::nullopt;
     Face face(lib, *data);
     FT_Face f = face.get();
@@ -199,7 +199,7 @@ std::optional<FontInfo> describe_font_file(const fs::path& file) {
 Result<std::vector<FontInfo>> scan_fonts_in(const fs::path& dir) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
-    if (ec) return fail(fmt::format("failed to read fonts dir {}: {}", path_text(dir), error_text(ec)));
+    if (ec) return fail(fmt::format("failed to read fonts dir {}: {}", path_text(dir), ec.message()));
     FreeType ft;
     std::vector<FontInfo> fonts;
     for (; it != fs::directory_iterator(); it.increment(ec)) {

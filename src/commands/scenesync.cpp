@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "app/local_files.hpp"
+#include "platform/atomic_file.hpp"
 #include "app/runtime.hpp"
-#include "app/utf8_text.hpp"
+#include "app/utf8.hpp"
 
 namespace fs = std::filesystem;
 
@@ -72,14 +72,14 @@ bool is_cue_extension(std::string_view ext) {
     return std::find(std::begin(kCueExtensions), std::end(kCueExtensions), ext) != std::end(kCueExtensions);
 }
 
-std::string errno_text() { return error_text(std::error_code(errno, std::generic_category())); }
+std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
 
 }  // namespace
 
 Result<std::vector<MediaFile>> sync_folder_media(const std::string& dir) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(dir), ec);
-    if (ec) return fail(fmt::format("could not open that folder: {}", error_text(ec)));
+    if (ec) return fail(fmt::format("could not open that folder: {}", ec.message()));
     std::vector<MediaFile> out;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
@@ -112,8 +112,8 @@ Result<std::string> sync_read_cues(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("could not open that file: {}", errno_text()));
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kCueFileLimit)
         return fail("that file is too large to be a timing file");
-    auto bytes = read_whole_file(path);
-    if (!bytes) return fail(fmt::format("could not read that file: {}", error_text(bytes.error())));
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) return fail(fmt::format("could not read that file: {}", bytes.error().message()));
     // The size is checked again on what was read, in case the file grew.
     if (bytes->size() > kCueFileLimit) return fail("that file is too large to be a timing file");
     std::string text = utf8_lossy(*bytes);
@@ -172,8 +172,8 @@ Result<std::string> sync_write_sheet(const std::string& dir, const std::string& 
         // written outside the sheet folder.
         auto file = last_path_component(key);
         if (!file) return fail(fmt::format("bad sheet file name: {}", key));
-        if (auto w = replace_file(sheet / *file, text); !w)
-            return fail(fmt::format("could not write {}: {}", key, error_text(w.error())));
+        if (auto w = platform::replace_file(sheet / *file, text); !w)
+            return fail(fmt::format("could not write {}: {}", key, w.error().code.message()));
     }
     return path_text(sheet);
 }

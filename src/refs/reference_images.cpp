@@ -12,7 +12,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/local_files.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/vips.hpp"
 
 namespace lumarro {
@@ -209,8 +209,8 @@ Result<std::string> reference_data_url(const std::string& path) {
         std::lock_guard lock(cache_mutex);
         if (auto it = cache.find(key); it != cache.end()) return it->second;
     }
-    auto bytes = read_whole_file(path);
-    if (!bytes) return unreadable(error_text(bytes.error()));
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) return unreadable(bytes.error().message());
     auto url = prepare(*bytes);
     if (!url) return fail(fmt::format("reference image {}: {}", path, url.error()));
     {

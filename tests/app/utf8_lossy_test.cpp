@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/utf8_text.hpp"
+#include "app/utf8.hpp"
 
 namespace lumarro {
 namespace {
