@@ -6,6 +6,7 @@
 #include "providers/cancel.hpp"
 #include "commands/project.hpp"
 #include "commands/render_check.hpp"
+#include "commands/render.hpp"
 
 namespace lumarro {
 
@@ -16,6 +17,7 @@ void register_all_commands(Dispatcher& d) {
     register_cancel_commands(d);
     register_project_commands(d);
     register_render_check_commands(d);
+    register_render_commands(d);
 }
 
 }  // namespace lumarro
