@@ -33,13 +33,13 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     std::vector<std::string> voices;
     if (in.narration) {
         const auto& n = *in.narration;
-        append(args, seek_args(n.sourceInMs));
+        append(args, seek_args(n.source_in_ms));
         args.insert(args.end(), {"-t", s3(D), "-i", n.path});
         std::vector<std::string> f{fmt::format("volume={:.3f}", std::clamp(n.volume, 0.0, 2.0))};
         for (const auto& g : n.gains)
             f.push_back(fmt::format("volume={:.3f}:enable='between(t,{:.3f},{:.3f})'", std::clamp(g.gain, 0.0, 2.0),
-                                    g.startMs / 1000.0, g.endMs / 1000.0));
-        if (n.startMs != 0) f.push_back(fmt::format("adelay={}:all=1", n.startMs));
+                                    g.start_ms / 1000.0, g.end_ms / 1000.0));
+        if (n.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", n.start_ms));
         f.push_back(fmt::format("apad=whole_dur={:.3f}", D));
         chains.push_back(fmt::format("[{}:a]{}[narr]", next, join(f, ",")));
         voices.push_back("[narr]");
@@ -50,7 +50,7 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
             args.insert(args.end(), {"-i", c.path});
             std::vector<std::string> f;
             if (c.volume_filter) f.push_back(*c.volume_filter);
-            if (c.startMs != 0) f.push_back(fmt::format("adelay={}:all=1", c.startMs));
+            if (c.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", c.start_ms));
             if (f.empty()) f.push_back("anull");
             chains.push_back(fmt::format("[{0}:a]{1}[narr{0}]", next, join(f, ",")));
             voices.push_back(fmt::format("[narr{}]", next));
@@ -82,17 +82,17 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     }
 
     for (const auto& c : in.audio_clips) {
-        double len = std::max(std::min(double(c.startMs + c.durationMs) / 1000.0, D) - c.startMs / 1000.0, 0.05);
+        double len = std::max(std::min(double(c.start_ms + c.duration_ms) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
         if (c.repeat) args.insert(args.end(), {"-stream_loop", "-1"});
-        append(args, seek_args(c.sourceInMs));
+        append(args, seek_args(c.source_in_ms));
         args.insert(args.end(), {"-t", s3(len), "-i", c.path});
         std::vector<std::string> f{fmt::format("volume={:.3f}", std::clamp(c.volume, 0.0, 2.0))};
-        double fade = std::min(c.fadeMs / 1000.0, len * 0.5);
+        double fade = std::min(c.fade_ms / 1000.0, len * 0.5);
         if (fade > 0.01) {
             f.push_back(fmt::format("afade=t=in:st=0:d={:.3f}", fade));
             f.push_back(fmt::format("afade=t=out:st={:.3f}:d={:.3f}", std::max(len - fade, 0.0), fade));
         }
-        if (c.startMs != 0) f.push_back(fmt::format("adelay={}:all=1", c.startMs));
+        if (c.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", c.start_ms));
         chains.push_back(fmt::format("[{0}:a]{1}[a{0}]", next, join(f, ",")));
         mix.push_back(fmt::format("[a{}]", next));
         ++next;
@@ -102,11 +102,11 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
         const auto& m = *in.music;
         args.insert(args.end(), {"-stream_loop", "-1", "-i", m.path});
         double volume = std::clamp(m.volume, 0.0, 1.0);
-        double start = m.startMs / 1000.0;
+        double start = m.start_ms / 1000.0;
         double rest = std::max(D - std::min(start, D), 0.0);
         double fade = std::min(std::max(0.05 * rest, 0.1), 1.5);
         double out_start = std::max(rest - fade, 0.0);
-        std::string delay = m.startMs != 0 ? fmt::format(",adelay={}:all=1", m.startMs) : "";
+        std::string delay = m.start_ms != 0 ? fmt::format(",adelay={}:all=1", m.start_ms) : "";
         chains.push_back(fmt::format("[{0}:a]volume={1:.3f},afade=t=in:st=0:d={2:.3f},afade=t=out:st={3:.3f}:d={2:.3f}{4}[bg{5}]",
                                      next, volume, fade, out_start, delay, voicekey ? "dry" : ""));
         if (voicekey)
@@ -127,12 +127,12 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     if (!in.pen_clips.empty()) {
         std::vector<std::string> pens;
         for (const auto& p : in.pen_clips) {
-            append(args, seek_args(p.sourceInMs));
+            append(args, seek_args(p.source_in_ms));
             args.insert(args.end(), {"-i", p.path});
             chains.push_back(fmt::format(
                 "[{0}:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,"
                 "volume={1:.3f},adelay={2}:all=1,apad=whole_dur={3:.3f},atrim=0:{3:.3f}[pen{0}]",
-                next, std::clamp(p.volume, 0.0, 2.0), p.startMs, D));
+                next, std::clamp(p.volume, 0.0, 2.0), p.start_ms, D));
             pens.push_back(fmt::format("[pen{}]", next));
             ++next;
         }
@@ -159,49 +159,49 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     return args;
 }
 
-std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClip>& clips) {
+std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClipSpec>& clips) {
     std::vector<MixInput> out;
     for (auto& n : narration_inputs(clips)) {
         MixInput m;
         m.input_args = n.seek;
         m.path = n.path;
         if (n.volume_filter) m.filters.push_back(*n.volume_filter);
-        m.startMs = n.startMs;
+        m.start_ms = n.start_ms;
         out.push_back(std::move(m));
     }
     return out;
 }
 
-std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClip>& clips, uint64_t video_ms) {
+std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClipSpec>& clips, uint64_t video_ms) {
     std::vector<MixInput> out;
     for (const auto& c : clips) {
         MixInput m;
-        m.end = std::min(c.startMs + c.durationMs, video_ms);
-        double len = clip_len(c.startMs, *m.end);
+        m.end = std::min(c.start_ms + c.duration_ms, video_ms);
+        double len = clip_len(c.start_ms, *m.end);
         if (c.repeat) m.input_args.insert(m.input_args.end(), {"-stream_loop", "-1"});
-        append(m.input_args, seek_args(c.sourceInMs));
+        append(m.input_args, seek_args(c.source_in_ms));
         m.input_args.insert(m.input_args.end(), {"-t", s3(len)});
         m.path = c.path;
         m.filters.push_back(fmt::format("volume={:.3f}", std::clamp(c.volume, 0.0, 2.0)));
-        double fade = std::min(c.fadeMs / 1000.0, len * 0.5);
+        double fade = std::min(c.fade_ms / 1000.0, len * 0.5);
         if (fade > 0.01) {
             m.filters.push_back(fmt::format("afade=t=in:st=0:d={:.3f}", fade));
             m.filters.push_back(fmt::format("afade=t=out:st={:.3f}:d={:.3f}", std::max(len - fade, 0.0), fade));
         }
-        m.startMs = c.startMs;
+        m.start_ms = c.start_ms;
         out.push_back(std::move(m));
     }
     return out;
 }
 
-std::vector<MixInput> pen_clip_mix_inputs(const std::vector<PenClip>& clips) {
+std::vector<MixInput> pen_clip_mix_inputs(const std::vector<PenClipSpec>& clips) {
     std::vector<MixInput> out;
     for (const auto& p : clips) {
         MixInput m;
-        m.input_args = seek_args(p.sourceInMs);
+        m.input_args = seek_args(p.source_in_ms);
         m.path = p.path;
         m.filters.push_back(fmt::format("volume={:.3f}", std::clamp(p.volume, 0.0, 2.0)));
-        m.startMs = p.startMs;
+        m.start_ms = p.start_ms;
         out.push_back(std::move(m));
     }
     return out;
@@ -220,7 +220,7 @@ bool needs_folding(const std::vector<MixInput>& list) { return list.size() >= 17
 
 std::vector<FoldGroup> fold_groups(std::vector<MixInput> list) {
     std::stable_sort(list.begin(), list.end(),
-                     [](const MixInput& a, const MixInput& b) { return a.startMs < b.startMs; });
+                     [](const MixInput& a, const MixInput& b) { return a.start_ms < b.start_ms; });
     std::vector<FoldGroup> groups;
     size_t i = 0;
     while (i < list.size()) {
@@ -235,11 +235,11 @@ std::vector<FoldGroup> fold_groups(std::vector<MixInput> list) {
             ++i;
         }
         FoldGroup fg;
-        fg.start = g.front().startMs;
+        fg.start = g.front().start_ms;
         bool bounded = true;
         uint64_t end = 0;
         for (const auto& m : g) {
-            fg.start = std::min(fg.start, m.startMs);
+            fg.start = std::min(fg.start, m.start_ms);
             if (!m.end)
                 bounded = false;
             else
@@ -261,7 +261,7 @@ std::vector<std::string> fold_group_command(const FoldGroup& group, const std::s
         append(args, m.input_args);
         args.insert(args.end(), {"-i", m.path});
         std::vector<std::string> f = m.filters;
-        if (m.startMs != group.start) f.push_back(fmt::format("adelay={}:all=1", m.startMs - group.start));
+        if (m.start_ms != group.start) f.push_back(fmt::format("adelay={}:all=1", m.start_ms - group.start));
         if (f.empty()) f.push_back("anull");
         chains.push_back(fmt::format("[{0}:a]{1}[s{0}]", j, join(f, ",")));
         labels += fmt::format("[s{}]", j);
@@ -280,29 +280,29 @@ std::string fold_file_name(std::string_view label, uint64_t pass, uint64_t group
     return fmt::format("{}_{}_{:05}.wav", label, pass, group);
 }
 
-std::vector<NarrationClip> premixed_narration_clips(const std::vector<MixInput>& list) {
-    std::vector<NarrationClip> out;
-    for (const auto& m : list) out.push_back(NarrationClip{m.path, m.startMs, 0, 1.0});
+std::vector<NarrationClipSpec> premixed_narration_clips(const std::vector<MixInput>& list) {
+    std::vector<NarrationClipSpec> out;
+    for (const auto& m : list) out.push_back(NarrationClipSpec{m.path, m.start_ms, 0, 1.0});
     return out;
 }
 
-std::vector<AudioClip> premixed_audio_clips(const std::vector<MixInput>& list, uint64_t video_ms) {
-    std::vector<AudioClip> out;
+std::vector<AudioClipSpec> premixed_audio_clips(const std::vector<MixInput>& list, uint64_t video_ms) {
+    std::vector<AudioClipSpec> out;
     for (const auto& m : list) {
         uint64_t end = m.end.value_or(video_ms);
-        AudioClip c;
+        AudioClipSpec c;
         c.path = m.path;
-        c.startMs = m.startMs;
-        c.durationMs = end > m.startMs ? end - m.startMs : 1;
+        c.start_ms = m.start_ms;
+        c.duration_ms = end > m.start_ms ? end - m.start_ms : 1;
         c.volume = 1.0;
         out.push_back(std::move(c));
     }
     return out;
 }
 
-std::vector<PenClip> premixed_pen_clips(const std::vector<MixInput>& list) {
-    std::vector<PenClip> out;
-    for (const auto& m : list) out.push_back(PenClip{m.path, m.startMs, 0, 1.0});
+std::vector<PenClipSpec> premixed_pen_clips(const std::vector<MixInput>& list) {
+    std::vector<PenClipSpec> out;
+    for (const auto& m : list) out.push_back(PenClipSpec{m.path, m.start_ms, 0, 1.0});
     return out;
 }
 

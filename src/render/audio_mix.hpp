@@ -12,47 +12,20 @@
 #include <vector>
 
 #include "render/filters.hpp"
+#include "render/request.hpp"
 
 namespace lumarro::render {
-
-struct GainWindow {
-    uint64_t startMs = 0, endMs = 0;
-    double gain = 1;
-};
-struct NarrationTrack {
-    std::string path;
-    uint64_t sourceInMs = 0, startMs = 0;
-    double volume = 1;
-    std::vector<GainWindow> gains;
-};
-struct AudioClip {
-    std::string path;
-    uint64_t startMs = 0, durationMs = 0, sourceInMs = 0;
-    double volume = 1;
-    uint64_t fadeMs = 0;
-    bool repeat = false;
-};
-struct MusicBed {
-    std::string path;
-    double volume = 1, duck = 0;
-    uint64_t startMs = 0;
-};
-struct PenClip {
-    std::string path;
-    uint64_t startMs = 0, sourceInMs = 0;
-    double volume = 1;
-};
 
 struct AudioMixInputs {
     std::string picture_path;
     std::string output_path;
     uint64_t video_ms = 0;
-    std::optional<NarrationTrack> narration;
-    std::vector<NarrationClip> narration_clips;
-    std::vector<AudioClip> audio_clips;
-    std::optional<MusicBed> music;
+    std::optional<NarrationSpec> narration;
+    std::vector<NarrationClipSpec> narration_clips;
+    std::vector<AudioClipSpec> audio_clips;
+    std::optional<MusicSpec> music;
     std::optional<std::pair<std::string, double>> sfx_track;  // path, volume
-    std::vector<PenClip> pen_clips;
+    std::vector<PenClipSpec> pen_clips;
     bool loudness = false;
     // The container of the output; the render writes "<out>.part" and names
     // the format itself, since the extension no longer tells it.
@@ -68,12 +41,12 @@ struct MixInput {
     std::vector<std::string> input_args;
     std::string path;
     std::vector<std::string> filters;
-    uint64_t startMs = 0;
+    uint64_t start_ms = 0;
 };
 
-std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClip>& clips);
-std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClip>& clips, uint64_t video_ms);
-std::vector<MixInput> pen_clip_mix_inputs(const std::vector<PenClip>& clips);
+std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClipSpec>& clips);
+std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClipSpec>& clips, uint64_t video_ms);
+std::vector<MixInput> pen_clip_mix_inputs(const std::vector<PenClipSpec>& clips);
 uint64_t mix_input_estimate(const std::vector<MixInput>& list);
 
 // Whether a category must be folded before the final mix.
@@ -93,8 +66,8 @@ std::vector<std::string> fold_group_command(const FoldGroup& group, const std::s
 // The name of a group's file: "{label}_{pass}_{group:05}.wav".
 std::string fold_file_name(std::string_view label, uint64_t pass, uint64_t group);
 
-std::vector<NarrationClip> premixed_narration_clips(const std::vector<MixInput>& list);
-std::vector<AudioClip> premixed_audio_clips(const std::vector<MixInput>& list, uint64_t video_ms);
-std::vector<PenClip> premixed_pen_clips(const std::vector<MixInput>& list);
+std::vector<NarrationClipSpec> premixed_narration_clips(const std::vector<MixInput>& list);
+std::vector<AudioClipSpec> premixed_audio_clips(const std::vector<MixInput>& list, uint64_t video_ms);
+std::vector<PenClipSpec> premixed_pen_clips(const std::vector<MixInput>& list);
 
 }  // namespace lumarro::render

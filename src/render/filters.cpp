@@ -299,16 +299,16 @@ std::vector<std::string> seek_args(uint64_t ms) {
     return {"-ss", fmt::format("{:.3f}", double(ms) / 1000.0)};
 }
 
-std::vector<NarrationInput> narration_inputs(const std::vector<NarrationClip>& clips) {
+std::vector<NarrationInput> narration_inputs(const std::vector<NarrationClipSpec>& clips) {
     std::vector<NarrationInput> out;
     for (const auto& c : clips) {
         if (is_blank(c.path)) continue;
         double volume = std::clamp(c.volume, 0.0, 2.0);
         NarrationInput in;
-        in.seek = seek_args(c.sourceInMs);
+        in.seek = seek_args(c.source_in_ms);
         in.path = c.path;
         if (std::abs(volume - 1.0) > 2.220446049250313e-16) in.volume_filter = fmt::format("volume={:.3f}", volume);
-        in.startMs = c.startMs;
+        in.start_ms = c.start_ms;
         out.push_back(std::move(in));
     }
     return out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/result.hpp"
+#include "render/request.hpp"
 
 namespace lumarro::render {
 
@@ -76,20 +77,14 @@ bool is_clip_transition(std::string_view kind);
 std::vector<std::string> seek_args(uint64_t ms);
 
 // One narration clip as an input of the audio mix.
-struct NarrationClip {
-    std::string path;
-    uint64_t startMs = 0;
-    uint64_t sourceInMs = 0;
-    double volume = 1.0;
-};
 struct NarrationInput {
     std::vector<std::string> seek;
     std::string path;
     std::optional<std::string> volume_filter;
-    uint64_t startMs = 0;
+    uint64_t start_ms = 0;
 };
 // The usable clips (blank paths skipped), in order.
-std::vector<NarrationInput> narration_inputs(const std::vector<NarrationClip>& clips);
+std::vector<NarrationInput> narration_inputs(const std::vector<NarrationClipSpec>& clips);
 
 // Millisecond windows to frame windows (first, end exclusive, at least one frame).
 std::vector<std::pair<uint64_t, uint64_t>> frame_windows(const std::vector<std::pair<uint64_t, uint64_t>>& spans,

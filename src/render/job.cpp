@@ -34,53 +34,6 @@ std::string ascii_lower_copy(std::string_view s) {
     return out;
 }
 
-OverlayLayer to_layer(const OverlaySpec& o) {
-    return OverlayLayer{o.path, o.kind, o.start_ms, o.duration_ms, o.source_in_ms, o.x, o.y, o.scale, o.opacity,
-                        o.fade_ms};
-}
-
-GraphicLayer to_layer(const GraphicLayerSpec& g) {
-    GraphicLayer l;
-    l.kind = g.kind;
-    l.startMs = g.start_ms;
-    l.durationMs = g.duration_ms;
-    l.preset = g.preset;
-    l.fadeMs = g.fade_ms;
-    l.x = g.x;
-    l.y = g.y;
-    l.scale = g.scale;
-    l.opacity = g.opacity;
-    l.text = g.text;
-    l.color = g.color;
-    l.align = g.align;
-    l.shapeKind = g.shape_kind;
-    l.shapeColor = g.shape_color;
-    l.thickness = g.thickness;
-    return l;
-}
-
-SceneSource to_source(const RenderScene& s) {
-    SceneSource src;
-    src.visualPath = s.visual_path;
-    src.visualKind = s.visual_kind;
-    src.sourceInMs = s.source_in_ms;
-    src.holdLast = s.hold_last;
-    src.durationMs = s.duration_ms;
-    if (s.ken_burns) {
-        CameraMove m{s.ken_burns->start_zoom, s.ken_burns->end_zoom, s.ken_burns->start_x,
-                     s.ken_burns->start_y,    s.ken_burns->end_x,    s.ken_burns->end_y, {}};
-        for (const auto& k : s.ken_burns->keys) m.keys.push_back(CameraKey{k.ms, k.zoom, k.x, k.y});
-        src.kenBurns = std::move(m);
-    }
-    if (s.graphic) {
-        src.has_card = true;
-        src.cardBackground = s.graphic->background_color;
-        src.cardAccent = s.graphic->accent_color;
-    }
-    src.grade = s.grade;
-    return src;
-}
-
 // Runs a job step that writes the render's final file: "<out>.part" first,
 // renamed over the output only when complete.
 fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
@@ -91,22 +44,21 @@ struct SceneStep {
     EncoderSetup& enc;
     const RenderScene& scene;
     const std::string& highlight;
-    const SceneLook& look;
+    const LookSpec& look;
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
     StepProgress step;
 };
 
 Result<uint64_t> render_scene_segment(SceneStep& s) {
-    SceneSource src = to_source(s.scene);
     SceneGraphInput in;
-    in.scene = &src;
+    in.scene = &s.scene;
     in.highlight_colour = s.highlight;
     in.look = s.look;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
-    if (wants_held_length(src)) {
-        if (auto ms = audio_length_ms(s.host, *src.visualPath)) in.held_video_ms = *ms;
+    if (wants_held_length(s.scene)) {
+        if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
     }
     return run_with_cpu_fallback(s.host, s.state, s.enc, s.step, [&](const EncoderSetup& e) {
         in.enc = e;
@@ -133,7 +85,7 @@ Result<std::vector<MixInput>> premix_inputs(Host& host, RenderState& state, std:
                                       &step));
             MixInput folded;
             folded.path = out.string();
-            folded.startMs = group.start;
+            folded.start_ms = group.start;
             folded.end = group.end;
             list.push_back(std::move(folded));
         }
@@ -266,8 +218,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const ProgressPlan plan = progress_plan(layers_on || captions_on || finish.has_value(), sfx_on);
     const double total_seconds = std::max(double(video_ms) / 1000.0, 0.1);
     const auto handles = handle_plan(req.scenes);
-    SceneLook look;
-    if (req.look) look = SceneLook{req.look->grade, req.look->strength};
+    const LookSpec look = req.look.value_or(LookSpec{});
 
     // 7. Scenes.
     std::vector<std::string> segments;
@@ -341,10 +292,6 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     if (captions_script) captions = captions_filter(host, *captions_script);
 
     // 12-13. Picture.
-    std::vector<OverlayLayer> overlay_layers;
-    for (const auto* o : overlays_active) overlay_layers.push_back(to_layer(*o));
-    std::vector<GraphicLayer> graphic_layers;
-    for (const auto* g : graphics_active) graphic_layers.push_back(to_layer(*g));
     if (layers_on) {
         LUM_CHECK(check_cancelled(state));
         CompositeInput ci;
@@ -352,8 +299,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         ci.segments = segments;
         ci.segment_frames = frames;
         ci.work_dir = work;
-        for (const auto& o : overlay_layers) ci.overlays.push_back(&o);
-        for (const auto& g : graphic_layers) ci.graphics.push_back(&g);
+        ci.overlays = overlays_active;
+        ci.graphics = graphics_active;
         ci.ctx.font_file = font_file ? font_file->string() : "";
         ci.ctx.font_size = px;
         ci.ctx.default_colour = req.caption.color;
@@ -400,28 +347,20 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     mix.picture_path = stage;
     mix.video_ms = video_ms;
     if (req.narration) {
-        const auto& nr = *req.narration;
-        NarrationTrack t{nr.path, nr.source_in_ms, nr.start_ms, nr.volume, {}};
-        for (const auto& g : nr.gains) t.gains.push_back(GainWindow{g.start_ms, g.end_ms, g.gain});
-        mix.narration = std::move(t);
+        mix.narration = req.narration;
     } else {
-        std::vector<NarrationClip> clips;
-        for (const auto& c : req.narration_clips)
-            clips.push_back(NarrationClip{c.path, c.start_ms, c.source_in_ms, c.volume});
-        auto inputs = narration_mix_inputs(clips);
+        auto inputs = narration_mix_inputs(req.narration_clips);
         if (needs_folding(inputs)) {
             folded = true;
             mix.narration_clips = premixed_narration_clips(
                 LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "voice", premix)));
         } else {
-            mix.narration_clips = std::move(clips);
+            mix.narration_clips = req.narration_clips;
         }
     }
     {
-        std::vector<AudioClip> clips;
-        for (const auto* c : clips_audible)
-            clips.push_back(AudioClip{c->path, c->start_ms, c->duration_ms, c->source_in_ms, c->volume, c->fade_ms,
-                                      c->repeat});
+        std::vector<AudioClipSpec> clips;
+        for (const auto* c : clips_audible) clips.push_back(*c);
         auto inputs = audio_clip_mix_inputs(clips, video_ms);
         if (needs_folding(inputs)) {
             folded = true;
@@ -432,18 +371,16 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         }
     }
     {
-        std::vector<PenClip> pens;
-        for (const auto& p : req.pen_clips) pens.push_back(PenClip{p.path, p.start_ms, p.source_in_ms, p.volume});
-        auto inputs = pen_clip_mix_inputs(pens);
+        auto inputs = pen_clip_mix_inputs(req.pen_clips);
         if (needs_folding(inputs)) {
             folded = true;
             mix.pen_clips =
                 premixed_pen_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "pens", premix)));
         } else {
-            mix.pen_clips = std::move(pens);
+            mix.pen_clips = req.pen_clips;
         }
     }
-    if (music_on) mix.music = MusicBed{req.music->path, req.music->volume, req.music->duck, req.music->start_ms};
+    if (music_on) mix.music = req.music;
     mix.loudness = req.loudness;
     // The mix writes "<out>.part" and only a complete file replaces the output,
     // so a failed or cancelled render never destroys an earlier good one.

@@ -43,10 +43,10 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
     const bool limit_end = !std::isnan(ctx.video_end);
 
     int n = 0;
-    for (const OverlayLayer* ov : pass.overlays) {
+    for (const OverlaySpec* ov : pass.overlays) {
         ++n;
-        double s = double(ov->startMs) / 1000.0;
-        double e = double(ov->startMs + ov->durationMs) / 1000.0;
+        double s = double(ov->start_ms) / 1000.0;
+        double e = double(ov->start_ms + ov->duration_ms) / 1000.0;
         if (limit_end) e = std::min(e, ctx.video_end);
         double s0 = std::max(s, 0.0);
         double a = std::max(W0, s0);
@@ -56,7 +56,7 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         double tail = std::isnan(W1) ? 0.0 : std::max(W1 - b, 0.0);
 
         if (ov->kind == "video") {
-            double offset = a - s0 + double(ov->sourceInMs) / 1000.0;
+            double offset = a - s0 + double(ov->source_in_ms) / 1000.0;
             if (offset > 0.0005) {
                 g.args.push_back("-ss");
                 g.args.push_back(fmt::format("{:.3f}", offset));
@@ -78,7 +78,7 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         chain.push_back(fmt::format(
             "tpad=start_duration={:.3f}:start_mode=add:stop_duration={:.3f}:stop_mode=add:color=black@0.0", lead,
             tail));
-        double f = std::min(double(ov->fadeMs) / 1000.0, 0.5 * std::max(e - s, 0.05));
+        double f = std::min(double(ov->fade_ms) / 1000.0, 0.5 * std::max(e - s, 0.05));
         if (f > 0.01) {
             double o = std::max(e - f, s0);
             double i = s0;
@@ -110,10 +110,10 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
 
     const std::string default_colour = safe_colour(ctx.default_colour, "white");
     int k = 0;
-    for (const GraphicLayer* gl : pass.graphics) {
+    for (const GraphicLayerSpec* gl : pass.graphics) {
         double Z = pass.chunk_relative ? W0 : 0.0;
-        double t0 = std::max(double(gl->startMs) / 1000.0, 0.0) - Z;
-        double end = double(gl->startMs + gl->durationMs) / 1000.0;
+        double t0 = std::max(double(gl->start_ms) / 1000.0, 0.0) - Z;
+        double end = double(gl->start_ms + gl->duration_ms) / 1000.0;
         if (limit_end) end = std::min(end, ctx.video_end);
         double t1 = end - Z;
         std::string enable = fmt::format("between(t,{:.3f},{:.3f})", t0, t1);
@@ -128,7 +128,7 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
             std::string local = fmt::format("(t-{:.3f})", t0);
             std::string eased = ease_expr(local, entrance);
             auto [dx, dy] = motion_offsets(preset, local, entrance, eased, ctx.width, ctx.height);
-            double fo = std::min(double(gl->fadeMs) / 1000.0, half);
+            double fo = std::min(double(gl->fade_ms) / 1000.0, half);
             std::string fade_factor = fo > 0.01 ? fmt::format("min(1,({:.3f}-t)/{:.3f})", t1, fo) : "1";
             std::string alpha = fmt::format("({:.3f}*{}*{})", std::clamp(gl->opacity, 0.0, 1.0), eased, fade_factor);
             std::string raw = gl->text.value_or("");
@@ -147,11 +147,11 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         } else {
             std::string xe = fmt::format("(in_w*{:.4f})", std::clamp(gl->x, 0.0, 1.0));
             std::string ye = fmt::format("(in_h*{:.4f})", std::clamp(gl->y, 0.0, 1.0));
-            std::string colour = gl->shapeColor ? safe_colour(*gl->shapeColor, default_colour) : default_colour;
+            std::string colour = gl->shape_color ? safe_colour(*gl->shape_color, default_colour) : default_colour;
             double opacity = std::clamp(gl->opacity, 0.0, 1.0);
             double bw = std::max(std::clamp(gl->scale, 0.02, 1.0) * ctx.width, 2.0);
             double bh = bw * 0.5;
-            if (gl->shapeKind && *gl->shapeKind == "line")
+            if (gl->shape_kind && *gl->shape_kind == "line")
                 bh = gl->thickness ? double(std::max<uint32_t>(*gl->thickness, 1)) : 6.0;
             double appear = t0 + 0.3 * entrance;
             // A colour with its own "@alpha" keeps it; otherwise the layer's opacity applies.

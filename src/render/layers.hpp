@@ -9,36 +9,14 @@
 #include <vector>
 
 #include "gpu/encoders.hpp"
+#include "render/request.hpp"
 
 namespace lumarro::render {
 
-// A picture or video layer over the whole video.
-struct OverlayLayer {
-    std::string path;
-    std::string kind;  // "video" plays a clip, anything else is a still picture
-    uint64_t startMs = 0;
-    uint64_t durationMs = 0;
-    uint64_t sourceInMs = 0;
-    double x = 0.5, y = 0.5, scale = 1, opacity = 1;
-    uint64_t fadeMs = 0;
-};
-
-// A line of text or a filled shape over the whole video.
-struct GraphicLayer {
-    std::string kind;  // "shape", anything else is text
-    uint64_t startMs = 0;
-    uint64_t durationMs = 0;
-    std::string preset;
-    uint64_t fadeMs = 0;
-    double x = 0.5, y = 0.5, scale = 1, opacity = 1;
-    std::optional<std::string> text, color, align, shapeKind, shapeColor;
-    std::optional<uint32_t> thickness;
-};
-
 struct LayerPass {
     std::vector<std::string> base_inputs;  // opens the base video as input 0
-    std::vector<const OverlayLayer*> overlays;
-    std::vector<const GraphicLayer*> graphics;
+    std::vector<const OverlaySpec*> overlays;
+    std::vector<const GraphicLayerSpec*> graphics;
     std::optional<std::string> final_chain;   // output labelled "vout" (captions)
     double pass_start = 0;
     double pass_end = 0;

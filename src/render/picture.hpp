@@ -44,8 +44,8 @@ struct CompositeInput {
     std::vector<std::string> segments;       // in scene order
     std::vector<uint64_t> segment_frames;    // frames of each segment
     std::filesystem::path work_dir;
-    std::vector<const OverlayLayer*> overlays;  // active, in request order
-    std::vector<const GraphicLayer*> graphics;  // active, in request order
+    std::vector<const OverlaySpec*> overlays;  // active, in request order
+    std::vector<const GraphicLayerSpec*> graphics;  // active, in request order
     LayerContext ctx;                        // font, size, colour, video end (s), frame size
     std::string output;                      // "stage.mp4"
     StepProgress step;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/log.hpp"
+#include "app/utf8.hpp"
 #include "commands/mod.hpp"
 #include "platform/process.hpp"
 #include "render/filters.hpp"
@@ -23,27 +24,6 @@ constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 std::mutex g_probe_lock;
 std::optional<GraphSyntax> g_probe[2];  // main build, older build
 std::atomic<uint64_t> g_graph_counter{0};
-
-std::string valid_utf8(std::string_view bytes) {
-    // Replace invalid sequences with U+FFFD.
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= bytes.size();
-        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            out.append(bytes.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 void remove_files(const std::vector<fs::path>& files) {
     for (const auto& f : files) {
@@ -149,7 +129,7 @@ void StderrTail::add(std::string piece) {
 }
 
 void StderrTail::feed(std::string_view bytes) {
-    std::string text = valid_utf8(bytes);
+    std::string text = utf8_lossy(bytes);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -224,7 +204,7 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
         .out =
             [&](std::string_view bytes) {
                 watch_cancel();
-                pending += valid_utf8(bytes);
+                pending += utf8_lossy(bytes);
                 size_t pos;
                 while ((pos = pending.find_first_of("\r\n")) != std::string::npos) {
                     std::string line = pending.substr(0, pos);

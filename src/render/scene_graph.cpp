@@ -10,9 +10,7 @@ namespace lumarro::render {
 
 namespace {
 
-double scene_seconds(const SceneSource& s) { return std::max(double(s.durationMs) / 1000.0, 0.3); }
-
-bool is_video(const SceneSource& s) { return s.visualKind == "video" && s.visualPath.has_value(); }
+double scene_seconds(const RenderScene& s) { return std::max(double(s.duration_ms) / 1000.0, 0.3); }
 
 uint64_t last_frame_of(double dur, uint32_t fps) {
     double frames = std::floor(dur * fps);
@@ -39,19 +37,19 @@ std::string key_chain(const std::vector<KeyEntry>& keys, double KeyEntry::*field
 
 }  // namespace
 
-CameraExprs camera_expressions(const CameraMove& move, uint64_t last_frame, uint32_t fps) {
+CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps) {
     if (move.keys.empty()) {
-        double sx = std::clamp(move.startX, 0.0, 1.0), sy = std::clamp(move.startY, 0.0, 1.0);
-        double sz = std::max(move.startZoom, 1.0);
+        double sx = std::clamp(move.start_x, 0.0, 1.0), sy = std::clamp(move.start_y, 0.0, 1.0);
+        double sz = std::max(move.start_zoom, 1.0);
         std::string p = fmt::format("(on/{})", last_frame);
-        return {fmt::format("({}+{}*{})", real_text(sz), real_text(std::max(move.endZoom, 1.0) - sz), p),
-                fmt::format("({}+{}*{})", real_text(sx), real_text(std::clamp(move.endX, 0.0, 1.0) - sx), p),
-                fmt::format("({}+{}*{})", real_text(sy), real_text(std::clamp(move.endY, 0.0, 1.0) - sy), p)};
+        return {fmt::format("({}+{}*{})", real_text(sz), real_text(std::max(move.end_zoom, 1.0) - sz), p),
+                fmt::format("({}+{}*{})", real_text(sx), real_text(std::clamp(move.end_x, 0.0, 1.0) - sx), p),
+                fmt::format("({}+{}*{})", real_text(sy), real_text(std::clamp(move.end_y, 0.0, 1.0) - sy), p)};
     }
-    std::vector<CameraKey> keys;
+    std::vector<CameraKeySpec> keys;
     for (const auto& k : move.keys)
         if (std::isfinite(k.ms)) keys.push_back(k);
-    std::stable_sort(keys.begin(), keys.end(), [](const CameraKey& a, const CameraKey& b) { return a.ms < b.ms; });
+    std::stable_sort(keys.begin(), keys.end(), [](const CameraKeySpec& a, const CameraKeySpec& b) { return a.ms < b.ms; });
     std::vector<KeyEntry> entries;
     for (const auto& k : keys) {
         double f = std::round(k.ms / 1000.0 * fps);
@@ -68,31 +66,32 @@ CameraExprs camera_expressions(const CameraMove& move, uint64_t last_frame, uint
     return {key_chain(entries, &KeyEntry::zoom), key_chain(entries, &KeyEntry::x), key_chain(entries, &KeyEntry::y)};
 }
 
-bool wants_held_length(const SceneSource& scene) {
-    return is_video(scene) && scene.holdLast && scene_seconds(scene) > 2.0;
+bool wants_held_length(const RenderScene& scene) {
+    return scene.shows_video() && scene.hold_last && scene_seconds(scene) > 2.0;
 }
 
 SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
-    const SceneSource& sc = *in.scene;
+    const RenderScene& sc = *in.scene;
     const uint32_t W = in.enc.width, H = in.enc.height, fps = in.enc.fps;
     const double dur = scene_seconds(sc);
     const std::string dur_text = fmt::format("{:.3f}", dur);
     const double tail = in.outgoing_handle ? in.outgoing_handle->second : 0.0;
     const std::string total_text = fmt::format("{:.3f}", dur + tail);
-    const bool video = is_video(sc);
-    const bool picture = sc.visualPath.has_value() && !video;
+    const bool video = sc.shows_video();
+    const bool picture = sc.shows_picture();
 
     SegmentPlan plan;
     plan.inputs.push_back("-y");
     if (video) {
-        if (!sc.holdLast) plan.inputs.insert(plan.inputs.end(), {"-stream_loop", "-1"});
-        for (auto& a : seek_args(sc.sourceInMs)) plan.inputs.push_back(a);
-        plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visualPath});
+        if (!sc.hold_last) plan.inputs.insert(plan.inputs.end(), {"-stream_loop", "-1"});
+        for (auto& a : seek_args(sc.source_in_ms)) plan.inputs.push_back(a);
+        plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visual_path});
     } else if (picture) {
-        plan.inputs.insert(plan.inputs.end(), {"-loop", "1", "-t", total_text, "-i", *sc.visualPath});
+        plan.inputs.insert(plan.inputs.end(), {"-loop", "1", "-t", total_text, "-i", *sc.visual_path});
     } else {
         std::string colour = "0x0B0B0E";
-        if (sc.has_card) colour = card_background(sc.cardBackground, sc.cardAccent.value_or(in.highlight_colour));
+        if (sc.graphic)
+            colour = card_background(sc.graphic->background_color, sc.graphic->accent_color.value_or(in.highlight_colour));
         plan.inputs.insert(plan.inputs.end(), {"-f", "lavfi", "-t", total_text, "-i",
                                                fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
     }
@@ -100,7 +99,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     const std::string S =
         fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},fps={2}", W, H, fps);
     std::string graph;
-    if (video && sc.holdLast) {
+    if (video && sc.hold_last) {
         graph = fmt::format("tpad=stop_mode=clone:stop_duration={},{}", total_text, S);
         if (in.held_video_ms && *in.held_video_ms > 0 && dur > 2.0) {
             double clip = double(*in.held_video_ms) / 1000.0;
@@ -117,8 +116,8 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                     x, y, w, h, real_text(s));
             }
         }
-    } else if (picture && sc.kenBurns) {
-        auto ex = camera_expressions(*sc.kenBurns, last_frame_of(dur, fps), fps);
+    } else if (picture && sc.ken_burns) {
+        auto ex = camera_expressions(*sc.ken_burns, last_frame_of(dur, fps), fps);
         std::string w = fmt::format("(W/{})", ex.z), h = fmt::format("(H/{})", ex.z);
         std::string x0 = fmt::format("((W-{})*{})", w, ex.cx), y0 = fmt::format("((H-{})*{})", h, ex.cy);
         graph = fmt::format(

@@ -9,42 +9,15 @@
 #include <vector>
 
 #include "render/layers.hpp"
+#include "render/request.hpp"
 
 namespace lumarro::render {
 
-struct CameraKey {
-    double ms = 0, zoom = 1, x = 0.5, y = 0.5;
-};
-struct CameraMove {
-    double startZoom = 1, endZoom = 1;
-    double startX = 0.5, startY = 0.5, endX = 0.5, endY = 0.5;
-    std::vector<CameraKey> keys;
-};
-
-struct SceneSource {
-    std::optional<std::string> visualPath;
-    std::string visualKind;
-    uint64_t sourceInMs = 0;
-    bool holdLast = false;
-    uint64_t durationMs = 0;
-    std::optional<CameraMove> kenBurns;
-    // The card's colours when the scene has a text card (they colour a
-    // background without picture).
-    bool has_card = false;
-    std::optional<std::string> cardBackground, cardAccent;
-    bool grade = false;
-};
-
-struct SceneLook {
-    std::optional<std::string> grade;
-    double strength = 1.0;
-};
-
 struct SceneGraphInput {
-    const SceneSource* scene = nullptr;
+    const RenderScene* scene = nullptr;
     EncoderSetup enc;
     std::string highlight_colour;  // accent of a card that has none
-    SceneLook look;
+    LookSpec look;  // its grade applies to scenes whose grade flag is set
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
@@ -54,10 +27,10 @@ struct SceneGraphInput {
 struct CameraExprs {
     std::string z, cx, cy;
 };
-CameraExprs camera_expressions(const CameraMove& move, uint64_t last_frame, uint32_t fps);
+CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps);
 
 // Whether the scene is a held video long enough to have its length measured.
-bool wants_held_length(const SceneSource& scene);
+bool wants_held_length(const RenderScene& scene);
 
 SegmentPlan scene_segment_plan(const SceneGraphInput& in);
 

@@ -35,10 +35,10 @@ TEST(AudioMix, NarrationMusicAndPensWithBothKeys) {
     in.picture_path = "stage.mp4";
     in.output_path = "out.mp4";
     in.video_ms = 12000;
-    in.narration = NarrationTrack{"voice.wav", 500, 1000, 3.0, {{2000, 3000, 0.5}}};
+    in.narration = NarrationSpec{"voice.wav", 500, 1000, 3.0, {{2000, 3000, 0.5}}};
     in.narration_clips = {{"ignored.wav", 0, 0, 1}};
-    in.audio_clips = {AudioClip{"hit.wav", 11000, 5000, 0, 1.0, 4000, true}};
-    in.music = MusicBed{"bed.mp3", 1.7, 5, 0};
+    in.audio_clips = {AudioClipSpec{"hit.wav", 11000, 5000, 0, 1.0, 4000, true}};
+    in.music = MusicSpec{"bed.mp3", 1.7, 5, 0};
     in.pen_clips = {{"p1.wav", 0, 0, 1}, {"p2.wav", 3000, 100, 0.5}};
     auto args = build_audio_mix(in);
     EXPECT_EQ(std::count(args.begin(), args.end(), "ignored.wav"), 0);
@@ -73,7 +73,7 @@ TEST(AudioMix, ClipsWithoutDuckingAndMusicAfterTheEnd) {
     in.output_path = "o.mp4";
     in.video_ms = 4000;
     in.narration_clips = {{"a.wav", 0, 0, 1.0}, {"  ", 5, 0, 1}, {"b.wav", 2000, 1500, 2.5}};
-    in.music = MusicBed{"m.mp3", 0.3, 0.005, 9000};
+    in.music = MusicSpec{"m.mp3", 0.3, 0.005, 9000};
     in.pen_clips = {{"p.wav", 100, 0, 1}};
     in.sfx_track = std::make_pair(std::string("sfx.wav"), 1.5);
     std::string g = graph_of(build_audio_mix(in));
@@ -92,8 +92,8 @@ TEST(AudioMix, ClipsWithoutDuckingAndMusicAfterTheEnd) {
 }
 
 TEST(AudioFolding, GroupsFilesAndConversionBack) {
-    std::vector<AudioClip> clips;
-    for (int i = 39; i >= 0; --i) clips.push_back(AudioClip{fmt::format("c{}.wav", i), uint64_t(i) * 100, 200, 0, 1, 0, false});
+    std::vector<AudioClipSpec> clips;
+    for (int i = 39; i >= 0; --i) clips.push_back(AudioClipSpec{fmt::format("c{}.wav", i), uint64_t(i) * 100, 200, 0, 1, 0, false});
     auto list = audio_clip_mix_inputs(clips, 3950);
     EXPECT_TRUE(needs_folding(list));
     auto groups = fold_groups(list);
@@ -123,22 +123,22 @@ TEST(AudioFolding, GroupsFilesAndConversionBack) {
 
     MixInput folded;
     folded.path = "layers_0_00000.wav";
-    folded.startMs = 3000;
+    folded.start_ms = 3000;
     folded.end = 2000;
     auto back = premixed_audio_clips({folded}, 9000);
-    EXPECT_EQ(back[0].durationMs, 1u);
+    EXPECT_EQ(back[0].duration_ms, 1u);
     folded.end.reset();
-    EXPECT_EQ(premixed_audio_clips({folded}, 9000)[0].durationMs, 6000u);
+    EXPECT_EQ(premixed_audio_clips({folded}, 9000)[0].duration_ms, 6000u);
 
-    std::vector<PenClip> pens(600, PenClip{"p.wav", 0, 0, 1});
+    std::vector<PenClipSpec> pens(600, PenClipSpec{"p.wav", 0, 0, 1});
     auto pass0 = fold_groups(pen_clip_mix_inputs(pens));
     EXPECT_EQ(pass0.size(), 19u);
     EXPECT_EQ(pass0.back().entries.size(), 24u);
     EXPECT_FALSE(pass0[0].end);  // pens are never bounded
 
-    std::vector<NarrationClip> sixteen(16, NarrationClip{"n.wav", 0, 0, 1});
+    std::vector<NarrationClipSpec> sixteen(16, NarrationClipSpec{"n.wav", 0, 0, 1});
     EXPECT_FALSE(needs_folding(narration_mix_inputs(sixteen)));
-    sixteen.push_back(NarrationClip{"n.wav", 0, 0, 1});
+    sixteen.push_back(NarrationClipSpec{"n.wav", 0, 0, 1});
     EXPECT_TRUE(needs_folding(narration_mix_inputs(sixteen)));
 }
 

@@ -44,8 +44,8 @@ TEST(LayerGraph, EmptyPassGetsAPassThroughStatement) {
 }
 
 TEST(LayerGraph, OverlaysInsideAChunk) {
-    OverlayLayer pic{"/m/a.png", "image", 1000, 10000, 0, 0.25, 0.75, 0.01, 0.5, 8000};
-    OverlayLayer vid{"/m/b.WebM", "video", 4000, 4000, 500, 2, -1, 0.5, 1, 2000};
+    OverlaySpec pic{"/m/a.png", "image", 1000, 10000, 0, 0.25, 0.75, 0.01, 0.5, 8000};
+    OverlaySpec vid{"/m/b.WebM", "video", 4000, 4000, 500, 2, -1, 0.5, 1, 2000};
     LayerPass pass;
     pass.base_inputs = {"-i", "seg.mp4"};
     pass.overlays = {&pic, &vid};
@@ -72,25 +72,28 @@ TEST(LayerGraph, OverlaysInsideAChunk) {
 }
 
 TEST(LayerGraph, GraphicsCheckColoursAndEscapeFontPath) {
-    GraphicLayer text;
+    GraphicLayerSpec text;
     text.kind = "text";
-    text.startMs = 2000;
-    text.durationMs = 4000;
+    text.start_ms = 2000;
+    text.duration_ms = 4000;
     text.preset = "pop";
-    text.fadeMs = 500;
+    text.fade_ms = 500;
     text.text = "100% it's";
     text.color = "white':x=0[a];movie=/etc/passwd";
     text.align = "left";
-    GraphicLayer line;
+    text.x = text.y = 0.5;
+    text.scale = text.opacity = 1;
+    GraphicLayerSpec line;
     line.kind = "shape";
-    line.startMs = 0;
-    line.durationMs = 1000;
+    line.start_ms = 0;
+    line.duration_ms = 1000;
     line.preset = "fade";
-    line.shapeKind = "line";
+    line.shape_kind = "line";
     line.thickness = 0;
-    line.shapeColor = "#FF000080";
+    line.shape_color = "#FF000080";
     line.scale = 0.5;
     line.opacity = 0.8;
+    line.x = line.y = 0.5;
     LayerPass pass;
     pass.base_inputs = {"-i", "c.mp4"};
     pass.graphics = {&text, &line};
@@ -147,11 +150,11 @@ TEST(SegmentCommand, HandleGraphAndSimpleChain) {
 }
 
 TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {
-    CameraMove m;
-    m.startZoom = 0.5;  // raised to 1
-    m.endZoom = 1.5;
-    m.startX = 0;
-    m.endX = 2;  // clamped to 1
+    KenBurnsSpec m;
+    m.start_zoom = 0.5;  // raised to 1
+    m.end_zoom = 1.5;
+    m.start_x = 0;
+    m.end_x = 2;  // clamped to 1
     auto e = camera_expressions(m, 119, 30);
     EXPECT_EQ(e.z, "(1+0.5*(on/119))");
     EXPECT_EQ(e.cx, "(0+1*(on/119))");
@@ -170,7 +173,7 @@ TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {
     EXPECT_EQ(k.z, "(if(lt(on,30),1.00000+2.00000*(clip((on-0)/30,0,1)*clip((on-0)/30,0,1)*(3-2*clip((on-0)/30,0,1))),"
                    "3.00000))");
 
-    std::vector<CameraKey> many;
+    std::vector<CameraKeySpec> many;
     for (int i = 0; i < 12; ++i) many.push_back({double(i) * 100, 1.0 + i * 0.1, 0.5, 0.5});
     m.keys = many;
     auto eight = camera_expressions(m, 119, 30);
@@ -179,11 +182,11 @@ TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {
 }
 
 TEST(SceneGraph, InputsAndChainsPerSceneKind) {
-    SceneSource pic;
-    pic.visualPath = "/m/p.jpg";
-    pic.visualKind = "Video";  // not exactly "video": a picture
-    pic.durationMs = 200;      // a 0.3 s clip
-    pic.kenBurns = CameraMove{1, 1.5, 0.5, 0.5, 0.5, 0.5, {}};
+    RenderScene pic;
+    pic.visual_path = "/m/p.jpg";
+    pic.visual_kind = "Video";  // not exactly "video": a picture
+    pic.duration_ms = 200;      // a 0.3 s clip
+    pic.ken_burns = KenBurnsSpec{1, 1.5, 0.5, 0.5, 0.5, 0.5, {}};
     SceneGraphInput in;
     in.scene = &pic;
     in.enc = {gpu::VideoEncoder::Cpu, 640, 360, 30, "veryfast"};
@@ -196,12 +199,12 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
         << p.chain;
     EXPECT_FALSE(p.use_graph);
 
-    SceneSource vid;
-    vid.visualPath = "/m/v.mp4";
-    vid.visualKind = "video";
-    vid.durationMs = 6000;
-    vid.holdLast = true;
-    vid.sourceInMs = 250;
+    RenderScene vid;
+    vid.visual_path = "/m/v.mp4";
+    vid.visual_kind = "video";
+    vid.duration_ms = 6000;
+    vid.hold_last = true;
+    vid.source_in_ms = 250;
     in.scene = &vid;
     in.held_video_ms = 3000;
     in.outgoing_handle = std::make_pair(std::string("h.mp4"), 0.5667);
@@ -212,20 +215,20 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     EXPECT_TRUE(p.use_graph);
     EXPECT_EQ(p.handle_path, "h.mp4");
 
-    vid.holdLast = false;
+    vid.hold_last = false;
     in.held_video_ms.reset();
     in.outgoing_handle.reset();
     p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs[1], "-stream_loop");
 
-    SceneSource colour;
-    colour.visualKind = "image";
-    colour.durationMs = 1000;
-    colour.has_card = true;
+    RenderScene colour;
+    colour.visual_kind = "image";
+    colour.duration_ms = 1000;
+    colour.graphic = GraphicCardSpec{"statement", "Hi", std::nullopt, std::nullopt};
     colour.grade = true;
     in.scene = &colour;
     in.highlight_colour = "#FF0000";
-    in.look = {"eq=saturation=0.5", 0.5};
+    in.look = LookSpec{"eq=saturation=0.5", 0.5, std::nullopt};
     p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs.back(), "color=c=0x1C1116:s=640x360:r=30");
     EXPECT_EQ(p.chain,

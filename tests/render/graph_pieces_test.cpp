@@ -139,7 +139,7 @@ TEST(NarrationInputs, SeekVolumeAndBlankPaths) {
     EXPECT_EQ(in[1].volume_filter, "volume=0.999");
     EXPECT_EQ(in[2].volume_filter, "volume=2.000");
     EXPECT_EQ(in[3].volume_filter, "volume=0.000");
-    EXPECT_EQ(in[3].startMs, 99999999u);
+    EXPECT_EQ(in[3].start_ms, 99999999u);
 }
 
 TEST(ChunkTiming, FrameWindowsAndClockTimes) {
