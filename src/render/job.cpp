@@ -180,12 +180,14 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (p.fatal) fatal.push_back({p.origin, p.problem, p.path});
     if (!fatal.empty()) return fail(fatal_problems_message(fatal));
 
-    // 3. Work folder, in the private workspace.
-    {
-        std::error_code ec;
-        fs::remove_all(workspace_root() / "segments", ec);
-    }
+    // 3. Work folder, in the private workspace (made private and checked
+    // before anything in it is removed).
     auto work_dir = workspace_dir("segments");
+    if (work_dir) {
+        std::error_code ec;
+        fs::remove_all(*work_dir, ec);
+        work_dir = workspace_dir("segments");
+    }
     if (!work_dir) return fail(fmt::format("failed to create segments dir: {}", work_dir.error()));
     const fs::path work = *work_dir;
 

@@ -53,6 +53,15 @@ struct RenderApp : testing::TestApp {
         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "resources" / "fonts" / "DejaVuSans.ttf",
                       ec);
     }
+    ~RenderApp() {
+        if (saved_runtime_dir)
+            setenv("XDG_RUNTIME_DIR", saved_runtime_dir->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::optional<std::string> saved_runtime_dir = getenv("XDG_RUNTIME_DIR")
+                                                       ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
+                                                       : std::nullopt;
     fs::path segments() const { return workspace / "lumarro" / "segments"; }
     std::string m(const std::string& name) const { return (media / name).string(); }
 };

@@ -53,7 +53,18 @@ TEST(RenderRunner, EstimateAndStderrTail) {
 }
 
 struct RunnerApp : testing::TestApp {
-    RunnerApp() { setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1), fs::create_directories(dir / "run"); }
+    std::optional<std::string> saved = getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
+                                                                 : std::nullopt;
+    RunnerApp() {
+        fs::create_directories(dir / "run");
+        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    }
+    ~RunnerApp() {
+        if (saved)
+            setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
 };
 
 TEST(RenderRunner, RealRunsReportProgressFramesAndFailures) {
