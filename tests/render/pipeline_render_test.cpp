@@ -335,5 +335,21 @@ TEST(RenderPipeline, RefusesEmptyRequestsAndCraftedLooks) {
     EXPECT_NE(crafted.text.find("colour look"), std::string::npos) << crafted.text;
 }
 
+TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "keep.mp4";
+    testing::write_file(out, "an earlier render");
+    testing::write_file(app.media / "music.mp3", "this is no sound file");
+    auto answer = call(app.dispatcher, "render_video",
+                       fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"{}",
+                                   "scenes":[{{"visualKind":"image","durationMs":500}}],"caption":{},
+                                   "music":{{"path":"{}","volume":0.5}}}}}})",
+                                   out.string(), kCaption, app.m("music.mp3")));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(answer.text.starts_with("ffmpeg failed (exit Some(")) << answer.text;
+    EXPECT_EQ(testing::read_file(out), "an earlier render");
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+}
+
 }  // namespace
 }  // namespace lumarro
