@@ -8,6 +8,9 @@
 
 namespace lumarro {
 
+// Appends one code point encoded as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // True when the bytes are well-formed UTF-8.
 bool is_utf8(std::string_view bytes);
 

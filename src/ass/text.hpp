@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/utf8.hpp"
+
 namespace lumarro::text {
 
 // The code points of a UTF-8 text; a malformed byte reads as U+FFFD.
 std::u32string decode_utf8(std::string_view s);
-void append_utf8(std::string& out, char32_t c);
+using lumarro::append_utf8;
 
 // Unicode white space (the White_Space property) removed at both ends / at the end.
 std::string_view trim(std::string_view s);

@@ -9,8 +9,8 @@
 
 namespace lumarro::ass {
 
-// Creates or replaces `target` with `bytes`. The error is the system's text,
-// e.g. "No such file or directory (os error 2)".
+// Creates or replaces `target` with `bytes`. The error is the system's text
+// ("No such file or directory").
 Status replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace lumarro::ass

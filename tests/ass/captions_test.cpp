@@ -303,7 +303,7 @@ TEST(AssCaptions, WritesTheFile) {
     EXPECT_EQ(testing::read_file(*path), build_ass_captions(req, nullptr));
     auto bad = write_ass_captions(dir / "missing" / "captions.ass", req, std::nullopt);
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error(), "failed to write ass: No such file or directory (os error 2)");
+    EXPECT_EQ(bad.error(), "failed to write ass: No such file or directory");
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(Subtitles, CommandWritesTheFileAndCountsCues) {
     a = testing::call(app.dispatcher, "render_subtitles",
                       fmt::format(R"({{"scenes":{},"path":"{}"}})", scenes, (app.dir / "no" / "x.srt").string()));
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "could not write the subtitles: No such file or directory (os error 2)");
+    EXPECT_EQ(a.text, "could not write the subtitles: No such file or directory");
 
     a = testing::call(app.dispatcher, "render_subtitles", R"({"scenes":null,"path":"x"})");
     EXPECT_EQ(a.text, "invalid args `scenes` for command `render_subtitles`: invalid type: null, expected a sequence");
