@@ -353,3 +353,26 @@ TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
 
 }  // namespace
 }  // namespace lumarro
+
+namespace lumarro {
+namespace {
+
+TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "tool.mp4";
+    std::string req = fmt::format(
+        R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}","scenes":[{{"visualKind":"image","durationMs":800,
+        "words":[{{"word":"Hi","startMs":0,"endMs":500}}]}}],"caption":{},"loudness":true}}}})",
+        out.string(), kCaption);
+    auto run = testing::run_tool(app.dir, "render_video " + testing::shell_quote(req));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("event render://encoder {\"label\":\"CPU (x264)\""), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with(nlohmann::json(out.string()).dump())) << run.out;
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
+    EXPECT_EQ(info["streams"][1]["codec_name"], "aac");
+}
+
+}  // namespace
+}  // namespace lumarro
