@@ -7,6 +7,7 @@
 
 #include "app/log.hpp"
 #include "ass/captions.hpp"
+#include "ass/text.hpp"
 #include "commands/audio.hpp"
 #include "commands/fonts.hpp"
 #include "commands/mod.hpp"
@@ -27,15 +28,7 @@ namespace {
 
 constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 
-std::string ascii_lower_copy(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Runs a job step that writes the render's final file: "<out>.part" first,
-// renamed over the output only when complete.
+// The final mix writes here first; only a complete file is renamed over the output.
 fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
 
 struct SceneStep {
@@ -145,9 +138,9 @@ std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fas
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
-    std::string wanted = ascii_lower_copy(trim_copy(family));
+    std::string wanted = ass::ascii_lower(trim_copy(family));
     for (const auto& f : *fonts)
-        if (ascii_lower_copy(f.family) == wanted) return fs::path(f.path);
+        if (ass::ascii_lower(f.family) == wanted) return fs::path(f.path);
     return std::nullopt;
 }
 

@@ -67,8 +67,8 @@ TEST(RenderJobRules, FrameCountsCaptionSizeAndPreset) {
 }
 
 TEST(RenderJobRules, FatalProblemMessage) {
-    EXPECT_EQ(fatal_problems_message({{"Part 1", "file not found", "/a.png"}}),
-              "Nothing was rendered: 1 file this video needs can't be used.\nPart 1 — file not found (/a.png)");
+    EXPECT_EQ(fatal_problems_message({{"Opening", "file not found", "/a.png"}}),
+              "Nothing was rendered: 1 file this video needs can't be used.\nOpening — file not found (/a.png)");
     std::vector<FatalProblem> six(6, FatalProblem{"Music", "file is empty", "/m.mp3"});
     std::string text = fatal_problems_message(six);
     EXPECT_TRUE(text.starts_with("Nothing was rendered: 6 files this video needs can't be used.\n"));
