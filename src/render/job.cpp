@@ -138,9 +138,9 @@ std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fas
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
-    std::string wanted = ass::ascii_lower(trim_copy(family));
+    std::string wanted = text::ascii_lower(trim_copy(family));
     for (const auto& f : *fonts)
-        if (ass::ascii_lower(f.family) == wanted) return fs::path(f.path);
+        if (text::ascii_lower(f.family) == wanted) return fs::path(f.path);
     return std::nullopt;
 }
 
