@@ -1,3 +1,4 @@
+#include "ass/text.hpp"
 #include "render/filters.hpp"
 
 #include <algorithm>
@@ -44,16 +45,6 @@ bool all_hex(std::string_view s) {
 }
 
 }  // namespace
-
-std::string trim_copy(std::string_view s) {
-    const char* ws = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
-}
-
-bool is_blank(std::string_view s) { return trim_copy(s).empty(); }
 
 std::string real_text(double v) {
     std::string s = fmt::format("{}", v);
@@ -136,7 +127,7 @@ std::vector<std::string> input_decoder_args(std::string_view path) {
 }
 
 std::optional<Rgb> parse_hex_colour(std::string_view text) {
-    std::string t = trim_copy(text);
+    std::string t = std::string(text::trim(text));
     std::string_view s(t);
     if (s.starts_with("#"))
         s.remove_prefix(1);
@@ -172,7 +163,7 @@ std::string text_colour_on(std::string_view background) {
 }
 
 std::string safe_colour(std::string_view text, std::string_view fallback) {
-    std::string t = trim_copy(text);
+    std::string t = std::string(text::trim(text));
     std::string_view s(t);
     std::string_view colour = s, alpha;
     if (auto at = s.find('@'); at != std::string_view::npos) {
@@ -302,7 +293,7 @@ std::vector<std::string> seek_args(uint64_t ms) {
 std::vector<NarrationInput> narration_inputs(const std::vector<NarrationClipSpec>& clips) {
     std::vector<NarrationInput> out;
     for (const auto& c : clips) {
-        if (is_blank(c.path)) continue;
+        if (text::is_blank(c.path)) continue;
         double volume = std::clamp(c.volume, 0.0, 2.0);
         NarrationInput in;
         in.seek = seek_args(c.source_in_ms);
@@ -327,7 +318,7 @@ std::vector<std::pair<uint64_t, uint64_t>> frame_windows(const std::vector<std::
 }
 
 std::optional<double> parse_clock_seconds(std::string_view text) {
-    std::string t = trim_copy(text);
+    std::string t = std::string(text::trim(text));
     std::vector<std::string_view> parts;
     std::string_view rest(t);
     while (true) {

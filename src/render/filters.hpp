@@ -92,8 +92,4 @@ std::vector<std::pair<uint64_t, uint64_t>> frame_windows(const std::vector<std::
 // "h:mm:ss.cc" to seconds.
 std::optional<double> parse_clock_seconds(std::string_view text);
 
-// Helpers shared by the graph builders.
-std::string trim_copy(std::string_view s);
-bool is_blank(std::string_view s);
-
 }  // namespace lumarro::render

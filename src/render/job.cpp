@@ -138,7 +138,7 @@ std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fas
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
-    std::string wanted = text::ascii_lower(trim_copy(family));
+    std::string wanted = text::ascii_lower(std::string(text::trim(family)));
     for (const auto& f : *fonts)
         if (text::ascii_lower(f.family) == wanted) return fs::path(f.path);
     return std::nullopt;
@@ -200,14 +200,14 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const uint64_t video_ms = video_end_ms(req.scenes);
     bool captions_on = req.caption.enabled &&
                        std::any_of(req.scenes.begin(), req.scenes.end(), [](const auto& s) { return !s.words.empty(); });
-    const bool music_on = req.music && !is_blank(req.music->path) && req.music->volume > 0;
+    const bool music_on = req.music && !text::is_blank(req.music->path) && req.music->volume > 0;
     auto overlays_active = active_overlays(req.overlays, video_ms);
     auto clips_audible = audible_audio_clips(req.audio_clips, video_ms);
     std::vector<const GraphicLayerSpec*> graphics_active;
     for (const auto& g : req.graphics)
         if (g.start_ms < video_ms && g.duration_ms != 0) graphics_active.push_back(&g);
     std::optional<std::string> finish;
-    if (req.look && req.look->finish && !is_blank(*req.look->finish)) finish = req.look->finish;
+    if (req.look && req.look->finish && !text::is_blank(*req.look->finish)) finish = req.look->finish;
     const bool layers_on = !overlays_active.empty() || !graphics_active.empty();
     const bool sfx_on = req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty();
     const ProgressPlan plan = progress_plan(layers_on || captions_on || finish.has_value(), sfx_on);

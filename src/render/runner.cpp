@@ -1,3 +1,4 @@
+#include "ass/text.hpp"
 #include "render/runner.hpp"
 
 #include <atomic>
@@ -224,7 +225,7 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
     }
     remove_files(graphs.files);
     if (state.cancel.load()) return fail("cancelled");
-    std::string rest = trim_copy(pending);
+    std::string rest = std::string(text::trim(pending));
     if (!rest.empty()) reader.line(rest);
     if (status.success()) {
         if (progress) report_step_progress(*progress, host, 1.0, progress->seconds);
