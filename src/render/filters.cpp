@@ -1,4 +1,3 @@
-#include "ass/text.hpp"
 #include "render/filters.hpp"
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+
+#include "ass/text.hpp"
 
 namespace lumarro::render {
 

@@ -1,4 +1,3 @@
-#include "ass/text.hpp"
 #include "render/runner.hpp"
 
 #include <atomic>
@@ -10,6 +9,7 @@
 
 #include "app/log.hpp"
 #include "app/utf8.hpp"
+#include "ass/text.hpp"
 #include "commands/mod.hpp"
 #include "platform/process.hpp"
 #include "render/filters.hpp"
