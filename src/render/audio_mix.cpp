@@ -282,7 +282,7 @@ std::string fold_file_name(std::string_view label, uint64_t pass, uint64_t group
 
 std::vector<NarrationClipSpec> premixed_narration_clips(const std::vector<MixInput>& list) {
     std::vector<NarrationClipSpec> out;
-    for (const auto& m : list) out.push_back(NarrationClipSpec{m.path, m.start_ms, 0, 1.0});
+    for (const auto& m : list) out.push_back(NarrationClipSpec{m.path, m.start_ms, 0, 1.0, ""});
     return out;
 }
 

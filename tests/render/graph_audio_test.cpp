@@ -36,7 +36,7 @@ TEST(AudioMix, NarrationMusicAndPensWithBothKeys) {
     in.output_path = "out.mp4";
     in.video_ms = 12000;
     in.narration = NarrationSpec{"voice.wav", 500, 1000, 3.0, {{2000, 3000, 0.5}}};
-    in.narration_clips = {{"ignored.wav", 0, 0, 1}};
+    in.narration_clips = {{"ignored.wav", 0, 0, 1, ""}};
     in.audio_clips = {AudioClipSpec{"hit.wav", 11000, 5000, 0, 1.0, 4000, true}};
     in.music = MusicSpec{"bed.mp3", 1.7, 5, 0};
     in.pen_clips = {{"p1.wav", 0, 0, 1}, {"p2.wav", 3000, 100, 0.5}};
@@ -72,7 +72,7 @@ TEST(AudioMix, ClipsWithoutDuckingAndMusicAfterTheEnd) {
     in.picture_path = "s.mp4";
     in.output_path = "o.mp4";
     in.video_ms = 4000;
-    in.narration_clips = {{"a.wav", 0, 0, 1.0}, {"  ", 5, 0, 1}, {"b.wav", 2000, 1500, 2.5}};
+    in.narration_clips = {{"a.wav", 0, 0, 1.0, ""}, {"  ", 5, 0, 1, ""}, {"b.wav", 2000, 1500, 2.5, ""}};
     in.music = MusicSpec{"m.mp3", 0.3, 0.005, 9000};
     in.pen_clips = {{"p.wav", 100, 0, 1}};
     in.sfx_track = std::make_pair(std::string("sfx.wav"), 1.5);
@@ -136,9 +136,9 @@ TEST(AudioFolding, GroupsFilesAndConversionBack) {
     EXPECT_EQ(pass0.back().entries.size(), 24u);
     EXPECT_FALSE(pass0[0].end);  // pens are never bounded
 
-    std::vector<NarrationClipSpec> sixteen(16, NarrationClipSpec{"n.wav", 0, 0, 1});
+    std::vector<NarrationClipSpec> sixteen(16, NarrationClipSpec{"n.wav", 0, 0, 1, ""});
     EXPECT_FALSE(needs_folding(narration_mix_inputs(sixteen)));
-    sixteen.push_back(NarrationClipSpec{"n.wav", 0, 0, 1});
+    sixteen.push_back(NarrationClipSpec{"n.wav", 0, 0, 1, ""});
     EXPECT_TRUE(needs_folding(narration_mix_inputs(sixteen)));
 }
 

@@ -127,11 +127,11 @@ TEST(LightPieces, TimingLeakGlowBlendAndZoom) {
 TEST(NarrationInputs, SeekVolumeAndBlankPaths) {
     EXPECT_TRUE(seek_args(0).empty());
     EXPECT_EQ(seek_args(1500), (std::vector<std::string>{"-ss", "1.500"}));
-    auto in = narration_inputs({{"a.wav", 10, 0, 1.0},
-                                {"   ", 0, 0, 1.0},
-                                {"b.wav", 20, 1500, 0.999},
-                                {"c.wav", 30, 0, 3.5},
-                                {"d.wav", 99999999, 0, -1}});
+    auto in = narration_inputs({{"a.wav", 10, 0, 1.0, ""},
+                                {"   ", 0, 0, 1.0, ""},
+                                {"b.wav", 20, 1500, 0.999, ""},
+                                {"c.wav", 30, 0, 3.5, ""},
+                                {"d.wav", 99999999, 0, -1, ""}});
     ASSERT_EQ(in.size(), 4u);
     EXPECT_FALSE(in[0].volume_filter);
     EXPECT_EQ(in[1].path, "b.wav");
