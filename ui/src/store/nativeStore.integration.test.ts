@@ -416,4 +416,22 @@ describe("a project through the native store", () => {
         expect(node.existsSync(folderOf("proj_gone"))).toBe(false);
         expect(native.calls.lastIndexOf("project_save")).toBeLessThan(native.calls.indexOf("project_delete"));
     }, 20000);
+
+    it("deletes a project from the list right after closing it, while the closing save still runs", async () => {
+        const doc = { ...newProject(), id: "proj_closed", title: "Closed", script: "Some words." };
+        await storeDirectly(doc, computeSummary(doc));
+        await s().openProject("proj_closed");
+        s().patchProject({ title: "Closed, edited" });
+        native.state.holdSaves = true;
+        const closing = s().closeProject();
+        await until("the closing save to start", () => native.held.length === 1);
+        const deleting = s().deleteProject("proj_closed");
+        native.state.holdSaves = false;
+        native.held.shift()!();
+        await Promise.all([closing, deleting]);
+        await store.autosave.idle();
+        expect(node.existsSync(folderOf("proj_closed"))).toBe(false);
+        expect(await native.invoke("project_list")).toEqual([]);
+        expect(s().summaries).toEqual([]);
+    }, 20000);
 });
