@@ -167,11 +167,12 @@ StoreResult<std::string> SecretServiceStore::read_raw(std::string_view account) 
     return out;
 }
 
-StoreResult<void> SecretServiceStore::write_checked(std::string_view account, std::string_view value) {
+StoreResult<void> SecretServiceStore::store(std::string_view account, std::string_view bytes,
+                                            const char* content_type) {
     std::string name(account);
     std::string label = label_for(account);
-    // The value goes into libsecret's own (cleared on release) memory.
-    SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+    // The value goes into libsecret's own memory, which it clears on release.
+    SecretValue* secret = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), content_type);
     Call call(timeout_);
     secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, call.cancellable(),
                                       call.error(), "account", name.c_str(), nullptr);
@@ -180,16 +181,12 @@ StoreResult<void> SecretServiceStore::write_checked(std::string_view account, st
     return {};
 }
 
+StoreResult<void> SecretServiceStore::write_checked(std::string_view account, std::string_view value) {
+    return store(account, value, "text/plain");
+}
+
 StoreResult<void> SecretServiceStore::write_foreign(std::string_view account, std::string_view bytes) {
-    std::string name(account);
-    std::string label = label_for(account);
-    SecretValue* secret = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "application/octet-stream");
-    Call call(timeout_);
-    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, call.cancellable(),
-                                      call.error(), "account", name.c_str(), nullptr);
-    secret_value_unref(secret);
-    if (auto f = call.failure()) return std::unexpected(*f);
-    return {};
+    return store(account, bytes, "application/octet-stream");
 }
 
 StoreResult<void> SecretServiceStore::remove_entry(std::string_view account) {

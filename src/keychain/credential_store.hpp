@@ -87,6 +87,7 @@ protected:
     StoreResult<void> remove_entry(std::string_view account) override;
 
 private:
+    StoreResult<void> store(std::string_view account, std::string_view bytes, const char* content_type);
     std::chrono::milliseconds timeout_;
 };
 

@@ -38,20 +38,25 @@ std::string Received::param(const std::string& name) const {
     return it == params.end() ? "" : it->second;
 }
 
-Reply Reply::text(int status, std::string body) {
+namespace {
+
+Reply typed(int status, std::string body, std::string content_type) {
     Reply r;
     r.status = status;
-    r.content_type = "text/plain";
+    r.content_type = std::move(content_type);
     r.body = std::move(body);
     return r;
 }
 
-Reply Reply::json(int status, std::string body) {
-    Reply r;
-    r.status = status;
-    r.content_type = "application/json";
-    r.body = std::move(body);
-    return r;
+}  // namespace
+
+Reply Reply::text(int status, std::string body) { return typed(status, std::move(body), "text/plain"); }
+
+Reply Reply::json(int status, std::string body) { return typed(status, std::move(body), "application/json"); }
+
+Reply Reply::held(Reply answer) {
+    answer.hold = true;
+    return answer;
 }
 
 Reply Reply::bytes(uint64_t count) {

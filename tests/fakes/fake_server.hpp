@@ -70,6 +70,8 @@ struct Reply {
     static Reply text(int status, std::string body);
     static Reply json(int status, std::string body);
     static Reply bytes(uint64_t count);
+    // The answer, given only once release() is called.
+    static Reply held(Reply answer);
 };
 
 class FakeServer {

@@ -134,9 +134,7 @@ TEST(HttpClient, SpeaksOnlyHttpAndHttps) {
 TEST(HttpClient, WholeRequestTimeOutAndCancelRunOnTheClock) {
     VirtualClock clock;
     FakeServer fake;
-    Reply held = Reply::text(200, "late");
-    held.hold = true;
-    fake.on("GET", "/slow", {held});
+    fake.on("GET", "/slow", {Reply::held(Reply::text(200, "late"))});
     auto client = http_client(10);
     ASSERT_TRUE(client);
 
@@ -277,9 +275,7 @@ TEST(Retry, DroppedConnectionIsNotRetried) {
 TEST(Retry, TimeOutIsNeverRetried) {
     VirtualClock clock;
     FakeServer fake;
-    Reply held = Reply::text(200, "late");
-    held.hold = true;
-    fake.on("POST", "/job", {held});
+    fake.on("POST", "/job", {Reply::held(Reply::text(200, "late"))});
     std::thread mover([&] {
         ASSERT_TRUE(fake.wait_for_waiting(1));
         clock.advance(seconds(61));
@@ -372,9 +368,7 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
     Reply stalls = Reply::bytes(kMiB);
     stalls.stall_after = 1000;
     fake.on("GET", "/stalls", {stalls});
-    Reply silent = Reply::bytes(10);
-    silent.hold = true;
-    fake.on("GET", "/silent", {silent});
+    fake.on("GET", "/silent", {Reply::held(Reply::bytes(10))});
     // 1000 bytes, then 50 virtual seconds pass before the next 1000.
     Reply slow = Reply::bytes(2000);
     slow.piece = 1000;
