@@ -45,7 +45,8 @@ void read_environment(State& s) {
     Overrides parsed = parse_overrides(text);
     for (const auto& p : parsed.problems) log::warn(kTarget, "{}: {}", kEnvironmentVariable, p);
     for (auto& [name, address] : parsed.addresses) {
-        log::warn(kTarget, "{} points {} at {}", kEnvironmentVariable, name, address);
+        // The address itself is not logged: it may carry credentials.
+        log::warn(kTarget, "{} points the {} service at another address", kEnvironmentVariable, name);
         s.overrides.emplace(name, address);  // in-process overrides made earlier win
     }
 }
@@ -79,7 +80,7 @@ Overrides parse_overrides(std::string_view text) {
         if (item.empty()) continue;
         size_t eq = item.find('=');
         if (eq == std::string_view::npos) {
-            out.problems.push_back(fmt::format("entry `{}` is not name=address", item));
+            out.problems.push_back("an entry is not name=address");
             continue;
         }
         std::string_view name = trim(item.substr(0, eq));

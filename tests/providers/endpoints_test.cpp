@@ -31,7 +31,7 @@ TEST(Endpoints, EnvironmentListTakesOnlyKnownNamesAndWebAddresses) {
     EXPECT_EQ(o.problems, (std::vector<std::string>{
                               "the address of `zeri_tts` is not an http or https address",
                               "unknown service `bogus`",
-                              "entry `broken` is not name=address",
+                              "an entry is not name=address",
                               "the address of `zeri_tts` is not an http or https address",
                           }));
 }
