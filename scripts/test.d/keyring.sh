@@ -43,7 +43,7 @@ daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
   sed -E 's/[^0-9]*([0-9]+).*/\1/')
 
-ctest --test-dir build -L keyring -j1 --output-on-failure --timeout 120
+LUMARRO_TEST_KEYRING=1 ctest --test-dir build -L keyring -j1 --output-on-failure --timeout 120
 status=$?
 if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null; fi
 exit $status
@@ -59,5 +59,8 @@ if [ -z "$line" ]; then
 fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
 total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+# Inside this session nothing may be skipped: a skipped test counts as failed.
+skipped=$(grep -cE '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$LOG")
+failed=$((failed + skipped))
 echo "$((total - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

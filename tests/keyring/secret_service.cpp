@@ -1,6 +1,8 @@
 // The credential store against a real Secret Service (gnome-keyring in a
-// private D-Bus session, started by scripts/test.d/keyring.sh). Each test uses
-// key names of its own, and the suite runs one test at a time.
+// private D-Bus session, started by scripts/test.d/keyring.sh, which sets
+// LUMARRO_TEST_KEYRING=1; without it these tests are skipped, so that they
+// never write into a developer's own keyring). Each test uses key names of
+// its own, and the suite runs one test at a time.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,7 +46,9 @@ Run tool(const testing::TempDir& home, const std::string& args, const std::strin
 
 struct SecretServiceTest : ::testing::Test {
     void SetUp() override {
-        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "needs a D-Bus session with a Secret Service";
+        const char* flag = std::getenv("LUMARRO_TEST_KEYRING");
+        if (!flag || std::string(flag) != "1" || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "runs only inside scripts/test.d/keyring.sh (a private keyring)";
     }
 };
 
