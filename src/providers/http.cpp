@@ -641,6 +641,9 @@ std::optional<std::string> download_pace_error(uint64_t total, uint64_t elapsed_
 
 std::filesystem::path part_path(const std::filesystem::path& destination) {
     std::filesystem::path p = destination;
+    // A destination that itself ends in ".part" gets a second one, so that the
+    // temporary file is never the destination.
+    if (p.extension() == ".part") return p += ".part";
     p.replace_extension("part");
     return p;
 }

@@ -234,7 +234,8 @@ std::optional<std::string> download_pace_error(uint64_t total, uint64_t elapsed_
                                                const DownloadLimits& limits = {});
 
 // The temporary name of a download: the destination with its extension
-// replaced by "part" (or given "part" when it has none).
+// replaced by "part" (or given "part" when it has none; a destination that
+// already ends in ".part" gets a second ".part").
 std::filesystem::path part_path(const std::filesystem::path& destination);
 
 // Streams a file into `destination` through its ".part" file, refusing more

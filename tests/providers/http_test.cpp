@@ -336,6 +336,7 @@ TEST(DownloadToFile, WritesThroughPartFileAndReplacesTheDestination) {
     EXPECT_EQ(part_path(dir / "clip.mp4"), dir / "clip.part");
     EXPECT_EQ(part_path(dir / "clip"), dir / "clip.part");
     EXPECT_EQ(part_path(dir / "a.b.jpg"), dir / "a.b.part");
+    EXPECT_EQ(part_path(dir / "notes.part"), dir / "notes.part.part");
 
     testing::write_file(dir / "clip.mp4", "old clip");
     ASSERT_TRUE(download_to_file(fake.url("/clip.mp4"), dir / "clip.mp4", 250 * kMiB));
@@ -430,6 +431,27 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
         EXPECT_EQ(testing::read_file(dest), "old clip") << c.path;
     }
     EXPECT_TRUE(download_to_file(fakes::refused_url("/x"), dest, kMiB).error().starts_with("download failed: "));
+}
+
+TEST(DownloadToFile, ADownloadThatNeverEndsIsGivenUpAfterFifteenMinutes) {
+    testing::TempDir dir;
+    VirtualClock clock;
+    FakeServer fake;
+    // A body far longer than it will take: every 64 KiB piece comes a virtual minute later.
+    Reply endless = Reply::bytes(64 * kMiB);
+    endless.chunked = true;
+    endless.piece = 64 * 1024;
+    endless.before_piece = [&](uint64_t sent) {
+        if (sent > 0) clock.advance(seconds(60));
+    };
+    fake.on("GET", "/endless", {endless});
+    DownloadLimits limits;
+    limits.min_bytes_per_sec = 1;  // only the duration rule can end it
+    limits.chunk_timeout = seconds(3600);
+    auto result = download_to_file(fake.url("/endless"), dir / "film.mp4", 250 * kMiB, limits);
+    EXPECT_EQ(result.error(), "download too slow: still unfinished after 15 min");
+    EXPECT_FALSE(fs::exists(dir / "film.part"));
+    EXPECT_FALSE(fs::exists(dir / "film.mp4"));
 }
 
 TEST(DownloadToFile, PaceGuard) {
