@@ -401,6 +401,7 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
         std::string sentence;  // exact, or a prefix when ending in ": "
         bool needs_clock_move;
         seconds head_timeout = seconds(30);
+        seconds chunk_timeout = seconds(30);
     } cases[] = {
         {"/declared", "the file is larger than 1 MB, too big to use \u2014 pick another", false},
         {"/chunked", "the file is larger than 1 MB, too big to use \u2014 pick another", false},
@@ -409,7 +410,8 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
         // A long head deadline, so only the stall guard can end it.
         {"/stalls", "download stalled: no data for 30 s", true, seconds(3600)},
         {"/silent", "the file's host took too long to answer", true},
-        {"/slow", "download too slow: 0 KB/s", false},
+        // A long chunk deadline, so only the pace guard can end it.
+        {"/slow", "download too slow: 0 KB/s", false, seconds(30), seconds(3600)},
     };
     for (const auto& c : cases) {
         testing::write_file(dest, "old clip");
@@ -418,6 +420,7 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
         if (c.needs_clock_move) mover = keep_moving();
         DownloadLimits limits;
         limits.head_timeout = c.head_timeout;
+        limits.chunk_timeout = c.chunk_timeout;
         auto result = download_to_file(fake.url(c.path), dest, kMiB, limits);
         done = true;
         if (mover.joinable()) mover.join();
