@@ -1,12 +1,22 @@
 // Installs the handlers of every command family built into this program.
 #include "app/app_info.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/fonts.hpp"
+#include "commands/scenesync.hpp"
+#include "providers/cancel.hpp"
+#include "commands/project.hpp"
+#include "commands/render_check.hpp"
 #include "keychain/commands.hpp"
 
 namespace lumarro {
 
 void register_all_commands(Dispatcher& d) {
     register_app_commands(d);
+    register_font_commands(d);
+    register_scenesync_commands(d);
+    register_cancel_commands(d);
+    register_project_commands(d);
+    register_render_check_commands(d);
     register_keychain_commands(d);
 }
 

@@ -188,14 +188,14 @@ std::optional<CommandKind> Dispatcher::kind_of(std::string_view name) const {
     return kCommands[*i].kind;
 }
 
-void Dispatcher::run(size_t index, Request& request) {
+void Dispatcher::run(size_t index, Request& request, uint64_t sequence) {
     const Handler& handler = handlers_[index];
     if (!handler) {
         request.responder.reject(
             fmt::format("{} is not available in this build of Lumarro yet", kCommands[index].name));
         return;
     }
-    CommandContext ctx(request.name, std::move(request.payload), host_, render_);
+    CommandContext ctx(request.name, std::move(request.payload), host_, render_, sequence);
     try {
         auto result = handler(ctx);
         if (result)
@@ -212,13 +212,15 @@ void Dispatcher::run(size_t index, Request& request) {
 bool Dispatcher::dispatch(Request request) {
     auto index = find_command(request.name);
     if (!index) return false;
+    static std::atomic<uint64_t> calls{0};
+    uint64_t sequence = ++calls;
     if (kCommands[*index].kind == CommandKind::Sync) {
-        run(*index, request);
+        run(*index, request, sequence);
         return true;
     }
     auto shared = std::make_shared<Request>(std::move(request));
     size_t i = *index;
-    task_pool().post([this, i, shared] { run(i, *shared); });
+    task_pool().post([this, i, shared, sequence] { run(i, *shared, sequence); });
     return true;
 }
 

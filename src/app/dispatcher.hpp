@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,12 +59,15 @@ struct Request {
 // What a command receives: its name, its arguments and the application.
 class CommandContext {
 public:
-    CommandContext(std::string name, Payload payload, Host& host, RenderState& render)
-        : name_(std::move(name)), payload_(std::move(payload)), host_(host), render_(render) {}
+    CommandContext(std::string name, Payload payload, Host& host, RenderState& render, uint64_t sequence = 0)
+        : name_(std::move(name)), payload_(std::move(payload)), host_(host), render_(render), sequence_(sequence) {}
 
     const std::string& name() const { return name_; }
     Host& host() const { return host_; }
     RenderState& render_state() const { return render_; }
+    // The call's place in the order the dispatcher received calls (rising),
+    // for commands whose effects must follow the order of the calls.
+    uint64_t sequence() const { return sequence_; }
 
     // The raw body of graphic_frame / graphic_sound, or nullptr for JSON calls.
     const RawBody* raw() const { return std::get_if<RawBody>(&payload_); }
@@ -97,6 +101,7 @@ private:
     Payload payload_;
     Host& host_;
     RenderState& render_;
+    uint64_t sequence_;
 };
 
 using Handler = std::function<Result<json::Out>(CommandContext&)>;
@@ -128,7 +133,7 @@ public:
     std::optional<CommandKind> kind_of(std::string_view name) const;
 
 private:
-    void run(size_t index, Request& request);
+    void run(size_t index, Request& request, uint64_t sequence);
 
     Host& host_;
     RenderState& render_;

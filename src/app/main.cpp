@@ -7,11 +7,12 @@
 #include "app/log.hpp"
 #include "app/panic.hpp"
 #include "app/startup.hpp"
+#include "platform/embedded_assets.hpp"
 
 int main(int argc, char** argv) {
     pthread_setname_np(pthread_self(), "main");
     try {
-        return lumarro::run_app(argc, argv);
+        return lumarro::run_app(argc, argv, lumarro::platform::embedded_ui());
     } catch (...) {
         lumarro::report_panic(std::current_exception(), "main");
         lumarro::log::shutdown();

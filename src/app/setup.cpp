@@ -1,7 +1,85 @@
 #include "app/setup.hpp"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/library.hpp"
+#include "app/settings.hpp"
+#include "app/utf8.hpp"
+#include "commands/fonts.hpp"
+#include "sfx/library.hpp"
+
+namespace fs = std::filesystem;
+
 namespace lumarro {
 
-Status app_setup(Host&) { return {}; }
+namespace {
+
+// The folder name of the earlier edition of the product, whose library root
+// a first run carries over.
+constexpr const char* kEarlierIdentifier = "com.lumarro.studio";
+
+// First run of this edition: adopt the library of an earlier installation
+// beside it, when there is one. Every problem here is silent; the default
+// library root then applies.
+void migrate_earlier_settings() {
+    std::error_code ec;
+    if (fs::exists(settings_path(), ec)) return;  // a failed look counts as missing
+    fs::path parent = app_data_dir().parent_path();
+    if (parent.empty()) return;
+    fs::path earlier = parent / kEarlierIdentifier;
+    if (!fs::is_directory(earlier, ec)) return;
+
+    fs::path candidate = earlier / "projects";
+    if (auto text = read_text_file(earlier / "settings.json")) {
+        nlohmann::json v = nlohmann::json::parse(*text, nullptr, false);
+        if (!v.is_discarded() && v.is_object()) {
+            auto it = v.find("libraryRoot");
+            if (it != v.end() && it->is_string()) {
+                std::string_view trimmed = trim_unicode(it->get_ref<const std::string&>());
+                if (!trimmed.empty()) candidate = fs::path(std::string(trimmed));
+            }
+        }
+    }
+    if (!fs::is_directory(candidate, ec)) return;
+    (void)settings_set("libraryRoot", path_text(candidate));
+}
+
+Status grant_one_level(Host& host, const fs::path& dir, std::string_view what) {
+    if (auto s = host.grant_dir(dir, false); !s)
+        return fail(fmt::format("could not grant access to the {}: {}", what, s.error()));
+    return {};
+}
+
+}  // namespace
+
+Status app_setup(Host& host) {
+    auto data = host.app_data_dir();
+    if (!data) return fail(fmt::format("could not resolve the app data dir: {}", data.error()));
+    std::error_code ec;
+    fs::create_directories(*data, ec);
+    if (ec) return fail(fmt::format("failed to create app data dir: {}", ec.message()));
+    record_app_data_dir(*data);
+
+    migrate_earlier_settings();
+
+    if (auto chosen = settings_get("libraryRoot")) {
+        auto lock = LUM_TRY(library_root_lock());
+        lock.root() = fs::path(*chosen);
+    }
+
+    fs::create_directories(projects_root(), ec);
+    if (ec) return fail(fmt::format("failed to create library dir: {}", ec.message()));
+    if (auto g = grant_library(host, projects_root()); !g)
+        return fail(fmt::format("could not grant access to the library: {}", g.error()));
+
+    if (auto fonts = fonts_dir(host)) LUM_CHECK(grant_one_level(host, *fonts, "fonts"));
+    if (auto res = host.resource_dir()) {
+        fs::path music = *res / "resources" / "music";
+        if (fs::is_directory(music, ec)) LUM_CHECK(grant_one_level(host, music, "music"));
+    }
+    if (auto sfx = sfx_library_path(host)) LUM_CHECK(grant_one_level(host, *sfx, "sound effects"));
+    return {};
+}
 
 }  // namespace lumarro

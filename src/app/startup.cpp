@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <string_view>
 #include <fmt/format.h>
 #include <thread>
 
@@ -13,7 +14,7 @@
 #include "app/panic.hpp"
 #include "app/render_state.hpp"
 #include "app/setup.hpp"
-#include "platform/headless_host.hpp"
+#include "platform/window_host.hpp"
 
 namespace lumarro {
 
@@ -62,8 +63,12 @@ Status start_logging(Host& host, const AppContext& context, bool to_stdout) {
     return log::init(cfg);
 }
 
-int run_app(int, char**) {
+int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     install_panic_hook();
+    platform::WindowOptions options;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--automation") options.automation = true;
+
     // Signals that end the run loop are taken by one waiting thread.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
@@ -76,14 +81,12 @@ int run_app(int, char**) {
 
     auto folders = platform::default_app_folders();
     if (!folders) panic(fmt::format("error while running {}: {}", context.product, folders.error()));
-    platform::HeadlessHost host(*folders);
+    platform::WindowHost host(*folders, ui, options);
     if (auto s = start_logging(host, context, true); !s)
         panic(fmt::format("error while running {}: {}", context.product, s.error()));
 
     Dispatcher dispatcher(host, render_state);
     register_all_commands(dispatcher);
-    if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
-    log::info("lumarro_lib", "{} {} started", context.product, context.version);
 
     std::thread signal_waiter([&] {
         int sig = 0;
@@ -91,10 +94,17 @@ int run_app(int, char**) {
         host.exit(0);
     });
     signal_waiter.detach();
-    int code = host.wait_for_exit();
+
+    // The window calls the setup hook once its event loop is ready.
+    auto code = host.run(dispatcher, [&]() -> Status {
+        if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
+        log::info("lumarro_lib", "{} {} started", context.product, context.version);
+        return {};
+    });
+    if (!code) panic(fmt::format("error while running {}: {}", context.product, code.error()));
     log::info("lumarro_lib", "{} ended", context.product);
     log::shutdown();
-    return code;
+    return *code;
 }
 
 }  // namespace lumarro

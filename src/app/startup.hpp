@@ -5,6 +5,7 @@
 
 #include "app/host.hpp"
 #include "app/result.hpp"
+#include "platform/embedded_assets.hpp"
 
 namespace lumarro {
 
@@ -24,8 +25,11 @@ AppContext build_context_on_large_stack();
 // Starts logging in the host's log folder: standard output and the log file.
 Status start_logging(Host& host, const AppContext& context, bool to_stdout);
 
-// The program's main: start-up in order, then the run loop until the
-// application ends. Returns the process exit code; panics on fatal failures.
-int run_app(int argc, char** argv);
+// The program's main: start-up in order, then the window's event loop until
+// the application ends. `ui` is the interface bundle the window serves. The
+// argument "--automation" (given by WebKit's WebDriver) allows automated
+// control of the window. Returns the process exit code; panics on fatal
+// failures.
+int run_app(int argc, char** argv, const platform::AssetTable& ui);
 
 }  // namespace lumarro

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <future>
@@ -54,6 +55,34 @@ TempDir::~TempDir() {
 TestApp::TestApp()
     : host(platform::AppFolders{dir / "data", dir / "logs", dir / "resources"}), dispatcher(host, render) {
     register_all_commands(dispatcher);
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ProcessRun run_shell(const std::string& command_line) {
+    FILE* p = popen(command_line.c_str(), "r");
+    if (!p) return {};
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+ProcessRun run_tool(const TempDir& home, const std::string& args, const fs::path& cwd) {
+    std::string cmd;
+    if (!cwd.empty()) cmd = "cd " + shell_quote(cwd.string()) + " && ";
+    cmd += "HOME=" + shell_quote(home.path().string()) + " XDG_DATA_HOME=" + shell_quote((home / "data").string()) +
+           " XDG_STATE_HOME=" + shell_quote((home / "state").string()) + " " + shell_quote(LUMARRO_CMD_PATH) + " " +
+           args + " 2>&1";
+    auto run = run_shell(cmd);
+    if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+    return run;
 }
 
 std::string read_file(const fs::path& p) {

@@ -46,6 +46,22 @@ struct TestApp {
     TestApp();
 };
 
+// Single-quotes a text for the shell.
+std::string shell_quote(const std::string& s);
+
+// Runs a shell command line; answers the exit status and standard output and
+// error together.
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+};
+ProcessRun run_shell(const std::string& command_line);
+
+// Runs the command-line tool with private home, data and state folders below
+// `home` (optionally in another working folder); `args` is the rest of the
+// command line, already quoted. A final line break is dropped from the output.
+ProcessRun run_tool(const TempDir& home, const std::string& args, const std::filesystem::path& cwd = {});
+
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view content);
 

@@ -1,0 +1,249 @@
+#include "platform/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace lumarro::platform {
+
+namespace {
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+ExitStatus decode_status(int st) {
+    ExitStatus s;
+    if (WIFEXITED(st)) {
+        s.exited = true;
+        s.code = WEXITSTATUS(st);
+    } else if (WIFSIGNALED(st)) {
+        s.signal = WTERMSIG(st);
+    }
+    return s;
+}
+
+// Owns the spawn attribute objects for the duration of one start.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+
+}  // namespace
+
+Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const std::vector<std::string>& args,
+                                                const SpawnOptions& options) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    auto close_all = [&] {
+        for (int* p : {in, out, err}) {
+            close_fd(p[0]);
+            close_fd(p[1]);
+        }
+    };
+    if ((options.pipe_stdin && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        std::string why = std::strerror(errno);
+        close_all();
+        return fail(why);
+    }
+
+    SpawnSetup setup;
+    if (options.pipe_stdin)
+        posix_spawn_file_actions_adddup2(&setup.actions, in[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, err[1], 2);
+    if (options.cwd) posix_spawn_file_actions_addchdir_np(&setup.actions, options.cwd->c_str());
+
+    // Own process group; signals as a freshly started program expects them.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    std::string arg0 = program.filename().string();
+    argv.push_back(arg0.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid;
+    int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    if (rc != 0) {
+        close_all();
+        return fail(std::strerror(rc));
+    }
+    std::shared_ptr<Process> p(new Process());
+    p->pid_ = pid;
+    close_fd(in[0]);
+    close_fd(out[1]);
+    close_fd(err[1]);
+    p->in_ = in[1];
+    p->out_ = out[0];
+    p->err_ = err[0];
+    return p;
+}
+
+Process::~Process() {
+    close_fd(in_);
+    close_fd(out_);
+    close_fd(err_);
+    std::lock_guard lock(m_);
+    if (!reaped_ && pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+        int st;
+        while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+Status Process::write_stdin(std::string_view bytes) {
+    if (in_ < 0) return fail("standard input is not open");
+    // Block SIGPIPE on this thread while writing, and swallow one that the
+    // write raised, so a child that went away gives EPIPE instead.
+    sigset_t pipe_set, old;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+    std::string error;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(in_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            if (errno == EPIPE) {
+                timespec zero{0, 0};
+                sigtimedwait(&pipe_set, nullptr, &zero);
+            }
+            break;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!error.empty()) return fail(error);
+    return {};
+}
+
+void Process::close_stdin() { close_fd(in_); }
+
+ExitStatus Process::wait(const OutputSinks& sinks) {
+    char buf[16384];
+    while (out_ >= 0 || err_ >= 0) {
+        pollfd fds[2];
+        int n = 0;
+        if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
+        if (err_ >= 0) fds[n++] = {err_, POLLIN, 0};
+        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            bool is_out = fds[i].fd == out_;
+            ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                // End of output, or a read error: what was read so far stays.
+                close_fd(is_out ? out_ : err_);
+                continue;
+            }
+            const auto& sink = is_out ? sinks.out : sinks.err;
+            if (sink) sink(std::string_view(buf, static_cast<size_t>(r)));
+        }
+    }
+    close_fd(out_);
+    close_fd(err_);
+
+    // Wait without reaping first, so terminate() never signals a process
+    // group whose number the system may already have handed out again.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(m_);
+    int st = 0;
+    while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return decode_status(st);
+}
+
+void Process::terminate() {
+    std::lock_guard lock(m_);
+    if (!reaped_ && pid_ > 0) ::kill(-pid_, SIGKILL);
+}
+
+void LineSplitter::feed(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            if (!partial_.empty()) on_line_(partial_);
+            partial_.clear();
+        } else {
+            partial_.push_back(c);
+        }
+    }
+}
+
+void LineSplitter::finish() {
+    if (!partial_.empty()) on_line_(partial_);
+    partial_.clear();
+}
+
+Result<ProcessOutput> run_process(const fs::path& program, const std::vector<std::string>& args,
+                                  std::function<void(std::string_view)> on_err_line, const SpawnOptions& options) {
+    auto p = LUM_TRY(Process::start(program, args, options));
+    ProcessOutput o;
+    LineSplitter lines(on_err_line ? std::move(on_err_line) : [](std::string_view) {});
+    o.status = p->wait({.out = [&](std::string_view b) { o.out.append(b); },
+                        .err =
+                            [&](std::string_view b) {
+                                o.err.append(b);
+                                lines.feed(b);
+                            }});
+    lines.finish();
+    return o;
+}
+
+std::optional<fs::path> find_program(std::string_view name) {
+    if (name.find('/') != std::string_view::npos) return fs::path(name);
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        size_t colon = dirs.find(':');
+        std::string_view dir = dirs.substr(0, colon);
+        fs::path candidate = fs::path(dir.empty() ? "." : std::string(dir)) / std::string(name);
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) break;
+        dirs.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace lumarro::platform

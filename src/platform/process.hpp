@@ -1,0 +1,104 @@
+#pragma once
+// The one way this program starts child processes (ffmpeg, ffprobe, the
+// speech companion ...): no shell, standard input from /dev/null unless a pipe
+// is asked for, standard output and error captured, and the child in a
+// process group of its own so that stopping it also stops whatever it started.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/render_state.hpp"
+#include "app/result.hpp"
+
+namespace lumarro::platform {
+
+struct ExitStatus {
+    bool exited = false;  // ended through exit(), not by a signal
+    int code = -1;        // its exit code when it exited
+    int signal = 0;       // the signal that ended it otherwise
+    bool success() const { return exited && code == 0; }
+};
+
+struct SpawnOptions {
+    bool pipe_stdin = false;                   // else standard input reads /dev/null
+    std::optional<std::filesystem::path> cwd;  // else this process's working folder
+};
+
+// Receive the child's output as it arrives; a missing sink discards.
+struct OutputSinks {
+    std::function<void(std::string_view)> out;
+    std::function<void(std::string_view)> err;
+};
+
+class Process : public Terminable {
+public:
+    // Starts the program (a path; see find_program for a name on the search
+    // path). The error is the operating system's text ("No such file or
+    // directory").
+    static Result<std::shared_ptr<Process>> start(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& args,
+                                                  const SpawnOptions& options = {});
+    ~Process() override;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Writes to the child's standard input (pipe_stdin only). A child that
+    // closed its input gives an error instead of a SIGPIPE.
+    Status write_stdin(std::string_view bytes);
+    void close_stdin();
+
+    // Reads both outputs until the child closes them, handing each piece to
+    // its sink, then waits for the child to end. Call once.
+    ExitStatus wait(const OutputSinks& sinks = {});
+
+    // Kills the child's whole process group; nothing once it has been waited for.
+    void terminate() override;
+
+private:
+    Process() = default;
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    std::mutex m_;
+    bool reaped_ = false;  // guarded by m_
+};
+
+// Splits a byte stream into lines at "\n" and "\r" (ffmpeg rewrites its status
+// line with "\r"); empty lines are skipped.
+class LineSplitter {
+public:
+    explicit LineSplitter(std::function<void(std::string_view)> on_line) : on_line_(std::move(on_line)) {}
+    void feed(std::string_view bytes);
+    void finish();
+
+private:
+    std::function<void(std::string_view)> on_line_;
+    std::string partial_;
+};
+
+struct ProcessOutput {
+    std::string out;
+    std::string err;
+    ExitStatus status;
+};
+
+// Starts a program, collects both outputs and waits for it. on_err_line, when
+// given, also receives every line of the error output as it arrives.
+Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                  std::function<void(std::string_view)> on_err_line = {},
+                                  const SpawnOptions& options = {});
+
+// A name without a "/" looked up on $PATH (executable regular files only);
+// nothing when it is not found.
+std::optional<std::filesystem::path> find_program(std::string_view name);
+
+}  // namespace lumarro::platform

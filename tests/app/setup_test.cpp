@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/library.hpp"
+#include "app/settings.hpp"
+#include "app/setup.hpp"
+#include "support/setup_app.hpp"
+
+namespace lumarro {
+namespace {
+
+namespace fs = std::filesystem;
+using Grant = platform::HeadlessHost::Grant;
+using testing::read_file;
+using testing::write_file;
+
+// The earlier edition's folder, beside the application data folder.
+fs::path earlier(const testing::TestApp& app) { return app.dir / "com.lumarro.studio"; }
+
+TEST(SetupHook, CarriesTheLibraryOverFromAnEarlierInstallation) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> earlier_settings;  // "@" stands for the temp folder
+        bool earlier_projects;
+        std::optional<std::string> own_settings;
+        const char* expect_root;                   // relative to the temp folder; "" for the default
+        std::optional<std::string> expect_stored;  // settings.json afterwards; nullopt: no file
+    };
+    const Case cases[] = {
+        {"no earlier installation", std::nullopt, false, std::nullopt, "", std::nullopt},
+        {"padded root of an existing folder", R"({"libraryRoot":"  @/old-lib  "})", true, std::nullopt, "old-lib",
+         "{\n  \"libraryRoot\": \"@/old-lib\"\n}"},
+        {"root names a missing folder", R"({"libraryRoot":"@/gone"})", true, std::nullopt, "", std::nullopt},
+        {"no settings, projects folder", std::nullopt, true, std::nullopt, "com.lumarro.studio/projects",
+         "{\n  \"libraryRoot\": \"@/com.lumarro.studio/projects\"\n}"},
+        {"broken earlier settings", "{", true, std::nullopt, "com.lumarro.studio/projects",
+         "{\n  \"libraryRoot\": \"@/com.lumarro.studio/projects\"\n}"},
+        {"own broken settings: no migration", R"({"libraryRoot":"@/old-lib"})", true, "{", "", "{"},
+        {"own blank root", std::nullopt, true, R"({"libraryRoot":"   "})", "", R"({"libraryRoot":"   "})"},
+        {"own root", std::nullopt, false, R"({"libraryRoot":"@/mine"})", "mine", R"({"libraryRoot":"@/mine"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::forget_app_state();
+        testing::TestApp app;
+        std::string tmp = app.dir.path().string();
+        auto fill = [&](std::string s) {
+            for (size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, tmp);
+            return s;
+        };
+        fs::create_directories(app.dir / "old-lib");
+        if (c.earlier_settings) write_file(earlier(app) / "settings.json", fill(*c.earlier_settings));
+        if (c.earlier_projects) fs::create_directories(earlier(app) / "projects");
+        if (c.own_settings) write_file(app.dir / "data" / "settings.json", fill(*c.own_settings));
+
+        ASSERT_TRUE(app_setup(app.host));
+        fs::path expected = *c.expect_root ? app.dir / c.expect_root : app.dir / "data" / "projects";
+        EXPECT_EQ(projects_root(), expected);
+        EXPECT_EQ(library_is_custom(), *c.expect_root != '\0');
+        EXPECT_TRUE(fs::is_directory(expected));
+        fs::path settings = app.dir / "data" / "settings.json";
+        EXPECT_EQ(fs::exists(settings), c.expect_stored.has_value());
+        if (c.expect_stored) {
+            EXPECT_EQ(read_file(settings), fill(*c.expect_stored));
+        }
+        testing::forget_app_state();
+    }
+}
+
+TEST(SetupHook, GrantsTheLibraryRecursivelyAndShippedFoldersOneLevel) {
+    testing::forget_app_state();
+    testing::TestApp bare;
+    ASSERT_TRUE(app_setup(bare.host));
+    auto grants = bare.host.grants();
+    ASSERT_FALSE(grants.empty());
+    EXPECT_EQ(grants[0].path, bare.dir / "data" / "projects");
+    EXPECT_EQ(grants[0].kind, Grant::Recursive);
+    for (size_t i = 1; i < grants.size(); ++i) EXPECT_EQ(grants[i].kind, Grant::OneLevel);  // only found folders
+
+    testing::forget_app_state();
+    testing::TestApp full;
+    fs::path res = full.dir / "resources";
+    fs::create_directories(res / "fonts");
+    fs::create_directories(res / "resources" / "music");
+    write_file(res / "resources" / "sfx" / "CREDITS.txt", "credits");
+    ASSERT_TRUE(app_setup(full.host));
+    grants = full.host.grants();
+    ASSERT_EQ(grants.size(), 4u);
+    EXPECT_EQ(grants[1].path, res / "fonts");
+    EXPECT_EQ(grants[2].path, res / "resources" / "music");
+    EXPECT_EQ(grants[3].path, res / "resources" / "sfx");
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(grants[i].kind, Grant::OneLevel);
+    testing::forget_app_state();
+}
+
+TEST(SetupHook, EndsWithASentenceWhenAFolderCannotBeCreated) {
+    testing::forget_app_state();
+    {
+        testing::TestApp app;
+        write_file(app.dir / "blocker", "x");
+        write_file(app.dir / "data" / "settings.json",
+                   R"({"libraryRoot":")" + (app.dir / "blocker" / "lib").string() + "\"}");
+        auto s = app_setup(app.host);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error(), "failed to create library dir: Not a directory");
+        testing::forget_app_state();
+    }
+    {
+        testing::TestApp app;
+        platform::HeadlessHost host(platform::AppFolders{app.dir / "f" / "data", app.dir.path(), app.dir.path()});
+        write_file(app.dir / "f", "x");
+        auto s = app_setup(host);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error(), "failed to create app data dir: Not a directory");
+        testing::forget_app_state();
+    }
+}
+
+}  // namespace
+}  // namespace lumarro

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/render_state.hpp"
+#include "platform/process.hpp"
+#include "support/call.hpp"
+
+namespace lumarro::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path sh() { return *find_program("sh"); }
+
+TEST(ChildProcess, CapturesBothOutputsAndTheExitCode) {
+    std::vector<std::string> lines;
+    auto r = run_process(sh(), {"-c", "printf 'out'; printf 'one\\ntwo\\rthree' >&2; exit 3"},
+                         [&](std::string_view l) { lines.emplace_back(l); });
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, "out");
+    EXPECT_EQ(r->err, "one\ntwo\rthree");
+    EXPECT_TRUE(r->status.exited);
+    EXPECT_EQ(r->status.code, 3);
+    EXPECT_FALSE(r->status.success());
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndInputIsEmpty) {
+    // No shell in between: quotes, blanks and $ are plain text.
+    auto r = run_process(sh(), {"-c", "printf '%s|' \"$@\"; cat", "sh", "a b", "$HOME", "'q'", ""});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, "a b|$HOME|'q'||");
+    EXPECT_TRUE(r->status.success());
+}
+
+TEST(ChildProcess, RunsInTheGivenFolder) {
+    testing::TempDir tmp;
+    SpawnOptions options;
+    options.cwd = tmp.path();
+    auto r = run_process(sh(), {"-c", "pwd"}, {}, options);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, tmp.path().string() + "\n");
+}
+
+TEST(ChildProcess, AMissingProgramIsAnError) {
+    auto r = run_process("/nonexistent/ffmpeg", {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "No such file or directory");
+    EXPECT_EQ(find_program("no-such-program-here"), std::nullopt);
+}
+
+TEST(ChildProcess, TalksThroughAPipeWhenAsked) {
+    SpawnOptions options;
+    options.pipe_stdin = true;
+    auto p = Process::start(*find_program("cat"), {}, options);
+    ASSERT_TRUE(p) << p.error();
+    ASSERT_TRUE((*p)->write_stdin("hello"));
+    (*p)->close_stdin();
+    std::string out;
+    OutputSinks sinks;
+    sinks.out = [&](std::string_view b) { out.append(b); };
+    auto st = (*p)->wait(sinks);
+    EXPECT_EQ(out, "hello");
+    EXPECT_TRUE(st.success());
+}
+
+TEST(ChildProcess, TerminateStopsTheWholeProcessGroup) {
+    testing::TempDir tmp;
+    fs::path late = tmp / "late";
+    // The child starts a grandchild that would write a file a moment later.
+    auto p = Process::start(sh(), {"-c", "(sleep 1; echo late > '" + late.string() + "') & sleep 30"});
+    ASSERT_TRUE(p) << p.error();
+    RenderState render;
+    {
+        std::lock_guard g(render.lock);
+        render.child = *p;
+    }
+    std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::lock_guard g(render.lock);
+        render.child->terminate();
+    });
+    auto st = (*p)->wait();
+    cancel.join();
+    EXPECT_FALSE(st.exited);
+    EXPECT_EQ(st.signal, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fs::exists(late));
+    (*p)->terminate();  // after the wait: nothing happens
+}
+
+}  // namespace
+}  // namespace lumarro::platform

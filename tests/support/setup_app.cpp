@@ -1,0 +1,26 @@
+#include "support/setup_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/library.hpp"
+#include "app/settings.hpp"
+#include "app/setup.hpp"
+
+namespace lumarro::testing {
+
+void forget_app_state() {
+    forget_app_data_dir();
+    forget_library_root();
+}
+
+SetUpApp::SetUpApp() {
+    forget_app_state();
+    auto s = app_setup(host);
+    if (!s) ADD_FAILURE() << "setup failed: " << s.error();
+}
+
+SetUpApp::~SetUpApp() { forget_app_state(); }
+
+std::filesystem::path SetUpApp::root() const { return projects_root(); }
+
+}  // namespace lumarro::testing

@@ -1,0 +1,75 @@
+// A small client of WebKitGTK's WebDriver (WebKitWebDriver) for driving the
+// application: starts the driver, opens sessions on our own executable
+// (started with "--automation") and sends W3C WebDriver commands.
+import { spawn } from "node:child_process";
+import net from "node:net";
+import path from "node:path";
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on("error", reject);
+  });
+}
+
+export async function startDriver(binary, env) {
+  const port = await freePort();
+  const proc = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let log = "";
+  proc.stdout.on("data", (d) => (log += d));
+  proc.stderr.on("data", (d) => (log += d));
+  const base = `http://127.0.0.1:${port}`;
+
+  async function wd(method, route, body) {
+    const res = await fetch(base + route, {
+      method,
+      headers: body ? { "content-type": "application/json" } : {},
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${route}: ${json.value?.error} ${json.value?.message}`);
+    return json.value;
+  }
+
+  for (let i = 0; ; i++) {
+    try {
+      const s = await wd("GET", "/status");
+      if (s.ready !== false) break;
+    } catch {
+      // not listening yet
+    }
+    if (i > 100) throw new Error("WebKitWebDriver did not start");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+
+  const driver = {
+    wd,
+    log: () => log,
+    stop: () => proc.kill("SIGTERM"),
+    async newSession() {
+      const s = await wd("POST", "/session", {
+        capabilities: {
+          alwaysMatch: { "webkitgtk:browserOptions": { binary: path.resolve(binary), args: ["--automation"] } },
+        },
+      });
+      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: 60000, pageLoad: 30000 });
+      return s.sessionId;
+    },
+    endSession: (id) => wd("DELETE", `/session/${id}`),
+    run: (id, script, args = []) => wd("POST", `/session/${id}/execute/async`, { script, args }),
+    sync: (id, script, args = []) => wd("POST", `/session/${id}/execute/sync`, { script, args }),
+    async waitFor(id, script, what, ms = 20000) {
+      const end = Date.now() + ms;
+      while (Date.now() < end) {
+        if (await driver.sync(id, script)) return;
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      throw new Error(`timed out waiting for ${what}`);
+    },
+  };
+  return driver;
+}

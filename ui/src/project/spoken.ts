@@ -1,0 +1,168 @@
+// Finding where a data shot's data is spoken in the narration: numbers (written or spoken as words), place names
+// and timeline dates.
+
+import type { Shot } from "./document";
+
+const UNITS: Record<string, number> = {
+    zero: 0, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10,
+    eleven: 11, twelve: 12, thirteen: 13, fourteen: 14, fifteen: 15, sixteen: 16, seventeen: 17, eighteen: 18,
+    nineteen: 19, twenty: 20, thirty: 30, forty: 40, fifty: 50, sixty: 60, seventy: 70, eighty: 80, ninety: 90,
+};
+const SCALES: Record<string, number> = { hundred: 100, thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 };
+const SUFFIX: Record<string, number> = { k: 1e3, m: 1e6, bn: 1e9, b: 1e9 };
+
+function bare(word: string): string {
+    return word.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}%.]+$/gu, "").replace(/\.$/, "");
+}
+
+/** The numbers said in a run of words, written ("1,200", "3.5%", "$2bn") or spoken ("two hundred"). */
+export function numbersIn(words: readonly string[]): number[] {
+    const out: number[] = [];
+    let spoken: number | undefined;
+    let group = 0;
+    const flush = () => {
+        if (spoken !== undefined) out.push(spoken + group);
+        spoken = undefined;
+        group = 0;
+    };
+    for (const raw of words) {
+        const w = bare(raw);
+        const written = /^[$€£]?(\d[\d,]*(?:\.\d+)?)(k|m|bn|b)?%?$/.exec(w.replace(/^[$€£]/, ""));
+        if (written) {
+            flush();
+            const base = Number(written[1]!.replace(/,/g, ""));
+            if (Number.isFinite(base)) {
+                const mult = written[2] ? SUFFIX[written[2]]! : 1;
+                spoken = 0;
+                group = base * mult;
+            }
+            continue;
+        }
+        const parts = w.split("-");
+        if (parts.every((p) => p in UNITS)) {
+            if (spoken === undefined) spoken = 0;
+            for (const p of parts) group += UNITS[p]!;
+            continue;
+        }
+        if (w in SCALES && spoken !== undefined) {
+            const scale = SCALES[w]!;
+            if (scale === 100) group = (group || 1) * 100;
+            else {
+                spoken += (group || 1) * scale;
+                group = 0;
+            }
+            continue;
+        }
+        if (w === "and" && spoken !== undefined) continue;
+        flush();
+    }
+    flush();
+    return out;
+}
+
+export function sameNumber(a: number, b: number): boolean {
+    return Math.abs(a - b) <= 1e-9 * Math.max(Math.abs(a), Math.abs(b));
+}
+
+const WINDOW = 6;
+
+/** Whether `value` is a number that starts at word `i`: said from there, not already said from the next word. */
+export function numberSaidAt(words: readonly string[], i: number, value: number): boolean {
+    const here = numbersIn(words.slice(i, i + WINDOW));
+    if (!here.some((n) => sameNumber(n, value))) return false;
+    const next = numbersIn(words.slice(i + 1, i + WINDOW));
+    return !next.some((n) => sameNumber(n, value));
+}
+
+/** A word or phrase compared without accents, case, punctuation and a leading "the". */
+export function placeKey(text: string): string {
+    const plain = text
+        .normalize("NFD")
+        .replace(/\p{M}/gu, "")
+        .toLowerCase()
+        .replace(/[^\p{L}\p{N}\s]/gu, " ")
+        .trim()
+        .split(/\s+/)
+        .filter(Boolean);
+    if (plain[0] === "the") plain.shift();
+    return plain.join(" ");
+}
+
+/** Whether a place (one to three words) is said starting at word i. */
+export function placeSaidAt(words: readonly string[], i: number, place: string): boolean {
+    const name = placeKey(place.split(",")[0] ?? place);
+    if (!name) return false;
+    const length = name.split(" ").length;
+    if (length > 3) return false;
+    // A leading "the" in the narration is dropped by the comparison, so allow one more word for it.
+    for (let n = 1; n <= length + 1; n++) {
+        if (placeKey(words.slice(i, i + n).join(" ")) === name) return true;
+    }
+    return false;
+}
+
+export const DATA_KINDS = ["chart", "map", "timeline", "figures"];
+
+export function isDataFootage(footage: string | undefined): boolean {
+    return footage !== undefined && DATA_KINDS.includes(footage);
+}
+
+function numbersOfText(text: string | undefined): number[] {
+    return text ? numbersIn(text.split(/\s+/)) : [];
+}
+
+/** Tests saying whether the shot's data is spoken at a word; none for shots without data. */
+export function dataTests(shot: Shot): ((words: readonly string[], i: number) => boolean)[] {
+    const tests: ((words: readonly string[], i: number) => boolean)[] = [];
+    if (shot.footage === "chart") {
+        for (const p of shot.chart?.points ?? []) {
+            if (typeof p.value === "number" && Number.isFinite(p.value)) {
+                const v = p.value;
+                tests.push((w, i) => numberSaidAt(w, i, v));
+            }
+        }
+    } else if (shot.footage === "map") {
+        for (const place of shot.map?.places ?? []) {
+            if (typeof place === "string") tests.push((w, i) => placeSaidAt(w, i, place));
+        }
+    } else if (shot.footage === "timeline") {
+        const when = shot.timeline?.events?.[0]?.when;
+        if (typeof when === "string" && when.trim()) {
+            const nums = numbersOfText(when);
+            if (nums.length > 0) tests.push((w, i) => numberSaidAt(w, i, nums[0]!));
+            else {
+                const key = placeKey(when);
+                const n = key.split(" ").length;
+                tests.push((w, i) => placeKey(w.slice(i, i + n).join(" ")) === key);
+            }
+        }
+    } else if (shot.footage === "figures") {
+        const texts = [shot.figures?.tag, ...(shot.figures?.labels ?? []).map((l) => l.text)];
+        for (const v of texts.flatMap(numbersOfText)) tests.push((w, i) => numberSaidAt(w, i, v));
+    }
+    return tests;
+}
+
+/** The first word from `from` at which the shot's data is spoken, or -1. */
+export function findSpokenData(shot: Shot, words: readonly string[], from = 0): number {
+    const tests = dataTests(shot);
+    if (tests.length === 0) return -1;
+    for (let i = Math.max(0, from); i < words.length; i++) if (tests.some((t) => t(words, i))) return i;
+    return -1;
+}
+
+/** The last word at which one of the shot's data items is spoken (a timeline date may run two words on), or -1. */
+export function lastSpokenData(shot: Shot, words: readonly string[]): number {
+    let last = -1;
+    const items: Shot[] = [];
+    if (shot.footage === "chart") for (const p of shot.chart?.points ?? []) items.push({ ...shot, chart: { points: [p] } });
+    else if (shot.footage === "map") for (const pl of shot.map?.places ?? []) items.push({ ...shot, map: { places: [pl] } });
+    else if (shot.footage === "timeline") {
+        for (const e of shot.timeline?.events ?? []) items.push({ ...shot, timeline: { events: [e] } });
+    } else items.push(shot);
+    for (const item of items) {
+        const at = findSpokenData(item, words);
+        if (at >= 0) last = Math.max(last, shot.footage === "timeline" ? Math.min(words.length - 1, at + 2) : at);
+    }
+    return last;
+}

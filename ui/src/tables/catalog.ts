@@ -1,0 +1,115 @@
+// Smaller fixed tables: source modes, frames, caption fonts and colour swatches, card colour themes, card,
+// footage and treatment kinds, when captions hide under graphics, and the callout arrow positions.
+
+export interface Choice {
+    id: string;
+    label: string;
+    hint?: string;
+}
+
+export const SOURCE_MODES: Choice[] = [
+    { id: "ai-image", label: "AI Images", hint: "Generate every scene with Replicate / Runware / Together." },
+    { id: "stock-image", label: "Stock Images", hint: "Search Pexels / Pixabay photos per scene." },
+    { id: "stock-video", label: "Stock Videos", hint: "Search Pexels / Pixabay clips per scene." },
+    { id: "ai-director", label: "AI Director", hint: "The model mixes all three per scene and decides where to cut." },
+];
+
+export interface Frame extends Choice {
+    width: number;
+    height: number;
+}
+
+export const FRAMES: Frame[] = [
+    { id: "16:9", label: "16:9 Horizontal", hint: "YouTube / landscape", width: 1920, height: 1080 },
+    { id: "9:16", label: "9:16 Vertical", hint: "Shorts / Reels / TikTok", width: 1080, height: 1920 },
+];
+
+export function frameSize(aspectRatio: string): { width: number; height: number } {
+    const f = FRAMES.find((x) => x.id === aspectRatio) ?? FRAMES[0]!;
+    return { width: f.width, height: f.height };
+}
+
+export const CAPTION_FONTS = [
+    "Arial Black", "Impact", "Arial", "Verdana", "Trebuchet MS", "Georgia", "Tahoma", "Segoe UI", "Microsoft YaHei",
+    "Yu Gothic", "Malgun Gothic", "Nirmala UI", "Leelawadee UI", "Myanmar Text", "Sylfaen", "Ebrima",
+];
+
+/** The caption fonts offered: the fixed list, then the installed fonts not already in it. */
+export function offeredFonts(installed: readonly { family: string }[] = []): string[] {
+    const out = [...CAPTION_FONTS];
+    for (const f of installed) if (!out.includes(f.family)) out.push(f.family);
+    return out;
+}
+
+export const SWATCHES = [
+    "#FFFFFF", "#000000", "#FFE44D", "#FFC800", "#FF9F1C", "#F97316", "#FF5C7C", "#FF2D55", "#E11D48", "#EC4899",
+    "#7C5CFF", "#A855F7", "#6366F1", "#38BDF8", "#0EA5E9", "#22D3EE", "#4ADE80", "#22C55E", "#10B981", "#84CC16",
+    "#14B8A6", "#94A3B8",
+];
+
+export interface CardTheme {
+    id: string;
+    label: string;
+    background: string;
+    accent: string;
+}
+
+export const CARD_THEMES: CardTheme[] = [
+    { id: "midnight", label: "Midnight", background: "#101018", accent: "#FFE44D" },
+    { id: "violet", label: "Violet", background: "#150F2E", accent: "#A855F7" },
+    { id: "deep-sea", label: "Deep sea", background: "#0A1A24", accent: "#22D3EE" },
+    { id: "forest", label: "Forest", background: "#0D1A12", accent: "#4ADE80" },
+    { id: "ember", label: "Ember", background: "#1C0F0A", accent: "#FF9F1C" },
+    { id: "paper", label: "Paper", background: "#F4F1EA", accent: "#E11D48" },
+];
+
+/** The card theme of a background colour; the default theme when none has it. */
+export function cardThemeOf(background: string | undefined): CardTheme {
+    const bg = (background ?? "").toUpperCase();
+    return CARD_THEMES.find((t) => t.background === bg) ?? CARD_THEMES[0]!;
+}
+
+export const CARD_KINDS = [
+    "statement", "stat", "quote", "underline-title", "two-tone", "boxed", "framed", "rise", "slide", "drop",
+    "icon-title", "number-label", "list", "rank", "flow", "date",
+];
+
+/** A card kind as drawn: unknown kinds fall back to "statement". */
+export function cardKind(kind: string | undefined): string {
+    return kind !== undefined && CARD_KINDS.includes(kind) ? kind : "statement";
+}
+
+export const DATA_FOOTAGE = ["chart", "map", "timeline", "figures"];
+export const GRAPHIC_KINDS = ["motion-graphic", ...DATA_FOOTAGE];
+
+/** Photo treatments that always carry their words on screen. */
+export const WORDED_TREATMENTS = [
+    "headline", "chapter", "place-stamp", "point-label", "lower-third", "pull-quote", "split-panel", "big-stat",
+    "boxed-words",
+];
+
+export interface CaptionShot {
+    footage?: string;
+    visual?: unknown;
+    photoTreatment?: { kind?: string; text?: string; kicker?: string; sub?: string; off?: boolean; [k: string]: unknown };
+}
+
+function treatmentHasWords(t: NonNullable<CaptionShot["photoTreatment"]>): boolean {
+    return [t.text, t.kicker, t.sub].some((v) => typeof v === "string" && v.trim() !== "");
+}
+
+/** Whether a shot's burned-in captions are hidden under its graphics for the caption setting `overGraphics`. */
+export function captionsHidden(shot: CaptionShot, overGraphics: string): boolean {
+    if (overGraphics === "show") return false;
+    if (shot.footage === "motion-graphic") return true;
+    const t = shot.photoTreatment;
+    const treatmentOn = t !== undefined && t.off !== true && shot.visual !== undefined;
+    if (treatmentOn && t!.kind !== undefined && WORDED_TREATMENTS.includes(t!.kind)) return true;
+    if (overGraphics === "cards") return false;
+    if (shot.footage !== undefined && DATA_FOOTAGE.includes(shot.footage)) return true;
+    return treatmentOn && treatmentHasWords(t!);
+}
+
+export const ARROW_POSITIONS = [
+    "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right",
+];

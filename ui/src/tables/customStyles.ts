@@ -1,0 +1,154 @@
+// The user's own image styles: storing and loading them, normalising a prompt, turning it back into lines for
+// editing, the editor's template and checks, the starter styles, and the style text sent with a picture request.
+
+import { newId } from "../project/ids";
+import { KEYS, type Prefs } from "../store/storage";
+import type { Project } from "../project/document";
+
+export interface CustomStyle {
+    id: string;
+    label: string;
+    prompt: string;
+    createdAt: number;
+    preview?: string;
+}
+
+export const MAX_PROMPT_CHARS = 2500;
+
+/** A prompt as stored: one line per idea, marks and list bullets removed, joined with "; ", at most 2,500 characters. */
+export function normaliseStylePrompt(text: string): string {
+    const lines = text
+        .split(/\r?\n/)
+        .map((line) =>
+            line
+                .replace(/\*\*|__/g, "")
+                .replace(/^\s*(?:[-*•]|#+)\s+/, "")
+                .replace(/\s+/g, " ")
+                .trim()
+                .replace(/[;,.\s]+$/, ""),
+        )
+        .filter((line) => line.length > 0);
+    return Array.from(lines.join("; ")).slice(0, MAX_PROMPT_CHARS).join("");
+}
+
+/** A stored prompt as lines for editing: "; " before a capitalised label of one to three words and ": " breaks. */
+export function promptForEditing(prompt: string): string {
+    return prompt.replace(/; (?=\p{Lu}[\p{L}'-]*(?: [\p{L}'-]+){0,2}: )/gu, "\n");
+}
+
+export const STYLE_TEMPLATE = [
+    "Medium: [the kind of picture first, then details after a comma, e.g. watercolor painting, on rough cold-press paper]",
+    "Colours: [the palette and how strong it is, e.g. muted earth tones with one bright red accent]",
+    "Lighting: [where the light comes from and its mood, e.g. low golden sun from the side, long shadows]",
+    "Texture: [the surface of the picture, e.g. visible brush strokes, paper grain, soft film grain]",
+    "Mood: [the feeling the pictures should give, e.g. quiet, nostalgic and a little melancholy]",
+    "Framing: [how shots are composed, e.g. wide shots at eye level, subject off-centre]",
+].join("\n");
+
+/** Whether a prompt still holds a bracketed part of the template. */
+export function promptUnfinished(prompt: string): boolean {
+    return /\[[^\]]*\]/.test(prompt);
+}
+
+const BOOSTERS: RegExp[] = [
+    /\b\d+\s?k\b/i,
+    /\bultra[\s-]detailed\b/i,
+    /\bhyper[\s-]detailed\b/i,
+    /\bhighly[\s-]detailed\b/i,
+    /\bbest[\s-]quality\b/i,
+    /\bhigh[\s-]quality\b/i,
+    /\bmasterpiece\b/i,
+    /\baward[\s-]winning\b/i,
+    /\btrending on artstation\b/i,
+    /\bprofessional[\s-]quality\b/i,
+    /\bultra[\s-]hd\b/i,
+    /\buhd\b/i,
+    /\bhdr\b/i,
+];
+
+/** The quality-booster words found in a prompt (they add nothing to a style and are pointed out). */
+export function boosterWords(prompt: string): string[] {
+    const found: string[] = [];
+    for (const re of BOOSTERS) {
+        const m = new RegExp(re.source, "gi");
+        for (const hit of prompt.matchAll(m)) found.push(hit[0]);
+    }
+    return found;
+}
+
+export const STARTER_STYLES: { label: string; prompt: string }[] = [
+    {
+        label: "Vintage Film",
+        prompt: [
+            "Medium: 1970s 35mm film photograph",
+            "Colours: warm faded oranges and browns, teal shadows",
+            "Lighting: natural light suited to the scene",
+            "Texture: visible film grain, slight softness, light vignette",
+            "Mood: nostalgic and warm",
+            "Framing: candid eye-level shots",
+        ].join("\n"),
+    },
+    {
+        label: "Storybook Watercolor",
+        prompt: [
+            "Medium: watercolor illustration, ink outlines on cold-press paper",
+            "Colours: soft pastel washes, gentle greens, blues and warm yellows",
+            "Lighting: even daylight with soft shadows",
+            "Texture: visible paper grain, pigment blooms and loose edges",
+            "Mood: gentle, whimsical and cosy",
+            "Framing: storybook scenes with the subject in the middle, room around it",
+        ].join("\n"),
+    },
+    {
+        label: "Neon Noir",
+        prompt: [
+            "Medium: cinematic night photograph, anamorphic lens",
+            "Colours: deep blacks with magenta and cyan neon, wet reflections",
+            "Lighting: hard neon signs and street lamps, strong rim light",
+            "Texture: rain, haze and slight lens bloom",
+            "Mood: tense, lonely and mysterious",
+            "Framing: low angles, long shadows, subjects half in darkness",
+        ].join("\n"),
+    },
+];
+
+function isObject(v: unknown): v is Record<string, unknown> {
+    return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+/** The stored custom styles: only entries with a "custom:" id, a label and a prompt. */
+export function readCustomStyles(prefs: Prefs): CustomStyle[] {
+    const v = prefs.getJson(KEYS.customStyles);
+    if (!Array.isArray(v)) return [];
+    return v.filter(
+        (s): s is CustomStyle =>
+            isObject(s) &&
+            typeof s.id === "string" &&
+            s.id.startsWith("custom:") &&
+            typeof s.label === "string" &&
+            s.label.trim() !== "" &&
+            typeof s.prompt === "string" &&
+            s.prompt.trim() !== "",
+    );
+}
+
+export function writeCustomStyles(prefs: Prefs, list: CustomStyle[]): void {
+    prefs.setJson(KEYS.customStyles, list);
+}
+
+export function newCustomStyle(label: string, prompt: string, now: () => number = Date.now, random: () => number = Math.random): CustomStyle {
+    return { id: newId("custom:", random, now), label: label.trim(), prompt: normaliseStylePrompt(prompt), createdAt: Math.floor(now()) };
+}
+
+/** The project fields set when a style is chosen. */
+export function selectStyle(id: string, custom?: CustomStyle): Partial<Project> {
+    if (custom && custom.id === id) return { imageStyle: id, customStyle: { id, label: custom.label, prompt: custom.prompt } };
+    return { imageStyle: id, customStyle: undefined };
+}
+
+/** The style text sent to the picture and director commands. */
+export function styleText(p: Pick<Project, "imageStyle" | "customStyle">, styles: readonly CustomStyle[] = []): string {
+    if (!p.imageStyle.startsWith("custom:")) return p.imageStyle;
+    const found = p.customStyle?.id === p.imageStyle ? p.customStyle : styles.find((s) => s.id === p.imageStyle);
+    return found ? found.prompt.trim() : "";
+}
