@@ -6,9 +6,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -22,27 +20,8 @@ namespace {
 using keychain::SecretServiceStore;
 using testing::call;
 
-struct Run {
-    int status;
-    std::string out;
-};
-
 // Runs a shell command line and collects its output (standard error included).
-Run shell(const std::string& line) {
-    FILE* p = popen((line + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
-
-// Runs lumarro-cmd with private folders (and, optionally, other environment).
-Run tool(const testing::TempDir& home, const std::string& args, const std::string& env = "") {
-    return shell(env + " HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-                 "' XDG_STATE_HOME='" + (home / "state").string() + "' '" LUMARRO_CMD_PATH "' " + args);
-}
+testing::ProcessRun shell(const std::string& line) { return testing::run_shell(line + " 2>&1"); }
 
 struct SecretServiceTest : ::testing::Test {
     void SetUp() override {
@@ -106,14 +85,14 @@ TEST_F(SecretServiceTest, OverLongAndForeignValues) {
 
 TEST_F(SecretServiceTest, CommandLineToolRoundTripKeepsTheKeyOutOfTheLog) {
     testing::TempDir home;
-    auto set = tool(home, R"(keychain_set '{"key":"DEEPGRAM_API_KEY","value":"dg-SECRET-31337"}')");
+    auto set = testing::run_tool(home, R"(keychain_set '{"key":"DEEPGRAM_API_KEY","value":"dg-SECRET-31337"}')");
     EXPECT_EQ(set.status, 0) << set.out;
-    EXPECT_EQ(set.out, "null\n");
-    EXPECT_EQ(tool(home, R"(keychain_get '{"key":"DEEPGRAM_API_KEY"}')").out, "\"dg-SECRET-31337\"\n");
-    EXPECT_EQ(tool(home, R"(keychain_status '{"keys":["DEEPGRAM_API_KEY","GROQ_API_KEY"]}')").out,
-              "[{\"key\":\"DEEPGRAM_API_KEY\",\"isSet\":true},{\"key\":\"GROQ_API_KEY\",\"isSet\":false}]\n");
-    EXPECT_EQ(tool(home, R"(keychain_delete '{"key":"DEEPGRAM_API_KEY"}')").out, "null\n");
-    EXPECT_EQ(tool(home, R"(keychain_has '{"key":"DEEPGRAM_API_KEY"}')").out, "false\n");
+    EXPECT_EQ(set.out, "null");
+    EXPECT_EQ(testing::run_tool(home, R"(keychain_get '{"key":"DEEPGRAM_API_KEY"}')").out, "\"dg-SECRET-31337\"");
+    EXPECT_EQ(testing::run_tool(home, R"(keychain_status '{"keys":["DEEPGRAM_API_KEY","GROQ_API_KEY"]}')").out,
+              "[{\"key\":\"DEEPGRAM_API_KEY\",\"isSet\":true},{\"key\":\"GROQ_API_KEY\",\"isSet\":false}]");
+    EXPECT_EQ(testing::run_tool(home, R"(keychain_delete '{"key":"DEEPGRAM_API_KEY"}')").out, "null");
+    EXPECT_EQ(testing::run_tool(home, R"(keychain_has '{"key":"DEEPGRAM_API_KEY"}')").out, "false");
 
     auto logs = shell("cat $(find '" + home.path().string() + "' -name '*.log') /dev/null");
     EXPECT_EQ(logs.out.find("dg-SECRET"), std::string::npos) << logs.out;
@@ -121,15 +100,17 @@ TEST_F(SecretServiceTest, CommandLineToolRoundTripKeepsTheKeyOutOfTheLog) {
 
 TEST_F(SecretServiceTest, NoSecretServiceReachable) {
     testing::TempDir home;
-    const std::string nowhere = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string() +
-                                " XDG_RUNTIME_DIR='" + (home / "no-runtime").string() + "' DISPLAY=";
-    auto get = tool(home, R"(keychain_get '{"key":"OPENAI_API_KEY"}')", nowhere);
+    // The tool inherits a bus address where nothing listens (this test runs in a process of its own).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "no-runtime").c_str(), 1);
+    ::unsetenv("DISPLAY");
+    auto get = testing::run_tool(home, R"(keychain_get '{"key":"OPENAI_API_KEY"}')");
     EXPECT_EQ(get.status, 1);
     EXPECT_TRUE(get.out.starts_with("failed to read key: Couldn't access platform secure storage: ")) << get.out;
-    auto set = tool(home, R"(keychain_set '{"key":"OPENAI_API_KEY","value":"sk-1"}')", nowhere);
+    auto set = testing::run_tool(home, R"(keychain_set '{"key":"OPENAI_API_KEY","value":"sk-1"}')");
     EXPECT_TRUE(set.out.starts_with("failed to store key: Couldn't access platform secure storage: ")) << set.out;
-    auto status = tool(home, R"(keychain_status '{"keys":["OPENAI_API_KEY"]}')", nowhere);
-    EXPECT_EQ(status.out, "[{\"key\":\"OPENAI_API_KEY\",\"isSet\":false}]\n");
+    auto status = testing::run_tool(home, R"(keychain_status '{"keys":["OPENAI_API_KEY"]}')");
+    EXPECT_EQ(status.out, "[{\"key\":\"OPENAI_API_KEY\",\"isSet\":false}]");
 }
 
 // A Secret Service that never answers: a private bus on which a connection
@@ -137,7 +118,7 @@ TEST_F(SecretServiceTest, NoSecretServiceReachable) {
 class SilentSecretService {
 public:
     SilentSecretService() {
-        Run started = shell("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+        auto started = shell("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         std::istringstream lines(started.out);
         std::getline(lines, address_);
         lines >> pid_;
