@@ -7,6 +7,7 @@
 #include "commands/project.hpp"
 #include "commands/render_check.hpp"
 #include "commands/render.hpp"
+#include "keychain/commands.hpp"
 
 namespace lumarro {
 
@@ -18,6 +19,7 @@ void register_all_commands(Dispatcher& d) {
     register_project_commands(d);
     register_render_check_commands(d);
     register_render_commands(d);
+    register_keychain_commands(d);
 }
 
 }  // namespace lumarro
