@@ -12,6 +12,8 @@
 #include "commands/visuals.hpp"
 #include "thumbs/thumbs.hpp"
 #include "commands/render_check.hpp"
+#include "commands/render.hpp"
+#include "keychain/commands.hpp"
 
 namespace lumarro {
 
@@ -28,6 +30,8 @@ void register_all_commands(Dispatcher& d) {
     register_shell_commands(d);
     register_support_commands(d);
     register_render_check_commands(d);
+    register_render_commands(d);
+    register_keychain_commands(d);
 }
 
 }  // namespace lumarro

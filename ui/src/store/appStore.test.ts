@@ -13,7 +13,7 @@ function fakeNative() {
     const disk = new Map<string, { project: Project; summary: { id: string; updatedAt: number } }>();
     const calls: string[] = [];
     const held: Deferred[] = [];
-    const state = { hold: false, fail: 0 };
+    const state = { hold: false, fail: 0, failDelete: false };
     const invoke = async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
         calls.push(name);
         switch (name) {
@@ -37,6 +37,7 @@ function fakeNative() {
             case "library_info":
                 return { root: "/lib" } as T;
             case "project_delete":
+                if (state.failDelete) throw new Error("failed to delete project: Device or resource busy");
                 disk.delete(args.id as string);
                 return null as T;
             default:
@@ -246,6 +247,21 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
         expect(native.disk.has("proj_a")).toBe(false);
         expect(native.calls.lastIndexOf("project_save")).toBeLessThan(native.calls.indexOf("project_delete"));
         expect(store.getState()).toMatchObject({ project: undefined, view: "projects" });
+    });
+
+    it("keeps saving a project whose deletion failed", async () => {
+        storedProject("proj_a");
+        await store.getState().refreshLibrary();
+        await store.getState().openProject("proj_a");
+        store.getState().patchProject({ title: "Typed before deleting" });
+        native.state.failDelete = true;
+        await expect(store.getState().deleteProject("proj_a")).rejects.toThrow("failed to delete project: Device or resource busy");
+        expect(store.getState().project!.title).toBe("Typed before deleting");
+        expect(store.getState().summaries.map((s) => s.id)).toEqual(["proj_a"]);
+        expect(native.disk.get("proj_a")!.project.title).toBe("Typed before deleting");
+        store.getState().patchProject({ title: "Typed after" });
+        await vi.advanceTimersByTimeAsync(1200);
+        expect(native.disk.get("proj_a")!.project.title).toBe("Typed after");
     });
 });
 

@@ -435,7 +435,15 @@ export function createAppStore(deps: StoreDeps): AppStore {
             deleteProject: async (id) => {
                 // No save of this project may run after its folder is gone (it would bring the folder back).
                 await autosave.drop(id);
-                await deps.invoke("project_delete", { id });
+                try {
+                    await deps.invoke("project_delete", { id });
+                } catch (e) {
+                    // The project is still there (perhaps only in part): its saves resume, and the open copy is
+                    // written again since what is left on disk is no longer known.
+                    onDisk.delete(id);
+                    await autosave.keep(id);
+                    throw e;
+                }
                 stored.delete(id);
                 onDisk.delete(id);
                 const open = get().project;

@@ -108,6 +108,16 @@ export class Autosave {
         await this.idle();
     }
 
+    /**
+     * Lets saves of a project run again after its deletion failed: the project stays, so its edits must not be
+     * dropped. The open copy is saved at once when it differs from what is known to be on disk.
+     */
+    keep(id: string): Promise<void> {
+        if (!this.dropped.delete(id)) return Promise.resolve();
+        const open = this.host.current();
+        return open && open.id === id ? this.request(open) : Promise.resolve();
+    }
+
     /** Resolves once no save runs. */
     async idle(): Promise<void> {
         while (this.running) await this.running;

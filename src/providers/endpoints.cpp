@@ -1,0 +1,122 @@
+#include "providers/endpoints.hpp"
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <mutex>
+
+#include "app/log.hpp"
+#include "app/panic.hpp"
+
+namespace lumarro::endpoints {
+
+namespace {
+
+constexpr std::string_view kTarget = "lumarro_lib::providers::endpoints";
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+const Entry* find(std::string_view name) {
+    for (const auto& e : table())
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+struct State {
+    std::mutex m;
+    std::map<std::string, std::string> overrides;
+    bool environment_read = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Reads LUMARRO_ENDPOINTS once, on first use; the caller holds the lock.
+void read_environment(State& s) {
+    if (s.environment_read) return;
+    s.environment_read = true;
+    const char* text = std::getenv(std::string(kEnvironmentVariable).c_str());
+    if (!text || !*text) return;
+    Overrides parsed = parse_overrides(text);
+    for (const auto& p : parsed.problems) log::warn(kTarget, "{}: {}", kEnvironmentVariable, p);
+    for (auto& [name, address] : parsed.addresses) {
+        // The address itself is not logged: it may carry credentials.
+        log::warn(kTarget, "{} points the {} service at another address", kEnvironmentVariable, name);
+        s.overrides.emplace(name, address);  // in-process overrides made earlier win
+    }
+}
+
+}  // namespace
+
+const std::vector<Entry>& table() {
+    static const std::vector<Entry> entries = {
+        {"ollama", "http://127.0.0.1:11434", "a local Ollama server, when OLLAMA_URL is unset"},
+        {"zeri_tts", "http://127.0.0.1:7860", "the ZeriTTS application, when ZERI_TTS_URL is unset"},
+    };
+    return entries;
+}
+
+std::string base(std::string_view name) {
+    const Entry* entry = find(name);
+    if (!entry) panic(fmt::format("no service address named {}", name));
+    State& s = state();
+    std::lock_guard lock(s.m);
+    read_environment(s);
+    if (auto it = s.overrides.find(std::string(name)); it != s.overrides.end()) return it->second;
+    return std::string(entry->address);
+}
+
+Overrides parse_overrides(std::string_view text) {
+    Overrides out;
+    while (!text.empty()) {
+        size_t comma = text.find(',');
+        std::string_view item = trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (item.empty()) continue;
+        size_t eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            out.problems.push_back("an entry is not name=address");
+            continue;
+        }
+        std::string_view name = trim(item.substr(0, eq));
+        std::string_view address = trim(item.substr(eq + 1));
+        if (!find(name)) {
+            out.problems.push_back(fmt::format("unknown service `{}`", name));
+            continue;
+        }
+        if (!(address.starts_with("http://") || address.starts_with("https://")) ||
+            address.find_first_of(" \t\r\n") != std::string_view::npos) {
+            out.problems.push_back(fmt::format("the address of `{}` is not an http or https address", name));
+            continue;
+        }
+        while (address.ends_with('/')) address.remove_suffix(1);
+        out.addresses[std::string(name)] = std::string(address);
+    }
+    return out;
+}
+
+ScopedOverride::ScopedOverride(std::string name, std::string address) : name_(std::move(name)) {
+    if (!find(name_)) panic(fmt::format("no service address named {}", name_));
+    while (address.ends_with('/')) address.pop_back();
+    State& s = state();
+    std::lock_guard lock(s.m);
+    read_environment(s);
+    if (auto it = s.overrides.find(name_); it != s.overrides.end()) previous_ = it->second;
+    s.overrides[name_] = std::move(address);
+}
+
+ScopedOverride::~ScopedOverride() {
+    State& s = state();
+    std::lock_guard lock(s.m);
+    if (previous_)
+        s.overrides[name_] = *previous_;
+    else
+        s.overrides.erase(name_);
+}
+
+}  // namespace lumarro::endpoints

@@ -1,0 +1,717 @@
+#include "providers/http.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
+#include <limits>
+#include <mutex>
+#include <system_error>
+
+#include "app/clock.hpp"
+
+namespace lumarro::http {
+
+namespace {
+
+using std::chrono::seconds;
+using TimePoint = Clock::time_point;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool is_token_char(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0;
+}
+
+bool valid_header_name(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return is_token_char(c); });
+}
+
+bool valid_header_value(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char ch) {
+        auto c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\t') || c == 0x7f;
+    });
+}
+
+// now + limit, or nothing when that lies beyond the clock's range.
+std::optional<TimePoint> deadline_after(TimePoint now, seconds limit) {
+    using D = Clock::duration;
+    auto max_secs = std::chrono::duration_cast<seconds>(D::max() - now.time_since_epoch());
+    if (limit >= max_secs) return std::nullopt;
+    return now + std::chrono::duration_cast<D>(limit);
+}
+
+std::string trim_copy(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- requests
+
+bool Request::has_header(std::string_view name) const {
+    return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.name, name); });
+}
+
+Request& with_header(Request& request, std::string_view name, std::string_view value) {
+    if (!valid_header_name(name)) {
+        if (!request.failure) request.failure = "builder error: invalid header name";
+    } else if (!valid_header_value(value)) {
+        // The value may be a key: only the header's name is named.
+        if (!request.failure) request.failure = fmt::format("builder error: invalid value for header {}", name);
+    } else {
+        request.headers.push_back(Header{std::string(name), std::string(value), false});
+    }
+    return request;
+}
+
+Request& with_json_body(Request& request, const json::Out& value) {
+    try {
+        request.body = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+    } catch (const std::exception& e) {
+        if (!request.failure) request.failure = fmt::format("builder error: {}", e.what());
+        return request;
+    }
+    if (!request.has_header("Content-Type")) with_header(request, "Content-Type", "application/json");
+    return request;
+}
+
+Request& with_bearer(Request& request, std::string_view token) {
+    std::string value = fmt::format("Bearer {}", token);
+    if (!valid_header_value(value)) {
+        if (!request.failure) request.failure = "builder error: invalid value for header Authorization";
+        return request;
+    }
+    request.headers.push_back(Header{"Authorization", std::move(value), true});
+    return request;
+}
+
+Request& with_multipart(Request& request, std::vector<MultipartPart> parts) {
+    request.multipart = std::move(parts);
+    return request;
+}
+
+std::optional<std::string> Response::header(std::string_view name) const {
+    for (const auto& h : headers)
+        if (iequals(h.name, name)) return h.value;
+    return std::nullopt;
+}
+
+std::optional<uint64_t> Response::content_length() const {
+    auto v = header("Content-Length");
+    if (!v) return std::nullopt;
+    std::string t = trim_copy(*v);
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    uint64_t n = 0;
+    for (char c : t) {
+        if (n > (std::numeric_limits<uint64_t>::max() - 9) / 10) return std::nullopt;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return n;
+}
+
+void apply_user_agent(ClientOptions& options) { options.user_agent = std::string(kUserAgent); }
+
+// ---------------------------------------------------------------- chunk deadline
+
+ChunkDeadline::ChunkDeadline(seconds limit) : limit_(limit) { rearm(); }
+
+void ChunkDeadline::rearm() { at_ = deadline_after(clock().now(), limit_); }
+
+bool ChunkDeadline::passed() const { return at_ && clock().now() >= *at_; }
+
+ChunkDeadline chunk_timeout(seconds limit) { return ChunkDeadline(limit); }
+
+// ---------------------------------------------------------------- client
+
+struct Client::Handle {
+    CURL* curl = nullptr;
+    ~Handle() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+Client::Client(ClientOptions options, std::unique_ptr<Handle> handle)
+    : options_(std::move(options)), handle_(std::move(handle)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Result<Client> Client::build(const ClientOptions& options) {
+    global_init();
+    auto handle = std::make_unique<Handle>();
+    handle->curl = curl_easy_init();
+    if (!handle->curl) return fail("http client error: the HTTP library could not start a connection handle");
+    return Client(options, std::move(handle));
+}
+
+Result<Client> http_client(int timeout_secs) {
+    ClientOptions options;
+    apply_user_agent(options);
+    options.timeout = seconds(std::max(timeout_secs, 0));
+    return Client::build(options);
+}
+
+namespace {
+
+// The state of one transfer, shared with curl's callbacks.
+struct Transfer {
+    const Request* request = nullptr;
+    StreamHandlers* handlers = nullptr;  // null: collect the body
+    Response response;
+    bool head_done = false;
+    bool head_delivered = false;
+    std::optional<TimePoint> whole_deadline;
+    std::optional<TimePoint> head_deadline;
+    std::optional<ChunkDeadline> chunk;
+    std::optional<ErrorKind> stop_reason;
+    seconds whole_limit{0};
+    std::string status_text;  // of the answer being read
+
+    // Hands the head over once; false when the handler wants to stop.
+    bool deliver_head() {
+        head_done = true;
+        if (head_delivered) return true;
+        head_delivered = true;
+        if (handlers && handlers->chunk_timeout) chunk.emplace(*handlers->chunk_timeout);
+        if (handlers && handlers->on_head && !handlers->on_head(response)) {
+            stop_reason = ErrorKind::Aborted;
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * n;
+    std::string_view line(data, len);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new answer starts (after a 1xx or a redirect): forget the last one.
+        t->response.headers.clear();
+        t->response.status = 0;
+        auto sp = line.find(' ');
+        if (sp != std::string_view::npos) {
+            auto code = line.substr(sp + 1, 3);
+            long status = 0;
+            for (char c : code) {
+                if (c < '0' || c > '9') break;
+                status = status * 10 + (c - '0');
+            }
+            t->response.status = status;
+        }
+        return len;
+    }
+    if (line.empty()) {
+        long st = t->response.status;
+        bool interim = st >= 100 && st < 200;
+        bool redirect = (st == 301 || st == 302 || st == 303 || st == 307 || st == 308) &&
+                        t->response.header("Location").has_value();
+        if (!interim && !redirect && !t->deliver_head()) return 0;
+        return len;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        t->response.headers.push_back(
+            Header{std::string(line.substr(0, colon)), trim_copy(line.substr(colon + 1)), false});
+    }
+    return len;
+}
+
+size_t on_write(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * n;
+    if (!t->head_delivered && !t->deliver_head()) return 0;
+    if (t->chunk) t->chunk->rearm();
+    if (t->handlers) {
+        if (t->handlers->on_chunk && !t->handlers->on_chunk(std::string_view(data, len))) {
+            t->stop_reason = ErrorKind::Aborted;
+            return 0;
+        }
+    } else {
+        t->response.body.append(data, len);
+    }
+    return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->request->cancelled && t->request->cancelled()) {
+        t->stop_reason = ErrorKind::Cancelled;
+        return 1;
+    }
+    TimePoint now = clock().now();
+    if (t->whole_deadline && now >= *t->whole_deadline) {
+        t->stop_reason = ErrorKind::Timeout;
+        return 1;
+    }
+    if (!t->head_done && t->head_deadline && now >= *t->head_deadline) {
+        t->stop_reason = ErrorKind::HeadTimeout;
+        return 1;
+    }
+    if (t->head_done && t->chunk && t->chunk->passed()) {
+        t->stop_reason = ErrorKind::Stalled;
+        return 1;
+    }
+    return 0;
+}
+
+ErrorKind kind_of(CURLcode rc) {
+    switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ErrorKind::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ErrorKind::Timeout;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+struct Slist {
+    curl_slist* list = nullptr;
+    ~Slist() { curl_slist_free_all(list); }
+    void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+struct Mime {
+    curl_mime* mime = nullptr;
+    ~Mime() { curl_mime_free(mime); }
+};
+
+}  // namespace
+
+Outcome<Response> Client::send(const Request& request) { return perform(request, nullptr); }
+
+Outcome<Response> Client::stream(const Request& request, StreamHandlers& handlers) {
+    return perform(request, &handlers);
+}
+
+Outcome<Response> Client::perform(const Request& request, StreamHandlers* handlers) {
+    if (request.failure) return std::unexpected(Error{ErrorKind::Builder, *request.failure, false});
+    CURL* c = handle_->curl;
+    curl_easy_reset(c);
+
+    Transfer t;
+    t.request = &request;
+    t.handlers = handlers;
+    TimePoint start = clock().now();
+    if (options_.timeout && options_.timeout->count() > 0) {
+        t.whole_limit = *options_.timeout;
+        t.whole_deadline = deadline_after(start, *options_.timeout);
+    }
+    if (handlers && handlers->head_timeout) t.head_deadline = deadline_after(start, *handlers->head_timeout);
+
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    if (!options_.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    if (options_.connect_timeout)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout->count() * 1000));
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+
+    Slist headers;
+    for (const auto& h : request.headers) headers.add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+    headers.add("Expect:");  // no 100-continue round trip before bodies
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+
+    Mime mime;
+    const std::string& method = request.method;
+    if (!request.multipart.empty()) {
+        mime.mime = curl_mime_init(c);
+        for (const auto& p : request.multipart) {
+            curl_mimepart* part = curl_mime_addpart(mime.mime);
+            curl_mime_name(part, p.name.c_str());
+            curl_mime_data(part, p.data.data(), p.data.size());
+            if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
+            if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
+        }
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.mime);
+        if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "GET" && request.body.empty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else {
+        if (!request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        }
+        if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK) {
+        // An answer without a body never reached the write callback.
+        if (!t.head_delivered && !t.deliver_head())
+            return std::unexpected(Error{ErrorKind::Aborted, "stopped by the caller", true});
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        if (status) t.response.status = status;
+        return std::move(t.response);
+    }
+
+    Error error;
+    error.after_head = t.head_done;
+    if (t.stop_reason) {
+        error.kind = *t.stop_reason;
+        switch (*t.stop_reason) {
+        case ErrorKind::Timeout:
+            error.text = fmt::format("operation timed out after {} s", t.whole_limit.count());
+            break;
+        case ErrorKind::HeadTimeout:
+            error.text = "no answer head in time";
+            break;
+        case ErrorKind::Stalled:
+            error.text = "no data in time";
+            break;
+        case ErrorKind::Cancelled:
+            error.text = "request cancelled";
+            break;
+        default:
+            error.text = "stopped by the caller";
+            break;
+        }
+    } else {
+        error.kind = kind_of(rc);
+        error.text = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    }
+    return std::unexpected(std::move(error));
+}
+
+// ---------------------------------------------------------------- sentences and small helpers
+
+std::string first_chars(std::string_view text, size_t count) {
+    size_t i = 0, chars = 0;
+    while (i < text.size() && chars < count) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+        i = std::min(text.size(), i + len);
+        ++chars;
+    }
+    return std::string(text.substr(0, i));
+}
+
+std::string http_status_error(std::string_view label, long status, std::string_view body) {
+    switch (status) {
+    case 401:
+    case 403:
+        return fmt::format("{}: API key rejected ({})", label, status);
+    case 402:
+        return fmt::format("{}: out of credits", label);
+    case 429:
+        return fmt::format("{}: rate limited \u2014 slow down or retry later", label);
+    default:
+        return fmt::format("{} returned {}: {}", label, status, first_chars(body, 300));
+    }
+}
+
+std::optional<std::string> json_scalar_text(const json::Value& value) {
+    switch (value.kind()) {
+    case json::Kind::String:
+        return value.as_string();
+    case json::Kind::Int:
+        return std::to_string(value.as_int());
+    case json::Kind::Uint:
+        if (value.as_uint() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return std::to_string(value.as_uint());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> json_scalar_text(const json::Out& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer() && value.is_number_unsigned()) {
+        auto u = value.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return std::to_string(u);
+    }
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+    return std::nullopt;
+}
+
+std::string ai33_voice_id(std::string_view id, std::string_view prefix) {
+    static constexpr std::string_view kKept[] = {"elevenlabs_", "minimax_", "clone_",    "edge_",
+                                                 "kokoro_",     "vbee_",    "fishaudio_"};
+    for (auto p : kKept)
+        if (id.starts_with(p)) return std::string(id);
+    return fmt::format("{}_{}", prefix, id);
+}
+
+uint64_t tts_timeout_secs(std::string_view text) {
+    uint64_t chars = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++chars;
+    return std::min<uint64_t>(300 + chars / 20, 600);
+}
+
+// ---------------------------------------------------------------- retry
+
+seconds retry_backoff_delay(uint32_t attempt) {
+    uint32_t exp = std::clamp<uint32_t>(attempt, 1, 4);
+    return seconds(1u << exp);
+}
+
+void retry_backoff(uint32_t attempt) { clock().sleep_for(retry_backoff_delay(attempt)); }
+
+Result<Response> send_with_retry(std::string_view label, const RequestFactory& make) {
+    constexpr uint32_t kLastTry = 3;
+    for (uint32_t attempt = 1;; ++attempt) {
+        Exchange exchange = LUM_TRY(make());
+        auto answer = exchange.client.send(exchange.request);
+        bool last = attempt >= kLastTry;
+        if (answer) {
+            if ((answer->status == 429 || answer->status == 503) && !last) {
+                retry_backoff(attempt);
+                continue;
+            }
+            return std::move(*answer);
+        }
+        if (answer.error().kind == ErrorKind::Connect && !last) {
+            retry_backoff(attempt);
+            continue;
+        }
+        if (answer.error().kind == ErrorKind::Timeout) {
+            return fail(fmt::format("{} got no answer in time. The job may still have been accepted \u2014 check your "
+                                    "{} history before retrying, or you may pay twice",
+                                    label, label));
+        }
+        return fail(fmt::format("{} request failed: {}", label, answer.error().text));
+    }
+}
+
+// ---------------------------------------------------------------- downloads
+
+namespace {
+
+std::string too_large(uint64_t cap) {
+    return fmt::format("the file is larger than {} MB, too big to use \u2014 pick another", cap / 1048576);
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// A file written through a 2 MiB buffer, removed again unless committed.
+class PartFile {
+public:
+    static constexpr size_t kBuffer = 2 * 1024 * 1024;
+
+    explicit PartFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~PartFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !committed_) {
+            std::error_code ec;
+            std::filesystem::remove(path_, ec);  // a failed removal is ignored
+        }
+    }
+
+    Status open() {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) return fail(fmt::format("failed to save download: {}", errno_text(errno)));
+        created_ = true;
+        buffer_.reserve(kBuffer);
+        return {};
+    }
+
+    Status write(std::string_view data) {
+        if (buffer_.size() + data.size() > kBuffer) LUM_CHECK(flush());
+        if (data.size() >= kBuffer) return write_all(data);
+        buffer_.append(data);
+        return {};
+    }
+
+    Status commit(const std::filesystem::path& destination) {
+        LUM_CHECK(flush());
+        if (::fsync(fd_) != 0) return fail(fmt::format("failed to save download: {}", errno_text(errno)));
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return fail(fmt::format("failed to save download: {}", errno_text(errno)));
+        std::error_code ec;
+        std::filesystem::rename(path_, destination, ec);
+        if (ec) return fail(fmt::format("failed to save download: {}", ec.message()));
+        committed_ = true;
+        return {};
+    }
+
+private:
+    Status flush() {
+        LUM_CHECK(write_all(buffer_));
+        buffer_.clear();
+        return {};
+    }
+
+    Status write_all(std::string_view data) {
+        while (!data.empty()) {
+            ssize_t n = ::write(fd_, data.data(), data.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(fmt::format("failed to save download: {}", errno_text(errno)));
+            }
+            data.remove_prefix(static_cast<size_t>(n));
+        }
+        return {};
+    }
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool committed_ = false;
+    std::string buffer_;
+};
+
+}  // namespace
+
+Result<std::string> download_bytes(const std::string& url) {
+    Client client = LUM_TRY(http_client(120));
+    std::string body;
+    std::optional<std::string> refusal;
+    StreamHandlers handlers;
+    handlers.on_head = [&](const Response& head) {
+        if (!head.success()) {
+            refusal = fmt::format("download returned {}", head.status);
+            return false;
+        }
+        if (auto len = head.content_length()) {
+            if (*len > kDownloadBytesCap) {
+                refusal = too_large(kDownloadBytesCap);
+                return false;
+            }
+            body.reserve(*len);
+        }
+        return true;
+    };
+    handlers.on_chunk = [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > kDownloadBytesCap) {
+            refusal = too_large(kDownloadBytesCap);
+            return false;
+        }
+        body.append(chunk);
+        return true;
+    };
+    auto answer = client.stream(Request::get(url), handlers);
+    if (refusal) return fail(*refusal);
+    if (!answer) {
+        if (answer.error().after_head) return fail(fmt::format("failed to read download: {}", answer.error().text));
+        return fail(fmt::format("download failed: {}", answer.error().text));
+    }
+    return body;
+}
+
+std::optional<std::string> download_pace_error(uint64_t total, uint64_t elapsed_secs, const DownloadLimits& limits) {
+    auto max_secs = static_cast<uint64_t>(limits.max_duration.count());
+    if (elapsed_secs >= max_secs) return fmt::format("download too slow: still unfinished after {} min", max_secs / 60);
+    if (elapsed_secs >= static_cast<uint64_t>(limits.rate_grace.count()) && elapsed_secs > 0) {
+        uint64_t rate = total / elapsed_secs;
+        if (rate < limits.min_bytes_per_sec) return fmt::format("download too slow: {} KB/s", rate / 1024);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path part_path(const std::filesystem::path& destination) {
+    std::filesystem::path p = destination;
+    // A destination that itself ends in ".part" gets a second one, so that the
+    // temporary file is never the destination.
+    if (p.extension() == ".part") return p += ".part";
+    p.replace_extension("part");
+    return p;
+}
+
+Status download_to_file(const std::string& url, const std::filesystem::path& destination, uint64_t cap,
+                        const DownloadLimits& limits) {
+    ClientOptions options;
+    apply_user_agent(options);
+    options.connect_timeout = limits.connect_timeout;
+    Client client = LUM_TRY(Client::build(options));
+
+    PartFile file(part_path(destination));
+    std::optional<std::string> refusal;
+    uint64_t total = 0;
+    TimePoint started{};
+    StreamHandlers handlers;
+    handlers.head_timeout = limits.head_timeout;
+    handlers.chunk_timeout = limits.chunk_timeout;
+    handlers.on_head = [&](const Response& head) {
+        if (!head.success()) {
+            refusal = fmt::format("download returned {}", head.status);
+            return false;
+        }
+        if (auto len = head.content_length(); len && *len > cap) {
+            refusal = too_large(cap);
+            return false;
+        }
+        if (auto s = file.open(); !s) {
+            refusal = s.error();
+            return false;
+        }
+        started = clock().now();
+        return true;
+    };
+    handlers.on_chunk = [&](std::string_view chunk) {
+        total += chunk.size();
+        if (total > cap) {
+            refusal = too_large(cap);
+            return false;
+        }
+        if (auto s = file.write(chunk); !s) {
+            refusal = s.error();
+            return false;
+        }
+        auto elapsed = std::chrono::duration_cast<seconds>(clock().now() - started).count();
+        if (auto slow = download_pace_error(total, static_cast<uint64_t>(std::max<int64_t>(elapsed, 0)), limits)) {
+            refusal = *slow;
+            return false;
+        }
+        return true;
+    };
+
+    auto answer = client.stream(Request::get(url), handlers);
+    if (refusal) return fail(*refusal);
+    if (!answer) {
+        const Error& e = answer.error();
+        switch (e.kind) {
+        case ErrorKind::HeadTimeout:
+            return fail("the file's host took too long to answer");
+        case ErrorKind::Stalled:
+            return fail(fmt::format("download stalled: no data for {} s", limits.chunk_timeout.count()));
+        default:
+            if (e.after_head) return fail(fmt::format("failed to read download: {}", e.text));
+            return fail(fmt::format("download failed: {}", e.text));
+        }
+    }
+    // A body-less answer still gets its (empty) file.
+    return file.commit(destination);
+}
+
+}  // namespace lumarro::http

@@ -1,0 +1,309 @@
+#include "render/audio_mix.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "render/layers.hpp"
+
+namespace lumarro::render {
+
+namespace {
+
+std::string s3(double v) { return fmt::format("{:.3f}", v); }
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+double clip_len(uint64_t start, uint64_t end) {
+    return std::max(double(end > start ? end - start : 0) / 1000.0, 0.05);
+}
+
+}  // namespace
+
+std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
+    const double D = std::max(double(in.video_ms) / 1000.0, 0.5);
+    std::vector<std::string> args{"-y", "-i", in.picture_path, "-f", "lavfi", "-t", s3(D),
+                                  "-i", "anullsrc=r=44100:cl=stereo"};
+    std::vector<std::string> chains;
+    std::vector<std::string> mix{"[1:a]"};
+    int next = 2;
+
+    std::vector<std::string> voices;
+    if (in.narration) {
+        const auto& n = *in.narration;
+        append(args, seek_args(n.source_in_ms));
+        args.insert(args.end(), {"-t", s3(D), "-i", n.path});
+        std::vector<std::string> f{fmt::format("volume={:.3f}", std::clamp(n.volume, 0.0, 2.0))};
+        for (const auto& g : n.gains)
+            f.push_back(fmt::format("volume={:.3f}:enable='between(t,{:.3f},{:.3f})'", std::clamp(g.gain, 0.0, 2.0),
+                                    g.start_ms / 1000.0, g.end_ms / 1000.0));
+        if (n.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", n.start_ms));
+        f.push_back(fmt::format("apad=whole_dur={:.3f}", D));
+        chains.push_back(fmt::format("[{}:a]{}[narr]", next, join(f, ",")));
+        voices.push_back("[narr]");
+        ++next;
+    } else {
+        for (const auto& c : narration_inputs(in.narration_clips)) {
+            append(args, c.seek);
+            args.insert(args.end(), {"-i", c.path});
+            std::vector<std::string> f;
+            if (c.volume_filter) f.push_back(*c.volume_filter);
+            if (c.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", c.start_ms));
+            if (f.empty()) f.push_back("anull");
+            chains.push_back(fmt::format("[{0}:a]{1}[narr{0}]", next, join(f, ",")));
+            voices.push_back(fmt::format("[narr{}]", next));
+            ++next;
+        }
+    }
+
+    const bool voicekey = in.music && std::clamp(in.music->duck, 0.0, 1.0) > 0.01 && !voices.empty();
+    const bool penkey = !in.pen_clips.empty() && !voices.empty();
+    if (!voicekey && !penkey) {
+        append(mix, voices);
+    } else {
+        std::string stream = voices.front();
+        if (voices.size() > 1) {
+            chains.push_back(fmt::format("{}amix=inputs={}:duration=longest:normalize=0[voicejoin]", join(voices, ""),
+                                         voices.size()));
+            stream = "[voicejoin]";
+        }
+        std::vector<std::string> keys;
+        if (voicekey) keys.push_back("voicekey");
+        if (penkey) keys.push_back("penkey");
+        std::string outs, pads;
+        for (auto& k : keys) {
+            outs += fmt::format("[{}0]", k);
+            pads += fmt::format(";[{0}0]apad=whole_dur={1:.3f}[{0}]", k, D);
+        }
+        chains.push_back(fmt::format("{}asplit={}[voice]{}{}", stream, 1 + keys.size(), outs, pads));
+        mix.push_back("[voice]");
+    }
+
+    for (const auto& c : in.audio_clips) {
+        double len = std::max(std::min(double(c.start_ms + c.duration_ms) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
+        if (c.repeat) args.insert(args.end(), {"-stream_loop", "-1"});
+        append(args, seek_args(c.source_in_ms));
+        args.insert(args.end(), {"-t", s3(len), "-i", c.path});
+        std::vector<std::string> f{fmt::format("volume={:.3f}", std::clamp(c.volume, 0.0, 2.0))};
+        double fade = std::min(c.fade_ms / 1000.0, len * 0.5);
+        if (fade > 0.01) {
+            f.push_back(fmt::format("afade=t=in:st=0:d={:.3f}", fade));
+            f.push_back(fmt::format("afade=t=out:st={:.3f}:d={:.3f}", std::max(len - fade, 0.0), fade));
+        }
+        if (c.start_ms != 0) f.push_back(fmt::format("adelay={}:all=1", c.start_ms));
+        chains.push_back(fmt::format("[{0}:a]{1}[a{0}]", next, join(f, ",")));
+        mix.push_back(fmt::format("[a{}]", next));
+        ++next;
+    }
+
+    if (in.music) {
+        const auto& m = *in.music;
+        args.insert(args.end(), {"-stream_loop", "-1", "-i", m.path});
+        double volume = std::clamp(m.volume, 0.0, 1.0);
+        double start = m.start_ms / 1000.0;
+        double rest = std::max(D - std::min(start, D), 0.0);
+        double fade = std::min(std::max(0.05 * rest, 0.1), 1.5);
+        double out_start = std::max(rest - fade, 0.0);
+        std::string delay = m.start_ms != 0 ? fmt::format(",adelay={}:all=1", m.start_ms) : "";
+        chains.push_back(fmt::format("[{0}:a]volume={1:.3f},afade=t=in:st=0:d={2:.3f},afade=t=out:st={3:.3f}:d={2:.3f}{4}[bg{5}]",
+                                     next, volume, fade, out_start, delay, voicekey ? "dry" : ""));
+        if (voicekey)
+            chains.push_back(fmt::format(
+                "[bgdry][voicekey]sidechaincompress=threshold=0.015:ratio=20:attack=20:release=400:mix={:.3f}[bg]",
+                std::clamp(m.duck, 0.0, 1.0)));
+        mix.push_back("[bg]");
+        ++next;
+    }
+
+    if (in.sfx_track) {
+        args.insert(args.end(), {"-i", in.sfx_track->first});
+        chains.push_back(fmt::format("[{}:a]volume={:.3f}[sfx]", next, std::clamp(in.sfx_track->second, 0.0, 1.0)));
+        mix.push_back("[sfx]");
+        ++next;
+    }
+
+    if (!in.pen_clips.empty()) {
+        std::vector<std::string> pens;
+        for (const auto& p : in.pen_clips) {
+            append(args, seek_args(p.source_in_ms));
+            args.insert(args.end(), {"-i", p.path});
+            chains.push_back(fmt::format(
+                "[{0}:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,"
+                "volume={1:.3f},adelay={2}:all=1,apad=whole_dur={3:.3f},atrim=0:{3:.3f}[pen{0}]",
+                next, std::clamp(p.volume, 0.0, 2.0), p.start_ms, D));
+            pens.push_back(fmt::format("[pen{}]", next));
+            ++next;
+        }
+        std::string stream = pens.front();
+        if (pens.size() > 1) {
+            chains.push_back(
+                fmt::format("{}amix=inputs={}:duration=longest:normalize=0[pens]", join(pens, ""), pens.size()));
+            stream = "[pens]";
+        }
+        if (penkey)
+            chains.push_back(fmt::format("{}[penkey]sidechaincompress=threshold=0.08:ratio=2.5:attack=20:release=300[pen]",
+                                         stream));
+        else
+            chains.push_back(fmt::format("{}anull[pen]", stream));
+        mix.push_back("[pen]");
+    }
+
+    chains.push_back(fmt::format("{}amix=inputs={}:duration=first:normalize=0{}[aout]", join(mix, ""), mix.size(),
+                                 in.loudness ? ",loudnorm=I=-14:TP=-1:LRA=11" : ""));
+    args.insert(args.end(), {"-filter_complex", join(chains, ";"), "-map", "0:v", "-map", "[aout]", "-c:v", "copy",
+                             "-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2", "-t", s3(D)});
+    if (in.output_format) args.insert(args.end(), {"-f", *in.output_format});
+    args.push_back(in.output_path);
+    return args;
+}
+
+std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClipSpec>& clips) {
+    std::vector<MixInput> out;
+    for (auto& n : narration_inputs(clips)) {
+        MixInput m;
+        m.input_args = n.seek;
+        m.path = n.path;
+        if (n.volume_filter) m.filters.push_back(*n.volume_filter);
+        m.start_ms = n.start_ms;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClipSpec>& clips, uint64_t video_ms) {
+    std::vector<MixInput> out;
+    for (const auto& c : clips) {
+        MixInput m;
+        m.end = std::min(c.start_ms + c.duration_ms, video_ms);
+        double len = clip_len(c.start_ms, *m.end);
+        if (c.repeat) m.input_args.insert(m.input_args.end(), {"-stream_loop", "-1"});
+        append(m.input_args, seek_args(c.source_in_ms));
+        m.input_args.insert(m.input_args.end(), {"-t", s3(len)});
+        m.path = c.path;
+        m.filters.push_back(fmt::format("volume={:.3f}", std::clamp(c.volume, 0.0, 2.0)));
+        double fade = std::min(c.fade_ms / 1000.0, len * 0.5);
+        if (fade > 0.01) {
+            m.filters.push_back(fmt::format("afade=t=in:st=0:d={:.3f}", fade));
+            m.filters.push_back(fmt::format("afade=t=out:st={:.3f}:d={:.3f}", std::max(len - fade, 0.0), fade));
+        }
+        m.start_ms = c.start_ms;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<MixInput> pen_clip_mix_inputs(const std::vector<PenClipSpec>& clips) {
+    std::vector<MixInput> out;
+    for (const auto& p : clips) {
+        MixInput m;
+        m.input_args = seek_args(p.source_in_ms);
+        m.path = p.path;
+        m.filters.push_back(fmt::format("volume={:.3f}", std::clamp(p.volume, 0.0, 2.0)));
+        m.start_ms = p.start_ms;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+uint64_t mix_input_estimate(const std::vector<MixInput>& list) {
+    uint64_t total = 0;
+    for (const auto& m : list) {
+        total += m.path.size() + 8;
+        for (const auto& a : m.input_args) total += a.size() + 3;
+    }
+    return total;
+}
+
+bool needs_folding(const std::vector<MixInput>& list) { return list.size() >= 17 || mix_input_estimate(list) > 6000; }
+
+std::vector<FoldGroup> fold_groups(std::vector<MixInput> list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MixInput& a, const MixInput& b) { return a.start_ms < b.start_ms; });
+    std::vector<FoldGroup> groups;
+    size_t i = 0;
+    while (i < list.size()) {
+        std::vector<MixInput> g;
+        g.push_back(list[i++]);
+        while (i < list.size() && g.size() < 32) {
+            g.push_back(list[i]);
+            if (mix_input_estimate(g) > 12000) {
+                g.pop_back();
+                break;
+            }
+            ++i;
+        }
+        FoldGroup fg;
+        fg.start = g.front().start_ms;
+        bool bounded = true;
+        uint64_t end = 0;
+        for (const auto& m : g) {
+            fg.start = std::min(fg.start, m.start_ms);
+            if (!m.end)
+                bounded = false;
+            else
+                end = std::max(end, *m.end);
+        }
+        if (bounded) fg.end = end;
+        fg.entries = std::move(g);
+        groups.push_back(std::move(fg));
+    }
+    return groups;
+}
+
+std::vector<std::string> fold_group_command(const FoldGroup& group, const std::string& output) {
+    std::vector<std::string> args{"-y"};
+    std::vector<std::string> chains;
+    std::string labels;
+    for (size_t j = 0; j < group.entries.size(); ++j) {
+        const auto& m = group.entries[j];
+        append(args, m.input_args);
+        args.insert(args.end(), {"-i", m.path});
+        std::vector<std::string> f = m.filters;
+        if (m.start_ms != group.start) f.push_back(fmt::format("adelay={}:all=1", m.start_ms - group.start));
+        if (f.empty()) f.push_back("anull");
+        chains.push_back(fmt::format("[{0}:a]{1}[s{0}]", j, join(f, ",")));
+        labels += fmt::format("[s{}]", j);
+    }
+    if (group.entries.size() == 1)
+        chains.push_back("[s0]anull[out]");
+    else
+        chains.push_back(
+            fmt::format("{}amix=inputs={}:duration=longest:normalize=0[out]", labels, group.entries.size()));
+    args.insert(args.end(), {"-filter_complex", join(chains, ";"), "-map", "[out]", "-c:a", "pcm_f32le", "-ar",
+                             "44100", "-ac", "2", "-rf64", "auto", output});
+    return args;
+}
+
+std::string fold_file_name(std::string_view label, uint64_t pass, uint64_t group) {
+    return fmt::format("{}_{}_{:05}.wav", label, pass, group);
+}
+
+std::vector<NarrationClipSpec> premixed_narration_clips(const std::vector<MixInput>& list) {
+    std::vector<NarrationClipSpec> out;
+    for (const auto& m : list) out.push_back(NarrationClipSpec{m.path, m.start_ms, 0, 1.0, ""});
+    return out;
+}
+
+std::vector<AudioClipSpec> premixed_audio_clips(const std::vector<MixInput>& list, uint64_t video_ms) {
+    std::vector<AudioClipSpec> out;
+    for (const auto& m : list) {
+        uint64_t end = m.end.value_or(video_ms);
+        AudioClipSpec c;
+        c.path = m.path;
+        c.start_ms = m.start_ms;
+        c.duration_ms = end > m.start_ms ? end - m.start_ms : 1;
+        c.volume = 1.0;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<PenClipSpec> premixed_pen_clips(const std::vector<MixInput>& list) {
+    std::vector<PenClipSpec> out;
+    for (const auto& m : list) out.push_back(PenClipSpec{m.path, m.start_ms, 0, 1.0});
+    return out;
+}
+
+}  // namespace lumarro::render

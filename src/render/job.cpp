@@ -1,0 +1,409 @@
+#include "render/job.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <iostream>
+
+#include "app/log.hpp"
+#include "ass/captions.hpp"
+#include "ass/text.hpp"
+#include "commands/audio.hpp"
+#include "commands/fonts.hpp"
+#include "commands/mod.hpp"
+#include "commands/render_check.hpp"
+#include "render/audio_mix.hpp"
+#include "render/filters.hpp"
+#include "render/layers.hpp"
+#include "render/picture.hpp"
+#include "render/progress.hpp"
+#include "render/runner.hpp"
+#include "render/scene_graph.hpp"
+
+namespace lumarro::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTarget = "lumarro_lib::commands::render";
+
+// The final mix writes here first; only a complete file is renamed over the output.
+fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
+
+struct SceneStep {
+    Host& host;
+    RenderState& state;
+    EncoderSetup& enc;
+    const RenderScene& scene;
+    const std::string& highlight;
+    const LookSpec& look;
+    std::string output;
+    std::optional<std::pair<std::string, double>> outgoing;
+    StepProgress step;
+};
+
+Result<uint64_t> render_scene_segment(SceneStep& s) {
+    SceneGraphInput in;
+    in.scene = &s.scene;
+    in.highlight_colour = s.highlight;
+    in.look = s.look;
+    in.output_path = s.output;
+    in.outgoing_handle = s.outgoing;
+    if (wants_held_length(s.scene)) {
+        if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
+    }
+    return run_with_cpu_fallback(s.host, s.state, s.enc, s.step, [&](const EncoderSetup& e) {
+        in.enc = e;
+        return segment_command(scene_segment_plan(in), e);
+    });
+}
+
+// Folds one sound category into intermediate WAV files until it is small
+// enough for the final mix.
+Result<std::vector<MixInput>> premix_inputs(Host& host, RenderState& state, std::vector<MixInput> list,
+                                            const fs::path& work, std::string_view label, const StepProgress& base) {
+    for (uint64_t pass = 0;; ++pass) {
+        if (list.size() < 17 && mix_input_estimate(list) <= 6000) return list;
+        auto groups = fold_groups(std::move(list));
+        list.clear();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            LUM_CHECK(check_cancelled(state));
+            const auto& group = groups[g];
+            fs::path out = work / fold_file_name(label, pass, g);
+            StepProgress step = base;
+            step.counter = std::make_pair(uint64_t(g + 1), uint64_t(groups.size()));
+            step.seconds = std::max(group.end ? double(*group.end - group.start) / 1000.0 : 1.0, 0.5);
+            LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, fold_group_command(group, out.string()),
+                                      &step));
+            MixInput folded;
+            folded.path = out.string();
+            folded.start_ms = group.start;
+            folded.end = group.end;
+            list.push_back(std::move(folded));
+        }
+    }
+}
+
+}  // namespace
+
+ProgressPlan progress_plan(bool picture_pass, bool sound_effects) {
+    const double weights[5] = {1.0, 0.03, picture_pass ? 0.6 : 0.0, sound_effects ? 0.02 : 0.0, 0.1};
+    double total = 0;
+    for (double w : weights) total += w;
+    std::pair<double, double> ranges[5];
+    double at = 0.01;
+    for (int i = 0; i < 5; ++i) {
+        double next = i == 4 ? 1.0 : at + 0.99 * weights[i] / total;
+        ranges[i] = {at, next};
+        at = next;
+    }
+    return {ranges[0], ranges[1], ranges[2], ranges[3], ranges[4]};
+}
+
+std::vector<HandlePlanEntry> handle_plan(const std::vector<RenderScene>& scenes) {
+    std::vector<HandlePlanEntry> plan(scenes.size());
+    for (size_t i = 1; i < scenes.size(); ++i) {
+        const auto& t = scenes[i].transition;
+        if (!t || !is_handle_transition(t->kind)) continue;
+        double d = double(t->duration_ms) / 1000.0;
+        double limit = std::min(double(scenes[i].duration_ms) / 2000.0, double(scenes[i - 1].duration_ms) / 1000.0);
+        if (is_clip_transition(t->kind)) {
+            plan[i].seconds = d;
+            plan[i].needed = d >= 0.2 && d <= limit;
+        } else {
+            plan[i].seconds = std::min(d, limit);
+            plan[i].needed = plan[i].seconds >= 0.12;
+        }
+    }
+    return plan;
+}
+
+uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t reported) {
+    double f = std::ceil(std::max(double(duration_ms) / 1000.0, 0.3) * fps - 0.000001);
+    uint64_t frames = f >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(std::max(f, 1.0));
+    if (reported != 0) {
+        uint64_t diff = reported > frames ? reported - frames : frames - reported;
+        if (diff < 3) frames = reported;
+    }
+    return frames;
+}
+
+double caption_px(uint32_t size, uint32_t width, uint32_t height) {
+    return width < height ? double(size) * height / 1920.0 : double(size) * height / 1080.0;
+}
+
+std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fast"; }
+
+std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
+    auto fonts = scan_fonts(host);
+    if (!fonts) return std::nullopt;
+    std::string wanted = text::ascii_lower(std::string(text::trim(family)));
+    for (const auto& f : *fonts)
+        if (text::ascii_lower(f.family) == wanted) return fs::path(f.path);
+    return std::nullopt;
+}
+
+std::string fatal_problems_message(const std::vector<FatalProblem>& fatal) {
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format("Nothing was rendered: {} file{} this video needs can't be used.", fatal.size(),
+                                fatal.size() == 1 ? "" : "s"));
+    for (size_t i = 0; i < fatal.size() && i < 5; ++i)
+        lines.push_back(fmt::format("{} — {} ({})", fatal[i].origin, fatal[i].problem, fatal[i].path));
+    if (fatal.size() >= 6) lines.push_back(fmt::format("…and {} more.", fatal.size() - 5));
+    return join(lines, "\n");
+}
+
+Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
+    // 1. Start.
+    state.cancel.store(false);
+    if (req.scenes.empty()) return fail("no scenes to render");
+    // The look's chains go into the filter graphs as they are: refuse any that
+    // could reach beyond the picture they grade.
+    if (req.look) {
+        if (req.look->grade) LUM_CHECK(check_look_chain(*req.look->grade));
+        if (req.look->finish) LUM_CHECK(check_look_chain(*req.look->finish));
+    }
+
+    // 2. Check the files.
+    emit_render_progress(host, "prepare", 0, "Checking your files…", "");
+    auto problems = LUM_TRY(run_preflight(req, host));
+    std::vector<FatalProblem> fatal;
+    for (const auto& p : problems)
+        if (p.fatal) fatal.push_back({p.origin, p.problem, p.path});
+    if (!fatal.empty()) return fail(fatal_problems_message(fatal));
+
+    // 3. Work folder, in the private workspace (made private and checked
+    // before anything in it is removed).
+    auto work_dir = workspace_dir("segments");
+    if (work_dir) {
+        std::error_code ec;
+        fs::remove_all(*work_dir, ec);
+        work_dir = workspace_dir("segments");
+    }
+    if (!work_dir) return fail(fmt::format("failed to create segments dir: {}", work_dir.error()));
+    const fs::path work = *work_dir;
+
+    // 4-5. Settings and encoder.
+    EncoderSetup enc;
+    enc.fps = std::max<uint32_t>(req.fps, 1);
+    enc.width = req.width;
+    enc.height = req.height;
+    enc.preset = x264_preset(req.width);
+    emit_render_progress(host, "prepare", 0, "Preparing the encoder…", "");
+    enc.encoder = gpu::VideoEncoder::Cpu;
+    emit_encoder_event(host, enc.encoder, std::nullopt);
+
+    // 6. Derived values.
+    auto font_file = font_path_for_family(host, req.caption.font);
+    const double px = caption_px(req.caption.size, req.width, req.height);
+    const uint64_t video_ms = video_end_ms(req.scenes);
+    bool captions_on = req.caption.enabled &&
+                       std::any_of(req.scenes.begin(), req.scenes.end(), [](const auto& s) { return !s.words.empty(); });
+    const bool music_on = req.music && !text::is_blank(req.music->path) && req.music->volume > 0;
+    auto overlays_active = active_overlays(req.overlays, video_ms);
+    auto clips_audible = audible_audio_clips(req.audio_clips, video_ms);
+    std::vector<const GraphicLayerSpec*> graphics_active;
+    for (const auto& g : req.graphics)
+        if (g.start_ms < video_ms && g.duration_ms != 0) graphics_active.push_back(&g);
+    std::optional<std::string> finish;
+    if (req.look && req.look->finish && !text::is_blank(*req.look->finish)) finish = req.look->finish;
+    const bool layers_on = !overlays_active.empty() || !graphics_active.empty();
+    const bool sfx_on = req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty();
+    const ProgressPlan plan = progress_plan(layers_on || captions_on || finish.has_value(), sfx_on);
+    const double total_seconds = std::max(double(video_ms) / 1000.0, 0.1);
+    const auto handles = handle_plan(req.scenes);
+    const LookSpec look = req.look.value_or(LookSpec{});
+
+    // 7. Scenes.
+    std::vector<std::string> segments;
+    std::vector<uint64_t> frames;
+    const size_t n = req.scenes.size();
+    while (true) {
+        const gpu::VideoEncoder pass_encoder = enc.encoder;
+        segments.clear();
+        frames.clear();
+        std::optional<std::string> pending_handle;
+        uint64_t done_ms = 0;
+        bool restarted = false;
+        for (size_t i = 0; i < n; ++i) {
+            LUM_CHECK(check_cancelled(state));
+            const auto& scene = req.scenes[i];
+            std::string seg = (work / fmt::format("seg_{:03}.mp4", i)).string();
+            std::optional<std::pair<std::string, double>> outgoing;
+            if (i + 1 < n && handles[i + 1].needed)
+                outgoing = std::make_pair((work / fmt::format("handle_{:03}.mp4", i)).string(),
+                                          handles[i + 1].seconds + 2.0 / enc.fps);
+            auto [s0, s1] = plan.scenes;
+            double q0, q1;
+            if (video_ms == 0) {
+                q0 = double(i) / n;
+                q1 = double(i + 1) / n;
+            } else {
+                q0 = std::min(1.0, double(done_ms) / video_ms);
+                q1 = std::min(1.0, double(done_ms + scene.duration_ms) / video_ms);
+            }
+            StepProgress step = step_progress(s0 + (s1 - s0) * q0, s0 + (s1 - s0) * q1, "scenes",
+                                              fmt::format("Rendering scenes · {}", gpu::encoder_label(enc.encoder)),
+                                              std::max(double(scene.duration_ms) / 1000.0, 0.3));
+            step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
+            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step};
+            auto result = render_scene_segment(call);
+            if (!result && outgoing && !state.cancel.load()) {
+                std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
+                                         scene.origin, result.error());
+                call.outgoing.reset();
+                outgoing.reset();
+                result = render_scene_segment(call);
+            }
+            if (!result) return fail(result.error());
+            if (enc.encoder != pass_encoder) {
+                restarted = true;
+                break;
+            }
+            pending_handle = outgoing ? std::optional(outgoing->first) : std::nullopt;
+            segments.push_back(seg);
+            frames.push_back(segment_frame_count(scene.duration_ms, enc.fps, *result));
+            done_ms += scene.duration_ms;
+        }
+        if (!restarted) break;
+    }
+    LUM_CHECK(check_cancelled(state));
+
+    // 9. Join.
+    const std::string combined = (work / "combined.mp4").string();
+    LUM_CHECK(join_segments(host, state, segments, combined,
+                            step_progress(plan.join.first, plan.join.second, "concat", "Joining scenes…",
+                                          total_seconds)));
+    const std::string stage = (work / "stage.mp4").string();
+
+    // 11. Captions.
+    std::optional<fs::path> captions_script;
+    if (captions_on) {
+        auto target = LUM_TRY(workspace_temp_path("captions.ass"));
+        captions_script = fs::path(LUM_TRY(ass::write_ass_captions(target, req, font_file)));
+    }
+    std::optional<std::string> captions;
+    if (captions_script) captions = captions_filter(host, *captions_script);
+
+    // 12-13. Picture.
+    if (layers_on) {
+        LUM_CHECK(check_cancelled(state));
+        CompositeInput ci;
+        ci.combined = combined;
+        ci.segments = segments;
+        ci.segment_frames = frames;
+        ci.work_dir = work;
+        ci.overlays = overlays_active;
+        ci.graphics = graphics_active;
+        ci.ctx.font_file = font_file ? font_file->string() : "";
+        ci.ctx.font_size = px;
+        ci.ctx.default_colour = req.caption.color;
+        ci.ctx.video_end = double(video_ms) / 1000.0;
+        ci.ctx.width = req.width;
+        ci.ctx.height = req.height;
+        ci.output = stage;
+        ci.step = step_progress(plan.picture.first, plan.picture.second, "layers",
+                                captions_script ? "Compositing layers & captions…" : "Compositing layers…",
+                                total_seconds);
+        ci.finish = finish;
+        ci.captions_filter = captions;
+        ci.captions_script = captions_script;
+        ci.video_ms = video_ms;
+        LUM_CHECK(composite_layers(host, state, enc, ci));
+    } else if (auto graph = picture_pass_graph(finish, captions)) {
+        LUM_CHECK(check_cancelled(state));
+        StepProgress step = step_progress(plan.picture.first, plan.picture.second, "captions",
+                                          captions_script ? "Burning captions…" : "Finishing the picture…",
+                                          total_seconds);
+        LUM_TRY(run_with_cpu_fallback(host, state, enc, step, [&](const EncoderSetup& e) {
+            std::vector<std::string> args{"-y", "-i", combined, "-vf", with_hw_upload(e.encoder, *graph)};
+            for (auto& a : gpu::encoder_args(e.encoder, e.width, e.height, e.fps, e.preset)) args.push_back(a);
+            args.insert(args.end(), {"-an", stage});
+            return args;
+        }));
+    } else {
+        std::error_code ec;
+        fs::copy_file(combined, stage, fs::copy_options::overwrite_existing, ec);
+        if (ec) return fail(fmt::format("failed to write output: {}", ec.message()));
+    }
+
+    // 14. The sound-effect track is not built yet; sound effects stay silent.
+    if (sfx_on) log::info(kTarget, "sound-effect cues are not rendered by this build");
+    LUM_CHECK(check_cancelled(state));
+
+    // 16. Audio: fold long lists, then the final mix.
+    const auto [a0, a1] = plan.audio;
+    const double a40 = a0 + (a1 - a0) * 0.4;
+    StepProgress premix = step_progress(a0, a40, "audio", "Preparing the sound…",
+                                        std::max(double(video_ms) / 1000.0, 0.5));
+    bool folded = false;
+    AudioMixInputs mix;
+    mix.picture_path = stage;
+    mix.video_ms = video_ms;
+    if (req.narration) {
+        mix.narration = req.narration;
+    } else {
+        auto inputs = narration_mix_inputs(req.narration_clips);
+        if (needs_folding(inputs)) {
+            folded = true;
+            mix.narration_clips = premixed_narration_clips(
+                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "voice", premix)));
+        } else {
+            mix.narration_clips = req.narration_clips;
+        }
+    }
+    {
+        std::vector<AudioClipSpec> clips;
+        for (const auto* c : clips_audible) clips.push_back(*c);
+        auto inputs = audio_clip_mix_inputs(clips, video_ms);
+        if (needs_folding(inputs)) {
+            folded = true;
+            mix.audio_clips = premixed_audio_clips(
+                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers", premix)), video_ms);
+        } else {
+            mix.audio_clips = std::move(clips);
+        }
+    }
+    {
+        auto inputs = pen_clip_mix_inputs(req.pen_clips);
+        if (needs_folding(inputs)) {
+            folded = true;
+            mix.pen_clips =
+                premixed_pen_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "pens", premix)));
+        } else {
+            mix.pen_clips = req.pen_clips;
+        }
+    }
+    if (music_on) mix.music = req.music;
+    mix.loudness = req.loudness;
+    // The mix writes "<out>.part" and only a complete file replaces the output,
+    // so a failed or cancelled render never destroys an earlier good one.
+    const fs::path part = part_path(req.out_path);
+    mix.output_path = part.string();
+    mix.output_format = "mp4";
+    StepProgress mix_step = step_progress(folded ? a40 : a0, a1, "audio", "Mixing the sound…", total_seconds);
+    auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);
+    std::error_code ec;
+    if (!mixed) {
+        fs::remove(part, ec);
+        return fail(mixed.error());
+    }
+    if (state.cancel.load()) {
+        fs::remove(part, ec);
+        return fail("cancelled");
+    }
+    fs::rename(part, req.out_path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return fail(fmt::format("failed to write output: {}", ec.message()));
+    }
+
+    // 17. Done.
+    emit_render_progress(host, "audio", 1.0, "Done", "");
+    (void)host.grant_file(req.out_path);
+    return req.out_path;
+}
+
+}  // namespace lumarro::render

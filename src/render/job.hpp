@@ -1,0 +1,60 @@
+#pragma once
+// The render job: turns one render request into the MP4 at its output path.
+// It checks the input files, prepares the work folder, picks the encoder,
+// renders every scene into a segment, joins them, draws layers and burns the
+// captions, folds long sound lists, mixes the sound and writes the result,
+// reporting progress all the way and stopping at once when cancelled.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host.hpp"
+#include "app/render_state.hpp"
+#include "app/result.hpp"
+#include "render/request.hpp"
+
+namespace lumarro::render {
+
+// Answers the output path, or the sentence of the step that failed
+// ("cancelled" after a cancel).
+Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state);
+
+// The ranges of the five parts of a render's progress (scenes, joining,
+// picture, sound effects, audio), each [from, to).
+struct ProgressPlan {
+    std::pair<double, double> scenes, join, picture, sfx, audio;
+};
+ProgressPlan progress_plan(bool picture_pass, bool sound_effects);
+
+// Whether each scene's incoming cross transition needs a handle clip from the
+// scene before it, and how long that clip is.
+struct HandlePlanEntry {
+    bool needed = false;
+    double seconds = 0;
+};
+std::vector<HandlePlanEntry> handle_plan(const std::vector<RenderScene>& scenes);
+
+// The frames a scene segment holds: computed from its length, or ffmpeg's own
+// count when that is close.
+uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t reported);
+
+// The caption size in output pixels.
+double caption_px(uint32_t size, uint32_t width, uint32_t height);
+
+// The preset of the CPU encoder for a frame width.
+std::string x264_preset(uint32_t width);
+
+// The first font of the fonts folder whose family equals the text (trimmed,
+// ASCII case ignored).
+std::optional<std::filesystem::path> font_path_for_family(Host& host, std::string_view family);
+
+// The message listing fatal preflight problems ("Nothing was rendered: ...").
+struct FatalProblem {
+    std::string origin, problem, path;
+};
+std::string fatal_problems_message(const std::vector<FatalProblem>& fatal);
+
+}  // namespace lumarro::render

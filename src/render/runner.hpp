@@ -1,0 +1,65 @@
+#pragma once
+// The render's ffmpeg runner: every ffmpeg process of a render goes through
+// it. It asks ffmpeg for machine-readable progress and turns it into progress
+// events, moves every filter graph into a file, registers the process in the
+// render state so a cancel can stop it, watches the cancel flag, and turns a
+// failed run into one sentence with the last lines of ffmpeg's error output.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/host.hpp"
+#include "app/render_state.hpp"
+#include "app/result.hpp"
+#include "gpu/encoders.hpp"
+#include "render/progress.hpp"
+
+namespace lumarro::render {
+
+// Runs one ffmpeg step and answers the frame count of its last "frame=" line
+// (0 when there was none), or the error sentence ("cancelled" after a cancel).
+Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
+                                   std::vector<std::string> args, const StepProgress* progress);
+
+// "cancelled" when the render was cancelled.
+Status check_cancelled(RenderState& state);
+
+// How a build reads a filter graph from a file: the newer "-/filter:v path"
+// form, or the older "-filter_script:v path" options (all that ffmpeg 5.1 has).
+enum class GraphSyntax { SlashOption, ScriptOption };
+
+struct GraphFiles {
+    std::vector<std::string> args;
+    std::vector<std::filesystem::path> files;
+};
+// Writes the graph after every "-filter_complex", "-lavfi", "-vf", "-filter:v",
+// "-af" and "-filter:a" into a file of its own (named by `file_for` from a
+// counter) and puts the file option in its place.
+Result<GraphFiles> move_graphs_to_files(std::vector<std::string> args, GraphSyntax syntax,
+                                        const std::function<Result<std::filesystem::path>(uint64_t)>& file_for);
+
+// The estimated length of a command line: every argument plus 3.
+uint64_t command_estimate(const std::vector<std::string>& args);
+inline constexpr uint64_t kCommandLimit = 30000;
+
+// The last 24 non-empty pieces of ffmpeg's error output.
+class StderrTail {
+public:
+    void feed(std::string_view bytes);
+    void add(std::string piece);
+    // The last n pieces, oldest first, joined with " | ".
+    std::string last(size_t n) const;
+
+private:
+    std::deque<std::string> pieces_;
+};
+
+// Forgets what was learned about the builds' graph syntax (tests).
+void reset_graph_syntax_probe();
+
+}  // namespace lumarro::render

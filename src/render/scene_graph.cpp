@@ -1,0 +1,157 @@
+#include "render/scene_graph.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "render/filters.hpp"
+
+namespace lumarro::render {
+
+namespace {
+
+double scene_seconds(const RenderScene& s) { return std::max(double(s.duration_ms) / 1000.0, 0.3); }
+
+uint64_t last_frame_of(double dur, uint32_t fps) {
+    double frames = std::floor(dur * fps);
+    int64_t n = static_cast<int64_t>(frames) - 1;
+    return static_cast<uint64_t>(std::max<int64_t>(n, 1));
+}
+
+struct KeyEntry {
+    uint64_t frame;
+    double zoom, x, y;
+};
+
+std::string key_chain(const std::vector<KeyEntry>& keys, double KeyEntry::*field) {
+    std::string e = fmt::format("{:.5f}", keys.back().*field);
+    for (size_t i = keys.size() - 1; i-- > 0;) {
+        const auto& a = keys[i];
+        const auto& b = keys[i + 1];
+        std::string t = fmt::format("clip((on-{})/{},0,1)", a.frame, b.frame - a.frame);
+        std::string s = fmt::format("({0}*{0}*(3-2*{0}))", t);
+        e = fmt::format("if(lt(on,{}),{:.5f}+{:.5f}*{},{})", b.frame, a.*field, b.*field - a.*field, s, e);
+    }
+    return fmt::format("({})", e);
+}
+
+}  // namespace
+
+CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps) {
+    if (move.keys.empty()) {
+        double sx = std::clamp(move.start_x, 0.0, 1.0), sy = std::clamp(move.start_y, 0.0, 1.0);
+        double sz = std::max(move.start_zoom, 1.0);
+        std::string p = fmt::format("(on/{})", last_frame);
+        return {fmt::format("({}+{}*{})", real_text(sz), real_text(std::max(move.end_zoom, 1.0) - sz), p),
+                fmt::format("({}+{}*{})", real_text(sx), real_text(std::clamp(move.end_x, 0.0, 1.0) - sx), p),
+                fmt::format("({}+{}*{})", real_text(sy), real_text(std::clamp(move.end_y, 0.0, 1.0) - sy), p)};
+    }
+    std::vector<CameraKeySpec> keys;
+    for (const auto& k : move.keys)
+        if (std::isfinite(k.ms)) keys.push_back(k);
+    std::stable_sort(keys.begin(), keys.end(), [](const CameraKeySpec& a, const CameraKeySpec& b) { return a.ms < b.ms; });
+    std::vector<KeyEntry> entries;
+    for (const auto& k : keys) {
+        double f = std::round(k.ms / 1000.0 * fps);
+        uint64_t frame = f <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(f), last_frame);
+        KeyEntry e{frame, std::clamp(k.zoom, 1.0, 4.0), std::clamp(k.x, 0.0, 1.0), std::clamp(k.y, 0.0, 1.0)};
+        if (!entries.empty() && entries.back().frame == frame) {
+            entries.back() = e;
+            continue;
+        }
+        if (entries.size() == 8) continue;
+        entries.push_back(e);
+    }
+    if (entries.empty()) return {"1", "0.5", "0.5"};
+    return {key_chain(entries, &KeyEntry::zoom), key_chain(entries, &KeyEntry::x), key_chain(entries, &KeyEntry::y)};
+}
+
+bool wants_held_length(const RenderScene& scene) {
+    return scene.shows_video() && scene.hold_last && scene_seconds(scene) > 2.0;
+}
+
+SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
+    const RenderScene& sc = *in.scene;
+    const uint32_t W = in.enc.width, H = in.enc.height, fps = in.enc.fps;
+    const double dur = scene_seconds(sc);
+    const std::string dur_text = fmt::format("{:.3f}", dur);
+    const double tail = in.outgoing_handle ? in.outgoing_handle->second : 0.0;
+    const std::string total_text = fmt::format("{:.3f}", dur + tail);
+    const bool video = sc.shows_video();
+    const bool picture = sc.shows_picture();
+
+    SegmentPlan plan;
+    plan.inputs.push_back("-y");
+    if (video) {
+        if (!sc.hold_last) plan.inputs.insert(plan.inputs.end(), {"-stream_loop", "-1"});
+        for (auto& a : seek_args(sc.source_in_ms)) plan.inputs.push_back(a);
+        plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visual_path});
+    } else if (picture) {
+        plan.inputs.insert(plan.inputs.end(), {"-loop", "1", "-t", total_text, "-i", *sc.visual_path});
+    } else {
+        std::string colour = "0x0B0B0E";
+        if (sc.graphic)
+            colour = card_background(sc.graphic->background_color, sc.graphic->accent_color.value_or(in.highlight_colour));
+        plan.inputs.insert(plan.inputs.end(), {"-f", "lavfi", "-t", total_text, "-i",
+                                               fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
+    }
+
+    const std::string S =
+        fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},fps={2}", W, H, fps);
+    std::string graph;
+    if (video && sc.hold_last) {
+        graph = fmt::format("tpad=stop_mode=clone:stop_duration={},{}", total_text, S);
+        if (in.held_video_ms && *in.held_video_ms > 0 && dur > 2.0) {
+            double clip = double(*in.held_video_ms) / 1000.0;
+            if (dur - clip >= 2.0) {
+                double s = std::round(clip * fps);
+                double n = std::max(std::floor(dur * fps) - 1, s + 1) - s;
+                std::string t = fmt::format("clip((on-{})/{},0,1)", real_text(s), real_text(n));
+                std::string z = fmt::format("(1+{0:.4f}*{1}*{1}*(3-2*{1}))", 0.04, t);
+                std::string w = fmt::format("(W/{})", z), h = fmt::format("(H/{})", z);
+                std::string x = fmt::format("((W-{})/2)", w), y = fmt::format("((H-{})/2)", h);
+                graph += fmt::format(
+                    ",perspective=x0='{0}':y0='{1}':x1='{0}+{2}':y1='{1}':x2='{0}':y2='{1}+{3}':x3='{0}+{2}':"
+                    "y3='{1}+{3}':sense=source:eval=frame:interpolation=cubic:enable='gte(n,{4})'",
+                    x, y, w, h, real_text(s));
+            }
+        }
+    } else if (picture && sc.ken_burns) {
+        auto ex = camera_expressions(*sc.ken_burns, last_frame_of(dur, fps), fps);
+        std::string w = fmt::format("(W/{})", ex.z), h = fmt::format("(H/{})", ex.z);
+        std::string x0 = fmt::format("((W-{})*{})", w, ex.cx), y0 = fmt::format("((H-{})*{})", h, ex.cy);
+        graph = fmt::format(
+            "fps={0},scale={1}:{2}:force_original_aspect_ratio=increase:flags=bicubic,crop={1}:{2},         "
+            "perspective=x0='{3}':y0='{4}':x1='{3}+{5}':y1='{4}':         "
+            "x2='{3}':y2='{4}+{6}':x3='{3}+{5}':y3='{4}+{6}':         "
+            "sense=source:eval=frame:interpolation=cubic",
+            fps, W, H, x0, y0, w, h);
+    } else {
+        graph = S;
+    }
+
+    if (sc.grade && in.look.grade) {
+        double g = std::clamp(in.look.strength, 0.0, 1.0);
+        if (g >= 0.999)
+            graph = fmt::format("{},{}", graph, *in.look.grade);
+        else if (g > 0.001)
+            graph = fmt::format(
+                "{0},format=gbrp,split[gro][grg];[grg]{1},format=gbrp[grd];[grd][gro]blend=all_mode=normal:"
+                "all_opacity={2:.3f}",
+                graph, *in.look.grade, g);
+    }
+
+    plan.chain = graph;
+    plan.duration_text = dur_text;
+    plan.output_path = in.output_path;
+    plan.fps = fps;
+    if (in.outgoing_handle) {
+        plan.handle_path = in.outgoing_handle->first;
+        plan.handle_duration = in.outgoing_handle->second;
+    }
+    plan.use_graph = in.outgoing_handle.has_value() || graph.starts_with("[") ||
+                     graph.find(';') != std::string::npos;
+    return plan;
+}
+
+}  // namespace lumarro::render

@@ -1,0 +1,37 @@
+#pragma once
+// The filter graph and input list of one scene segment: the scene's picture
+// (with its camera move), looped or held video, or plain colour background,
+// filled to the frame, optionally colour-graded by the request's look.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/layers.hpp"
+#include "render/request.hpp"
+
+namespace lumarro::render {
+
+struct SceneGraphInput {
+    const RenderScene* scene = nullptr;
+    EncoderSetup enc;
+    std::string highlight_colour;  // accent of a card that has none
+    LookSpec look;  // its grade applies to scenes whose grade flag is set
+    std::string output_path;
+    std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
+    std::optional<uint64_t> held_video_ms;  // measured length of a held video
+};
+
+// The three camera expressions (zoom, x, y) of a move over `last_frame` frames.
+struct CameraExprs {
+    std::string z, cx, cy;
+};
+CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps);
+
+// Whether the scene is a held video long enough to have its length measured.
+bool wants_held_length(const RenderScene& scene);
+
+SegmentPlan scene_segment_plan(const SceneGraphInput& in);
+
+}  // namespace lumarro::render

@@ -1,0 +1,378 @@
+// End-to-end renders through the render_video command with real ffmpeg and
+// generated media: the picture, sound and captions of the result, progress
+// events, cancel, chunked compositing and folded sound lists.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/process.hpp"
+#include "support/call.hpp"
+
+namespace lumarro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::call;
+
+std::string run_tool(const std::string& tool, const std::vector<std::string>& args) {
+    auto program = platform::find_program(tool);
+    if (!program) ADD_FAILURE() << tool << " not found";
+    auto out = platform::run_process(*program, args);
+    if (!out || !out->status.success()) {
+        ADD_FAILURE() << tool << " failed: " << (out ? out->err : out.error());
+        return {};
+    }
+    return out->out;
+}
+
+void ffmpeg(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-v", "error", "-y"});
+    run_tool("ffmpeg", args);
+}
+
+// A render with its own workspace (in a folder whose name holds an apostrophe
+// and a colon, which every graph and list must survive) and a fonts folder.
+struct RenderApp : testing::TestApp {
+    fs::path media = dir / "media";
+    fs::path workspace = dir / "it's: work";
+    RenderApp() {
+        fs::create_directories(media);
+        fs::create_directories(workspace);
+        setenv("XDG_RUNTIME_DIR", workspace.c_str(), 1);
+        fs::create_directories(dir / "resources" / "fonts");
+        std::error_code ec;
+        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "resources" / "fonts" / "DejaVuSans.ttf",
+                      ec);
+    }
+    ~RenderApp() {
+        if (saved_runtime_dir)
+            setenv("XDG_RUNTIME_DIR", saved_runtime_dir->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::optional<std::string> saved_runtime_dir = getenv("XDG_RUNTIME_DIR")
+                                                       ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
+                                                       : std::nullopt;
+    fs::path segments() const { return workspace / "lumarro" / "segments"; }
+    std::string m(const std::string& name) const { return (media / name).string(); }
+};
+
+nlohmann::json probe(const fs::path& file) {
+    std::string out = run_tool("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                           "stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,"
+                                           "sample_rate,channels,duration",
+                                           "-of", "json", file.string()});
+    return nlohmann::json::parse(out.empty() ? "{}" : out);
+}
+
+// One frame as 8-bit grey pixels.
+std::string grey_frame(const fs::path& file, double t, int w, int h) {
+    std::string out = run_tool("ffmpeg", {"-v", "error", "-ss", fmt::format("{:.3f}", t), "-i", file.string(),
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-s",
+                                          fmt::format("{}x{}", w, h), "-"});
+    EXPECT_EQ(out.size(), size_t(w * h));
+    return out;
+}
+
+// The share of pixels of a band of rows that differ clearly between two frames.
+double changed_share(const std::string& a, const std::string& b, int w, int row0, int row1) {
+    int changed = 0;
+    for (int y = row0; y < row1; ++y)
+        for (int x = 0; x < w; ++x)
+            if (std::abs(int(uint8_t(a[y * w + x])) - int(uint8_t(b[y * w + x]))) > 40) ++changed;
+    return double(changed) / double((row1 - row0) * w);
+}
+
+// The level of one frequency in a time window of the mixed sound (Goertzel).
+double tone_level(const std::vector<float>& pcm, double freq, double t0, double t1) {
+    size_t a = size_t(t0 * 44100), b = std::min(pcm.size(), size_t(t1 * 44100));
+    double k = 2 * std::cos(2 * M_PI * freq / 44100), s1 = 0, s2 = 0;
+    for (size_t i = a; i < b; ++i) {
+        double s = pcm[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2) / double(b - a);
+}
+
+std::vector<float> mono_pcm(const fs::path& file) {
+    std::string raw =
+        run_tool("ffmpeg", {"-v", "error", "-i", file.string(), "-ac", "1", "-ar", "44100", "-f", "f32le", "-"});
+    std::vector<float> pcm(raw.size() / 4);
+    std::memcpy(pcm.data(), raw.data(), pcm.size() * 4);
+    return pcm;
+}
+
+double integrated_loudness(const fs::path& file) {
+    auto program = platform::find_program("ffmpeg");
+    auto out = platform::run_process(*program, {"-nostats", "-i", file.string(), "-af", "ebur128", "-f", "null", "-"});
+    EXPECT_TRUE(out.has_value());
+    auto at = out->err.rfind("I:");
+    EXPECT_NE(at, std::string::npos);
+    return std::strtod(out->err.c_str() + at + 2, nullptr);
+}
+
+const char* kCaption = R"({"enabled":true,"font":"DejaVu Sans","size":64,"color":"#FFFFFF","outlineColor":"#000000",
+  "outlineSize":3,"position":"bottom","wordsPerCaption":3,"highlightCurrentWord":true,"highlightStyle":"color",
+  "highlightColor":"#FFCC00","highlightBgColor":"#000000"})";
+
+// Four scenes: a picture with a camera move, a looped 0.6 s video, a colour
+// scene and a captioned picture; narration with pauses; music ducked under it.
+std::string main_request(RenderApp& app, const std::string& out) {
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=960x540", "-frames:v", "1", app.m("pic.png")});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=0.6", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            app.m("loop.mp4")});
+    // Voice (300 Hz) on for 1.5 s of every 3 s; music at 3000 Hz.
+    ffmpeg({"-f", "lavfi", "-i", "aevalsrc='0.5*sin(2*PI*300*t)*lt(mod(t,3),1.5)':s=44100:d=5.7", app.m("voice.wav")});
+    ffmpeg({"-f", "lavfi", "-i", "aevalsrc='0.2*sin(2*PI*3000*t)':s=44100:d=2", app.m("music.wav")});
+    return fmt::format(R"({{"req":{{"fps":30,"width":640,"height":360,"outPath":"{}","scenes":[
+      {{"visualPath":"{}","visualKind":"image","durationMs":1000,
+        "kenBurns":{{"startZoom":1,"endZoom":1.3,"startX":0.2,"endX":0.8}}}},
+      {{"visualPath":"{}","visualKind":"video","durationMs":1200}},
+      {{"visualKind":"image","durationMs":1000,"graphic":{{"template":"statement","text":"Hi","accentColor":"#3366FF"}}}},
+      {{"visualPath":"{}","visualKind":"image","durationMs":2500,
+        "words":[{{"word":"Hello","startMs":500,"endMs":1100}},{{"word":"world.","startMs":1100,"endMs":2000}}]}}],
+      "caption":{},"narration":{{"path":"{}"}},"music":{{"path":"{}","volume":0.5,"duck":0.9}},"loudness":true}}}})",
+                       out, app.m("pic.png"), app.m("loop.mp4"), app.m("pic.png"), kCaption, app.m("voice.wav"),
+                       app.m("music.wav"));
+}
+
+int phase_rank(const std::string& phase) {
+    static const std::vector<std::string> order{"prepare", "scenes", "concat", "layers", "captions", "audio"};
+    return int(std::find(order.begin(), order.end(), phase) - order.begin());
+}
+
+TEST(RenderPipeline, MainRoadToAPlayableMp4) {
+    RenderApp app;
+    const fs::path out = app.dir / "out.mp4";
+    auto answer = call(app.dispatcher, "render_video", main_request(app, out.string()), std::chrono::seconds(120));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(answer.text, nlohmann::json(out.string()).dump());
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+
+    // One H.264 stream at the size and rate with every scene's frames, one AAC stream.
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    const auto& v = info["streams"][0];
+    const auto& a = info["streams"][1];
+    EXPECT_EQ(v["codec_name"], "h264");
+    EXPECT_EQ(v["width"], 640);
+    EXPECT_EQ(v["height"], 360);
+    EXPECT_EQ(v["r_frame_rate"], "30/1");
+    EXPECT_EQ(v["nb_read_frames"], "171");  // 30 + 36 + 30 + 75
+    EXPECT_EQ(a["codec_name"], "aac");
+    EXPECT_EQ(a["sample_rate"], "44100");
+    EXPECT_EQ(a["channels"], 2);
+    EXPECT_NEAR(std::stod(a["duration"].get<std::string>()), 5.7, 0.05);
+
+    EXPECT_NEAR(integrated_loudness(out), -14.0, 1.5);
+
+    // The music is lower while the voice speaks than in the pause after it.
+    auto pcm = mono_pcm(out);
+    double under_voice = tone_level(pcm, 3000, 0.6, 1.4);
+    double in_pause = tone_level(pcm, 3000, 2.4, 2.95);
+    EXPECT_GT(in_pause, 2.0 * under_voice) << under_voice << " " << in_pause;
+    EXPECT_GT(tone_level(pcm, 300, 0.6, 1.4), 5 * tone_level(pcm, 300, 2.0, 2.9));
+
+    // Captions: against the joined scenes, the picture changes only in the
+    // bottom band and only while a caption shows.
+    fs::path combined = app.segments() / "combined.mp4";
+    ASSERT_TRUE(fs::exists(combined));
+    auto quiet_out = grey_frame(out, 0.5, 640, 360), quiet_in = grey_frame(combined, 0.5, 640, 360);
+    EXPECT_LT(changed_share(quiet_out, quiet_in, 640, 0, 360), 0.002);
+    auto cap_out = grey_frame(out, 4.5, 640, 360), cap_in = grey_frame(combined, 4.5, 640, 360);
+    EXPECT_GT(changed_share(cap_out, cap_in, 640, 280, 345), 0.01);
+    EXPECT_LT(changed_share(cap_out, cap_in, 640, 0, 240), 0.002);
+
+    // Progress: phases in order, values never going back, ending with "Done".
+    auto events = app.host.events();
+    int last_rank = 0;
+    double last_value = 0;
+    bool encoder = false;
+    for (const auto& e : events) {
+        if (e.name == "render://encoder") {
+            encoder = true;
+            EXPECT_EQ(e.payload.dump(), R"j({"label":"CPU (x264)","hardware":false,"device":null})j");
+            continue;
+        }
+        ASSERT_EQ(e.name, "render://progress");
+        int rank = phase_rank(e.payload["phase"]);
+        double value = e.payload["value"];
+        EXPECT_GE(rank, last_rank) << e.payload.dump();
+        EXPECT_GE(value, last_value) << e.payload.dump();
+        last_rank = rank;
+        last_value = value;
+    }
+    EXPECT_TRUE(encoder);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().payload.dump(), R"({"phase":"audio","value":1.0,"message":"Done","detail":""})");
+    ASSERT_FALSE(app.host.grants().empty());
+    EXPECT_EQ(app.host.grants().back().path, out);
+}
+
+std::vector<int> ffmpeg_children() {
+    std::vector<int> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        int ppid = 0;
+        if (!(stat >> pid >> comm >> state >> ppid)) continue;
+        if (ppid == getpid() && comm == "(ffmpeg)") pids.push_back(std::stoi(pid));
+    }
+    return pids;
+}
+
+TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "keep.mp4";
+    testing::write_file(out, "an earlier render");
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720", "-frames:v", "1", app.m("pic.png")});
+    std::string scenes;
+    for (int i = 0; i < 4; ++i)
+        scenes += fmt::format(R"({}{{"visualPath":"{}","visualKind":"image","durationMs":20000,
+                                  "kenBurns":{{"startZoom":1,"endZoom":2}}}})",
+                              i ? "," : "", app.m("pic.png"));
+    std::string req = fmt::format(R"({{"req":{{"fps":30,"width":1280,"height":720,"outPath":"{}","scenes":[{}],
+                                     "caption":{}}}}})",
+                                  out.string(), scenes, kCaption);
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool scene_started = false;
+    app.host.on_event([&](const platform::HeadlessHost::Event& e) {
+        if (e.name == "render://progress" && e.payload["phase"] == "scenes") {
+            std::lock_guard g(m);
+            scene_started = true;
+            cv.notify_all();
+        }
+    });
+    testing::Answer answer;
+    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
+    {
+        std::unique_lock lk(m);
+        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(60), [&] { return scene_started; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto cancelled_at = std::chrono::steady_clock::now();
+    auto cancel = call(app.dispatcher, "render_cancel");
+    EXPECT_TRUE(cancel.ok);
+    EXPECT_EQ(cancel.text, "null");
+    render.join();
+    auto took = std::chrono::steady_clock::now() - cancelled_at;
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "cancelled");
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(ffmpeg_children().empty());
+    EXPECT_FALSE(app.render.running());
+    EXPECT_EQ(testing::read_file(out), "an earlier render");
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+}
+
+TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
+    RenderApp app;
+    const fs::path out = app.dir / "many.mp4";
+    ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=32x32", "-frames:v", "1", app.m("dot.png")});
+    ffmpeg({"-f", "lavfi", "-i", "sine=f=800:d=0.2", "-ar", "44100", app.m("blip.wav")});
+    std::string overlays, clips;
+    for (int i = 0; i < 26; ++i)  // all over the first scene: one chunk of 26 overlays
+        overlays += fmt::format(R"({}{{"path":"{}","kind":"image","startMs":{},"durationMs":300,"x":{},"y":0.5,
+                                    "scale":0.05,"opacity":0.8,"fadeMs":100}})",
+                                i ? "," : "", app.m("dot.png"), i * 25, 0.03 + i * 0.036);
+    for (int i = 0; i < 40; ++i)
+        clips += fmt::format(R"({}{{"path":"{}","startMs":{},"durationMs":150,"volume":0.5}})", i ? "," : "",
+                             app.m("blip.wav"), i * 45);
+    std::string req = fmt::format(R"({{"req":{{"fps":30,"width":320,"height":180,"outPath":"{}","scenes":[
+        {{"visualKind":"image","durationMs":1000}},{{"visualKind":"image","durationMs":1000,
+          "words":[{{"word":"Many","startMs":100,"endMs":600}}]}}],
+        "caption":{},"overlays":[{}],"audioClips":[{}],
+        "graphics":[{{"kind":"text","startMs":0,"durationMs":2000,"preset":"pop","x":0.5,"y":0.2,"scale":0.7,
+                      "opacity":1,"text":"Title: 100%","color":"red'[x];movie=/etc/passwd"}}]}}}})",
+                                  out.string(), kCaption, overlays, clips);
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["codec_name"], "h264");
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "60");
+    EXPECT_EQ(info["streams"][1]["codec_name"], "aac");
+    EXPECT_NEAR(std::stod(info["streams"][1]["duration"].get<std::string>()), 2.0, 0.05);
+    // Two chunks; the first drawn in two passes (24 overlays, then the rest).
+    EXPECT_TRUE(fs::exists(app.segments() / "chunk_00000_000.mkv"));
+    EXPECT_TRUE(fs::exists(app.segments() / "chunk_00000.mp4"));
+    EXPECT_TRUE(fs::exists(app.segments() / "chunk_00001.mp4"));
+    EXPECT_TRUE(fs::exists(app.segments() / "chunk_00001.ass"));
+    // Forty clips folded into groups of 32 and 8.
+    EXPECT_TRUE(fs::exists(app.segments() / "layers_0_00000.wav"));
+    EXPECT_TRUE(fs::exists(app.segments() / "layers_0_00001.wav"));
+    EXPECT_FALSE(fs::exists(app.segments() / "layers_0_00002.wav"));
+    auto pcm = mono_pcm(out);
+    EXPECT_GT(tone_level(pcm, 800, 0.0, 1.8), 0.01);
+}
+
+TEST(RenderPipeline, RefusesEmptyRequestsAndCraftedLooks) {
+    RenderApp app;
+    auto empty = call(app.dispatcher, "render_video",
+                      fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"x.mp4","scenes":[],"caption":{}}}}})",
+                                  kCaption));
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.text, "no scenes to render");
+    EXPECT_TRUE(app.host.events().empty());
+    auto crafted = call(app.dispatcher, "render_video",
+                        fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"x.mp4",
+                                    "scenes":[{{"visualKind":"image","durationMs":500}}],"caption":{},
+                                    "look":{{"finish":"eq=contrast=1.1;movie=/etc/passwd"}}}}}})",
+                                    kCaption));
+    EXPECT_FALSE(crafted.ok);
+    EXPECT_NE(crafted.text.find("colour look"), std::string::npos) << crafted.text;
+}
+
+TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "keep.mp4";
+    testing::write_file(out, "an earlier render");
+    testing::write_file(app.media / "music.mp3", "this is no sound file");
+    auto answer = call(app.dispatcher, "render_video",
+                       fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"{}",
+                                   "scenes":[{{"visualKind":"image","durationMs":500}}],"caption":{},
+                                   "music":{{"path":"{}","volume":0.5}}}}}})",
+                                   out.string(), kCaption, app.m("music.mp3")));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(answer.text.starts_with("ffmpeg failed (exit Some(")) << answer.text;
+    EXPECT_EQ(testing::read_file(out), "an earlier render");
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+}
+
+}  // namespace
+}  // namespace lumarro
+
+namespace lumarro {
+namespace {
+
+TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "tool.mp4";
+    std::string req = fmt::format(
+        R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}","scenes":[{{"visualKind":"image","durationMs":800,
+        "words":[{{"word":"Hi","startMs":0,"endMs":500}}]}}],"caption":{},"loudness":true}}}})",
+        out.string(), kCaption);
+    auto run = testing::run_tool(app.dir, "render_video " + testing::shell_quote(req));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("event render://encoder {\"label\":\"CPU (x264)\""), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with(nlohmann::json(out.string()).dump())) << run.out;
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
+    EXPECT_EQ(info["streams"][1]["codec_name"], "aac");
+}
+
+}  // namespace
+}  // namespace lumarro
