@@ -50,18 +50,6 @@ Result<std::string> render_scratch_mp4() {
     return path_text(p);
 }
 
-void render_cancel(RenderState& state) {
-    state.cancel.store(true);
-    std::shared_ptr<Terminable> child;
-    {
-        std::lock_guard g(state.lock);
-        child = std::move(state.child);
-        state.child.reset();
-    }
-    // Stopping an ended process does nothing.
-    if (child) child->terminate();
-}
-
 json::Out to_json(const MusicTrack& t) {
     json::Out o = json::Out::object();
     o["id"] = t.id;
@@ -107,10 +95,6 @@ void register_shell_commands(Dispatcher& d) {
     });
     d.set_handler("render_scratch_mp4", [](CommandContext&) -> Result<json::Out> {
         return json::Out(LUM_TRY(render_scratch_mp4()));
-    });
-    d.set_handler("render_cancel", [](CommandContext& c) -> Result<json::Out> {
-        render_cancel(c.render_state());
-        return nullptr;
     });
     d.set_handler("list_music", [](CommandContext& c) -> Result<json::Out> {
         json::Out list = json::Out::array();

@@ -1,8 +1,8 @@
 #pragma once
 // The small commands the interface gets answered at once: the stock sources
-// usable for a kind, a scratch path for a preview render, stopping a running
-// render, the built-in background music, access to a music file of the
-// user's, and the sound-effect library folder.
+// usable for a kind, a scratch path for a preview render, the built-in
+// background music, access to a music file of the user's, and the
+// sound-effect library folder. (render_cancel lives with the render commands.)
 
 #include <filesystem>
 #include <string>
@@ -11,7 +11,6 @@
 
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
-#include "app/render_state.hpp"
 #include "app/result.hpp"
 #include "json/value.hpp"
 
@@ -22,9 +21,6 @@ json::Out stock_sources(std::string_view kind);
 
 // "<workspace>/tmp/preview_<ms>.mp4"; the file is not created.
 Result<std::string> render_scratch_mp4();
-
-// Sets the render's cancel flag and stops the ffmpeg process it runs, if any.
-void render_cancel(RenderState& state);
 
 struct MusicTrack {
     std::string id;

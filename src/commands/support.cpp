@@ -12,6 +12,7 @@
 #include "app/log.hpp"
 #include "app/runtime.hpp"
 #include "app/utf8.hpp"
+#include "keychain/keys.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/process.hpp"
 
@@ -303,9 +304,26 @@ ReportFacts gather_report_facts(std::string_view version, std::optional<fs::path
     f.projects = lib.project_count;
     f.log_dir = std::move(log_dir);
     f.home = env("HOME");
-    // Provider keys that come from the environment.
-    for (const char* name : {"OLLAMA_API_KEY", "ZERI_TTS_API_KEY"})
-        if (auto v = env(name)) f.secrets.push_back(*v);
+    // The provider keys in force (stored, or from the environment), so that
+    // a key of any shape is hidden wherever it shows up. Service addresses
+    // are not secrets.
+    // A store that cannot be reached (a locked keyring waiting on a prompt)
+    // is asked once, not once per key; the keys from the environment are
+    // still hidden then.
+    bool store_reachable = true;
+    if (auto entry = keychain::key_entry(keychain::kProviderKeyNames[0])) {
+        auto probe = entry->read();
+        if (!probe && probe.error().kind == keychain::StoreErrorKind::NoAccess) store_reachable = false;
+        if (probe) keychain::wipe(*probe);
+    }
+    for (auto name : keychain::kProviderKeyNames) {
+        if (name.ends_with("_URL")) continue;
+        if (store_reachable) {
+            if (auto v = keychain::provider_key(name)) f.secrets.push_back(std::move(*v));
+        } else if (auto v = env(std::string(name).c_str())) {
+            f.secrets.push_back(std::move(*v));
+        }
+    }
     return f;
 }
 
@@ -337,7 +355,10 @@ std::string render_support_report(const ReportFacts& f) {
 }
 
 std::string support_report(std::string_view version, std::optional<fs::path> log_dir) {
-    return render_support_report(gather_report_facts(version, std::move(log_dir)));
+    ReportFacts facts = gather_report_facts(version, std::move(log_dir));
+    std::string report = render_support_report(facts);
+    for (auto& s : facts.secrets) keychain::wipe(s);
+    return report;
 }
 
 void register_support_commands(Dispatcher& d) {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "commands/shell.hpp"
+#include "keychain/credential_store.hpp"
 #include "providers/stock/sources.hpp"
 #include "support/call.hpp"
 
@@ -24,6 +25,7 @@ std::vector<std::string> ids(const std::string& answer) {
 
 TEST(StockSources, ListsTheKeylessSourcesOfAKindInOrder) {
     testing::TestApp app;
+    keychain::ScopedStore empty(std::make_shared<keychain::MemoryStore>());
     using V = std::vector<std::string>;
     const V pictures{"openverse", "wikimedia", "nasa"};
     struct Case {
@@ -41,6 +43,27 @@ TEST(StockSources, ListsTheKeylessSourcesOfAKindInOrder) {
                                    "\"license\":\"Creative Commons, per item \u2014 the credit line says which\"}"))
         << a.text;
     EXPECT_FALSE(call(app.dispatcher, "stock_sources", "{}").ok);
+}
+
+TEST(StockSources, SourcesWithAStoredKeyAreListedWithNeedsKey) {
+    testing::TestApp app;
+    auto store = std::make_shared<keychain::MemoryStore>();
+    keychain::ScopedStore scoped(store);
+    store->put_raw("PEXELS_API_KEY", "pexels-key");
+    auto images = call(app.dispatcher, "stock_sources", R"({"kind":"image"})");
+    EXPECT_EQ(ids(images.text), (std::vector<std::string>{"pexels", "openverse", "wikimedia", "nasa"}));
+    EXPECT_EQ(nlohmann::json::parse(images.text)[0]["needsKey"], true);
+
+    // A blank stored value still counts as stored.
+    store->put_raw("PIXABAY_API_KEY", "");
+    EXPECT_EQ(ids(call(app.dispatcher, "stock_sources", R"({"kind":"video"})").text),
+              (std::vector<std::string>{"pexels", "pixabay", "wikimedia", "nasa", "archive"}));
+
+    // A store that fails leaves the keyed sources out, without an error.
+    store->fail_with(keychain::platform_failure("the keyring is locked"));
+    auto failing = call(app.dispatcher, "stock_sources", R"({"kind":"video"})");
+    ASSERT_TRUE(failing.ok);
+    EXPECT_EQ(ids(failing.text), (std::vector<std::string>{"wikimedia", "nasa", "archive"}));
 }
 
 TEST(StockSources, TableOrderAndKinds) {

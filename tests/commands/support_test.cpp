@@ -6,6 +6,7 @@
 #include "app/log.hpp"
 #include "commands/support.hpp"
 #include "gpu/status.hpp"
+#include "keychain/credential_store.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -195,6 +196,13 @@ TEST(SupportCommands, ReportLogFolderAndInterfaceLogging) {
 
     EXPECT_EQ(call(app.dispatcher, "support_log_dir").text, nlohmann::json(logs.string()).dump());
 
+    // A stored key of any shape is hidden where it shows up in the log.
+    auto store = std::make_shared<keychain::MemoryStore>();
+    keychain::ScopedStore scoped(store);
+    store->put_raw("DEEPGRAM_API_KEY", "  odd/key+42  ");
+    store->put_raw("OLLAMA_URL", "http://127.0.0.1:11434");
+    log::info("lumarro_lib::providers::http", "sent odd/key+42 to http://127.0.0.1:11434");
+
     gpu::encoder_status_reset();
     gpu::GpuStatus s;
     s.label = "CPU (x264)";
@@ -208,6 +216,7 @@ TEST(SupportCommands, ReportLogFolderAndInterfaceLogging) {
     EXPECT_NE(r.find("Encoder       CPU (x264) (libx264, preference cpu)\n"), std::string::npos) << r;
     EXPECT_NE(r.find("Custom place  no\nProjects      0\n"), std::string::npos) << r;
     EXPECT_NE(r.find("[webview][ERROR] page broke\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("sent [hidden] to http://127.0.0.1:11434\n"), std::string::npos) << r;
 
     // A broken cache reads as empty.
     gpu::encoder_status_poison();

@@ -1,19 +1,11 @@
 #include "providers/stock/sources.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "keychain/keys.hpp"
 
 namespace lumarro::stock {
-
-namespace {
-
-// Whether a key is stored. The credential store is wired in here; until then
-// no key counts as stored, so only the sources without a key are offered.
-bool stored_key_readable(std::string_view key_name) {
-    (void)key_name;
-    return false;
-}
-
-}  // namespace
 
 const std::array<StockSourceSpec, 6>& stock_source_table() {
     static const std::array<StockSourceSpec, 6> table{{
@@ -35,7 +27,11 @@ const std::array<StockSourceSpec, 6>& stock_source_table() {
 
 bool stock_key_present(const StockSourceSpec& row) {
     if (!row.key_name) return true;
-    return stored_key_readable(*row.key_name);
+    // Only whether the key can be read counts; its value is dropped at once.
+    auto value = keychain::read_secret(*row.key_name);
+    if (!value) return false;
+    keychain::wipe(*value);
+    return true;
 }
 
 std::vector<const StockSourceSpec*> stock_sources_for_kind(std::string_view kind) {
