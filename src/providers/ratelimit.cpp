@@ -42,13 +42,6 @@ bool visible_ascii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == '\t' || (c >= ' ' && c <= '~'); });
 }
 
-std::string_view trim_ascii(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // A plain decimal number ("12", "1.5", "1e4", "+3"), as the usual float
 // reader takes it; no hex forms. Infinities and NaN read but are refused by
 // the callers, which want finite values.
@@ -99,7 +92,7 @@ std::optional<std::string> find_header(const Headers& headers, std::string_view 
 
 std::optional<uint32_t> limit_header_value(const std::optional<std::string>& value) {
     if (!value || !visible_ascii(*value)) return std::nullopt;
-    std::string_view v = trim_ascii(*value);
+    std::string_view v = trim_unicode(*value);
     if (auto u = plain_u32(v)) return u;
     auto d = finite_non_negative(v);
     if (!d) return std::nullopt;
@@ -320,7 +313,7 @@ bool wait_before_retry(Seconds wait, Seconds& total) {
 }
 
 std::optional<Seconds> duration_text(std::string_view text) {
-    std::string_view s = trim_ascii(text);
+    std::string_view s = trim_unicode(text);
     if (s.empty()) return std::nullopt;
     double total = 0;
     while (!s.empty()) {
@@ -353,7 +346,7 @@ std::optional<Seconds> duration_text(std::string_view text) {
 
 std::optional<Seconds> retry_wait_hint(const Headers& headers, std::string_view body) {
     if (auto ra = find_header(headers, "retry-after"); ra && visible_ascii(*ra)) {
-        std::string_view v = trim_ascii(*ra);
+        std::string_view v = trim_unicode(*ra);
         if (auto secs = finite_non_negative(v)) return Seconds(*secs);
         if (auto d = duration_text(v)) return d;
     }

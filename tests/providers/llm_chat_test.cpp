@@ -13,6 +13,7 @@
 #include "providers/mod.hpp"
 #include "providers/ratelimit.hpp"
 #include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro::providers {
 namespace {
@@ -35,27 +36,7 @@ Reply answer_with(int status, std::string body, std::vector<std::pair<std::strin
     return r;
 }
 
-// Sets an environment variable for the scope of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class LlmChat : public ::testing::Test {
 protected:

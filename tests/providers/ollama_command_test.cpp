@@ -9,6 +9,7 @@
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
 #include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro {
 namespace {
@@ -21,27 +22,7 @@ const char* kTags = R"({"models":[{"name":"qwen3:8b","model":"qwen3:8b","size":5
 const char* kOptions = R"([{"id":"gemma3:1b","label":"gemma3:1b","description":""},)"
                        R"({"id":"qwen3:8b","label":"qwen3:8b","description":"8.2B · Q4_K_M · 4.9 GB"}])";
 
-// Sets (or with nullptr removes) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testing::ScopedEnv;
 
 struct OllamaCommand : ::testing::Test {
     std::shared_ptr<keychain::MemoryStore> store = std::make_shared<keychain::MemoryStore>();
