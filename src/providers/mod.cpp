@@ -270,7 +270,8 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
     http::ClientOptions options;
     options.timeout = kChatTimeout;
     auto built = http::Client::build(options);
-    if (!built) return std::unexpected(LlmError{fmt::format("http client error: {}", built.error())});
+    // The client's own sentence already reads "http client error: {}".
+    if (!built) return std::unexpected(LlmError{built.error()});
     http::Client& client = *built;
 
     // Built once; every attempt sends the same body.

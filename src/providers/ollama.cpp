@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "app/utf8.hpp"
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
@@ -112,9 +113,10 @@ Result<std::vector<ModelOption>> ollama_list_models(const std::string& base_url)
         return fail(fmt::format("ollama is not reachable at {} — start Ollama first ({})", base_url,
                                 answer.error().text));
     }
+    const std::string body = utf8_lossy(answer->body);
     if (!answer->success())
-        return fail(fmt::format("ollama returned {}: {}", answer->status, http::first_chars(answer->body, 300)));
-    return ollama_models_from_tags(answer->body);
+        return fail(fmt::format("ollama returned {}: {}", answer->status, http::first_chars(body, 300)));
+    return ollama_models_from_tags(body);
 }
 
 }  // namespace lumarro::providers
