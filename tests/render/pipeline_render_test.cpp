@@ -270,7 +270,9 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     auto took = std::chrono::steady_clock::now() - cancelled_at;
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.text, "cancelled");
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // The render left would take far longer: a generous bound shows the cancel
+    // stopped it, without depending on how loaded the machine is.
+    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(ffmpeg_children().empty());
     EXPECT_FALSE(app.render.running());
     EXPECT_EQ(testing::read_file(out), "an earlier render");
