@@ -14,6 +14,7 @@
 #include "commands/render_check.hpp"
 #include "commands/render.hpp"
 #include "keychain/commands.hpp"
+#include "commands/llm.hpp"
 
 namespace lumarro {
 
@@ -32,6 +33,7 @@ void register_all_commands(Dispatcher& d) {
     register_render_check_commands(d);
     register_render_commands(d);
     register_keychain_commands(d);
+    register_llm_commands(d);
 }
 
 }  // namespace lumarro

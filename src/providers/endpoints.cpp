@@ -56,6 +56,11 @@ void read_environment(State& s) {
 const std::vector<Entry>& table() {
     static const std::vector<Entry> entries = {
         {"ollama", "http://127.0.0.1:11434", "a local Ollama server, when OLLAMA_URL is unset"},
+        {"openai", "https://api.openai.com/v1", "OpenAI's API (chat completions)"},
+        {"groq", "https://api.groq.com/openai/v1", "Groq's OpenAI-compatible API (chat completions)"},
+        {"gemini", "https://generativelanguage.googleapis.com/v1beta/openai",
+         "Google Gemini's OpenAI-compatible API (chat completions)"},
+        {"deepseek", "https://api.deepseek.com", "DeepSeek's API (chat completions)"},
         {"zeri_tts", "http://127.0.0.1:7860", "the ZeriTTS application, when ZERI_TTS_URL is unset"},
     };
     return entries;

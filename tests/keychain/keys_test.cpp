@@ -1,6 +1,7 @@
 // Provider key names, the two readers and the store's own limits, over the
 // in-memory credential store.
 #include "keychain/keys.hpp"
+#include "support/scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,7 @@
 namespace lumarro::keychain {
 namespace {
 
-// Sets (or with nullptr removes) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testing::ScopedEnv;
 
 struct KeysTest : ::testing::Test {
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
