@@ -41,6 +41,7 @@ struct SceneStep {
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
     StepProgress step;
+    std::optional<uint64_t> frame_limit;
 };
 
 Result<uint64_t> render_scene_segment(SceneStep& s) {
@@ -50,6 +51,7 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
     in.look = s.look;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
+    in.frame_limit = s.frame_limit;
     if (wants_held_length(s.scene)) {
         if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
     }
@@ -127,6 +129,14 @@ uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t report
         if (diff < 3) frames = reported;
     }
     return frames;
+}
+
+std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps,
+                                          uint64_t frames_before) {
+    if (duration_ms < 300) return std::nullopt;
+    double end = std::round(double(saturating_add(done_ms, duration_ms)) * double(fps) / 1000.0);
+    uint64_t end_frame = end >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(end);
+    return end_frame > frames_before ? std::max<uint64_t>(end_frame - frames_before, 1) : 1;
 }
 
 double caption_px(uint32_t size, uint32_t width, uint32_t height) {
@@ -224,7 +234,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         segments.clear();
         frames.clear();
         std::optional<std::string> pending_handle;
-        uint64_t done_ms = 0;
+        uint64_t done_ms = 0, frames_done = 0;
         bool restarted = false;
         for (size_t i = 0; i < n; ++i) {
             LUM_CHECK(check_cancelled(state));
@@ -247,7 +257,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               fmt::format("Rendering scenes · {}", gpu::encoder_label(enc.encoder)),
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
-            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step};
+            const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
+            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
                 std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
@@ -263,7 +274,10 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
             }
             pending_handle = outgoing ? std::optional(outgoing->first) : std::nullopt;
             segments.push_back(seg);
-            frames.push_back(segment_frame_count(scene.duration_ms, enc.fps, *result));
+            uint64_t count = segment_frame_count(scene.duration_ms, enc.fps, *result);
+            if (limit) count = std::min(count, *limit);
+            frames.push_back(count);
+            frames_done += count;
             done_ms += scene.duration_ms;
         }
         if (!restarted) break;

@@ -245,8 +245,9 @@ std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderS
     }
     for (auto& a : gpu::encoder_args(enc.encoder, enc.width, enc.height, enc.fps, enc.preset)) args.push_back(a);
     args.insert(args.end(), {"-r", fmt::format("{}", plan.fps), "-an", "-map",
-                             plan.use_graph || plan.handle_path ? "[vout]" : "0:v", "-t", plan.duration_text,
-                             plan.output_path});
+                             plan.use_graph || plan.handle_path ? "[vout]" : "0:v", "-t", plan.duration_text});
+    if (plan.frames) args.insert(args.end(), {"-frames:v", fmt::format("{}", *plan.frames)});
+    args.push_back(plan.output_path);
     if (plan.handle_path) {
         args.insert(args.end(), {"-map", "[hout]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "12",
                                  "-pix_fmt", "yuv420p", "-r", fmt::format("{}", plan.fps), "-an", "-t",

@@ -2,6 +2,7 @@
 // and the scene graph with camera moves and grades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/layers.hpp"
@@ -147,6 +148,32 @@ TEST(SegmentCommand, HandleGraphAndSimpleChain) {
     EXPECT_EQ(b[4], "scale=1920:1080,format=yuv420p,format=nv12,hwupload");
     EXPECT_EQ(std::vector<std::string>(b.end() - 5, b.end()),
               (std::vector<std::string>{"-map", "0:v", "-t", "4.000", "seg_000.mp4"}));
+}
+
+TEST(SegmentCommand, FrameLimitStopsTheSegmentOnly) {
+    EncoderSetup enc{gpu::VideoEncoder::Cpu, 640, 360, 30, "veryfast"};
+    RenderScene sc;
+    sc.visual_kind = "image";
+    sc.visual_path = "in.png";
+    sc.duration_ms = 1250;
+    SceneGraphInput in;
+    in.scene = &sc;
+    in.enc = enc;
+    in.output_path = "seg_000.mp4";
+    in.outgoing_handle = std::make_pair(std::string("handle_000.mp4"), 0.5);
+    in.frame_limit = 37;
+    auto a = segment_command(scene_segment_plan(in), enc);
+    auto seg = std::find(a.begin(), a.end(), "seg_000.mp4");
+    ASSERT_NE(seg, a.end());
+    EXPECT_EQ(std::vector<std::string>(seg - 4, seg + 1),
+              (std::vector<std::string>{"-t", "1.250", "-frames:v", "37", "seg_000.mp4"}));
+    // The handle output keeps its own length.
+    EXPECT_EQ(std::count(a.begin(), a.end(), "-frames:v"), 1);
+    EXPECT_EQ(a.back(), "handle_000.mp4");
+
+    in.frame_limit.reset();
+    auto b = segment_command(scene_segment_plan(in), enc);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "-frames:v"), 0);
 }
 
 TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {
