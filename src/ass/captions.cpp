@@ -88,8 +88,12 @@ std::string escape_ass_text(std::string_view in) {
     std::string out;
     out.reserve(in.size());
     for (char c : in) {
+        // libass has no escape for a backslash: a doubled one is shown twice,
+        // and one before "N", "n" or "h" still breaks the line or the space.
+        // An invisible word joiner after it keeps it from pairing with the
+        // next character.
         if (c == '\\')
-            out += "\\\\";
+            out += "\\\u2060";
         else if (c == '{')
             out += "\\{";
         else if (c == '}')

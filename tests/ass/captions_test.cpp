@@ -130,10 +130,42 @@ TEST(AssCaptions, WordsAreEscapedAndKeptOnOneLine) {
     auto d = dialogues(script);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0],
-              "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\\b1\\}x two lines Dialogue: "
+              "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\u2060b1\\}x two lines Dialogue: "
               "0,0:00:00.00,9:00:00.00,Default,,0,0,0,,own [Events]");
     // Exactly one events section, one line per event.
     EXPECT_EQ(script.find("\n[Events]\n"), script.rfind("\n[Events]"));
+}
+
+// The text libass shows for a Dialogue text without override blocks: "\N"
+// breaks the line, "\n" is a space, "\h" a hard space, "\{" and "\}" are
+// braces; any other backslash is shown as it is. The word joiner is invisible.
+std::string shown_by_libass(const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\\' && i + 1 < t.size()) {
+            char n = t[i + 1];
+            if (n == 'N' || n == 'n' || n == 'h' || n == '{' || n == '}') {
+                out += n == 'N' ? "<break>" : n == 'n' ? " " : n == 'h' ? "<hard space>" : std::string(1, n);
+                ++i;
+                continue;
+            }
+        }
+        if (t.compare(i, 3, "\u2060") == 0) {
+            i += 2;
+            continue;
+        }
+        out += t[i];
+    }
+    return out;
+}
+
+TEST(AssCaptions, BackslashesInWordsAreShownAsWritten) {
+    for (std::string w : {"C:\\Notes", "a\\b", "x\\h", "\\\\N", "\\{b1}", "\\\\", "end\\"})
+        EXPECT_EQ(shown_by_libass(escape_ass_text(w)), w) << w;
+    auto req = caption_request(1920, 1080);
+    req.scenes = {scene(5000, {word("C:\\Notes", 0, 100)})};
+    EXPECT_EQ(shown_by_libass(dialogues(build_ass_captions(req, nullptr))[0]),
+              "Dialogue: 0,0:00:00.00,0:00:00.10,Default,,0,0,0,,C:\\Notes");
 }
 
 TEST(AssCaptions, RightToLeftDetection) {
