@@ -214,14 +214,35 @@ Status check_look_chain(std::string_view chain) {
         if (bad) return fail(fmt::format("The colour look can't be used: \"{}\" reads or writes files.", lower));
         return {};
     };
-    for (char c : chain) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += c;
-        } else {
-            LUM_CHECK(check_word());
+    // ffmpeg reads filter and option names after dropping quotes and
+    // backslash escapes, twice over (the graph, then each filter's options),
+    // so "mo\\vie" or "'mo'vie" is still "movie": the words are checked as
+    // written and after each level of unquoting.
+    auto unquote = [](std::string_view text) {
+        std::string out;
+        bool quoted = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\'')
+                quoted = !quoted;
+            else if (c == '\\' && !quoted && i + 1 < text.size())
+                out += text[++i];
+            else
+                out += c;
         }
+        return out;
+    };
+    const std::string once = unquote(chain), twice = unquote(once);
+    for (std::string_view text : {chain, std::string_view(once), std::string_view(twice)}) {
+        for (char c : text) {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+            } else {
+                LUM_CHECK(check_word());
+            }
+        }
+        LUM_CHECK(check_word());
     }
-    LUM_CHECK(check_word());
     return {};
 }
 

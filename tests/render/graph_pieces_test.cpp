@@ -97,6 +97,19 @@ TEST(LookChain, RefusesStatementsLabelsAndFileAccess) {
         "eq=contrast='1':x=1,MOVIE=a",
     };
     for (auto* c : refused) EXPECT_FALSE(check_look_chain(c)) << c;
+    // ffmpeg drops quotes and backslash escapes from filter and option names
+    // before it looks them up, so a name split by either is still that name.
+    const char* disguised[] = {
+        "drawtext=textf\\ile=/etc/shadow",
+        "eq,mo\\vie=/etc/passwd",
+        "eq,'mo'vie=/etc/passwd",
+        "eq,send'c'md=f=cmds.txt",
+        "eq,z\\mq",
+        "lu't3'd=/home/u/.ssh/id_rsa",
+    };
+    for (auto* c : disguised) EXPECT_FALSE(check_look_chain(c)) << c;
+    // Quoted values stay usable.
+    EXPECT_TRUE(check_look_chain("lutyuv=y='clip(val*1.1,0,255)',curves=all='0/0 0.5/0.6 1/1'"));
 }
 
 TEST(LightPieces, TimingLeakGlowBlendAndZoom) {
