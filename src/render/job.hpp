@@ -49,6 +49,12 @@ uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t report
 std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps,
                                           uint64_t frames_before);
 
+// The progress range of one fold group of the sound pre-mix: the folding
+// categories share `range` in equal parts, in order; the groups of a
+// category's first pass share its part; later passes report at its end.
+std::pair<double, double> fold_step_range(std::pair<double, double> range, size_t category, size_t categories,
+                                          uint64_t pass, size_t group, size_t groups);
+
 // The caption size in output pixels.
 double caption_px(uint32_t size, uint32_t width, uint32_t height);
 

@@ -101,6 +101,34 @@ TEST(RenderJobRules, SceneFramesFollowTheSoundTimeline) {
     EXPECT_EQ(scene_frame_limit(0, 300, 30, 40), 1u);
 }
 
+// Folding many sound clips runs one ffmpeg step per group, in up to three
+// categories and several passes; the progress they report only moves forward
+// and stays inside the pre-mix range.
+TEST(RenderJobRules, FoldProgressOnlyMovesForward) {
+    const std::pair<double, double> range{0.9, 0.94};
+    struct Run {
+        size_t category;
+        uint64_t pass;
+        size_t groups;
+    };
+    const Run runs[] = {{0, 0, 4}, {0, 1, 1}, {1, 0, 2}, {2, 0, 3}};
+    double last = range.first;
+    for (const auto& r : runs) {
+        for (size_t g = 0; g < r.groups; ++g) {
+            auto [from, to] = fold_step_range(range, r.category, 3, r.pass, g, r.groups);
+            EXPECT_GE(from, last - 1e-12) << r.category << " " << r.pass << " " << g;
+            EXPECT_GE(to, from);
+            EXPECT_LE(to, range.second + 1e-12);
+            last = to;
+        }
+    }
+    EXPECT_NEAR(last, range.second, 1e-12);
+    // One category with two groups: each group takes half of the range.
+    auto first = fold_step_range(range, 0, 1, 0, 0, 2);
+    EXPECT_NEAR(first.first, 0.9, 1e-12);
+    EXPECT_NEAR(first.second, 0.92, 1e-12);
+}
+
 TEST(RenderJobRules, FatalProblemMessage) {
     EXPECT_EQ(fatal_problems_message({{"Opening", "file not found", "/a.png"}}),
               "Nothing was rendered: 1 file this video needs can't be used.\nOpening — file not found (/a.png)");
