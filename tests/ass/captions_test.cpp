@@ -168,6 +168,34 @@ TEST(AssCaptions, BackslashesInWordsAreShownAsWritten) {
               "Dialogue: 0,0:00:00.00,0:00:00.10,Default,,0,0,0,,C:\\Notes");
 }
 
+// libass wraps a left-to-right caption only at spaces: a word wider than the
+// line (Chinese or Japanese written without spaces, a very long word) would
+// run off both sides of the frame, so such a word is broken into lines.
+TEST(AssCaptions, WordsWiderThanTheLineAreBroken) {
+    auto req = caption_request(1920, 1080);  // lines of 1840 units
+    req.caption.size = 64;
+    const std::string han = "这是一个很长的中文句子没有空格看看字幕会不会自动换行还是会超出画面的边界";  // 36
+    req.scenes = {scene(5000, {word("Hi", 0, 100), word(han, 100, 2000)})};
+    auto d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 1u);
+    std::string text = d[0].substr(d[0].find("Default,,0,0,0,,") + 16);
+    ASSERT_TRUE(text.starts_with("Hi ")) << text;
+    // 28 characters of 64 units fit a line; the rest goes on the next.
+    EXPECT_EQ(text, "Hi " + han.substr(0, 28 * 3) + "\\N" + han.substr(28 * 3)) << text;
+
+    // With the word highlighted the break stays inside the tags.
+    req.caption.highlight_current_word = true;
+    d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NE(d[1].find(han.substr(0, 28 * 3) + "\\N" + han.substr(28 * 3) + "{"), std::string::npos) << d[1];
+
+    // Words that fit, and right-to-left captions (laid out by their own
+    // lines), are left as they are.
+    req.caption.highlight_current_word = false;
+    req.scenes = {scene(5000, {word("Hi", 0, 100), word(han.substr(0, 20 * 3), 100, 2000)})};
+    EXPECT_EQ(dialogues(build_ass_captions(req, nullptr))[0].find("\\N"), std::string::npos);
+}
+
 TEST(AssCaptions, RightToLeftDetection) {
     EXPECT_TRUE(text::text_is_rtl("שלום עולם"));
     EXPECT_TRUE(text::text_is_rtl("مرحبا بالعالم ok"));
