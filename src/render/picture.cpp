@@ -152,7 +152,7 @@ std::vector<std::string> chunk_input_args(const std::vector<std::string>& segmen
 
 std::vector<std::pair<uint64_t, uint64_t>> ms_spans(const auto& layers, uint64_t video_ms) {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
-    for (const auto* l : layers) spans.emplace_back(l->start_ms, std::min(l->start_ms + l->duration_ms, video_ms));
+    for (const auto* l : layers) spans.emplace_back(l->start_ms, std::min(saturating_add(l->start_ms, l->duration_ms), video_ms));
     return spans;
 }
 
@@ -220,12 +220,12 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
             double w0 = double(frames_before) / fps, w1 = double(frames_before + count) / fps;
             std::vector<const OverlaySpec*> overlays;
             for (const auto* o : in.overlays) {
-                double s = double(o->start_ms) / 1000.0, e = double(std::min(o->start_ms + o->duration_ms, in.video_ms)) / 1000.0;
+                double s = double(o->start_ms) / 1000.0, e = double(std::min(saturating_add(o->start_ms, o->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) overlays.push_back(o);
             }
             std::vector<const GraphicLayerSpec*> graphics;
             for (const auto* g : in.graphics) {
-                double s = double(g->start_ms) / 1000.0, e = double(std::min(g->start_ms + g->duration_ms, in.video_ms)) / 1000.0;
+                double s = double(g->start_ms) / 1000.0, e = double(std::min(saturating_add(g->start_ms, g->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) graphics.push_back(g);
             }
             std::optional<std::string> captions;

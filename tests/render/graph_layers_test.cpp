@@ -72,6 +72,29 @@ TEST(LayerGraph, OverlaysInsideAChunk) {
     EXPECT_EQ(g.last_label, "v2");
 }
 
+// A layer may last "for ever" (the largest length a request can hold): it
+// shows from its start to the end of the video instead of its end wrapping
+// around to before its start.
+TEST(LayerGraph, EndlessLayersLastToTheEndOfTheVideo) {
+    OverlaySpec pic{"/m/a.png", "image", 1000, UINT64_MAX, 0, 0.5, 0.5, 0.5, 1, 0};
+    GraphicLayerSpec text;
+    text.kind = "text";
+    text.text = "Hi";
+    text.start_ms = 2000;
+    text.duration_ms = UINT64_MAX - 1000;
+    text.opacity = 1;
+    text.scale = 0.5;
+    LayerPass pass;
+    pass.base_inputs = {"-i", "combined.mp4"};
+    pass.overlays = {&pic};
+    pass.graphics = {&text};
+    pass.pass_end = 20;
+    auto g = build_layer_graph(pass, ctx1080());
+    ASSERT_EQ(g.filters.size(), 3u);
+    EXPECT_NE(g.filters[1].find("enable='between(t,1.000,20.000)'"), std::string::npos) << g.filters[1];
+    EXPECT_NE(g.filters[2].find("enable='between(t,2.000,20.000)'"), std::string::npos) << g.filters[2];
+}
+
 TEST(LayerGraph, GraphicsCheckColoursAndEscapeFontPath) {
     GraphicLayerSpec text;
     text.kind = "text";
