@@ -243,6 +243,10 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
             pass_step.seconds = std::max(w1 - w0, 0.05);
             size_t batches = std::max<size_t>(1, (overlays.size() + 23) / 24);
             for (size_t b = 0; b < batches; ++b) {
+                // The passes of a chunk share its part of the progress, in order.
+                StepProgress batch_step = pass_step;
+                batch_step.from = pass_step.from + (pass_step.to - pass_step.from) * double(b) / double(batches);
+                batch_step.to = pass_step.from + (pass_step.to - pass_step.from) * double(b + 1) / double(batches);
                 LayerPass pass;
                 pass.base_inputs = input;
                 for (size_t o = b * 24; o < std::min(overlays.size(), (b + 1) * 24); ++o) pass.overlays.push_back(overlays[o]);
@@ -264,11 +268,11 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
                                              fmt::format("[{}]", graph.last_label), "-c:v", "libx264", "-preset",
                                              "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-an", "-frames:v",
                                              fmt::format("{}", count), mid.string()});
-                    LUM_TRY(run_render_ffmpeg(host, state, enc.encoder, args, &pass_step));
+                    LUM_TRY(run_render_ffmpeg(host, state, enc.encoder, args, &batch_step));
                     input = {"-i", mid.string()};
                 } else {
                     fs::path out = in.work_dir / fmt::format("chunk_{:05}.mp4", k);
-                    LUM_TRY(run_with_cpu_fallback(host, state, enc, pass_step, [&](const EncoderSetup& e) {
+                    LUM_TRY(run_with_cpu_fallback(host, state, enc, batch_step, [&](const EncoderSetup& e) {
                         return layer_command_frames(graph, e, count, out.string());
                     }));
                     chunk_files.push_back(out.string());
