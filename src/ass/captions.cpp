@@ -267,8 +267,8 @@ double char_width(char32_t c, const WidthSource& w) {
     return width;
 }
 
-// A word escaped for a left-to-right caption. libass wraps such a caption only
-// at spaces, so a word wider than the line (Chinese or Japanese written
+// A word escaped for a caption. libass wraps a caption only at spaces (and a
+// right-to-left one not at all), so a word wider than the line (Chinese or Japanese written
 // without spaces, a very long word) is cut into pieces that fit, joined with
 // hard line breaks. Spaces inside a word are breaks libass finds itself.
 std::string escaped_fitting_word(const std::string& raw, const WidthSource& w, double max_width) {
@@ -410,14 +410,14 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
             joined += cg.plain[k];
         }
         cg.rtl = caption_is_rtl(cap.direction, joined);
-        if (!cg.rtl) {
-            joined.clear();
-            for (size_t k = 0; k < cg.plain.size(); ++k) {
-                cg.plain[k] = escaped_fitting_word(text::single_line(text::trim(g.words[k].word)), s.widths,
-                                                   s.max_width);
-                if (k) joined += ' ';
-                joined += cg.plain[k];
-            }
+        // A word wider than the line stands on a line of its own in a
+        // right-to-left layout too, so its pieces follow each other there.
+        joined.clear();
+        for (size_t k = 0; k < cg.plain.size(); ++k) {
+            cg.plain[k] =
+                escaped_fitting_word(text::single_line(text::trim(g.words[k].word)), s.widths, s.max_width);
+            if (k) joined += ' ';
+            joined += cg.plain[k];
         }
 
         if (s.animation == "none" && !(s.highlight_word && cg.words.size() > 1)) {

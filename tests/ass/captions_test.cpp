@@ -189,11 +189,24 @@ TEST(AssCaptions, WordsWiderThanTheLineAreBroken) {
     ASSERT_EQ(d.size(), 2u);
     EXPECT_NE(d[1].find(han.substr(0, 28 * 3) + "\\N" + han.substr(28 * 3) + "{"), std::string::npos) << d[1];
 
-    // Words that fit, and right-to-left captions (laid out by their own
-    // lines), are left as they are.
+    // Words that fit are left as they are.
     req.caption.highlight_current_word = false;
     req.scenes = {scene(5000, {word("Hi", 0, 100), word(han.substr(0, 20 * 3), 100, 2000)})};
     EXPECT_EQ(dialogues(build_ass_captions(req, nullptr))[0].find("\\N"), std::string::npos);
+
+    // In a right-to-left caption the long word has lines of its own, its
+    // first piece first.
+    std::string long_he;
+    for (int i = 0; i < 12; ++i) long_he += "אבגדה";  // 60 letters of 0.7 em: 41 fit
+    req.caption.animation = "karaoke";
+    req.scenes = {scene(5000, {word("שלום", 0, 100), word(long_he, 100, 2000), word("עולם", 2000, 2500)})};
+    d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 1u);
+    text = d[0].substr(d[0].find("Default,,0,0,0,,") + 16);
+    const std::string first = long_he.substr(0, 41 * 2), rest = long_he.substr(41 * 2);
+    EXPECT_TRUE(text.starts_with("{\\q2}{\\kt0\\kf10}שלום\\N{\\kt10\\kf190}" + first + "\\N" + rest +
+                                 "\\N{\\kt200\\kf50}עולם"))
+        << text;
 }
 
 TEST(AssCaptions, RightToLeftDetection) {
