@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+#include <unicode/uchar.h>
 
 #include "ass/text.hpp"
 
@@ -112,11 +113,16 @@ std::pair<std::string, std::string> motion_offsets(std::string_view preset, std:
 }
 
 double fit_font_size(double requested, std::string_view text, uint32_t width) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    n = std::max<size_t>(n, 1);
-    double limit = std::max(12.0, width * 0.88 / (double(n) * 0.6));
+    // Ems of the text: 0.6 a character, a whole em for East Asian wide and
+    // full-width ones (Chinese, Japanese), which would otherwise run past the
+    // frame's edges.
+    double ems = 0;
+    for (char32_t c : text::decode_utf8(text)) {
+        auto ea = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+        ems += ea == U_EA_WIDE || ea == U_EA_FULLWIDTH ? 1.0 : 0.6;
+    }
+    ems = std::max(ems, 0.6);
+    double limit = std::max(12.0, width * 0.88 / ems);
     return std::min(requested, limit);
 }
 
