@@ -5,6 +5,7 @@
 #include FT_ADVANCES_H
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +89,12 @@ std::string escape_ass_text(std::string_view in) {
     std::string out;
     out.reserve(in.size());
     for (char c : in) {
+        // libass has no escape for a backslash: a doubled one is shown twice,
+        // and one before "N", "n" or "h" still breaks the line or the space.
+        // An invisible word joiner after it keeps it from pairing with the
+        // next character.
         if (c == '\\')
-            out += "\\\\";
+            out += "\\\u2060";
         else if (c == '{')
             out += "\\{";
         else if (c == '}')
@@ -245,6 +250,57 @@ struct Group {
     double start = 0;
 };
 
+// One code point's width for breaking a word: East Asian wide and full-width
+// characters take a whole em (the caption font often lacks them, and the
+// fallback font draws them square); others their advance, or 0.7 em without
+// a width table.
+double char_width(char32_t c, const WidthSource& w) {
+    auto ea = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    double em = w.size;
+    double width = 0.7 * em;
+    if (w.metrics && w.metrics->units_per_em > 0) {
+        auto it = w.metrics->advances.find(c);
+        double units = it != w.metrics->advances.end() ? it->second : w.metrics->default_advance;
+        width = units * w.size / w.metrics->units_per_em;
+    }
+    if (ea == U_EA_WIDE || ea == U_EA_FULLWIDTH) width = std::max(width, em);
+    return width;
+}
+
+// A word escaped for a caption. libass wraps a caption only at spaces (and a
+// right-to-left one not at all), so a word wider than the line (Chinese or Japanese written
+// without spaces, a very long word) is cut into pieces that fit, joined with
+// hard line breaks. Spaces inside a word are breaks libass finds itself.
+std::string escaped_fitting_word(const std::string& raw, const WidthSource& w, double max_width) {
+    double widest = 0, run = 0;
+    for (char32_t c : text::decode_utf8(raw)) {
+        run = c == U' ' ? 0 : run + char_width(c, w);
+        widest = std::max(widest, run);
+    }
+    if (widest <= max_width) return escape_ass_text(raw);
+    std::string out, piece;
+    double width = 0;
+    for (size_t at = 0; at < raw.size();) {
+        // One code point as the decoder reads it (an invalid byte alone).
+        unsigned char b = static_cast<unsigned char>(raw[at]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || at + len > raw.size()) len = 1;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(raw[at + k]) >> 6) != 2) len = 1;
+        const std::u32string one = text::decode_utf8(raw.substr(at, len));
+        double cw = char_width(one.empty() ? char32_t(0xFFFD) : one.front(), w);
+        if (!piece.empty() && width + cw > max_width) {
+            out += escape_ass_text(piece) + "\\N";
+            piece.clear();
+            width = 0;
+        }
+        piece += raw.substr(at, len);
+        width = raw[at] == ' ' ? 0 : width + cw;
+        at += len;
+    }
+    return out + escape_ass_text(piece);
+}
+
 bool ends_caption(const std::string& word) {
     auto t = text::trim_end(word);
     return !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?');
@@ -354,6 +410,15 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
             joined += cg.plain[k];
         }
         cg.rtl = caption_is_rtl(cap.direction, joined);
+        // A word wider than the line stands on a line of its own in a
+        // right-to-left layout too, so its pieces follow each other there.
+        joined.clear();
+        for (size_t k = 0; k < cg.plain.size(); ++k) {
+            cg.plain[k] =
+                escaped_fitting_word(text::single_line(text::trim(g.words[k].word)), s.widths, s.max_width);
+            if (k) joined += ' ';
+            joined += cg.plain[k];
+        }
 
         if (s.animation == "none" && !(s.highlight_word && cg.words.size() > 1)) {
             append_dialogue(out, start, end, joined);

@@ -39,7 +39,8 @@ struct WidthSource {
 std::string ass_colour(std::string_view colour);
 // Seconds as "H:MM:SS.CC".
 std::string ass_timestamp(double seconds);
-// Backslashes and braces escaped so a word is never read as an override tag.
+// Braces escaped and each backslash followed by a word joiner (U+2060), so a
+// word is never read as an override tag or an escape and shows as written.
 std::string escape_ass_text(std::string_view text);
 // A scene's words with their times scaled into the scene when the last word
 // ends after it.

@@ -82,7 +82,7 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     }
 
     for (const auto& c : in.audio_clips) {
-        double len = std::max(std::min(double(c.start_ms + c.duration_ms) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
+        double len = std::max(std::min(double(saturating_add(c.start_ms, c.duration_ms)) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
         if (c.repeat) args.insert(args.end(), {"-stream_loop", "-1"});
         append(args, seek_args(c.source_in_ms));
         args.insert(args.end(), {"-t", s3(len), "-i", c.path});
@@ -176,7 +176,7 @@ std::vector<MixInput> audio_clip_mix_inputs(const std::vector<AudioClipSpec>& cl
     std::vector<MixInput> out;
     for (const auto& c : clips) {
         MixInput m;
-        m.end = std::min(c.start_ms + c.duration_ms, video_ms);
+        m.end = std::min(saturating_add(c.start_ms, c.duration_ms), video_ms);
         double len = clip_len(c.start_ms, *m.end);
         if (c.repeat) m.input_args.insert(m.input_args.end(), {"-stream_loop", "-1"});
         append(m.input_args, seek_args(c.source_in_ms));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+#include <unicode/uchar.h>
 
 #include "ass/text.hpp"
 
@@ -112,11 +113,16 @@ std::pair<std::string, std::string> motion_offsets(std::string_view preset, std:
 }
 
 double fit_font_size(double requested, std::string_view text, uint32_t width) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    n = std::max<size_t>(n, 1);
-    double limit = std::max(12.0, width * 0.88 / (double(n) * 0.6));
+    // Ems of the text: 0.6 a character, a whole em for East Asian wide and
+    // full-width ones (Chinese, Japanese), which would otherwise run past the
+    // frame's edges.
+    double ems = 0;
+    for (char32_t c : text::decode_utf8(text)) {
+        auto ea = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+        ems += ea == U_EA_WIDE || ea == U_EA_FULLWIDTH ? 1.0 : 0.6;
+    }
+    ems = std::max(ems, 0.6);
+    double limit = std::max(12.0, width * 0.88 / ems);
     return std::min(requested, limit);
 }
 
@@ -214,14 +220,35 @@ Status check_look_chain(std::string_view chain) {
         if (bad) return fail(fmt::format("The colour look can't be used: \"{}\" reads or writes files.", lower));
         return {};
     };
-    for (char c : chain) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            word += c;
-        } else {
-            LUM_CHECK(check_word());
+    // ffmpeg reads filter and option names after dropping quotes and
+    // backslash escapes, twice over (the graph, then each filter's options),
+    // so "mo\\vie" or "'mo'vie" is still "movie": the words are checked as
+    // written and after each level of unquoting.
+    auto unquote = [](std::string_view text) {
+        std::string out;
+        bool quoted = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\'')
+                quoted = !quoted;
+            else if (c == '\\' && !quoted && i + 1 < text.size())
+                out += text[++i];
+            else
+                out += c;
         }
+        return out;
+    };
+    const std::string once = unquote(chain), twice = unquote(once);
+    for (std::string_view text : {chain, std::string_view(once), std::string_view(twice)}) {
+        for (char c : text) {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+            } else {
+                LUM_CHECK(check_word());
+            }
+        }
+        LUM_CHECK(check_word());
     }
-    LUM_CHECK(check_word());
     return {};
 }
 

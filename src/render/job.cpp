@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <iostream>
+#include <tuple>
 
 #include "app/log.hpp"
 #include "ass/captions.hpp"
@@ -41,6 +42,7 @@ struct SceneStep {
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
     StepProgress step;
+    std::optional<uint64_t> frame_limit;
 };
 
 Result<uint64_t> render_scene_segment(SceneStep& s) {
@@ -50,6 +52,7 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
     in.look = s.look;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
+    in.frame_limit = s.frame_limit;
     if (wants_held_length(s.scene)) {
         if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
     }
@@ -62,7 +65,8 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
 // Folds one sound category into intermediate WAV files until it is small
 // enough for the final mix.
 Result<std::vector<MixInput>> premix_inputs(Host& host, RenderState& state, std::vector<MixInput> list,
-                                            const fs::path& work, std::string_view label, const StepProgress& base) {
+                                            const fs::path& work, std::string_view label, const StepProgress& base,
+                                            size_t category, size_t categories) {
     for (uint64_t pass = 0;; ++pass) {
         if (list.size() < 17 && mix_input_estimate(list) <= 6000) return list;
         auto groups = fold_groups(std::move(list));
@@ -72,6 +76,8 @@ Result<std::vector<MixInput>> premix_inputs(Host& host, RenderState& state, std:
             const auto& group = groups[g];
             fs::path out = work / fold_file_name(label, pass, g);
             StepProgress step = base;
+            std::tie(step.from, step.to) =
+                fold_step_range({base.from, base.to}, category, categories, pass, g, groups.size());
             step.counter = std::make_pair(uint64_t(g + 1), uint64_t(groups.size()));
             step.seconds = std::max(group.end ? double(*group.end - group.start) / 1000.0 : 1.0, 0.5);
             LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, fold_group_command(group, out.string()),
@@ -127,6 +133,22 @@ uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t report
         if (diff < 3) frames = reported;
     }
     return frames;
+}
+
+std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps,
+                                          uint64_t frames_before) {
+    if (duration_ms < 300) return std::nullopt;
+    double end = std::round(double(saturating_add(done_ms, duration_ms)) * double(fps) / 1000.0);
+    uint64_t end_frame = end >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(end);
+    return end_frame > frames_before ? std::max<uint64_t>(end_frame - frames_before, 1) : 1;
+}
+
+std::pair<double, double> fold_step_range(std::pair<double, double> range, size_t category, size_t categories,
+                                          uint64_t pass, size_t group, size_t groups) {
+    double share = (range.second - range.first) / double(std::max<size_t>(categories, 1));
+    double c0 = range.first + share * double(category), c1 = c0 + share;
+    if (pass > 0 || groups == 0) return {c1, c1};
+    return {c0 + share * double(group) / double(groups), c0 + share * double(group + 1) / double(groups)};
 }
 
 double caption_px(uint32_t size, uint32_t width, uint32_t height) {
@@ -224,7 +246,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         segments.clear();
         frames.clear();
         std::optional<std::string> pending_handle;
-        uint64_t done_ms = 0;
+        uint64_t done_ms = 0, frames_done = 0;
         bool restarted = false;
         for (size_t i = 0; i < n; ++i) {
             LUM_CHECK(check_cancelled(state));
@@ -247,7 +269,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               fmt::format("Rendering scenes · {}", gpu::encoder_label(enc.encoder)),
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
-            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step};
+            const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
+            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
                 std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
@@ -263,7 +286,10 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
             }
             pending_handle = outgoing ? std::optional(outgoing->first) : std::nullopt;
             segments.push_back(seg);
-            frames.push_back(segment_frame_count(scene.duration_ms, enc.fps, *result));
+            uint64_t count = segment_frame_count(scene.duration_ms, enc.fps, *result);
+            if (limit) count = std::min(count, *limit);
+            frames.push_back(count);
+            frames_done += count;
             done_ms += scene.duration_ms;
         }
         if (!restarted) break;
@@ -341,26 +367,34 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     AudioMixInputs mix;
     mix.picture_path = stage;
     mix.video_ms = video_ms;
+    // The categories that fold share the pre-mix part of the progress.
+    std::vector<AudioClipSpec> clips;
+    for (const auto* c : clips_audible) clips.push_back(*c);
+    const bool fold_voice = !req.narration && needs_folding(narration_mix_inputs(req.narration_clips));
+    const bool fold_clips = needs_folding(audio_clip_mix_inputs(clips, video_ms));
+    const bool fold_pens = needs_folding(pen_clip_mix_inputs(req.pen_clips));
+    const size_t fold_count = size_t(fold_voice) + size_t(fold_clips) + size_t(fold_pens);
+    size_t fold_index = 0;
     if (req.narration) {
         mix.narration = req.narration;
     } else {
         auto inputs = narration_mix_inputs(req.narration_clips);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.narration_clips = premixed_narration_clips(
-                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "voice", premix)));
+            mix.narration_clips = premixed_narration_clips(LUM_TRY(
+                premix_inputs(host, state, std::move(inputs), work, "voice", premix, fold_index++, fold_count)));
         } else {
             mix.narration_clips = req.narration_clips;
         }
     }
     {
-        std::vector<AudioClipSpec> clips;
-        for (const auto* c : clips_audible) clips.push_back(*c);
         auto inputs = audio_clip_mix_inputs(clips, video_ms);
         if (needs_folding(inputs)) {
             folded = true;
             mix.audio_clips = premixed_audio_clips(
-                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers", premix)), video_ms);
+                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers", premix, fold_index++,
+                                      fold_count)),
+                video_ms);
         } else {
             mix.audio_clips = std::move(clips);
         }
@@ -369,8 +403,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         auto inputs = pen_clip_mix_inputs(req.pen_clips);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.pen_clips =
-                premixed_pen_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "pens", premix)));
+            mix.pen_clips = premixed_pen_clips(LUM_TRY(
+                premix_inputs(host, state, std::move(inputs), work, "pens", premix, fold_index++, fold_count)));
         } else {
             mix.pen_clips = req.pen_clips;
         }

@@ -41,6 +41,20 @@ std::vector<HandlePlanEntry> handle_plan(const std::vector<RenderScene>& scenes)
 // count when that is close.
 uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t reported);
 
+// The most frames a scene segment may write so that it ends on the frame
+// nearest to the scene's end on the sound's time line (`done_ms` + its
+// length), given the frames the earlier segments hold; at least one. None for
+// a scene under 0.3 s, which keeps its minimum length (the next scene then
+// gives those frames back).
+std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps,
+                                          uint64_t frames_before);
+
+// The progress range of one fold group of the sound pre-mix: the folding
+// categories share `range` in equal parts, in order; the groups of a
+// category's first pass share its part; later passes report at its end.
+std::pair<double, double> fold_step_range(std::pair<double, double> range, size_t category, size_t categories,
+                                          uint64_t pass, size_t group, size_t groups);
+
 // The caption size in output pixels.
 double caption_px(uint32_t size, uint32_t width, uint32_t height);
 

@@ -46,7 +46,7 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
     for (const OverlaySpec* ov : pass.overlays) {
         ++n;
         double s = double(ov->start_ms) / 1000.0;
-        double e = double(ov->start_ms + ov->duration_ms) / 1000.0;
+        double e = double(saturating_add(ov->start_ms, ov->duration_ms)) / 1000.0;
         if (limit_end) e = std::min(e, ctx.video_end);
         double s0 = std::max(s, 0.0);
         double a = std::max(W0, s0);
@@ -113,7 +113,7 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
     for (const GraphicLayerSpec* gl : pass.graphics) {
         double Z = pass.chunk_relative ? W0 : 0.0;
         double t0 = std::max(double(gl->start_ms) / 1000.0, 0.0) - Z;
-        double end = double(gl->start_ms + gl->duration_ms) / 1000.0;
+        double end = double(saturating_add(gl->start_ms, gl->duration_ms)) / 1000.0;
         if (limit_end) end = std::min(end, ctx.video_end);
         double t1 = end - Z;
         std::string enable = fmt::format("between(t,{:.3f},{:.3f})", t0, t1);
@@ -245,8 +245,9 @@ std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderS
     }
     for (auto& a : gpu::encoder_args(enc.encoder, enc.width, enc.height, enc.fps, enc.preset)) args.push_back(a);
     args.insert(args.end(), {"-r", fmt::format("{}", plan.fps), "-an", "-map",
-                             plan.use_graph || plan.handle_path ? "[vout]" : "0:v", "-t", plan.duration_text,
-                             plan.output_path});
+                             plan.use_graph || plan.handle_path ? "[vout]" : "0:v", "-t", plan.duration_text});
+    if (plan.frames) args.insert(args.end(), {"-frames:v", fmt::format("{}", *plan.frames)});
+    args.push_back(plan.output_path);
     if (plan.handle_path) {
         args.insert(args.end(), {"-map", "[hout]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "12",
                                  "-pix_fmt", "yuv420p", "-r", fmt::format("{}", plan.fps), "-an", "-t",

@@ -65,6 +65,7 @@ struct SegmentPlan {
     double handle_duration = 0;
     uint32_t fps = 30;
     bool use_graph = false;
+    std::optional<uint64_t> frames;  // most frames of the segment (not of the handle)
 };
 
 std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderSetup& enc);

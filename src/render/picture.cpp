@@ -152,7 +152,7 @@ std::vector<std::string> chunk_input_args(const std::vector<std::string>& segmen
 
 std::vector<std::pair<uint64_t, uint64_t>> ms_spans(const auto& layers, uint64_t video_ms) {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
-    for (const auto* l : layers) spans.emplace_back(l->start_ms, std::min(l->start_ms + l->duration_ms, video_ms));
+    for (const auto* l : layers) spans.emplace_back(l->start_ms, std::min(saturating_add(l->start_ms, l->duration_ms), video_ms));
     return spans;
 }
 
@@ -220,12 +220,12 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
             double w0 = double(frames_before) / fps, w1 = double(frames_before + count) / fps;
             std::vector<const OverlaySpec*> overlays;
             for (const auto* o : in.overlays) {
-                double s = double(o->start_ms) / 1000.0, e = double(std::min(o->start_ms + o->duration_ms, in.video_ms)) / 1000.0;
+                double s = double(o->start_ms) / 1000.0, e = double(std::min(saturating_add(o->start_ms, o->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) overlays.push_back(o);
             }
             std::vector<const GraphicLayerSpec*> graphics;
             for (const auto* g : in.graphics) {
-                double s = double(g->start_ms) / 1000.0, e = double(std::min(g->start_ms + g->duration_ms, in.video_ms)) / 1000.0;
+                double s = double(g->start_ms) / 1000.0, e = double(std::min(saturating_add(g->start_ms, g->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) graphics.push_back(g);
             }
             std::optional<std::string> captions;
@@ -243,6 +243,10 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
             pass_step.seconds = std::max(w1 - w0, 0.05);
             size_t batches = std::max<size_t>(1, (overlays.size() + 23) / 24);
             for (size_t b = 0; b < batches; ++b) {
+                // The passes of a chunk share its part of the progress, in order.
+                StepProgress batch_step = pass_step;
+                batch_step.from = pass_step.from + (pass_step.to - pass_step.from) * double(b) / double(batches);
+                batch_step.to = pass_step.from + (pass_step.to - pass_step.from) * double(b + 1) / double(batches);
                 LayerPass pass;
                 pass.base_inputs = input;
                 for (size_t o = b * 24; o < std::min(overlays.size(), (b + 1) * 24); ++o) pass.overlays.push_back(overlays[o]);
@@ -264,11 +268,11 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
                                              fmt::format("[{}]", graph.last_label), "-c:v", "libx264", "-preset",
                                              "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-an", "-frames:v",
                                              fmt::format("{}", count), mid.string()});
-                    LUM_TRY(run_render_ffmpeg(host, state, enc.encoder, args, &pass_step));
+                    LUM_TRY(run_render_ffmpeg(host, state, enc.encoder, args, &batch_step));
                     input = {"-i", mid.string()};
                 } else {
                     fs::path out = in.work_dir / fmt::format("chunk_{:05}.mp4", k);
-                    LUM_TRY(run_with_cpu_fallback(host, state, enc, pass_step, [&](const EncoderSetup& e) {
+                    LUM_TRY(run_with_cpu_fallback(host, state, enc, batch_step, [&](const EncoderSetup& e) {
                         return layer_command_frames(graph, e, count, out.string());
                     }));
                     chunk_files.push_back(out.string());

@@ -145,6 +145,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     plan.duration_text = dur_text;
     plan.output_path = in.output_path;
     plan.fps = fps;
+    plan.frames = in.frame_limit;
     if (in.outgoing_handle) {
         plan.handle_path = in.outgoing_handle->first;
         plan.handle_duration = in.outgoing_handle->second;

@@ -21,6 +21,7 @@ struct SceneGraphInput {
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
+    std::optional<uint64_t> frame_limit;    // most frames the segment writes
 };
 
 // The three camera expressions (zoom, x, y) of a move over `last_frame` frames.

@@ -169,6 +169,19 @@ TEST_F(Burn, RightToLeftHighlightPicksTheWordOnTheRight) {
     EXPECT_LT(red3.mean_x, white3.mean_x);
 }
 
+TEST_F(Burn, AWordWiderThanTheFrameStaysInsideIt) {
+    auto req = request({word("Supercalifragilisticexpialidociousandevenlongerwords", 0, 2000)});
+    Frame f = burn(req, 0.5);
+    auto all = stats(f, Paint::White, 0, kH);
+    EXPECT_GT(all.count, 300);
+    // Nothing touches the outer columns of the frame.
+    int edge = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x : {0, 1, 2, 3, kW - 4, kW - 3, kW - 2, kW - 1})
+            if (paint(f.at(x, y)) == Paint::White) ++edge;
+    EXPECT_EQ(edge, 0);
+}
+
 TEST_F(Burn, BackgroundStyleDrawsABoxBehindTheWord) {
     auto req = request({word("Boxed", 0, 1000), word("word", 1000, 2000)});
     req.caption.highlight_current_word = true;

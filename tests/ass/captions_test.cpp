@@ -130,10 +130,83 @@ TEST(AssCaptions, WordsAreEscapedAndKeptOnOneLine) {
     auto d = dialogues(script);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0],
-              "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\\b1\\}x two lines Dialogue: "
+              "Dialogue: 0,0:00:00.00,0:00:00.30,Default,,0,0,0,,\\{\\\u2060b1\\}x two lines Dialogue: "
               "0,0:00:00.00,9:00:00.00,Default,,0,0,0,,own [Events]");
     // Exactly one events section, one line per event.
     EXPECT_EQ(script.find("\n[Events]\n"), script.rfind("\n[Events]"));
+}
+
+// The text libass shows for a Dialogue text without override blocks: "\N"
+// breaks the line, "\n" is a space, "\h" a hard space, "\{" and "\}" are
+// braces; any other backslash is shown as it is. The word joiner is invisible.
+std::string shown_by_libass(const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\\' && i + 1 < t.size()) {
+            char n = t[i + 1];
+            if (n == 'N' || n == 'n' || n == 'h' || n == '{' || n == '}') {
+                out += n == 'N' ? "<break>" : n == 'n' ? " " : n == 'h' ? "<hard space>" : std::string(1, n);
+                ++i;
+                continue;
+            }
+        }
+        if (t.compare(i, 3, "\u2060") == 0) {
+            i += 2;
+            continue;
+        }
+        out += t[i];
+    }
+    return out;
+}
+
+TEST(AssCaptions, BackslashesInWordsAreShownAsWritten) {
+    for (std::string w : {"C:\\Notes", "a\\b", "x\\h", "\\\\N", "\\{b1}", "\\\\", "end\\"})
+        EXPECT_EQ(shown_by_libass(escape_ass_text(w)), w) << w;
+    auto req = caption_request(1920, 1080);
+    req.scenes = {scene(5000, {word("C:\\Notes", 0, 100)})};
+    EXPECT_EQ(shown_by_libass(dialogues(build_ass_captions(req, nullptr))[0]),
+              "Dialogue: 0,0:00:00.00,0:00:00.10,Default,,0,0,0,,C:\\Notes");
+}
+
+// libass wraps a left-to-right caption only at spaces: a word wider than the
+// line (Chinese or Japanese written without spaces, a very long word) would
+// run off both sides of the frame, so such a word is broken into lines.
+TEST(AssCaptions, WordsWiderThanTheLineAreBroken) {
+    auto req = caption_request(1920, 1080);  // lines of 1840 units
+    req.caption.size = 64;
+    const std::string han = "这是一个很长的中文句子没有空格看看字幕会不会自动换行还是会超出画面的边界";  // 36
+    req.scenes = {scene(5000, {word("Hi", 0, 100), word(han, 100, 2000)})};
+    auto d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 1u);
+    std::string text = d[0].substr(d[0].find("Default,,0,0,0,,") + 16);
+    ASSERT_TRUE(text.starts_with("Hi ")) << text;
+    // 28 characters of 64 units fit a line; the rest goes on the next.
+    EXPECT_EQ(text, "Hi " + han.substr(0, 28 * 3) + "\\N" + han.substr(28 * 3)) << text;
+
+    // With the word highlighted the break stays inside the tags.
+    req.caption.highlight_current_word = true;
+    d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NE(d[1].find(han.substr(0, 28 * 3) + "\\N" + han.substr(28 * 3) + "{"), std::string::npos) << d[1];
+
+    // Words that fit are left as they are.
+    req.caption.highlight_current_word = false;
+    req.scenes = {scene(5000, {word("Hi", 0, 100), word(han.substr(0, 20 * 3), 100, 2000)})};
+    EXPECT_EQ(dialogues(build_ass_captions(req, nullptr))[0].find("\\N"), std::string::npos);
+
+    // In a right-to-left caption the long word has lines of its own, its
+    // first piece first.
+    std::string long_he;
+    for (int i = 0; i < 12; ++i) long_he += "אבגדה";  // 60 letters of 0.7 em: 41 fit
+    req.caption.animation = "karaoke";
+    req.scenes = {scene(5000, {word("שלום", 0, 100), word(long_he, 100, 2000), word("עולם", 2000, 2500)})};
+    d = dialogues(build_ass_captions(req, nullptr));
+    ASSERT_EQ(d.size(), 1u);
+    text = d[0].substr(d[0].find("Default,,0,0,0,,") + 16);
+    const std::string first = long_he.substr(0, 41 * 2), rest = long_he.substr(41 * 2);
+    EXPECT_TRUE(text.starts_with("{\\q2}{\\kt0\\kf10}שלום\\N{\\kt10\\kf190}" + first + "\\N" + rest +
+                                 "\\N{\\kt200\\kf50}עולם"))
+        << text;
 }
 
 TEST(AssCaptions, RightToLeftDetection) {

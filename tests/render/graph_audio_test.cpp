@@ -91,6 +91,24 @@ TEST(AudioMix, ClipsWithoutDuckingAndMusicAfterTheEnd) {
     EXPECT_NE(graph_of(build_audio_mix(in)).find("[pen4]anull[pen]"), std::string::npos);
 }
 
+// A sound layer that lasts "for ever" plays from its start to the end of the
+// video, whether mixed directly or folded first.
+TEST(AudioMix, EndlessClipsPlayToTheEndOfTheVideo) {
+    AudioMixInputs in;
+    in.picture_path = "s.mp4";
+    in.output_path = "o.mp4";
+    in.video_ms = 4000;
+    in.audio_clips = {{"c.wav", 1000, UINT64_MAX, 0, 1.0, 0, false}};
+    auto args = build_audio_mix(in);
+    auto input = std::find(args.begin(), args.end(), "c.wav");
+    ASSERT_NE(input, args.end());
+    EXPECT_EQ(*(input - 2), "3.000");
+    auto folded = audio_clip_mix_inputs(in.audio_clips, 4000);
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0].end, std::optional<uint64_t>(4000));
+    EXPECT_EQ(folded[0].input_args, (std::vector<std::string>{"-t", "3.000"}));
+}
+
 TEST(AudioFolding, GroupsFilesAndConversionBack) {
     std::vector<AudioClipSpec> clips;
     for (int i = 39; i >= 0; --i) clips.push_back(AudioClipSpec{fmt::format("c{}.wav", i), uint64_t(i) * 100, 200, 0, 1, 0, false});

@@ -66,6 +66,69 @@ TEST(RenderJobRules, FrameCountsCaptionSizeAndPreset) {
     EXPECT_EQ(x264_preset(721), "fast");
 }
 
+// Every scene segment would otherwise be rounded up to whole frames on its
+// own, and the picture would fall behind the narration by up to a frame per
+// scene. The limits keep each scene's end on the sound's time line.
+TEST(RenderJobRules, SceneFramesFollowTheSoundTimeline) {
+    struct Case {
+        uint64_t scene_ms;
+        uint32_t fps;
+        int scenes;
+        uint64_t total_frames;
+    } cases[] = {
+        {1250, 30, 40, 1500},  // 37.5 frames a scene; 50 s of video
+        {1234, 30, 60, 2221},  // 74.04 s
+        {1001, 24, 50, 1201},  // 50.05 s
+        {4000, 25, 3, 300},
+    };
+    for (const auto& c : cases) {
+        uint64_t done_ms = 0, frames = 0;
+        for (int i = 0; i < c.scenes; ++i) {
+            auto n = scene_frame_limit(done_ms, c.scene_ms, c.fps, frames);
+            ASSERT_TRUE(n.has_value());
+            frames += *n;
+            done_ms += c.scene_ms;
+            // The end of each scene lies within half a frame of its time.
+            EXPECT_NEAR(double(frames), double(done_ms) * c.fps / 1000.0, 0.5) << c.scene_ms << " scene " << i;
+        }
+        EXPECT_EQ(frames, c.total_frames) << c.scene_ms << " at " << c.fps;
+    }
+    // A scene under 0.3 s keeps its minimum length; the next one gives the
+    // extra frames back, but never writes less than one frame.
+    EXPECT_FALSE(scene_frame_limit(0, 100, 30, 0).has_value());
+    EXPECT_FALSE(scene_frame_limit(0, 0, 30, 0).has_value());
+    EXPECT_EQ(scene_frame_limit(100, 2000, 30, 9), 54u);
+    EXPECT_EQ(scene_frame_limit(0, 300, 30, 40), 1u);
+}
+
+// Folding many sound clips runs one ffmpeg step per group, in up to three
+// categories and several passes; the progress they report only moves forward
+// and stays inside the pre-mix range.
+TEST(RenderJobRules, FoldProgressOnlyMovesForward) {
+    const std::pair<double, double> range{0.9, 0.94};
+    struct Run {
+        size_t category;
+        uint64_t pass;
+        size_t groups;
+    };
+    const Run runs[] = {{0, 0, 4}, {0, 1, 1}, {1, 0, 2}, {2, 0, 3}};
+    double last = range.first;
+    for (const auto& r : runs) {
+        for (size_t g = 0; g < r.groups; ++g) {
+            auto [from, to] = fold_step_range(range, r.category, 3, r.pass, g, r.groups);
+            EXPECT_GE(from, last - 1e-12) << r.category << " " << r.pass << " " << g;
+            EXPECT_GE(to, from);
+            EXPECT_LE(to, range.second + 1e-12);
+            last = to;
+        }
+    }
+    EXPECT_NEAR(last, range.second, 1e-12);
+    // One category with two groups: each group takes half of the range.
+    auto first = fold_step_range(range, 0, 1, 0, 0, 2);
+    EXPECT_NEAR(first.first, 0.9, 1e-12);
+    EXPECT_NEAR(first.second, 0.92, 1e-12);
+}
+
 TEST(RenderJobRules, FatalProblemMessage) {
     EXPECT_EQ(fatal_problems_message({{"Opening", "file not found", "/a.png"}}),
               "Nothing was rendered: 1 file this video needs can't be used.\nOpening — file not found (/a.png)");

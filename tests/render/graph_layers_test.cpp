@@ -2,6 +2,7 @@
 // and the scene graph with camera moves and grades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/layers.hpp"
@@ -69,6 +70,29 @@ TEST(LayerGraph, OverlaysInsideAChunk) {
     EXPECT_TRUE(g.filters[2].starts_with("[2:v]scale=540:-2:flags=bicubic,format=rgba,tpad=start_duration=0.000"));
     EXPECT_NE(g.filters[3].find("x='(main_w*1.0000)-(overlay_w/2)':y='(main_h*0.0000)"), std::string::npos);
     EXPECT_EQ(g.last_label, "v2");
+}
+
+// A layer may last "for ever" (the largest length a request can hold): it
+// shows from its start to the end of the video instead of its end wrapping
+// around to before its start.
+TEST(LayerGraph, EndlessLayersLastToTheEndOfTheVideo) {
+    OverlaySpec pic{"/m/a.png", "image", 1000, UINT64_MAX, 0, 0.5, 0.5, 0.5, 1, 0};
+    GraphicLayerSpec text;
+    text.kind = "text";
+    text.text = "Hi";
+    text.start_ms = 2000;
+    text.duration_ms = UINT64_MAX - 1000;
+    text.opacity = 1;
+    text.scale = 0.5;
+    LayerPass pass;
+    pass.base_inputs = {"-i", "combined.mp4"};
+    pass.overlays = {&pic};
+    pass.graphics = {&text};
+    pass.pass_end = 20;
+    auto g = build_layer_graph(pass, ctx1080());
+    ASSERT_EQ(g.filters.size(), 3u);
+    EXPECT_NE(g.filters[1].find("enable='between(t,1.000,20.000)'"), std::string::npos) << g.filters[1];
+    EXPECT_NE(g.filters[2].find("enable='between(t,2.000,20.000)'"), std::string::npos) << g.filters[2];
 }
 
 TEST(LayerGraph, GraphicsCheckColoursAndEscapeFontPath) {
@@ -147,6 +171,32 @@ TEST(SegmentCommand, HandleGraphAndSimpleChain) {
     EXPECT_EQ(b[4], "scale=1920:1080,format=yuv420p,format=nv12,hwupload");
     EXPECT_EQ(std::vector<std::string>(b.end() - 5, b.end()),
               (std::vector<std::string>{"-map", "0:v", "-t", "4.000", "seg_000.mp4"}));
+}
+
+TEST(SegmentCommand, FrameLimitStopsTheSegmentOnly) {
+    EncoderSetup enc{gpu::VideoEncoder::Cpu, 640, 360, 30, "veryfast"};
+    RenderScene sc;
+    sc.visual_kind = "image";
+    sc.visual_path = "in.png";
+    sc.duration_ms = 1250;
+    SceneGraphInput in;
+    in.scene = &sc;
+    in.enc = enc;
+    in.output_path = "seg_000.mp4";
+    in.outgoing_handle = std::make_pair(std::string("handle_000.mp4"), 0.5);
+    in.frame_limit = 37;
+    auto a = segment_command(scene_segment_plan(in), enc);
+    auto seg = std::find(a.begin(), a.end(), "seg_000.mp4");
+    ASSERT_NE(seg, a.end());
+    EXPECT_EQ(std::vector<std::string>(seg - 4, seg + 1),
+              (std::vector<std::string>{"-t", "1.250", "-frames:v", "37", "seg_000.mp4"}));
+    // The handle output keeps its own length.
+    EXPECT_EQ(std::count(a.begin(), a.end(), "-frames:v"), 1);
+    EXPECT_EQ(a.back(), "handle_000.mp4");
+
+    in.frame_limit.reset();
+    auto b = segment_command(scene_segment_plan(in), enc);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "-frames:v"), 0);
 }
 
 TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {

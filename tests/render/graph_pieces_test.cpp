@@ -33,6 +33,12 @@ TEST(Expressions, EaseMotionAndFontFit) {
     EXPECT_NEAR(fit_font_size(100, std::string(40, 'a'), 1080), 39.6, 1e-9);
     EXPECT_DOUBLE_EQ(fit_font_size(100, std::string(200, 'a'), 1080), 12);
     EXPECT_DOUBLE_EQ(fit_font_size(20, "hi", 1080), 20);
+    // Chinese and Japanese characters are a whole em wide, not 0.6: twenty
+    // of them fit 88 % of 1080 pixels at 47.52 pixels.
+    std::string han;
+    for (int i = 0; i < 20; ++i) han += "字";
+    EXPECT_NEAR(fit_font_size(100, han, 1080), 47.52, 1e-9);
+    EXPECT_NEAR(fit_font_size(1000, "ab字字", 1080), 1080 * 0.88 / 3.2, 1e-9);
     EXPECT_EQ(input_decoder_args("/m/Clip.WEBM"), (std::vector<std::string>{"-c:v", "libvpx-vp9"}));
     EXPECT_TRUE(input_decoder_args("/m/clip.mp4").empty());
 }
@@ -97,6 +103,19 @@ TEST(LookChain, RefusesStatementsLabelsAndFileAccess) {
         "eq=contrast='1':x=1,MOVIE=a",
     };
     for (auto* c : refused) EXPECT_FALSE(check_look_chain(c)) << c;
+    // ffmpeg drops quotes and backslash escapes from filter and option names
+    // before it looks them up, so a name split by either is still that name.
+    const char* disguised[] = {
+        "drawtext=textf\\ile=/etc/shadow",
+        "eq,mo\\vie=/etc/passwd",
+        "eq,'mo'vie=/etc/passwd",
+        "eq,send'c'md=f=cmds.txt",
+        "eq,z\\mq",
+        "lu't3'd=/home/u/.ssh/id_rsa",
+    };
+    for (auto* c : disguised) EXPECT_FALSE(check_look_chain(c)) << c;
+    // Quoted values stay usable.
+    EXPECT_TRUE(check_look_chain("lutyuv=y='clip(val*1.1,0,255)',curves=all='0/0 0.5/0.6 1/1'"));
 }
 
 TEST(LightPieces, TimingLeakGlowBlendAndZoom) {

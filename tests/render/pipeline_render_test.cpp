@@ -318,6 +318,14 @@ TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
     EXPECT_FALSE(fs::exists(app.segments() / "layers_0_00002.wav"));
     auto pcm = mono_pcm(out);
     EXPECT_GT(tone_level(pcm, 800, 0.0, 1.8), 0.01);
+    // Progress through the passes and the folded groups never goes back.
+    double last_value = 0;
+    for (const auto& e : app.host.events()) {
+        if (e.name != "render://progress") continue;
+        double value = e.payload["value"];
+        EXPECT_GE(value, last_value) << e.payload.dump();
+        last_value = value;
+    }
 }
 
 TEST(RenderPipeline, RefusesEmptyRequestsAndCraftedLooks) {
