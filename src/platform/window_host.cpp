@@ -117,17 +117,32 @@ std::string read_all(GInputStream* in) {
     return out;
 }
 
-// Runs a function on the main thread (at once when already there).
+}  // namespace
+
 void on_main_thread(std::function<void()> fn) {
+    GMainContext* loop = g_main_context_default();
+    if (g_main_context_is_owner(loop)) {
+        fn();
+        return;
+    }
+    // Always queued otherwise: a worker must never take the idle loop over
+    // and run GTK work itself (before the loop starts, or after it ended
+    // while the window is being torn down).
     auto* boxed = new std::function<void()>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer p) -> gboolean {
             (*static_cast<std::function<void()>*>(p))();
             return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    g_source_attach(source, loop);
+    g_source_unref(source);
 }
+
+namespace {
 
 const char* json_string(const json::Value& args, std::string_view key) {
     const json::Value* v = args.find(key);

@@ -55,6 +55,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Runs a function on the thread of the window's event loop: at once when
+// called on it while it runs the loop, otherwise queued for the loop.
+void on_main_thread(std::function<void()> fn);
+
 // The script that delivers one event to the page.
 std::string event_script(std::string_view event, const json::Out& payload);
 
