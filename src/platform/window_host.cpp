@@ -13,6 +13,7 @@
 
 #include "app/app_info.hpp"
 #include "app/log.hpp"
+#include "commands/mod.hpp"
 #include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
 
@@ -630,10 +631,10 @@ struct WindowHost::Impl {
 
 WindowHost::WindowHost(AppFolders folders, const AssetTable& ui, WindowOptions options)
     : folders_(std::move(folders)), ui_(ui), options_(options), impl_(std::make_unique<Impl>(*this)) {
-    // The interface's workspace in the temporary folder is readable from the start.
-    std::error_code ec;
-    fs::path temp = fs::temp_directory_path(ec);
-    if (!ec) (void)scope_.allow(temp / "lumarro", AssetScope::Depth::Recursive);
+    // The interface's workspace is readable from the start: the private one
+    // the commands write to, never a "lumarro" folder that anyone could have
+    // made (or linked elsewhere) in the shared temporary folder.
+    (void)scope_.allow(workspace_root(), AssetScope::Depth::Recursive);
 }
 
 WindowHost::~WindowHost() = default;

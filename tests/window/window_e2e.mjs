@@ -25,6 +25,7 @@ const env = {
   XDG_DATA_HOME: path.join(scratch, "data"),
   XDG_STATE_HOME: path.join(scratch, "state"),
   TMPDIR: tmp,
+  XDG_RUNTIME_DIR: tmp,
 };
 
 // Fixtures: a granted file, a file outside every grant, a link out of the grant.
