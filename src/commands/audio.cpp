@@ -54,7 +54,10 @@ Result<fs::path> ffmpeg_path() {
     std::error_code ec;
     if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside;
     if (auto found = platform::find_program("ffmpeg")) return *found;
-    return fs::path("ffmpeg");
+    // Not the bare name: starting "ffmpeg" would run whatever file of that
+    // name lies in the working folder. The missing file beside the
+    // executable fails to start with the system's reason instead.
+    return beside;
 }
 
 Result<FfmpegOutput> run_ffmpeg_at(const fs::path& ffmpeg, const std::vector<std::string>& args) {

@@ -21,7 +21,8 @@ struct FfmpegOutput {
 };
 
 // The ffmpeg to run: "ffmpeg" next to the executable, else the one on $PATH,
-// else the bare name (starting it then fails with the system's reason).
+// else the (missing) one next to the executable, so that starting it fails
+// with the system's reason.
 // "ffmpeg not found: {}" when the executable's folder cannot be found.
 Result<std::filesystem::path> ffmpeg_path();
 

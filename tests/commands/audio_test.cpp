@@ -63,3 +63,35 @@ TEST(Ffmpeg, AMissingProgramCannotBeRun) {
 
 }  // namespace
 }  // namespace lumarro
+
+namespace lumarro {
+namespace {
+
+// Without ffmpeg beside the executable or on the search path, nothing named
+// "ffmpeg" in the working folder may be started in its place.
+TEST(FfmpegRunner, NeverStartsAnFfmpegFromTheWorkingFolder) {
+    testing::TempDir dir;
+    fs::create_directories(dir / "empty-path");
+    fs::path marker = dir / "ran";
+    testing::write_file(dir / "ffmpeg", "#!/bin/sh\necho started > '" + marker.string() + "'\n");
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    fs::path old_cwd = fs::current_path();
+    ::setenv("PATH", (dir / "empty-path").c_str(), 1);
+    fs::current_path(dir.path());
+
+    auto ffmpeg = ffmpeg_path();
+    testing::TestApp app;
+    auto r = run_ffmpeg(app.host, {"-version"});
+
+    fs::current_path(old_cwd);
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(ffmpeg);
+    EXPECT_TRUE(ffmpeg->is_absolute()) << ffmpeg->string();
+    EXPECT_FALSE(fs::exists(marker));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "failed to run ffmpeg: No such file or directory");
+}
+
+}  // namespace
+}  // namespace lumarro
