@@ -75,6 +75,10 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
         posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&setup.actions, err[1], 2);
+    // Nothing else of ours reaches the child: descriptors opened without
+    // close-on-exec (the log file, sockets of the libraries) would otherwise
+    // stay open as long as it runs.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     if (options.cwd) posix_spawn_file_actions_addchdir_np(&setup.actions, options.cwd->c_str());
 
     // Own process group; signals as a freshly started program expects them.

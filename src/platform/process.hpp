@@ -1,8 +1,9 @@
 #pragma once
 // The one way this program starts child processes (ffmpeg, ffprobe, the
 // speech companion ...): no shell, standard input from /dev/null unless a pipe
-// is asked for, standard output and error captured, and the child in a
-// process group of its own so that stopping it also stops whatever it started.
+// is asked for, standard output and error captured, no other descriptor of
+// ours inherited, and the child in a process group of its own so that
+// stopping it also stops whatever it started.
 
 #include <sys/types.h>
 

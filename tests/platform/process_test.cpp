@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <signal.h>
 
 #include <chrono>
@@ -43,6 +45,19 @@ TEST(ChildProcess, RunsInTheGivenFolder) {
     auto r = run_process(sh(), {"-c", "pwd"}, {}, options);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->out, tmp.path().string() + "\n");
+}
+
+TEST(ChildProcess, InheritsNoDescriptorOfOursBesidesItsThreeStreams) {
+    // Descriptors opened without close-on-exec elsewhere in the program (the
+    // log file, sockets of libraries) must not live on in the children.
+    testing::TempDir dir;
+    testing::write_file(dir / "held", "x");
+    int fd = ::open((dir / "held").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 3);
+    auto r = run_process(sh(), {"-c", "test -e /proc/$$/fd/" + std::to_string(fd) + " && echo open || echo closed"});
+    ::close(fd);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, "closed\n");
 }
 
 TEST(ChildProcess, AMissingProgramIsAnError) {
