@@ -8,12 +8,14 @@
 #include "app/panic.hpp"
 #include "app/startup.hpp"
 #include "platform/embedded_assets.hpp"
+#include "platform/process.hpp"
 
 int main(int argc, char** argv) {
     pthread_setname_np(pthread_self(), "main");
     try {
         return lumarro::run_app(argc, argv, lumarro::platform::embedded_ui());
     } catch (...) {
+        lumarro::platform::stop_all_children();
         lumarro::report_panic(std::current_exception(), "main");
         lumarro::log::shutdown();
         return lumarro::kPanicExitCode;

@@ -14,6 +14,7 @@
 #include "app/panic.hpp"
 #include "app/render_state.hpp"
 #include "app/setup.hpp"
+#include "platform/process.hpp"
 #include "platform/window_host.hpp"
 
 namespace lumarro {
@@ -101,6 +102,9 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
         log::info("lumarro_lib", "{} {} started", context.product, context.version);
         return {};
     });
+    // Tasks still running end with the process; the programs they started
+    // (a render's ffmpeg) must not run on without it.
+    platform::stop_all_children();
     if (!code) panic(fmt::format("error while running {}: {}", context.product, code.error()));
     log::info("lumarro_lib", "{} ended", context.product);
     log::shutdown();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
+#include <set>
 
 extern char** environ;
 
@@ -50,7 +51,30 @@ struct SpawnSetup {
     }
 };
 
+// The children started and not yet reaped, by process id (each leads its
+// own process group). A pid stays here until just before it is reaped, so
+// killing its group never reaches a group whose number was handed out again.
+std::mutex g_children_mutex;
+std::set<pid_t> g_children;  // guarded by g_children_mutex
+bool g_closing = false;      // guarded by g_children_mutex
+
+void forget_child(pid_t pid) {
+    std::lock_guard lock(g_children_mutex);
+    g_children.erase(pid);
+}
+
 }  // namespace
+
+void stop_all_children() {
+    std::lock_guard lock(g_children_mutex);
+    g_closing = true;
+    for (pid_t pid : g_children) ::kill(-pid, SIGKILL);
+}
+
+void allow_children_again() {
+    std::lock_guard lock(g_children_mutex);
+    g_closing = false;
+}
 
 Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const std::vector<std::string>& args,
                                                 const SpawnOptions& options) {
@@ -99,10 +123,19 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
     argv.push_back(nullptr);
 
     pid_t pid;
-    int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
-    if (rc != 0) {
-        close_all();
-        return fail(std::strerror(rc));
+    {
+        // Started and recorded in one step, so stop_all_children never misses one.
+        std::lock_guard lock(g_children_mutex);
+        if (g_closing) {
+            close_all();
+            return fail("the application is closing");
+        }
+        int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+        if (rc != 0) {
+            close_all();
+            return fail(std::strerror(rc));
+        }
+        g_children.insert(pid);
     }
     std::shared_ptr<Process> p(new Process());
     p->pid_ = pid;
@@ -122,6 +155,7 @@ Process::~Process() {
     std::lock_guard lock(m_);
     if (!reaped_ && pid_ > 0) {
         ::kill(-pid_, SIGKILL);
+        forget_child(pid_);
         int st;
         while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
         }
@@ -190,6 +224,7 @@ ExitStatus Process::wait(const OutputSinks& sinks) {
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
+    forget_child(pid_);
     std::lock_guard lock(m_);
     int st = 0;
     while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {

@@ -73,6 +73,14 @@ private:
     bool reaped_ = false;  // guarded by m_
 };
 
+// Kills every child still running (with its process group) and refuses to
+// start new ones ("the application is closing"): used when the application
+// ends, so that children of unfinished tasks do not outlive it.
+void stop_all_children();
+// Lets children start again, for tests that end the application more than
+// once in one process.
+void allow_children_again();
+
 // Splits a byte stream into lines at "\n" and "\r" (ffmpeg rewrites its status
 // line with "\r"); empty lines are skipped.
 class LineSplitter {

@@ -109,3 +109,34 @@ TEST(ChildProcess, TerminateStopsTheWholeProcessGroup) {
 
 }  // namespace
 }  // namespace lumarro::platform
+
+namespace lumarro::platform {
+namespace {
+
+TEST(ChildProcess, StoppingAllChildrenEndsTheRunningOnesAndRefusesNewOnes) {
+    // When the application ends, the children its unfinished tasks started
+    // (a render's ffmpeg) must not run on without it.
+    auto running = Process::start(*find_program("sh"), {"-c", "sleep 30"});
+    ASSERT_TRUE(running) << running.error();
+    auto done = run_process(*find_program("sh"), {"-c", "exit 0"});
+    ASSERT_TRUE(done);
+
+    stop_all_children();
+    auto started = std::chrono::steady_clock::now();
+    ExitStatus st = (*running)->wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(st.exited);
+    EXPECT_EQ(st.signal, SIGKILL);
+
+    auto late = Process::start(*find_program("sh"), {"-c", "sleep 30"});
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), "the application is closing");
+
+    allow_children_again();
+    auto again = run_process(*find_program("sh"), {"-c", "exit 0"});
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_TRUE(again->status.success());
+}
+
+}  // namespace
+}  // namespace lumarro::platform
