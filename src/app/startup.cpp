@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <fmt/format.h>
@@ -108,7 +110,12 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     if (!code) panic(fmt::format("error while running {}: {}", context.product, code.error()));
     log::info("lumarro_lib", "{} ended", context.product);
     log::shutdown();
-    return *code;
+    // The process ends here, as the loop's end means. Unwinding would free
+    // the host, the dispatcher and the render state under the feet of tasks
+    // that still run on the pools (a render cleaning up after its ffmpeg was
+    // stopped above).
+    std::fflush(nullptr);
+    std::_Exit(*code);
 }
 
 }  // namespace lumarro

@@ -28,7 +28,8 @@ Status start_logging(Host& host, const AppContext& context, bool to_stdout);
 // The program's main: start-up in order, then the window's event loop until
 // the application ends. `ui` is the interface bundle the window serves. The
 // argument "--automation" (given by WebKit's WebDriver) allows automated
-// control of the window. Returns the process exit code; panics on fatal
+// control of the window. Ends the process with the loop's exit code when the
+// loop ends (tasks still running are not waited for); panics on fatal
 // failures.
 int run_app(int argc, char** argv, const platform::AssetTable& ui);
 

@@ -54,9 +54,11 @@ struct SpawnSetup {
 // The children started and not yet reaped, by process id (each leads its
 // own process group). A pid stays here until just before it is reaped, so
 // killing its group never reaches a group whose number was handed out again.
+// Leaked on purpose, like the pools: tasks may still reap children while
+// the process exits.
 std::mutex g_children_mutex;
-std::set<pid_t> g_children;  // guarded by g_children_mutex
-bool g_closing = false;      // guarded by g_children_mutex
+std::set<pid_t>& g_children = *new std::set<pid_t>();  // guarded by g_children_mutex
+bool g_closing = false;                                // guarded by g_children_mutex
 
 void forget_child(pid_t pid) {
     std::lock_guard lock(g_children_mutex);
