@@ -334,6 +334,9 @@ Outcome<Response> Client::perform(const Request& request, StreamHandlers* handle
     if (!options_.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
     if (options_.connect_timeout)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout->count() * 1000));
+    // Behind a proxy the tunnel's own "200 Connection established" would
+    // otherwise reach the header callback as if it were the server's head.
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);

@@ -491,3 +491,89 @@ TEST(ChunkDeadline, RearmsAndNeverPassesBeyondTheClockRange) {
 
 }  // namespace
 }  // namespace lumarro::http
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace lumarro::http {
+namespace {
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (previous_)
+            ::setenv(name_.c_str(), previous_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Behind a proxy, an https address is reached through a CONNECT tunnel
+// whose own "200 Connection established" is no answer of the server: a
+// download must not take it for a successful head.
+TEST(HttpClient, AProxyTunnelAnswerIsNotTakenForTheServersHead) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    // A proxy that opens the tunnel and then hangs up on the TLS greeting.
+    std::thread fake_proxy([listener] {
+        int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::read(c, buf, sizeof buf);
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        std::string_view open = "HTTP/1.1 200 Connection established\r\n\r\n";
+        (void)!::write(c, open.data(), open.size());
+        (void)!::read(c, buf, sizeof buf);
+        ::close(c);
+    });
+
+    std::vector<long> heads;
+    {
+        EnvVar a("https_proxy", proxy.c_str()), b("HTTPS_PROXY", proxy.c_str()), c("no_proxy", nullptr),
+            d("NO_PROXY", nullptr), e("all_proxy", nullptr), f("ALL_PROXY", nullptr);
+        auto client = http_client(10);
+        ASSERT_TRUE(client) << client.error();
+        StreamHandlers handlers;
+        handlers.on_head = [&](const Response& head) {
+            heads.push_back(head.status);
+            return true;
+        };
+        auto answer = client->stream(Request::get("https://media.example.invalid/clip.mp4"), handlers);
+        EXPECT_FALSE(answer);
+    }
+    fake_proxy.join();
+    ::close(listener);
+    EXPECT_TRUE(heads.empty()) << "a head with status " << heads.front() << " was delivered";
+}
+
+}  // namespace
+}  // namespace lumarro::http
