@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "support/env.hpp"
+
 namespace lumarro::keychain {
 namespace {
 

@@ -1,36 +1,17 @@
 // The places a new window lets its page read before any command has run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "commands/mod.hpp"
 #include "platform/window_host.hpp"
 #include "support/call.hpp"
+#include "support/env.hpp"
 
 namespace lumarro::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testing::ScopedEnv;
 
 TEST(WindowGrants, TheWorkspaceIsReadableAndAForeignTempFolderIsNot) {
     testing::TempDir dir;
@@ -40,8 +21,8 @@ TEST(WindowGrants, TheWorkspaceIsReadableAndAForeignTempFolderIsNot) {
     testing::write_file(dir / "elsewhere" / "secret.txt", "not for the page");
     // Someone else's "lumarro" in the shared temporary folder, leading away.
     fs::create_directory_symlink(dir / "elsewhere", dir / "tmp" / "lumarro");
-    ScopedEnv tmpdir("TMPDIR", (dir / "tmp").string());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
+    ScopedEnv tmpdir("TMPDIR", (dir / "tmp").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
 
     AssetTable ui{std::span<const EmbeddedFile>()};
     WindowHost host(AppFolders{dir / "data", dir / "logs", dir / "res"}, ui, WindowOptions{});

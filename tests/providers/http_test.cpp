@@ -2,7 +2,11 @@
 // refused answers, retries and downloads with their caps and guards.
 #include "providers/http.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -10,6 +14,7 @@
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "support/call.hpp"
+#include "support/env.hpp"
 
 namespace lumarro::http {
 namespace {
@@ -492,37 +497,10 @@ TEST(ChunkDeadline, RearmsAndNeverPassesBeyondTheClockRange) {
 }  // namespace
 }  // namespace lumarro::http
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <optional>
-
 namespace lumarro::http {
 namespace {
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testing::ScopedEnv;
 
 // Behind a proxy, an https address is reached through a CONNECT tunnel
 // whose own "200 Connection established" is no answer of the server: a
@@ -558,7 +536,7 @@ TEST(HttpClient, AProxyTunnelAnswerIsNotTakenForTheServersHead) {
 
     std::vector<long> heads;
     {
-        EnvVar a("https_proxy", proxy.c_str()), b("HTTPS_PROXY", proxy.c_str()), c("no_proxy", nullptr),
+        ScopedEnv a("https_proxy", proxy.c_str()), b("HTTPS_PROXY", proxy.c_str()), c("no_proxy", nullptr),
             d("NO_PROXY", nullptr), e("all_proxy", nullptr), f("ALL_PROXY", nullptr);
         auto client = http_client(10);
         ASSERT_TRUE(client) << client.error();
