@@ -632,9 +632,14 @@ struct WindowHost::Impl {
 WindowHost::WindowHost(AppFolders folders, const AssetTable& ui, WindowOptions options)
     : folders_(std::move(folders)), ui_(ui), options_(options), impl_(std::make_unique<Impl>(*this)) {
     // The interface's workspace is readable from the start: the private one
-    // the commands write to, never a "lumarro" folder that anyone could have
-    // made (or linked elsewhere) in the shared temporary folder.
-    (void)scope_.allow(workspace_root(), AssetScope::Depth::Recursive);
+    // the commands write to, and only once it is known to be our own folder
+    // (never a folder or link that someone else made in the shared temporary
+    // folder). Without it the page simply cannot read scratch files.
+    fs::path workspace = workspace_root();
+    if (auto own = ensure_private_dir(workspace); own)
+        (void)scope_.allow(workspace, AssetScope::Depth::Recursive);
+    else
+        log::warn(kTarget, "the workspace is not readable by the page: {}", own.error());
 }
 
 WindowHost::~WindowHost() = default;

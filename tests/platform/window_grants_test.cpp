@@ -34,5 +34,23 @@ TEST(WindowGrants, TheWorkspaceIsReadableAndAForeignTempFolderIsNot) {
     EXPECT_TRUE(host.scope().resolve(*tmp / "preview.mp4"));
 }
 
+TEST(WindowGrants, AWorkspaceFolderPlantedAsALinkIsNotGranted) {
+    testing::TempDir dir;
+    fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "elsewhere");
+    testing::write_file(dir / "elsewhere" / "secret.txt", "not for the page");
+    // Without a runtime folder the workspace lies in the shared temporary
+    // folder, where someone else may have put a link under its name first.
+    ScopedEnv tmpdir("TMPDIR", (dir / "tmp").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    fs::path root = workspace_root();
+    ASSERT_EQ(root.parent_path(), dir / "tmp");
+    fs::create_directory_symlink(dir / "elsewhere", root);
+
+    AssetTable ui{std::span<const EmbeddedFile>()};
+    WindowHost host(AppFolders{dir / "data", dir / "logs", dir / "res"}, ui, WindowOptions{});
+    EXPECT_FALSE(host.scope().resolve(root / "secret.txt"));
+}
+
 }  // namespace
 }  // namespace lumarro::platform
