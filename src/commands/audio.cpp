@@ -73,7 +73,9 @@ Result<FfmpegOutput> run_ffmpeg(Host&, const std::vector<std::string>& args) {
 }
 
 Result<uint64_t> audio_length_ms(Host& host, const std::string& path) {
-    FfmpegOutput out = LUM_TRY(run_ffmpeg(host, {"-i", path}));
+    // "file:" keeps the path a local file: a path such as "concat:a|b" or a
+    // web address from a project must not pick another of ffmpeg's protocols.
+    FfmpegOutput out = LUM_TRY(run_ffmpeg(host, {"-i", "file:" + path}));
     if (auto ms = parse_ffmpeg_duration(out.stderr_text)) return *ms;
     return fail(fmt::format("could not read the length of that audio: {}", stderr_tail(out.stderr_text)));
 }

@@ -52,6 +52,19 @@ TEST(Ffmpeg, ProbesTheLengthOfAGeneratedTone) {
     EXPECT_NE(bad.error().find("Invalid data"), std::string::npos) << bad.error();
 }
 
+TEST(Ffmpeg, TheProbedPathIsAlwaysALocalFile) {
+    // A path from a project names a file; it never selects one of ffmpeg's
+    // protocols (network addresses, concat:, subfile: ...).
+    testing::TestApp app;
+    fs::path wav = app.dir / "tone.wav";
+    auto made = run_ffmpeg(app.host, {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", wav.string()});
+    ASSERT_TRUE(made && made->success);
+    for (const std::string& path : {"concat:" + wav.string() + "|" + wav.string(), std::string("http://127.0.0.1:9/tone.wav")}) {
+        auto ms = audio_length_ms(app.host, path);
+        EXPECT_FALSE(ms) << path << " was read as " << *ms << " ms";
+    }
+}
+
 TEST(Ffmpeg, AMissingProgramCannotBeRun) {
     auto r = run_ffmpeg_at("/nonexistent/ffmpeg", {"-version"});
     ASSERT_FALSE(r);
