@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-#include "support/env.hpp"
-
 namespace lumarro::keychain {
 namespace {
 

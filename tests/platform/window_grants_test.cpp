@@ -4,7 +4,7 @@
 #include "commands/mod.hpp"
 #include "platform/window_host.hpp"
 #include "support/call.hpp"
-#include "support/env.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "support/call.hpp"
-#include "support/env.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro::http {
 namespace {
