@@ -122,6 +122,10 @@ TEST(ChildProcess, StoppingAllChildrenEndsTheRunningOnesAndRefusesNewOnes) {
     ASSERT_TRUE(done);
 
     stop_all_children();
+    // Whatever fails below, later tests in this process may start children.
+    struct Reopen {
+        ~Reopen() { allow_children_again(); }
+    } reopen;
     auto started = std::chrono::steady_clock::now();
     ExitStatus st = (*running)->wait();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
