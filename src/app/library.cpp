@@ -225,7 +225,6 @@ Status copy_dir_recursive(const fs::path& from, const fs::path& to) {
     fs::directory_iterator it(from, ec);
     if (ec) return fail(fmt::format("failed to read {}: {}", path_text(from), ec.message()));
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
         fs::path target = to / it->path().filename();
         std::error_code dec;
         if (fs::is_directory(it->path(), dec)) {
@@ -236,6 +235,9 @@ Status copy_dir_recursive(const fs::path& from, const fs::path& to) {
             if (cec) return fail(fmt::format("failed to copy {}: {}", path_text(it->path()), cec.message()));
         }
     }
+    // A listing that broke off part-way must not count as a complete copy:
+    // the caller deletes the original after a successful one.
+    if (ec) return fail(fmt::format("failed to read {}: {}", path_text(from), ec.message()));
     return {};
 }
 
