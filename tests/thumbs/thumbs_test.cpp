@@ -264,6 +264,33 @@ TEST(VideoFrame, TakesOneFrameAndCachesIt) {
               "only videos in the library can be read");
 }
 
+// ffmpeg reads "%d" in an output name as a frame-number pattern; a library in
+// a folder such as "100%done" must still get its frames, and nothing may be
+// written into the folder that the pattern would name instead.
+TEST(VideoFrame, LibraryFolderWithAPercentSign) {
+    testing::SetUpApp app;
+    fs::path base = app.dir / "videos";
+    fs::path root = base / "100%done";
+    fs::path lookalike = base / "1001one";  // "100%done" with %d read as frame 1
+    fs::create_directories(root);
+    fs::create_directories(lookalike / ".thumbs" / "frames");
+    auto set = call(app.dispatcher, "library_set_root",
+                    nlohmann::json{{"path", root.string()}, {"moveExisting", false}}.dump());
+    ASSERT_TRUE(set.ok) << set.text;
+    fs::path clip = root / "p1" / "clip.mp4";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 "
+                                         "-t 1 -pix_fmt yuv420p '{}'",
+                                         clip.string())
+                                 .c_str()));
+    auto a = call(app.dispatcher, "video_frame", nlohmann::json{{"path", clip.string()}, {"atMs", 500}}.dump());
+    fs::path frame = answered(a);
+    EXPECT_EQ(frame.parent_path(), root / ".thumbs" / "frames");
+    EXPECT_TRUE(fs::is_regular_file(frame)) << frame;
+    for (const auto& e : fs::recursive_directory_iterator(lookalike))
+        if (e.is_regular_file()) ADD_FAILURE() << "written outside the library: " << e.path();
+}
+
 TEST(FfmpegErrorOutput, LastLineOnly) {
     EXPECT_EQ(last_stderr_line("a\nb\r\nOutput file is empty\r\n"), "Output file is empty");
     EXPECT_EQ(last_stderr_line("only"), "only");
