@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "keychain/keys.hpp"
@@ -78,17 +79,24 @@ KeyReads& key_reads() {
 std::shared_ptr<KeyRead> begin_key_read(KeyReads& reads, const StockSourceSpec& row) {
     auto& slot = reads.in_flight[*row.key_name];
     if (slot) return slot;
-    slot = std::make_shared<KeyRead>();
-    std::thread([&reads, &row, read = slot] {
-        bool present = stock_key_present(row);
-        std::lock_guard g(reads.m);
+    auto read = std::make_shared<KeyRead>();
+    slot = read;
+    try {
+        std::thread([&reads, &row, read] {
+            bool present = stock_key_present(row);
+            std::lock_guard g(reads.m);
+            read->done = true;
+            read->present = present;
+            if (auto it = reads.in_flight.find(*row.key_name); it != reads.in_flight.end() && it->second == read)
+                reads.in_flight.erase(it);
+            reads.cv.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to read with: the key counts as not readable this time.
         read->done = true;
-        read->present = present;
-        if (auto it = reads.in_flight.find(*row.key_name); it != reads.in_flight.end() && it->second == read)
-            reads.in_flight.erase(it);
-        reads.cv.notify_all();
-    }).detach();
-    return slot;
+        reads.in_flight.erase(*row.key_name);
+    }
+    return read;
 }
 
 }  // namespace
