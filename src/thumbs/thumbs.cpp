@@ -245,7 +245,13 @@ Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at
                                          path_text(part)}));
     if (out.success && is_regular(part)) {
         fs::rename(part, target, ec);
-        if (ec) return fail(fmt::format("could not write the frame: {}", ec.message()));
+        if (ec) {
+            // The temporary name is this request's own: no later request
+            // would overwrite it, so it goes now.
+            std::error_code rec;
+            fs::remove(part, rec);
+            return fail(fmt::format("could not write the frame: {}", ec.message()));
+        }
         return path_text(target);
     }
     fs::remove(part, ec);
