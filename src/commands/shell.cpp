@@ -29,11 +29,16 @@ constexpr MusicRow kMusicTracks[] = {
 
 constexpr std::string_view kMusicExtensions[] = {"mp3", "wav", "m4a", "aac", "ogg", "flac", "opus"};
 
+// How long the source listing, which answers on the window's thread, waits for
+// the credential store: a Secret Service waiting on an unlock prompt would
+// otherwise freeze the window for as long as the prompt stays open.
+constexpr std::chrono::milliseconds kKeyCheckBudget{500};
+
 }  // namespace
 
 json::Out stock_sources(std::string_view kind) {
     json::Out list = json::Out::array();
-    for (const auto* row : stock::stock_sources_for_kind(kind)) {
+    for (const auto* row : stock::stock_sources_for_kind_within(kind, kKeyCheckBudget)) {
         json::Out o = json::Out::object();
         o["id"] = row->id;
         o["label"] = row->label;

@@ -21,7 +21,11 @@ json::Out float_json(float f) {
     if (!std::isfinite(f)) return nullptr;
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, f);
-    return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
+    // Read back with from_chars: strtod follows the session's number format,
+    // which the window toolkit sets from the user's language ("0,1").
+    double d = 0;
+    std::from_chars(buf, res.ptr, d);
+    return d;
 }
 
 const std::string* string_member(const json::Value& object, std::string_view key) {

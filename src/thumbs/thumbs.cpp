@@ -237,11 +237,21 @@ Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at
     // write a JPEG.
     static std::atomic<uint64_t> counter{0};
     fs::path part = dir / fmt::format("{}-{}.{}-{}.part.jpg", src.key, at_ms, ::getpid(), counter++);
+    // "-update 1" makes ffmpeg write to exactly this name: without it a "%d"
+    // in the library's folder names is read as a frame-number pattern, and the
+    // frame goes to another folder.
     auto out = LUM_TRY(run_ffmpeg(host, {"-y", "-ss", fmt::format("{}.{:03}", at_ms / 1000, at_ms % 1000), "-i",
-                                         path_text(src.canonical), "-frames:v", "1", "-q:v", "2", path_text(part)}));
+                                         path_text(src.canonical), "-frames:v", "1", "-q:v", "2", "-update", "1",
+                                         path_text(part)}));
     if (out.success && is_regular(part)) {
         fs::rename(part, target, ec);
-        if (ec) return fail(fmt::format("could not write the frame: {}", ec.message()));
+        if (ec) {
+            // The temporary name is this request's own: no later request
+            // would overwrite it, so it goes now.
+            std::error_code rec;
+            fs::remove(part, rec);
+            return fail(fmt::format("could not write the frame: {}", ec.message()));
+        }
         return path_text(target);
     }
     fs::remove(part, ec);

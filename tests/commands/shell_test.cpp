@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <condition_variable>
+#include <mutex>
 
 #include "commands/shell.hpp"
 #include "keychain/credential_store.hpp"
@@ -64,6 +66,55 @@ TEST(StockSources, SourcesWithAStoredKeyAreListedWithNeedsKey) {
     auto failing = call(app.dispatcher, "stock_sources", R"({"kind":"video"})");
     ASSERT_TRUE(failing.ok);
     EXPECT_EQ(ids(failing.text), (std::vector<std::string>{"wikimedia", "nasa", "archive"}));
+}
+
+// A store that answers only when released, as the Secret Service does while
+// it waits on an unlock prompt.
+class StalledStore : public keychain::CredentialStore {
+public:
+    void release() {
+        std::lock_guard g(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+    bool released() const {
+        std::lock_guard g(m_);
+        return released_;
+    }
+
+protected:
+    keychain::StoreResult<std::string> read_raw(std::string_view) override {
+        std::unique_lock g(m_);
+        // Bounded, so that a listing that waits for the store fails the test
+        // instead of hanging it.
+        cv_.wait_for(g, std::chrono::seconds(20), [&] { return released_; });
+        return std::string("stock-key");
+    }
+    keychain::StoreResult<void> write_checked(std::string_view, std::string_view) override { return {}; }
+    keychain::StoreResult<void> remove_entry(std::string_view) override { return {}; }
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool released_ = false;
+};
+
+TEST(StockSources, AStalledCredentialStoreDoesNotHoldUpTheListing) {
+    testing::TestApp app;
+    auto store = std::make_shared<StalledStore>();
+    keychain::ScopedStore scoped(store);
+    // The listing answers on the window's thread: a store that does not
+    // answer leaves the keyed sources out instead of freezing the window.
+    auto a = call(app.dispatcher, "stock_sources", R"({"kind":"video"})");
+    bool answered_while_stalled = !store->released();
+    store->release();
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_TRUE(answered_while_stalled);
+    EXPECT_EQ(ids(a.text), (std::vector<std::string>{"wikimedia", "nasa", "archive"}));
+
+    // Once the store answers, the keyed sources are listed again.
+    auto later = call(app.dispatcher, "stock_sources", R"({"kind":"video"})");
+    EXPECT_EQ(ids(later.text), (std::vector<std::string>{"pexels", "pixabay", "wikimedia", "nasa", "archive"}));
 }
 
 TEST(StockSources, TableOrderAndKinds) {

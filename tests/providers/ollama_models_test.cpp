@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <limits>
+
+#include <locale.h>
 
 #include "json/value.hpp"
 #include "providers/ollama.hpp"
+#include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro::providers {
 namespace {
@@ -86,6 +92,24 @@ TEST(OllamaModels, ModelOptionsJson) {
               R"({"id":"e","label":"E","description":"","costPer1k":null},)"
               R"({"id":"f","label":"F","description":"","costPer1k":null}])");
     EXPECT_EQ(model_options_json({}), "[]");
+}
+
+// A desktop session in a language that writes decimals with a comma sets the
+// process's number format at start-up (the window toolkit does); the written
+// prices must not depend on it.
+TEST(OllamaModels, ModelOptionsJsonIgnoresTheNumberFormatOfTheSession) {
+    testing::TempDir dir;
+    std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no localedef to build a comma-decimal locale";
+    testing::ScopedEnv locpath("LOCPATH", dir.path().c_str());
+    locale_t german = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
+    if (!german) GTEST_SKIP() << "the built locale does not load";
+    locale_t previous = ::uselocale(german);
+    std::string text = model_options_json({{"c", "C", "", std::nullopt, 0.1f}, {"b", "B", "", 2u, 2.5f}});
+    ::uselocale(previous);
+    ::freelocale(german);
+    EXPECT_EQ(text, R"([{"id":"c","label":"C","description":"","costPer1k":0.1},)"
+                    R"({"id":"b","label":"B","description":"","maxRefs":2,"costPer1k":2.5}])");
 }
 
 TEST(OllamaModels, BaseAddress) {

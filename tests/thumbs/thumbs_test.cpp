@@ -264,6 +264,56 @@ TEST(VideoFrame, TakesOneFrameAndCachesIt) {
               "only videos in the library can be read");
 }
 
+// ffmpeg reads "%d" in an output name as a frame-number pattern; a library in
+// a folder such as "100%done" must still get its frames, and nothing may be
+// written into the folder that the pattern would name instead.
+TEST(VideoFrame, LibraryFolderWithAPercentSign) {
+    testing::SetUpApp app;
+    fs::path base = app.dir / "videos";
+    fs::path root = base / "100%done";
+    fs::path lookalike = base / "1001one";  // "100%done" with %d read as frame 1
+    fs::create_directories(root);
+    fs::create_directories(lookalike / ".thumbs" / "frames");
+    auto set = call(app.dispatcher, "library_set_root",
+                    nlohmann::json{{"path", root.string()}, {"moveExisting", false}}.dump());
+    ASSERT_TRUE(set.ok) << set.text;
+    fs::path clip = root / "p1" / "clip.mp4";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 "
+                                         "-t 1 -pix_fmt yuv420p '{}'",
+                                         clip.string())
+                                 .c_str()));
+    auto a = call(app.dispatcher, "video_frame", nlohmann::json{{"path", clip.string()}, {"atMs", 500}}.dump());
+    fs::path frame = answered(a);
+    EXPECT_EQ(frame.parent_path(), root / ".thumbs" / "frames");
+    EXPECT_TRUE(fs::is_regular_file(frame)) << frame;
+    for (const auto& e : fs::recursive_directory_iterator(lookalike))
+        if (e.is_regular_file()) ADD_FAILURE() << "written outside the library: " << e.path();
+}
+
+// Each request writes its frame under a temporary name of its own, so no later
+// request ever overwrites one that was left behind: a frame that cannot be
+// put in place must not leave its temporary file in the cache.
+TEST(VideoFrame, AFrameThatCannotBePutInPlaceLeavesNoTemporaryFile) {
+    testing::SetUpApp app;
+    fs::path clip = app.root() / "p1" / "clip.mp4";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 "
+                                         "-t 1 -pix_fmt yuv420p '{}'",
+                                         clip.string())
+                                 .c_str()));
+    std::string args = nlohmann::json{{"path", clip.string()}, {"atMs", 200}}.dump();
+    fs::path frame = answered(call(app.dispatcher, "video_frame", args));
+    // A folder with something in it where the frame belongs: the rename fails.
+    fs::remove(frame);
+    fs::create_directories(frame / "in-the-way");
+    auto a = call(app.dispatcher, "video_frame", args);
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.text.starts_with("could not write the frame: ")) << a.text;
+    for (const auto& e : fs::directory_iterator(frame.parent_path()))
+        EXPECT_FALSE(e.path().string().ends_with(".part.jpg")) << e.path();
+}
+
 TEST(FfmpegErrorOutput, LastLineOnly) {
     EXPECT_EQ(last_stderr_line("a\nb\r\nOutput file is empty\r\n"), "Output file is empty");
     EXPECT_EQ(last_stderr_line("only"), "only");

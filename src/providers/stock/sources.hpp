@@ -4,6 +4,7 @@
 // of media it serves, and the list of sources usable for a kind.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,5 +33,12 @@ bool stock_key_present(const StockSourceSpec& row);
 // The sources usable for a kind ("video" exactly: those serving clips; any
 // other text: those serving pictures) whose key is present, sorted by order.
 std::vector<const StockSourceSpec*> stock_sources_for_kind(std::string_view kind);
+
+// The same list for a caller that must not wait on the credential store (the
+// window's thread): the keys are read on threads of their own, and a key whose
+// read has not finished within `budget` counts as not readable. A read still
+// running is shared by the next listing rather than started again.
+std::vector<const StockSourceSpec*> stock_sources_for_kind_within(std::string_view kind,
+                                                                  std::chrono::milliseconds budget);
 
 }  // namespace lumarro::stock
