@@ -230,6 +230,33 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
         expect(store.getState()).toMatchObject({ view: "project", stage: "timeline" });
     });
 
+    it("keeps edits typed while another project is being opened or started", async () => {
+        for (const leave of ["open", "new", "adopt"] as const) {
+            native = fakeNative();
+            store.stopAutosave();
+            store = make();
+            storedProject("proj_a");
+            storedProject("proj_b");
+            await store.getState().openProject("proj_a");
+            store.getState().patchProject({ title: "Before leaving" });
+            native.state.hold = true;
+            const leaving =
+                leave === "open"
+                    ? store.getState().openProject("proj_b")
+                    : leave === "new"
+                      ? store.getState().newProject()
+                      : store.getState().adoptBuiltProject({ ...newProject(), id: "proj_c", script: "Built." });
+            await flushPromises();
+            expect(native.held).toHaveLength(1);
+            store.getState().patchProject({ title: "Typed while leaving" });
+            native.state.hold = false;
+            native.held.shift()!.resolve();
+            await leaving;
+            await vi.advanceTimersByTimeAsync(10000);
+            expect(native.disk.get("proj_a")!.project.title, leave).toBe("Typed while leaving");
+        }
+    });
+
     it("deleting waits for a save in flight and no save brings the project back", async () => {
         storedProject("proj_a");
         await store.getState().openProject("proj_a");

@@ -267,6 +267,15 @@ export function createAppStore(deps: StoreDeps): AppStore {
         const editTrack = (id: string, fn: (t: Track) => Track) =>
             edit((p) => ({ ...p, tracks: p.tracks.map((t) => (t.id === id ? fn(t) : t)) }));
 
+        /**
+         * Before another project takes the open one's place, edits typed since the last save started (while a flush
+         * or a load was awaited) are saved; a wizard's project is never written this way.
+         */
+        const leaveOpen = (nextId: string) => {
+            const before = get().project;
+            if (before && before.id !== nextId && !WIZARD_VIEWS.includes(get().view)) void autosave.flush(before);
+        };
+
         const pendingFlag = (p: Project): Partial<AppState> => (p.auto?.enabled ? { pendingAuto: true } : { pendingVisuals: true });
 
         const newScenes = (gen: GeneratedScene[]) => gen.map((g, i) => newScene(g.narration, g.visualPrompt, i, clock));
@@ -374,6 +383,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                         p.characters = [...(p.characters ?? []).filter((c) => c.id !== host.id), { ...host }];
                     }
                     if (!p.cardBackground) p.cardBackground = "#101018";
+                    leaveOpen(p.id);
                     set({
                         project: p,
                         view: options.view ?? "wizard",
@@ -429,6 +439,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                                 : "voice";
                 } else if (p.origin === "scenesync") stage = "timeline";
                 else stage = p.scenes.length === 0 ? "script" : "scenes";
+                leaveOpen(p.id);
                 set({ project: p, view, stage, pendingAuto: false, pendingVisuals: false });
             },
 
@@ -460,6 +471,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
 
             adoptBuiltProject: async (doc) => {
                 await autosave.flush();
+                leaveOpen(doc.id);
                 set({ project: doc, view: "project", stage: "timeline" });
                 await autosave.flush(doc);
                 await get().refreshLibrary();
