@@ -504,6 +504,23 @@ describe("editing actions", () => {
         expect(store.getState().project!.tracks[0]!.name).toBe("Overlay 1");
     });
 
+    it("keeps a trimmed or dragged clip at least 200 ms long and at a real time", async () => {
+        await withScenes(1);
+        const track = store.getState().addTrack("overlay")!;
+        const clip = (id: string, startMs: number, durationMs: number) => ({
+            id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+        });
+        store.getState().addClip(track, clip("a", 0, 1000));
+        store.getState().addClip(track, clip("b", 4000, 1000));
+        const a = () => store.getState().project!.tracks[0]!.clips.find((c) => c.id === "a")!;
+        for (const durationMs of [0, -300, Number.NaN]) {
+            store.getState().updateClip(track, "a", { durationMs });
+            expect(a().durationMs, String(durationMs)).toBe(200);
+        }
+        store.getState().updateClip(track, "a", { startMs: Number.NaN, durationMs: 1000 });
+        expect([a().startMs, a().durationMs]).toEqual([0, 1000]);
+    });
+
     it("stores a chosen camera move as the user's on the scene and its shots", async () => {
         await withScenes(1);
         const id = store.getState().project!.scenes[0]!.id;
