@@ -32,7 +32,10 @@ export function nearestFreeStart(others: readonly Span[], length: number, wished
     return best;
 }
 
-/** A changed clip fitted between its neighbours: not before the previous clip's end, cut to the room before the next, never under 200 ms. */
+/**
+ * A changed clip fitted between its neighbours: not before the previous clip's end, cut to the room before the next,
+ * never under 200 ms.
+ */
 export function fitClip<T extends Span & { id: string }>(others: readonly (Span & { id: string })[], clip: T): T {
     const sorted = others.filter((c) => c.id !== clip.id).sort((a, b) => a.startMs - b.startMs);
     // A drag or trim that produced no usable number leaves the clip at 0 or at the shortest length.
