@@ -188,6 +188,35 @@ describe("saving keeps edits (fault: saved copy replaced the open project)", () 
         expect(native.disk.get("proj_a")!.project.title).toBe("First");
     });
 
+    it("runs an explicit save after the autosave under way, never beside it or after a deletion began", async () => {
+        storedProject("proj_a");
+        await store.getState().openProject("proj_a");
+        store.getState().patchProject({ title: "one" });
+        native.state.hold = true;
+        await vi.advanceTimersByTimeAsync(1200);
+        store.getState().patchProject({ title: "two" });
+        const explicit = store.getState().save();
+        await flushPromises();
+        expect(saves()).toBe(1);
+        native.state.hold = false;
+        native.held.shift()!.resolve();
+        await expect(explicit).resolves.toBe("saved");
+        expect(saves()).toBe(2);
+        expect(native.disk.get("proj_a")!.project.title).toBe("two");
+
+        native.state.hold = true;
+        store.getState().patchProject({ title: "three" });
+        await vi.advanceTimersByTimeAsync(1200);
+        const deleting = store.getState().deleteProject("proj_a");
+        native.state.hold = false;
+        native.held.shift()!.resolve();
+        const late = store.getState().save();
+        await deleting;
+        await late;
+        await vi.advanceTimersByTimeAsync(10000);
+        expect(native.disk.has("proj_a")).toBe(false);
+    });
+
     it("does not run two saves at once", async () => {
         storedProject("proj_a");
         await store.getState().openProject("proj_a");

@@ -477,10 +477,10 @@ export function createAppStore(deps: StoreDeps): AppStore {
                 await get().refreshLibrary();
             },
 
-            save: async () => {
+            save: async (): Promise<SaveOutcome> => {
                 const p = get().project;
                 if (!p) return "skipped";
-                return saveDocument(p);
+                return autosave.exclusive(p.id, () => saveDocument(get().project?.id === p.id ? get().project! : p));
             },
 
             generateScenes: async () => {

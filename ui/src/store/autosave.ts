@@ -118,6 +118,24 @@ export class Autosave {
         return open && open.id === id ? this.request(open) : Promise.resolve();
     }
 
+    /**
+     * Runs a save asked for by a screen in turn with the autosave's, so that two writes of a project never overlap
+     * (the older one could land last); a project being deleted is not written.
+     */
+    async exclusive(id: string, save: () => Promise<SaveOutcome>): Promise<SaveOutcome> {
+        // Checked and taken in one step: a waiting autosave must not slip in between.
+        while (this.running) await this.running;
+        if (this.dropped.has(id)) return "skipped";
+        const result = save();
+        const run: Promise<void> = result
+            .then((outcome) => (outcome === "saved" ? this.onSuccess() : undefined), () => undefined)
+            .finally(() => {
+                if (this.running === run) this.running = null;
+            });
+        this.running = run;
+        return result;
+    }
+
     /** Resolves once no save runs. */
     async idle(): Promise<void> {
         while (this.running) await this.running;
