@@ -340,6 +340,23 @@ describe("failed saves are retried (fault: marked saved before success)", () => 
         expect(native.disk.get("proj_a")!.project.title).toBe("Important");
         expect(store.getState()).toMatchObject({ saveFailures: 0, saveError: undefined });
     });
+
+    it("keeps retrying a closed project whose save failed after another project saved", async () => {
+        storedProject("proj_a");
+        storedProject("proj_b");
+        await store.getState().openProject("proj_a");
+        native.state.fail = 2;
+        store.getState().patchProject({ title: "Typed in A" });
+        await vi.advanceTimersByTimeAsync(1200);
+        await store.getState().closeProject();
+        expect(native.disk.get("proj_a")!.project.title).toBe("Stored");
+        await store.getState().openProject("proj_b");
+        store.getState().patchProject({ title: "Typed in B" });
+        await vi.advanceTimersByTimeAsync(1200);
+        expect(native.disk.get("proj_b")!.project.title).toBe("Typed in B");
+        await vi.advanceTimersByTimeAsync(60000);
+        expect(native.disk.get("proj_a")!.project.title).toBe("Typed in A");
+    });
 });
 
 describe("blank scripts (fault: existing projects stopped saving)", () => {
