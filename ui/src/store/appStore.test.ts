@@ -90,6 +90,20 @@ function storedProject(id: string, extra: Partial<Project> = {}): Project {
     return p;
 }
 
+/** An image clip on a track, with only its place and length chosen. */
+const clip = (id: string, startMs: number, durationMs: number) => ({
+    id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+});
+
+/** Opens a stored project, edits it and lets its autosave start and hang in the native call. */
+async function openWithHeldSave(id: string, title: string): Promise<void> {
+    storedProject(id);
+    await store.getState().openProject(id);
+    store.getState().patchProject({ title });
+    native.state.hold = true;
+    await vi.advanceTimersByTimeAsync(1200);
+}
+
 const saves = () => native.calls.filter((c) => c === "project_save").length;
 const flushPromises = async () => {
     for (let i = 0; i < 10; i++) await Promise.resolve();
@@ -189,11 +203,7 @@ describe("saving keeps edits (fault: saved copy replaced the open project)", () 
     });
 
     it("runs an explicit save after the autosave under way, never beside it or after a deletion began", async () => {
-        storedProject("proj_a");
-        await store.getState().openProject("proj_a");
-        store.getState().patchProject({ title: "one" });
-        native.state.hold = true;
-        await vi.advanceTimersByTimeAsync(1200);
+        await openWithHeldSave("proj_a", "one");
         store.getState().patchProject({ title: "two" });
         const explicit = store.getState().save();
         await flushPromises();
@@ -535,9 +545,6 @@ describe("editing actions", () => {
     it("places an added clip in the nearest gap that fits", async () => {
         await withScenes(1);
         const track = store.getState().addTrack("overlay")!;
-        const clip = (id: string, startMs: number, durationMs: number) => ({
-            id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
-        });
         store.getState().addClip(track, clip("a", 0, 1000));
         store.getState().addClip(track, clip("b", 1100, 1900));
         store.getState().addClip(track, clip("c", 500, 1000));
@@ -553,9 +560,6 @@ describe("editing actions", () => {
     it("keeps a trimmed or dragged clip at least 200 ms long and at a real time", async () => {
         await withScenes(1);
         const track = store.getState().addTrack("overlay")!;
-        const clip = (id: string, startMs: number, durationMs: number) => ({
-            id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
-        });
         store.getState().addClip(track, clip("a", 0, 1000));
         store.getState().addClip(track, clip("b", 4000, 1000));
         const a = () => store.getState().project!.tracks[0]!.clips.find((c) => c.id === "a")!;
