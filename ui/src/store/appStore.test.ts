@@ -331,6 +331,41 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
     });
 });
 
+describe("project list", () => {
+    it("an answer older than a deletion or a newer refresh does not bring back what they changed", async () => {
+        storedProject("proj_a");
+        storedProject("proj_b");
+        const held: (() => void)[] = [];
+        let holdList = false;
+        store.stopAutosave();
+        store = make({
+            invoke: async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+                const answer = await native.invoke<T>(name, args);
+                if (name === "project_list" && holdList) await new Promise<void>((resolve) => held.push(resolve));
+                return answer;
+            },
+        });
+        await store.getState().refreshLibrary();
+        holdList = true;
+        const stale = store.getState().refreshLibrary();
+        await flushPromises();
+        await store.getState().deleteProject("proj_a");
+        held.shift()!();
+        await stale;
+        expect(store.getState().summaries.map((s) => s.id)).toEqual(["proj_b"]);
+
+        const older = store.getState().refreshLibrary();
+        await flushPromises();
+        storedProject("proj_c");
+        holdList = false;
+        await store.getState().refreshLibrary();
+        held.shift()!();
+        await older;
+        expect(store.getState().summaries.map((s) => s.id).sort()).toEqual(["proj_b", "proj_c"]);
+        expect(store.getState().loadingLibrary).toBe(false);
+    });
+});
+
 describe("failed saves are retried (fault: marked saved before success)", () => {
     it("logs, retries with back-off and shows repeated failures", async () => {
         storedProject("proj_a");

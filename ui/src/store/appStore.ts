@@ -245,6 +245,9 @@ export function createAppStore(deps: StoreDeps): AppStore {
     const stored = new Set<string>();
     // The save routine lives inside the store (it reads and sets state); the autosave reaches it through this.
     const saveRef: { current: (doc: Project) => Promise<SaveOutcome> } = { current: async () => "skipped" };
+    /** Counts list refreshes and deletions, so that a refresh answered after a newer one or a deletion is dropped. */
+    let listGeneration = 0;
+    let refreshing = 0;
 
     const store = createStore<AppState>()((set, get) => {
         const theme = prefs.theme();
@@ -344,19 +347,23 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     set({ summaries: [], libraryInfo: undefined });
                     return;
                 }
+                const generation = ++listGeneration;
+                refreshing++;
                 set({ loadingLibrary: true, libraryError: undefined });
                 try {
                     const [list, info] = await Promise.all([
                         deps.invoke<ProjectSummary[]>("project_list"),
                         deps.invoke<LibraryInfo>("library_info"),
                     ]);
+                    // A newer refresh or a deletion came after this list was read: it would bring back old entries.
+                    if (generation !== listGeneration) return;
                     const summaries = Array.isArray(list) ? list.filter((s) => isRecord(s) && typeof s.id === "string") : [];
                     for (const s of summaries) stored.add(s.id);
                     set({ summaries: sortSummaries(summaries), libraryInfo: info });
                 } catch (e) {
-                    set({ libraryError: errorText(e) });
+                    if (generation === listGeneration) set({ libraryError: errorText(e) });
                 } finally {
-                    set({ loadingLibrary: false });
+                    if (--refreshing === 0) set({ loadingLibrary: false });
                 }
             },
 
@@ -457,6 +464,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                 }
                 stored.delete(id);
                 onDisk.delete(id);
+                listGeneration++;
                 const open = get().project;
                 set({ summaries: get().summaries.filter((s) => s.id !== id) });
                 if (open?.id === id) set({ project: undefined, view: listViewOf(open) });
