@@ -11,6 +11,14 @@ describe("redaction", () => {
     ['{"Authorization":"Bearer abc"}', '{"Authorization":"[redacted]"}'],
     ["authorization: Basic dXNlcjpwYXNz", "authorization: [redacted]"],
     ["monkey=banana", "monkey=banana"],
+    ["401 from https://api.x/v1 with Bearer sk-proj-abc123", "401 from https://api.x/v1 with Bearer [redacted]"],
+    ['headers {"xi-api-key":"a1b2c3d4e5"}', 'headers {"xi-api-key":"[redacted]"}'],
+    ["x-api-key: a1b2c3d4e5 refused", "x-api-key: [redacted] refused"],
+    ["login?user=me&password=hunter2&client_secret=s3cr3t", "login?user=me&password=[redacted]&client_secret=[redacted]"],
+    ["Groq said: Invalid API Key gsk_0123456789abcdefghijABCD", "Groq said: Invalid API Key [redacted]"],
+    ["key AIzaSyA-0123456789abcdefghij was refused", "key [redacted] was refused"],
+    ["token r8_0123456789abcdefghijklmn expired", "token [redacted] expired"],
+    ["paths /tmp/lumarro/proj_ab12cd34/skyline.png", "paths /tmp/lumarro/proj_ab12cd34/skyline.png"],
     ["nothing secret here", "nothing secret here"],
   ])("%s", (input, expected) => {
     expect(redact(input)).toBe(expected);

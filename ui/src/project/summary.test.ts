@@ -67,6 +67,8 @@ describe("texts", () => {
         expect(formatAge(now - 60 * 60_000, now)).toBe("1 hour ago");
         expect(formatAge(now - 45 * 86_400_000, now)).toBe("1 month ago");
         expect(formatAge(now - 400 * 86_400_000, now + 400 * 86_400_000)).toBe("2 years ago");
+        // Twelve 30-day months are 360 days: the last days before a full calendar year are a year, not "0 years".
+        expect(formatAge(now - 362 * 86_400_000, now)).toBe("1 year ago");
     });
 
     it("takes the title from the script", () => {

@@ -198,7 +198,7 @@ export function formatAge(thenMs: number, nowMs: number): string {
                 ? [day, "day"]
                 : day / 30 < 12
                   ? [day / 30, "month"]
-                  : [day / 365, "year"];
+                  : [Math.max(1, day / 365), "year"];
     const whole = Math.floor(n);
     return `${whole} ${unit}${whole === 1 ? "" : "s"} ago`;
 }

@@ -90,6 +90,20 @@ function storedProject(id: string, extra: Partial<Project> = {}): Project {
     return p;
 }
 
+/** An image clip on a track, with only its place and length chosen. */
+const clip = (id: string, startMs: number, durationMs: number) => ({
+    id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+});
+
+/** Opens a stored project, edits it and lets its autosave start and hang in the native call. */
+async function openWithHeldSave(id: string, title: string): Promise<void> {
+    storedProject(id);
+    await store.getState().openProject(id);
+    store.getState().patchProject({ title });
+    native.state.hold = true;
+    await vi.advanceTimersByTimeAsync(1200);
+}
+
 const saves = () => native.calls.filter((c) => c === "project_save").length;
 const flushPromises = async () => {
     for (let i = 0; i < 10; i++) await Promise.resolve();
@@ -188,6 +202,31 @@ describe("saving keeps edits (fault: saved copy replaced the open project)", () 
         expect(native.disk.get("proj_a")!.project.title).toBe("First");
     });
 
+    it("runs an explicit save after the autosave under way, never beside it or after a deletion began", async () => {
+        await openWithHeldSave("proj_a", "one");
+        store.getState().patchProject({ title: "two" });
+        const explicit = store.getState().save();
+        await flushPromises();
+        expect(saves()).toBe(1);
+        native.state.hold = false;
+        native.held.shift()!.resolve();
+        await expect(explicit).resolves.toBe("saved");
+        expect(saves()).toBe(2);
+        expect(native.disk.get("proj_a")!.project.title).toBe("two");
+
+        native.state.hold = true;
+        store.getState().patchProject({ title: "three" });
+        await vi.advanceTimersByTimeAsync(1200);
+        const deleting = store.getState().deleteProject("proj_a");
+        native.state.hold = false;
+        native.held.shift()!.resolve();
+        const late = store.getState().save();
+        await deleting;
+        await late;
+        await vi.advanceTimersByTimeAsync(10000);
+        expect(native.disk.has("proj_a")).toBe(false);
+    });
+
     it("does not run two saves at once", async () => {
         storedProject("proj_a");
         await store.getState().openProject("proj_a");
@@ -230,6 +269,33 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
         expect(store.getState()).toMatchObject({ view: "project", stage: "timeline" });
     });
 
+    it("keeps edits typed while another project is being opened or started", async () => {
+        for (const leave of ["open", "new", "adopt"] as const) {
+            native = fakeNative();
+            store.stopAutosave();
+            store = make();
+            storedProject("proj_a");
+            storedProject("proj_b");
+            await store.getState().openProject("proj_a");
+            store.getState().patchProject({ title: "Before leaving" });
+            native.state.hold = true;
+            const leaving =
+                leave === "open"
+                    ? store.getState().openProject("proj_b")
+                    : leave === "new"
+                      ? store.getState().newProject()
+                      : store.getState().adoptBuiltProject({ ...newProject(), id: "proj_c", script: "Built." });
+            await flushPromises();
+            expect(native.held).toHaveLength(1);
+            store.getState().patchProject({ title: "Typed while leaving" });
+            native.state.hold = false;
+            native.held.shift()!.resolve();
+            await leaving;
+            await vi.advanceTimersByTimeAsync(10000);
+            expect(native.disk.get("proj_a")!.project.title, leave).toBe("Typed while leaving");
+        }
+    });
+
     it("deleting waits for a save in flight and no save brings the project back", async () => {
         storedProject("proj_a");
         await store.getState().openProject("proj_a");
@@ -265,6 +331,41 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
     });
 });
 
+describe("project list", () => {
+    it("an answer older than a deletion or a newer refresh does not bring back what they changed", async () => {
+        storedProject("proj_a");
+        storedProject("proj_b");
+        const held: (() => void)[] = [];
+        let holdList = false;
+        store.stopAutosave();
+        store = make({
+            invoke: async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+                const answer = await native.invoke<T>(name, args);
+                if (name === "project_list" && holdList) await new Promise<void>((resolve) => held.push(resolve));
+                return answer;
+            },
+        });
+        await store.getState().refreshLibrary();
+        holdList = true;
+        const stale = store.getState().refreshLibrary();
+        await flushPromises();
+        await store.getState().deleteProject("proj_a");
+        held.shift()!();
+        await stale;
+        expect(store.getState().summaries.map((s) => s.id)).toEqual(["proj_b"]);
+
+        const older = store.getState().refreshLibrary();
+        await flushPromises();
+        storedProject("proj_c");
+        holdList = false;
+        await store.getState().refreshLibrary();
+        held.shift()!();
+        await older;
+        expect(store.getState().summaries.map((s) => s.id).sort()).toEqual(["proj_b", "proj_c"]);
+        expect(store.getState().loadingLibrary).toBe(false);
+    });
+});
+
 describe("failed saves are retried (fault: marked saved before success)", () => {
     it("logs, retries with back-off and shows repeated failures", async () => {
         storedProject("proj_a");
@@ -283,6 +384,23 @@ describe("failed saves are retried (fault: marked saved before success)", () => 
         await vi.advanceTimersByTimeAsync(1);
         expect(native.disk.get("proj_a")!.project.title).toBe("Important");
         expect(store.getState()).toMatchObject({ saveFailures: 0, saveError: undefined });
+    });
+
+    it("keeps retrying a closed project whose save failed after another project saved", async () => {
+        storedProject("proj_a");
+        storedProject("proj_b");
+        await store.getState().openProject("proj_a");
+        native.state.fail = 2;
+        store.getState().patchProject({ title: "Typed in A" });
+        await vi.advanceTimersByTimeAsync(1200);
+        await store.getState().closeProject();
+        expect(native.disk.get("proj_a")!.project.title).toBe("Stored");
+        await store.getState().openProject("proj_b");
+        store.getState().patchProject({ title: "Typed in B" });
+        await vi.advanceTimersByTimeAsync(1200);
+        expect(native.disk.get("proj_b")!.project.title).toBe("Typed in B");
+        await vi.advanceTimersByTimeAsync(60000);
+        expect(native.disk.get("proj_a")!.project.title).toBe("Typed in A");
     });
 });
 
@@ -462,9 +580,6 @@ describe("editing actions", () => {
     it("places an added clip in the nearest gap that fits", async () => {
         await withScenes(1);
         const track = store.getState().addTrack("overlay")!;
-        const clip = (id: string, startMs: number, durationMs: number) => ({
-            id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
-        });
         store.getState().addClip(track, clip("a", 0, 1000));
         store.getState().addClip(track, clip("b", 1100, 1900));
         store.getState().addClip(track, clip("c", 500, 1000));
@@ -475,6 +590,20 @@ describe("editing actions", () => {
         store.getState().updateClip(track, "a", { durationMs: 5000 });
         expect(clips()).toContainEqual(["a", 0, 1100]);
         expect(store.getState().project!.tracks[0]!.name).toBe("Overlay 1");
+    });
+
+    it("keeps a trimmed or dragged clip at least 200 ms long and at a real time", async () => {
+        await withScenes(1);
+        const track = store.getState().addTrack("overlay")!;
+        store.getState().addClip(track, clip("a", 0, 1000));
+        store.getState().addClip(track, clip("b", 4000, 1000));
+        const a = () => store.getState().project!.tracks[0]!.clips.find((c) => c.id === "a")!;
+        for (const durationMs of [0, -300, Number.NaN]) {
+            store.getState().updateClip(track, "a", { durationMs });
+            expect(a().durationMs, String(durationMs)).toBe(200);
+        }
+        store.getState().updateClip(track, "a", { startMs: Number.NaN, durationMs: 1000 });
+        expect([a().startMs, a().durationMs]).toEqual([0, 1000]);
     });
 
     it("stores a chosen camera move as the user's on the scene and its shots", async () => {

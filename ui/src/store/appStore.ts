@@ -245,6 +245,9 @@ export function createAppStore(deps: StoreDeps): AppStore {
     const stored = new Set<string>();
     // The save routine lives inside the store (it reads and sets state); the autosave reaches it through this.
     const saveRef: { current: (doc: Project) => Promise<SaveOutcome> } = { current: async () => "skipped" };
+    /** Counts list refreshes and deletions, so that a refresh answered after a newer one or a deletion is dropped. */
+    let listGeneration = 0;
+    let refreshing = 0;
 
     const store = createStore<AppState>()((set, get) => {
         const theme = prefs.theme();
@@ -266,6 +269,15 @@ export function createAppStore(deps: StoreDeps): AppStore {
 
         const editTrack = (id: string, fn: (t: Track) => Track) =>
             edit((p) => ({ ...p, tracks: p.tracks.map((t) => (t.id === id ? fn(t) : t)) }));
+
+        /**
+         * Before another project takes the open one's place, edits typed since the last save started (while a flush
+         * or a load was awaited) are saved; a wizard's project is never written this way.
+         */
+        const leaveOpen = (nextId: string) => {
+            const before = get().project;
+            if (before && before.id !== nextId && !WIZARD_VIEWS.includes(get().view)) void autosave.flush(before);
+        };
 
         const pendingFlag = (p: Project): Partial<AppState> => (p.auto?.enabled ? { pendingAuto: true } : { pendingVisuals: true });
 
@@ -335,19 +347,23 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     set({ summaries: [], libraryInfo: undefined });
                     return;
                 }
+                const generation = ++listGeneration;
+                refreshing++;
                 set({ loadingLibrary: true, libraryError: undefined });
                 try {
                     const [list, info] = await Promise.all([
                         deps.invoke<ProjectSummary[]>("project_list"),
                         deps.invoke<LibraryInfo>("library_info"),
                     ]);
+                    // A newer refresh or a deletion came after this list was read: it would bring back old entries.
+                    if (generation !== listGeneration) return;
                     const summaries = Array.isArray(list) ? list.filter((s) => isRecord(s) && typeof s.id === "string") : [];
                     for (const s of summaries) stored.add(s.id);
                     set({ summaries: sortSummaries(summaries), libraryInfo: info });
                 } catch (e) {
-                    set({ libraryError: errorText(e) });
+                    if (generation === listGeneration) set({ libraryError: errorText(e) });
                 } finally {
-                    set({ loadingLibrary: false });
+                    if (--refreshing === 0) set({ loadingLibrary: false });
                 }
             },
 
@@ -374,6 +390,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                         p.characters = [...(p.characters ?? []).filter((c) => c.id !== host.id), { ...host }];
                     }
                     if (!p.cardBackground) p.cardBackground = "#101018";
+                    leaveOpen(p.id);
                     set({
                         project: p,
                         view: options.view ?? "wizard",
@@ -429,6 +446,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                                 : "voice";
                 } else if (p.origin === "scenesync") stage = "timeline";
                 else stage = p.scenes.length === 0 ? "script" : "scenes";
+                leaveOpen(p.id);
                 set({ project: p, view, stage, pendingAuto: false, pendingVisuals: false });
             },
 
@@ -446,6 +464,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
                 }
                 stored.delete(id);
                 onDisk.delete(id);
+                listGeneration++;
                 const open = get().project;
                 set({ summaries: get().summaries.filter((s) => s.id !== id) });
                 if (open?.id === id) set({ project: undefined, view: listViewOf(open) });
@@ -460,15 +479,16 @@ export function createAppStore(deps: StoreDeps): AppStore {
 
             adoptBuiltProject: async (doc) => {
                 await autosave.flush();
+                leaveOpen(doc.id);
                 set({ project: doc, view: "project", stage: "timeline" });
                 await autosave.flush(doc);
                 await get().refreshLibrary();
             },
 
-            save: async () => {
+            save: async (): Promise<SaveOutcome> => {
                 const p = get().project;
                 if (!p) return "skipped";
-                return saveDocument(p);
+                return autosave.exclusive(p.id, () => saveDocument(get().project?.id === p.id ? get().project! : p));
             },
 
             generateScenes: async () => {

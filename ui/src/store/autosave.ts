@@ -49,6 +49,8 @@ export class Autosave {
     /** Saves asked for while one runs, one per project, each with the newest copy known. */
     private queued = new Map<string, Project>();
     private failures = 0;
+    /** The newest copy of each project whose last save failed, retried until it is written. */
+    private readonly failed = new Map<string, Project>();
     private readonly dropped = new Set<string>();
 
     constructor(private readonly host: AutosaveHost) {}
@@ -100,6 +102,7 @@ export class Autosave {
     async drop(id: string): Promise<void> {
         this.dropped.add(id);
         this.queued.delete(id);
+        this.failed.delete(id);
         if (this.host.current()?.id === id && this.timer !== null) {
             this.host.clearTimer(this.timer);
             this.timer = null;
@@ -118,6 +121,24 @@ export class Autosave {
         return open && open.id === id ? this.request(open) : Promise.resolve();
     }
 
+    /**
+     * Runs a save asked for by a screen in turn with the autosave's, so that two writes of a project never overlap
+     * (the older one could land last); a project being deleted is not written.
+     */
+    async exclusive(id: string, save: () => Promise<SaveOutcome>): Promise<SaveOutcome> {
+        // Checked and taken in one step: a waiting autosave must not slip in between.
+        while (this.running) await this.running;
+        if (this.dropped.has(id)) return "skipped";
+        const result = save();
+        const run: Promise<void> = result
+            .then((outcome) => (outcome === "saved" ? this.onSuccess(id) : undefined), () => undefined)
+            .finally(() => {
+                if (this.running === run) this.running = null;
+            });
+        this.running = run;
+        return result;
+    }
+
     /** Resolves once no save runs. */
     async idle(): Promise<void> {
         while (this.running) await this.running;
@@ -130,17 +151,23 @@ export class Autosave {
             if (this.dropped.has(id)) continue;
             const open = this.host.current();
             const doc = open && open.id === id ? open : known;
-            if (fingerprint(doc) === this.host.savedFingerprint(id)) continue;
+            if (fingerprint(doc) === this.host.savedFingerprint(id)) {
+                if (this.failed.has(id)) this.onSuccess(id);
+                continue;
+            }
             try {
                 await this.host.save(doc);
-                this.onSuccess();
+                this.onSuccess(id);
             } catch (e) {
                 this.onFailure(doc, e);
             }
         }
     }
 
-    private onSuccess(): void {
+    private onSuccess(id: string): void {
+        this.failed.delete(id);
+        // Another project's failed save still waits for its retry: its timer and the failure notice stay.
+        if (this.failed.size > 0) return;
         if (this.failures > 0) this.host.reportFailures(0, null);
         this.failures = 0;
         if (this.retryTimer !== null) {
@@ -150,6 +177,7 @@ export class Autosave {
     }
 
     private onFailure(doc: Project, e: unknown): void {
+        this.failed.set(doc.id, doc);
         const message = e instanceof Error ? e.message : String(e);
         this.host.logError(`autosave failed: ${message}`);
         this.failures++;
@@ -159,7 +187,7 @@ export class Autosave {
         this.retryTimer = this.host.setTimer(() => {
             this.retryTimer = null;
             const open = this.host.current();
-            void this.request(open && open.id === doc.id ? open : doc);
+            for (const [id, known] of this.failed) void this.request(open && open.id === id ? open : known);
         }, wait);
     }
 }

@@ -32,17 +32,22 @@ export function nearestFreeStart(others: readonly Span[], length: number, wished
     return best;
 }
 
-/** A changed clip fitted between its neighbours: not before the previous clip's end, cut to the room before the next. */
+/**
+ * A changed clip fitted between its neighbours: not before the previous clip's end, cut to the room before the next,
+ * never under 200 ms.
+ */
 export function fitClip<T extends Span & { id: string }>(others: readonly (Span & { id: string })[], clip: T): T {
     const sorted = others.filter((c) => c.id !== clip.id).sort((a, b) => a.startMs - b.startMs);
-    let start = Math.max(0, Math.round(clip.startMs));
+    // A drag or trim that produced no usable number leaves the clip at 0 or at the shortest length.
+    let start = Number.isFinite(clip.startMs) ? Math.max(0, Math.round(clip.startMs)) : 0;
+    const length = Number.isFinite(clip.durationMs) ? clip.durationMs : MIN_CLIP_MS;
     const before = sorted.filter((c) => c.startMs <= start);
     const prevEnd = before.length ? Math.max(...before.map((c) => c.startMs + c.durationMs)) : 0;
     start = Math.max(start, prevEnd);
     const next = sorted.find((c) => c.startMs >= start);
     const room = next ? next.startMs - start : Infinity;
     if (room < MIN_CLIP_MS) {
-        return { ...clip, startMs: prevEnd, durationMs: Math.max(MIN_CLIP_MS, Math.min(clip.durationMs, room)) };
+        return { ...clip, startMs: prevEnd, durationMs: Math.max(MIN_CLIP_MS, Math.min(length, room)) };
     }
-    return { ...clip, startMs: start, durationMs: Math.min(clip.durationMs, room) };
+    return { ...clip, startMs: start, durationMs: Math.max(MIN_CLIP_MS, Math.min(length, room)) };
 }
