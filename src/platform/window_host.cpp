@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -521,6 +522,10 @@ struct WindowHost::Impl {
 
     Status open(Dispatcher& dispatcher, const AssetTable& ui, bool automation) {
         if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened");
+        // GTK takes every locale category from the environment. Numbers the
+        // program writes and reads (filter graphs, JSON, model prices) must
+        // keep "." as the decimal mark whatever the user's language.
+        std::setlocale(LC_NUMERIC, "C");
         main_thread = std::this_thread::get_id();
 
         // Without the media server the page can still play media through blobs.
