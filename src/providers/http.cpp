@@ -416,6 +416,16 @@ Outcome<Response> Client::perform(const Request& request, StreamHandlers* handle
 
 // ---------------------------------------------------------------- sentences and small helpers
 
+std::string displayable_url(std::string_view url) {
+    size_t scheme = url.find("://");
+    size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string_view authority = url.substr(start, end == std::string_view::npos ? url.npos : end - start);
+    size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, start)) + "***@" + std::string(url.substr(start + at + 1));
+}
+
 std::string first_chars(std::string_view text, size_t count) {
     size_t i = 0, chars = 0;
     while (i < text.size() && chars < count) {

@@ -187,6 +187,11 @@ std::string http_status_error(std::string_view label, long status, std::string_v
 // The first `count` characters (code points) of UTF-8 text.
 std::string first_chars(std::string_view text, size_t count);
 
+// An address as it may be shown or logged: a "user:password@" part is
+// replaced by "***@", so credentials written into a configured address never
+// reach a message.
+std::string displayable_url(std::string_view url);
+
 // A JSON string's text, or a JSON integer that fits i64 as decimal digits.
 std::optional<std::string> json_scalar_text(const json::Value& value);
 std::optional<std::string> json_scalar_text(const json::Out& value);

@@ -114,8 +114,8 @@ Result<std::vector<ModelOption>> ollama_list_models(const std::string& base_url)
     if (!answer) {
         // An answer whose body could not be read is read as an empty body.
         if (answer.error().after_head) return ollama_models_from_tags("");
-        return fail(fmt::format("ollama is not reachable at {} — start Ollama first ({})", base_url,
-                                answer.error().text));
+        return fail(fmt::format("ollama is not reachable at {} — start Ollama first ({})",
+                                http::displayable_url(base_url), answer.error().text));
     }
     const std::string body = utf8_lossy(answer->body);
     if (!answer->success())

@@ -25,6 +25,20 @@ using fakes::VirtualClock;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
+TEST(HttpText, DisplayableUrlHidesCredentials) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"http://127.0.0.1:11434", "http://127.0.0.1:11434"},
+        {"http://user:pw@host:1/api?x=a@b", "http://***@host:1/api?x=a@b"},
+        {"https://token@host", "https://***@host"},
+        {"host/path@x", "host/path@x"},
+        {"a:b@host", "***@host"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(displayable_url(c.in), c.out) << c.in;
+}
+
 TEST(HttpClient, SendsUserAgentHeadersJsonBodyAndBearer) {
     FakeServer fake;
     fake.on("POST", "/v1/speak", {Reply::json(200, R"({"ok":true})")});

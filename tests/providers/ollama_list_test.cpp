@@ -54,6 +54,14 @@ TEST(OllamaList, ServerProblemsAsSentences) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with("ollama is not reachable at " + nowhere + " — start Ollama first (")) << r.error();
     EXPECT_TRUE(r.error().ends_with(")"));
+
+    // Credentials written into the configured address never reach the sentence.
+    std::string with_login = nowhere;
+    with_login.insert(with_login.find("://") + 3, "me:s3cret-pass@");
+    auto hidden = ollama_list_models(with_login);
+    ASSERT_FALSE(hidden);
+    EXPECT_EQ(hidden.error().find("s3cret"), std::string::npos) << hidden.error();
+    EXPECT_NE(hidden.error().find("://***@"), std::string::npos) << hidden.error();
 }
 
 }  // namespace
