@@ -429,8 +429,8 @@ TEST(DownloadToFile, FailuresLeaveNoPartFileAndTheOldFileUntouched) {
         // A long head deadline, so only the stall guard can end it.
         {"/stalls", "download stalled: no data for 30 s", true, seconds(3600)},
         {"/silent", "the file's host took too long to answer", true},
-        // A long chunk deadline, so only the pace guard can end it.
-        {"/slow", "download too slow: 0 KB/s", false, seconds(30), seconds(3600)},
+        // Long head and chunk deadlines, so only the pace guard can end it.
+        {"/slow", "download too slow: 0 KB/s", false, seconds(3600), seconds(3600)},
     };
     for (const auto& c : cases) {
         testing::write_file(dest, "old clip");
@@ -468,7 +468,10 @@ TEST(DownloadToFile, ADownloadThatNeverEndsIsGivenUpAfterFifteenMinutes) {
     };
     fake.on("GET", "/endless", {endless});
     DownloadLimits limits;
-    limits.min_bytes_per_sec = 1;  // only the duration rule can end it
+    // Only the duration rule can end it (the clock may move before the client
+    // has even read the head, so that wait is lifted too).
+    limits.min_bytes_per_sec = 1;
+    limits.head_timeout = seconds(3600);
     limits.chunk_timeout = seconds(3600);
     auto result = download_to_file(fake.url("/endless"), dir / "film.mp4", 250 * kMiB, limits);
     EXPECT_EQ(result.error(), "download too slow: still unfinished after 15 min");
