@@ -15,6 +15,7 @@
 #include "commands/render.hpp"
 #include "keychain/commands.hpp"
 #include "commands/llm.hpp"
+#include "commands/stock.hpp"
 
 namespace lumarro {
 
@@ -34,6 +35,7 @@ void register_all_commands(Dispatcher& d) {
     register_render_commands(d);
     register_keychain_commands(d);
     register_llm_commands(d);
+    register_stock_commands(d);
 }
 
 }  // namespace lumarro

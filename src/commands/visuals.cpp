@@ -167,6 +167,15 @@ std::unique_lock<std::mutex> lock_scene_visuals(std::string_view project_id, std
     return std::unique_lock<std::mutex>(*m);
 }
 
+Result<VisualFilePath> visual_file_path(std::string_view project_id, std::string_view media_id,
+                                        std::string_view extension) {
+    VisualFilePath out;
+    out.folder = LUM_TRY(project_subdir(project_id, "visuals"));
+    out.prefix = safe_file_stem(media_id);
+    out.file = out.folder / fmt::format("{}_{}.{}", out.prefix, unix_time_ms(), safe_file_stem(extension));
+    return out;
+}
+
 json::Out to_json(const ImportedMedia& m) {
     json::Out o = json::Out::object();
     o["kind"] = m.kind;

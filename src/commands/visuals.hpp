@@ -29,6 +29,17 @@ uint64_t unix_time_ms();
 void prune_scene_visuals(const std::filesystem::path& folder, std::string_view prefix,
                          const std::filesystem::path& keep, const std::vector<std::string>& also_keep);
 
+// Where a new visual of an item goes: the project's visuals folder (created if
+// missing), the item's file-name prefix (the media id made safe) and the file
+// "<prefix>_<milliseconds>.<extension>" in that folder (not created).
+struct VisualFilePath {
+    std::filesystem::path folder;
+    std::string prefix;
+    std::filesystem::path file;
+};
+Result<VisualFilePath> visual_file_path(std::string_view project_id, std::string_view media_id,
+                                        std::string_view extension);
+
 // Held while one item's new visual is stored and its older ones pruned, so
 // that two stores for the same item never remove each other's file.
 std::unique_lock<std::mutex> lock_scene_visuals(std::string_view project_id, std::string_view prefix);

@@ -62,6 +62,14 @@ const std::vector<Entry>& table() {
          "Google Gemini's OpenAI-compatible API (chat completions)"},
         {"deepseek", "https://api.deepseek.com", "DeepSeek's API (chat completions)"},
         {"zeri_tts", "http://127.0.0.1:7860", "the ZeriTTS application, when ZERI_TTS_URL is unset"},
+        {"pexels", "https://api.pexels.com", "Pexels' API (stock photos and videos)"},
+        {"pixabay", "https://pixabay.com", "Pixabay's web address (stock API under /api/)"},
+        {"openverse", "https://api.openverse.org", "Openverse's API (openly licensed pictures)"},
+        {"wikimedia", "https://commons.wikimedia.org", "Wikimedia Commons (the action API under /w/api.php)"},
+        {"wikimedia_gateway", "https://api.wikimedia.org", "the Wikimedia API gateway (Commons search fallback)"},
+        {"nasa", "https://images-api.nasa.gov", "the NASA Image and Video Library API"},
+        {"nasa_web", "https://images.nasa.gov", "the NASA Image and Video Library's web pages (item links)"},
+        {"archive", "https://archive.org", "the Internet Archive (search, metadata and downloads)"},
     };
     return entries;
 }

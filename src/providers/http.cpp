@@ -709,7 +709,9 @@ Status download_to_file(const std::string& url, const std::filesystem::path& des
         return true;
     };
 
-    auto answer = client.stream(Request::get(url), handlers);
+    Request request = Request::get(url);
+    request.cancelled = limits.cancelled;
+    auto answer = client.stream(request, handlers);
     if (refusal) return fail(*refusal);
     if (!answer) {
         const Error& e = answer.error();

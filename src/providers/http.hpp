@@ -231,6 +231,8 @@ struct DownloadLimits {
     std::chrono::seconds rate_grace{45};         // after this long ...
     uint64_t min_bytes_per_sec = 65536;          // ... the average must reach this
     std::chrono::seconds max_duration{900};
+    // Polled while the download runs; answering true stops it.
+    std::function<bool()> cancelled;
 };
 
 // The check made after every chunk: the sentence of a download that is too
