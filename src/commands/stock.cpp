@@ -10,6 +10,7 @@
 #include "app/panic.hpp"
 #include "app/runtime.hpp"
 #include "app/utf8.hpp"
+#include "ass/text.hpp"
 #include "commands/mod.hpp"
 #include "commands/scenesync.hpp"
 #include "json/read.hpp"
@@ -65,13 +66,6 @@ Result<T> run_cancellable(const std::optional<std::string>& tag,
     return fail("cancelled");
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string io_error(const std::error_code& ec) { return ec.message(); }
 
 }  // namespace
@@ -96,7 +90,7 @@ std::string stock_file_extension(std::string_view full_url, std::string_view kin
     std::string_view name = full_url.substr(0, full_url.find('?'));
     if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
     std::string ext;
-    if (size_t dot = name.rfind('.'); dot != std::string_view::npos) ext = ascii_lower(name.substr(dot + 1));
+    if (size_t dot = name.rfind('.'); dot != std::string_view::npos) ext = text::ascii_lower(name.substr(dot + 1));
     std::string_view wanted = kind == "video" ? "video" : "image";
     if (media_kind(ext) == wanted) return ext;
     return kind == "video" ? "mp4" : "jpg";

@@ -165,6 +165,23 @@ TEST_F(StockSearchTest, CancelledThroughTheJobTag) {
               (std::vector<std::string>{"openverse:x"}));
 }
 
+TEST_F(StockSearchTest, AnAutomaticSearchAsksTheSourcesOnByDefault) {
+    SourceFake wikimedia("wikimedia");
+    SourceFake nasa("nasa");
+    SourceFake archive("archive");
+    wikimedia.server.on("GET", "/w/api.php", {Reply::json(200, "{}")});
+    nasa.server.on("GET", "/search", {Reply::json(200, R"({"collection":{"items":[]}})")});
+    auto a = call(app.dispatcher, "stock_search",
+                  search_req({{"sources", nlohmann::json::array()}, {"kind", "video"}, {"query", "volcano"},
+                              {"aspectRatio", "16:9"}}));
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(a.text, "[]");
+    EXPECT_EQ(wikimedia.only_request().param("gsrlimit"), "12");
+    EXPECT_EQ(nasa.only_request().param("page_size"), "12");
+    EXPECT_EQ(archive.server.count(), 0u);
+    EXPECT_EQ(pexels.server.count() + openverse.server.count(), 0u);
+}
+
 TEST(StockMerge, RoundRobinKeepsEveryHit) {
     auto hit = [](std::string id) {
         StockHit h;

@@ -111,6 +111,17 @@ std::optional<std::string> id_of(const json::Value& object, std::string_view key
     return std::to_string(v->as_uint());
 }
 
+std::string joined_strings(const json::Value* array) {
+    std::string out;
+    if (!array || !array->is_array()) return out;
+    for (const auto& v : array->as_array()) {
+        if (!v.is_string()) continue;
+        if (!out.empty()) out += ' ';
+        out += v.as_string();
+    }
+    return out;
+}
+
 const json::Value* array_of(const json::Value& object, std::string_view key) {
     const json::Value* v = object.find(key);
     return v && v->is_array() ? v : nullptr;

@@ -79,6 +79,8 @@ uint32_t dimension_of(const json::Value& object, std::string_view key);
 float number_of(const json::Value& object, std::string_view key);
 // The decimal text of a non-negative JSON integer.
 std::optional<std::string> id_of(const json::Value& object, std::string_view key);
+// The string elements of an array joined with one space (empty for no array).
+std::string joined_strings(const json::Value* array);
 // The member when it is an array (or object), else nullptr.
 const json::Value* array_of(const json::Value& object, std::string_view key);
 const json::Value* object_of(const json::Value& object, std::string_view key);
@@ -113,7 +115,8 @@ auto start_task(F f) -> std::future<std::invoke_result_t<F>> {
 }
 
 // Starts one lookup per candidate at once, then waits for them in candidate
-// order; candidates whose lookup answered nothing (or failed) are dropped.
+// order; candidates whose lookup answered nothing (or failed), and those that
+// `build` turns down, are dropped.
 template <class Candidate, class Lookup, class Build>
 std::vector<StockHit> hits_from_lookups(const std::vector<Candidate>& candidates, Lookup lookup, Build build) {
     using Answer = std::invoke_result_t<Lookup, const Candidate&>;
@@ -128,7 +131,8 @@ std::vector<StockHit> hits_from_lookups(const std::vector<Candidate>& candidates
         } catch (...) {
             continue;
         }
-        if (answer) hits.push_back(build(candidates[i], *answer));
+        if (!answer) continue;
+        if (std::optional<StockHit> hit = build(candidates[i], *answer)) hits.push_back(std::move(*hit));
     }
     return hits;
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/utf8.hpp"
+#include "ass/text.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/stock/keywords.hpp"
 
@@ -11,14 +12,6 @@ namespace lumarro::stock {
 namespace {
 
 constexpr SourceTexts kTexts{"openverse", "request failed", 160, true};
-
-std::string ascii_case(std::string text, bool upper) {
-    for (auto& c : text) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 std::string openverse_tag_names(const json::Value& item) {
     std::string out;
@@ -36,12 +29,12 @@ std::string openverse_tag_names(const json::Value& item) {
 }  // namespace
 
 std::string openverse_license_text(const json::Value& item) {
-    std::string code = ascii_case(text_or(item, "license"), false);
+    std::string code = text::ascii_lower(text_or(item, "license"));
     std::string text;
     if (code.empty()) text = "Unknown licence";
     else if (code == "cc0") text = "CC0";
     else if (code == "pdm") text = "Public Domain Mark";
-    else text = fmt::format("CC {}", ascii_case(code, true));
+    else text = fmt::format("CC {}", text::ascii_upper(code));
     if (auto version = text_or(item, "license_version"); !version.empty()) text = fmt::format("{} {}", text, version);
     if (auto address = text_or(item, "license_url"); !address.empty()) text = fmt::format("{} ({})", text, address);
     return text;

@@ -9,10 +9,13 @@
 #include "json/read.hpp"
 #include "keychain/credential_store.hpp"
 #include "keychain/keys.hpp"
+#include "providers/stock/archive.hpp"
+#include "providers/stock/nasa.hpp"
 #include "providers/stock/openverse.hpp"
 #include "providers/stock/pexels.hpp"
 #include "providers/stock/pixabay.hpp"
 #include "providers/stock/sources.hpp"
+#include "providers/stock/wikimedia.hpp"
 
 namespace lumarro::stock {
 
@@ -76,6 +79,9 @@ Hits stock_provider_search(std::string_view source, const SearchArgs& args) {
     if (source == "pexels") return pexels_search(args);
     if (source == "pixabay") return pixabay_search(args);
     if (source == "openverse") return openverse_search(args);
+    if (source == "wikimedia") return wikimedia_search(args);
+    if (source == "nasa") return nasa_search(args);
+    if (source == "archive") return archive_search(args);
     return fail(fmt::format("unknown stock source: {}", source));
 }
 
