@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/panic.hpp"
@@ -42,7 +43,10 @@ Result<T> run_cancellable(const std::optional<std::string>& tag,
         std::atomic<bool> cancelled{false};
     };
     auto shared = std::make_shared<Shared>();
-    task_pool().post([shared, job = std::move(job)] {
+    // The job gets a thread of its own: this command already holds a slot of
+    // the task pool while it waits, and a burst of tagged commands must never
+    // fill the pool with waiters whose jobs sit queued behind them.
+    auto run = [shared, job] {
         Result<T> r = fail("cancelled");
         try {
             r = job([shared] { return shared->cancelled.load(); });
@@ -53,7 +57,12 @@ Result<T> run_cancellable(const std::optional<std::string>& tag,
         std::lock_guard g(shared->m);
         shared->result = std::move(r);
         shared->cv.notify_all();
-    });
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        return job([] { return false; });  // no thread to spare: the job runs here, not cancellable
+    }
     std::jthread watch([shared, tag = *tag](std::stop_token stop) {
         if (!wait_cancelled(tag, stop)) return;
         std::lock_guard g(shared->m);

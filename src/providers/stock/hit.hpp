@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/result.hpp"
@@ -120,13 +121,23 @@ auto start_task(F f) -> std::future<std::invoke_result_t<F>> {
 template <class Candidate, class Lookup, class Build>
 std::vector<StockHit> hits_from_lookups(const std::vector<Candidate>& candidates, Lookup lookup, Build build) {
     using Answer = std::invoke_result_t<Lookup, const Candidate&>;
+    // Each lookup gets a thread of its own rather than a pool slot: the search
+    // waiting here holds a pool slot itself, and many searches at once must
+    // never leave their lookups queued behind them.
     std::vector<std::future<Answer>> pending;
     pending.reserve(candidates.size());
-    for (const auto& c : candidates) pending.push_back(start_task([lookup, c] { return lookup(c); }));
+    for (const auto& c : candidates) {
+        try {
+            pending.push_back(std::async(std::launch::async, [lookup, c] { return lookup(c); }));
+        } catch (const std::system_error&) {
+            pending.emplace_back();  // no thread: this candidate is dropped
+        }
+    }
     std::vector<StockHit> hits;
     for (size_t i = 0; i < candidates.size(); ++i) {
         Answer answer;
         try {
+            if (!pending[i].valid()) continue;
             answer = pending[i].get();
         } catch (...) {
             continue;
