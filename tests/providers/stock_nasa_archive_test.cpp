@@ -45,7 +45,9 @@ TEST(NasaSearch, ItemsWithTheirManifestLookups) {
         return R"({"href":")" + api.server.url(manifest) + R"(","data":[{"nasa_id":")" + id + "\"" + data_extra +
                R"(}],"links":[{"rel":"canonical","href":"x"},{"rel":"preview","href":"https://p.test/)" + id + R"(.jpg"}]})";
     };
-    std::string items = item("as11 40", R"(,"title":"Moon","description":"Footprint","keywords":["apollo",3,"moon"],"photographer":"NASA/JPL")", "/m1") +
+    std::string moon =
+        R"(,"title":"Moon","description":"Footprint","keywords":["apollo",3,"moon"],"photographer":"NASA/JPL")";
+    std::string items = item("as11 40", moon, "/m1") +
                         "," + item("b", R"(,"title":"Only title","center":"nasa")", "/m2") + "," +
                         item("c", R"(,"photographer":7,"center":"JSC")", "/m3") + "," +
                         R"({"href":"x","data":[]})" + "," + item("d", "", "/m4");

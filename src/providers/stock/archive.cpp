@@ -147,7 +147,8 @@ Hits archive_search(const SearchArgs& args) {
             h.width = file.width;
             h.height = file.height;
             h.duration = file.duration;
-            h.attribution = item.creator.empty() ? "Internet Archive" : fmt::format("{} / Internet Archive", item.creator);
+            h.attribution =
+                item.creator.empty() ? "Internet Archive" : fmt::format("{} / Internet Archive", item.creator);
             h.license = item.licence;
             h.tags = item.search_text.empty() ? item.title : item.search_text;
             return h;

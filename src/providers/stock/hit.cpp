@@ -153,7 +153,8 @@ Result<json::Value> fetch_json(const std::string& url, const std::vector<http::H
     if (!answer->success()) {
         std::string_view note =
             texts.daily_limit_note && answer->status == 429 ? " (daily limit reached \u2014 it resets tomorrow)" : "";
-        return fail(fmt::format("{} {}{}: {}", texts.name, answer->status, note, http::first_chars(body, texts.excerpt)));
+        return fail(
+            fmt::format("{} {}{}: {}", texts.name, answer->status, note, http::first_chars(body, texts.excerpt)));
     }
     auto parsed = json::parse(body);
     if (!parsed) return fail(fmt::format("{} parse failed: {}", texts.name, parsed.error()));

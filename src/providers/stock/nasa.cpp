@@ -33,7 +33,9 @@ std::optional<NasaItem> read_item(const json::Value& item) {
     n.nasa_id = *id;
     n.title = text_or(data, "title");
     n.search_text = search_text({n.title, text_or(data, "description"), joined_strings(data.find("keywords"))});
-    std::string name = data.find("photographer") ? text_or(data, "photographer", "NASA") : text_or(data, "center", "NASA");
+    // A photographer key wins even when its value is unusable.
+    std::string name =
+        data.find("photographer") ? text_or(data, "photographer", "NASA") : text_or(data, "center", "NASA");
     n.credit = text::ascii_lower(name) == "nasa" ? "NASA" : fmt::format("{} / NASA", name);
     if (const json::Value* links = array_of(item, "links")) {
         for (const auto& l : links->as_array()) {
