@@ -41,6 +41,7 @@ struct SceneStep {
     const LookSpec& look;
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
+    std::optional<std::pair<std::string, double>> incoming;
     StepProgress step;
     std::optional<uint64_t> frame_limit;
 };
@@ -52,6 +53,7 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
     in.look = s.look;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
+    in.incoming_handle = s.incoming;
     in.frame_limit = s.frame_limit;
     if (wants_held_length(s.scene)) {
         if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
@@ -256,6 +258,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
             if (i + 1 < n && handles[i + 1].needed)
                 outgoing = std::make_pair((work / fmt::format("handle_{:03}.mp4", i)).string(),
                                           handles[i + 1].seconds + 2.0 / enc.fps);
+            std::optional<std::pair<std::string, double>> incoming;
+            if (pending_handle && handles[i].needed) incoming = std::make_pair(*pending_handle, handles[i].seconds);
             auto [s0, s1] = plan.scenes;
             double q0, q1;
             if (video_ms == 0) {
@@ -270,7 +274,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
             const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step, limit};
+            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, look, seg, outgoing,
+                           incoming, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
                 std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",

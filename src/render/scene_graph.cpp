@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fmt/format.h>
 
 #include "render/filters.hpp"
+#include "render/scene_fx.hpp"
 
 namespace lumarro::render {
 
@@ -96,6 +98,22 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                                                fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
     }
 
+    // The previous scene's continuation (and the matte laid over a cut) when
+    // this scene is entered through a cross transition.
+    const auto& tr = sc.transition;
+    const bool cross = tr && in.incoming_handle && is_handle_transition(tr->kind);
+    const size_t handle_input = 1;
+    bool matte = false;
+    if (cross) {
+        plan.inputs.insert(plan.inputs.end(), {"-i", in.incoming_handle->first});
+        std::error_code ec;
+        if (is_clip_transition(tr->kind) && tr->clip && std::filesystem::is_regular_file(*tr->clip, ec)) {
+            matte = true;
+            for (auto& a : input_decoder_args(*tr->clip)) plan.inputs.push_back(a);
+            plan.inputs.insert(plan.inputs.end(), {"-i", *tr->clip});
+        }
+    }
+
     const std::string S =
         fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},fps={2}", W, H, fps);
     std::string graph;
@@ -141,6 +159,14 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                 graph, *in.look.grade, g);
     }
 
+    const FrameFormat frame{W, H, fps};
+    if (cross) {
+        graph = cross_transition_graph(graph, {tr->kind, in.incoming_handle->second, handle_input, matte, false}, frame);
+    } else if (tr && !is_handle_transition(tr->kind)) {
+        if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
+    }
+    if (auto f = fade_out_filter(sc.fade_out_ms, dur)) graph += "," + *f;
+
     plan.chain = graph;
     plan.duration_text = dur_text;
     plan.output_path = in.output_path;
@@ -150,7 +176,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.handle_path = in.outgoing_handle->first;
         plan.handle_duration = in.outgoing_handle->second;
     }
-    plan.use_graph = in.outgoing_handle.has_value() || graph.starts_with("[") ||
+    plan.use_graph = in.outgoing_handle.has_value() || cross || graph.starts_with("[") ||
                      graph.find(';') != std::string::npos;
     return plan;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The filter graph and input list of one scene segment: the scene's picture
 // (with its camera move), looped or held video, or plain colour background,
-// filled to the frame, optionally colour-graded by the request's look.
+// filled to the frame, optionally colour-graded by the request's look, entered
+// through its transition and ending in its fade-out.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ struct SceneGraphInput {
     LookSpec look;  // its grade applies to scenes whose grade flag is set
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
+    // The previous scene's handle clip and the length of the cross transition
+    // that blends it into this scene's start.
+    std::optional<std::pair<std::string, double>> incoming_handle;
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
     std::optional<uint64_t> frame_limit;    // most frames the segment writes
 };

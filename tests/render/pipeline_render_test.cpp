@@ -3,6 +3,7 @@
 // events, cancel, chunked compositing and folded sound lists.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -366,6 +367,50 @@ TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
 
 namespace lumarro {
 namespace {
+
+// The mean red, green and blue of one frame.
+std::array<double, 3> mean_rgb(const fs::path& file, double t, int w, int h) {
+    std::string out = run_tool("ffmpeg", {"-v", "error", "-ss", fmt::format("{:.3f}", t), "-i", file.string(),
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    EXPECT_EQ(out.size(), size_t(w * h * 3));
+    std::array<double, 3> sum{};
+    for (size_t i = 0; i + 2 < out.size(); i += 3)
+        for (int c = 0; c < 3; ++c) sum[c] += uint8_t(out[i + c]);
+    for (auto& v : sum) v /= std::max<size_t>(out.size() / 3, 1);
+    return sum;
+}
+
+// A red scene dissolving into a blue one that fades out.
+TEST(RenderPipeline, SceneTransitionsReallyAppear) {
+    RenderApp app;
+    const fs::path out = app.dir / "fx.mp4";
+    ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90", "-frames:v", "1", app.m("red.png")});
+    ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=160x90", "-frames:v", "1", app.m("blue.png")});
+    std::string req = fmt::format(R"({{"req":{{"fps":10,"width":160,"height":90,"outPath":"{}","scenes":[
+        {{"visualPath":"{}","visualKind":"image","durationMs":1000}},
+        {{"visualPath":"{}","visualKind":"image","durationMs":1000,"fadeOutMs":300,
+          "transition":{{"kind":"dissolve","durationMs":400}}}}],"caption":{}}}}})",
+                                  out.string(), app.m("red.png"), app.m("blue.png"), kCaption);
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(60));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_TRUE(fs::exists(app.segments() / "handle_000.mp4"));
+    auto info = probe(out);
+    ASSERT_GE(info["streams"].size(), 1u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
+
+    auto red = mean_rgb(out, 0.5, 160, 90), mid = mean_rgb(out, 1.2, 160, 90), blue = mean_rgb(out, 1.5, 160, 90),
+         fading = mean_rgb(out, 1.9, 160, 90);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 60);
+    // Half-way through the dissolve both scenes show.
+    EXPECT_GT(mid[0], 60);
+    EXPECT_GT(mid[2], 60);
+    EXPECT_LT(mid[0], 200);
+    EXPECT_GT(blue[2], 200);
+    EXPECT_LT(blue[0], 60);
+    // The fade-out darkens the scene's end.
+    EXPECT_LT(fading[2], blue[2] - 60);
+}
 
 TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
     RenderApp app;

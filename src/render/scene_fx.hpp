@@ -1,0 +1,39 @@
+#pragma once
+// The effect layers of one scene's filter graph: the cross transition that
+// blends the previous scene's handle clip into this scene's start, the
+// entrances drawn on the scene's own picture, and the fade-out at its end.
+// Each takes the graph text so far and answers the rewritten text, whose last
+// chain stays unlabelled so later layers and the segment command can extend it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumarro::render {
+
+struct FrameFormat {
+    uint32_t width = 0, height = 0, fps = 30;
+};
+
+// How this scene meets the previous one's handle clip.
+struct CrossTransition {
+    std::string_view kind;
+    double seconds = 0;        // length of the blend
+    size_t handle_input = 0;   // input number of the handle clip; the matte follows it
+    bool matte = false;        // a matte clip is an input
+    bool board_prefix = false; // the graph continues a board-video prefix
+};
+
+// The graph with the handle clip blended in; one unlabelled stream at its end.
+std::string cross_transition_graph(const std::string& graph, const CrossTransition& t, const FrameFormat& f);
+
+// The filter of an entrance ("fade", "rise", "slide", "slide-right", "zoom")
+// lasting `duration_ms` at most a third of the scene; none for other kinds.
+std::optional<std::string> entrance_filter(std::string_view kind, uint64_t duration_ms, double scene_seconds,
+                                           const FrameFormat& f);
+
+// The fade to black over the scene's last `fade_out_ms` (at most a third of it).
+std::optional<std::string> fade_out_filter(uint64_t fade_out_ms, double scene_seconds);
+
+}  // namespace lumarro::render
