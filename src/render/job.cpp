@@ -20,14 +20,15 @@
 #include "render/progress.hpp"
 #include "render/runner.hpp"
 #include "render/scene_graph.hpp"
+#include "render/sfx_track.hpp"
+#include "sfx/library.hpp"
+#include "app/runtime.hpp"
 
 namespace lumarro::render {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 
 // The final mix writes here first; only a complete file is renamed over the output.
 fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
@@ -359,8 +360,26 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (ec) return fail(fmt::format("failed to write output: {}", ec.message()));
     }
 
-    // 14. The sound-effect track is not built yet; sound effects stay silent.
-    if (sfx_on) log::info(kTarget, "sound-effect cues are not rendered by this build");
+    // 14. Sound effects: the placed cues summed into one track for the mix
+    // (none without the library, or when no cue sounds).
+    std::optional<std::pair<std::string, double>> sfx_track;
+    if (sfx_on) {
+        if (auto library = sfx_library_path(host)) {
+            LUM_CHECK(check_cancelled(state));
+            emit_render_progress(host, "audio", plan.sfx.first, "Placing sound effects…", "");
+            const fs::path track = work / "sfx.wav";
+            auto written = run_blocking([&, cues = req.sfx->cues]() -> Result<SfxTrack> {
+                return sfx_track_job(*library, cues, track, video_ms);
+            });
+            if (!written) {
+                if (written.error().starts_with("background task failed: "))
+                    return fail(fmt::format("sound-effect track failed: {}",
+                                            written.error().substr(std::string_view("background task failed: ").size())));
+                return fail(written.error());
+            }
+            if (*written == SfxTrack::Written) sfx_track = std::make_pair(track.string(), req.sfx->volume);
+        }
+    }
     LUM_CHECK(check_cancelled(state));
 
     // 16. Audio: fold long lists, then the final mix.
@@ -415,6 +434,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         }
     }
     if (music_on) mix.music = req.music;
+    mix.sfx_track = sfx_track;
     mix.loudness = req.loudness;
     // The mix writes "<out>.part" and only a complete file replaces the output,
     // so a failed or cancelled render never destroys an earlier good one.
