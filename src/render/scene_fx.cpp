@@ -84,6 +84,105 @@ std::optional<std::string> entrance_filter(std::string_view kind, uint64_t durat
     return std::nullopt;
 }
 
+std::vector<std::string> atmosphere_input(const AtmosLayerSpec& a) {
+    if (a.loop_ms == 0) return {};
+    std::vector<std::string> args{"-stream_loop", "-1", "-ss",
+                                  fmt::format("{:.3f}", double(a.offset_ms % a.loop_ms) / 1000.0)};
+    for (auto& o : input_decoder_args(a.path)) args.push_back(o);
+    args.insert(args.end(), {"-i", a.path});
+    return args;
+}
+
+std::string atmosphere_graph(const std::string& graph, const AtmosLayerSpec& a, size_t input, const FrameFormat& f) {
+    std::string layer = fmt::format("scale={}:{}:flags=bicubic,format=rgba", f.width, f.height);
+    if (a.flip) layer += ",hflip";
+    const double o = std::clamp(a.opacity, 0.0, 1.0);
+    if (o < 0.999) layer += fmt::format(",colorchannelmixer=aa={:.3f}", o);
+    return fmt::format("[0:v]{0}[ab];[{1}:v]{2}[at];[ab][at]overlay=x=0:y=0:format=auto", graph, input, layer);
+}
+
+std::optional<std::string> punch_filter(double punch, uint32_t fps) {
+    if (!(punch > 0)) return std::nullopt;
+    const double a = std::min(punch, 0.3);
+    auto m = static_cast<int64_t>(std::round(0.22 * fps));
+    if (m < 2) m = 1;
+    const std::string z = fmt::format("(1+{}*pow(max(0,1-on/{}),2))", real_text(a), m);
+    const std::string x0 = fmt::format("(W-W/{})/2", z), y0 = fmt::format("(H-H/{})/2", z);
+    const std::string x1 = fmt::format("(W+W/{})/2", z), y1 = fmt::format("(H+H/{})/2", z);
+    return fmt::format(
+        "perspective=x0='{0}':y0='{1}':x1='{2}':y1='{1}':x2='{0}':y2='{3}':x3='{2}':y3='{3}':sense=source:"
+        "eval=frame:interpolation=linear:enable='lt(n,{4})'",
+        x0, y0, x1, y1, m);
+}
+
+namespace {
+
+// The strength of a light that is drawn at all.
+std::optional<double> light_strength(const LightFxSpec& light) {
+    double s = std::clamp(light.strength, 0.0, 1.0);
+    if (!(s >= 0.01)) return std::nullopt;
+    return s;
+}
+
+int64_t glitch_shift(uint32_t width, double strength) { return at_least_two(width * 0.019 * strength); }
+
+std::string white_source(const FrameFormat& f, const std::string& seconds, const std::string& timing) {
+    return fmt::format("color=c=white:s={}x{}:r={}:d={},format=gbrp,{}", f.width, f.height, f.fps, seconds, timing);
+}
+
+}  // namespace
+
+std::string light_in_graph(const std::string& graph, const LightFxSpec& light, double dur, const FrameFormat& f) {
+    auto timing = light_timing(light.kind);
+    auto s = light_strength(light);
+    if (!timing || !s) return graph;
+    const auto [a, b] = *timing;
+    const double hold = std::min(double(light.hold_ms) / 1000.0, dur / 3.0);
+    const double x = std::min(b, std::max(dur - hold, 0.05));
+    const double y = hold + x;
+    const std::string yt = fmt::format("{:.3f}", y);
+    const std::string fade = fmt::format("fade=t=out:st={:.3f}:d={:.3f}", hold, x);
+    if (light.kind == "leak") {
+        auto source = leak_source(light.variant, f.width, f.height, f.fps, y, a, b + hold + a) + "," + fade;
+        return screen_blend(graph, "li", source, *s, true);
+    }
+    if (light.kind == "bloom")
+        return fmt::format(
+            "{0},format=gbrp,split[lib][lig];[lig]trim=duration={1},{2},{3}[lio];"
+            "[lib][lio]blend=all_mode=screen:all_opacity={4:.3f}:eof_action=pass",
+            graph, yt, glow_chain(f.width), fade, *s);
+    if (light.kind == "flash") return screen_blend(graph, "li", white_source(f, yt, fade), *s, true);
+    // glitch
+    const int64_t g = glitch_shift(f.width, *s);
+    return fmt::format(
+        "{0},rgbashift=rh=-{1}:bh={1}:enable='lt(t,{2:.3f})+between(t,{3:.3f},{4:.3f})',"
+        "rgbashift=gv={5}:enable='between(t,{2:.3f},{3:.3f})'",
+        graph, g, hold + 0.07, hold + 0.13, hold + 0.2, g / 2);
+}
+
+std::string light_out_graph(const std::string& graph, const LightFxSpec& light, double dur, const FrameFormat& f) {
+    auto timing = light_timing(light.kind);
+    auto s = light_strength(light);
+    if (!timing || !s) return graph;
+    const auto [a, b] = *timing;
+    const double r = std::min(a, dur / 3.0);
+    const std::string rt = fmt::format("{:.3f}", r), st = fmt::format("{:.3f}", dur - r);
+    const std::string fade = fmt::format("fade=t=in:st=0:d={},tpad=start_duration={}:color=black", rt, st);
+    if (light.kind == "leak") {
+        auto source = leak_source(light.variant, f.width, f.height, f.fps, r, a - r,
+                                  b + double(light.hold_ms) / 1000.0 + a) +
+                      "," + fade;
+        return screen_blend(graph, "lo", source, *s, false);
+    }
+    if (light.kind == "bloom")
+        return fmt::format(
+            "{0},format=gbrp,split[lob][log];[log]trim=start={1},setpts=PTS-STARTPTS,{2},{3}[loo];"
+            "[lob][loo]blend=all_mode=screen:all_opacity={4:.3f}",
+            graph, st, glow_chain(f.width), fade, *s);
+    if (light.kind == "flash") return screen_blend(graph, "lo", white_source(f, rt, fade), *s, false);
+    return fmt::format("{0},rgbashift=rh=-{1}:bh={1}:enable='gte(t,{2})'", graph, glitch_shift(f.width, *s), st);
+}
+
 std::optional<std::string> fade_out_filter(uint64_t fade_out_ms, double scene_seconds) {
     const double f = std::min(double(fade_out_ms) / 1000.0, scene_seconds / 3.0);
     if (!(f > 0 && f < scene_seconds)) return std::nullopt;

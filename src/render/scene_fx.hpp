@@ -1,7 +1,9 @@
 #pragma once
-// The effect layers of one scene's filter graph: the cross transition that
-// blends the previous scene's handle clip into this scene's start, the
-// entrances drawn on the scene's own picture, and the fade-out at its end.
+// The effect layers of one scene's filter graph: the atmosphere clip laid
+// over a still picture, the start punch, the cross transition that blends the
+// previous scene's handle clip into this scene's start, the entrances drawn on
+// the scene's own picture, the fade-out at its end and the light effects
+// (leak, bloom, flash, glitch) at its start and end.
 // Each takes the graph text so far and answers the rewritten text, whose last
 // chain stays unlabelled so later layers and the segment command can extend it.
 
@@ -9,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "render/request.hpp"
 
 namespace lumarro::render {
 
@@ -35,5 +40,20 @@ std::optional<std::string> entrance_filter(std::string_view kind, uint64_t durat
 
 // The fade to black over the scene's last `fade_out_ms` (at most a third of it).
 std::optional<std::string> fade_out_filter(uint64_t fade_out_ms, double scene_seconds);
+
+// The input options of a scene's atmosphere clip (looped, started at its
+// offset), or none when the clip is not used.
+std::vector<std::string> atmosphere_input(const AtmosLayerSpec& a);
+// The graph with the atmosphere clip (input `input`) laid over it.
+std::string atmosphere_graph(const std::string& graph, const AtmosLayerSpec& a, size_t input, const FrameFormat& f);
+
+// The zoom kick on the first frames, or none without a punch.
+std::optional<std::string> punch_filter(double punch, uint32_t fps);
+
+// The graph with the light at the scene's start, or at its end.
+std::string light_in_graph(const std::string& graph, const LightFxSpec& light, double scene_seconds,
+                           const FrameFormat& f);
+std::string light_out_graph(const std::string& graph, const LightFxSpec& light, double scene_seconds,
+                            const FrameFormat& f);
 
 }  // namespace lumarro::render

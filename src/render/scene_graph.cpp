@@ -98,11 +98,22 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                                                fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
     }
 
-    // The previous scene's continuation (and the matte laid over a cut) when
-    // this scene is entered through a cross transition.
+    // Further inputs, numbered in the order they are added: the atmosphere
+    // clip of a picture, then the previous scene's continuation (and the
+    // matte laid over a cut) when this scene is entered through a cross
+    // transition.
+    size_t inputs = 1;
+    std::optional<size_t> atmosphere_input_number;
+    if (picture && sc.atmosphere) {
+        auto args = atmosphere_input(*sc.atmosphere);
+        if (!args.empty()) {
+            plan.inputs.insert(plan.inputs.end(), args.begin(), args.end());
+            atmosphere_input_number = inputs++;
+        }
+    }
     const auto& tr = sc.transition;
     const bool cross = tr && in.incoming_handle && is_handle_transition(tr->kind);
-    const size_t handle_input = 1;
+    const size_t handle_input = inputs;
     bool matte = false;
     if (cross) {
         plan.inputs.insert(plan.inputs.end(), {"-i", in.incoming_handle->first});
@@ -148,6 +159,9 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         graph = S;
     }
 
+    const FrameFormat frame{W, H, fps};
+    if (atmosphere_input_number) graph = atmosphere_graph(graph, *sc.atmosphere, *atmosphere_input_number, frame);
+
     if (sc.grade && in.look.grade) {
         double g = std::clamp(in.look.strength, 0.0, 1.0);
         if (g >= 0.999)
@@ -159,13 +173,15 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                 graph, *in.look.grade, g);
     }
 
-    const FrameFormat frame{W, H, fps};
+    if (auto p = punch_filter(sc.punch, fps)) graph += "," + *p;
     if (cross) {
         graph = cross_transition_graph(graph, {tr->kind, in.incoming_handle->second, handle_input, matte, false}, frame);
     } else if (tr && !is_handle_transition(tr->kind)) {
         if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
     }
     if (auto f = fade_out_filter(sc.fade_out_ms, dur)) graph += "," + *f;
+    if (sc.light_in) graph = light_in_graph(graph, *sc.light_in, dur, frame);
+    if (sc.light_out) graph = light_out_graph(graph, *sc.light_out, dur, frame);
 
     plan.chain = graph;
     plan.duration_text = dur_text;
@@ -176,7 +192,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.handle_path = in.outgoing_handle->first;
         plan.handle_duration = in.outgoing_handle->second;
     }
-    plan.use_graph = in.outgoing_handle.has_value() || cross || graph.starts_with("[") ||
+    plan.use_graph = in.outgoing_handle.has_value() || cross || atmosphere_input_number || graph.starts_with("[") ||
                      graph.find(';') != std::string::npos;
     return plan;
 }

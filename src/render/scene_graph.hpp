@@ -1,8 +1,9 @@
 #pragma once
 // The filter graph and input list of one scene segment: the scene's picture
 // (with its camera move), looped or held video, or plain colour background,
-// filled to the frame, optionally colour-graded by the request's look, entered
-// through its transition and ending in its fade-out.
+// filled to the frame, with its atmosphere, colour-graded by the request's
+// look, with its start punch, entered through its transition, ending in its
+// fade-out, and lit by its light effects.
 
 #include <cstdint>
 #include <optional>

@@ -380,8 +380,9 @@ std::array<double, 3> mean_rgb(const fs::path& file, double t, int w, int h) {
     return sum;
 }
 
-// A red scene dissolving into a blue one that fades out, with a sound effect
-// from the library (a 1 kHz tone from 0.5 s to 1.2 s).
+// A red scene opening on a white flash and dissolving into a blue one that
+// fades out, with a sound effect from the library (a 1 kHz tone from 0.5 s to
+// 1.2 s).
 TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
     RenderApp app;
     const fs::path out = app.dir / "fx.mp4";
@@ -393,7 +394,7 @@ TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
     ffmpeg({"-f", "lavfi", "-i", "sine=f=1000:d=1", "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le",
             (library / "tone.wav").string()});
     std::string req = fmt::format(R"({{"req":{{"fps":10,"width":160,"height":90,"outPath":"{}","scenes":[
-        {{"visualPath":"{}","visualKind":"image","durationMs":1000}},
+        {{"visualPath":"{}","visualKind":"image","durationMs":1000,"lightIn":{{"kind":"flash","strength":1}}}},
         {{"visualPath":"{}","visualKind":"image","durationMs":1000,"fadeOutMs":300,
           "transition":{{"kind":"dissolve","durationMs":400}}}}],"caption":{},
         "sfx":{{"volume":1,"cues":[{{"file":"tone.wav","startMs":500,"durationMs":700}}]}}}}}})",
@@ -413,6 +414,8 @@ TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
         if (e.name == "render://progress" && e.payload["message"] == "Placing sound effects…") placing = true;
     EXPECT_TRUE(placing);
 
+    auto flash = mean_rgb(out, 0, 160, 90);
+    EXPECT_GT(flash[1], 150);
     auto red = mean_rgb(out, 0.5, 160, 90), mid = mean_rgb(out, 1.2, 160, 90), blue = mean_rgb(out, 1.5, 160, 90),
          fading = mean_rgb(out, 1.9, 160, 90);
     EXPECT_GT(red[0], 200);
