@@ -40,6 +40,8 @@ struct SceneStep {
     const RenderScene& scene;
     const std::string& highlight;
     const LookSpec& look;
+    std::string card_font;
+    double card_size;
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
     std::optional<std::pair<std::string, double>> incoming;
@@ -52,6 +54,8 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
     in.scene = &s.scene;
     in.highlight_colour = s.highlight;
     in.look = s.look;
+    in.card_font = s.card_font;
+    in.card_size = s.card_size;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
     in.incoming_handle = s.incoming;
@@ -239,6 +243,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const double total_seconds = std::max(double(video_ms) / 1000.0, 0.1);
     const auto handles = handle_plan(req.scenes);
     const LookSpec look = req.look.value_or(LookSpec{});
+    const std::string card_font = font_file ? font_file->string() : "";
 
     // 7. Scenes.
     std::vector<std::string> segments;
@@ -275,7 +280,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
             const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, look, seg, outgoing,
+            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, card_font, px, seg, outgoing,
                            incoming, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {

@@ -84,6 +84,66 @@ std::optional<std::string> entrance_filter(std::string_view kind, uint64_t durat
     return std::nullopt;
 }
 
+std::vector<std::string> mark_inputs(const std::vector<MarkLayerSpec>& marks) {
+    std::vector<std::string> args;
+    for (const auto& m : marks) {
+        for (auto& o : input_decoder_args(m.path)) args.push_back(o);
+        args.insert(args.end(), {"-i", m.path});
+    }
+    return args;
+}
+
+std::string marks_graph(const std::string& graph, const std::vector<MarkLayerSpec>& marks, double dur,
+                        const FrameFormat& f) {
+    if (marks.empty()) return graph;
+    std::string chains, overlays = graph.starts_with("[") ? graph + "[mb0]" : "[0:v]" + graph + "[mb0]";
+    for (size_t i = 1; i <= marks.size(); ++i) {
+        const auto& m = marks[i - 1];
+        const double start = std::clamp(double(m.start_ms) / 1000.0, 0.0, dur);
+        const double end = std::min(std::max(double(m.until_ms) / 1000.0, start), dur);
+        auto mw = static_cast<int64_t>(std::round(std::clamp(m.w, 0.002, 1.0) * f.width));
+        if (mw % 2) ++mw;
+        if (mw < 3) mw = 2;
+        std::string chain = fmt::format(
+            "scale={}:-2:flags=bicubic,format=rgba,tpad=start_duration={:.3f}:start_mode=add:color=black@0.0:"
+            "stop_mode=clone:stop_duration={:.3f}",
+            mw, start, dur);
+        if (end < dur - 0.05) {
+            double fade = std::clamp((end - start) * 0.5, 0.04, 0.25);
+            chain += fmt::format(",fade=t=out:st={:.3f}:d={:.3f}:alpha=1", end - fade, fade);
+        }
+        chains += fmt::format("[{0}:v]{1}[mk{0}];", i, chain);
+        overlays += fmt::format(";[mb{}][mk{}]overlay=x={}:y={}:eof_action=repeat:format=auto:enable='between(t,{:.3f},{:.3f})'",
+                                i - 1, i, std::llround(std::clamp(m.x, 0.0, 1.0) * f.width),
+                                std::llround(std::clamp(m.y, 0.0, 1.0) * f.height), start, end);
+        if (i < marks.size()) overlays += fmt::format("[mb{}]", i);
+    }
+    return chains + overlays;
+}
+
+std::vector<std::string> board_inputs(const std::vector<BoardVideoSpec>& boards) {
+    std::vector<std::string> args;
+    for (const auto& b : boards) {
+        for (auto& a : seek_args(b.source_in_ms)) args.push_back(a);
+        args.insert(args.end(), {"-i", b.path});
+    }
+    return args;
+}
+
+std::string board_prefix(const std::vector<BoardVideoSpec>& boards, uint32_t fps) {
+    std::string p = "[0:v]setpts=PTS-STARTPTS[ov0];";
+    for (size_t k = 1; k <= boards.size(); ++k) {
+        const auto& b = boards[k - 1];
+        const uint32_t bw = b.w < 3 ? 2 : b.w, bh = b.h < 3 ? 2 : b.h;
+        p += fmt::format(
+            "[{0}:v]scale={1}:{2}:force_original_aspect_ratio=increase,crop={1}:{2},fps={3},"
+            "setpts=PTS-STARTPTS+{4:.3f}/TB[ovin{5}];             [ov{5}][ovin{5}]overlay={6}:{7}:"
+            "enable='between(t,{4:.3f},{8:.3f})':eof_action=pass[ov{9}];",
+            k, bw, bh, fps, double(b.start_ms) / 1000.0, k - 1, b.x, b.y, double(b.end_ms) / 1000.0, k);
+    }
+    return p + fmt::format("[ov{}]", boards.size());
+}
+
 std::vector<std::string> atmosphere_input(const AtmosLayerSpec& a) {
     if (a.loop_ms == 0) return {};
     std::vector<std::string> args{"-stream_loop", "-1", "-ss",

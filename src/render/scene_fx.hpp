@@ -1,6 +1,6 @@
 #pragma once
-// The effect layers of one scene's filter graph: the atmosphere clip laid
-// over a still picture, the start punch, the cross transition that blends the
+// The effect layers of one scene's filter graph: the board videos over a
+// video, the marks pinned on a still picture, the atmosphere clip laid over it, the start punch, the cross transition that blends the
 // previous scene's handle clip into this scene's start, the entrances drawn on
 // the scene's own picture, the fade-out at its end and the light effects
 // (leak, bloom, flash, glitch) at its start and end.
@@ -46,6 +46,17 @@ std::optional<std::string> fade_out_filter(uint64_t fade_out_ms, double scene_se
 std::vector<std::string> atmosphere_input(const AtmosLayerSpec& a);
 // The graph with the atmosphere clip (input `input`) laid over it.
 std::string atmosphere_graph(const std::string& graph, const AtmosLayerSpec& a, size_t input, const FrameFormat& f);
+
+// The inputs of a picture scene's marks (input 1 onward) and the graph with
+// each mark pinned over its span of the scene.
+std::vector<std::string> mark_inputs(const std::vector<MarkLayerSpec>& marks);
+std::string marks_graph(const std::string& graph, const std::vector<MarkLayerSpec>& marks, double scene_seconds,
+                        const FrameFormat& f);
+
+// The inputs of a video scene's board videos (input 1 onward) and the graph
+// prefix laying them over the video; the scene's graph continues from it.
+std::vector<std::string> board_inputs(const std::vector<BoardVideoSpec>& boards);
+std::string board_prefix(const std::vector<BoardVideoSpec>& boards, uint32_t fps);
 
 // The zoom kick on the first frames, or none without a punch.
 std::optional<std::string> punch_filter(double punch, uint32_t fps);

@@ -1,7 +1,7 @@
 #pragma once
 // The filter graph and input list of one scene segment: the scene's picture
 // (with its camera move), looped or held video, or plain colour background,
-// filled to the frame, with its atmosphere, colour-graded by the request's
+// filled to the frame, with its board videos, marks, text card, atmosphere, colour-graded by the request's
 // look, with its start punch, entered through its transition, ending in its
 // fade-out, and lit by its light effects.
 
@@ -19,6 +19,8 @@ struct SceneGraphInput {
     const RenderScene* scene = nullptr;
     EncoderSetup enc;
     std::string highlight_colour;  // accent of a card that has none
+    std::string card_font;         // font file of the text card (may be empty)
+    double card_size = 48;         // the card's base text size in pixels
     LookSpec look;  // its grade applies to scenes whose grade flag is set
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
