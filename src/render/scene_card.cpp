@@ -77,9 +77,11 @@ std::string text_card(const GraphicCardSpec& card, const CardStyle& style, doubl
     if (tpl == "stat") {
         double F = fit(1.7, W, card.text);
         int64_t bw = rnd(0.16 * W);
+        // The bar has its own opacity, in place of any the accent gives.
         return fmt::format(
             "drawbox=x='{0}-{1}':y='{2}-{3}':w={4}:h=6:color='{5}@0.95':t=fill:enable='gte(t,{6:.3f})',{7}",
-            "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", rnd(0.85 * F), bw, accent, 0.3 * T, main_text(F, colour));
+            "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", rnd(0.85 * F), bw, accent.substr(0, accent.find('@')), 0.3 * T,
+            main_text(F, colour));
     }
     if (tpl == "slide") {
         double F = fit(1.5, W, card.text);

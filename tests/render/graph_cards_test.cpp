@@ -69,6 +69,7 @@ TEST(TextCard, TemplatesColoursAndSizes) {
                                  "enable='gte(t,0.090)',drawtext="))
         << stat;
     EXPECT_TRUE(has(stat, "fontsize=68.0:")) << stat;
+    EXPECT_TRUE(has(card("stat", "1", 6, std::nullopt, std::string("#3366FF@0.5")), "color='#3366FF@0.95'"));
     // Light backgrounds get dark text; the boxed text contrasts with its accent.
     EXPECT_TRUE(has(card("rise", "Up", 6, "#FFFFFF"), "fontcolor='0x111111'"));
     EXPECT_TRUE(has(card("rise", "Up", 6, "#000000"), "fontcolor='white'"));
