@@ -377,9 +377,10 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                 return sfx_track_job(*library, cues, track, video_ms);
             });
             if (!written) {
-                if (written.error().starts_with("background task failed: "))
-                    return fail(fmt::format("sound-effect track failed: {}",
-                                            written.error().substr(std::string_view("background task failed: ").size())));
+                constexpr std::string_view pool_failure = "background task failed: ";
+                if (written.error().starts_with(pool_failure))
+                    return fail(
+                        fmt::format("sound-effect track failed: {}", written.error().substr(pool_failure.size())));
                 return fail(written.error());
             }
             if (*written == SfxTrack::Written) sfx_track = std::make_pair(track.string(), req.sfx->volume);

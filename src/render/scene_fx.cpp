@@ -27,7 +27,9 @@ std::string cross_transition_graph(const std::string& graph, const CrossTransiti
     const size_t h = t.handle_input;
     const std::string fin = fmt::format("fps={},format=yuv420p,setsar=1,settb=AVTB,setpts=PTS-STARTPTS", f.fps);
     const std::string base = graph.starts_with("[") || t.board_prefix ? graph : "[0:v]" + graph;
-    auto prepared = [&] { return fmt::format("{0},{1}[tb];[{2}:v]scale={3}:{4},{1}[th];", base, fin, h, f.width, f.height); };
+    auto prepared = [&] {
+        return fmt::format("{0},{1}[tb];[{2}:v]scale={3}:{4},{1}[th];", base, fin, h, f.width, f.height);
+    };
 
     if (t.kind == "whip" || t.kind == "whip-right") {
         int64_t b = std::min<int64_t>(at_least_two(double(f.width) / 28.0), 1024);
@@ -43,7 +45,8 @@ std::string cross_transition_graph(const std::string& graph, const CrossTransiti
     }
     if (t.kind == "slice") {
         int64_t s = at_least_two(f.width * 0.019);
-        return prepared() + fmt::format("{0},rgbashift=rh=-{1}:bh={1}:enable='lt(t,{2:.3f})'", xfade("hlslice", d), s, d);
+        return prepared() +
+               fmt::format("{0},rgbashift=rh=-{1}:bh={1}:enable='lt(t,{2:.3f})'", xfade("hlslice", d), s, d);
     }
     if (t.matte && is_clip_transition(t.kind)) {
         // A hard cut halfway, hidden under the matte video laid over it.
@@ -113,9 +116,10 @@ std::string marks_graph(const std::string& graph, const std::vector<MarkLayerSpe
             chain += fmt::format(",fade=t=out:st={:.3f}:d={:.3f}:alpha=1", end - fade, fade);
         }
         chains += fmt::format("[{0}:v]{1}[mk{0}];", i, chain);
-        overlays += fmt::format(";[mb{}][mk{}]overlay=x={}:y={}:eof_action=repeat:format=auto:enable='between(t,{:.3f},{:.3f})'",
-                                i - 1, i, std::llround(std::clamp(m.x, 0.0, 1.0) * f.width),
-                                std::llround(std::clamp(m.y, 0.0, 1.0) * f.height), start, end);
+        overlays += fmt::format(
+            ";[mb{}][mk{}]overlay=x={}:y={}:eof_action=repeat:format=auto:enable='between(t,{:.3f},{:.3f})'", i - 1, i,
+            std::llround(std::clamp(m.x, 0.0, 1.0) * f.width), std::llround(std::clamp(m.y, 0.0, 1.0) * f.height),
+            start, end);
         if (i < marks.size()) overlays += fmt::format("[mb{}]", i);
     }
     return chains + overlays;

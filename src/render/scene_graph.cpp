@@ -189,7 +189,8 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     }
     if (auto p = punch_filter(sc.punch, fps)) graph += "," + *p;
     if (cross) {
-        graph = cross_transition_graph(graph, {tr->kind, in.incoming_handle->second, handle_input, matte, boards}, frame);
+        const CrossTransition t{tr->kind, in.incoming_handle->second, handle_input, matte, boards};
+        graph = cross_transition_graph(graph, t, frame);
     } else if (tr && !is_handle_transition(tr->kind)) {
         if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
     }

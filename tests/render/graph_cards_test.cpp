@@ -33,7 +33,8 @@ TEST(Marks, SizesSpansFadesAndChaining) {
               "[mb2];[mb2][mk3]overlay=x=0:y=0:eof_action=repeat:format=auto:enable='between(t,1.000,1.050)'");
     // A mark ending before it starts ends where it starts.
     EXPECT_TRUE(has(marks_graph("[x]S", {{"/m/a.png", 0, 0, 0.5, 2000, 1000}}, 4, f),
-                    "[x]S[mb0];[mb0][mk1]overlay=x=0:y=0:eof_action=repeat:format=auto:enable='between(t,2.000,2.000)'"));
+                    "[x]S[mb0];[mb0][mk1]overlay=x=0:y=0:eof_action=repeat:format=auto:"
+                    "enable='between(t,2.000,2.000)'"));
 }
 
 TEST(BoardVideos, PrefixPlacesEachClipInItsSpan) {

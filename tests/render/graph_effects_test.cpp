@@ -54,7 +54,8 @@ TEST(LightIn, KindsHoldsAndStrengths) {
     // The hold is cut to a third of the scene.
     EXPECT_EQ(light_in_graph("S", light("bloom", 1, 5000), 3, f),
               "S,format=gbrp,split[lib][lig];[lig]trim=duration=1.700," + glow_chain(640) +
-                  ",fade=t=out:st=1.000:d=0.700[lio];[lib][lio]blend=all_mode=screen:all_opacity=1.000:eof_action=pass");
+                  ",fade=t=out:st=1.000:d=0.700[lio];"
+                  "[lib][lio]blend=all_mode=screen:all_opacity=1.000:eof_action=pass");
     EXPECT_EQ(light_in_graph("S", light("leak", 1, 0, 4), 6, f),
               screen_blend("S", "li", leak_source(4, 640, 360, 30, 0.65, 0.25, 0.9) + ",fade=t=out:st=0.000:d=0.650",
                            1, true));
@@ -103,8 +104,10 @@ TEST(SceneGraphEffects, LayersInOrderAndInputsNumbered) {
     auto p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-stream_loop",
                                                   "-1", "-ss", "0.000", "-i", "/m/rain.mp4", "-i", "handle_000.mp4"}));
-    std::vector<std::string> order{"[0:v]scale=", "[1:v]scale=640:360:flags=bicubic", "overlay=", "perspective=",
-                                   "[2:v]scale=640:360", "xfade=", "fade=t=out:st=2.500", "rgbashift=rh=-12:bh=12:enable='lt",
+    std::vector<std::string> order{"[0:v]scale=",         "[1:v]scale=640:360:flags=bicubic",
+                                   "overlay=",            "perspective=",
+                                   "[2:v]scale=640:360",  "xfade=",
+                                   "fade=t=out:st=2.500", "rgbashift=rh=-12:bh=12:enable='lt",
                                    "enable='gte(t,2.930)'"};
     size_t at = 0;
     for (const auto& part : order) {
