@@ -20,14 +20,15 @@
 #include "render/progress.hpp"
 #include "render/runner.hpp"
 #include "render/scene_graph.hpp"
+#include "render/sfx_track.hpp"
+#include "sfx/library.hpp"
+#include "app/runtime.hpp"
 
 namespace lumarro::render {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 
 // The final mix writes here first; only a complete file is renamed over the output.
 fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
@@ -39,8 +40,11 @@ struct SceneStep {
     const RenderScene& scene;
     const std::string& highlight;
     const LookSpec& look;
+    std::string card_font;
+    double card_size;
     std::string output;
     std::optional<std::pair<std::string, double>> outgoing;
+    std::optional<std::pair<std::string, double>> incoming;
     StepProgress step;
     std::optional<uint64_t> frame_limit;
 };
@@ -50,8 +54,11 @@ Result<uint64_t> render_scene_segment(SceneStep& s) {
     in.scene = &s.scene;
     in.highlight_colour = s.highlight;
     in.look = s.look;
+    in.card_font = s.card_font;
+    in.card_size = s.card_size;
     in.output_path = s.output;
     in.outgoing_handle = s.outgoing;
+    in.incoming_handle = s.incoming;
     in.frame_limit = s.frame_limit;
     if (wants_held_length(s.scene)) {
         if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
@@ -236,6 +243,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const double total_seconds = std::max(double(video_ms) / 1000.0, 0.1);
     const auto handles = handle_plan(req.scenes);
     const LookSpec look = req.look.value_or(LookSpec{});
+    const std::string card_font = font_file ? font_file->string() : "";
 
     // 7. Scenes.
     std::vector<std::string> segments;
@@ -256,6 +264,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
             if (i + 1 < n && handles[i + 1].needed)
                 outgoing = std::make_pair((work / fmt::format("handle_{:03}.mp4", i)).string(),
                                           handles[i + 1].seconds + 2.0 / enc.fps);
+            std::optional<std::pair<std::string, double>> incoming;
+            if (pending_handle && handles[i].needed) incoming = std::make_pair(*pending_handle, handles[i].seconds);
             auto [s0, s1] = plan.scenes;
             double q0, q1;
             if (video_ms == 0) {
@@ -270,7 +280,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
             const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, seg, outgoing, step, limit};
+            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, card_font, px, seg, outgoing,
+                           incoming, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
                 std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
@@ -354,8 +365,27 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (ec) return fail(fmt::format("failed to write output: {}", ec.message()));
     }
 
-    // 14. The sound-effect track is not built yet; sound effects stay silent.
-    if (sfx_on) log::info(kTarget, "sound-effect cues are not rendered by this build");
+    // 14. Sound effects: the placed cues summed into one track for the mix
+    // (none without the library, or when no cue sounds).
+    std::optional<std::pair<std::string, double>> sfx_track;
+    if (sfx_on) {
+        if (auto library = sfx_library_path(host)) {
+            LUM_CHECK(check_cancelled(state));
+            emit_render_progress(host, "audio", plan.sfx.first, "Placing sound effects…", "");
+            const fs::path track = work / "sfx.wav";
+            auto written = run_blocking([&, cues = req.sfx->cues]() -> Result<SfxTrack> {
+                return sfx_track_job(*library, cues, track, video_ms);
+            });
+            if (!written) {
+                constexpr std::string_view pool_failure = "background task failed: ";
+                if (written.error().starts_with(pool_failure))
+                    return fail(
+                        fmt::format("sound-effect track failed: {}", written.error().substr(pool_failure.size())));
+                return fail(written.error());
+            }
+            if (*written == SfxTrack::Written) sfx_track = std::make_pair(track.string(), req.sfx->volume);
+        }
+    }
     LUM_CHECK(check_cancelled(state));
 
     // 16. Audio: fold long lists, then the final mix.
@@ -410,6 +440,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         }
     }
     if (music_on) mix.music = req.music;
+    mix.sfx_track = sfx_track;
     mix.loudness = req.loudness;
     // The mix writes "<out>.part" and only a complete file replaces the output,
     // so a failed or cancelled render never destroys an earlier good one.

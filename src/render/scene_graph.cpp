@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fmt/format.h>
 
 #include "render/filters.hpp"
+#include "render/scene_card.hpp"
+#include "render/scene_fx.hpp"
 
 namespace lumarro::render {
 
 namespace {
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 double scene_seconds(const RenderScene& s) { return std::max(double(s.duration_ms) / 1000.0, 0.3); }
 
@@ -86,14 +93,45 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         if (!sc.hold_last) plan.inputs.insert(plan.inputs.end(), {"-stream_loop", "-1"});
         for (auto& a : seek_args(sc.source_in_ms)) plan.inputs.push_back(a);
         plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visual_path});
+        append(plan.inputs, board_inputs(sc.overlays));
     } else if (picture) {
         plan.inputs.insert(plan.inputs.end(), {"-loop", "1", "-t", total_text, "-i", *sc.visual_path});
+        append(plan.inputs, mark_inputs(sc.marks));
     } else {
         std::string colour = "0x0B0B0E";
         if (sc.graphic)
             colour = card_background(sc.graphic->background_color, sc.graphic->accent_color.value_or(in.highlight_colour));
         plan.inputs.insert(plan.inputs.end(), {"-f", "lavfi", "-t", total_text, "-i",
                                                fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
+    }
+
+    // Further inputs, numbered in the order they are added: the board videos
+    // of a video or the marks of a picture (above), the atmosphere clip of a
+    // picture, then the previous scene's continuation (and the matte laid over
+    // a cut) when this scene is entered through a cross transition.
+    const bool boards = video && !sc.overlays.empty();
+    const bool marks = picture && !sc.marks.empty();
+    size_t inputs = 1 + (boards ? sc.overlays.size() : 0) + (marks ? sc.marks.size() : 0);
+    std::optional<size_t> atmosphere_input_number;
+    if (picture && sc.atmosphere) {
+        auto args = atmosphere_input(*sc.atmosphere);
+        if (!args.empty()) {
+            plan.inputs.insert(plan.inputs.end(), args.begin(), args.end());
+            atmosphere_input_number = inputs++;
+        }
+    }
+    const auto& tr = sc.transition;
+    const bool cross = tr && in.incoming_handle && is_handle_transition(tr->kind);
+    const size_t handle_input = inputs;
+    bool matte = false;
+    if (cross) {
+        plan.inputs.insert(plan.inputs.end(), {"-i", in.incoming_handle->first});
+        std::error_code ec;
+        if (is_clip_transition(tr->kind) && tr->clip && std::filesystem::is_regular_file(*tr->clip, ec)) {
+            matte = true;
+            for (auto& a : input_decoder_args(*tr->clip)) plan.inputs.push_back(a);
+            plan.inputs.insert(plan.inputs.end(), {"-i", *tr->clip});
+        }
     }
 
     const std::string S =
@@ -130,6 +168,9 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         graph = S;
     }
 
+    const FrameFormat frame{W, H, fps};
+    if (atmosphere_input_number) graph = atmosphere_graph(graph, *sc.atmosphere, *atmosphere_input_number, frame);
+
     if (sc.grade && in.look.grade) {
         double g = std::clamp(in.look.strength, 0.0, 1.0);
         if (g >= 0.999)
@@ -141,6 +182,24 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                 graph, *in.look.grade, g);
     }
 
+    if (marks) graph = marks_graph(graph, sc.marks, dur, frame);
+    if (sc.graphic) {
+        CardStyle style{in.card_font, in.card_size, in.highlight_colour};
+        graph = fmt::format("{},{}", graph, text_card(*sc.graphic, style, dur, frame));
+    }
+    if (auto p = punch_filter(sc.punch, fps)) graph += "," + *p;
+    if (cross) {
+        const CrossTransition t{tr->kind, in.incoming_handle->second, handle_input, matte, boards};
+        graph = cross_transition_graph(graph, t, frame);
+    } else if (tr && !is_handle_transition(tr->kind)) {
+        if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
+    }
+    if (auto f = fade_out_filter(sc.fade_out_ms, dur)) graph += "," + *f;
+    if (sc.light_in) graph = light_in_graph(graph, *sc.light_in, dur, frame);
+    if (sc.light_out) graph = light_out_graph(graph, *sc.light_out, dur, frame);
+
+    if (boards) plan.prefix = board_prefix(sc.overlays, fps);
+
     plan.chain = graph;
     plan.duration_text = dur_text;
     plan.output_path = in.output_path;
@@ -150,7 +209,8 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.handle_path = in.outgoing_handle->first;
         plan.handle_duration = in.outgoing_handle->second;
     }
-    plan.use_graph = in.outgoing_handle.has_value() || graph.starts_with("[") ||
+    plan.use_graph = in.outgoing_handle.has_value() || cross || boards || marks || atmosphere_input_number ||
+                     graph.starts_with("[") ||
                      graph.find(';') != std::string::npos;
     return plan;
 }

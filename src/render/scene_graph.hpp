@@ -1,7 +1,9 @@
 #pragma once
 // The filter graph and input list of one scene segment: the scene's picture
 // (with its camera move), looped or held video, or plain colour background,
-// filled to the frame, optionally colour-graded by the request's look.
+// filled to the frame, with its board videos, marks, text card, atmosphere, colour-graded by the request's
+// look, with its start punch, entered through its transition, ending in its
+// fade-out, and lit by its light effects.
 
 #include <cstdint>
 #include <optional>
@@ -17,9 +19,14 @@ struct SceneGraphInput {
     const RenderScene* scene = nullptr;
     EncoderSetup enc;
     std::string highlight_colour;  // accent of a card that has none
+    std::string card_font;         // font file of the text card (may be empty)
+    double card_size = 48;         // the card's base text size in pixels
     LookSpec look;  // its grade applies to scenes whose grade flag is set
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
+    // The previous scene's handle clip and the length of the cross transition
+    // that blends it into this scene's start.
+    std::optional<std::pair<std::string, double>> incoming_handle;
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
     std::optional<uint64_t> frame_limit;    // most frames the segment writes
 };

@@ -281,11 +281,14 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     in.look = LookSpec{"eq=saturation=0.5", 0.5, std::nullopt};
     p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs.back(), "color=c=0x1C1116:s=640x360:r=30");
-    EXPECT_EQ(p.chain,
-              "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,fps=30,format=gbrp,split[gro][grg];"
-              "[grg]eq=saturation=0.5,format=gbrp[grd];[grd][gro]blend=all_mode=normal:all_opacity=0.500");
+    // The grade comes before the card drawn over the colour.
+    EXPECT_TRUE(p.chain.starts_with(
+        "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,fps=30,format=gbrp,split[gro][grg];"
+        "[grg]eq=saturation=0.5,format=gbrp[grd];[grd][gro]blend=all_mode=normal:all_opacity=0.500,drawtext="))
+        << p.chain;
     in.look.strength = 0.0005;
-    EXPECT_EQ(scene_segment_plan(in).chain, "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,fps=30");
+    EXPECT_TRUE(scene_segment_plan(in).chain.starts_with(
+        "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,fps=30,drawtext="));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // events, cancel, chunked compositing and folded sound lists.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -366,6 +367,68 @@ TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
 
 namespace lumarro {
 namespace {
+
+// The mean red, green and blue of one frame.
+std::array<double, 3> mean_rgb(const fs::path& file, double t, int w, int h) {
+    std::string out = run_tool("ffmpeg", {"-v", "error", "-ss", fmt::format("{:.3f}", t), "-i", file.string(),
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    EXPECT_EQ(out.size(), size_t(w * h * 3));
+    std::array<double, 3> sum{};
+    for (size_t i = 0; i + 2 < out.size(); i += 3)
+        for (int c = 0; c < 3; ++c) sum[c] += uint8_t(out[i + c]);
+    for (auto& v : sum) v /= std::max<size_t>(out.size() / 3, 1);
+    return sum;
+}
+
+// A red scene opening on a white flash and dissolving into a blue one that
+// fades out, with a sound effect from the library (a 1 kHz tone from 0.5 s to
+// 1.2 s).
+TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
+    RenderApp app;
+    const fs::path out = app.dir / "fx.mp4";
+    ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90", "-frames:v", "1", app.m("red.png")});
+    ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=160x90", "-frames:v", "1", app.m("blue.png")});
+    const fs::path library = app.dir / "resources" / "resources" / "sfx";
+    fs::create_directories(library);
+    testing::write_file(library / "CREDITS.txt", "tone: generated\n");
+    ffmpeg({"-f", "lavfi", "-i", "sine=f=1000:d=1", "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le",
+            (library / "tone.wav").string()});
+    std::string req = fmt::format(R"({{"req":{{"fps":10,"width":160,"height":90,"outPath":"{}","scenes":[
+        {{"visualPath":"{}","visualKind":"image","durationMs":1000,"lightIn":{{"kind":"flash","strength":1}}}},
+        {{"visualPath":"{}","visualKind":"image","durationMs":1000,"fadeOutMs":300,
+          "transition":{{"kind":"dissolve","durationMs":400}}}}],"caption":{},
+        "sfx":{{"volume":1,"cues":[{{"file":"tone.wav","startMs":500,"durationMs":700}}]}}}}}})",
+                                  out.string(), app.m("red.png"), app.m("blue.png"), kCaption);
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(60));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_TRUE(fs::exists(app.segments() / "handle_000.mp4"));
+    EXPECT_EQ(fs::file_size(app.segments() / "sfx.wav"), 44u + 4 * 88200);
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
+    auto pcm = mono_pcm(out);
+    EXPECT_GT(tone_level(pcm, 1000, 0.6, 1.1), 20 * tone_level(pcm, 1000, 1.3, 1.9));
+    EXPECT_GT(tone_level(pcm, 1000, 0.6, 1.1), 0.05);
+    bool placing = false;
+    for (const auto& e : app.host.events())
+        if (e.name == "render://progress" && e.payload["message"] == "Placing sound effects…") placing = true;
+    EXPECT_TRUE(placing);
+
+    auto flash = mean_rgb(out, 0, 160, 90);
+    EXPECT_GT(flash[1], 150);
+    auto red = mean_rgb(out, 0.5, 160, 90), mid = mean_rgb(out, 1.2, 160, 90), blue = mean_rgb(out, 1.5, 160, 90),
+         fading = mean_rgb(out, 1.9, 160, 90);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 60);
+    // Half-way through the dissolve both scenes show.
+    EXPECT_GT(mid[0], 60);
+    EXPECT_GT(mid[2], 60);
+    EXPECT_LT(mid[0], 200);
+    EXPECT_GT(blue[2], 200);
+    EXPECT_LT(blue[0], 60);
+    // The fade-out darkens the scene's end.
+    EXPECT_LT(fading[2], blue[2] - 60);
+}
 
 TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
     RenderApp app;
