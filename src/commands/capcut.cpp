@@ -148,7 +148,26 @@ bool extract_frame(Host& host, const std::string& clip, const fs::path& picture)
     return false;
 }
 
+// The draft id recorded in a folder's meta information, if any.
+std::optional<std::string> recorded_draft_id(const fs::path& folder) {
+    auto bytes = platform::read_file_bytes(folder / "draft_meta_info.json");
+    if (!bytes) return std::nullopt;
+    auto doc = capcut::parse_document(*bytes);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    auto id = doc->find("draft_id");
+    if (id == doc->end() || !id->is_string()) return std::nullopt;
+    return id->get<std::string>();
+}
+
 }  // namespace
+
+std::string free_draft_name(const fs::path& drafts_dir, const std::string& name, const std::string& draft_id) {
+    for (int n = 1;; ++n) {
+        std::string candidate = n == 1 ? name : fmt::format("{} ({})", name, n);
+        auto owner = recorded_draft_id(drafts_dir / candidate);
+        if (!owner || *owner == draft_id) return candidate;
+    }
+}
 
 Result<CapCutExportRequest> read_json(const json::Value& v, json::Tag<CapCutExportRequest>) {
     CapCutExportRequest out;
@@ -382,6 +401,10 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
     if (req.request.scenes.empty()) return fail("there is nothing to export yet");
     std::string name = clean_draft_name(req.name);
     if (name.empty()) name = "Lumarro project";
+    std::string draft_id = "LU-" + req.project_id;
+    // A folder that holds another draft (made in CapCut, or another project's
+    // export under the same name) is left alone: the draft goes beside it.
+    name = free_draft_name(*drafts_dir, name, draft_id);
     fs::path draft_dir = *drafts_dir / name;
     {
         std::error_code ec;
@@ -395,7 +418,6 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
                                     identity, media.black_picture);
     std::string folder_text = path_text(draft_dir);
     std::string drafts_text = path_text(*drafts_dir);
-    std::string draft_id = "LU-" + req.project_id;
 
     LUM_CHECK(capcut::write_json_file(draft_dir / "draft_content.json", content.content));
     LUM_CHECK(capcut::write_json_file(

@@ -31,6 +31,11 @@ Result<CapCutExportRequest> read_json(const json::Value& v, json::Tag<CapCutExpo
 // "_"; spaces at both ends go.
 std::string clean_draft_name(std::string_view name);
 
+// The cleaned name, or "name (2)", "name (3)" ... when a folder of that name
+// already holds a draft with another id.
+std::string free_draft_name(const std::filesystem::path& drafts_dir, const std::string& name,
+                            const std::string& draft_id);
+
 struct PreparedMedia {
     render::RenderRequest request;
     capcut::MediaProbes probes;

@@ -192,6 +192,19 @@ TEST(CapCutExport, RefusalsAndNotInstalled) {
     EXPECT_FALSE(six.ok);
 }
 
+TEST(CapCutExport, AnotherDraftsFolderIsLeftAlone) {
+    testing::TempDir dir;
+    write_file(dir / "Film" / "draft_meta_info.json", R"({"draft_id":"9F2C-CAPCUT"})");
+    write_file(dir / "Film" / "draft_content.json", "user's own draft");
+    EXPECT_EQ(free_draft_name(dir.path(), "Film", "LU-p"), "Film (2)");
+    write_file(dir / "Film (2)" / "draft_meta_info.json", R"({"draft_id":"LU-q"})");
+    write_file(dir / "Film (3)" / "draft_meta_info.json", R"({"draft_id":"LU-p"})");
+    EXPECT_EQ(free_draft_name(dir.path(), "Film", "LU-p"), "Film (3)");
+    EXPECT_EQ(free_draft_name(dir.path(), "Film", "9F2C-CAPCUT"), "Film");
+    fs::create_directories(dir / "Empty");
+    EXPECT_EQ(free_draft_name(dir.path(), "Empty", "LU-p"), "Empty");
+}
+
 TEST(CapCutExport, CleansDraftNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"  My Film: Part 1/2  ", "My Film_ Part 1_2"},
