@@ -83,9 +83,9 @@ TEST(Dispatcher, ArgumentSentences) {
 
 TEST(Dispatcher, CommandsNotBuiltYetSaySo) {
     TestApp app;
-    auto a = call(app.dispatcher, "capcut_status");
+    auto a = call(app.dispatcher, "update_check");
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "capcut_status is not available in this build of Lumarro yet");
+    EXPECT_EQ(a.text, "update_check is not available in this build of Lumarro yet");
 }
 
 TEST(Dispatcher, SlowTaskDoesNotHoldBackFastOnes) {
