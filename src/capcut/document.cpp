@@ -81,7 +81,8 @@ std::string at_line_column(std::string_view text, size_t byte) {
 }  // namespace
 
 Result<Doc> parse_document(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) return fail("expected value, found a byte-order mark" + at_line_column(text, 1));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return fail("expected value, found a byte-order mark" + at_line_column(text, 1));
     try {
         return Doc::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

@@ -135,8 +135,8 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
     std::vector<Doc> voice;
     if (req.narration) {
         const auto& n = *req.narration;
-        audio_item(audio_counter, seed, m, voice, Sound{n.path, 0, picture_ms, n.source_in_ms, n.volume, 0, 0, false, 2},
-                   probes);
+        audio_item(audio_counter, seed, m, voice,
+                   Sound{n.path, 0, picture_ms, n.source_in_ms, n.volume, 0, 0, false, 2}, probes);
         if (!n.gains.empty())
             out.notes.push_back("Per-scene narration levels are not carried over \u2014 the voice track is exported "
                                 "at one level.");

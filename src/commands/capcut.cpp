@@ -32,7 +32,8 @@ using render::RenderRequest;
 namespace {
 
 constexpr const char* kLog = "lumarro_lib::commands::capcut";
-constexpr std::string_view kAgencyConfig = R"({"marketing_info":{"marketing_type":"none"},"materials":[],"tab_name":""})";
+constexpr std::string_view kAgencyConfig =
+    R"({"marketing_info":{"marketing_type":"none"},"materials":[],"tab_name":""})";
 
 // Every media path of a request that the export gathers and rewrites, in
 // order: scene pictures, overlays, narration, narration clips, music, sound clips.

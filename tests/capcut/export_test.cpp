@@ -78,7 +78,8 @@ TEST(CapCutExport, WritesRegistersAndAnswers) {
           "caption":{{"enabled":false,"font":"","size":0,"color":"","outlineColor":"","outlineSize":0,"position":"",
                      "wordsPerCaption":3,"highlightCurrentWord":false,"highlightStyle":"","highlightColor":"",
                      "highlightBgColor":""}},
-          "sfx":{{"volume":1.0,"cues":[{{"file":"hit.wav","startMs":100}},{{"file":"../../../escape.wav","startMs":0}}]}}
+          "sfx":{{"volume":1.0,"cues":[{{"file":"hit.wav","startMs":100}},
+                                       {{"file":"../../../escape.wav","startMs":0}}]}}
         }}}}}})",
         src.string());
     auto answer = call(app.dispatcher, "capcut_export", req);
