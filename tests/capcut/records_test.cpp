@@ -19,7 +19,7 @@ TEST(CapCutIds, StableUuidMatchesKnownDigests) {
     EXPECT_EQ(stable_uuid("abc", "track", 0), "C6174C9D-95D6-4093-9992-0D7951B4E84B");
     EXPECT_EQ(stable_uuid("abc", "v-speed", 1), "A635C335-1273-4CA6-8B00-B57D24473E7B");
     // Shape holds for an empty and a long non-ASCII seed; any changed input changes the id.
-    for (const std::string seed : {std::string(), std::string(100, 'x') + "\xC3\xA9\xE4\xB8\xAD"}) {
+    for (const std::string& seed : {std::string(), std::string(100, 'x') + "\xC3\xA9\xE4\xB8\xAD"}) {
         std::string id = stable_uuid(seed, "v-mat", 7);
         ASSERT_EQ(id.size(), 36u);
         EXPECT_EQ(id[14], '4');
