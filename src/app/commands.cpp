@@ -2,6 +2,7 @@
 #include "app/app_info.hpp"
 #include "app/dispatcher.hpp"
 #include "commands/fonts.hpp"
+#include "commands/graphic.hpp"
 #include "commands/scenesync.hpp"
 #include "providers/cancel.hpp"
 #include "commands/project.hpp"
@@ -36,6 +37,7 @@ void register_all_commands(Dispatcher& d) {
     register_keychain_commands(d);
     register_llm_commands(d);
     register_stock_commands(d);
+    register_graphic_commands(d);
 }
 
 }  // namespace lumarro
