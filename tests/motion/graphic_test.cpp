@@ -192,6 +192,15 @@ TEST(GraphicFinish, EncodesOpaqueAndTransparentClipsAndPrunesTheScene) {
     EXPECT_EQ(w["tags"]["alpha_mode"], "1");
     EXPECT_TRUE(fs::exists(mp4)) << "a kept clip stays";
     EXPECT_FALSE(fs::exists(app.job_dir("job-2")));
+
+    // Frame 0 decides the kind: PNG frames beside JPEG ones are not read.
+    auto jpg = make_frames(app.dir / "jpg", "jpg");
+    for (size_t i = 0; i < jpg.size(); ++i) ASSERT_TRUE(app.frame("job-3", std::to_string(i), jpg[i]).ok);
+    for (size_t i = 10; i < 13; ++i) ASSERT_TRUE(app.frame("job-3", std::to_string(i), png[0]).ok);
+    auto third = call(app.dispatcher, "graphic_finish", R"({"projectId":"p1","sceneId":"s2","job":"job-3","fps":25})");
+    ASSERT_TRUE(third.ok) << third.text;
+    EXPECT_EQ(probe(nlohmann::json::parse(third.text)["path"].get<std::string>())["nb_read_frames"], "10");
+    EXPECT_TRUE(fs::exists(webm)) << "another scene's clip stays";
 }
 
 TEST(GraphicFinish, FailuresAlwaysRemoveTheJob) {
