@@ -206,7 +206,8 @@ TEST(GraphicFinish, EncodesOpaqueAndTransparentClipsAndPrunesTheScene) {
 TEST(GraphicFinish, FailuresAlwaysRemoveTheJob) {
     GraphicApp app;
     auto args = [&](const std::string& job, bool alpha) {
-        return nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"job", job}, {"fps", 30}, {"alpha", alpha}}.dump();
+        return nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"job", job}, {"fps", 30}, {"alpha", alpha}}
+            .dump();
     };
 
     // Frame 0 is missing.
