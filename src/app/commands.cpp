@@ -2,6 +2,7 @@
 #include "app/app_info.hpp"
 #include "app/dispatcher.hpp"
 #include "commands/fonts.hpp"
+#include "commands/graphic.hpp"
 #include "commands/scenesync.hpp"
 #include "providers/cancel.hpp"
 #include "commands/project.hpp"
@@ -38,6 +39,7 @@ void register_all_commands(Dispatcher& d) {
     register_llm_commands(d);
     register_stock_commands(d);
     register_capcut_commands(d);
+    register_graphic_commands(d);
 }
 
 }  // namespace lumarro

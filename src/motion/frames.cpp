@@ -1,0 +1,130 @@
+#include "motion/frames.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "app/utf8.hpp"
+#include "commands/mod.hpp"
+
+namespace lumarro::motion {
+
+namespace {
+
+bool ascii_alnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string reduce_job_id(std::string_view job) {
+    std::string out;
+    for (char c : job) {
+        if (ascii_alnum(c) || c == '_' || c == '-') out += c;
+    }
+    return out;
+}
+
+Result<std::filesystem::path> graphics_job_dir(std::string_view job) {
+    std::string id = reduce_job_id(job);
+    if (id.empty()) return fail("empty graphics job id");
+    return workspace_dir("graphics/" + id);
+}
+
+Result<std::string> request_header(const std::map<std::string, std::string>& headers, std::string_view name) {
+    auto it = headers.find(std::string(name));
+    bool readable = it != headers.end();
+    if (readable) {
+        for (unsigned char c : it->second) {
+            if (c != '\t' && (c < 0x20 || c > 0x7E)) readable = false;
+        }
+    }
+    if (!readable) return fail(fmt::format("missing {} header", name));
+    return it->second;
+}
+
+std::optional<uint32_t> parse_frame_index(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<std::string_view> frame_extension(std::string_view bytes) {
+    if (bytes.size() >= 4 && bytes.starts_with("\x89PNG")) return "png";
+    if (bytes.size() >= 3 && bytes.starts_with("\xFF\xD8\xFF")) return "jpg";
+    return std::nullopt;
+}
+
+std::string frame_file_name(uint32_t index, std::string_view ext) { return fmt::format("f_{:05}.{}", index, ext); }
+
+std::string percent_decode(std::string_view text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                bytes += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += text[i];
+    }
+    return utf8_lossy(bytes);
+}
+
+bool looks_like_wav(std::string_view bytes) {
+    return bytes.size() >= 44 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
+}
+
+uint32_t clamp_fps(uint32_t fps) { return std::clamp<uint32_t>(fps, 1, 120); }
+
+std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
+                                     const std::string& output) {
+    std::vector<std::string> args{"-nostdin", "-hide_banner", "-y", "-framerate", std::to_string(clamp_fps(fps)),
+                                  "-i", input_pattern};
+    if (alpha) {
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "34", "-deadline",
+                                 "realtime", "-cpu-used", "8", "-row-mt", "1", "-auto-alt-ref", "0"});
+    } else {
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-pix_fmt", "yuv420p",
+                                 "-movflags", "+faststart"});
+    }
+    args.push_back(output);
+    return args;
+}
+
+std::string last_error_lines(std::string_view stderr_bytes) {
+    std::string text = utf8_lossy(stderr_bytes);
+    std::vector<std::string_view> lines;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    }
+    size_t from = lines.size() > 3 ? lines.size() - 3 : 0;
+    std::string out;
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (i > from) out += " | ";
+        out.append(lines[i]);
+    }
+    return out;
+}
+
+}  // namespace lumarro::motion

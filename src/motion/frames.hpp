@@ -1,0 +1,64 @@
+#pragma once
+// Motion graphics drawn by the interface: the scratch folder of a frame job
+// (numbered PNG or JPEG frames uploaded one by one), the readers of the
+// request headers of the raw-body uploads, and the ffmpeg argument list that
+// turns a finished job into one clip.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/result.hpp"
+
+namespace lumarro::motion {
+
+// A job keeps at most this many frames (indices 0 to 17999).
+inline constexpr uint32_t kMaxFrames = 18000;
+
+// The job id reduced to ASCII letters, digits, "_" and "-" (everything else
+// dropped), so that it is always one plain folder name.
+std::string reduce_job_id(std::string_view job);
+
+// "<workspace>/graphics/<reduced id>", created with its parents.
+// "empty graphics job id" when nothing of the id is left.
+Result<std::filesystem::path> graphics_job_dir(std::string_view job);
+
+// A header of a raw-body request (names in lower case), untrimmed; only
+// visible ASCII and tabs are accepted. "missing {} header" otherwise.
+Result<std::string> request_header(const std::map<std::string, std::string>& headers, std::string_view name);
+
+// An unsigned 32-bit decimal number: an optional "+" and digits only.
+std::optional<uint32_t> parse_frame_index(std::string_view text);
+
+// "png" or "jpg" by the picture's first bytes; nothing for anything else.
+std::optional<std::string_view> frame_extension(std::string_view bytes);
+
+// "f_00042.png": the name of frame `index` of the given kind.
+std::string frame_file_name(uint32_t index, std::string_view ext);
+
+// Percent-decoding of a header value: "%XX" becomes that byte, any other
+// character (a "%" without two hex digits after it included) stays; the bytes
+// are then read as UTF-8 with invalid sequences replaced.
+std::string percent_decode(std::string_view text);
+
+// True when the bytes begin like a WAV file ("RIFF", size, "WAVE", 44 bytes at least).
+bool looks_like_wav(std::string_view bytes);
+
+// The frame rate a clip is encoded at: 1 to 120.
+uint32_t clamp_fps(uint32_t fps);
+
+// ffmpeg's arguments for encoding the frames matching `input_pattern` into
+// `output`: H.264 MP4 for an opaque clip, VP9 WebM with alpha for a
+// transparent one.
+std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
+                                     const std::string& output);
+
+// The last three lines of ffmpeg's error output (empty lines count, a final
+// line break ends the last line), joined with " | ".
+std::string last_error_lines(std::string_view stderr_bytes);
+
+}  // namespace lumarro::motion

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "commands/mod.hpp"
+#include "motion/frames.hpp"
+#include "support/setup_app.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+namespace {
+
+using testing::call;
+using testing::call_raw;
+using testing::read_file;
+using testing::write_file;
+
+// A set-up application whose workspace lies in its own folder; the folder
+// name holds a "%" and a blank, which the frame pattern given to ffmpeg must
+// survive.
+struct GraphicApp : testing::SetUpApp {
+    fs::path runtime = dir / "run 100%";
+    std::optional<std::string> saved = getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
+                                                                  : std::nullopt;
+    GraphicApp() {
+        fs::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    ~GraphicApp() {
+        if (saved)
+            setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    fs::path job_dir(const std::string& job) const { return workspace_root() / "graphics" / job; }
+    fs::path visuals(const std::string& project) const { return root() / project / "visuals"; }
+
+    testing::Answer frame(const std::string& job, const std::string& index, std::string bytes) {
+        return call_raw(dispatcher, "graphic_frame", RawBody{std::move(bytes), {{"x-job", job}, {"x-index", index}}});
+    }
+};
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) out.insert(e.path().filename().string());
+    return out;
+}
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+const std::string kJpg = "\xFF\xD8\xFF";
+
+// Ten 32x32 frames drawn by ffmpeg, half-transparent when rgba.
+std::vector<std::string> make_frames(const fs::path& dir, const std::string& ext) {
+    fs::create_directories(dir);
+    std::string filter = ext == "png" ? "testsrc2=s=32x32:r=10,format=rgba,colorchannelmixer=aa=0.5"
+                                      : "testsrc2=s=32x32:r=10";
+    auto run = testing::run_shell("ffmpeg -nostdin -v error -f lavfi -i " + testing::shell_quote(filter) +
+                                  " -frames:v 10 " + testing::shell_quote((dir / ("%d." + ext)).string()));
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> frames;
+    for (int i = 1; i <= 10; ++i) frames.push_back(read_file(dir / (std::to_string(i) + "." + ext)));
+    return frames;
+}
+
+// Codec, size, frame count and alpha flag of a clip's video stream.
+nlohmann::json probe(const fs::path& clip) {
+    auto run = testing::run_shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                  "stream=codec_name,width,height,nb_read_frames:stream_tags=alpha_mode -of json " +
+                                  testing::shell_quote(clip.string()));
+    EXPECT_EQ(run.status, 0) << run.out;
+    return nlohmann::json::parse(run.out)["streams"][0];
+}
+
+TEST(GraphicFrames, HeaderIndexAndNameReaders) {
+    struct {
+        const char* text;
+        std::optional<uint32_t> index;
+    } indices[] = {{"+7", 7}, {"007", 7}, {"4294967295", 4294967295u}, {"-1", {}}, {"7.0", {}}, {" 7", {}},
+                   {"", {}},  {"+", {}},  {"4294967296", {}},          {"7 ", {}}, {"0x7", {}}};
+    for (const auto& c : indices) EXPECT_EQ(motion::parse_frame_index(c.text), c.index) << c.text;
+
+    EXPECT_EQ(motion::reduce_job_id("a/b..c"), "abc");
+    EXPECT_EQ(motion::reduce_job_id("job_1-x\xC3\xA9"), "job_1-x");
+    EXPECT_EQ(motion::frame_file_name(1234, "jpg"), "f_01234.jpg");
+
+    EXPECT_EQ(motion::percent_decode("C%3A%5Cclips%5Cold.wav"), "C:\\clips\\old.wav");
+    EXPECT_EQ(motion::percent_decode("100%"), "100%");
+    EXPECT_EQ(motion::percent_decode("%zz"), "%zz");
+    EXPECT_EQ(motion::percent_decode("%41%4"), "A%4");
+    EXPECT_EQ(motion::percent_decode("%FF"), "\xEF\xBF\xBD");
+
+    std::map<std::string, std::string> headers{{"x-job", "\tj b"}, {"x-bad", "caf\xC3\xA9"}, {"x-nl", "a\nb"}};
+    EXPECT_EQ(*motion::request_header(headers, "x-job"), "\tj b");
+    EXPECT_EQ(motion::request_header(headers, "x-bad").error(), "missing x-bad header");
+    EXPECT_EQ(motion::request_header(headers, "x-nl").error(), "missing x-nl header");
+    EXPECT_EQ(motion::request_header(headers, "x-index").error(), "missing x-index header");
+
+    EXPECT_EQ(motion::last_error_lines("one\ntwo\n"), "one | two");
+    EXPECT_EQ(motion::last_error_lines("a\r\nb\n\nc\r\n"), "b |  | c");
+    EXPECT_EQ(motion::clamp_fps(0), 1u);
+    EXPECT_EQ(motion::clamp_fps(500), 120u);
+    EXPECT_EQ(motion::encode_args(500, "in", false, "out")[4], "120");
+}
+
+TEST(GraphicFrames, UploadsAreCheckedAndStoredUnchanged) {
+    GraphicApp app;
+    struct {
+        RawBody body;
+        const char* error;
+    } refused[] = {
+        {{kPng, {{"x-index", "0"}}}, "missing x-job header"},
+        {{kPng, {{"x-job", "j"}}}, "missing x-index header"},
+        {{kPng, {{"x-job", "j"}, {"x-index", "1\x01"}}}, "missing x-index header"},
+        {{kPng, {{"x-job", "j"}, {"x-index", "-1"}}}, "bad x-index header"},
+        {{kPng, {{"x-job", "j"}, {"x-index", "18000"}}}, "frame 18000 is past the 18000-frame limit"},
+        {{"\x89PN", {{"x-job", "j"}, {"x-index", "0"}}}, "frame is not a PNG or JPEG"},
+        {{"", {{"x-job", "j"}, {"x-index", "0"}}}, "frame is not a PNG or JPEG"},
+        {{kPng, {{"x-job", "../.. /"}, {"x-index", "0"}}}, "empty graphics job id"},
+    };
+    for (auto& c : refused) {
+        auto a = call_raw(app.dispatcher, "graphic_frame", c.body);
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, c.error);
+    }
+    auto json_body = call(app.dispatcher, "graphic_frame", R"({"job":"j","index":0})");
+    EXPECT_EQ(json_body.text, "expected raw image bytes");
+
+    ASSERT_TRUE(app.frame("a/b..c", "+7", kPng).ok);
+    ASSERT_TRUE(app.frame("a/b..c", "17999", kJpg).ok);
+    ASSERT_TRUE(app.frame("a/b..c", "7", kPng + "second").ok);
+    EXPECT_EQ(names_in(app.job_dir("abc")), (std::set<std::string>{"f_00007.png", "f_17999.jpg"}));
+    EXPECT_EQ(read_file(app.job_dir("abc") / "f_00007.png"), kPng + "second");
+    EXPECT_EQ(read_file(app.job_dir("abc") / "f_17999.jpg"), kJpg);
+    EXPECT_FALSE(fs::exists(app.runtime / "lumarro" / "graphics" / "a"));
+
+    EXPECT_EQ(call(app.dispatcher, "graphic_discard", R"({"job":"a/b..c"})").text, "null");
+    EXPECT_FALSE(fs::exists(app.job_dir("abc")));
+    EXPECT_EQ(call(app.dispatcher, "graphic_discard", R"({"job":"never-used"})").text, "null");
+    EXPECT_FALSE(fs::exists(app.job_dir("never-used")));
+    EXPECT_EQ(call(app.dispatcher, "graphic_discard", R"({"job":"/.."})").text, "empty graphics job id");
+}
+
+TEST(GraphicFinish, EncodesOpaqueAndTransparentClipsAndPrunesTheScene) {
+    GraphicApp app;
+    auto png = make_frames(app.dir / "png", "png");
+    for (size_t i = 0; i < png.size(); ++i) ASSERT_TRUE(app.frame("job-1", std::to_string(i), png[i]).ok);
+    // A frame after a gap is not part of the clip.
+    ASSERT_TRUE(app.frame("job-1", "12", png[0]).ok);
+
+    fs::path visuals = app.visuals("p1");
+    fs::create_directories(visuals);
+    write_file(visuals / "s1_1700000000000.png", "older");
+    write_file(visuals / "s1__boardsound_1700000000000.wav", "sound");
+
+    auto first = call(app.dispatcher, "graphic_finish", R"({"projectId":"p1","sceneId":"s1","job":"job-1","fps":0})");
+    ASSERT_TRUE(first.ok) << first.text;
+    auto asset = nlohmann::json::parse(first.text);
+    EXPECT_EQ(asset.size(), 3u);
+    EXPECT_EQ(asset["kind"], "video");
+    EXPECT_EQ(asset["source"], "graphic");
+    fs::path mp4 = asset["path"].get<std::string>();
+    EXPECT_EQ(mp4.parent_path(), visuals);
+    EXPECT_TRUE(std::regex_match(mp4.filename().string(), std::regex(R"(s1_\d{13}\.mp4)"))) << mp4;
+    auto p = probe(mp4);
+    EXPECT_EQ(p["codec_name"], "h264");
+    EXPECT_EQ(p["width"], 32);
+    EXPECT_EQ(p["height"], 32);
+    EXPECT_EQ(p["nb_read_frames"], "10");
+    EXPECT_FALSE(fs::exists(app.job_dir("job-1")));
+    EXPECT_EQ(names_in(visuals), (std::set<std::string>{mp4.filename().string(), "s1__boardsound_1700000000000.wav"}));
+
+    for (size_t i = 0; i < png.size(); ++i) ASSERT_TRUE(app.frame("job-2", std::to_string(i), png[i]).ok);
+    auto second = call(app.dispatcher, "graphic_finish",
+                       nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"job", "job-2"}, {"fps", 500},
+                                      {"keep", {mp4.string()}}, {"alpha", true}}
+                           .dump());
+    ASSERT_TRUE(second.ok) << second.text;
+    fs::path webm = nlohmann::json::parse(second.text)["path"].get<std::string>();
+    EXPECT_EQ(webm.extension(), ".webm");
+    auto w = probe(webm);
+    EXPECT_EQ(w["codec_name"], "vp9");
+    EXPECT_EQ(w["width"], 32);
+    EXPECT_EQ(w["nb_read_frames"], "10");
+    EXPECT_EQ(w["tags"]["alpha_mode"], "1");
+    EXPECT_TRUE(fs::exists(mp4)) << "a kept clip stays";
+    EXPECT_FALSE(fs::exists(app.job_dir("job-2")));
+
+    // Frame 0 decides the kind: PNG frames beside JPEG ones are not read.
+    auto jpg = make_frames(app.dir / "jpg", "jpg");
+    for (size_t i = 0; i < jpg.size(); ++i) ASSERT_TRUE(app.frame("job-3", std::to_string(i), jpg[i]).ok);
+    for (size_t i = 10; i < 13; ++i) ASSERT_TRUE(app.frame("job-3", std::to_string(i), png[0]).ok);
+    auto third = call(app.dispatcher, "graphic_finish", R"({"projectId":"p1","sceneId":"s2","job":"job-3","fps":25})");
+    ASSERT_TRUE(third.ok) << third.text;
+    EXPECT_EQ(probe(nlohmann::json::parse(third.text)["path"].get<std::string>())["nb_read_frames"], "10");
+    EXPECT_TRUE(fs::exists(webm)) << "another scene's clip stays";
+}
+
+TEST(GraphicFinish, FailuresAlwaysRemoveTheJob) {
+    GraphicApp app;
+    auto args = [&](const std::string& job, bool alpha) {
+        return nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"job", job}, {"fps", 30}, {"alpha", alpha}}
+            .dump();
+    };
+
+    // Frame 0 is missing.
+    ASSERT_TRUE(app.frame("gap", "1", kPng).ok);
+    EXPECT_EQ(call(app.dispatcher, "graphic_finish", args("gap", false)).text, "no frames were drawn");
+    EXPECT_FALSE(fs::exists(app.job_dir("gap")));
+
+    // JPEG frames cannot carry transparency.
+    ASSERT_TRUE(app.frame("jpeg", "0", kJpg).ok);
+    EXPECT_EQ(call(app.dispatcher, "graphic_finish", args("jpeg", true)).text,
+              "a clip with a transparent background needs PNG frames");
+    EXPECT_FALSE(fs::exists(app.job_dir("jpeg")));
+
+    // A frame that only starts like a PNG: ffmpeg fails, its last lines are
+    // the message and no half-written clip is left among the visuals.
+    ASSERT_TRUE(app.frame("broken", "0", kPng).ok);
+    auto broken = call(app.dispatcher, "graphic_finish", args("broken", false));
+    EXPECT_FALSE(broken.ok);
+    EXPECT_TRUE(broken.text.starts_with("ffmpeg could not encode the graphic: ")) << broken.text;
+    EXPECT_FALSE(fs::exists(app.job_dir("broken")));
+    EXPECT_TRUE(names_in(app.visuals("p1")).empty());
+
+    auto bad_type = call(app.dispatcher, "graphic_finish", R"({"projectId":"p1","sceneId":"s1","job":"j","fps":-1})");
+    EXPECT_FALSE(bad_type.ok);
+    EXPECT_NE(bad_type.text.find("expected u32"), std::string::npos) << bad_type.text;
+}
+
+TEST(GraphicSound, StoresTheRecordingAndPrunesItsMediaName) {
+    GraphicApp app;
+    std::string wav = "RIFF" + std::string(4, '\x01') + "WAVE" + std::string(32, '\x02');
+    auto upload = [&](std::string body, std::map<std::string, std::string> headers) {
+        return call_raw(app.dispatcher, "graphic_sound", RawBody{std::move(body), std::move(headers)});
+    };
+    EXPECT_EQ(upload(wav, {{"x-media", "s1__boardsound"}}).text, "missing x-project header");
+    EXPECT_EQ(upload(wav, {{"x-project", "p1"}}).text, "missing x-media header");
+    EXPECT_EQ(upload(wav.substr(0, 43), {{"x-project", "p1"}, {"x-media", "m"}}).text, "sound is not a WAV file");
+    EXPECT_EQ(call(app.dispatcher, "graphic_sound", R"({"x":1})").text, "expected raw WAV bytes");
+
+    fs::path visuals = app.visuals("p1");
+    fs::create_directories(visuals);
+    fs::path kept = visuals / "s1__boardsound_1700000000001.wav";
+    write_file(kept, "kept");
+    write_file(visuals / "s1__boardsound_1700000000002.wav", "old");
+    write_file(visuals / "s1_1700000000003.png", "scene picture");
+
+    std::string keep_header;
+    for (char c : kept.string()) keep_header += c == '/' ? std::string("%2F") : std::string(1, c);
+    auto stored = upload(wav, {{"x-project", "p1"}, {"x-media", "s1__boardsound"}, {"x-keep", keep_header}});
+    ASSERT_TRUE(stored.ok) << stored.text;
+    fs::path path = nlohmann::json::parse(stored.text).get<std::string>();
+    EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(s1__boardsound_\d{13}\.wav)"))) << path;
+    EXPECT_EQ(read_file(path), wav);
+    EXPECT_EQ(names_in(visuals), (std::set<std::string>{path.filename().string(), kept.filename().string(),
+                                                        "s1_1700000000003.png"}));
+
+    auto odd = upload(wav, {{"x-project", "p1"}, {"x-media", "b d/../x"}});
+    ASSERT_TRUE(odd.ok) << odd.text;
+    fs::path odd_path = nlohmann::json::parse(odd.text).get<std::string>();
+    EXPECT_EQ(odd_path.parent_path(), visuals);
+    EXPECT_TRUE(odd_path.filename().string().starts_with("b_d____x_")) << odd_path;
+
+    // Without a keep header every earlier recording of the name goes.
+    ASSERT_TRUE(upload(wav, {{"x-project", "p1"}, {"x-media", "s1__boardsound"}}).ok);
+    auto left = names_in(visuals);
+    EXPECT_FALSE(left.contains(kept.filename().string()));
+    EXPECT_TRUE(left.contains("s1_1700000000003.png"));
+}
+
+}  // namespace
+}  // namespace lumarro
