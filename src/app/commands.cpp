@@ -16,6 +16,7 @@
 #include "keychain/commands.hpp"
 #include "commands/llm.hpp"
 #include "commands/stock.hpp"
+#include "commands/voiceover.hpp"
 
 namespace lumarro {
 
@@ -36,6 +37,7 @@ void register_all_commands(Dispatcher& d) {
     register_keychain_commands(d);
     register_llm_commands(d);
     register_stock_commands(d);
+    register_voiceover_commands(d);
 }
 
 }  // namespace lumarro
