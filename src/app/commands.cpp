@@ -17,6 +17,7 @@
 #include "commands/llm.hpp"
 #include "commands/stock.hpp"
 #include "commands/voiceover.hpp"
+#include "commands/whisper.hpp"
 
 namespace lumarro {
 
@@ -38,6 +39,7 @@ void register_all_commands(Dispatcher& d) {
     register_llm_commands(d);
     register_stock_commands(d);
     register_voiceover_commands(d);
+    register_whisper_commands(d);
 }
 
 }  // namespace lumarro
