@@ -10,6 +10,7 @@
 #include "commands/voiceover.hpp"
 #include "keychain/keys.hpp"
 #include "providers/transcribe/transcribe.hpp"
+#include "snap/snap.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,7 @@ constexpr uint64_t kTargetPartMs = 480'000;
 constexpr uint64_t kMaxCutDistanceMs = 120'000;
 constexpr uint64_t kMinPartMs = 1'000;
 constexpr std::chrono::seconds kPartTimeout{900};
+constexpr std::chrono::seconds kAlignTimeout{120};
 
 const std::vector<std::string> kPreparedMp3 = {"-ac", "1", "-ar", "16000", "-c:a", "libmp3lame", "-b:a", "32k"};
 
@@ -144,6 +146,27 @@ Result<Transcript> whisper_transcribe(Host& host, const TranscribeRequest& req) 
     return result;
 }
 
+Result<WhisperAlignRequest> read_json(const json::Value& v, json::Tag<WhisperAlignRequest>) {
+    WhisperAlignRequest out;
+    json::Record r(v, "WhisperAlignRequest");
+    r.required("provider", out.provider).required("audioPath", out.audio_path).required("narration", out.narration);
+    LUM_CHECK(r.finish());
+    return out;
+}
+
+Result<std::vector<render::WordTiming>> whisper_align(const WhisperAlignRequest& req) {
+    auto provider = LUM_TRY(transcribe::transcription_provider(req.provider));
+    std::string key = LUM_TRY(keychain::read_secret(provider.key_name));
+    auto heard = LUM_TRY(transcribe::transcribe_file(kAlignTimeout, provider, key, req.audio_path, std::nullopt));
+    auto narration = snap::narration_words(req.narration);
+    std::vector<render::WordTiming> out;
+    if (narration.empty()) return out;
+    auto times = snap::snap_words(narration, heard.words);
+    for (size_t i = 0; i < narration.size(); ++i)
+        out.push_back({std::move(narration[i].text), times[i].first, times[i].second});
+    return out;
+}
+
 void register_whisper_commands(Dispatcher& d) {
     d.set_handler("whisper_transcribe", [](CommandContext& c) -> Result<json::Out> {
         auto req = LUM_TRY(c.arg<TranscribeRequest>("req"));
@@ -153,6 +176,13 @@ void register_whisper_commands(Dispatcher& d) {
         out["text"] = t.text;
         out["words"] = words_json(t.words);
         out["durationMs"] = t.duration_ms;
+        return out;
+    });
+    d.set_handler("whisper_align", [](CommandContext& c) -> Result<json::Out> {
+        auto req = LUM_TRY(c.arg<WhisperAlignRequest>("req"));
+        auto words = LUM_TRY(run_blocking([&] { return whisper_align(req); }));
+        json::Out out = json::Out::object();
+        out["words"] = words_json(words);
         return out;
     });
 }

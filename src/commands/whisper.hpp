@@ -46,6 +46,16 @@ json::Out words_json(const std::vector<render::WordTiming>& words);
 // Blocks; the command runs it on the blocking pool.
 Result<Transcript> whisper_transcribe(Host& host, const TranscribeRequest& req);
 
+struct WhisperAlignRequest {
+    std::string provider;
+    std::string audio_path;
+    std::string narration;
+};
+Result<WhisperAlignRequest> read_json(const json::Value& v, json::Tag<WhisperAlignRequest>);
+
+// The narration's own words, timed by a transcript of the recording. Blocks.
+Result<std::vector<render::WordTiming>> whisper_align(const WhisperAlignRequest& req);
+
 void register_whisper_commands(Dispatcher& d);
 
 }  // namespace lumarro
