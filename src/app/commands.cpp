@@ -18,6 +18,8 @@
 #include "commands/llm.hpp"
 #include "commands/stock.hpp"
 #include "commands/capcut.hpp"
+#include "commands/voiceover.hpp"
+#include "commands/whisper.hpp"
 
 namespace lumarro {
 
@@ -40,6 +42,8 @@ void register_all_commands(Dispatcher& d) {
     register_stock_commands(d);
     register_capcut_commands(d);
     register_graphic_commands(d);
+    register_voiceover_commands(d);
+    register_whisper_commands(d);
 }
 
 }  // namespace lumarro

@@ -71,7 +71,9 @@ Result<T> run_cancellable(const std::optional<std::string>& tag,
     });
     std::unique_lock lock(shared->m);
     shared->cv.wait(lock, [&] { return shared->result.has_value() || shared->cancelled.load(); });
-    if (shared->result) return std::move(*shared->result);
+    // A job that saw the cancel and stopped may answer before this wait wakes:
+    // its failure is the cancel, not an error of its own.
+    if (shared->result && (shared->result->has_value() || !shared->cancelled)) return std::move(*shared->result);
     return fail("cancelled");
 }
 

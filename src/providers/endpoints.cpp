@@ -70,6 +70,7 @@ const std::vector<Entry>& table() {
         {"nasa", "https://images-api.nasa.gov", "the NASA Image and Video Library API"},
         {"nasa_web", "https://images.nasa.gov", "the NASA Image and Video Library's web pages (item links)"},
         {"archive", "https://archive.org", "the Internet Archive (search, metadata and downloads)"},
+        {"deepgram", "https://api.deepgram.com", "Deepgram's API (transcription)"},
     };
     return entries;
 }

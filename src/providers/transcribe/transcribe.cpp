@@ -1,0 +1,186 @@
+#include "providers/transcribe/transcribe.hpp"
+
+#include <cmath>
+#include <fmt/format.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "app/utf8.hpp"
+#include "platform/atomic_file.hpp"
+#include "providers/endpoints.hpp"
+#include "providers/http.hpp"
+#include "providers/ratelimit.hpp"
+#include "providers/stock/hit.hpp"
+
+namespace lumarro::transcribe {
+
+namespace {
+
+using Kind = TranscriptionProvider::Kind;
+using nlohmann::json;
+
+std::string trimmed(std::string_view s) { return std::string(trim_unicode(s)); }
+
+uint64_t seconds_to_ms(double seconds) {
+    double ms = std::round(std::max(seconds, 0.0) * 1000.0);
+    if (std::isnan(ms)) return 0;
+    if (ms >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(ms);
+}
+
+// One word object; `punctuated` also takes "punctuated_word" before "word".
+std::optional<WordTiming> read_word(const json& w, bool punctuated) {
+    if (!w.is_object()) return std::nullopt;
+    const char* key = punctuated && w.contains("punctuated_word") ? "punctuated_word" : "word";
+    auto it = w.find(key);
+    if (it == w.end() || !it->is_string()) return std::nullopt;
+    std::string word = trimmed(it->get_ref<const std::string&>());
+    if (word.empty()) return std::nullopt;
+    double start = 0;
+    if (auto s = w.find("start"); s != w.end() && s->is_number()) start = s->get<double>();
+    double end = start;
+    if (auto e = w.find("end"); e != w.end() && e->is_number()) end = e->get<double>();
+    return WordTiming{word, seconds_to_ms(start), seconds_to_ms(end)};
+}
+
+void read_words(const json& array, bool punctuated, std::vector<WordTiming>& out) {
+    if (!array.is_array()) return;
+    for (const json& w : array)
+        if (auto word = read_word(w, punctuated)) out.push_back(std::move(*word));
+}
+
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+Result<http::Request> build_request(const TranscriptionProvider& p, const std::string& key, const std::string& bytes,
+                                    const std::optional<std::string>& language) {
+    if (p.kind == Kind::Deepgram) {
+        std::string url = p.endpoint + "?model=" + stock::encode_query_value(p.model) +
+                          "&smart_format=true&punctuate=true";
+        url += language ? "&language=" + stock::encode_query_value(*language) : "&detect_language=true";
+        http::Request r = http::Request::post(url);
+        r.headers.push_back({"Authorization", "Token " + key, true});
+        http::with_header(r, "Content-Type", "audio/mpeg");
+        r.body = bytes;
+        return r;
+    }
+    http::Request r = http::Request::post(p.endpoint);
+    http::with_bearer(r, key);
+    std::vector<http::MultipartPart> parts = {
+        {"file", bytes, "audio.mp3", "audio/mpeg"},
+        {"model", p.model, "", ""},
+        {"response_format", "verbose_json", "", ""},
+        {"timestamp_granularities[]", "word", "", ""},
+    };
+    if (language) parts.push_back({"language", *language, "", ""});
+    http::with_multipart(r, std::move(parts));
+    return r;
+}
+
+}  // namespace
+
+Result<TranscriptionProvider> transcription_provider(std::string_view key) {
+    if (key == "groq")
+        return TranscriptionProvider{"groq", endpoints::base("groq") + "/audio/transcriptions", "whisper-large-v3",
+                                     "GROQ_API_KEY", Kind::OpenAiStyle};
+    if (key == "openai")
+        return TranscriptionProvider{"openai", endpoints::base("openai") + "/audio/transcriptions", "whisper-1",
+                                     "OPENAI_API_KEY", Kind::OpenAiStyle};
+    if (key == "deepgram" || key == "deepgram-nova2")
+        return TranscriptionProvider{"deepgram", endpoints::base("deepgram") + "/v1/listen",
+                                     key == "deepgram" ? "nova-3" : "nova-2", "DEEPGRAM_API_KEY", Kind::Deepgram};
+    return fail(fmt::format("unknown transcription provider: {}", key));
+}
+
+Result<Transcription> parse_transcription(Kind kind, std::string_view body) {
+    json doc;
+    try {
+        doc = json::parse(body);
+    } catch (const json::exception& e) {
+        return fail(fmt::format("unexpected transcription response: {}", e.what()));
+    }
+    Transcription out;
+    if (kind == Kind::Deepgram) {
+        const json* alt = nullptr;
+        try {
+            alt = &doc.at(json::json_pointer("/results/channels/0/alternatives/0"));
+        } catch (const json::exception&) {
+        }
+        if (!alt || !alt->is_object()) return out;
+        if (const json* t = member(*alt, "transcript"); t && t->is_string()) out.text = trimmed(t->get<std::string>());
+        if (const json* w = member(*alt, "words")) read_words(*w, true, out.words);
+        return out;
+    }
+    if (!doc.is_object()) return out;
+    const json* segments = member(doc, "segments");
+    if (const json* t = member(doc, "text"); t && t->is_string()) {
+        out.text = trimmed(t->get<std::string>());
+    } else if (segments && segments->is_array()) {
+        for (const json& s : *segments) {
+            const json* t2 = member(s, "text");
+            if (!t2 || !t2->is_string()) continue;
+            std::string piece = trimmed(t2->get<std::string>());
+            if (piece.empty()) continue;
+            if (!out.text.empty()) out.text += ' ';
+            out.text += piece;
+        }
+    }
+    if (const json* w = member(doc, "words")) read_words(*w, false, out.words);
+    if (out.words.empty() && segments && segments->is_array())
+        for (const json& s : *segments)
+            if (const json* w = member(s, "words")) read_words(*w, false, out.words);
+    return out;
+}
+
+std::string deepgram_error_text(uint16_t status, std::string_view body) {
+    std::optional<std::string> message;
+    json doc = json::parse(body, nullptr, false);
+    if (doc.is_object())
+        for (const char* key : {"err_msg", "message"})
+            if (const json* m = member(doc, key); m && m->is_string()) {
+                message = m->get<std::string>();
+                break;
+            }
+    if (status == 401 || status == 403) return "Deepgram refused the API key. Check it in Settings.";
+    if (status == 402) return "Deepgram: the account is out of credit.";
+    return fmt::format("Deepgram returned {}: {}", status, message ? *message : http::first_chars(body, 300));
+}
+
+Result<Transcription> transcribe_file(std::chrono::seconds timeout, const TranscriptionProvider& provider,
+                                      const std::string& key, const std::filesystem::path& audio,
+                                      const std::optional<std::string>& language) {
+    auto bytes = platform::read_file_bytes(audio);
+    if (!bytes) return fail(fmt::format("failed to read audio {}: {}", path_text(audio), bytes.error().message()));
+    http::ClientOptions options;
+    options.timeout = timeout;  // no product User-Agent on these requests
+    http::Client client = LUM_TRY(http::Client::build(options));
+
+    providers::Seconds waited{0};
+    for (;;) {
+        http::Request request = LUM_TRY(build_request(provider, key, *bytes, language));
+        auto answer = client.send(request);
+        if (!answer) {
+            if (answer.error().kind == http::ErrorKind::Builder) return fail(answer.error().text);
+            if (providers::wait_before_retry(providers::Seconds(5), waited)) continue;
+            return fail(fmt::format("transcription request failed: {}", answer.error().text));
+        }
+        const http::Response& r = *answer;
+        std::string body = utf8_lossy(r.body);
+        if (r.success()) return parse_transcription(provider.kind, body);
+        if (r.status == 408 || r.status == 429 || (r.status >= 500 && r.status <= 599)) {
+            providers::Headers headers;
+            for (const auto& h : r.headers) headers.emplace_back(h.name, h.value);
+            auto hint = providers::retry_wait_hint(headers, body);
+            if (providers::wait_before_retry(hint.value_or(providers::Seconds(5)), waited)) continue;
+            return fail(providers::retry_exhausted_message(provider.name, static_cast<uint16_t>(r.status), hint,
+                                                           static_cast<uint64_t>(waited.count())));
+        }
+        if (provider.kind == Kind::Deepgram) return fail(deepgram_error_text(static_cast<uint16_t>(r.status), body));
+        return fail(fmt::format("transcription returned {}: {}", r.status, http::first_chars(body, 300)));
+    }
+}
+
+}  // namespace lumarro::transcribe
