@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -116,12 +118,20 @@ TEST_F(StockSearchTest, LateSourcesAreDroppedAtTheSharedDeadline) {
     openverse.server.on("GET", "/v1/images/", {Reply::held(Reply::json(200, openverse_results({"late"})))});
     auto req = search_req({{"sources", {"pexels", "openverse"}}, {"kind", "image"}, {"query", "q"},
                            {"aspectRatio", "16:9"}});
+    // Moves the virtual clock past the deadline once the late source is
+    // waiting, and keeps moving it until the search answers: the search may
+    // only start its deadline after the first move.
     auto run = [&](size_t held) {
+        std::atomic<bool> done{false};
         std::thread mover([&] {
             ASSERT_TRUE(openverse.server.wait_for_waiting(held));
-            clock.advance(std::chrono::seconds(16));
+            while (!done) {
+                clock.advance(std::chrono::seconds(16));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
         auto a = call(app.dispatcher, "stock_search", req);
+        done = true;
         mover.join();
         return a;
     };
