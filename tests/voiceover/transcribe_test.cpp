@@ -12,6 +12,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 
@@ -169,6 +170,10 @@ TEST_F(TranscribeFake, RefusalsAndExhaustedWaitsEndTheCall) {
 
 struct WhisperCommand : TranscribeFake {
     fs::path rec = app.dir / "take.wav";
+    // A workspace of this test's own: test processes running side by side
+    // would otherwise see each other's working files in the shared one.
+    testing::TempDir runtime;
+    testing::ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
     void SetUp() override {
         auto made = run_ffmpeg(app.host, {"-f", "lavfi", "-i", "sine=frequency=300:duration=1.2", rec.string()});
         ASSERT_TRUE(made && made->success);
