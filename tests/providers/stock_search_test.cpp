@@ -125,6 +125,10 @@ TEST_F(StockSearchTest, LateSourcesAreDroppedAtTheSharedDeadline) {
         std::atomic<bool> done{false};
         std::thread mover([&] {
             ASSERT_TRUE(openverse.server.wait_for_waiting(held));
+            // Give the prompt source's answer time to be read before the deadline passes.
+            for (int i = 0; i < 200 && pexels.server.count() < held; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             while (!done) {
                 clock.advance(std::chrono::seconds(16));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
