@@ -161,20 +161,11 @@ double gap_width(const WidthSource& w) {
     return std::max(units * w.size / m.units_per_em, 1.0);
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string layout_caption_text(const std::vector<std::string>& tokens, const std::vector<std::string>& plain, bool rtl,
                                 const WidthSource& widths, double max_width) {
-    if (!rtl) return join(tokens, " ");
+    if (!rtl) return text::join(tokens, " ");
 
     // Greedy lines over the plain words.
     std::vector<std::vector<size_t>> lines;
@@ -211,11 +202,11 @@ std::string layout_caption_text(const std::vector<std::string>& tokens, const st
         for (const auto& run : runs) {
             std::vector<std::string> t;
             for (size_t i : run) t.push_back(tokens[i]);
-            run_texts.push_back(join(t, " "));
+            run_texts.push_back(text::join(t, " "));
         }
-        out_lines.push_back(join(run_texts, " "));
+        out_lines.push_back(text::join(run_texts, " "));
     }
-    return "{\\q2}" + join(out_lines, "\\N");
+    return "{\\q2}" + text::join(out_lines, "\\N");
 }
 
 // ---- the script ------------------------------------------------------------------

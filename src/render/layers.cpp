@@ -8,15 +8,6 @@
 
 namespace lumarro::render {
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
-
 namespace {
 
 uint32_t even_width(double scale, uint32_t frame_width) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ass/text.hpp"
 #include "gpu/encoders.hpp"
 #include "render/request.hpp"
 
@@ -70,6 +71,7 @@ struct SegmentPlan {
 
 std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderSetup& enc);
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// The parts joined with the separator between them (the captions writer's helper).
+using text::join;
 
 }  // namespace lumarro::render
