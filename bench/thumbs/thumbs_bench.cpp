@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/library.hpp"
-#include "app/settings.hpp"
+#include "library/library_root.hpp"
+#include "settings/settings.hpp"
 #include "thumbs/thumbs.hpp"
 
 namespace fs = std::filesystem;

@@ -1,14 +1,9 @@
 #pragma once
-// The product's fixed identity.
+// The app_info command: the product's identity for the interface.
 
-#include <string_view>
+#include "core/identity.hpp"
 
 namespace lumarro {
-
-inline constexpr std::string_view kProductName = "Lumarro";
-inline constexpr std::string_view kVersion = "4.5.0";
-inline constexpr std::string_view kIdentifier = "com.lumarro.app";
-inline constexpr std::string_view kPlatform = "Linux";
 
 class Dispatcher;
 void register_app_commands(Dispatcher& d);

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "app/log.hpp"
-#include "app/panic.hpp"
-#include "app/render_state.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
+#include "render/render_state.hpp"
 #include "app/setup.hpp"
 #include "app/startup.hpp"
 #include "platform/headless_host.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "app/log.hpp"
-#include "app/panic.hpp"
-#include "app/runtime.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
+#include "core/runtime.hpp"
 
 namespace lumarro {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <variant>
 
-#include "app/host.hpp"
-#include "app/render_state.hpp"
-#include "app/result.hpp"
+#include "platform/host.hpp"
+#include "render/render_state.hpp"
+#include "core/result.hpp"
 #include "json/read.hpp"
 
 namespace lumarro {

@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "app/log.hpp"
-#include "app/panic.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
 #include "app/startup.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/process.hpp"

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/library.hpp"
-#include "app/settings.hpp"
-#include "app/utf8.hpp"
+#include "library/library_root.hpp"
+#include "settings/settings.hpp"
+#include "core/utf8.hpp"
 #include "commands/fonts.hpp"
 #include "sfx/library.hpp"
 

@@ -12,9 +12,9 @@
 
 #include "app/app_info.hpp"
 #include "app/dispatcher.hpp"
-#include "app/log.hpp"
-#include "app/panic.hpp"
-#include "app/render_state.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
+#include "render/render_state.hpp"
 #include "app/setup.hpp"
 #include "platform/process.hpp"
 #include "platform/window_host.hpp"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/host.hpp"
-#include "app/result.hpp"
+#include "platform/host.hpp"
+#include "core/result.hpp"
 #include "platform/embedded_assets.hpp"
 
 namespace lumarro {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace lumarro::text {
 

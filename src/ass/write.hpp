@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace lumarro::ass {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;

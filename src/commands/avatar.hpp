@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace lumarro {
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vips/vips8>
 
-#include "app/log.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "capcut/installed.hpp"
-#include "commands/audio.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/vips.hpp"
 #include "sfx/library.hpp"

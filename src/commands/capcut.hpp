@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
+#include "platform/host.hpp"
 #include "capcut/draft.hpp"
 #include "render/request.hpp"
 

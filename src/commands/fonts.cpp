@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "platform/atomic_file.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "commands/scenesync.hpp"
 #include "platform/known_folders.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
-#include "commands/audio.hpp"
-#include "commands/mod.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+#include "platform/ffmpeg.hpp"
+#include "library/paths.hpp"
 #include "motion/frames.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/process.hpp"

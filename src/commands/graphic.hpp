@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "commands/visuals.hpp"
 
 namespace lumarro {

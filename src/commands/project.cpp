@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.hpp"
-#include "app/library.hpp"
-#include "app/runtime.hpp"
-#include "app/settings.hpp"
-#include "app/utf8.hpp"
-#include "commands/mod.hpp"
+#include "library/library_root.hpp"
+#include "core/runtime.hpp"
+#include "settings/settings.hpp"
+#include "core/utf8.hpp"
+#include "library/paths.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
 
 namespace lumarro {

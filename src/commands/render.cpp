@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/runtime.hpp"
+#include "core/runtime.hpp"
 #include "render/job.hpp"
 #include "render/request.hpp"
 
@@ -28,7 +28,7 @@ void register_render_commands(Dispatcher& d) {
     d.set_handler("render_cancel", [](CommandContext& c) -> Result<json::Out> {
         RenderState& state = c.render_state();
         state.cancel.store(true);
-        std::shared_ptr<Terminable> child;
+        std::shared_ptr<platform::Terminable> child;
         {
             std::lock_guard g(state.lock);
             child = std::move(state.child);

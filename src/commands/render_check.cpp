@@ -10,8 +10,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/log.hpp"
-#include "app/runtime.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
 #include "ass/text.hpp"
 #include "ass/write.hpp"
 #include "sfx/library.hpp"

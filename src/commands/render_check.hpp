@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
+#include "platform/host.hpp"
 #include "render/request.hpp"
 
 namespace lumarro {

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "platform/atomic_file.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
 
 namespace lumarro {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fmt/format.h>
 
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "commands/scenesync.hpp"
 #include "platform/atomic_file.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/utf8.hpp"
-#include "commands/mod.hpp"
+#include "core/utf8.hpp"
+#include "library/paths.hpp"
 #include "commands/scenesync.hpp"
 #include "commands/visuals.hpp"
 #include "providers/stock/sources.hpp"

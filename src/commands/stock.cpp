@@ -8,11 +8,11 @@
 #include <system_error>
 #include <thread>
 
-#include "app/panic.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/panic.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "ass/text.hpp"
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "commands/scenesync.hpp"
 #include "json/read.hpp"
 #include "providers/cancel.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "commands/visuals.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"

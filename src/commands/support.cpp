@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "app/app_info.hpp"
-#include "app/library.hpp"
-#include "app/log.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
+#include "core/identity.hpp"
+#include "library/library_root.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "keychain/keys.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/process.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "gpu/status.hpp"
+#include "encoders/status.hpp"
 
 namespace lumarro {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
-#include "commands/mod.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+#include "library/paths.hpp"
 #include "commands/scenesync.hpp"
 
 namespace fs = std::filesystem;

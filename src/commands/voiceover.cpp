@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "app/log.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
-#include "commands/audio.hpp"
-#include "commands/mod.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+#include "platform/ffmpeg.hpp"
+#include "library/paths.hpp"
 #include "commands/visuals.hpp"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
-#include "app/result.hpp"
+#include "platform/host.hpp"
+#include "core/result.hpp"
 #include "json/read.hpp"
 
 namespace lumarro {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
-#include "commands/audio.hpp"
-#include "commands/mod.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+#include "platform/ffmpeg.hpp"
+#include "library/paths.hpp"
 #include "commands/visuals.hpp"
 #include "commands/voiceover.hpp"
 #include "keychain/keys.hpp"

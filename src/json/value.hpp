@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace lumarro::json {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/runtime.hpp"
+#include "core/runtime.hpp"
 #include "keychain/keys.hpp"
 
 namespace lumarro {

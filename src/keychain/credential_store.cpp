@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <thread>
 
-#include "app/app_info.hpp"
+#include "core/identity.hpp"
 
 namespace lumarro::keychain {
 

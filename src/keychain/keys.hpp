@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "keychain/credential_store.hpp"
 
 namespace lumarro::keychain {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/utf8.hpp"
-#include "commands/mod.hpp"
+#include "core/utf8.hpp"
+#include "library/paths.hpp"
 
 namespace lumarro::motion {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host.hpp"
+#include "platform/host.hpp"
 #include "platform/known_folders.hpp"
 
 namespace lumarro::platform {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <string>
 
-#include "app/app_info.hpp"
+#include "core/identity.hpp"
 
 namespace fs = std::filesystem;
 

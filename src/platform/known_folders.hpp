@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace lumarro::platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "platform/asset_scope.hpp"
 
 namespace httplib {

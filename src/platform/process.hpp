@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/render_state.hpp"
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace lumarro::platform {
 
@@ -37,6 +36,13 @@ struct SpawnOptions {
 struct OutputSinks {
     std::function<void(std::string_view)> out;
     std::function<void(std::string_view)> err;
+};
+
+// A child process that can be stopped (with its process group).
+class Terminable {
+public:
+    virtual ~Terminable() = default;
+    virtual void terminate() = 0;
 };
 
 class Process : public Terminable {

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <fmt/format.h>
 
-#include "app/log.hpp"
-#include "app/panic.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
 
 namespace lumarro::platform {
 

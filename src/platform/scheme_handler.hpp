@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
+#include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
 #include "platform/embedded_assets.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 
 namespace vips {
 class VImage;

@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 #include <mutex>
 
-#include "app/app_info.hpp"
-#include "app/log.hpp"
-#include "commands/mod.hpp"
+#include "core/identity.hpp"
+#include "core/log.hpp"
+#include "library/paths.hpp"
 #include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
+#include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/known_folders.hpp"

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <mutex>
 
-#include "app/log.hpp"
-#include "app/panic.hpp"
+#include "core/log.hpp"
+#include "core/panic.hpp"
 
 namespace lumarro::endpoints {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/clock.hpp"
+#include "core/clock.hpp"
 
 namespace lumarro::http {
 

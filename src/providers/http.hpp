@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
 
 namespace lumarro::http {

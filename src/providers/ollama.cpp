@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
 
 namespace lumarro::providers {

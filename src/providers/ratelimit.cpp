@@ -11,9 +11,9 @@
 #include <limits>
 #include <system_error>
 
-#include "app/clock.hpp"
-#include "app/settings.hpp"
-#include "app/utf8.hpp"
+#include "core/clock.hpp"
+#include "settings/settings.hpp"
+#include "core/utf8.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "render/request.hpp"
 
 namespace lumarro::render {

@@ -6,12 +6,12 @@
 #include <iostream>
 #include <tuple>
 
-#include "app/log.hpp"
+#include "core/log.hpp"
 #include "ass/captions.hpp"
 #include "ass/text.hpp"
-#include "commands/audio.hpp"
+#include "platform/ffmpeg.hpp"
 #include "commands/fonts.hpp"
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "commands/render_check.hpp"
 #include "render/audio_mix.hpp"
 #include "render/filters.hpp"
@@ -22,7 +22,7 @@
 #include "render/scene_graph.hpp"
 #include "render/sfx_track.hpp"
 #include "sfx/library.hpp"
-#include "app/runtime.hpp"
+#include "core/runtime.hpp"
 
 namespace lumarro::render {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/host.hpp"
-#include "app/render_state.hpp"
-#include "app/result.hpp"
+#include "platform/host.hpp"
+#include "render/render_state.hpp"
+#include "core/result.hpp"
 #include "render/request.hpp"
 
 namespace lumarro::render {

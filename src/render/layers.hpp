@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ass/text.hpp"
-#include "gpu/encoders.hpp"
+#include "encoders/catalogue.hpp"
 #include "render/request.hpp"
 
 namespace lumarro::render {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "commands/fonts.hpp"
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "platform/atomic_file.hpp"
 #include "render/filters.hpp"
 #include "render/runner.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/host.hpp"
-#include "app/render_state.hpp"
+#include "platform/host.hpp"
+#include "render/render_state.hpp"
 #include "render/layers.hpp"
 #include "render/progress.hpp"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/host.hpp"
-#include "gpu/encoders.hpp"
+#include "platform/host.hpp"
+#include "encoders/catalogue.hpp"
 
 namespace lumarro::render {
 

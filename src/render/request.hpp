@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/read.hpp"
 
 namespace lumarro::render {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/log.hpp"
-#include "app/utf8.hpp"
+#include "core/log.hpp"
+#include "core/utf8.hpp"
 #include "ass/text.hpp"
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "platform/process.hpp"
 #include "render/filters.hpp"
 

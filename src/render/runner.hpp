@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/host.hpp"
-#include "app/render_state.hpp"
-#include "app/result.hpp"
-#include "gpu/encoders.hpp"
+#include "platform/host.hpp"
+#include "render/render_state.hpp"
+#include "core/result.hpp"
+#include "encoders/catalogue.hpp"
 #include "render/progress.hpp"
 
 namespace lumarro::render {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "render/request.hpp"
 
 namespace lumarro::render {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/host.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

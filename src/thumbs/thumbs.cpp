@@ -13,10 +13,10 @@
 #include <cstring>
 #include <fmt/format.h>
 
-#include "app/library.hpp"
-#include "app/runtime.hpp"
-#include "app/utf8.hpp"
-#include "commands/audio.hpp"
+#include "library/library_root.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/vips.hpp"
 

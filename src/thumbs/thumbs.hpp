@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/dispatcher.hpp"
-#include "app/host.hpp"
-#include "app/result.hpp"
+#include "platform/host.hpp"
+#include "core/result.hpp"
 
 namespace lumarro {
 

@@ -5,8 +5,8 @@
 #include <future>
 #include <thread>
 
-#include "app/log.hpp"
-#include "app/runtime.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/library.hpp"
-#include "app/settings.hpp"
+#include "library/library_root.hpp"
+#include "settings/settings.hpp"
 #include "app/setup.hpp"
 #include "support/setup_app.hpp"
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/library.hpp"
+#include "library/library_root.hpp"
 #include "commands/project.hpp"
 #include "support/setup_app.hpp"
 

@@ -139,7 +139,7 @@ TEST(RenderScratch, NamesAPreviewFileInTheWorkspace) {
     EXPECT_FALSE(fs::exists(p));
 }
 
-struct FakeChild : Terminable {
+struct FakeChild : platform::Terminable {
     int stops = 0;
     void terminate() override { ++stops; }
 };

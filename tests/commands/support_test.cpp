@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "app/log.hpp"
+#include "core/log.hpp"
 #include "commands/support.hpp"
-#include "gpu/status.hpp"
+#include "encoders/status.hpp"
 #include "keychain/credential_store.hpp"
 #include "support/setup_app.hpp"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/clock.hpp"
+#include "core/clock.hpp"
 
 namespace lumarro::fakes {
 

@@ -1,7 +1,7 @@
 // The keychain commands through the dispatcher, over the in-memory store.
 #include <gtest/gtest.h>
 
-#include "app/log.hpp"
+#include "core/log.hpp"
 #include "keychain/keys.hpp"
 #include "support/call.hpp"
 

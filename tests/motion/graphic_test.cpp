@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "motion/frames.hpp"
 #include "support/setup_app.hpp"
 

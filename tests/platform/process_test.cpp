@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/render_state.hpp"
+#include "render/render_state.hpp"
 #include "platform/process.hpp"
 #include "support/call.hpp"
 

@@ -1,7 +1,7 @@
 // The places a new window lets its page read before any command has run.
 #include <gtest/gtest.h>
 
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "platform/window_host.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panic.hpp"
+#include "core/panic.hpp"
 
 namespace lumarro::endpoints {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "json/value.hpp"
-#include "providers/mod.hpp"
+#include "providers/llm_chat.hpp"
 
 namespace lumarro::providers {
 namespace {

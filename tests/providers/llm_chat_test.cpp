@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "app/settings.hpp"
+#include "settings/settings.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
-#include "providers/mod.hpp"
+#include "providers/llm_chat.hpp"
 #include "providers/ratelimit.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "commands/mod.hpp"
+#include "library/paths.hpp"
 #include "commands/stock.hpp"
 #include "fakes/fake_server.hpp"
 #include "providers/cancel.hpp"

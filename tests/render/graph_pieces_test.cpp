@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gpu/encoders.hpp"
+#include "encoders/catalogue.hpp"
 #include "render/filters.hpp"
 
 namespace lumarro::render {

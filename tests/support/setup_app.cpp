@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/library.hpp"
-#include "app/settings.hpp"
+#include "library/library_root.hpp"
+#include "settings/settings.hpp"
 #include "app/setup.hpp"
 
 namespace lumarro::testing {

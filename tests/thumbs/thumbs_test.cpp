@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/vips.hpp"
 #include "support/pictures.hpp"
 #include "support/setup_app.hpp"

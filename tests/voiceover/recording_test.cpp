@@ -5,7 +5,7 @@
 #include <regex>
 #include <sys/stat.h>
 
-#include "commands/audio.hpp"
+#include "platform/ffmpeg.hpp"
 #include "commands/voiceover.hpp"
 #include "support/setup_app.hpp"
 

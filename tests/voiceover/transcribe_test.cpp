@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "commands/audio.hpp"
-#include "commands/mod.hpp"
+#include "platform/ffmpeg.hpp"
+#include "library/paths.hpp"
 #include "commands/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"

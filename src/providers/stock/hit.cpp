@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace lumarro::stock {
 

@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/result.hpp"
-#include "app/runtime.hpp"
+#include "core/result.hpp"
+#include "core/runtime.hpp"
 #include "json/value.hpp"
 #include "providers/http.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ass/text.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/stock/keywords.hpp"

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <memory>
 
-#include "app/clock.hpp"
-#include "app/log.hpp"
+#include "core/clock.hpp"
+#include "core/log.hpp"
 #include "json/read.hpp"
 #include "keychain/credential_store.hpp"
 #include "keychain/keys.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.hpp"
+#include "core/result.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
 #include "providers/stock/hit.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ass/text.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/stock/keywords.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/atomic_file.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"

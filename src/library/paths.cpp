@@ -1,0 +1,130 @@
+#include "library/paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
+
+#include "library/library_root.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+
+namespace {
+
+bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+Result<fs::path> create_dir(const fs::path& dir, auto&& sentence) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail(sentence(ec.message()));
+    return dir;
+}
+
+}  // namespace
+
+std::string replace_unsafe_chars(std::string_view text, std::string_view also_kept) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        // The bytes of one multi-byte UTF-8 sequence (and each stray byte)
+        // count as one character.
+        size_t len = 1;
+        if (c >= 0xC0) {
+            size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            while (len < want && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+                ++len;
+        }
+        bool keep = c < 0x80 && (ascii_alnum(c) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
+        out.push_back(keep ? static_cast<char>(c) : '_');
+        i += len;
+    }
+    return out;
+}
+
+std::string safe_file_stem(std::string_view text) { return replace_unsafe_chars(text, "-"); }
+
+Result<fs::path> project_dir(std::string_view id) {
+    std::string safe = safe_file_stem(id);
+    if (safe.empty()) return fail("missing project id");
+    return create_dir(projects_root() / safe,
+                      [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
+}
+
+Result<fs::path> project_subdir(std::string_view id, std::string_view name) {
+    fs::path dir = LUM_TRY(project_dir(id));
+    return create_dir(dir / std::string(name),
+                      [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
+}
+
+Result<fs::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext) {
+    fs::path dir = LUM_TRY(project_subdir(id, "audio"));
+    return dir / fmt::format("{}.{}", safe_file_stem(stem), safe_file_stem(ext));
+}
+
+fs::path workspace_root() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && fs::path(runtime).is_absolute()) {
+        std::error_code ec;
+        if (fs::is_directory(runtime, ec)) return fs::path(runtime) / "lumarro";
+    }
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    return tmp / fmt::format("lumarro-{}", ::getuid());
+}
+
+Status ensure_private_dir(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    // A link or a folder of someone else could hand our files to them.
+    if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));
+    if (st.st_uid != ::getuid()) return fail(fmt::format("{} belongs to another user", dir.string()));
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return fail(std::strerror(errno));
+    return {};
+}
+
+Result<fs::path> workspace_dir(std::string_view name) {
+    auto sentence = [](const std::string& e) { return fmt::format("failed to create workspace dir: {}", e); };
+    fs::path sub(std::string{name});
+    for (const auto& part : sub) {
+        if (part == "..") return fail(sentence(fmt::format("invalid folder name {}", name)));
+    }
+    if (sub.is_absolute()) return fail(sentence(fmt::format("invalid folder name {}", name)));
+    fs::path root = workspace_root();
+    if (auto s = ensure_private_dir(root); !s) return fail(sentence(s.error()));
+    return create_dir(root / sub, sentence);
+}
+
+Result<fs::path> workspace_temp_path(std::string_view name) {
+    std::string safe = replace_unsafe_chars(name, "-._");
+    for (size_t at = 0; (at = safe.find("..", at)) != std::string::npos; at += 2) safe.replace(at, 2, "__");
+    fs::path tmp = LUM_TRY(workspace_dir("tmp"));
+    return tmp / safe;
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::strerror(errno));
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::string why = std::strerror(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    if (::close(fd) != 0) return fail(std::strerror(errno));
+    return {};
+}
+
+}  // namespace lumarro

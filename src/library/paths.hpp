@@ -1,0 +1,52 @@
+#pragma once
+// Paths shared by the command families: project folders below the library
+// root, the private workspace for intermediate media files, safe names, and
+// the plain file writer.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace lumarro {
+
+// Every character (Unicode scalar value) that is neither an ASCII letter or
+// digit nor one of `also_kept` becomes "_"; the result has as many characters
+// as the text.
+std::string replace_unsafe_chars(std::string_view text, std::string_view also_kept);
+
+// replace_unsafe_chars keeping "-" only: no dot, no separator, so the result
+// is always one plain name.
+std::string safe_file_stem(std::string_view text);
+
+// The project's folder below the library root, created if missing.
+// "missing project id" for an empty id.
+Result<std::filesystem::path> project_dir(std::string_view id);
+// A sub-folder of the project folder ("audio", "refs", "visuals", "media",
+// "renders"), created if missing.
+Result<std::filesystem::path> project_subdir(std::string_view id, std::string_view name);
+// "<project>/audio/<stem>.<ext>" with stem and extension made safe; the file
+// is not created.
+Result<std::filesystem::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext);
+
+// The workspace: "$XDG_RUNTIME_DIR/lumarro", else "<temp>/lumarro-<uid>".
+// A folder of this user only; nothing is created.
+std::filesystem::path workspace_root();
+// A sub-folder of the workspace ("tmp", "updates", "graphics/<job>" ...),
+// created with its parents; the workspace itself is made private (0700) and
+// must belong to this user. "failed to create workspace dir: {}".
+Result<std::filesystem::path> workspace_dir(std::string_view name);
+// A file name in the workspace's "tmp" folder; characters other than ASCII
+// letters, digits, "-", "." and "_" become "_" and ".." becomes "__".
+Result<std::filesystem::path> workspace_temp_path(std::string_view name);
+
+// Makes sure a folder exists, belongs to this user, is not a link and can be
+// used by this user only. The error is the reason.
+Status ensure_private_dir(const std::filesystem::path& dir);
+
+// Creates or truncates the file and writes all bytes. The error is the
+// operating system's text.
+Status write_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace lumarro

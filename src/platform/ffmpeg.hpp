@@ -1,0 +1,46 @@
+#pragma once
+// Running ffmpeg for one job and reading its report: the shared runner, the
+// audio length probe, and the readers of ffmpeg's error output. The runs
+// block until ffmpeg ends: commands call them inside run_blocking.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "core/result.hpp"
+
+namespace lumarro {
+
+struct FfmpegOutput {
+    std::string stderr_text;  // the error output, invalid UTF-8 replaced
+    bool success = false;     // exited with code 0
+};
+
+// The ffmpeg to run: "ffmpeg" next to the executable, else the one on $PATH,
+// else the (missing) one next to the executable, so that starting it fails
+// with the system's reason.
+// "ffmpeg not found: {}" when the executable's folder cannot be found.
+Result<std::filesystem::path> ffmpeg_path();
+
+// Runs ffmpeg with "-nostdin -hide_banner" and the arguments, waits for it and
+// answers its error output. A failing ffmpeg is no error here (success is
+// false); only one that cannot be started is: "failed to run ffmpeg: {}".
+Result<FfmpegOutput> run_ffmpeg(Host& host, const std::vector<std::string>& args);
+// The same with a given ffmpeg program.
+Result<FfmpegOutput> run_ffmpeg_at(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args);
+
+// The length of an audio or video file in milliseconds, as ffmpeg reports it.
+// "could not read the length of that audio: {}" when it reports none.
+Result<uint64_t> audio_length_ms(Host& host, const std::string& path);
+
+// The first "Duration: HH:MM:SS.ss" of ffmpeg's error output in milliseconds.
+std::optional<uint64_t> parse_ffmpeg_duration(std::string_view stderr_text);
+
+// The last three non-empty lines of a text, trimmed, joined with " · ".
+std::string stderr_tail(std::string_view text);
+
+}  // namespace lumarro
