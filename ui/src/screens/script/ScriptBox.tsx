@@ -57,7 +57,7 @@ export function SourceSwitch({ project }: { project: Project }) {
     return (
         <div className="flex rounded-lg border border-border p-0.5 text-sm" role="tablist">
             {([["text", "Script"], ["voiceover", "Recording"]] as const).map(([id, label]) => (
-                <button key={id} type="button" role="tab" aria-selected={source === id}
+                <button key={id} type="button" role="tab" aria-selected={source === id} data-source={id}
                     onClick={() => appStore.getState().patchProject({ scriptSource: id })}
                     className={source === id ? "rounded-md bg-surface-2 px-3 py-1 font-medium" : "rounded-md px-3 py-1 text-muted"}>
                     {label}

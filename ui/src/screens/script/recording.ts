@@ -2,7 +2,7 @@
 // slice per scene.
 
 import { newScene, type Clock, type Scene, type WordTiming } from "../../project/document";
-import { matchTokens, splitTimedWords, timeScriptLines, timeScriptWords, type TimedWord } from "../voiceover/align";
+import { matchTokens, splitTimedWords, timeScriptWords, type TimedWord } from "../voiceover/align";
 import { scriptSentences } from "./split";
 
 export const RECORDING_TARGETS = { target: 9600, max: 16000, min: 3200 };
@@ -69,18 +69,20 @@ export function cutLongSpan(tokens: readonly Tok[], para: number, entry: boolean
 /** The recording's sentences with their time spans, long ones cut. */
 export function recordingSpans(transcript: string, words: readonly TimedWord[], durationMs: number): Span[] {
     const list = scriptSentences(transcript);
-    const timedLines = timeScriptLines(list.map((s) => ({ text: s.text, para: s.para })), words, durationMs);
+    // Every transcript word is timed once; a sentence spans its first word's start to its last word's end.
     const timedWords = timeScriptWords(list.map((s) => s.text).join(" "), words, durationMs);
     const spans: Span[] = [];
     let w = 0;
-    list.forEach((s, i) => {
+    for (const s of list) {
         const n = s.text.split(/\s+/u).filter(Boolean).length;
         const toks = timedWords.slice(w, w + n);
         w += n;
-        const line = timedLines[i]!;
-        if (line.endMs - line.startMs > RECORDING_TARGETS.max && toks.length > 1) spans.push(...cutLongSpan(toks, s.para, s.entry));
-        else spans.push({ text: s.text, startMs: line.startMs, endMs: line.endMs, para: s.para, entry: s.entry });
-    });
+        if (toks.length === 0) continue;
+        const startMs = toks[0]!.startMs;
+        const endMs = toks[toks.length - 1]!.endMs;
+        if (endMs - startMs > RECORDING_TARGETS.max && toks.length > 1) spans.push(...cutLongSpan(toks, s.para, s.entry));
+        else spans.push({ text: s.text, startMs, endMs, para: s.para, entry: s.entry });
+    }
     return spans;
 }
 

@@ -68,7 +68,7 @@ export function VoiceoverPanel({ project }: { project: Project }) {
             <section className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4" data-panel="voiceover">
                 <h3 className="font-medium">Bring your own voiceover</h3>
                 <div className="flex items-center gap-3">
-                    <Button onClick={() => void choose()}>Choose a recording</Button>
+                    <Button id="choose-recording" onClick={() => void choose()}>Choose a recording</Button>
                     <span className="truncate text-sm text-muted" id="chosen-recording">{chosen ?? ""}</span>
                 </div>
                 <label className="flex items-center gap-2 text-sm">
@@ -85,7 +85,7 @@ export function VoiceoverPanel({ project }: { project: Project }) {
                     </select>
                 </label>
                 <div className="flex items-center gap-3">
-                    <Button tone="primary" disabled={!chosen || progress.busy} onClick={() => void transcribe()}>Transcribe</Button>
+                    <Button id="transcribe" tone="primary" disabled={!chosen || progress.busy} onClick={() => void transcribe()}>Transcribe</Button>
                     {replacing && <Button tone="ghost" onClick={() => setReplacing(false)}>Cancel</Button>}
                 </div>
                 {progress.busy && (

@@ -22,15 +22,18 @@ export function tokenKey(text: string): string {
     return text.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, "");
 }
 
+const INNER_SPACE = /\s/u;
+
 /** A timed word holding spaces becomes one word per part, its time shared by the parts' letter counts. */
 export function splitTimedWords(words: readonly TimedWord[]): TimedWord[] {
     const out: TimedWord[] = [];
     for (const w of words) {
-        const parts = w.word.trim().split(/\s+/u).filter(Boolean);
-        if (parts.length <= 1) {
-            out.push({ word: w.word.trim(), startMs: w.startMs, endMs: w.endMs });
+        const word = w.word.trim();
+        if (!INNER_SPACE.test(word)) {
+            out.push({ word, startMs: w.startMs, endMs: w.endMs });
             continue;
         }
+        const parts = word.split(/\s+/u);
         const letters = parts.map((p) => Math.max(1, Array.from(p).length));
         const total = letters.reduce((a, b) => a + b, 0);
         let at = w.startMs;

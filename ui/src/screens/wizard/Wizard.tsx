@@ -278,7 +278,7 @@ export function Wizard() {
                 {hasDefaults && (
                     <button type="button" className="text-xs text-muted underline" onClick={() => { appStore.prefs.remove(KEYS.wizardDefaults); setHasDefaults(false); }}>Reset to app defaults</button>
                 )}
-                <Button tone="ghost" onClick={() => void cancel()}>Cancel</Button>
+                <Button id="wizard-cancel" tone="ghost" onClick={() => void cancel()}>Cancel</Button>
             </aside>
             <div className="flex min-w-0 flex-1 flex-col">
                 <div className="flex-1 overflow-auto p-8">
