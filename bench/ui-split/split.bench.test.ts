@@ -6,6 +6,7 @@ import { scriptStats } from "../../ui/src/screens/script/sentences";
 import { splitScript } from "../../ui/src/screens/script/split";
 import { pictureEstimate } from "../../ui/src/screens/wizard/wizardModel";
 import { recordingPlan } from "../../ui/src/screens/script/recording";
+import { numberedList } from "../../ui/src/screens/script/lists";
 
 const VOCAB = "river stone harbour lantern market winter engine letter garden soldier island bridge signal".split(" ");
 
@@ -52,7 +53,8 @@ it("splits a two-hour script within its targets", () => {
         pictureEstimate(splitScript(script, "auto", 0));
     });
     const plan = time(() => recordingPlan(script, timed, words.length * 400));
-    console.log(`# ${stats.words} words, ${stats.sentences} sentences, ${splitScript(script, "auto", 0).length} scenes`);
+    const list = numberedList(script);
+    console.log(`# ${stats.words} words, ${stats.sentences} sentences, a list of ${list?.entries.length ?? 0}, ${splitScript(script, "auto", 0).length} scenes`);
     console.log(`statistics + split + pictures: ${split.toFixed(1)} ms (target 100 ms)`);
     console.log(`recording plan: ${plan.toFixed(1)} ms (target 150 ms)`);
     if (split > 100 || plan > 150) throw new Error("over target");

@@ -200,7 +200,7 @@ export function entryTitle(rest: string): string {
 const NUMBER_WORD = new RegExp(`\\b(?:\\d{1,3}|${UNITS.join("|")}|${TENS.filter(Boolean).join("|")}|hundred)\\b`, "iu");
 
 /** The numbered list a script holds, or undefined. */
-export function numberedList(text: string): NumberedList | undefined {
+export function numberedList(text: string, sents?: readonly Sentence[]): NumberedList | undefined {
     const lines = candidateLines(text);
     const ranked: Ranked[] = [];
     for (let i = 0; i < lines.length; i++) {
@@ -230,12 +230,12 @@ export function numberedList(text: string): NumberedList | undefined {
     if (highest > 100 || run.length < Math.ceil(0.6 * highest)) return undefined;
     if (order === "up" && run[0]!.rank > 2) return undefined;
 
-    const sents = sentences(text);
+    const list = sents ?? sentences(text);
     const entries: ListEntry[] = [];
     let cursor = 0;
     for (const r of run) {
         const header = lines[r.line]!;
-        const at = findSentence(sents, header, cursor);
+        const at = findSentence(list, header, cursor);
         if (at >= 0) cursor = at;
         entries.push({ rank: r.rank, title: entryTitle(r.rest), header, sentence: at });
     }
@@ -259,7 +259,7 @@ function squash(s: string): string {
 }
 
 /** The sentence (from `from`) whose text starts with the line, or else contains it; -1 when none does. */
-function findSentence(list: Sentence[], line: string, from: number): number {
+function findSentence(list: readonly Sentence[], line: string, from: number): number {
     const key = squash(line).slice(0, 40);
     if (!key) return -1;
     for (let i = from; i < list.length; i++) if (squash(list[i]!.text).startsWith(key)) return i;

@@ -20,9 +20,28 @@ export interface ScriptStats {
 }
 
 const CJK = /[\u3040-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF]/gu;
+const HAS_CJK = /[\u3040-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF]/u;
+
+/** White space as JavaScript's regular expressions know it. */
+function isSpace(c: number): boolean {
+    return (
+        c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 ||
+        c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff
+    );
+}
 
 /** Words of a text; each CJK ideograph or kana counts half a word (rounded up over the text). */
 export function wordCount(text: string): number {
+    if (!HAS_CJK.test(text)) {
+        let words = 0;
+        let inWord = false;
+        for (let i = 0; i < text.length; i++) {
+            const space = isSpace(text.charCodeAt(i));
+            if (!space && !inWord) words++;
+            inWord = !space;
+        }
+        return words;
+    }
     let cjk = 0;
     const spaced = text.replace(CJK, () => {
         cjk++;
@@ -104,11 +123,12 @@ export function sentences(text: string): Sentence[] {
     return out;
 }
 
-export function scriptStats(text: string): ScriptStats {
-    const list = sentences(text);
+export function scriptStats(text: string, list: readonly Sentence[] = sentences(text)): ScriptStats {
     const words = wordCount(text);
+    let characters = 0;
+    for (const _ of text) characters++;
     return {
-        characters: Array.from(text).length,
+        characters,
         words,
         sentences: list.length,
         paragraphs: paragraphs(text).length,

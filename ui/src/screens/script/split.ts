@@ -18,7 +18,8 @@ export const PICTURE_TARGETS: ChunkTargets = { target: words(2600), max: words(4
 
 /** Sentences with their list-entry flags. */
 export function scriptSentences(text: string): Sentence[] {
-    return markEntries(sentences(text), numberedList(text));
+    const list = sentences(text);
+    return markEntries(list, numberedList(text, list));
 }
 
 interface Chunk {

@@ -19,7 +19,15 @@ export interface TimedLine extends ScriptLine {
 
 /** Letters and digits in lower case: how a script token and a heard word are compared. */
 export function tokenKey(text: string): string {
-    return text.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, "");
+    // Plain ASCII words (nearly all of them) are read without a regular expression.
+    let out = "";
+    for (let i = 0; i < text.length; i++) {
+        const c = text.charCodeAt(i);
+        if (c >= 0x80) return text.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, "");
+        if ((c >= 48 && c <= 57) || (c >= 97 && c <= 122)) out += text[i];
+        else if (c >= 65 && c <= 90) out += String.fromCharCode(c + 32);
+    }
+    return out;
 }
 
 const INNER_SPACE = /\s/u;
@@ -156,8 +164,13 @@ function tokensOf(text: string): string[] {
 
 /** Start and end times for each script line, lines the recording never says sharing the time around them. */
 export function timeScriptLines(lines: readonly ScriptLine[], rawWords: readonly TimedWord[], totalMs: number): TimedLine[] {
+    const times = lineTimes(lines.map((l) => tokensOf(l.text)), rawWords, totalMs);
+    return lines.map((l, i) => ({ ...l, ...times[i]! }));
+}
+
+/** Start and end of each line given as its tokens (see `timeScriptLines`). */
+function lineTimes(lineTokens: readonly string[][], rawWords: readonly TimedWord[], totalMs: number): { startMs: number; endMs: number }[] {
     const words = splitTimedWords(rawWords);
-    const lineTokens = lines.map((l) => tokensOf(l.text));
     const all = lineTokens.flat();
     const match = matchTokens(all, words);
     const times: ({ startMs: number; endMs: number } | undefined)[] = [];
@@ -193,23 +206,20 @@ export function timeScriptLines(lines: readonly ScriptLine[], rawWords: readonly
         }
         i = j;
     }
-    const out: TimedLine[] = [];
+    const out: { startMs: number; endMs: number }[] = [];
     let prevStart = 0;
-    lines.forEach((l, i) => {
-        const t = times[i]!;
-        const startMs = Math.min(totalMs, Math.max(prevStart, t.startMs));
-        const endMs = Math.min(totalMs, Math.max(startMs, t.endMs));
+    for (const t of times) {
+        const startMs = Math.min(totalMs, Math.max(prevStart, t!.startMs));
+        const endMs = Math.min(totalMs, Math.max(startMs, t!.endMs));
         prevStart = startMs;
-        out.push({ ...l, startMs, endMs });
-    });
+        out.push({ startMs, endMs });
+    }
     return out;
 }
 
 /** Start and end times for every word of a script. */
 export function timeScriptWords(text: string, words: readonly TimedWord[], totalMs: number): TimedWord[] {
-    return timeScriptLines(tokensOf(text).map((t) => ({ text: t, para: 0 })), words, totalMs).map((l) => ({
-        word: l.text,
-        startMs: l.startMs,
-        endMs: l.endMs,
-    }));
+    const tokens = tokensOf(text);
+    const times = lineTimes(tokens.map((t) => [t]), words, totalMs);
+    return tokens.map((word, i) => ({ word, ...times[i]! }));
 }
