@@ -1,4 +1,4 @@
-// Times the script splitting of a two-hour script on one core: statistics, the scene split and the picture counts
+// Times (in processor time) the script splitting of a two-hour script on one core: statistics, the scene split and the picture counts
 // (target 100 ms together), and the recording plan over its timed words (target 150 ms). Prints one line per
 // measurement and fails when a median is over its target.
 import { it } from "vitest";
@@ -32,13 +32,15 @@ function median(times: number[]): number {
     return s[Math.floor(s.length / 2)]!;
 }
 
-function time(fn: () => void, runs = 7): number {
+/** Median processor time of a run in milliseconds (processor time, so that other work on the machine counts less). */
+function time(fn: () => void, runs = 9): number {
     fn();
     const out: number[] = [];
     for (let i = 0; i < runs; i++) {
-        const t = performance.now();
+        const t = process.cpuUsage();
         fn();
-        out.push(performance.now() - t);
+        const d = process.cpuUsage(t);
+        out.push((d.user + d.system) / 1000);
     }
     return median(out);
 }

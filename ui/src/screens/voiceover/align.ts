@@ -164,62 +164,77 @@ function tokensOf(text: string): string[] {
 
 /** Start and end times for each script line, lines the recording never says sharing the time around them. */
 export function timeScriptLines(lines: readonly ScriptLine[], rawWords: readonly TimedWord[], totalMs: number): TimedLine[] {
-    const times = lineTimes(lines.map((l) => tokensOf(l.text)), rawWords, totalMs);
-    return lines.map((l, i) => ({ ...l, ...times[i]! }));
+    const all: string[] = [];
+    const counts: number[] = [];
+    for (const l of lines) {
+        const toks = tokensOf(l.text);
+        for (const t of toks) all.push(t);
+        counts.push(toks.length);
+    }
+    const { starts, ends } = lineTimes(all, counts, rawWords, totalMs);
+    return lines.map((l, i) => ({ ...l, startMs: starts[i]!, endMs: ends[i]! }));
 }
 
-/** Start and end of each line given as its tokens (see `timeScriptLines`). */
-function lineTimes(lineTokens: readonly string[][], rawWords: readonly TimedWord[], totalMs: number): { startMs: number; endMs: number }[] {
+/**
+ * Start and end of each line, the lines given as one token list and each line's token count: a line runs from its
+ * first matched word's start to its last one's end; runs of lines without a match share the time around them by
+ * their token counts (at least 1 each); then times only run forward and stay within the total.
+ */
+function lineTimes(all: readonly string[], counts: readonly number[], rawWords: readonly TimedWord[], totalMs: number) {
     const words = splitTimedWords(rawWords);
-    const all = lineTokens.flat();
     const match = matchTokens(all, words);
-    const times: ({ startMs: number; endMs: number } | undefined)[] = [];
+    const n = counts.length;
+    const starts = new Float64Array(n);
+    const ends = new Float64Array(n);
+    const known = new Uint8Array(n);
     let k = 0;
-    for (const toks of lineTokens) {
+    for (let line = 0; line < n; line++) {
         let first = -1;
         let last = -1;
-        for (let i = 0; i < toks.length; i++, k++) {
+        for (let i = 0; i < counts[line]!; i++, k++) {
             const m = match[k]!;
             if (m < 0) continue;
             if (first < 0) first = m;
             last = m;
         }
-        times.push(first < 0 ? undefined : { startMs: words[first]!.startMs, endMs: words[last]!.endMs });
+        if (first >= 0) {
+            starts[line] = words[first]!.startMs;
+            ends[line] = words[last]!.endMs;
+            known[line] = 1;
+        }
     }
-    // Runs of unmatched lines share the gap between their matched neighbours by token count.
-    for (let i = 0; i < times.length; ) {
-        if (times[i]) {
+    for (let i = 0; i < n; ) {
+        if (known[i]) {
             i++;
             continue;
         }
         let j = i;
-        while (j < times.length && !times[j]) j++;
-        const from = i > 0 ? times[i - 1]!.endMs : 0;
-        const to = j < times.length ? times[j]!.startMs : totalMs;
-        const weights = lineTokens.slice(i, j).map((t) => Math.max(1, t.length));
-        const sum = weights.reduce((a, b) => a + b, 0);
+        while (j < n && !known[j]) j++;
+        const from = i > 0 ? ends[i - 1]! : 0;
+        const to = j < n ? starts[j]! : totalMs;
+        let sum = 0;
+        for (let x = i; x < j; x++) sum += Math.max(1, counts[x]!);
         let at = from;
         for (let x = i; x < j; x++) {
-            const end = at + ((to - from) * weights[x - i]!) / sum;
-            times[x] = { startMs: at, endMs: end };
+            const end = at + ((to - from) * Math.max(1, counts[x]!)) / sum;
+            starts[x] = at;
+            ends[x] = end;
             at = end;
         }
         i = j;
     }
-    const out: { startMs: number; endMs: number }[] = [];
     let prevStart = 0;
-    for (const t of times) {
-        const startMs = Math.min(totalMs, Math.max(prevStart, t!.startMs));
-        const endMs = Math.min(totalMs, Math.max(startMs, t!.endMs));
-        prevStart = startMs;
-        out.push({ startMs, endMs });
+    for (let i = 0; i < n; i++) {
+        starts[i] = Math.min(totalMs, Math.max(prevStart, starts[i]!));
+        ends[i] = Math.min(totalMs, Math.max(starts[i]!, ends[i]!));
+        prevStart = starts[i]!;
     }
-    return out;
+    return { starts, ends };
 }
 
 /** Start and end times for every word of a script. */
 export function timeScriptWords(text: string, words: readonly TimedWord[], totalMs: number): TimedWord[] {
     const tokens = tokensOf(text);
-    const times = lineTimes(tokens.map((t) => [t]), words, totalMs);
-    return tokens.map((word, i) => ({ word, ...times[i]! }));
+    const { starts, ends } = lineTimes(tokens, new Array<number>(tokens.length).fill(1), words, totalMs);
+    return tokens.map((word, i) => ({ word, startMs: starts[i]!, endMs: ends[i]! }));
 }
