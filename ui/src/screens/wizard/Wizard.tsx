@@ -7,9 +7,10 @@ import { dialogs } from "../../bridge/dialogs";
 import { titleFromScript, type Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
-import { LLM_PROVIDERS } from "../../tables/models";
+import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { CUSTOM_TEMPLATE, TEMPLATES } from "../../tables/templates";
+import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
 import { Button, Warning, cx } from "../shell/kit";
 import { buildScenes } from "../script/building";
 import { recordingPlan } from "../script/recording";
@@ -107,38 +108,104 @@ function BuildStep({ p }: { p: Project }) {
     );
 }
 
+const PICTURE_SOURCES: [Project["sourceMode"], string][] = [
+    ["ai-image", "AI pictures"],
+    ["stock-image", "Stock photos"],
+    ["stock-video", "Stock clips"],
+];
+
 function FrameStep({ p }: { p: Project }) {
-    const set = (aspectRatio: Project["aspectRatio"]) => appStore.getState().patchProject({ aspectRatio });
+    const set = (fields: Partial<Project>) => appStore.getState().patchProject(fields);
     return (
-        <div className="grid grid-cols-2 gap-3">
-            <Choice active={p.aspectRatio === "16:9"} onClick={() => set("16:9")} title="16:9 Horizontal" />
-            <Choice active={p.aspectRatio === "9:16"} onClick={() => set("9:16")} title="9:16 Vertical" />
+        <div className="flex flex-col gap-4">
+            <div className="grid grid-cols-2 gap-3">
+                <Choice active={p.aspectRatio === "16:9"} onClick={() => set({ aspectRatio: "16:9" })} title="16:9 Horizontal" />
+                <Choice active={p.aspectRatio === "9:16"} onClick={() => set({ aspectRatio: "9:16" })} title="9:16 Vertical" />
+            </div>
+            {p.sourceMode !== "ai-director" && (
+                <div className="grid grid-cols-3 gap-3" data-panel="picture-source">
+                    {PICTURE_SOURCES.map(([id, title]) => <Choice key={id} active={p.sourceMode === id} onClick={() => set({ sourceMode: id })} title={title} />)}
+                </div>
+            )}
         </div>
     );
 }
 
+const HOST_PLACES: [string | undefined, string, string][] = [
+    [undefined, "The Director picks", "Placed scene by scene where it fits the pictures"],
+    ["left", "Left", "Beside the pictures, on the left"],
+    ["right", "Right", "Beside the pictures, on the right"],
+    ["center", "Centre", "In front of the pictures, in the middle"],
+    ["corner", "Corner", "Small, in a lower corner"],
+];
+
+/** The channel host of the Visual style step: none or a character, where it stands and when it appears. */
+function HostChoice({ p }: { p: Project }) {
+    const own = readOwnCharacters(appStore.prefs);
+    const characters = [...own, ...HOST_PRESETS];
+    const host = p.host;
+    const set = (next: Project["host"]) => appStore.getState().patchProject({ host: next });
+    return (
+        <div className="mt-6 flex flex-col gap-3 text-sm" data-panel="host">
+            <h3 className="font-medium">Channel host</h3>
+            <select aria-label="Channel host" value={host?.characterId ?? ""} className="w-64 rounded-lg border border-border bg-surface px-2 py-1"
+                onChange={(e) => set(e.target.value ? { ...(host ?? { place: "left" }), characterId: e.target.value } : undefined)}>
+                <option value="">No host</option>
+                {characters.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}
+            </select>
+            {host && (
+                <>
+                    <div className="grid grid-cols-5 gap-2">
+                        {HOST_PLACES.map(([place, title, text]) => {
+                            const active = place === undefined ? host.placeBy === "director" : host.placeBy !== "director" && host.place === place;
+                            const choose = () =>
+                                set(place === undefined ? { ...host, placeBy: "director" } : { ...host, place, placeBy: undefined });
+                            return <Choice key={title} active={active} onClick={choose} title={title} text={text} />;
+                        })}
+                    </div>
+                    <div className="grid grid-cols-2 gap-2">
+                        <Choice active={host.appears !== "always"} onClick={() => set({ ...host, appears: undefined })} title="The Director decides" />
+                        <Choice active={host.appears === "always"} onClick={() => set({ ...host, appears: "always" })} title="Every scene" />
+                    </div>
+                </>
+            )}
+        </div>
+    );
+}
+
+/** The installed Ollama models as the native side lists them ({id, label}). */
+function ollamaChoices(list: unknown): { id: string; label: string }[] {
+    if (!Array.isArray(list)) return [];
+    return list.flatMap((m) => {
+        const r = m as { id?: unknown; label?: unknown };
+        return typeof r.id === "string" ? [{ id: r.id, label: typeof r.label === "string" ? r.label : r.id }] : [];
+    });
+}
+
 function ModelsStep({ p }: { p: Project }) {
-    const [ollama, setOllama] = useState<string[]>([]);
+    const [ollama, setOllama] = useState<{ id: string; label: string }[]>([]);
     useEffect(() => {
         let live = true;
         llm.listOllamaModels()
-            .then((list) => live && setOllama(Array.isArray(list) ? list.map((m) => (typeof m === "string" ? m : String((m as { name?: unknown }).name ?? ""))).filter(Boolean) : []))
+            .then((list) => live && setOllama(ollamaChoices(list)))
             .catch(() => undefined);
         return () => {
             live = false;
         };
     }, []);
     const providers = LLM_PROVIDERS.map((prov) => ({ id: prov.id, label: prov.id === "ollama" ? "Ollama (offline)" : prov.label }));
-    const models = p.llm.provider === "ollama" ? ollama : (LLM_PROVIDERS.find((x) => x.id === p.llm.provider)?.models.map((m) => m.id) ?? []);
+    const models = p.llm.provider === "ollama" ? ollama : llmModels(p.llm.provider);
+    const pickProvider = (provider: string) =>
+        appStore.getState().patchProject({ llm: { provider, model: provider === "ollama" ? (ollama[0]?.id ?? "") : fixLlmModel(provider, "") } });
     return (
         <div className="flex flex-col gap-3 text-sm">
             <label className="flex items-center gap-2">
                 Prompt model
-                <select value={p.llm.provider} onChange={(e) => appStore.getState().patchProject({ llm: { provider: e.target.value, model: "" } })} className="rounded-lg border border-border bg-surface px-2 py-1">
+                <select value={p.llm.provider} onChange={(e) => pickProvider(e.target.value)} className="rounded-lg border border-border bg-surface px-2 py-1">
                     {providers.map((x) => <option key={x.id} value={x.id}>{x.label}</option>)}
                 </select>
                 <select value={p.llm.model} onChange={(e) => appStore.getState().patchProject({ llm: { ...p.llm, model: e.target.value } })} className="rounded-lg border border-border bg-surface px-2 py-1">
-                    {models.map((m) => <option key={m} value={m}>{m}</option>)}
+                    {models.map((m) => <option key={m.id} value={m.id}>{m.label}</option>)}
                 </select>
             </label>
             <label className="flex items-center gap-2">
@@ -162,6 +229,49 @@ function AudioStep({ p }: { p: Project }) {
             <input type="range" min={-50} max={50} step={5} value={rate} onChange={(e) => appStore.getState().patchProject({ voice: { ...p.voice, rate: `${Number(e.target.value) >= 0 ? "+" : ""}${e.target.value}%` } })} />
             <span>{p.voice.rate}</span>
         </label>
+    );
+}
+
+const ANIMATIONS: [string, string][] = [["none", "None"], ["pop", "Pop"], ["ghost", "Ghost"], ["slide_up", "Slide up"], ["karaoke", "Karaoke"]];
+
+/** The Captions step: language on screen, burning captions in, their size, words at a time, position and animation. */
+function CaptionsStep({ p }: { p: Project }) {
+    const c = p.caption;
+    const set = (fields: Partial<Project["caption"]>) => appStore.getState().patchProject({ caption: { ...c, ...fields } });
+    return (
+        <div className="flex flex-col gap-4">
+            <LanguagePanel project={p} />
+            <section className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm" data-panel="captions">
+                <label className="flex items-center gap-2">
+                    <input type="checkbox" checked={c.enabled} onChange={(e) => set({ enabled: e.target.checked })} />
+                    Burn captions into the video
+                </label>
+                <label className="flex items-center gap-3">
+                    Size
+                    <input type="range" min={40} max={140} step={2} value={c.size} onChange={(e) => set({ size: Number(e.target.value) })} />
+                    <span>{c.size} px</span>
+                </label>
+                <label className="flex items-center gap-3">
+                    Words at a time
+                    <input type="range" min={1} max={8} value={c.wordsPerCaption} onChange={(e) => set({ wordsPerCaption: Number(e.target.value) })} />
+                    <span>{c.wordsPerCaption}</span>
+                </label>
+                <div className="flex items-center gap-2">
+                    Position
+                    {["top", "center", "bottom"].map((pos) => (
+                        <button key={pos} type="button" aria-pressed={c.position === pos} onClick={() => set({ position: pos })}
+                            className={cx("rounded-md border px-2 py-0.5 capitalize", c.position === pos ? "border-fg" : "border-border text-muted")}>{pos}</button>
+                    ))}
+                </div>
+                <div className="flex items-center gap-2">
+                    Animation
+                    {ANIMATIONS.map(([id, label]) => (
+                        <button key={id} type="button" aria-pressed={c.animation === id} onClick={() => set({ animation: id })}
+                            className={cx("rounded-md border px-2 py-0.5", c.animation === id ? "border-fg" : "border-border text-muted")}>{label}</button>
+                    ))}
+                </div>
+            </section>
+        </div>
     );
 }
 
@@ -300,9 +410,10 @@ export function Wizard() {
                             {cur.id === "template" && <TemplateStep p={p} />}
                             {cur.id === "build" && <BuildStep p={p} />}
                             {cur.id === "frame" && <FrameStep p={p} />}
+                            {cur.id === "style" && <HostChoice p={p} />}
                             {cur.id === "models" && <ModelsStep p={p} />}
                             {cur.id === "audio" && <AudioStep p={p} />}
-                            {cur.id === "captions" && <LanguagePanel project={p} />}
+                            {cur.id === "captions" && <CaptionsStep p={p} />}
                             {cur.id === "review" && <ReviewStep p={p} f={f} go={go} />}
                         </div>
                         {cur.id !== "captions" && cur.id !== "review" && <Summary p={p} f={f} />}
