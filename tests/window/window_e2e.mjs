@@ -278,6 +278,7 @@ try {
 
   await check("the project is in the library after a restart and opens on its scenes", async () => {
     await waitFor(session, `return document.querySelector('#library-line')?.textContent === "1 project in progress · 0 exported"`, "the library line");
+    await screenshot(session, "dashboard-projects.png");
     await driver.click(session, '[data-rail="Projects"]');
     await waitFor(session, `return document.querySelector('[data-project]') !== null`, "the project card");
     await screenshot(session, "projects-list.png");

@@ -17,7 +17,10 @@ const KIND_COLOUR: Record<ToolKind, string> = { video: "bg-kind-video", whiteboa
 function startTool(tool: Tool) {
     const s = appStore.getState();
     if (tool.kind === "video") void s.newProject({ from: "dashboard" });
-    else s.setView(tool.kind === "whiteboard" ? "whiteboard-wizard" : "scenesync-wizard");
+    else {
+        s.setView(tool.kind === "whiteboard" ? "whiteboard-wizard" : "scenesync-wizard");
+        appStore.setState({ wizardReturnTo: "dashboard" });
+    }
 }
 
 export function Dashboard() {

@@ -10,6 +10,7 @@ import { ProjectFrame } from "../project/ProjectFrame";
 import { Wizard } from "../wizard/Wizard";
 import { ErrorScreen } from "./ErrorScreen";
 import { Rail } from "./Rail";
+import { Button } from "./kit";
 
 function View() {
     const view = useStore(appStore, (s) => s.view);
@@ -22,6 +23,14 @@ function View() {
             return <Wizard />;
         case "project":
             return <ProjectFrame />;
+        case "scenesync-wizard":
+        case "whiteboard-wizard":
+            // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
+            return (
+                <div data-view={view} className="p-8">
+                    <Button onClick={() => appStore.getState().setView(appStore.getState().wizardReturnTo)}>Cancel</Button>
+                </div>
+            );
         default:
             // Views that other screens fill (settings, SceneSync, Doodle, Hosts) show nothing yet.
             return <div data-view={view} />;
