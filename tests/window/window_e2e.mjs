@@ -286,6 +286,31 @@ try {
     await waitFor(session, `return document.querySelectorAll("[data-scene]").length === 3`, "the three scenes");
   });
 
+  await check("closing the window saves the last edit first", async () => {
+    await driver.type(session, 'input[aria-label="Title"]', " (closed)");
+    const asked = execFileSync("python3", [path.join(path.dirname(new URL(import.meta.url).pathname), "close_window.py"), "Lumarro"])
+      .toString().trim();
+    assert(asked === "1", `windows asked to close: ${asked}`);
+    const end = Date.now() + 15000;
+    let gone = false;
+    while (!gone && Date.now() < end) {
+      try {
+        await wd("GET", `/session/${session}/title`);
+        await new Promise((r) => setTimeout(r, 100));
+      } catch {
+        gone = true;
+      }
+    }
+    assert(gone, "the window did not close");
+    await wd("DELETE", `/session/${session}`).catch(() => {});
+    session = await newSession();
+    await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return [...document.querySelectorAll("[data-project]")].some((c) => c.textContent.includes("(closed)"))`,
+      "the title typed just before closing");
+  });
+
   const dialogsAsked = async () => JSON.parse((await run(session, pageFetch, ["/__test/dialogs", { method: "GET", withKey: true }])).text);
   const queueDialogs = async (answers) => {
     const r = await run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
