@@ -2,7 +2,7 @@
 
 import { useState } from "react";
 import { useStore } from "zustand";
-import { audio } from "../../bridge/api";
+import { audio, listen } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import { appStore } from "../../store/instance";
 import type { ScriptPanelTab } from "../../store/storage";
@@ -19,7 +19,7 @@ import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 
 const TABS: [ScriptPanelTab, string][] = [["visuals", "Visuals"], ["audio", "Audio"], ["effects", "Look & FX"], ["ai", "AI & Auto"]];
 
-export const buildDeps: BuildDeps = { store: appStore, slice: (req) => audio.slice(req) as Promise<SliceAnswer[]> };
+export const buildDeps: BuildDeps = { store: appStore, slice: (req) => audio.slice(req) as Promise<SliceAnswer[]>, listen };
 
 export function ScriptStage() {
     const project = useStore(appStore, (s) => s.project);

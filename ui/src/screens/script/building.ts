@@ -4,7 +4,7 @@
 import type { Project, Scene } from "../../project/document";
 import type { AppStore } from "../../store/appStore";
 import { cutRecordingIntoScenes, recordingPlan, type SliceAnswer } from "./recording";
-import { voiceoverProgress } from "../voiceover/importVoiceover";
+import { listenVoiceoverProgress, voiceoverProgress, type VoiceoverDeps } from "../voiceover/importVoiceover";
 
 export const REBUILD_WARNING = (n: number) =>
     `Rebuilds all ${n} scenes from your script — visual prompts and per-scene edits are replaced.`;
@@ -17,6 +17,8 @@ export function scenesHoldWork(scenes: readonly Scene[]): boolean {
 export interface BuildDeps {
     store: AppStore;
     slice: (req: { projectId: string; sourcePath: string; cuts: { sceneId: string; startMs: number; endMs: number }[] }) => Promise<SliceAnswer[]>;
+    /** Native events, for the slicing progress. */
+    listen?: VoiceoverDeps["listen"];
 }
 
 /** Cuts the recording into scenes, or splits the script; results for a project no longer open are dropped. */
@@ -24,10 +26,13 @@ export async function buildScenes(deps: BuildDeps, p: Project): Promise<void> {
     const vo = p.voiceover;
     if (p.scriptSource === "voiceover" && vo) {
         const plan = recordingPlan(vo.transcript, vo.words, vo.durationMs);
-        const scenes = await cutRecordingIntoScenes(p.id, vo, plan, {
-            slice: deps.slice,
-            progress: (state) => voiceoverProgress.setState({ ...state, error: state.error }),
-        });
+        const stop = deps.listen ? listenVoiceoverProgress({ listen: deps.listen }) : undefined;
+        let scenes;
+        try {
+            scenes = await cutRecordingIntoScenes(p.id, vo, plan, { slice: deps.slice, progress: (state) => voiceoverProgress.setState(state) });
+        } finally {
+            stop?.();
+        }
         voiceoverProgress.setState({ busy: false, value: 1, message: "" });
         if (deps.store.getState().project?.id !== p.id) return;
         deps.store.getState().setVoiceoverScenes(scenes, vo);

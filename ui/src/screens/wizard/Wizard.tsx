@@ -22,6 +22,7 @@ import { splitScript } from "../script/split";
 import { guessTemplate } from "../script/template";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
+import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
 import { hasSource, lengthText, nextLine, pictureEstimate, stepLine, stepProgress, WIZARD_GROUPS, WIZARD_STEPS } from "./wizardModel";
 
 interface Facts {
@@ -326,6 +327,8 @@ export function Wizard() {
     const [creating, setCreating] = useState<string | undefined>();
     const [error, setError] = useState<string | undefined>();
     const [hasDefaults, setHasDefaults] = useState(() => appStore.prefs.get(KEYS.wizardDefaults) !== null);
+    // A new wizard starts without the progress or error of an earlier recording.
+    useEffect(() => resetVoiceoverProgress(), []);
     if (!p) return null;
     const f = factsOf(p);
     const source = hasSource(p);
