@@ -65,7 +65,7 @@ export function Dashboard() {
             </section>
 
             {current && (
-                <section className="grid grid-cols-[2fr_1fr] gap-4">
+                <section className={cx("grid gap-4", next.length > 0 ? "grid-cols-[2fr_1fr]" : "grid-cols-1")}>
                     <button type="button" onClick={() => open(current)} className="flex gap-4 rounded-xl border border-border bg-surface p-4 text-left hover:shadow-[var(--shadow-lift)]">
                         <Thumbnail summary={current} className="w-56 shrink-0" />
                         <div className="flex min-w-0 flex-1 flex-col gap-1">
