@@ -367,6 +367,33 @@ try {
     }
   });
 
+  await check("Generate asks before replacing scenes that hold takes, and Cancel changes nothing", async () => {
+    const ids = async () => (await ipc("project_load", { id: (await ipc("project_list")).sort((a, b) => b.updatedAt - a.updatedAt)[0].id }))
+      .scenes.map((s) => s.id).join(",");
+    const before = await ids();
+    await driver.click(session, '[data-stage-tab="script"]');
+    await waitFor(session, `return document.querySelector("#generate") !== null`, "the Script stage");
+    await queueDialogs(["Cancel"]);
+    await driver.click(session, "#generate");
+    await waitFor(session, `return true`, "");
+    const end = Date.now() + 5000;
+    let asked;
+    while (Date.now() < end) {
+      asked = (await dialogsAsked()).filter((d) => d.op === "dialog_message").at(-1);
+      if (asked?.args.message?.startsWith("Rebuilds all")) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert(asked.args.message === "Rebuilds all 3 scenes from your script — visual prompts and per-scene edits are replaced.",
+      JSON.stringify(asked));
+    await new Promise((r) => setTimeout(r, 300));
+    assert(await sync(session, `return document.querySelector("#generate") !== null`), "left the Script stage after Cancel");
+    assert((await ids()) === before, "the scenes changed after Cancel");
+    await queueDialogs(["Rebuild"]);
+    await driver.click(session, "#generate");
+    await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage", 60000);
+    await waitFor(session, `return document.querySelectorAll("[data-scene]").length === 3`, "three recut scenes");
+  });
+
   await check("cancelling the wizard with a recording asks, then removes the project folder", async () => {
     const root = (await ipc("library_info")).root;
     const before = new Set(fs.existsSync(root) ? fs.readdirSync(root) : []);

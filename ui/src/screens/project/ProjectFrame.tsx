@@ -63,7 +63,7 @@ export function ProjectFrame() {
                         <button
                             key={st}
                             type="button"
-                            data-stage={st}
+                            data-stage-tab={st}
                             aria-current={st === shown ? "step" : undefined}
                             onClick={() => appStore.getState().setStage(st)}
                             className={cx("flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm", st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg")}

@@ -70,7 +70,7 @@ export function ScriptStage() {
                         <input type="checkbox" checked={project.auto.enabled} onChange={(e) => appStore.getState().patchProject({ auto: { ...project.auto, enabled: e.target.checked } })} />
                         {project.auto.enabled ? "Builds the whole video" : "Step by step"}
                     </label>
-                    <Button tone="primary" disabled={busy} onClick={() => void generate()}>Generate</Button>
+                    <Button id="generate" tone="primary" disabled={busy} onClick={() => void generate()}>Generate</Button>
                 </footer>
             </div>
             <aside className="rounded-xl border border-border bg-surface p-3">
