@@ -64,6 +64,10 @@ const SCRIPT = [
   "When he retired, the village gave him a brass key to the tower. His granddaughter keeps the lamp now, and it still burns tonight.",
 ].join("\n\n");
 
+const subtitles = path.join(scratch, "lines.srt");
+fs.writeFileSync(subtitles, "1\n00:00:01,000 --> 00:00:02,500\n<i>The tide</i> came in.\n\n2\n00:00:03,000 --> 00:00:05,000\n{\\an8}Boats rose with it.\n");
+const emptySubtitles = path.join(scratch, "empty.srt");
+fs.writeFileSync(emptySubtitles, "1\n00:00:01,000 --> 00:00:02,500\n\n");
 const recording = path.join(scratch, "my reading.wav");
 execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=300:duration=30", "-ar", "44100", recording]);
 
@@ -239,6 +243,21 @@ try {
       && document.querySelector("#theme").getAttribute("aria-label") === "Switch to light theme"`), "not dark");
     await driver.click(session, "#theme");
     await driver.click(session, '[data-rail="Dashboard"]');
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  });
+
+  await check("Load file keeps only the cue texts of subtitles, and refuses subtitles without text", async () => {
+    const queue = (answers) => run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
+    await driver.click(session, '[data-tool="video"] button');
+    await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
+    await queue([subtitles]);
+    await driver.click(session, "#load-file");
+    await waitFor(session, `return document.querySelector("#script").value === "The tide came in. Boats rose with it."`, "the cue texts");
+    await queue([emptySubtitles]);
+    await driver.click(session, "#load-file");
+    await waitFor(session, `return document.querySelector('[role="alert"]')?.textContent === "This subtitles file has no text to read."`, "the refusal");
+    assert(await sync(session, `return document.querySelector("#script").value`) === "The tide came in. Boats rose with it.", "the script changed");
+    await driver.click(session, "#wizard-cancel");
     await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   });
 

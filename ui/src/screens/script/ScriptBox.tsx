@@ -16,7 +16,7 @@ export function ScriptBox({ project }: { project: Project }) {
     const load = async () => {
         setMessage(undefined);
         if (!inWindow()) return setMessage("Script files can only be loaded inside the Lumarro window.");
-        const path = await dialogs.open({ title: "Load a script", filters: [{ name: "Text", extensions: ["txt", "md", "srt"] }] });
+        const path = await dialogs.open({ title: "Load a script", filters: [{ name: "Text", extensions: ["txt", "md", "srt", "text"] }] });
         if (typeof path !== "string") return;
         try {
             const read = scriptFromFile(path, await scriptApi.read(path));
@@ -38,7 +38,7 @@ export function ScriptBox({ project }: { project: Project }) {
                 className="min-h-64 rounded-xl border border-border bg-surface p-4 leading-relaxed"
             />
             <div className="flex items-center gap-2">
-                <Button onClick={() => void load()}>Load file</Button>
+                <Button id="load-file" onClick={() => void load()}>Load file</Button>
             </div>
             {notice && (
                 <div className="flex items-start gap-3 rounded-lg border border-border bg-surface-2 p-3 text-sm" data-notice="copied">
