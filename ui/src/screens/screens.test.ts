@@ -7,7 +7,7 @@ import {
     chartScale, chartSubtitle, continueAndUpNext, figures, formatCount, greeting, libraryLine, listHeader, listProjects, monthBars, toggleChip,
 } from "./home/dashboardModel";
 import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthMs } from "./project/frameModel";
-import { canJoin, cutText, joinScenes, lengthText, nextLine, splitSceneAt, stepLine, stepProgress } from "./wizard/wizardModel";
+import { canJoin, cutText, joinScenes, lengthText, nextLine, reviewLine, splitSceneAt, stepLine, stepProgress } from "./wizard/wizardModel";
 import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/building";
 import { splitScript } from "./script/split";
 import { recordingPlan } from "./script/recording";
@@ -221,6 +221,14 @@ describe("wizard texts", () => {
         expect(nextLine(0)).toBe("Next: Template");
         expect(nextLine(9)).toBe("Ready to create");
         expect([0, 1, 9].map(stepProgress)).toEqual([0, 11, 100]);
+    });
+
+    it("sums up each step on the Review step", () => {
+        const p = { ...newProject(), template: "history", sourceMode: "ai-director" as const, aspectRatio: "9:16" as const };
+        expect(["template", "build", "frame", "captions"].map((s) => reviewLine(s, p))).toEqual([
+            "History", "AI Director", "9:16 Vertical", "Captions, 4 words at a time",
+        ]);
+        expect(reviewLine("audio", { ...p, scriptSource: "voiceover" })).toBe("Your recording");
     });
 
     it("explains a manual cut that cannot reach its target", () => {

@@ -23,7 +23,7 @@ import { guessTemplate } from "../script/template";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
-import { hasSource, lengthText, nextLine, pictureEstimate, stepLine, stepProgress, WIZARD_GROUPS, WIZARD_STEPS } from "./wizardModel";
+import { hasSource, lengthText, nextLine, pictureEstimate, reviewLine, stepLine, stepProgress, WIZARD_GROUPS, WIZARD_STEPS } from "./wizardModel";
 
 interface Facts {
     scenes: string[];
@@ -295,7 +295,8 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
             <ul className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface">
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">
-                        <span>{s.title}</span>
+                        <span className="w-40">{s.title}</span>
+                        <span className="flex-1 text-muted">{reviewLine(s.id, p)}</span>
                         <Button tone="ghost" onClick={() => go(i)}>Change</Button>
                     </li>
                 ))}

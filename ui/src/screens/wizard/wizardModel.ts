@@ -2,6 +2,11 @@
 // panel's plan.
 
 import type { Project } from "../../project/document";
+import { findStyle } from "../../tables/styles";
+import { LOOK_PRESETS } from "../../tables/looks";
+import { LLM_PROVIDERS } from "../../tables/models";
+import { TRANSCRIPTION_SERVICES } from "../../tables/services";
+import { findTemplate } from "../../tables/templates";
 import { pictureCount } from "../script/split";
 import { narrationMs } from "../script/sentences";
 import type { PlannedScene } from "../script/recording";
@@ -114,4 +119,33 @@ export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
     const a = plan[i];
     const b = plan[i + 1];
     return !!a && !!b && b.endMs - a.startMs <= 16000 && !b.spans[0]?.entry;
+}
+
+/** The Review step's line for each earlier step. */
+export function reviewLine(step: string, p: Project): string {
+    switch (step) {
+        case "script":
+            return p.scriptSource === "voiceover" ? `Your recording${p.voiceover ? ` · ${p.voiceover.label}` : ""}` : "Pasted script";
+        case "template":
+            return findTemplate(p.template)?.label ?? "Your own settings";
+        case "build":
+            return p.sourceMode === "ai-director" ? "AI Director" : "One visual per scene";
+        case "frame":
+            return p.aspectRatio === "9:16" ? "9:16 Vertical" : "16:9 Horizontal";
+        case "style":
+            return (p.customStyle?.label ?? findStyle(p.imageStyle)?.label ?? p.imageStyle) + (p.host ? " · with a host" : "");
+        case "colour":
+            return LOOK_PRESETS.find((l) => l.id === p.look?.preset)?.label ?? "No look";
+        case "models": {
+            const llm = LLM_PROVIDERS.find((x) => x.id === p.llm.provider)?.label ?? p.llm.provider;
+            const heard = TRANSCRIPTION_SERVICES.find((x) => x.id === p.transcription)?.label ?? p.transcription;
+            return `${llm} · ${heard}`;
+        }
+        case "audio":
+            return p.scriptSource === "voiceover" ? "Your recording" : `${p.voice.name} · ${p.voice.rate}`;
+        case "captions":
+            return p.caption.enabled ? `Captions, ${p.caption.wordsPerCaption} words at a time` : "No captions";
+        default:
+            return "";
+    }
 }
