@@ -9,7 +9,7 @@ import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
-import { CUSTOM_TEMPLATE, TEMPLATES } from "../../tables/templates";
+import { applyTemplate, CUSTOM_TEMPLATE, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
 import { Button, Warning, cx } from "../shell/kit";
 import { buildScenes } from "../script/building";
@@ -75,7 +75,16 @@ function ScriptStep({ p }: { p: Project }) {
 
 function TemplateStep({ p }: { p: Project }) {
     const guess = guessTemplate(p.scriptSource === "voiceover" ? (p.voiceover?.transcript ?? "") : p.script);
-    const choose = (id: string | undefined) => appStore.getState().patchProject({ template: id });
+    // A template presets the project's settings; "Your own settings" keeps them and only forgets the template.
+    const choose = (id: string | undefined) => {
+        const cur = appStore.getState().project;
+        if (!cur) return;
+        if (id === undefined) appStore.getState().patchProject({ template: undefined });
+        else {
+            const next = applyTemplate(cur, id, readOwnCharacters(appStore.prefs));
+            appStore.getState().patchProject({ ...next, host: next.host });
+        }
+    };
     return (
         <div className="flex flex-col gap-3">
             {guess && (
