@@ -27,6 +27,7 @@ export function Dashboard() {
     const summaries = useStore(appStore, (s) => s.summaries);
     const libraryError = useStore(appStore, (s) => s.libraryError);
     const creating = useStore(appStore, (s) => s.creatingProject);
+    const libraryInfo = useStore(appStore, (s) => s.libraryInfo);
     const now = useNow();
     const [chip, setChip] = useState<ToolKind | "all">("all");
     const { current, next } = continueAndUpNext(summaries);
@@ -37,7 +38,7 @@ export function Dashboard() {
     const chosenTool = TOOLS.find((t) => t.kind === chip);
 
     return (
-        <div className="mx-auto flex max-w-6xl flex-col gap-8 p-8" data-screen="dashboard">
+        <div className="mx-auto flex max-w-6xl flex-col gap-8 p-8" data-screen="dashboard" data-library={libraryInfo ? "yes" : "no"}>
             <header>
                 <Eyebrow>Dashboard</Eyebrow>
                 <h1 className="font-display mt-1 text-3xl font-semibold">{greeting(new Date(now).getHours())}</h1>
