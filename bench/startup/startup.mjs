@@ -1,6 +1,6 @@
 // Cold start to first paint: the time from asking WebKit's WebDriver to start
 // the application until the page has painted its first content, and until the
-// first screen shows the version answered by the native side. Each run starts
+// Dashboard shows the library answered by the native side. Each run starts
 // the application afresh with empty data folders.
 //   node bench/startup/startup.mjs <lumarro binary> [runs]
 import fs from "node:fs";
@@ -19,7 +19,7 @@ for (let i = 0; i < runs; i++) {
   try {
     const t0 = Date.now();
     const id = await driver.newSession();
-    await driver.waitFor(id, `return document.querySelector('#version')?.dataset.ready === 'yes'`, "the first screen");
+    await driver.waitFor(id, `return document.querySelector('[data-screen="dashboard"]')?.dataset.library === 'yes'`, "the first screen");
     const ready = Date.now();
     const paint = await driver.sync(id, `
       const p = performance.getEntriesByType("paint").find(e => e.name === "first-contentful-paint");

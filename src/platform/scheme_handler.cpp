@@ -200,7 +200,9 @@ void SchemeHandler::handle(SchemeRequest request, Reply reply) const {
         }
     }
     if (path.starts_with("/__ipc/") || path.starts_with("/__native/") || path.starts_with("/__test/")) {
-        if (request.method != "POST") {
+        // Test routes may also be read (automation only; refused below otherwise).
+        bool readable_test = path.starts_with("/__test/") && request.method == "GET";
+        if (request.method != "POST" && !readable_test) {
             reply(text_response(405, "method not allowed"));
             return;
         }
@@ -361,6 +363,14 @@ void SchemeHandler::serve_native(SchemeRequest request, std::string_view op, Rep
 void SchemeHandler::serve_test(SchemeRequest request, std::string_view route, Reply reply) const {
     if (!options_.automation) {
         reply(text_response(404, "not found"));
+        return;
+    }
+    if (route == "dialogs" && test_dialogs_) {
+        reply(test_dialogs_(request));
+        return;
+    }
+    if (request.method != "POST") {
+        reply(text_response(405, "method not allowed"));
         return;
     }
     if (route == "echo") {

@@ -91,6 +91,9 @@ public:
                   std::string invoke_key, Options options);
 
     void set_native_operation(NativeOperation op) { native_op_ = std::move(op); }
+    // The test route "/__test/dialogs" (automation only): queues and lists the answers of native dialogs.
+    using TestDialogs = std::function<SchemeResponse(const SchemeRequest& request)>;
+    void set_test_dialogs(TestDialogs route) { test_dialogs_ = std::move(route); }
 
     // Answers one request. The reply runs once, at once for everything but
     // commands that run as tasks, whose reply comes later from a pool thread.
@@ -115,6 +118,7 @@ private:
     Options options_;
     std::string csp_;
     NativeOperation native_op_;
+    TestDialogs test_dialogs_;
 };
 
 // A fresh random invoke key (hex text of 32 random bytes).

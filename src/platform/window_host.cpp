@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fmt/format.h>
 #include <mutex>
 
@@ -225,8 +226,46 @@ struct WindowHost::Impl {
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
+    bool automation = false;
+    // Tests (automation only) queue the answers of the next native dialogs and read back what each one asked.
+    std::mutex dialogs_m;
+    std::deque<json::Out> dialog_answers;
+    json::Out dialogs_asked = json::Out::array();
+    // The page was told the window is closing; it saves, then closes the window itself.
+    bool close_asked = false;
+    // How long the window waits for the page after asking it to close.
+    static constexpr guint kCloseWaitMs = 5000;
 
     explicit Impl(WindowHost& h) : host(h) {}
+
+    // With a queued test answer the dialog is not shown: the call is recorded and answered from the queue.
+    bool answer_from_queue(const std::string& op, const json::Value& args, Responder& responder) {
+        if (!automation) return false;
+        std::lock_guard lock(dialogs_m);
+        json::Out asked = json::Out::object();
+        asked["op"] = op;
+        asked["args"] = json::to_json(args);
+        dialogs_asked.push_back(std::move(asked));
+        if (dialog_answers.empty()) return false;
+        json::Out answer = std::move(dialog_answers.front());
+        dialog_answers.pop_front();
+        responder.resolve(std::move(answer));
+        return true;
+    }
+
+    SchemeResponse test_dialogs(const SchemeRequest& request) {
+        SchemeResponse r{200, "application/json", {}, "null", std::nullopt};
+        std::lock_guard lock(dialogs_m);
+        if (request.method == "GET") {
+            r.body = dialogs_asked.dump();
+            return r;
+        }
+        auto body = json::parse(request.body);
+        const json::Value* answers = body ? body->find("answers") : nullptr;
+        if (!answers || !answers->is_array()) return SchemeResponse{400, "text/plain; charset=utf-8", {}, "answers must be a list", std::nullopt};
+        for (const auto& a : answers->as_array()) dialog_answers.push_back(json::to_json(a));
+        return r;
+    }
 
     // ---- requests of the page ---------------------------------------------------
 
@@ -360,6 +399,9 @@ struct WindowHost::Impl {
         } else if (op == "window_close") {
             responder.resolve(nullptr);
             if (window) on_main_thread([w = window] { gtk_widget_destroy(w); });
+        } else if ((op == "dialog_open" || op == "dialog_save" || op == "dialog_message") &&
+                   answer_from_queue(op, args, responder)) {
+            return;
         } else if (op == "dialog_open" || op == "dialog_save") {
             file_dialog(op == "dialog_save", args, std::move(responder));
         } else if (op == "dialog_message") {
@@ -538,6 +580,8 @@ struct WindowHost::Impl {
                                                  SchemeHandler::Options{automation, media ? media->origin() : ""});
         scheme->set_native_operation(
             [this](const std::string& op, json::Value args, Responder r) { native_operation(op, std::move(args), r); });
+        this->automation = automation;
+        if (automation) scheme->set_test_dialogs([this](const SchemeRequest& r) { return test_dialogs(r); });
 
         // The page's storage (local storage included) lives under the data folder.
         fs::path store = host.folders_.data / "webview";
@@ -622,6 +666,21 @@ struct WindowHost::Impl {
                              return FALSE;
                          }),
                          nullptr);
+        // Asked to close, the page first saves the open project and then closes the window itself; a page that
+        // does not answer in time is not waited for.
+        g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer p) -> gboolean {
+                             auto* self = static_cast<Impl*>(p);
+                             if (!self->view || self->close_asked) return FALSE;
+                             self->close_asked = true;
+                             self->host.emit("window://close-requested", json::Out::object());
+                             g_timeout_add(kCloseWaitMs, +[](gpointer q) -> gboolean {
+                                 auto* impl = static_cast<Impl*>(q);
+                                 if (impl->window) gtk_widget_destroy(impl->window);
+                                 return G_SOURCE_REMOVE;
+                             }, self);
+                             return TRUE;
+                         }),
+                         this);
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
                              auto* self = static_cast<Impl*>(p);
                              self->window = nullptr;

@@ -272,6 +272,28 @@ TEST(SchemeHandler, TestRoutesOnlyUnderAutomation) {
     EXPECT_EQ(automated.host.events()[0].payload.dump(), R"({"value":0.5})");
 }
 
+TEST(SchemeHandler, DialogQueueRouteOnlyUnderAutomation) {
+    auto route = [](const SchemeRequest& r) { return SchemeResponse{200, "application/json", {}, r.method, std::nullopt}; };
+    auto keyed_get = [](Fixture& fx, std::string path, bool with_key = true) {
+        std::map<std::string, std::string> headers;
+        if (with_key) headers[std::string(kInvokeKeyHeader)] = kKey;
+        return fx.send({"GET", "lumarro://localhost" + path, std::move(headers), "", true});
+    };
+    Fixture plain;
+    plain.handler.set_test_dialogs(route);
+    EXPECT_EQ(plain.post("/__test/dialogs", R"({"answers":[]})").status, 404);
+    EXPECT_EQ(keyed_get(plain, "/__test/dialogs").status, 404);
+
+    Fixture automated(true);
+    automated.handler.set_test_dialogs(route);
+    EXPECT_EQ(automated.post("/__test/dialogs", R"({"answers":[]})").body, "POST");
+    EXPECT_EQ(keyed_get(automated, "/__test/dialogs").body, "GET");
+    EXPECT_EQ(keyed_get(automated, "/__test/dialogs", false).status, 403);
+    // Only the dialog queue may be read; the other test routes and the commands stay POST only.
+    EXPECT_EQ(keyed_get(automated, "/__test/echo").status, 405);
+    EXPECT_EQ(keyed_get(automated, "/__ipc/app_info").status, 405);
+}
+
 TEST(SchemeHandler, EventScriptCarriesNameAndPayloadAsJson) {
     json::Out payload = {{"message", "say \"hi\"</script>\u2028"}, {"value", 1}};
     std::string script = event_script("render://progress", payload);

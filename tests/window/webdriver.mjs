@@ -62,6 +62,20 @@ export async function startDriver(binary, env) {
     endSession: (id) => wd("DELETE", `/session/${id}`),
     run: (id, script, args = []) => wd("POST", `/session/${id}/execute/async`, { script, args }),
     sync: (id, script, args = []) => wd("POST", `/session/${id}/execute/sync`, { script, args }),
+    /** The first element matching a CSS selector. */
+    async find(id, css) {
+      const el = await wd("POST", `/session/${id}/element`, { using: "css selector", value: css });
+      return Object.values(el)[0];
+    },
+    async click(id, css) {
+      const el = await driver.find(id, css);
+      await wd("POST", `/session/${id}/element/${el}/click`, {});
+    },
+    /** Types text into an element as keystrokes. */
+    async type(id, css, text) {
+      const el = await driver.find(id, css);
+      await wd("POST", `/session/${id}/element/${el}/value`, { text });
+    },
     async waitFor(id, script, what, ms = 20000) {
       const end = Date.now() + ms;
       while (Date.now() < end) {

@@ -8,6 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startDriver } from "./webdriver.mjs";
+import { startTranscriptionFake } from "./fakes/transcription.mjs";
 
 const [binary, artifacts] = process.argv.slice(2);
 if (!binary || !artifacts) {
@@ -20,8 +21,25 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "lumarro-e2e-"));
 const tmp = path.join(scratch, "tmp");
 const workspace = path.join(tmp, "lumarro");
 fs.mkdirSync(workspace, { recursive: true });
+// The recording road's transcription service: three sentences of nine seconds over thirty seconds of audio, so
+// that each sentence is a scene of its own.
+const HEARD = [
+  "The river runs past the old mill and under the stone bridge.",
+  "In winter the water freezes and the mill falls silent until spring returns to the valley.",
+  "Then the wheel turns again and the miller opens the doors to the first farmers of the year.",
+];
+const heardWords = [];
+HEARD.forEach((sentence, k) => {
+  const ws = sentence.replace(/[.,]/g, "").split(" ");
+  const from = k * 10;
+  const step = 9 / ws.length;
+  ws.forEach((w, i) => heardWords.push([w, +(from + i * step).toFixed(2), +(from + i * step + step * 0.8).toFixed(2)]));
+});
+const transcription = await startTranscriptionFake(HEARD.join(" "), heardWords);
+
 const env = {
   ...process.env,
+  LUMARRO_ENDPOINTS: `groq=${transcription.url}`,
   XDG_DATA_HOME: path.join(scratch, "data"),
   XDG_STATE_HOME: path.join(scratch, "state"),
   TMPDIR: tmp,
@@ -38,6 +56,20 @@ fs.writeFileSync(outside, "not for the page");
 fs.symlinkSync(outside, path.join(workspace, "escape.bin"));
 const workerScript = path.join(workspace, "worker.js");
 fs.writeFileSync(workerScript, 'import("./nothing.js").catch(() => {}); postMessage(typeof OffscreenCanvas);');
+
+// Three paragraphs of 20 to 30 words: each is one scene.
+const SCRIPT = [
+  "The lighthouse keeper climbed the stairs every night for forty years. He counted each step, and he never once let the lamp go dark.",
+  "Storms came in from the west and broke against the rocks below. Ships passed safely because of the small light turning high above them.",
+  "When he retired, the village gave him a brass key to the tower. His granddaughter keeps the lamp now, and it still burns tonight.",
+].join("\n\n");
+
+const subtitles = path.join(scratch, "lines.srt");
+fs.writeFileSync(subtitles, "1\n00:00:01,000 --> 00:00:02,500\n<i>The tide</i> came in.\n\n2\n00:00:03,000 --> 00:00:05,000\n{\\an8}Boats rose with it.\n");
+const emptySubtitles = path.join(scratch, "empty.srt");
+fs.writeFileSync(emptySubtitles, "1\n00:00:01,000 --> 00:00:02,500\n\n");
+const recording = path.join(scratch, "my reading.wav");
+execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=300:duration=30", "-ar", "44100", recording]);
 
 let passed = 0;
 let failed = 0;
@@ -96,10 +128,10 @@ try {
     assert(csp && csp.includes("default-src 'self'") && csp.includes("'sha256-"), `policy missing: ${csp}`);
   });
 
-  await check("the first screen shows the version from app_info", async () => {
-    await waitFor(session, `return document.querySelector('#version')?.dataset.ready === 'yes'`, "app_info");
-    const text = await sync(session, `return document.querySelector('#version').textContent`);
-    assert(text === "Version 4.5.0", `version text: ${text}`);
+  await check("the Dashboard opens on an empty library with the interface's fonts", async () => {
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await waitFor(session, `return document.querySelector('#library-line')?.textContent ===
+      "Your library is empty. Choose a tool below to make your first video."`, "the empty library line");
     const fonts = await run(session, `
       const done = arguments[0];
       document.fonts.ready.then(() => done({
@@ -202,16 +234,206 @@ try {
 
   await screenshot(session, "window-light.png");
 
+  await check("the rail switches views and the theme", async () => {
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return document.querySelector('[data-empty="projects"]') !== null`, "the empty project list");
+    await screenshot(session, "projects-empty.png");
+    await driver.click(session, "#theme");
+    assert(await sync(session, `return document.documentElement.classList.contains("dark")
+      && document.querySelector("#theme").getAttribute("aria-label") === "Switch to light theme"`), "not dark");
+    await driver.click(session, "#theme");
+    await driver.click(session, '[data-rail="Dashboard"]');
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  });
+
+  await check("Load file keeps only the cue texts of subtitles, and refuses subtitles without text", async () => {
+    const queue = (answers) => run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
+    await driver.click(session, '[data-tool="video"] button');
+    await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
+    await queue([subtitles]);
+    await driver.click(session, "#load-file");
+    await waitFor(session, `return document.querySelector("#script").value === "The tide came in. Boats rose with it."`, "the cue texts");
+    await queue([emptySubtitles]);
+    await driver.click(session, "#load-file");
+    await waitFor(session, `return document.querySelector('[role="alert"]')?.textContent === "This subtitles file has no text to read."`, "the refusal");
+    assert(await sync(session, `return document.querySelector("#script").value`) === "The tide came in. Boats rose with it.", "the script changed");
+    await driver.click(session, "#wizard-cancel");
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  });
+
+  await check("a pasted script becomes a saved project through the wizard", async () => {
+    await driver.click(session, '[data-tool="video"] button');
+    await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
+    assert(await sync(session, `return document.querySelector("#continue").disabled`), "Continue is enabled without a script");
+    // Keystrokes: a line break is the Return key.
+    await driver.type(session, "#script", SCRIPT.replaceAll("\n", "\uE006"));
+    await waitFor(session, `return !document.querySelector("#continue").disabled`, "Continue to be enabled");
+    await screenshot(session, "wizard-script.png");
+    for (let step = 2; step <= 10; step++) {
+      await driver.click(session, "#continue");
+      await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`, `step ${step}`);
+    }
+    await screenshot(session, "wizard-review.png");
+    await driver.click(session, "#create");
+    await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage");
+    const rows = await sync(session, `return [...document.querySelectorAll("[data-scene] textarea")].map((t) => t.value)`);
+    assert(rows.length === 3, `scenes: ${JSON.stringify(rows)}`);
+    assert(rows[0].startsWith("The lighthouse keeper") && rows[2].endsWith("still burns tonight."), JSON.stringify(rows));
+    await waitFor(session, `return document.querySelector("#save-state")?.textContent === "Saved"`, "the save", 20000);
+    await screenshot(session, "scenes-stage.png");
+  });
+
+
   await check("the dark theme is kept in local storage across restarts", async () => {
     await sync(session, `localStorage.setItem("lumarro:theme", "dark"); return null;`);
     await wd("DELETE", `/session/${session}`);
     session = await newSession();
     await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
-    await waitFor(session, `return document.querySelector('#version')?.dataset.ready === 'yes'`, "app_info");
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
     const dark = await sync(session, `return document.documentElement.classList.contains("dark")`);
     assert(dark === true, "the page did not start dark");
     await screenshot(session, "window-dark.png");
   });
+
+  await check("the project is in the library after a restart and opens on its scenes", async () => {
+    await waitFor(session, `return document.querySelector('#library-line')?.textContent === "1 project in progress · 0 exported"`, "the library line");
+    await screenshot(session, "dashboard-projects.png");
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return document.querySelector('[data-project]') !== null`, "the project card");
+    await screenshot(session, "projects-list.png");
+    await driver.click(session, "[data-project] button");
+    await waitFor(session, `return document.querySelectorAll("[data-scene]").length === 3`, "the three scenes");
+  });
+
+  await check("closing the window saves the last edit first", async () => {
+    await driver.type(session, 'input[aria-label="Title"]', " (closed)");
+    const asked = execFileSync("python3", [path.join(path.dirname(new URL(import.meta.url).pathname), "close_window.py"), "Lumarro"])
+      .toString().trim();
+    assert(asked === "1", `windows asked to close: ${asked}`);
+    const end = Date.now() + 15000;
+    let gone = false;
+    while (!gone && Date.now() < end) {
+      try {
+        await wd("GET", `/session/${session}/title`);
+        await new Promise((r) => setTimeout(r, 100));
+      } catch {
+        gone = true;
+      }
+    }
+    assert(gone, "the window did not close");
+    await wd("DELETE", `/session/${session}`).catch(() => {});
+    session = await newSession();
+    await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return [...document.querySelectorAll("[data-project]")].some((c) => c.textContent.includes("(closed)"))`,
+      "the title typed just before closing");
+  });
+
+  const dialogsAsked = async () => JSON.parse((await run(session, pageFetch, ["/__test/dialogs", { method: "GET", withKey: true }])).text);
+  const queueDialogs = async (answers) => {
+    const r = await run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
+    assert(r.status === 200, `queue: ${r.status} ${r.text}`);
+  };
+  const ipc = async (name, args = {}) => {
+    const r = await run(session, pageFetch, [`/__ipc/${name}`, { method: "POST", body: JSON.stringify(args), withKey: true }]);
+    assert(r.status === 200, `${name}: ${r.status} ${r.text}`);
+    return JSON.parse(r.text);
+  };
+  /** Opens a new wizard on the recording source and transcribes the test recording through the fake. */
+  const transcribeInWizard = async () => {
+    await driver.click(session, '[data-rail="Dashboard"]');
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await driver.click(session, '[data-tool="video"] button');
+    await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
+    await driver.click(session, '[data-source="voiceover"]');
+    await queueDialogs([recording]);
+    await driver.click(session, "#choose-recording");
+    await waitFor(session, `return document.querySelector("#chosen-recording")?.textContent === ${JSON.stringify(recording)}`, "the chosen recording");
+    await driver.click(session, "#transcribe");
+    await waitFor(session, `return document.querySelector("[data-plan]") !== null`, "the planned scenes", 60000);
+    return sync(session, `return Number(document.querySelector("[data-plan]").dataset.plan)`);
+  };
+
+  await check("a recording is transcribed, planned and cut into one take per scene", async () => {
+    await ipc("keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
+    const planned = await transcribeInWizard();
+    assert(planned === 3, `planned ${planned}`);
+    const asked = await dialogsAsked();
+    const open = asked.filter((d) => d.op === "dialog_open").at(-1);
+    assert(open && open.args.options.filters[0].extensions.includes("wav"), JSON.stringify(asked));
+    assert(transcription.requests.length >= 1 && transcription.requests[0].fields.includes("timestamp_granularities[]"),
+      JSON.stringify(transcription.requests));
+    await screenshot(session, "wizard-recording.png");
+    for (let step = 2; step <= 10; step++) {
+      await driver.click(session, "#continue");
+      await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`, `step ${step}`);
+    }
+    await driver.click(session, "#create");
+    await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage", 60000);
+    const rows = await sync(session, `return document.querySelectorAll("[data-scene]").length`);
+    assert(rows === planned, `rows ${rows}, planned ${planned}`);
+    await waitFor(session, `return document.querySelector("#save-state")?.textContent === "Saved"`, "the save");
+    await screenshot(session, "scenes-recording.png");
+    const list = await ipc("project_list");
+    const newest = [...list].sort((a, b) => b.updatedAt - a.updatedAt)[0];
+    const doc = await ipc("project_load", { id: newest.id });
+    assert(doc.scriptSource === "voiceover" && doc.title === "my reading", `${doc.scriptSource} ${doc.title}`);
+    assert(doc.scenes.length === planned, `saved scenes ${doc.scenes.length}`);
+    for (const scene of doc.scenes) {
+      assert(scene.audio && fs.existsSync(scene.audio.path) && typeof scene.audio.sourceInMs === "number", JSON.stringify(scene.audio));
+      assert(Array.isArray(scene.words) && scene.words.length > 0, `no words in ${scene.id}`);
+    }
+  });
+
+  await check("Generate asks before replacing scenes that hold takes, and Cancel changes nothing", async () => {
+    const ids = async () => (await ipc("project_load", { id: (await ipc("project_list")).sort((a, b) => b.updatedAt - a.updatedAt)[0].id }))
+      .scenes.map((s) => s.id).join(",");
+    const before = await ids();
+    await driver.click(session, '[data-stage-tab="script"]');
+    await waitFor(session, `return document.querySelector("#generate") !== null`, "the Script stage");
+    await queueDialogs(["Cancel"]);
+    await driver.click(session, "#generate");
+    await waitFor(session, `return true`, "");
+    const end = Date.now() + 5000;
+    let asked;
+    while (Date.now() < end) {
+      asked = (await dialogsAsked()).filter((d) => d.op === "dialog_message").at(-1);
+      if (asked?.args.message?.startsWith("Rebuilds all")) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert(asked.args.message === "Rebuilds all 3 scenes from your script — visual prompts and per-scene edits are replaced.",
+      JSON.stringify(asked));
+    await new Promise((r) => setTimeout(r, 300));
+    assert(await sync(session, `return document.querySelector("#generate") !== null`), "left the Script stage after Cancel");
+    assert((await ids()) === before, "the scenes changed after Cancel");
+    await queueDialogs(["Rebuild"]);
+    await driver.click(session, "#generate");
+    await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage", 60000);
+    await waitFor(session, `return document.querySelectorAll("[data-scene]").length === 3`, "three recut scenes");
+  });
+
+  await check("cancelling the wizard with a recording asks, then removes the project folder", async () => {
+    const root = (await ipc("library_info")).root;
+    const before = new Set(fs.existsSync(root) ? fs.readdirSync(root) : []);
+    await transcribeInWizard();
+    const made = fs.readdirSync(root).filter((f) => !before.has(f));
+    assert(made.length === 1, `new folders: ${JSON.stringify(made)}`);
+    await queueDialogs(["Keep editing"]);
+    await driver.click(session, "#wizard-cancel");
+    await new Promise((r) => setTimeout(r, 300));
+    assert(await sync(session, `return document.querySelector('[data-screen="wizard"]') !== null`), "left after Keep editing");
+    await queueDialogs(["Discard"]);
+    await driver.click(session, "#wizard-cancel");
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await waitFor(session, `return true`, "");
+    const end = Date.now() + 5000;
+    while (fs.existsSync(path.join(root, made[0])) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+    assert(!fs.existsSync(path.join(root, made[0])), "the project folder is still there");
+    const asked = (await dialogsAsked()).filter((d) => d.op === "dialog_message").at(-1);
+    assert(asked.args.title === "Discard the recording you imported?", JSON.stringify(asked));
+  });
+
 
   // Platform probes: what the interface relies on in this web view.
   const probes = await run(session, `
@@ -316,6 +538,7 @@ try {
 } finally {
   if (session) await wd("DELETE", `/session/${session}`).catch(() => {});
   driver.stop();
+  await transcription.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 

@@ -1,8 +1,11 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./app/App";
-import { currentView, logError } from "./bridge/log";
-import { inWindow } from "./bridge/native";
+import { Root } from "./screens/shell/Root";
+import { currentView, logError, logLine } from "./bridge/log";
+import { inWindow, listen } from "./bridge/native";
+import { appWindow } from "./bridge/dialogs";
+import { appStore } from "./store/instance";
+import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
 import "@fontsource/inter/400.css";
 import "@fontsource/inter/500.css";
@@ -31,10 +34,21 @@ if (inWindow()) {
     report: logError,
     view: currentView,
   });
+  // Asked to close, the window waits for the open project's last save (at most a few seconds), then goes.
+  void holdCloseForSave(
+    async (onClose) => {
+      listen("window://close-requested", () => {
+        void onClose().finally(() => appWindow.destroy().catch(() => undefined));
+      });
+    },
+    appStore.autosave,
+    (line) => logLine("error", line),
+  );
 }
+void appStore.getState().refreshLibrary();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <Root />
   </StrictMode>,
 );

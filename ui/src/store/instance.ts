@@ -3,6 +3,7 @@
 import { invoke, inWindow, logLine } from "../bridge/api";
 import { dialogs } from "../bridge/dialogs";
 import { createAppStore } from "./appStore";
+import { splitScript } from "../screens/script/split";
 import type { StorageLike } from "./storage";
 
 function pageStorage(): StorageLike | null {
@@ -21,6 +22,7 @@ export const appStore = createAppStore({
     warn: (title, message) => {
         void dialogs.message(message, { title, kind: "warning" }).catch(() => undefined);
     },
+    splitScript: (script, mode, target) => splitScript(script, mode, target).map((narration) => ({ narration, visualPrompt: narration })),
     setDarkClass: (dark) => {
         if (typeof document !== "undefined") document.documentElement.classList.toggle("dark", dark);
     },

@@ -1,0 +1,85 @@
+// The frame of an open project: header (back, title, counts, length, save state, folder), stage bar and the stage.
+
+import { useState } from "react";
+import { useStore } from "zustand";
+import { inWindow, projects } from "../../bridge/api";
+import { opener } from "../../bridge/dialogs";
+import { appStore } from "../../store/instance";
+import type { Stage } from "../../store/appStore";
+import { Button, cx } from "../shell/kit";
+import { clock } from "../home/dashboardModel";
+import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthMs } from "./frameModel";
+import { ScriptStage } from "./ScriptStage";
+import { ScenesStage } from "./ScenesStage";
+
+async function showFolder(id: string) {
+    try {
+        await appStore.autosave.flush();
+        await opener.revealItemInDir(await projects.dirPath(id));
+    } catch {
+        // Showing the folder is a convenience: failures are ignored.
+    }
+}
+
+export function ProjectFrame() {
+    const project = useStore(appStore, (s) => s.project);
+    const stage = useStore(appStore, (s) => s.stage);
+    const summaries = useStore(appStore, (s) => s.summaries);
+    const [leaving, setLeaving] = useState(false);
+    if (!project) return null;
+    const stages = stagesOf(project);
+    const shown: Stage = stages.includes(stage) ? stage : stages[0]!;
+    const back = async () => {
+        setLeaving(true);
+        try {
+            await leaveProject(appStore);
+        } finally {
+            setLeaving(false);
+        }
+    };
+    return (
+        <div className="flex h-full flex-col" data-screen="project">
+            <header className="flex items-center gap-4 border-b border-border bg-surface px-6 py-3">
+                <Button tone="ghost" onClick={() => void back()} disabled={leaving}>
+                    {leaving ? "…" : "←"} {project.origin === "scenesync" ? "Back to SceneSync" : "Back to projects"}
+                </Button>
+                <input
+                    aria-label="Title"
+                    value={project.title}
+                    placeholder="Untitled video"
+                    onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
+                    className="font-display min-w-0 flex-1 bg-transparent text-lg font-semibold outline-none"
+                />
+                <span className="text-sm text-muted">{project.scenes.length} scenes</span>
+                <span className="text-sm text-muted">{clock(videoLengthMs(project))}</span>
+                <span className="text-sm text-muted">{project.aspectRatio}</span>
+                <span className="text-sm text-muted" id="save-state">{saveState(project, summaries)}</span>
+                {inWindow() && <Button tone="ghost" onClick={() => void showFolder(project.id)}>Show the project folder</Button>}
+            </header>
+            <nav className="flex gap-1 border-b border-border bg-surface px-6 py-2" aria-label="Stages">
+                {stages.map((st, i) => {
+                    const state = stageState(st, project);
+                    return (
+                        <button
+                            key={st}
+                            type="button"
+                            data-stage-tab={st}
+                            aria-current={st === shown ? "step" : undefined}
+                            onClick={() => appStore.getState().setStage(st)}
+                            className={cx("flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm", st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg")}
+                        >
+                            <span className={cx("flex h-5 w-5 items-center justify-center rounded-full text-[11px]", state === "done" ? "bg-success text-white" : "border border-border")}>
+                                {state === "done" ? "✓" : state === "partial" ? "•" : i + 1}
+                            </span>
+                            {stageTitle(st, project)}
+                        </button>
+                    );
+                })}
+            </nav>
+            {/* The automatic run's banner goes here once the director pipeline is in. */}
+            <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
+                {shown === "script" ? <ScriptStage /> : shown === "scenes" ? <ScenesStage /> : <section className="p-8" />}
+            </div>
+        </div>
+    );
+}

@@ -1,0 +1,29 @@
+// Guessing a script's template from its shape: a numbered list, a short script, or the density of mystery words,
+// news words and years.
+
+import { countPhrases, MYSTERY_WORDS, NEWS_WORDS, yearsNamed } from "../../tables/genre";
+import { numberedList } from "./lists";
+import { wordCount } from "./sentences";
+
+export interface TemplateGuess {
+    template: string;
+    why: string;
+    /** The label of a guess that has one of its own ("Top 10"). */
+    label?: string;
+}
+
+export function guessTemplate(text: string): TemplateGuess | undefined {
+    const list = numberedList(text);
+    if (list) return { template: "top10", why: `it counts through ${list.count} entries`, label: `Top ${list.count}` };
+    const words = wordCount(text);
+    if (words === 0) return undefined;
+    if (words <= 170) return { template: "shorts-explainer", why: "short enough for a one-minute video" };
+    const mystery = (countPhrases(text, MYSTERY_WORDS) * 1000) / words;
+    const news = (countPhrases(text, NEWS_WORDS) * 1000) / words;
+    const named = yearsNamed(text);
+    const years = named.length >= 3 && named[0]! < 1990 ? named.length : 0;
+    if (mystery >= 8 && mystery >= news) return { template: "mystery", why: "it asks what happened and who did it" };
+    if (years >= 3 && 3 * years >= news) return { template: "history", why: `${years} different years are named` };
+    if (news >= 10) return { template: "news-explainer", why: "it reads like a news story" };
+    return undefined;
+}

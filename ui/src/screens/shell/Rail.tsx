@@ -1,0 +1,73 @@
+// The left rail: the logo, the views, "Editing" while a project is open, and the theme switch.
+
+import { useStore } from "zustand";
+import { appStore } from "../../store/instance";
+import { RAIL_WIDTH, railItems, themeSwitch } from "../../store/navigation";
+import { cx } from "./kit";
+
+const ICONS: Record<string, string> = {
+    Dashboard: "M3 13h8V3H3zm10 8h8V11h-8zM3 21h8v-6H3zm10-18v6h8V3z",
+    Projects: "M3 6h18M3 12h18M3 18h18",
+    SceneSync: "M4 12h4l3-8 4 16 3-8h2",
+    Doodle: "M3 17c3-6 6-10 9-10s3 6 6 6 3-3 3-3M3 21h18",
+    Hosts: "M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8zm-7 9a7 7 0 0 1 14 0",
+    Editing: "M4 20h4L20 8l-4-4L4 16z",
+};
+
+export function Rail() {
+    const view = useStore(appStore, (s) => s.view);
+    const project = useStore(appStore, (s) => s.project);
+    const theme = useStore(appStore, (s) => s.theme);
+    const items = railItems({ view, projectOpen: !!project, projectView: project?.origin === "whiteboard" ? "whiteboard-project" : "project" });
+    const sw = themeSwitch(theme);
+    const inWizard = items.some((i) => i.disabled);
+    return (
+        <nav className="flex shrink-0 flex-col items-center gap-1 border-r border-border bg-surface py-3" style={{ width: RAIL_WIDTH }} aria-label="Main">
+            <button
+                type="button"
+                title="Lumarro"
+                disabled={inWizard}
+                onClick={() => appStore.getState().setView("dashboard")}
+                className="mb-3 flex h-10 w-10 items-center justify-center rounded-xl bg-accent text-white disabled:opacity-60"
+            >
+                <svg viewBox="0 0 24 24" className="h-5 w-5" role="img" aria-label="Lumarro"><path d="M8 5v14l11-7z" fill="currentColor" /></svg>
+            </button>
+            {items.map((item) => (
+                <button
+                    key={item.label}
+                    type="button"
+                    title={item.tooltip}
+                    disabled={item.disabled}
+                    aria-current={item.active ? "page" : undefined}
+                    data-rail={item.label}
+                    onClick={() => appStore.getState().setView(item.view)}
+                    className={cx(
+                        "flex w-16 flex-col items-center gap-1 rounded-lg py-2 text-[11px] transition disabled:cursor-not-allowed disabled:opacity-40",
+                        item.active ? "bg-surface-2 text-fg" : "text-muted hover:bg-surface-2 hover:text-fg",
+                    )}
+                >
+                    <svg viewBox="0 0 24 24" className="h-5 w-5" fill="none" stroke="currentColor" strokeWidth={1.8} aria-hidden="true">
+                        <path d={ICONS[item.label]} />
+                    </svg>
+                    {item.label}
+                </button>
+            ))}
+            <div className="flex-1" />
+            <button
+                type="button"
+                role="switch"
+                aria-checked={sw.checked}
+                aria-label={sw.label}
+                title={sw.label}
+                id="theme"
+                onClick={() => appStore.getState().toggleTheme()}
+                className="flex w-16 flex-col items-center gap-1 rounded-lg py-2 text-[11px] text-muted hover:bg-surface-2 hover:text-fg"
+            >
+                <span className={cx("relative h-4 w-8 rounded-full transition", sw.checked ? "bg-accent" : "bg-border")}>
+                    <span className={cx("absolute top-0.5 h-3 w-3 rounded-full bg-white transition-all", sw.checked ? "left-4.5" : "left-0.5")} />
+                </span>
+                {sw.text}
+            </button>
+        </nav>
+    );
+}

@@ -1,0 +1,57 @@
+// The interface's root: the rail beside the one view shown, under the error screen.
+
+import { useEffect } from "react";
+import { useStore } from "zustand";
+import { setViewLabel } from "../../bridge/log";
+import { appStore } from "../../store/instance";
+import { Dashboard } from "../home/Dashboard";
+import { ProjectList } from "../home/ProjectList";
+import { ProjectFrame } from "../project/ProjectFrame";
+import { Wizard } from "../wizard/Wizard";
+import { ErrorScreen } from "./ErrorScreen";
+import { Rail } from "./Rail";
+import { Button } from "./kit";
+
+function View() {
+    const view = useStore(appStore, (s) => s.view);
+    switch (view) {
+        case "dashboard":
+            return <Dashboard />;
+        case "projects":
+            return <ProjectList />;
+        case "wizard":
+            return <Wizard />;
+        case "project":
+            return <ProjectFrame />;
+        case "scenesync-wizard":
+        case "whiteboard-wizard":
+            // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
+            return (
+                <div data-view={view} className="p-8">
+                    <Button onClick={() => appStore.getState().setView(appStore.getState().wizardReturnTo)}>Cancel</Button>
+                </div>
+            );
+        default:
+            // Views that other screens fill (settings, SceneSync, Doodle, Hosts) show nothing yet.
+            return <div data-view={view} />;
+    }
+}
+
+export function Root() {
+    useEffect(() => {
+        setViewLabel(() => {
+            const { view, stage } = appStore.getState();
+            return view === "project" ? `${view}/${stage}` : view;
+        });
+    }, []);
+    return (
+        <ErrorScreen>
+            <div className="flex h-full">
+                <Rail />
+                <main className="min-w-0 flex-1 overflow-auto" id="view">
+                    <View />
+                </main>
+            </div>
+        </ErrorScreen>
+    );
+}

@@ -1,0 +1,151 @@
+// The new-project wizard's steps and texts, the scene cut panel's texts and the transcript edits of the voiceover
+// panel's plan.
+
+import type { Project } from "../../project/document";
+import { findStyle } from "../../tables/styles";
+import { LOOK_PRESETS } from "../../tables/looks";
+import { LLM_PROVIDERS } from "../../tables/models";
+import { TRANSCRIPTION_SERVICES } from "../../tables/services";
+import { findTemplate } from "../../tables/templates";
+import { pictureCount } from "../script/split";
+import { narrationMs } from "../script/sentences";
+import type { PlannedScene } from "../script/recording";
+
+export interface WizardStep {
+    id: string;
+    title: string;
+    subtitle: string;
+    heading: string;
+    lede: string;
+    group: string;
+}
+
+export const WIZARD_STEPS: WizardStep[] = [
+    { id: "script", title: "Script", subtitle: "Your words", heading: "What is this video saying?", group: "Story",
+      lede: "Paste a script and a voice reads it, or bring a recording and it is transcribed and cut on the timings it already has. Your words are never rewritten." },
+    { id: "template", title: "Template", subtitle: "What kind of video", heading: "What kind of video is it?", group: "Story",
+      lede: "A template sets the pacing, the kinds of shots and the director's brief for this kind of video." },
+    { id: "build", title: "Direction", subtitle: "Who cuts it", heading: "Who decides the edit?", group: "Story",
+      lede: "Pick one picture per scene, or let the AI Director plan several shots inside each scene." },
+    { id: "frame", title: "Frame", subtitle: "Shape & source", heading: "What shape is the video?", group: "Look",
+      lede: "Wide for a channel, tall for shorts and reels." },
+    { id: "style", title: "Visual style", subtitle: "How pictures are drawn", heading: "What should the pictures look like?", group: "Look",
+      lede: "The style shapes every picture prompt." },
+    { id: "colour", title: "Colour", subtitle: "Grade & finish", heading: "Which colour look?", group: "Look",
+      lede: "A colour look is laid over every picture and clip when the video is rendered." },
+    { id: "models", title: "Models", subtitle: "Who writes & draws", heading: "Which models do the work?", group: "Engine",
+      lede: "The language model writes the prompts and plans; the transcription service hears recordings." },
+    { id: "audio", title: "Voice & sound", subtitle: "How it's heard", heading: "How should it sound?", group: "Sound & text",
+      lede: "The narration voice, music under it and sounds on the cuts." },
+    { id: "captions", title: "Captions", subtitle: "Text & graphics", heading: "Text on screen", group: "Sound & text",
+      lede: "Captions burned into the video and the look of text cards." },
+    { id: "review", title: "Review", subtitle: "Create the project", heading: "Ready to build", group: "Finish",
+      lede: "Check the settings, then create the project." },
+];
+
+export const WIZARD_GROUPS = ["Story", "Look", "Engine", "Sound & text", "Finish"];
+
+export function stepProgress(step: number): number {
+    return Math.round((step / (WIZARD_STEPS.length - 1)) * 100);
+}
+
+export function stepLine(step: number): string {
+    return `Step ${step + 1} of ${WIZARD_STEPS.length} · ${WIZARD_STEPS[step]!.title}`;
+}
+
+export function nextLine(step: number): string {
+    const next = WIZARD_STEPS[step + 1];
+    return next ? `Next: ${next.title}` : "Ready to create";
+}
+
+/** A length: one decimal and "s" under 10 s, whole seconds under a minute, else minutes and seconds. */
+export function lengthText(ms: number): string {
+    const t = Math.max(0, ms);
+    if (t < 10_000) return `${(Math.round(t / 100) / 10).toFixed(1)}s`;
+    if (t < 60_000) return `${Math.round(t / 1000)}s`;
+    const total = Math.round(t / 1000);
+    const m = Math.floor(total / 60);
+    const s = total % 60;
+    return s === 0 ? `${m}m` : `${m}m ${s}s`;
+}
+
+export function hasSource(p: Pick<Project, "script" | "scriptSource" | "voiceover">): boolean {
+    return p.scriptSource === "voiceover" ? !!p.voiceover : p.script.trim().length > 0;
+}
+
+/** The scene cut panel's explanation. */
+export function cutText(mode: "auto" | "manual", scenes: readonly string[], target: number, maxScenes: number): string {
+    const total = scenes.reduce((a, s) => a + narrationMs(s), 0);
+    const each = lengthText(scenes.length ? total / scenes.length : 0);
+    if (mode === "auto") {
+        return `Splitting on sentence endings and paragraph breaks — ${scenes.length} scenes, about ${each} of narration each. A sentence is never split, so every scene is one clean voice take; the picture changes every 2–3s inside it.`;
+    }
+    const tail =
+        scenes.length < target
+            ? `this script has only ${maxScenes} sentences, and a scene is never cut inside one.`
+            : "balanced by spoken length, cut on sentence endings so each scene is one voice take.";
+    return `Cutting to ${scenes.length} scenes of about ${each} — ${tail}`;
+}
+
+/** Pictures the scenes will need (each scene's estimated narration as its time). */
+export function pictureEstimate(scenes: readonly string[], times?: readonly number[]): number {
+    return scenes.reduce((sum, s, i) => sum + pictureCount(s, times?.[i] ?? narrationMs(s)), 0);
+}
+
+/** The transcript rewritten from plan groups, a blank line between scenes. */
+function transcriptOf(groups: readonly string[][]): string {
+    return groups.map((g) => g.join(" ")).join("\n\n");
+}
+
+/** Joins scene i with the one after it. */
+export function joinScenes(plan: readonly PlannedScene[], i: number): string {
+    const groups = plan.map((p) => p.spans.map((s) => s.text));
+    if (i < 0 || i + 1 >= groups.length) return transcriptOf(groups);
+    groups.splice(i, 2, [...groups[i]!, ...groups[i + 1]!]);
+    return transcriptOf(groups);
+}
+
+/** Starts a new scene at span k of scene i. */
+export function splitSceneAt(plan: readonly PlannedScene[], i: number, k: number): string {
+    const groups = plan.map((p) => p.spans.map((s) => s.text));
+    const g = groups[i];
+    if (!g || k <= 0 || k >= g.length) return transcriptOf(groups);
+    groups.splice(i, 1, g.slice(0, k), g.slice(k));
+    return transcriptOf(groups);
+}
+
+/** Two neighbouring scenes fold into one automatic group when together they stay within 16 s. */
+export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
+    const a = plan[i];
+    const b = plan[i + 1];
+    return !!a && !!b && b.endMs - a.startMs <= 16000 && !b.spans[0]?.entry;
+}
+
+/** The Review step's line for each earlier step. */
+export function reviewLine(step: string, p: Project): string {
+    switch (step) {
+        case "script":
+            return p.scriptSource === "voiceover" ? `Your recording${p.voiceover ? ` · ${p.voiceover.label}` : ""}` : "Pasted script";
+        case "template":
+            return findTemplate(p.template)?.label ?? "Your own settings";
+        case "build":
+            return p.sourceMode === "ai-director" ? "AI Director" : "One visual per scene";
+        case "frame":
+            return p.aspectRatio === "9:16" ? "9:16 Vertical" : "16:9 Horizontal";
+        case "style":
+            return (p.customStyle?.label ?? findStyle(p.imageStyle)?.label ?? p.imageStyle) + (p.host ? " · with a host" : "");
+        case "colour":
+            return LOOK_PRESETS.find((l) => l.id === p.look?.preset)?.label ?? "No look";
+        case "models": {
+            const llm = LLM_PROVIDERS.find((x) => x.id === p.llm.provider)?.label ?? p.llm.provider;
+            const heard = TRANSCRIPTION_SERVICES.find((x) => x.id === p.transcription)?.label ?? p.transcription;
+            return `${llm} · ${heard}`;
+        }
+        case "audio":
+            return p.scriptSource === "voiceover" ? "Your recording" : `${p.voice.name} · ${p.voice.rate}`;
+        case "captions":
+            return p.caption.enabled ? `Captions, ${p.caption.wordsPerCaption} words at a time` : "No captions";
+        default:
+            return "";
+    }
+}
