@@ -3,7 +3,7 @@ import { newProject, type Project, type Scene } from "../project/document";
 import type { NumberedList } from "../readers/formatBrief";
 import {
     acceptHook, activeHook, fallbackHook, HOOK_CUES, HOOK_FAILED, HOOK_STYLES, hookLeadIn, hookProblems, repairHook,
-    writeOpeningHook, type Hook,
+    writeOpeningHook, type Hook, type HookRequest,
 } from "./openingHook";
 import { SOUND_IDS } from "./soundIds.fixture";
 
@@ -99,7 +99,7 @@ const countdown: NumberedList = {
 
 describe("writeOpeningHook", () => {
     const io = (answer: unknown = { style: "statement", lead: "", punch: "was gone" }) => ({
-        writeHook: vi.fn(async () => answer),
+        writeHook: vi.fn(async (_req: HookRequest): Promise<unknown> => answer),
         readList: vi.fn((): NumberedList | null => null),
         logError: vi.fn(),
     });
