@@ -109,7 +109,7 @@ describe("planHost", () => {
         expect(out[3]).toBe(p.scenes[3]);
         const edited = thinHost({ ...p, scenes: out.map((s) => (s.host?.by === "director" ? { ...s, host: { ...s.host, on: true } } : s)) });
         expect(edited[3]).toBe(p.scenes[3]);
-        expect(visibleOf(edited).reduce((a, b) => a + b, 0)).toBeLessThanOrEqual(6);
+        expect(visibleOf(edited).filter(Boolean).length).toBeLessThanOrEqual(6);
     });
 
     it("places the host in the corner beside data, full only for an address, and keeps it always on when asked", () => {
