@@ -20,15 +20,29 @@ export interface ShotSpan {
     firstWord: number;
 }
 
-/** Every timed shot of the given scenes, in order; `startMs` counts from the start of the first of them. */
-export function sceneSpans(project: Pick<Project, "sourceMode" | "director">, scene: Scene, sceneIndex: number, startMs: number): ShotSpan[] {
+interface Layout {
+    mode: string;
+    limits: string;
+    words: string[];
+    shots: { shotIndex: number; shot: Shot; startMs: number; durationMs: number; from: number; to: number }[];
+}
+
+// Timing a scene's shots is the costly part and depends only on the scene and the project's limits: it is kept
+// per scene object, and a changed scene is a new object.
+const layouts = new WeakMap<Scene, Layout>();
+
+function layoutOf(project: Pick<Project, "sourceMode" | "director">, scene: Scene): Layout {
+    const limits = shotLimits(project);
+    const key = JSON.stringify(limits);
+    const cached = layouts.get(scene);
+    if (cached && cached.mode === project.sourceMode && cached.limits === key) return cached;
     const L = sceneLength(scene);
-    const times = timeShots(scene, project.sourceMode, L, shotLimits(project));
+    const times = timeShots(scene, project.sourceMode, L, limits);
     const words = splitWords(scene.narration);
     const shots = sceneShots(scene, project.sourceMode);
     const anchored = anchorsValid(shots, words.length);
     const starts = anchored ? [] : wordStarts(scene, L);
-    const out: ShotSpan[] = [];
+    const layout: Layout = { mode: project.sourceMode, limits: key, words, shots: [] };
     times.forEach((t, k) => {
         if (!t.timed) return;
         let from: number;
@@ -44,18 +58,26 @@ export function sceneSpans(project: Pick<Project, "sourceMode" | "director">, sc
             to = last ? words.length : starts.findIndex((s) => s >= end);
             if (to < 0) to = words.length;
         }
-        out.push({
-            sceneIndex,
-            shotIndex: k,
-            scene,
-            shot: t.shot,
-            startMs: startMs + t.startMs,
-            durationMs: t.durationMs,
-            words: words.slice(from, Math.max(from, to)),
-            firstWord: from,
-        });
+        layout.shots.push({ shotIndex: k, shot: t.shot, startMs: t.startMs, durationMs: t.durationMs, from, to: Math.max(from, to) });
     });
-    return out;
+    layouts.set(scene, layout);
+    return layout;
+}
+
+/** Every timed shot of a scene; `startMs` is the scene's start in the video. */
+export function sceneSpans(project: Pick<Project, "sourceMode" | "director">, scene: Scene, sceneIndex: number, startMs: number): ShotSpan[] {
+    const layout = layoutOf(project, scene);
+    const current = scene.shots && scene.shots.length > 0 ? scene.shots : undefined;
+    return layout.shots.map((l) => ({
+        sceneIndex,
+        shotIndex: l.shotIndex,
+        scene,
+        shot: current?.[l.shotIndex] ?? (l.shotIndex === 0 ? sceneShots(scene, project.sourceMode)[0]! : l.shot),
+        startMs: startMs + l.startMs,
+        durationMs: l.durationMs,
+        words: layout.words.slice(l.from, l.to),
+        firstWord: l.from,
+    }));
 }
 
 export function videoSpans(project: Pick<Project, "sourceMode" | "director" | "scenes">): ShotSpan[] {
@@ -68,18 +90,27 @@ export function videoSpans(project: Pick<Project, "sourceMode" | "director" | "s
     return out;
 }
 
+const TIMING_FIELDS = ["footage", "fromWord", "weight", "cutShift", "chart", "map", "timeline", "figures"] as const;
+
 /** The scene with shot k replaced by `shot`; a scene without shots takes the picture fields onto itself. */
 export function withShot(scene: Scene, k: number, shot: Shot): Scene {
     if (scene.shots && scene.shots.length > 0) {
         const shots = scene.shots.slice();
+        const old = shots[k];
         shots[k] = shot;
-        return { ...scene, shots };
+        const next = { ...scene, shots };
+        // a shot that keeps its timing fields keeps the scene's timing
+        const layout = layouts.get(scene);
+        if (layout && old && TIMING_FIELDS.every((f) => old[f] === shot[f])) layouts.set(next, layout);
+        return next;
     }
     const next: Scene = { ...scene };
     for (const key of ["photoTreatment", "treatmentClip", "hook", "hookClip"] as const) {
         if (shot[key] === undefined) delete next[key];
         else (next as Record<string, unknown>)[key] = shot[key];
     }
+    const layout = layouts.get(scene);
+    if (layout) layouts.set(next, layout);
     return next;
 }
 

@@ -10,7 +10,7 @@ import { peopleWithRoles, promptShowsPerson } from "../readers/people";
 import { mysteryReveal, plainSentences } from "../readers/reveal";
 import { treatmentKind } from "./treatmentKinds";
 import {
-    chapterNumber, clausePhrases, cleanTreatment, readDate, saidWords, treatmentFits, type Treatment,
+    clausePhrases, cleanTreatment, readDate, saidWords, treatmentFits, type Treatment,
 } from "./treatments";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
 
@@ -80,8 +80,16 @@ interface Token {
     end: boolean;
 }
 
+// Scenes and shots are read again and again while marks are placed: their tokens are kept for a while.
+const tokenMemo = new Map<string, Token[]>();
+
 function tokensOf(words: readonly string[]): Token[] {
+    const key = words.join(" ");
+    const known = tokenMemo.get(key);
+    if (known) return known;
+    if (tokenMemo.size > 20000) tokenMemo.clear();
     const out: Token[] = [];
+    tokenMemo.set(key, out);
     words.forEach((w, i) => {
         const ts = saidWords(w);
         ts.forEach((t, k) => out.push({ word: t, at: i, end: k === ts.length - 1 && (PHRASE_END.test(w) || i === words.length - 1) }));
@@ -147,8 +155,15 @@ const DATE_LEAD_DROPPED = new Set(["on", "in", "at"]);
 const DATE_LEADS_KEPT = ["by the end of", "early in", "late in", "by", "from", "until", "since"];
 
 /** The time phrase that opens a sentence ("Two years later", "In March 1921"), or undefined. */
+const TIME_OPENERS = new Set([
+    "a", "an", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "fifteen",
+    "twenty", "thirty", "forty", "fifty", "several", "many", "some", "after", "within", "for", "the", "next", "following",
+    "that", "years", "months", "weeks", "days", "decades",
+]);
+
 export function timeJumpText(sentence: string): string | undefined {
-    const m = TIME_PHRASE.exec(sentence.trim());
+    const opener = /^["'“‘(]{0,3}([\p{L}\p{N}]{1,20})/u.exec(sentence.trim())?.[1]?.toLowerCase() ?? "";
+    const m = TIME_OPENERS.has(opener) || /^\d/u.test(opener) ? TIME_PHRASE.exec(sentence.trim()) : null;
     if (m) return m[1]!.replace(/\s{1,4}/gu, " ");
     const words = sentence.trim().replace(/^["'“‘(]{1,3}/u, "").split(/\s{1,100}/u).filter(Boolean);
     const head = words.slice(0, 8).join(" ");
@@ -165,6 +180,8 @@ export function timeJumpText(sentence: string): string | undefined {
 interface Placing {
     scenes: Scene[];
     spans: ShotSpan[];
+    /** The spans of each scene. */
+    byScene: ShotSpan[][];
     batch: Set<string>;
     settings: StoryMarkSettings;
     counts: MarkCounts;
@@ -177,7 +194,7 @@ const markOf = (shot: Shot | Scene): string | undefined => {
 };
 
 function sceneMarks(p: Placing, sceneIndex: number): string[] {
-    return p.spans.filter((s) => s.sceneIndex === sceneIndex).map((s) => markOf(s.shot)).filter((m): m is string => !!m);
+    return (p.byScene[sceneIndex] ?? []).map((s) => markOf(s.shot)).filter((m): m is string => !!m);
 }
 
 function nearMark(p: Placing, k: number): boolean {
@@ -187,7 +204,7 @@ function nearMark(p: Placing, k: number): boolean {
 
 /** The picture shots of a scene that have no treatment yet, in the order they are tried. */
 function candidates(p: Placing, k: number): ShotSpan[] {
-    const list = p.spans.filter((s) => s.sceneIndex === k && isPictureShot(s.shot) && s.shot.photoTreatment === undefined);
+    const list = (p.byScene[k] ?? []).filter((s) => isPictureShot(s.shot) && s.shot.photoTreatment === undefined);
     if (k === 0 && p.settings.openingHook && list.length > 1 && list[0]!.shotIndex === 0) list.push(list.shift()!);
     return list;
 }
@@ -197,7 +214,7 @@ function apply(p: Placing, span: ShotSpan, t: Treatment): void {
     delete shot.treatmentClip;
     p.scenes[span.sceneIndex] = withShot(p.scenes[span.sceneIndex]!, span.shotIndex, shot);
     span.shot = shot;
-    for (const s of p.spans) if (s.sceneIndex === span.sceneIndex) s.scene = p.scenes[span.sceneIndex]!;
+    for (const s of p.byScene[span.sceneIndex]!) s.scene = p.scenes[span.sceneIndex]!;
     p.counts[t.mark as MarkKind]++;
 }
 
@@ -258,13 +275,16 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
         const scene = p.scenes[k];
         if (!scene || sceneMarks(p, k).length > 0) continue;
         if (p.timeline[k]!.startMs - lastStart < 20000) continue;
-        const make = (sceneIndex: number): Maker => (span) => {
+        const make = (sceneIndex: number): Maker => {
             const tokens = tokensOf(p.scenes[sceneIndex]!.narration.split(/\s{1,100}/u).filter(Boolean));
-            const number = chapterNumber({ scenes: p.scenes }, span.shot);
+            const before = chaptersBefore(p, sceneIndex);
+            return (span) => {
+            const number = chapterNumberAt(p, span, before);
             const title = saidTitle(chapter.title, tokens);
             if (title) return { kicker: number, ...title };
             const first = clauseOf(span.words);
             return first ? { kicker: number, text: first } : { kicker: number };
+            };
         };
         const tries: [number, boolean][] = [[k, false], [k, true]];
         if (k + 1 < p.scenes.length && sceneMarks(p, k + 1).length === 0) tries.push([k + 1, false], [k + 1, true]);
@@ -275,6 +295,28 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
             }
         }
     }
+}
+
+const countsAsChapter = (s: ShotSpan) => {
+    const t = s.shot.photoTreatment as Treatment | undefined;
+    return t?.kind === "chapter" && t.off !== true && t.mark !== "rank";
+};
+
+/** Chapter titles (not off, not entry titles) in the scenes before scene k. */
+function chaptersBefore(p: Placing, k: number): number {
+    let n = 0;
+    for (let j = 0; j < k; j++) for (const s of p.byScene[j]!) if (countsAsChapter(s)) n++;
+    return n;
+}
+
+/** The two-digit number of a chapter title on the span, given the chapter titles before its scene. */
+function chapterNumberAt(p: Placing, span: ShotSpan, before: number): string {
+    let n = before;
+    for (const s of p.byScene[span.sceneIndex]!) {
+        if (s.shotIndex >= span.shotIndex) break;
+        if (countsAsChapter(s)) n++;
+    }
+    return String(n + 1).padStart(2, "0");
 }
 
 /** The shot's first clause when it ends with punctuation and has 2 to 6 words. */
@@ -301,9 +343,9 @@ function placeReHooks(p: Placing, bible: StoryBible | undefined, mystery: boolea
     const L = p.timeline.length ? p.timeline[p.timeline.length - 1]!.endMs : 0;
     const { targets, windowMs } = reHookTargets(L, p.settings.reHookEverySec);
     const reveal = mystery ? mysteryReveal(p.scenes) : undefined;
+    const placed = p.spans.filter((s) => markOf(s.shot) === "re-hook").map((s) => p.timeline[s.sceneIndex]!.startMs);
     for (const target of targets) {
-        const taken = p.spans.some((s) => markOf(s.shot) === "re-hook" && Math.abs(p.timeline[s.sceneIndex]!.startMs - target) <= windowMs);
-        if (taken) continue;
+        if (placed.some((t) => Math.abs(t - target) <= windowMs)) continue;
         const options: { k: number; line: string; score: number }[] = [];
         for (let k = 1; k < p.scenes.length; k++) {
             const start = p.timeline[k]!.startMs;
@@ -315,7 +357,10 @@ function placeReHooks(p: Placing, bible: StoryBible | undefined, mystery: boolea
         }
         options.sort((a, b) => b.score - a.score || Math.abs(p.timeline[a.k]!.startMs - target) - Math.abs(p.timeline[b.k]!.startMs - target));
         for (const o of options) {
-            if (placeIn(p, o.k, "re-hook", (span) => reHookText(span, o.line, o.score))) break;
+            if (placeIn(p, o.k, "re-hook", (span) => reHookText(span, o.line, o.score))) {
+                placed.push(p.timeline[o.k]!.startMs);
+                break;
+            }
         }
     }
 }
@@ -328,7 +373,7 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
     for (const h of bible?.hooks ?? []) {
         if (h.n !== k + 1 || typeof h.quote !== "string") continue;
         const quote = stripEnd(h.quote);
-        const line = wordCount(quote) <= 16 ? quote : clausePhrases(quote.split(/\s{1,100}/u), 16)[0];
+        const line = wordCount(quote) <= 16 ? quote : phrasesOf(quote.split(/\s{1,100}/u), 16)[0];
         if (line && findSaid(line, tokens) >= 0) {
             return { line, score: question && saidWords(question).join(" ") === saidWords(line).join(" ") ? 1 : 2 };
         }
@@ -336,7 +381,7 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
     let best: string | undefined;
     let most = 0;
     for (const s of sentences) {
-        const pieces = wordCount(s) <= 16 ? [s] : clausePhrases(s.split(/\s{1,100}/u), 16).filter((x) => wordCount(x) >= 3);
+        const pieces = wordCount(s) <= 16 ? [s] : phrasesOf(s.split(/\s{1,100}/u), 16).filter((x) => wordCount(x) >= 3);
         for (const piece of pieces) {
             const n = dramaticCount(piece);
             if (n > most) {
@@ -348,12 +393,27 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
     return best ? { line: best, score: 0.5 } : undefined;
 }
 
+const phraseMemo = new Map<string, string[]>();
+
+/** The clause phrases of some words, kept for a while: re-hooks try the same lines on every shot of a scene. */
+function phrasesOf(words: readonly string[], max: number): string[] {
+    const key = max + "|" + words.join(" ");
+    let known = phraseMemo.get(key);
+    if (!known) {
+        if (phraseMemo.size > 20000) phraseMemo.clear();
+        known = clausePhrases(words, max);
+        phraseMemo.set(key, known);
+    }
+    return known;
+}
+
 function reHookText(span: ShotSpan, line: string, score: number): { text: string } | undefined {
     const R = Math.min(16, Math.floor((span.durationMs - 800) / 300));
     if (R < 3) return undefined;
-    const options = [stripEnd(line), ...clausePhrases(line.split(/\s{1,100}/u), R)];
-    if (score === 0.5) options.push(...clausePhrases(span.words, R).filter((x) => dramaticCount(x) > 0));
     const tokens = tokensOf(span.words);
+    if (tokens.length < 3) return undefined;
+    const options = [stripEnd(line), ...phrasesOf(line.split(/\s{1,100}/u), R)];
+    if (score === 0.5) options.push(...phrasesOf(span.words, R).filter((x) => dramaticCount(x) > 0));
     for (const o of options) {
         const n = wordCount(o);
         if (n < 3 || n > R) continue;
@@ -370,11 +430,10 @@ function placeTimeJumps(p: Placing): void {
         placeIn(p, k, "time-jump", (span) => {
             let at = 0;
             for (const sentence of sentencesOfWords(span.words)) {
+                // a phrase said after the first two seconds of the shot is too late, and so is any after it
+                if ((at / Math.max(1, span.words.length)) * span.durationMs > 2000) return undefined;
                 const text = timeJumpText(sentence.join(" "));
-                if (text) {
-                    if ((at / Math.max(1, span.words.length)) * span.durationMs > 2000) return undefined;
-                    return { text };
-                }
+                if (text) return { text };
                 at += sentence.length;
             }
             return undefined;
@@ -400,14 +459,15 @@ const holdsWord = (text: string, key: string) => saidWords(text).includes(key);
 
 function placeNameTags(p: Placing): void {
     const people = peopleWithRoles(p.scenes.map((s) => s.narration).join("\n\n"));
+    const sceneWords = p.scenes.map((s) => new Set(saidWords(s.narration)));
     const tagged = p.spans
         .filter((s) => markOf(s.shot) === "name-tag")
         .map((s) => saidWords(String((s.shot.photoTreatment as Treatment).text ?? "")));
     for (const person of people) {
         if (tagged.some((words) => words.includes(person.key))) continue;
-        const k = p.scenes.findIndex((s) => holdsWord(s.narration, person.key));
+        const k = sceneWords.findIndex((words) => words.has(person.key));
         if (k < 0 || !p.batch.has(p.scenes[k]!.id) || sceneMarks(p, k).length > 0) continue;
-        const spans = p.spans.filter((s) => s.sceneIndex === k);
+        const spans = p.byScene[k]!;
         const shots = candidates(p, k).filter((span) => {
             const prev = spans.find((s) => s.shotIndex === span.shotIndex - 1);
             const said = holdsWord(span.words.join(" "), person.key) || (prev && holdsWord(prev.words.join(" "), person.key));
@@ -439,9 +499,13 @@ export function placeStoryMarks(
     const inBatch = new Set(batch);
     let scenes = project.scenes.slice();
     if (clearFirst) scenes = scenes.map((s) => (inBatch.has(s.id) ? withoutMarks(s) : s));
+    const spans = videoSpans({ ...project, scenes });
+    const byScene: ShotSpan[][] = scenes.map(() => []);
+    for (const s of spans) byScene[s.sceneIndex]!.push(s);
     const p: Placing = {
         scenes,
-        spans: videoSpans({ ...project, scenes }),
+        spans,
+        byScene,
         batch: inBatch,
         settings,
         counts: noCounts(),
@@ -465,7 +529,10 @@ function withoutMarks(scene: Scene): Scene {
         delete next.treatmentClip;
         return next;
     };
-    if (scene.shots && scene.shots.length > 0) return { ...scene, shots: scene.shots.map(strip) };
+    if (scene.shots && scene.shots.length > 0) {
+        const shots = scene.shots.map(strip);
+        return shots.every((s, i) => s === scene.shots![i]) ? scene : { ...scene, shots };
+    }
     return strip(scene);
 }
 

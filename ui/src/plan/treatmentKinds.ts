@@ -224,25 +224,42 @@ export const CUE_WORDS: Record<string, string[]> = Object.fromEntries(
     Object.entries(CUE_LISTS).map(([kind, list]) => [kind, forms(list)]),
 );
 
-const escapeRe = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-const CUE_PATTERNS: Record<string, RegExp> = Object.fromEntries(
-    Object.entries(CUE_WORDS).map(([kind, words]) => [
+const TOKEN = /[\p{L}\p{N}]{1,100}(?:-[\p{L}\p{N}]{1,100}){0,5}/gu;
+
+interface CueMatcher {
+    words: Set<string>;
+    phrases: string[];
+}
+
+const MATCHERS: Record<string, CueMatcher> = Object.fromEntries(
+    Object.entries(CUE_WORDS).map(([kind, list]) => [
         kind,
-        new RegExp(
-            String.raw`(?<![\p{L}\p{N}])(?:` +
-                [...words].sort((a, b) => b.length - a.length).map((w) => escapeRe(w).replace(/ /g, String.raw`\s{1,4}`)).join("|") +
-                String.raw`)(?![\p{L}\p{N}])`,
-            "iu",
-        ),
+        { words: new Set(list.filter((w) => !w.includes(" "))), phrases: list.filter((w) => w.includes(" ")).map((w) => ` ${w} `) },
     ]),
 );
 
+/** The words of a text as cue words are looked up: lower case, hyphenated words also in their parts. */
+export class CueText {
+    readonly tokens: Set<string>;
+    readonly joined: string;
+    constructor(text: string) {
+        const found = text.toLowerCase().match(TOKEN) ?? [];
+        this.joined = ` ${found.join(" ")} `;
+        this.tokens = new Set(found);
+        for (const t of found) if (t.includes("-")) for (const part of t.split("-")) this.tokens.add(part);
+    }
+}
+
 /** Whether a kind has cue words. */
 export function hasCueWords(kind: string): boolean {
-    return kind in CUE_PATTERNS;
+    return kind in MATCHERS;
 }
 
 /** Whether the words call for the kind (always false for a kind without cue words). */
-export function cueWordsHeld(kind: string, words: string): boolean {
-    return CUE_PATTERNS[kind]?.test(words) ?? false;
+export function cueWordsHeld(kind: string, words: string | CueText): boolean {
+    const m = MATCHERS[kind];
+    if (!m) return false;
+    const text = typeof words === "string" ? new CueText(words) : words;
+    for (const t of text.tokens) if (m.words.has(t)) return true;
+    return m.phrases.some((ph) => text.joined.includes(ph));
 }

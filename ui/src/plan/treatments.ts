@@ -4,7 +4,7 @@
 
 import type { Project, Scene, Shot } from "../project/document";
 import { ARROW_POSITIONS } from "../tables/catalog";
-import { cueWordsHeld, hasCueWords, treatmentKind, TREATMENT_KINDS, type TextRole, type TreatmentKind } from "./treatmentKinds";
+import { CueText, cueWordsHeld, hasCueWords, treatmentKind, TREATMENT_KINDS, type TextRole, type TreatmentKind } from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
 
 export interface Treatment {
@@ -143,8 +143,11 @@ interface Found {
     text: string;
 }
 
+const MAY_HOLD_DATE = /\d|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec/iu;
+
 function dateMatches(text: string): Found[] {
     const out: Found[] = [];
+    if (!MAY_HOLD_DATE.test(text)) return out;
     for (const form of DATE_FORMS) {
         for (const m of text.matchAll(form)) {
             if (/^may$/iu.test(m[0])) continue;
@@ -448,12 +451,14 @@ function nextInTurn(list: readonly string[], turn: number, ok: (k: string) => bo
  */
 export function autoTreatments(project: Project, batch: readonly string[]): Scene[] {
     const inBatch = new Set(batch);
-    let scenes = project.scenes.slice();
+    const scenes = project.scenes.slice();
     const auto = project.sourceMode === "ai-director";
     const photoOn = auto && project.director.photoTreatments;
     const headingsOn = auto && project.director.pictureHeadings === true;
     if (!photoOn && !headingsOn) return scenes;
 
+    // Treatments do not move cuts: the shots are timed once, and each span follows its shot as it changes.
+    const spans = videoSpans(project);
     const apply = (span: ShotSpan, t: Treatment) => {
         const shot: Shot = { ...span.shot, photoTreatment: t };
         delete shot.treatmentClip;
@@ -463,9 +468,9 @@ export function autoTreatments(project: Project, batch: readonly string[]): Scen
 
     if (photoOn) {
         const kinds = allowedTreatmentKinds(project);
-        const spans = videoSpans({ ...project, scenes });
-        const pictureCount = (sceneIndex: number) =>
-            spans.filter((s) => (s.sceneIndex === sceneIndex || s.sceneIndex === sceneIndex + 1) && isPictureShot(s.shot)).length;
+        const perScene = scenes.map(() => 0);
+        for (const s of spans) if (isPictureShot(s.shot)) perScene[s.sceneIndex]!++;
+        const pictureCount = (sceneIndex: number) => perScene[sceneIndex]! + (perScene[sceneIndex + 1] ?? 0);
         let counter = 0;
         let turn = 0;
         let dateTurn = 0;
@@ -480,6 +485,7 @@ export function autoTreatments(project: Project, batch: readonly string[]): Scen
             counter++;
             if (counter < 4 || !inBatch.has(span.scene.id)) return;
             const words = span.words.join(" ");
+            const cueText = new CueText(words);
             const prevIsPicture = i > 0 && isPictureShot(spans[i - 1]!.shot);
             const room = pictureCount(span.sceneIndex);
             const usable = (k: string) => {
@@ -488,7 +494,7 @@ export function autoTreatments(project: Project, batch: readonly string[]): Scen
                 return kind.needs <= room;
             };
             let chosen: string | undefined;
-            const cued = nextInTurn(kinds, turn, (k) => k !== last && usable(k) && cueWordsHeld(k, words));
+            const cued = nextInTurn(kinds, turn, (k) => k !== last && usable(k) && cueWordsHeld(k, cueText));
             if (cued >= 0) {
                 chosen = kinds[cued];
                 turn = cued + 1;
@@ -516,7 +522,6 @@ export function autoTreatments(project: Project, batch: readonly string[]): Scen
     }
 
     if (headingsOn) {
-        const spans = videoSpans({ ...project, scenes });
         let counter = 0;
         let turn = 0;
         let last: string | undefined;
