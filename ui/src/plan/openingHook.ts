@@ -6,6 +6,7 @@ import type { Project, Scene, Shot } from "../project/document";
 import { numbersInText, sameNumber } from "../readers/numbers";
 import { mysteryReveal, plainSentences } from "../readers/reveal";
 import type { ListReader } from "../readers/formatBrief";
+import { findRun } from "../readers/wordRun";
 import type { Cue } from "./treatmentKinds";
 
 export interface HookStyle {
@@ -102,12 +103,7 @@ function sameToken(a: string, b: string): boolean {
 export function saidInNarration(text: string, narration: string | readonly string[]): boolean {
     const needle = hookWords(text);
     const hay = typeof narration === "string" ? hookWords(narration) : narration;
-    if (needle.length === 0) return true;
-    outer: for (let i = 0; i + needle.length <= hay.length; i++) {
-        for (let k = 0; k < needle.length; k++) if (!sameToken(hay[i + k]!, needle[k]!)) continue outer;
-        return true;
-    }
-    return false;
+    return findRun(hay, needle, sameToken) >= 0;
 }
 
 const QUESTION_WORDS = new Set(
@@ -270,12 +266,12 @@ export function hookNarration(project: Pick<Project, "scenes" | "template">): st
 
 const COUNT_WORDS = "zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty";
 const COUNT_WORD_VALUES = COUNT_WORDS.split("|");
+const PROMISE_COUNT = new RegExp(String.raw`(?<![\p{L}\p{N}])((?:top\s{1,4})?(\d{1,3}|${COUNT_WORDS}))(?![\p{L}\p{N}])`, "giu");
 
 /** A number hook made from a countdown's promise ("Here are the top 10 ..."), or nothing. */
 export function promiseHook(promise: string, count: number): Hook | undefined {
     const text = promise.trim().replace(/[.!]{1,20}$/u, "");
-    const re = new RegExp(String.raw`(?<![\p{L}\p{N}])((?:top\s{1,4})?(\d{1,3}|${COUNT_WORDS}))(?![\p{L}\p{N}])`, "giu");
-    for (const m of text.matchAll(re)) {
+    for (const m of text.matchAll(PROMISE_COUNT)) {
         const said = m[2]!.toLowerCase();
         const value = /^\d/u.test(said) ? Number(said) : COUNT_WORD_VALUES.indexOf(said);
         if (value !== count) continue;

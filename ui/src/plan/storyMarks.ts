@@ -9,8 +9,9 @@ import { listEntries, type ListReader } from "../readers/formatBrief";
 import { peopleWithRoles, promptShowsPerson } from "../readers/people";
 import { mysteryReveal, plainSentences } from "../readers/reveal";
 import { treatmentKind } from "./treatmentKinds";
+import { findRun } from "../readers/wordRun";
 import {
-    clausePhrases, cleanTreatment, readDate, saidWords, treatmentFits, type Treatment,
+    clausePhrases, cleanTreatment, readDate, saidWords, sentencesOf, treatmentFits, type Treatment,
 } from "./treatments";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
 
@@ -101,10 +102,9 @@ function tokensOf(words: readonly string[]): Token[] {
 function findSaid(text: string, tokens: readonly Token[], atEnd = false): number {
     const needle = saidWords(text);
     if (needle.length === 0) return -1;
-    outer: for (let i = 0; i + needle.length <= tokens.length; i++) {
-        for (let k = 0; k < needle.length; k++) if (tokens[i + k]!.word !== needle[k]) continue outer;
-        if (atEnd && !tokens[i + needle.length - 1]!.end) continue;
-        return tokens[i]!.at;
+    const same = (t: Token, w: string) => t.word === w;
+    for (let i = findRun(tokens, needle, same); i >= 0; i = findRun(tokens, needle, same, i + 1)) {
+        if (!atEnd || tokens[i + needle.length - 1]!.end) return tokens[i]!.at;
     }
     return -1;
 }
@@ -429,7 +429,7 @@ function placeTimeJumps(p: Placing): void {
         if (!p.batch.has(p.scenes[k]!.id) || nearMark(p, k)) continue;
         placeIn(p, k, "time-jump", (span) => {
             let at = 0;
-            for (const sentence of sentencesOfWords(span.words)) {
+            for (const sentence of sentencesOf(span.words)) {
                 // a phrase said after the first two seconds of the shot is too late, and so is any after it
                 if ((at / Math.max(1, span.words.length)) * span.durationMs > 2000) return undefined;
                 const text = timeJumpText(sentence.join(" "));
@@ -439,20 +439,6 @@ function placeTimeJumps(p: Placing): void {
             return undefined;
         });
     }
-}
-
-function sentencesOfWords(words: readonly string[]): string[][] {
-    const out: string[][] = [];
-    let cur: string[] = [];
-    for (const w of words) {
-        cur.push(w);
-        if (/[.!?]["'”’)\]]{0,3}$/u.test(w)) {
-            out.push(cur);
-            cur = [];
-        }
-    }
-    if (cur.length) out.push(cur);
-    return out;
 }
 
 const holdsWord = (text: string, key: string) => saidWords(text).includes(key);

@@ -182,7 +182,7 @@ export function treatmentKind(id: string | undefined): TreatmentKind | undefined
 function forms(list: string): string[] {
     return list.split(",").flatMap((raw) => {
         const w = raw.trim();
-        const m = /^(.*)\((\w{1,4})\)$/.exec(w);
+        const m = /^([^()]{1,60})\((\w{1,4})\)$/.exec(w);
         return m ? [m[1]!, m[1]! + m[2]!] : [w];
     });
 }

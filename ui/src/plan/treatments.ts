@@ -6,6 +6,7 @@ import type { Project, Scene, Shot } from "../project/document";
 import { ARROW_POSITIONS } from "../tables/catalog";
 import { CueText, cueWordsHeld, hasCueWords, treatmentKind, TREATMENT_KINDS, type TextRole, type TreatmentKind } from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
+import { findRun } from "../readers/wordRun";
 
 export interface Treatment {
     kind: string;
@@ -29,20 +30,11 @@ export function saidWords(text: string): string[] {
     return text.toLowerCase().replace(APOSTROPHES, "").match(SAID_TOKEN) ?? [];
 }
 
-function inRow(hay: readonly string[], needle: readonly string[]): boolean {
-    if (needle.length === 0) return true;
-    outer: for (let i = 0; i + needle.length <= hay.length; i++) {
-        for (let k = 0; k < needle.length; k++) if (hay[i + k] !== needle[k]) continue outer;
-        return true;
-    }
-    return false;
-}
-
 const TRAILING = /[.!?,;:]{1,20}$/u;
 
 /** Whether a text (its trailing . ! ? , ; : left off) is said, word for word, in the narration. */
 export function saidInScene(text: string, narration: string): boolean {
-    return inRow(saidWords(narration), saidWords(text.trim().replace(TRAILING, "")));
+    return findRun(saidWords(narration), saidWords(text.trim().replace(TRAILING, ""))) >= 0;
 }
 
 // ---- rules -----------------------------------------------------------------------------------------------------
@@ -210,7 +202,8 @@ function clausesOf(words: readonly string[]): string[][] {
     return out;
 }
 
-function sentencesOf(words: readonly string[]): string[][] {
+/** Words grouped into sentences, each ending at a word that ends one. */
+export function sentencesOf(words: readonly string[]): string[][] {
     const out: string[][] = [];
     let cur: string[] = [];
     for (const w of words) {

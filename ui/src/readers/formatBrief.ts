@@ -3,6 +3,7 @@
 
 import { findTemplate } from "../tables/templates";
 import { mysteryReveal } from "./reveal";
+import { findRun } from "./wordRun";
 
 /** A numbered list read from the script (countdowns and rankings). */
 export interface NumberedList {
@@ -28,15 +29,6 @@ export interface ListEntry {
 const WORD = /[\p{L}\p{N}]{1,100}/gu;
 const words = (text: string) => text.toLowerCase().match(WORD) ?? [];
 
-function startsAt(scene: readonly string[], probe: readonly string[]): boolean {
-    if (probe.length === 0) return false;
-    outer: for (let i = 0; i + probe.length <= scene.length; i++) {
-        for (let k = 0; k < probe.length; k++) if (scene[i + k] !== probe[k]) continue outer;
-        return true;
-    }
-    return false;
-}
-
 /** Each entry of the list with the scene where it starts: the first scene, from the previous entry's on, saying its opening words. */
 export function listEntries(list: NumberedList, scenes: readonly { narration: string }[]): ListEntry[] {
     const sceneWords = scenes.map((s) => words(s.narration));
@@ -46,8 +38,8 @@ export function listEntries(list: NumberedList, scenes: readonly { narration: st
         const probe = words(e.sentence || e.header).slice(0, 6);
         const short = words(e.header).slice(0, 2);
         let at = -1;
-        for (let i = from; i < scenes.length && at < 0; i++) if (startsAt(sceneWords[i]!, probe)) at = i;
-        for (let i = from; i < scenes.length && at < 0; i++) if (startsAt(sceneWords[i]!, short)) at = i;
+        for (let i = from; i < scenes.length && at < 0; i++) if (probe.length > 0 && findRun(sceneWords[i]!, probe) >= 0) at = i;
+        for (let i = from; i < scenes.length && at < 0; i++) if (short.length > 0 && findRun(sceneWords[i]!, short) >= 0) at = i;
         if (at < 0) continue;
         out.push({ rank: e.rank, title: e.title, scene: at });
         from = at;

@@ -144,15 +144,12 @@ const ABSENCE = /(?<![\p{L}\p{N}])(?:no one|no figure|no people|no person|nobody
 const PRINT =
     /["“”„]|(?:^|\s)['‘]|(?<![\p{L}\p{N}])(?:headline|newspaper|front page|sign|poster|document|letter|map|portrait frame)(?![\p{L}\p{N}])/iu;
 
-function escapeRe(s: string): string {
-    return s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-}
+const PROMPT_WORD = /[\p{L}\p{N}]{1,100}(?:['’\-][\p{L}\p{N}]{1,100}){0,4}/gu;
 
 /** Whether a picture prompt shows the person: names the key or a look word, not as a possessive, and no empty scene or print. */
 export function promptShowsPerson(prompt: string, who: Pick<Person, "key" | "looks">): boolean {
     if (!who.key || ABSENCE.test(prompt) || PRINT.test(prompt)) return false;
-    const lower = prompt.toLowerCase();
-    const word = (w: string) => new RegExp(String.raw`(?<![\p{L}\p{N}])${escapeRe(w)}(?![\p{L}\p{N}])`, "u");
-    if (new RegExp(String.raw`(?<![\p{L}\p{N}])${escapeRe(who.key)}['’]s(?![\p{L}\p{N}])`, "u").test(lower)) return false;
-    return [who.key, ...who.looks].some((w) => w !== "" && word(w).test(lower));
+    const words = new Set(prompt.toLowerCase().match(PROMPT_WORD) ?? []);
+    if (words.has(who.key + "'s") || words.has(who.key + "’s")) return false;
+    return [who.key, ...who.looks].some((w) => w !== "" && words.has(w));
 }
