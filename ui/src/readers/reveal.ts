@@ -26,11 +26,21 @@ const REVEAL = new RegExp(
     "iu",
 );
 
-const SENTENCE = /[^.!?]{1,100000}(?:[.!?]{1,10}|$)/gu;
+const ENDS = new Set([".", "!", "?"]);
 
-/** A text cut into sentences after ".", "!" or "?", each trimmed, empty ones left out. */
+/** A text cut into sentences after ".", "!" or "?" (a run of them stays together), each trimmed, empty ones left out. */
 export function plainSentences(text: string): string[] {
-    return (text.match(SENTENCE) ?? []).map((s) => s.trim()).filter((s) => s !== "");
+    const out: string[] = [];
+    let start = 0;
+    for (let i = 0; i < text.length; i++) {
+        if (!ENDS.has(text[i]!) || ENDS.has(text[i + 1] ?? "")) continue;
+        const s = text.slice(start, i + 1).trim();
+        if (s) out.push(s);
+        start = i + 1;
+    }
+    const rest = text.slice(start).trim();
+    if (rest) out.push(rest);
+    return out;
 }
 
 export function hasRevealPhrase(sentence: string): boolean {
