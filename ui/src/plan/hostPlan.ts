@@ -1,7 +1,7 @@
 // The cartoon host's presence plan: which scenes show the host, where it stands, and the pose and mood it takes
 // sentence by sentence; thinning keeps it from crowding the pictures or vanishing for long stretches.
 
-import type { Project, Scene } from "../project/document";
+import { splitWords, type Project, type Scene } from "../project/document";
 import { sceneShots } from "../project/timing";
 import { DATA_FOOTAGE } from "../tables/catalog";
 
@@ -41,7 +41,7 @@ const QUESTION = /[?؟？]["'”’»)\]]{0,4}$/u;
 
 function sceneWords(scene: Pick<Scene, "narration" | "words">): string[] {
     if (scene.words && scene.words.length > 0) return scene.words.map((w) => w.word);
-    return scene.narration.split(/\s{1,1000}/u).filter(Boolean);
+    return splitWords(scene.narration);
 }
 
 /** The scene's sentences: its words cut after each word ending a sentence, the last word ending the last one. */
@@ -125,7 +125,7 @@ export function sentencePose(text: string, i: number, n: number, ctx: PoseContex
     if (ctx.closesVideo && i === n - 1) return "present";
     if (QUESTION.test(text.trim())) return i % 2 === 1 ? "explain" : "shrug";
     if (INVITES.test(text)) return "explain";
-    const words = text.split(/\s{1,100}/u);
+    const words = splitWords(text);
     if (/\d/u.test(text) || FIGURES.test(text) || ctx.dataShot || words.slice(1).some((w) => CAPITALISED.test(w))) return "point";
     const pose = CYCLE[ctx.cycle.next % CYCLE.length]!;
     ctx.cycle.next++;
@@ -156,7 +156,7 @@ export function hostBeats(scene: Pick<Scene, "narration" | "words">, ctx: PoseCo
 
 /** The time in seconds of each beat: the word timings when they cover every word, else by word length. */
 export function hostBeatTimes(scene: Pick<Scene, "narration" | "words">, beats: readonly HostBeat[], lengthMs: number): number[] {
-    const words = scene.narration.split(/\s{1,1000}/u).filter(Boolean);
+    const words = splitWords(scene.narration);
     let starts: number[];
     if (scene.words && scene.words.length === words.length) starts = scene.words.map((w) => w.startMs);
     else {

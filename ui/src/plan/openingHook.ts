@@ -2,7 +2,7 @@
 // falling back to the narration's first sentence, writing it (straight from a countdown's promise, else by the
 // language model) and the four seconds it adds before the first scene.
 
-import type { Project, Scene, Shot } from "../project/document";
+import { splitWords, type Project, type Scene, type Shot } from "../project/document";
 import { numbersInText, sameNumber } from "../readers/numbers";
 import { mysteryReveal, plainSentences } from "../readers/reveal";
 import type { ListReader } from "../readers/formatBrief";
@@ -206,7 +206,7 @@ export function repairHook(planned: Hook, narration: string): Hook {
 export function fallbackHook(narration: string): Hook | undefined {
     const first = plainSentences(narration)[0];
     if (!first) return undefined;
-    const words = first.replace(/[.!?"'”’)\]]{1,20}$/u, "").split(/\s{1,100}/u).filter(Boolean);
+    const words = splitWords(first.replace(/[.!?"'”’)\]]{1,20}$/u, ""));
     if (words.length < 2 || words.length > 9) return undefined;
     const n = words.length > 5 ? 2 : 1;
     return { style: "statement", lead: words.slice(0, -n).join(" "), punch: words.slice(-n).join(" ") };
@@ -275,7 +275,7 @@ export function promiseHook(promise: string, count: number): Hook | undefined {
         const said = m[2]!.toLowerCase();
         const value = /^\d/u.test(said) ? Number(said) : COUNT_WORD_VALUES.indexOf(said);
         if (value !== count) continue;
-        const after = text.slice(m.index! + m[0].length).split(/\s{1,100}/u).filter(Boolean);
+        const after = splitWords(text.slice(m.index! + m[0].length));
         const sub: string[] = [];
         for (const w of after.slice(0, 8)) {
             const stop = /[,;:\-–—]$/u.test(w);

@@ -84,7 +84,7 @@ export function videoSpans(project: Pick<Project, "sourceMode" | "director" | "s
     const out: ShotSpan[] = [];
     let t = 0;
     project.scenes.forEach((scene, i) => {
-        out.push(...sceneSpans(project, scene, i, t));
+        for (const span of sceneSpans(project, scene, i, t)) out.push(span);
         t += sceneLength(scene);
     });
     return out;

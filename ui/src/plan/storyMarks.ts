@@ -2,7 +2,7 @@
 // time jumps and name tags, each placed as a picture treatment on a shot whose words say it; and the balance pass
 // that takes off treatments crowding a mark or repeating the one before.
 
-import type { Project, Scene, Shot } from "../project/document";
+import { splitWords, type Project, type Scene, type Shot } from "../project/document";
 import { projectTimeline } from "../project/timing";
 import { DATA_FOOTAGE } from "../tables/catalog";
 import { listEntries, type ListReader } from "../readers/formatBrief";
@@ -109,12 +109,12 @@ function findSaid(text: string, tokens: readonly Token[], atEnd = false): number
     return -1;
 }
 
-const wordCount = (s: string) => s.split(/\s{1,100}/u).filter(Boolean).length;
+const wordCount = (s: string) => splitWords(s).length;
 const stripEnd = (s: string) => s.trim().replace(/[.!?,;:]{1,10}$/u, "");
 
 /** Runs of 2 to max words of a title, from its start, longest first. */
 function titlePhrases(title: string, max: number): string[] {
-    const words = stripEnd(title).split(/\s{1,100}/u).filter(Boolean);
+    const words = splitWords(stripEnd(title));
     const out: string[] = [];
     for (let i = 0; i < words.length; i++) for (let n = Math.min(max, words.length - i); n >= 2; n--) out.push(words.slice(i, i + n).join(" "));
     return out;
@@ -165,7 +165,7 @@ export function timeJumpText(sentence: string): string | undefined {
     const opener = /^["'“‘(]{0,3}([\p{L}\p{N}]{1,20})/u.exec(sentence.trim())?.[1]?.toLowerCase() ?? "";
     const m = TIME_OPENERS.has(opener) || /^\d/u.test(opener) ? TIME_PHRASE.exec(sentence.trim()) : null;
     if (m) return m[1]!.replace(/\s{1,4}/gu, " ");
-    const words = sentence.trim().replace(/^["'“‘(]{1,3}/u, "").split(/\s{1,100}/u).filter(Boolean);
+    const words = splitWords(sentence.trim().replace(/^["'“‘(]{1,3}/u, ""));
     const head = words.slice(0, 8).join(" ");
     const date = readDate(head);
     if (!date) return undefined;
@@ -261,7 +261,7 @@ function placeEntryTitles(p: Placing, readList: ListReader): void {
             const next = free[i + 1];
             if (at >= span.words.length - 3 && next && next.shotIndex === span.shotIndex + 1 && !shots.includes(next)) shots.push(next);
         });
-        const tokens = tokensOf(scene.narration.split(/\s{1,100}/u).filter(Boolean));
+        const tokens = tokensOf(splitWords(scene.narration));
         placeIn(p, e.scene, "rank", () => ({ kicker: String(e.rank), ...(saidTitle(e.title, tokens) ?? {}) }), false, shots);
     }
 }
@@ -276,7 +276,7 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
         if (!scene || sceneMarks(p, k).length > 0) continue;
         if (p.timeline[k]!.startMs - lastStart < 20000) continue;
         const make = (sceneIndex: number): Maker => {
-            const tokens = tokensOf(p.scenes[sceneIndex]!.narration.split(/\s{1,100}/u).filter(Boolean));
+            const tokens = tokensOf(splitWords(p.scenes[sceneIndex]!.narration));
             const before = chaptersBefore(p, sceneIndex);
             return (span) => {
             const number = chapterNumberAt(p, span, before);
@@ -369,11 +369,11 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
     const sentences = plainSentences(scene.narration);
     const question = sentences.find((s) => isQuestion(s) && wordCount(s) <= 16);
     if (mystery && question) return { line: question, score: 3 };
-    const tokens = tokensOf(scene.narration.split(/\s{1,100}/u).filter(Boolean));
+    const tokens = tokensOf(splitWords(scene.narration));
     for (const h of bible?.hooks ?? []) {
         if (h.n !== k + 1 || typeof h.quote !== "string") continue;
         const quote = stripEnd(h.quote);
-        const line = wordCount(quote) <= 16 ? quote : phrasesOf(quote.split(/\s{1,100}/u), 16)[0];
+        const line = wordCount(quote) <= 16 ? quote : phrasesOf(splitWords(quote), 16)[0];
         if (line && findSaid(line, tokens) >= 0) {
             return { line, score: question && saidWords(question).join(" ") === saidWords(line).join(" ") ? 1 : 2 };
         }
@@ -381,7 +381,7 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
     let best: string | undefined;
     let most = 0;
     for (const s of sentences) {
-        const pieces = wordCount(s) <= 16 ? [s] : phrasesOf(s.split(/\s{1,100}/u), 16).filter((x) => wordCount(x) >= 3);
+        const pieces = wordCount(s) <= 16 ? [s] : phrasesOf(splitWords(s), 16).filter((x) => wordCount(x) >= 3);
         for (const piece of pieces) {
             const n = dramaticCount(piece);
             if (n > most) {
@@ -412,7 +412,7 @@ function reHookText(span: ShotSpan, line: string, score: number): { text: string
     if (R < 3) return undefined;
     const tokens = tokensOf(span.words);
     if (tokens.length < 3) return undefined;
-    const options = [stripEnd(line), ...phrasesOf(line.split(/\s{1,100}/u), R)];
+    const options = [stripEnd(line), ...phrasesOf(splitWords(line), R)];
     if (score === 0.5) options.push(...phrasesOf(span.words, R).filter((x) => dramaticCount(x) > 0));
     for (const o of options) {
         const n = wordCount(o);

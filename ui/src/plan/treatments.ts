@@ -2,7 +2,7 @@
 // shows, picking and suggesting texts from the narration, chapter numbers, whether a treatment fits its shot, the
 // clip length and pace, and the automatic treatments and picture headings of the director.
 
-import type { Project, Scene, Shot } from "../project/document";
+import { splitWords, type Project, type Scene, type Shot } from "../project/document";
 import { ARROW_POSITIONS } from "../tables/catalog";
 import { CueText, cueWordsHeld, hasCueWords, treatmentKind, TREATMENT_KINDS, type TextRole, type TreatmentKind } from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
@@ -39,7 +39,7 @@ export function saidInScene(text: string, narration: string): boolean {
 
 // ---- rules -----------------------------------------------------------------------------------------------------
 
-const countWords = (s: string) => s.split(/\s{1,100}/u).filter(Boolean).length;
+const countWords = (s: string) => splitWords(s).length;
 const present = (s: unknown): s is string => typeof s === "string" && s.trim() !== "";
 
 type SlotName = "text" | "kicker" | "sub";

@@ -7,6 +7,8 @@ describe("genreDensities", () => {
         ["The mystery of the ship that was never found again", { mystery: 200, news: 0 }],
         ["Officials said inflation rose 3% this week as market fell", { mystery: 0, news: 500 }],
         ["A cover-up, a coverup and a COLD CASE", { mystery: (3 * 1000) / 8, news: 0 }],
+        // "cover-up" needs its hyphen; a hyphen ends a word
+        ["They cover up evidence-based work", { mystery: 200, news: 0 }],
         // whole words only
         ["Strangers and secretaries and companies", { mystery: 0, news: 0 }],
         ["", { mystery: 0, news: 0 }],
