@@ -193,13 +193,19 @@ const markOf = (shot: Shot | Scene): string | undefined => {
     return t && typeof t.mark === "string" ? t.mark : undefined;
 };
 
-function sceneMarks(p: Placing, sceneIndex: number): string[] {
-    return (p.byScene[sceneIndex] ?? []).map((s) => markOf(s.shot)).filter((m): m is string => !!m);
+const SPACING_MARKS = new Set(["chapter", "time-jump", "re-hook"]);
+const ENTRY_MARK = new Set(["rank"]);
+
+function sceneHasMark(p: Placing, k: number, which?: Set<string>): boolean {
+    for (const s of p.byScene[k] ?? []) {
+        const m = markOf(s.shot);
+        if (m && (!which || which.has(m))) return true;
+    }
+    return false;
 }
 
 function nearMark(p: Placing, k: number): boolean {
-    if (sceneMarks(p, k).length > 0) return true;
-    return [k - 1, k + 1].some((j) => sceneMarks(p, j).some((m) => m === "chapter" || m === "time-jump" || m === "re-hook"));
+    return sceneHasMark(p, k) || sceneHasMark(p, k - 1, SPACING_MARKS) || sceneHasMark(p, k + 1, SPACING_MARKS);
 }
 
 /** The picture shots of a scene that have no treatment yet, in the order they are tried. */
@@ -250,7 +256,7 @@ function placeEntryTitles(p: Placing, readList: ListReader): void {
     if (!list || list.order !== "down") return;
     for (const e of listEntries(list, p.scenes)) {
         const scene = p.scenes[e.scene]!;
-        if (!p.batch.has(scene.id) || sceneMarks(p, e.scene).includes("rank")) continue;
+        if (!p.batch.has(scene.id) || sceneHasMark(p, e.scene, ENTRY_MARK)) continue;
         const header = saidWords(list.entries.find((x) => x.rank === e.rank)?.header ?? "").slice(0, 2).join(" ");
         const free = candidates(p, e.scene);
         const shots: ShotSpan[] = [];
@@ -273,7 +279,7 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
     for (const chapter of chapters) {
         const k = chapter.from - 1;
         const scene = p.scenes[k];
-        if (!scene || sceneMarks(p, k).length > 0) continue;
+        if (!scene || sceneHasMark(p, k)) continue;
         if (p.timeline[k]!.startMs - lastStart < 20000) continue;
         const make = (sceneIndex: number): Maker => {
             const tokens = tokensOf(splitWords(p.scenes[sceneIndex]!.narration));
@@ -287,7 +293,7 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
             };
         };
         const tries: [number, boolean][] = [[k, false], [k, true]];
-        if (k + 1 < p.scenes.length && sceneMarks(p, k + 1).length === 0) tries.push([k + 1, false], [k + 1, true]);
+        if (k + 1 < p.scenes.length && !sceneHasMark(p, k + 1)) tries.push([k + 1, false], [k + 1, true]);
         for (const [at, fallback] of tries) {
             if (placeIn(p, at, "chapter", make(at), fallback)) {
                 lastStart = p.timeline[at]!.startMs;
@@ -378,6 +384,16 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
             return { line, score: question && saidWords(question).join(" ") === saidWords(line).join(" ") ? 1 : 2 };
         }
     }
+    const best = mostDramatic(scene.narration, sentences);
+    return best ? { line: best, score: 0.5 } : undefined;
+}
+
+const dramaticMemo = new Map<string, string | undefined>();
+
+/** The sentence (or phrase of three or more words) with the most dramatic words. */
+function mostDramatic(narration: string, sentences: readonly string[]): string | undefined {
+    if (dramaticMemo.has(narration)) return dramaticMemo.get(narration);
+    if (dramaticMemo.size > 20000) dramaticMemo.clear();
     let best: string | undefined;
     let most = 0;
     for (const s of sentences) {
@@ -390,7 +406,8 @@ function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, myst
             }
         }
     }
-    return best ? { line: best, score: 0.5 } : undefined;
+    dramaticMemo.set(narration, best);
+    return best;
 }
 
 const phraseMemo = new Map<string, string[]>();
@@ -452,7 +469,7 @@ function placeNameTags(p: Placing): void {
     for (const person of people) {
         if (tagged.some((words) => words.includes(person.key))) continue;
         const k = sceneWords.findIndex((words) => words.has(person.key));
-        if (k < 0 || !p.batch.has(p.scenes[k]!.id) || sceneMarks(p, k).length > 0) continue;
+        if (k < 0 || !p.batch.has(p.scenes[k]!.id) || sceneHasMark(p, k)) continue;
         const spans = p.byScene[k]!;
         const shots = candidates(p, k).filter((span) => {
             const prev = spans.find((s) => s.shotIndex === span.shotIndex - 1);
