@@ -33,6 +33,12 @@ describe("hookProblems", () => {
         [{ style: "statement", punch: "the crew of 40 vanished" }, []],
         [{ style: "statement", punch: "Nobody knows why it sank on" }, ["The punch line is too long to land as one hit."]],
         [{ style: "statement", punch: "gone", sub: "the sea was calm" }, ['"the sea was calm" isn\'t said in the narration.']],
+        [
+            { style: "statement", punch: "gone", sub: "In ninety minutes the ship was gone. Nobody knows why it sank on March" },
+            ["The last line is too long to read in time."],
+        ],
+        // words are counted after normalising: apostrophes go, dots inside figures stay
+        [{ style: "number", punch: "40.", sub: "The crew of 40" }, []],
         [{ style: "question", punch: "Why was the ship gone" }, ["A question ends with a question mark."]],
         [{ style: "question", punch: "Why did the crew vanish?" }, ["The question uses words the narration doesn't say."]],
         [{ style: "question", lead: "What happened to", punch: "the crew?" }, []],
