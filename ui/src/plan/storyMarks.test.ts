@@ -147,6 +147,13 @@ describe("name tags", () => {
         ]);
     });
 
+    it("finds a name with an apostrophe in the narration", () => {
+        const p = project([scene("a", "Then Sean O'Neil, the pilot, took off.", 4000, ["O'Neil in a cockpit"])]);
+        expect(treatments(placeStoryMarks(p, undefined, ids(p), { ...none, nameTags: true }, false, noList).scenes)).toEqual([
+            { kind: "lower-third", text: "Sean O'Neil", sub: "the pilot", mark: "name-tag" },
+        ]);
+    });
+
     it("clears the batch's old marks first when asked", () => {
         const p = project([scene("a", "President Harlan spoke first.", 4000, ["Harlan at a podium"])]);
         p.scenes[0]!.shots![0]!.photoTreatment = { kind: "pull-quote", text: "spoke first", mark: "re-hook" };

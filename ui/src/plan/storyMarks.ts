@@ -458,22 +458,24 @@ function placeTimeJumps(p: Placing): void {
     }
 }
 
-const holdsWord = (text: string, key: string) => saidWords(text).includes(key);
+/** Whether a text says a person's key (a name like O'Neil or Smith-Jones is compared the way texts are). */
+const holdsKey = (words: readonly string[], key: readonly string[]) => key.length > 0 && findRun(words, key) >= 0;
 
 function placeNameTags(p: Placing): void {
     const people = peopleWithRoles(p.scenes.map((s) => s.narration).join("\n\n"));
-    const sceneWords = p.scenes.map((s) => new Set(saidWords(s.narration)));
+    const sceneWords = p.scenes.map((s) => saidWords(s.narration));
     const tagged = p.spans
         .filter((s) => markOf(s.shot) === "name-tag")
         .map((s) => saidWords(String((s.shot.photoTreatment as Treatment).text ?? "")));
     for (const person of people) {
         if (tagged.some((words) => words.includes(person.key))) continue;
-        const k = sceneWords.findIndex((words) => words.has(person.key));
+        const key = saidWords(person.key);
+        const k = sceneWords.findIndex((words) => holdsKey(words, key));
         if (k < 0 || !p.batch.has(p.scenes[k]!.id) || sceneHasMark(p, k)) continue;
         const spans = p.byScene[k]!;
         const shots = candidates(p, k).filter((span) => {
             const prev = spans.find((s) => s.shotIndex === span.shotIndex - 1);
-            const said = holdsWord(span.words.join(" "), person.key) || (prev && holdsWord(prev.words.join(" "), person.key));
+            const said = holdsKey(saidWords(span.words.join(" ")), key) || (prev && holdsKey(saidWords(prev.words.join(" ")), key));
             return said && promptShowsPerson(span.shot.visualPrompt ?? "", person);
         });
         const one = wordCount(person.name) === 1;
