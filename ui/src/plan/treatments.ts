@@ -32,9 +32,22 @@ export function saidWords(text: string): string[] {
 
 const TRAILING = /[.!?,;:]{1,20}$/u;
 
+// A scene's narration is checked again for every text tried on its shots: its words are kept for a while.
+const narrationMemo = new Map<string, string[]>();
+
+function narrationWords(narration: string): string[] {
+    let words = narrationMemo.get(narration);
+    if (!words) {
+        if (narrationMemo.size > 5000) narrationMemo.clear();
+        words = saidWords(narration);
+        narrationMemo.set(narration, words);
+    }
+    return words;
+}
+
 /** Whether a text (its trailing . ! ? , ; : left off) is said, word for word, in the narration. */
 export function saidInScene(text: string, narration: string): boolean {
-    return findRun(saidWords(narration), saidWords(text.trim().replace(TRAILING, ""))) >= 0;
+    return findRun(narrationWords(narration), saidWords(text.trim().replace(TRAILING, ""))) >= 0;
 }
 
 // ---- rules -----------------------------------------------------------------------------------------------------
