@@ -90,21 +90,27 @@ const paragraph = (() => {
     return words.join(" ");
 })();
 
+function wholePass(project: Project): void {
+    numbersInText(whole);
+    peopleWithRoles(whole);
+    mysteryReveal(project.scenes);
+    datesInText(whole);
+    timelineHints(project.scenes);
+    genreDensities(whole);
+    listEntries(list, project.scenes);
+    formatBrief({ template: "history", scenes: project.scenes, from: 0, count: 40, readList: () => null, guessTemplate: () => undefined });
+    const treated = { ...project, scenes: autoTreatments(project, ids) };
+    const marked = placeStoryMarks(treated, bible, ids, storyMarkSettings(project), true, () => null);
+    balanceTreatments({ ...treated, scenes: marked.scenes }, ids);
+    planHost(project, ids, {});
+}
+
 describe("two-hour script", () => {
-    bench("readers, marks, treatments and host plan", () => {
-        numbersInText(whole);
-        peopleWithRoles(whole);
-        mysteryReveal(project.scenes);
-        datesInText(whole);
-        timelineHints(project.scenes);
-        genreDensities(whole);
-        listEntries(list, project.scenes);
-        formatBrief({ template: "history", scenes: project.scenes, from: 0, count: 40, readList: () => null, guessTemplate: () => undefined });
-        const treated = { ...project, scenes: autoTreatments(project, ids) };
-        const marked = placeStoryMarks(treated, bible, ids, storyMarkSettings(project), true, () => null);
-        balanceTreatments({ ...treated, scenes: marked.scenes }, ids);
-        planHost(project, ids, {});
-    });
+    bench("readers, marks, treatments and host plan", () => wholePass(project));
+    // New scene and shot objects each time: no shot timing is reused from an earlier pass.
+    bench("the same on freshly copied scenes", () =>
+        wholePass({ ...project, scenes: project.scenes.map((s) => ({ ...s, shots: s.shots!.map((x) => ({ ...x })) })) }),
+    );
 });
 
 describe("200 KB paragraph without sentence marks", () => {
