@@ -8,6 +8,7 @@ import { mysteryReveal, plainSentences } from "../readers/reveal";
 import type { ListReader } from "../readers/formatBrief";
 import { findRun } from "../readers/wordRun";
 import type { Cue } from "./treatmentKinds";
+import { MONTH_NAME } from "./treatments";
 
 export interface HookStyle {
     id: string;
@@ -115,7 +116,7 @@ const QUESTION_WORDS = new Set(
 );
 
 const FIRST_DIGITS = /\d[\d,]{0,30}(?:\.\d{1,30})?/u;
-const MONTH = /(?<![\p{L}\p{N}])(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)(?![\p{L}\p{N}])/iu;
+const MONTH = new RegExp(String.raw`(?<![\p{L}\p{N}])${MONTH_NAME}(?![\p{L}\p{N}])`, "iu");
 const YEARISH = /(?<![\p{L}\p{N}])\d{3,4}(?![\p{L}\p{N}])/u;
 const NUMBER_WORD = String.raw`(?:zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred)`;
 const TIME = new RegExp(

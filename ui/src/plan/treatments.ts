@@ -131,7 +131,9 @@ export function treatmentPace(kind: string, shotMs: number): number {
 
 // ---- reading dates and figures ---------------------------------------------------------------------------------
 
-const MONTH = String.raw`(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sept?(?:ember)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)`;
+/** A month name, written out or cut short ("jan", "sept"), as a pattern. */
+export const MONTH_NAME = String.raw`(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)`;
+const MONTH = MONTH_NAME;
 const DAY = String.raw`\d{1,2}(?:st|nd|rd|th)?`;
 const YEAR = String.raw`\d{3,4}`;
 const B = String.raw`(?<![\p{L}\p{N}])`;
