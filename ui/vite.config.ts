@@ -17,5 +17,7 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["src/**/*.test.ts"],
+    // Benchmarks live beside the native ones in bench/; run them with `npx vitest bench --run`.
+    benchmark: { include: ["../bench/**/*.bench.ts"] },
   },
 });

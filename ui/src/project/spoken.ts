@@ -2,67 +2,14 @@
 // and timeline dates.
 
 import type { Shot } from "./document";
-
-const UNITS: Record<string, number> = {
-    zero: 0, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10,
-    eleven: 11, twelve: 12, thirteen: 13, fourteen: 14, fifteen: 15, sixteen: 16, seventeen: 17, eighteen: 18,
-    nineteen: 19, twenty: 20, thirty: 30, forty: 40, fifty: 50, sixty: 60, seventy: 70, eighty: 80, ninety: 90,
-};
-const SCALES: Record<string, number> = { hundred: 100, thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 };
-const SUFFIX: Record<string, number> = { k: 1e3, m: 1e6, bn: 1e9, b: 1e9 };
-
-function bare(word: string): string {
-    return word.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}%.]+$/gu, "").replace(/\.$/, "");
-}
+import { numbersInText, sameNumber } from "../readers/numbers";
 
 /** The numbers said in a run of words, written ("1,200", "3.5%", "$2bn") or spoken ("two hundred"). */
 export function numbersIn(words: readonly string[]): number[] {
-    const out: number[] = [];
-    let spoken: number | undefined;
-    let group = 0;
-    const flush = () => {
-        if (spoken !== undefined) out.push(spoken + group);
-        spoken = undefined;
-        group = 0;
-    };
-    for (const raw of words) {
-        const w = bare(raw);
-        const written = /^[$€£]?(\d[\d,]*(?:\.\d+)?)(k|m|bn|b)?%?$/.exec(w.replace(/^[$€£]/, ""));
-        if (written) {
-            flush();
-            const base = Number(written[1]!.replace(/,/g, ""));
-            if (Number.isFinite(base)) {
-                const mult = written[2] ? SUFFIX[written[2]]! : 1;
-                spoken = 0;
-                group = base * mult;
-            }
-            continue;
-        }
-        const parts = w.split("-");
-        if (parts.every((p) => p in UNITS)) {
-            if (spoken === undefined) spoken = 0;
-            for (const p of parts) group += UNITS[p]!;
-            continue;
-        }
-        if (w in SCALES && spoken !== undefined) {
-            const scale = SCALES[w]!;
-            if (scale === 100) group = (group || 1) * 100;
-            else {
-                spoken += (group || 1) * scale;
-                group = 0;
-            }
-            continue;
-        }
-        if (w === "and" && spoken !== undefined) continue;
-        flush();
-    }
-    flush();
-    return out;
+    return numbersInText(words.join(" "));
 }
 
-export function sameNumber(a: number, b: number): boolean {
-    return Math.abs(a - b) <= 1e-9 * Math.max(Math.abs(a), Math.abs(b));
-}
+export { sameNumber };
 
 const WINDOW = 6;
 

@@ -1,7 +1,7 @@
 // Guessing a script's template from its shape: a numbered list, a short script, or the density of mystery words,
 // news words and years.
 
-import { countPhrases, MYSTERY_WORDS, NEWS_WORDS, yearsNamed } from "../../tables/genre";
+import { MYSTERY_WORDS, NEWS_WORDS, yearsNamed } from "../../readers/genre";
 import { numberedList } from "./lists";
 import { wordCount } from "./sentences";
 
@@ -10,6 +10,20 @@ export interface TemplateGuess {
     why: string;
     /** The label of a guess that has one of its own ("Top 10"). */
     label?: string;
+}
+
+function escape(s: string): string {
+    return s.replace(/[.*+?^${}()|[\]\\]/gu, "\\$&");
+}
+
+/** Matches of the phrases as whole words, in any letter case ("%" may follow a number directly). */
+export function countPhrases(text: string, phrases: readonly string[]): number {
+    let n = 0;
+    for (const p of phrases) {
+        const re = p === "%" ? /%/gu : new RegExp(`(?<![\\p{L}\\p{N}])${escape(p)}(?![\\p{L}\\p{N}])`, "giu");
+        n += (text.match(re) ?? []).length;
+    }
+    return n;
 }
 
 export function guessTemplate(text: string): TemplateGuess | undefined {
@@ -21,7 +35,7 @@ export function guessTemplate(text: string): TemplateGuess | undefined {
     const mystery = (countPhrases(text, MYSTERY_WORDS) * 1000) / words;
     const news = (countPhrases(text, NEWS_WORDS) * 1000) / words;
     const named = yearsNamed(text);
-    const years = named.length >= 3 && named[0]! < 1990 ? named.length : 0;
+    const years = named.length >= 3 && Math.min(...named) < 1990 ? named.length : 0;
     if (mystery >= 8 && mystery >= news) return { template: "mystery", why: "it asks what happened and who did it" };
     if (years >= 3 && 3 * years >= news) return { template: "history", why: `${years} different years are named` };
     if (news >= 10) return { template: "news-explainer", why: "it reads like a news story" };
