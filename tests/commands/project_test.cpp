@@ -78,16 +78,19 @@ TEST(ProjectStore, ReportsCorruptAndUnreadableDocuments) {
     EXPECT_EQ(a.text, "failed to read " + file.string() + ": stream did not contain valid UTF-8");
 }
 
-TEST(ProjectStore, AFailedSummaryWriteKeepsTheNewDocument) {
+TEST(ProjectStore, AFailedSaveReplacesNeitherFile) {
     testing::SetUpApp app;
-    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":1},"summary":{}})").ok);
+    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":1},"summary":{"v":1}})").ok);
     fs::path summary = app.root() / "p" / "summary.json";
     fs::remove(summary);
     fs::create_directories(summary / "blocker");  // a folder where the file belongs
-    auto a = call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":2},"summary":{}})");
+    auto a = call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":2},"summary":{"v":2}})");
     ASSERT_FALSE(a.ok);
-    EXPECT_TRUE(a.text.starts_with("failed to save " + summary.string() + ": ")) << a.text;
-    EXPECT_EQ(call(app.dispatcher, "project_load", R"({"id":"p"})").text, R"({"v":2})");
+    EXPECT_EQ(a.text, "failed to save " + summary.string() + ": Is a directory");
+    EXPECT_EQ(call(app.dispatcher, "project_load", R"({"id":"p"})").text, R"({"v":1})");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(app.root() / "p")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // the document; no temporary file and no journal
 }
 
 TEST(ProjectStore, IdsAreMadeSafeAndNeverLeaveTheLibrary) {
