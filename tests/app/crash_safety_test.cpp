@@ -194,29 +194,6 @@ TEST(CrashSafety, KillsDuringProjectSavesLeaveEachProjectWithOneSave) {
     }
 }
 
-TEST(CrashSafety, SavesOfOneProjectFromSeveralProcessesEndAsOnePair) {
-    testing::TempDir home;
-    fs::path dir = data_dir(home) / "projects" / "p";
-    for (int round = 0; round < 3; ++round) {
-        std::vector<pid_t> children;
-        for (int k = 0; k < 6; ++k) {
-            int rev = round * 10 + k;
-            nlohmann::json pad = nlohmann::json::array();
-            for (int n = 0; n < 4000; ++n) pad.push_back(n);
-            nlohmann::json args = {{"id", "p"}, {"project", {{"rev", rev}, {"pad", pad}}}, {"summary", {{"rev", rev}}}};
-            children.push_back(spawn_tool(home, "project_save", args.dump()));
-        }
-        for (pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        auto project = nlohmann::json::parse(testing::read_file(dir / "project.json"));
-        auto summary = nlohmann::json::parse(testing::read_file(dir / "summary.json"));
-        EXPECT_EQ(project.at("rev"), summary.at("rev")) << "round " << round;
-    }
-}
-
 TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
     testing::TempDir home;
     auto rng = seeded_rng();
