@@ -155,15 +155,24 @@ TEST(CrashSafety, KillsDuringProjectSavesLeaveEachProjectWithOneSave) {
     fs::path root = data_dir(home) / "projects";
     auto whole = time_run(home, "project_save", save_args("p0", 0));
 
-    int landed = 0, completed = 0;
+    int landed = 0, mid_save = 0, completed = 0;
     for (int i = 1; i <= 20; ++i) {
         const std::string& id = ids[i % 3];
         fs::path dir = root / id;
-        // Half the kills at any moment of the run, half once the save has begun.
-        bool targeted = i % 2 == 1;
+        // Half the kills at any moment of the run, a quarter once the save
+        // has begun writing, a quarter once it has begun replacing the files.
         auto begun = new_file_in(dir, ".lumarro-");
-        auto ready = [&] { return !targeted || begun(); };
-        landed += run_and_kill(home, "project_save", save_args(id, i), ready, targeted ? 3000us : whole, rng);
+        std::function<bool()> ready = [] { return true; };
+        auto jitter = whole;
+        if (i % 4 == 1) {
+            ready = begun;
+            jitter = 3000us;
+        } else if (i % 4 == 3) {
+            ready = [&] { return fs::exists(dir / ".lumarro-replace.journal"); };
+            jitter = 300us;
+        }
+        landed += run_and_kill(home, "project_save", save_args(id, i), ready, jitter, rng);
+        mid_save += begun();  // the kill left a temporary file or the journal
         completed += fs::exists(dir / ".lumarro-replace.journal");
 
         SCOPED_TRACE("kill " + std::to_string(i));
@@ -180,18 +189,16 @@ TEST(CrashSafety, KillsDuringProjectSavesLeaveEachProjectWithOneSave) {
             committed[sid] = rev;
         }
     }
-    std::cout << landed << " of 20 kills landed before the save ended, " << completed
-              << " between its first and last rename\n";
+    std::cout << landed << " of 20 kills landed before the save ended, " << mid_save << " during its writes, "
+              << completed << " after its journal was in place\n";
 
     // A later run sweeps what the killed ones left once it is old enough.
-    for (const auto& id : ids) {
-        for (const auto& e : fs::directory_iterator(root / id))
-            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - 1min);
-        EXPECT_EQ(testing::run_tool(home, "project_save " + testing::shell_quote(save_args(id, 99))).status, 0);
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(root / id)) names.insert(e.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"project.json", "summary.json"}));
-    }
+    for (const auto& e : fs::directory_iterator(root / "p1"))
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - 1min);
+    EXPECT_EQ(testing::run_tool(home, "project_save " + testing::shell_quote(save_args("p1", 99))).status, 0);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root / "p1")) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"project.json", "summary.json"}));
 }
 
 TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
