@@ -213,6 +213,13 @@ TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
     if (::stat("/dev/shm", &shm) == 0 && ::stat(home.path().c_str(), &tmp) == 0 && shm.st_dev != tmp.st_dev &&
         ::access("/dev/shm", W_OK) == 0)
         b = fs::path("/dev/shm") / unique.path().filename();
+    struct RemoveOnExit {
+        fs::path dir;
+        ~RemoveOnExit() {
+            std::error_code ec;
+            if (dir.string().starts_with("/dev/shm/")) fs::remove_all(dir, ec);
+        }
+    } remove_b{b};
     constexpr int kProjects = 40;
     for (int k = 0; k < kProjects; ++k) {
         std::string id = fmt::format("p{:02}", k);
@@ -258,7 +265,6 @@ TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
     std::cout << landed << " of 20 kills landed before the move ended, " << interrupted << " during the move\n";
     auto listed = testing::run_tool(home, "project_list");
     EXPECT_EQ(nlohmann::json::parse(listed.out).size(), size_t(kProjects));
-    if (b.string().starts_with("/dev/shm/")) fs::remove_all(b);
 }
 
 TEST(CrashSafety, KillsDuringSettingsWritesLeaveAFileThatParses) {
