@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "library/library_move.hpp"
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
@@ -61,9 +62,15 @@ Status app_setup(Host& host) {
     if (ec) return fail(fmt::format("failed to create app data dir: {}", ec.message()));
     record_app_data_dir(*data);
 
+    // A move of the library that a kill interrupted is settled before the
+    // stored root is read.
+    std::optional<std::string> moved_root = finish_library_move();
+
     migrate_earlier_settings();
 
-    if (auto chosen = settings_get("libraryRoot")) {
+    std::optional<std::string> chosen = settings_get("libraryRoot");
+    if (moved_root) chosen = moved_root->empty() ? std::nullopt : moved_root;
+    if (chosen) {
         auto lock = LUM_TRY(library_root_lock());
         lock.root() = fs::path(*chosen);
     }

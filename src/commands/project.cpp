@@ -13,6 +13,7 @@
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
+#include "library/project_files.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;
@@ -72,14 +73,15 @@ Status project_save(std::string_view id, const json::Value& project, const json:
     auto slot = slot_for(dir);
     std::lock_guard lock(slot->m);
     if (sequence != 0 && sequence < slot->last) return {};  // a later call already landed
-    LUM_CHECK(write_json_file(dir / "project.json", project));
-    LUM_CHECK(write_json_file(dir / "summary.json", summary));
+    LUM_CHECK(save_project_files(dir, LUM_TRY(encode_json_file(project)), LUM_TRY(encode_json_file(summary))));
     slot->last = std::max(slot->last, sequence);
     return {};
 }
 
 Result<json::Value> project_load(std::string_view id) {
-    fs::path file = LUM_TRY(project_dir(id)) / "project.json";
+    fs::path dir = LUM_TRY(project_dir(id));
+    settle_project_files(dir);
+    fs::path file = dir / "project.json";
     std::error_code ec;
     if (fs::status(file, ec).type() == fs::file_type::not_found || ec)
         return fail(fmt::format("project '{}' is not in the library", id));
@@ -95,6 +97,7 @@ std::vector<json::Value> project_list() {
         if (ec) break;
         std::error_code dec;
         if (!fs::is_directory(it->path(), dec)) continue;
+        settle_project_files(it->path());
         if (auto summary = read_json_file(it->path() / "summary.json")) out.push_back(std::move(*summary));
     }
     return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
+#include "library/library_move.hpp"
 #include "core/runtime.hpp"
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
@@ -63,12 +64,13 @@ bool is_library_folder(const fs::directory_entry& entry) {
     return fs::exists(entry.path() / "project.json", ec) || fs::exists(entry.path() / "summary.json", ec);
 }
 
-Status move_library_folders(const fs::path& from, const fs::path& to) {
+// The folders of the old root that move along: every library folder, when
+// none of their names is taken in the new root.
+Result<std::vector<std::string>> folders_to_move(const fs::path& from, const fs::path& to) {
+    std::vector<std::string> moves, clashes;
     std::error_code ec;
     fs::directory_iterator it(from, ec);
-    if (ec) return {};  // nothing to move from a root that cannot be listed
-    std::vector<fs::path> moves;
-    std::vector<std::string> clashes;
+    if (ec) return moves;  // nothing to move from a root that cannot be listed
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         if (!is_library_folder(*it)) continue;
@@ -77,26 +79,14 @@ Status move_library_folders(const fs::path& from, const fs::path& to) {
         if (fs::symlink_status(target, sec).type() != fs::file_type::not_found)
             clashes.push_back(fmt::format("'{}'", path_text(it->path().filename())));
         else
-            moves.push_back(it->path());
+            moves.push_back(it->path().filename().native());
     }
     // Refuse before anything moves: a project left behind would vanish from
     // the library without a word.
     std::sort(clashes.begin(), clashes.end());
     if (!clashes.empty())
         return fail(fmt::format("cannot move the library: that folder already holds {}", fmt::join(clashes, ", ")));
-    for (const auto& src : moves) {
-        fs::path target = to / src.filename();
-        std::error_code rec;
-        fs::rename(src, target, rec);
-        if (!rec) continue;
-        LUM_CHECK(copy_dir_recursive(src, target));
-        std::error_code del;
-        fs::remove_all(src, del);
-        if (del)
-            return fail(
-                fmt::format("moved '{}' but could not remove the original: {}", path_text(target), del.message()));
-    }
-    return {};
+    return moves;
 }
 
 }  // namespace
@@ -185,7 +175,9 @@ Result<LibraryInfo> library_set_root(Host& host, std::optional<std::string> path
     fs::path new_root = normal_form(back_to_default ? default_projects_root() : fs::path(std::string(trimmed)));
     fs::path old_root = normal_form(projects_root());
 
+    std::optional<std::string> leftover;
     if (new_root != old_root) {
+        if (library_move_pending()) return fail("cannot move the library: an earlier move has not finished");
         if (inside_either_form(new_root, old_root))
             return fail("cannot use that folder: it lies inside the current library folder");
         std::error_code ec;
@@ -201,8 +193,13 @@ Result<LibraryInfo> library_set_root(Host& host, std::optional<std::string> path
         }
         fs::remove(probe, ec);
 
-        if (move_existing) LUM_CHECK(move_library_folders(old_root, new_root));
-
+        std::string setting = back_to_default ? std::string() : path_text(new_root);
+        if (move_existing) {
+            // The setting is stored with the move, once every folder is in
+            // the new root; a failed move is taken back whole.
+            auto folders = LUM_TRY(folders_to_move(old_root, new_root));
+            leftover = LUM_TRY(move_library(LibraryMove{old_root, new_root, setting, std::move(folders)}));
+        }
         {
             auto lock = LUM_TRY(library_root_lock());
             if (back_to_default)
@@ -210,11 +207,12 @@ Result<LibraryInfo> library_set_root(Host& host, std::optional<std::string> path
             else
                 lock.root() = new_root;
         }
-        LUM_CHECK(settings_set("libraryRoot", back_to_default ? std::string() : path_text(new_root)));
+        if (!move_existing) LUM_CHECK(settings_set("libraryRoot", setting));
     }
 
     if (auto g = grant_library(host, new_root); !g)
         return fail(fmt::format("library moved, but granting media access failed: {}", g.error()));
+    if (leftover) return fail(*leftover);
     return collect_library_info();
 }
 

@@ -60,7 +60,9 @@ json::Out to_json(const LibraryInfo& info);
 LibraryInfo collect_library_info();
 
 // Changes the library root (absent or blank: back to the default), moving
-// the project folders of the old root along when asked.
+// the project folders of the old root along when asked. A move is recorded
+// before it starts (library_move.hpp): a failed one is taken back whole, one
+// a kill interrupted is settled at the next start.
 Result<LibraryInfo> library_set_root(Host& host, std::optional<std::string> path, bool move_existing);
 
 // Grants the page read access to the library root and everything below it.

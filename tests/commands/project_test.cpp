@@ -78,16 +78,45 @@ TEST(ProjectStore, ReportsCorruptAndUnreadableDocuments) {
     EXPECT_EQ(a.text, "failed to read " + file.string() + ": stream did not contain valid UTF-8");
 }
 
-TEST(ProjectStore, AFailedSummaryWriteKeepsTheNewDocument) {
+TEST(ProjectStore, AFailedSaveReplacesNeitherFile) {
     testing::SetUpApp app;
-    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":1},"summary":{}})").ok);
+    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":1},"summary":{"v":1}})").ok);
     fs::path summary = app.root() / "p" / "summary.json";
     fs::remove(summary);
     fs::create_directories(summary / "blocker");  // a folder where the file belongs
-    auto a = call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":2},"summary":{}})");
+    auto a = call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":2},"summary":{"v":2}})");
     ASSERT_FALSE(a.ok);
-    EXPECT_TRUE(a.text.starts_with("failed to save " + summary.string() + ": ")) << a.text;
-    EXPECT_EQ(call(app.dispatcher, "project_load", R"({"id":"p"})").text, R"({"v":2})");
+    EXPECT_EQ(a.text, "failed to save " + summary.string() + ": Is a directory");
+    EXPECT_EQ(call(app.dispatcher, "project_load", R"({"id":"p"})").text, R"({"v":1})");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(app.root() / "p")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // the document; no temporary file and no journal
+}
+
+TEST(ProjectStore, ASaveThatRunsOutOfSpaceReplacesNeitherFile) {
+    testing::TempDir home;
+    auto tool = [&](const std::string& limit, const std::string& name, const json::Out& args) {
+        // The shell's file size limit stands in for a full disk: writes past it fail with EFBIG.
+        return testing::run_shell(limit + "HOME=" + testing::shell_quote(home.path().string()) +
+                                  " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
+                                  " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
+                                  testing::shell_quote(LUMARRO_CMD_PATH) + " " + name + " " +
+                                  testing::shell_quote(args.dump()) + " 2>&1");
+    };
+    ASSERT_EQ(tool("", "project_save", {{"id", "p"}, {"project", {{"v", 1}}}, {"summary", {{"v", 1}}}}).status, 0);
+    // A summary far larger written out (one element a line) than the limit.
+    json::Out big = json::Out::array();
+    for (int i = 0; i < 30000; ++i) big.push_back(0);
+    auto full = tool("ulimit -f 128; trap '' XFSZ; ", "project_save",
+                     {{"id", "p"}, {"project", {{"v", 2}}}, {"summary", {{"v", 2}, {"pad", big}}}});
+    fs::path dir = home / "data" / "com.lumarro.app" / "projects" / "p";
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "failed to write " + (dir / "summary.json").string() + ": File too large\n");
+    EXPECT_EQ(tool("", "project_load", {{"id", "p"}}).out, "{\"v\":1}\n");
+    EXPECT_EQ(tool("", "project_list", json::Out::object()).out, "[{\"v\":1}]\n");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);  // the two files; no temporary file and no journal
 }
 
 TEST(ProjectStore, IdsAreMadeSafeAndNeverLeaveTheLibrary) {
