@@ -119,7 +119,8 @@ Result<std::string> project_dir_path(std::string_view id) { return path_text(LUM
 
 Result<std::string> project_render_path(std::string_view id, std::string_view name) {
     std::string safe = replace_unsafe_chars(name, " -_");
-    std::string_view trimmed = trim_unicode(safe);
+    // A file name holds at most 255 bytes, ".mp4" included.
+    std::string_view trimmed = trim_unicode(utf8_prefix(safe, 255 - 4));
     std::string file = fmt::format("{}.mp4", trimmed.empty() ? std::string_view("video") : trimmed);
     return path_text(LUM_TRY(project_subdir(id, "renders")) / file);
 }

@@ -1,5 +1,7 @@
 #include "core/log.hpp"
 
+#include "core/utf8.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -221,6 +223,14 @@ bool enabled(Level level) { return level <= Level::Info; }
 
 void write(Level level, std::string_view target, std::string_view message) {
     if (!enabled(level)) return;
+    // One line never fills the log: a longer message (a page can send any
+    // text) is cut, saying how much was left out.
+    std::string cut;
+    if (message.size() > kMaxMessageBytes) {
+        std::string_view kept = utf8_prefix(message, kMaxMessageBytes);
+        cut = fmt::format("{} … ({} more bytes)", kept, message.size() - kept.size());
+        message = cut;
+    }
     State& s = state();
     std::shared_ptr<RotatingFile> file;
     Clock clock;

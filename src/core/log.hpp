@@ -37,6 +37,9 @@ Status init(const Config& config);
 void shutdown();
 
 bool enabled(Level level);
+// A message longer than this is cut (on a character boundary) and says how
+// many bytes were left out, so one record never fills the log.
+inline constexpr size_t kMaxMessageBytes = 64 * 1024;
 void write(Level level, std::string_view target, std::string_view message);
 
 // The log file in use, empty before init.

@@ -23,4 +23,8 @@ std::string path_text(const std::filesystem::path& p);
 // The text without leading and trailing Unicode white space.
 std::string_view trim_unicode(std::string_view text);
 
+// The longest start of the text of at most max_bytes that does not end inside
+// a UTF-8 sequence.
+std::string_view utf8_prefix(std::string_view text, size_t max_bytes);
+
 }  // namespace lumarro

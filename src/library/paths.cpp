@@ -1,5 +1,8 @@
 #include "library/paths.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +56,10 @@ std::string safe_file_stem(std::string_view text) { return replace_unsafe_chars(
 Result<fs::path> project_dir(std::string_view id) {
     std::string safe = safe_file_stem(id);
     if (safe.empty()) return fail("missing project id");
+    // Ids made only of other characters ("." " " "_") would all share the
+    // folder "_".
+    if (std::none_of(safe.begin(), safe.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return fail(fmt::format("invalid project id \"{}\": it needs a letter or a digit", id));
     return create_dir(projects_root() / safe,
                       [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
 }

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
+#include <condition_variable>
 #include <set>
+#include <thread>
 
 extern char** environ;
 
@@ -37,19 +39,93 @@ ExitStatus decode_status(int st) {
     return s;
 }
 
-// Owns the spawn attribute objects for the duration of one start.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
+// Children are started by one thread that lives as long as the process:
+// each child asks the kernel for SIGKILL when the thread that started it ends
+// (PR_SET_PDEATHSIG follows the thread, not the process), so a child never
+// outlives this program, even when the program is killed with SIGKILL.
+class Spawner {
+public:
+    static Spawner& instance() {
+        // Leaked on purpose, with its thread: children may be started until
+        // the very end of the process.
+        static Spawner* s = new Spawner();
+        return *s;
     }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+
+    // Runs the job on the spawner thread and waits for it.
+    void run(const std::function<void()>& job) {
+        std::unique_lock lock(m_);
+        Job j{&job};
+        queue_.push_back(&j);
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return j.done; });
     }
+
+private:
+    struct Job {
+        const std::function<void()>* work;
+        bool done = false;
+    };
+
+    Spawner() {
+        std::thread([this] { loop(); }).detach();
+    }
+
+    void loop() {
+        std::unique_lock lock(m_);
+        while (true) {
+            cv_.wait(lock, [&] { return !queue_.empty(); });
+            Job* j = queue_.front();
+            queue_.erase(queue_.begin());
+            lock.unlock();
+            (*j->work)();
+            lock.lock();
+            j->done = true;
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Job*> queue_;  // guarded by m_
 };
+
+// What the child does between fork and exec: only async-signal-safe calls.
+// Any failure is written to report_fd as an errno value.
+[[noreturn]] void exec_child(const char* program, char* const* argv, pid_t parent, int stdin_fd, int out_fd,
+                             int err_fd, int report_fd, const char* cwd) {
+    auto die = [&](int code) {
+        ssize_t ignored = ::write(report_fd, &code, sizeof code);
+        (void)ignored;
+        ::_exit(127);
+    };
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) die(errno);
+    // The parent may have died before the line above took effect.
+    if (::getppid() != parent) ::_exit(127);
+    if (::setpgid(0, 0) != 0) die(errno);
+    // Signals as a freshly started program expects them.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        ::sigaction(s, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    if (stdin_fd < 0) {
+        stdin_fd = ::open("/dev/null", O_RDONLY);
+        if (stdin_fd < 0) die(errno);
+    }
+    if (::dup2(stdin_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) die(errno);
+    // Nothing else of ours reaches the child: descriptors opened without
+    // close-on-exec (the log file, sockets of the libraries) would otherwise
+    // stay open as long as it runs. The report pipe closes itself on exec.
+    if (report_fd > 3) ::close_range(3, static_cast<unsigned>(report_fd - 1), 0);
+    ::close_range(static_cast<unsigned>(report_fd + 1), ~0U, 0);
+    if (cwd && ::chdir(cwd) != 0) die(errno);
+    ::execve(program, argv, environ);
+    die(errno);
+}
 
 // The children started and not yet reaped, by process id (each leads its
 // own process group). A pid stays here until just before it is reaped, so
@@ -94,30 +170,6 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
         return fail(why);
     }
 
-    SpawnSetup setup;
-    if (options.pipe_stdin)
-        posix_spawn_file_actions_adddup2(&setup.actions, in[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, err[1], 2);
-    // Nothing else of ours reaches the child: descriptors opened without
-    // close-on-exec (the log file, sockets of the libraries) would otherwise
-    // stay open as long as it runs.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-    if (options.cwd) posix_spawn_file_actions_addchdir_np(&setup.actions, options.cwd->c_str());
-
-    // Own process group; signals as a freshly started program expects them.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     std::vector<char*> argv;
     std::string arg0 = program.filename().string();
     argv.push_back(arg0.data());
@@ -132,15 +184,49 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
             close_all();
             return fail("the application is closing");
         }
-        int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
-        if (rc != 0) {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            std::string why = std::strerror(errno);
             close_all();
-            return fail(std::strerror(rc));
+            return fail(why);
+        }
+        std::string program_text = program.string();
+        std::string cwd_text = options.cwd ? options.cwd->string() : std::string();
+        const char* cwd = options.cwd ? cwd_text.c_str() : nullptr;
+        int stdin_fd = options.pipe_stdin ? in[0] : -1;
+        pid_t parent = ::getpid();
+        int fork_error = 0;
+        Spawner::instance().run([&] {
+            pid = ::fork();
+            if (pid == 0)
+                exec_child(program_text.c_str(), argv.data(), parent, stdin_fd, out[1], err[1], report[1], cwd);
+            if (pid < 0) fork_error = errno;
+        });
+        ::close(report[1]);
+        if (pid < 0) {
+            ::close(report[0]);
+            close_all();
+            return fail(std::strerror(fork_error));
+        }
+        // The report pipe closes on a successful exec; otherwise it carries
+        // the reason the child could not start.
+        int child_error = 0;
+        ssize_t got;
+        while ((got = ::read(report[0], &child_error, sizeof child_error)) < 0 && errno == EINTR) {
+        }
+        ::close(report[0]);
+        if (got == static_cast<ssize_t>(sizeof child_error)) {
+            int st;
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+            }
+            close_all();
+            return fail(std::strerror(child_error));
         }
         g_children.insert(pid);
     }
     std::shared_ptr<Process> p(new Process());
     p->pid_ = pid;
+    if (options.time_limit) p->deadline_ = std::chrono::steady_clock::now() + *options.time_limit;
     close_fd(in[0]);
     close_fd(out[1]);
     close_fd(err[1]);
@@ -195,12 +281,24 @@ void Process::close_stdin() { close_fd(in_); }
 
 ExitStatus Process::wait(const OutputSinks& sinks) {
     char buf[16384];
+    bool timed_out = false;
     while (out_ >= 0 || err_ >= 0) {
+        int timeout_ms = -1;
+        if (deadline_ && !timed_out) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ -
+                                                                              std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                timed_out = true;
+                terminate();
+            } else {
+                timeout_ms = static_cast<int>(std::min<int64_t>(left.count() + 1, 60'000));
+            }
+        }
         pollfd fds[2];
         int n = 0;
         if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
         if (err_ >= 0) fds[n++] = {err_, POLLIN, 0};
-        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+        if (::poll(fds, static_cast<nfds_t>(n), timeout_ms) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -232,7 +330,9 @@ ExitStatus Process::wait(const OutputSinks& sinks) {
     while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
     }
     reaped_ = true;
-    return decode_status(st);
+    ExitStatus status = decode_status(st);
+    status.timed_out = timed_out;
+    return status;
 }
 
 void Process::terminate() {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,12 +25,16 @@ struct ExitStatus {
     bool exited = false;  // ended through exit(), not by a signal
     int code = -1;        // its exit code when it exited
     int signal = 0;       // the signal that ended it otherwise
+    bool timed_out = false;  // killed because it ran past its time limit
     bool success() const { return exited && code == 0; }
 };
 
 struct SpawnOptions {
     bool pipe_stdin = false;                   // else standard input reads /dev/null
     std::optional<std::filesystem::path> cwd;  // else this process's working folder
+    // When set, the child is killed (with its group) once it has run this
+    // long; wait() then reports timed_out.
+    std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // Receive the child's output as it arrives; a missing sink discards.
@@ -75,6 +80,7 @@ private:
     Process() = default;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
     std::mutex m_;
     bool reaped_ = false;  // guarded by m_
 };

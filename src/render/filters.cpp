@@ -203,51 +203,139 @@ std::string safe_colour(std::string_view text, std::string_view fallback) {
     return valid ? t : std::string(fallback);
 }
 
+namespace {
+
+// What a look option's value may hold.
+enum class LookValue {
+    Expr,    // a number or an arithmetic expression: digits, names, + - * / ( ) .
+    Word,    // a name or flag set: letters, digits, "_", "+", "|"
+    Points,  // a quoted curve point list: '0/0 0.5/0.6 1/1'
+};
+
+struct LookOption {
+    std::string_view key;
+    LookValue value;
+};
+
+struct LookFilter {
+    std::string_view name;
+    std::vector<LookOption> options;
+    size_t positional = 0;                  // leading values without a key
+    LookValue positional_value = LookValue::Expr;
+};
+
+// The filters the colour looks use, with the options they may set. None of
+// them reads, writes or loads anything; options that would (curves' psfile
+// and plot) are not listed.
+const std::vector<LookFilter>& look_filters() {
+    using V = LookValue;
+    static const std::vector<LookFilter> filters{
+        {"colorbalance",
+         {{"rs", V::Expr}, {"gs", V::Expr}, {"bs", V::Expr}, {"rm", V::Expr}, {"gm", V::Expr}, {"bm", V::Expr},
+          {"rh", V::Expr}, {"gh", V::Expr}, {"bh", V::Expr}, {"pl", V::Expr}}},
+        {"curves",
+         {{"all", V::Points}, {"r", V::Points}, {"g", V::Points}, {"b", V::Points}, {"m", V::Points},
+          {"master", V::Points}, {"red", V::Points}, {"green", V::Points}, {"blue", V::Points},
+          {"preset", V::Word}}},
+        {"eq",
+         {{"contrast", V::Expr}, {"brightness", V::Expr}, {"saturation", V::Expr}, {"gamma", V::Expr},
+          {"gamma_r", V::Expr}, {"gamma_g", V::Expr}, {"gamma_b", V::Expr}, {"gamma_weight", V::Expr}},
+         4},
+        {"hue", {{"h", V::Expr}, {"s", V::Expr}, {"H", V::Expr}, {"b", V::Expr}}, 2},
+        {"unsharp",
+         {{"luma_msize_x", V::Expr}, {"luma_msize_y", V::Expr}, {"luma_amount", V::Expr},
+          {"chroma_msize_x", V::Expr}, {"chroma_msize_y", V::Expr}, {"chroma_amount", V::Expr},
+          {"lx", V::Expr}, {"ly", V::Expr}, {"la", V::Expr}, {"cx", V::Expr}, {"cy", V::Expr}, {"ca", V::Expr}},
+         6},
+        {"vignette",
+         {{"angle", V::Expr}, {"a", V::Expr}, {"x0", V::Expr}, {"y0", V::Expr}, {"mode", V::Word},
+          {"aspect", V::Expr}, {"dither", V::Expr}},
+         3},
+        {"noise",
+         {{"alls", V::Expr}, {"allf", V::Word}, {"c0s", V::Expr}, {"c0f", V::Word}, {"c1s", V::Expr},
+          {"c1f", V::Word}, {"c2s", V::Expr}, {"c2f", V::Word}, {"c3s", V::Expr}, {"c3f", V::Word}}},
+        {"drawbox",
+         {{"x", V::Expr}, {"y", V::Expr}, {"w", V::Expr}, {"h", V::Expr}, {"width", V::Expr},
+          {"height", V::Expr}, {"color", V::Word}, {"c", V::Word}, {"thickness", V::Word}, {"t", V::Word}},
+         6, LookValue::Word},
+        {"format", {{"pix_fmts", V::Word}}, 1, LookValue::Word},
+    };
+    return filters;
+}
+
+bool look_value_ok(std::string_view v, LookValue kind) {
+    if (v.empty()) return false;
+    auto all_of = [&](auto ok) { return std::all_of(v.begin(), v.end(), [&](char c) { return ok(c); }); };
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    switch (kind) {
+        case LookValue::Expr:
+            return all_of([&](char c) { return alnum(c) || std::string_view("_.+-*/() ").find(c) != std::string_view::npos; });
+        case LookValue::Word:
+            return all_of([&](char c) { return alnum(c) || c == '_' || c == '+' || c == '|' || c == '.' || c == '@'; });
+        case LookValue::Points:
+            if (v.size() < 2 || v.front() != '\'' || v.back() != '\'') return false;
+            v = v.substr(1, v.size() - 2);
+            return all_of([](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == ' ' || c == '-'; });
+    }
+    return false;
+}
+
+std::string look_refusal(std::string_view word) {
+    return fmt::format("The colour look can't be used: \"{}\" reads or writes files.", word);
+}
+
+// Splits at a separator outside single quotes.
+std::vector<std::string_view> split_outside_quotes(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    bool quoted = false;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'') quoted = !quoted;
+        if (text[i] == sep && !quoted) {
+            parts.push_back(text.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+}  // namespace
+
 Status check_look_chain(std::string_view chain) {
     if (chain.find_first_of(";[]") != std::string_view::npos)
         return fail("The colour look can't be used: it may only hold one filter chain, without \";\", \"[\" or \"]\".");
-    static constexpr std::array<std::string_view, 14> banned{
-        "movie", "amovie", "lut3d", "lut1d", "haldclut", "ass", "subtitles", "sendcmd",
-        "asendcmd", "ladspa", "lv2", "frei0r", "zmq", "azmq"};
-    std::string word;
-    auto check_word = [&]() -> Status {
-        if (word.empty()) return {};
-        std::string lower = word;
-        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        word.clear();
-        bool bad = lower.find("movie") != std::string::npos || lower.find("file") != std::string::npos ||
-                   std::find(banned.begin(), banned.end(), lower) != banned.end();
-        if (bad) return fail(fmt::format("The colour look can't be used: \"{}\" reads or writes files.", lower));
-        return {};
-    };
-    // ffmpeg reads filter and option names after dropping quotes and
-    // backslash escapes, twice over (the graph, then each filter's options),
-    // so "mo\\vie" or "'mo'vie" is still "movie": the words are checked as
-    // written and after each level of unquoting.
-    auto unquote = [](std::string_view text) {
-        std::string out;
-        bool quoted = false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '\'')
-                quoted = !quoted;
-            else if (c == '\\' && !quoted && i + 1 < text.size())
-                out += text[++i];
-            else
-                out += c;
-        }
-        return out;
-    };
-    const std::string once = unquote(chain), twice = unquote(once);
-    for (std::string_view text : {chain, std::string_view(once), std::string_view(twice)}) {
-        for (char c : text) {
-            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                word += c;
-            } else {
-                LUM_CHECK(check_word());
+    // Quotes only ever wrap a whole curve point list, and nothing is escaped:
+    // ffmpeg unquotes and unescapes names before looking them up, so any other
+    // quote or backslash could disguise a filter or an option.
+    if (chain.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
+    if (chain.find('\\') != std::string_view::npos) return fail(look_refusal("\\"));
+    for (std::string_view item : split_outside_quotes(chain, ',')) {
+        size_t eq = item.find('=');
+        std::string_view name = item.substr(0, eq);
+        auto filter = std::find_if(look_filters().begin(), look_filters().end(),
+                                   [&](const LookFilter& f) { return f.name == name; });
+        if (filter == look_filters().end()) return fail(look_refusal(name.empty() ? item : name));
+        if (eq == std::string_view::npos) continue;
+        size_t position = 0;
+        bool named_seen = false;
+        for (std::string_view option : split_outside_quotes(item.substr(eq + 1), ':')) {
+            size_t oeq = option.find('=');
+            if (oeq == std::string_view::npos || option.front() == '\'') {
+                // A value given by position, before any named option.
+                if (named_seen || position >= filter->positional ||
+                    !look_value_ok(option, filter->positional_value))
+                    return fail(look_refusal(option));
+                ++position;
+                continue;
             }
+            named_seen = true;
+            std::string_view key = option.substr(0, oeq), value = option.substr(oeq + 1);
+            auto known = std::find_if(filter->options.begin(), filter->options.end(),
+                                      [&](const LookOption& o) { return o.key == key; });
+            if (known == filter->options.end()) return fail(look_refusal(key));
+            if (!look_value_ok(value, known->value)) return fail(look_refusal(value));
         }
-        LUM_CHECK(check_word());
     }
     return {};
 }

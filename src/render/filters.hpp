@@ -53,10 +53,11 @@ std::string text_colour_on(std::string_view background);
 // "0xRRGGBB[AA]" or a colour name, each with an optional "@alpha"; anything
 // else (which could close the quote and add filters) gives the fallback.
 std::string safe_colour(std::string_view text, std::string_view fallback);
-// Refuses a grade or finish chain of the look that could reach beyond its own
-// stream: labels or extra statements (";", "[", "]"), filters that read or
-// write files or load code (movie, amovie, lut3d, subtitles, sendcmd ...) and
-// file options ("file=", "textfile=", "filename=" ...).
+// Accepts a grade or finish chain of the look only when it is one plain chain
+// (no ";", "[" or "]") of the colour filters the looks use (colorbalance,
+// curves, eq, hue, unsharp, vignette, noise, drawbox, format), each with
+// options it knows and plain values: nothing that names a file, loads code
+// or hides a name behind quotes or escapes.
 Status check_look_chain(std::string_view chain);
 
 // The two timing numbers of a light kind ("leak", "bloom", "flash", "glitch").

@@ -1,6 +1,12 @@
 #include "render/job.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <fmt/format.h>
 #include <iostream>
@@ -32,6 +38,41 @@ namespace {
 
 // The final mix writes here first; only a complete file is renamed over the output.
 fs::path part_path(const std::string& out) { return fs::path(out + ".part"); }
+
+// The output must be a file of this computer that a video may replace: an
+// absolute path in an existing folder, naming a regular file or nothing yet.
+// Anything else (a web address, a device such as /dev/null, a folder) would
+// make ffmpeg send or write the video somewhere the user did not choose.
+Status check_output_path(const std::string& out) {
+    fs::path path(out);
+    if (out.empty() || !path.is_absolute())
+        return fail(fmt::format("The video can't be saved at \"{}\": choose a full path on this computer.", out));
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return fail(fmt::format("The video can't be saved over \"{}\": it is not a regular file.", out));
+    if (S_ISLNK(st.st_mode)) {
+        // A link is replaced, never written through; it must not stand for
+        // something other than a file all the same.
+        struct stat target{};
+        if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+            return fail(fmt::format("The video can't be saved over \"{}\": it is not a regular file.", out));
+    }
+    std::error_code ec;
+    if (!fs::is_directory(path.parent_path(), ec))
+        return fail(fmt::format("The folder to save the video in does not exist: {}", path.parent_path().string()));
+    return {};
+}
+
+// Creates "<out>.part" as a new empty file of ours, removing a leftover of an
+// earlier run first (a link there is removed, never followed).
+Status create_part_file(const fs::path& part) {
+    if (::unlink(part.c_str()) != 0 && errno != ENOENT)
+        return fail(fmt::format("failed to write output: {}", std::strerror(errno)));
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(fmt::format("failed to write output: {}", std::strerror(errno)));
+    ::close(fd);
+    return {};
+}
 
 struct SceneStep {
     Host& host;
@@ -193,6 +234,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (req.look->grade) LUM_CHECK(check_look_chain(*req.look->grade));
         if (req.look->finish) LUM_CHECK(check_look_chain(*req.look->finish));
     }
+    LUM_CHECK(check_output_path(req.out_path));
 
     // 2. Check the files.
     emit_render_progress(host, "prepare", 0, "Checking your files…", "");
@@ -445,7 +487,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     // The mix writes "<out>.part" and only a complete file replaces the output,
     // so a failed or cancelled render never destroys an earlier good one.
     const fs::path part = part_path(req.out_path);
-    mix.output_path = part.string();
+    LUM_CHECK(create_part_file(part));
+    // "file:" keeps the path a local file whatever it looks like.
+    mix.output_path = "file:" + part.string();
     mix.output_format = "mp4";
     StepProgress mix_step = step_progress(folded ? a40 : a0, a1, "audio", "Mixing the sound…", total_seconds);
     auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -126,7 +128,7 @@ TEST(ProjectStore, IdsAreMadeSafeAndNeverLeaveTheLibrary) {
         const char* folder;
     };
     const Case cases[] = {{"../other", "___other"}, {"a/b", "a_b"},   {"a.b", "a_b"},  {"a b", "a_b"},
-                          {"äöü", "___"},           {"/abs", "_abs"}, {"Ok-1", "Ok-1"}};
+                          {"äöü1", "___1"},         {"/abs", "_abs"}, {"Ok-1", "Ok-1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         json::Out args{{"id", c.id}, {"project", {{"id", c.id}}}, {"summary", nullptr}};
@@ -148,6 +150,15 @@ TEST(ProjectStore, IdsAreMadeSafeAndNeverLeaveTheLibrary) {
         EXPECT_EQ(a.text, "missing project id") << cmd;
     }
     EXPECT_EQ(call(app.dispatcher, "project_delete", R"({"id":"never"})").text, "null");
+
+    // Ids without a letter or digit would all share the folder "_".
+    for (const char* id : {".", " ", "_", "äöü", "../.."}) {
+        json::Out args{{"id", id}, {"project", {{"id", id}}}, {"summary", nullptr}};
+        auto a = call(app.dispatcher, "project_save", args.dump());
+        EXPECT_FALSE(a.ok) << id;
+        EXPECT_EQ(a.text, fmt::format("invalid project id \"{}\": it needs a letter or a digit", id));
+    }
+    EXPECT_FALSE(fs::exists(app.root() / "_"));
 }
 
 TEST(ProjectStore, ProposesRenderPaths) {
@@ -168,6 +179,16 @@ TEST(ProjectStore, ProposesRenderPaths) {
         EXPECT_EQ(a.value(), (app.root() / "p" / "renders" / c.file).string()) << c.name;
     }
     EXPECT_TRUE(fs::is_directory(app.root() / "p" / "renders"));
+
+    // A file name holds at most 255 bytes, ".mp4" included; a cut that ends
+    // on a blank drops it.
+    std::string long_name = std::string(250, 'a') + " bcdefghij";
+    auto a = call(app.dispatcher, "project_render_path", json::Out{{"id", "p"}, {"name", long_name}}.dump());
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(a.value(), (app.root() / "p" / "renders" / (std::string(250, 'a') + ".mp4")).string());
+    std::string wide(300, 'x');
+    a = call(app.dispatcher, "project_render_path", json::Out{{"id", "p"}, {"name", wide}}.dump());
+    EXPECT_EQ(fs::path(a.value().get<std::string>()).filename().string().size(), 255u);
 }
 
 TEST(ProjectStore, InterleavedSavesEndWithTheLastCall) {

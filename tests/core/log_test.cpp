@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/utf8.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,28 @@ TEST(Log, ASingleLargeRecordIntoAnEmptyFileIsNotSplit) {
     log::info("t", "{}", std::string(200, 'y'));
     log::shutdown();
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"Lumarro.log"});
+}
+
+TEST(Log, AHugeRecordIsCutAndTheFilesStayWithinTheLimit) {
+    // A page can send any text to be logged; 100 MB of it must not become
+    // 100 MB of log.
+    TempDir dir;
+    FakeClock clock;
+    ASSERT_TRUE(log::init({dir.path(), "Lumarro", 5'242'880, false, clock.fn()}));
+    // "é" is two bytes: the cut falls inside one and must step back.
+    std::string huge = "start " + std::string(log::kMaxMessageBytes - 7, 'x');
+    while (huge.size() < 20'000'000) huge += "\xC3\xA9";
+    for (int i = 0; i < 5; ++i) log::write(log::Level::Info, "webview", huge);
+    log::shutdown();
+    std::string text = read_file(dir / "Lumarro.log");
+    EXPECT_LT(text.size(), 6 * (log::kMaxMessageBytes + 100));
+    EXPECT_NE(text.find("start x"), std::string::npos);
+    size_t more = text.find(" … (");
+    ASSERT_NE(more, std::string::npos);
+    EXPECT_NE(text.find("more bytes)\n"), std::string::npos);
+    // Whole characters only before the note.
+    EXPECT_TRUE(is_utf8(text));
+    for (const auto& name : names(dir.path())) EXPECT_LE(fs::file_size(dir / name), 5'242'880u) << name;
 }
 
 TEST(Log, RunningRotationKeepsThreeDatedFiles) {

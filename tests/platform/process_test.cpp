@@ -67,6 +67,71 @@ TEST(ChildProcess, AMissingProgramIsAnError) {
     EXPECT_EQ(find_program("no-such-program-here"), std::nullopt);
 }
 
+TEST(ChildProcess, AProgramThatCannotBeStartedIsAnError) {
+    testing::TempDir tmp;
+    testing::write_file(tmp / "not-executable", "#!/bin/sh\n");
+    auto r = run_process(tmp / "not-executable", {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Permission denied");
+    SpawnOptions options;
+    options.cwd = tmp / "missing-folder";
+    auto in_missing = run_process(sh(), {"-c", "exit 0"}, {}, options);
+    ASSERT_FALSE(in_missing);
+    EXPECT_EQ(in_missing.error(), "No such file or directory");
+}
+
+TEST(ChildProcess, ATimeLimitKillsTheChildAndSaysSo) {
+    SpawnOptions options;
+    options.time_limit = std::chrono::milliseconds(300);
+    auto started = std::chrono::steady_clock::now();
+    auto r = run_process(sh(), {"-c", "echo begun; sleep 30"}, {}, options);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(r->out, "begun\n");
+    EXPECT_TRUE(r->status.timed_out);
+    EXPECT_EQ(r->status.signal, SIGKILL);
+
+    auto quick = run_process(sh(), {"-c", "exit 0"}, {}, options);
+    ASSERT_TRUE(quick) << quick.error();
+    EXPECT_TRUE(quick->status.success());
+    EXPECT_FALSE(quick->status.timed_out);
+}
+
+TEST(ChildProcess, ChildrenDieWithAProgramKilledOutright) {
+    // A program killed with SIGKILL runs no clean-up of its own; its children
+    // must end all the same instead of running on, reparented.
+    testing::TempDir tmp;
+    fs::path pid_file = tmp / "child.pid";
+    fs::path fake = tmp / "bin";
+    fs::create_directories(fake);
+    testing::write_file(fake / "ffmpeg", "#!/bin/sh\necho $$ > '" + pid_file.string() + "'\nexec sleep 30\n");
+    fs::permissions(fake / "ffmpeg", fs::perms::owner_all);
+    testing::write_file(tmp / "take.wav", "RIFF");
+    std::string line = "PATH=" + testing::shell_quote(fake.string()) + ":$PATH " +
+                       testing::shell_quote(LUMARRO_CMD_PATH) + " audio_probe " +
+                       testing::shell_quote("{\"path\":\"" + (tmp / "take.wav").string() + "\"}") +
+                       " >/dev/null 2>&1 & echo $!";
+    auto started = testing::run_shell(line);
+    pid_t tool = std::stoi(started.out);
+    pid_t child = 0;
+    for (int i = 0; i < 200 && child == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string text = testing::read_file(pid_file);
+        if (!text.empty() && text.back() == '\n') child = std::stoi(text);
+    }
+    ASSERT_GT(child, 0) << "the fake ffmpeg never started";
+    ASSERT_EQ(::kill(tool, SIGKILL), 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Reaped by init once killed; a zombie counts as ended too.
+        std::string stat = testing::read_file("/proc/" + std::to_string(child) + "/stat");
+        gone = stat.empty() || stat.find(") Z") != std::string::npos;
+    }
+    if (!gone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "ffmpeg outlived the killed program";
+}
+
 TEST(ChildProcess, TalksThroughAPipeWhenAsked) {
     SpawnOptions options;
     options.pipe_stdin = true;

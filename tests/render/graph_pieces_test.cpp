@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
 
 #include "encoders/catalogue.hpp"
 #include "render/filters.hpp"
@@ -87,35 +88,68 @@ TEST(Colours, OnlyColourFormsReachTheGraph) {
     for (auto& c : cases) EXPECT_EQ(safe_colour(c.text, "FALLBACK"), c.expected) << c.text;
 }
 
-TEST(LookChain, RefusesStatementsLabelsAndFileAccess) {
-    EXPECT_TRUE(check_look_chain("eq=contrast=1.1:saturation=1.2,curves=preset=vintage"));
-    EXPECT_TRUE(check_look_chain("colorbalance=rs=0.1,vignette=PI/5"));
-    EXPECT_TRUE(check_look_chain("hue=s=0.8,unsharp"));
-    const char* refused[] = {
-        "eq=contrast=1.1;movie=/etc/passwd",
-        "null[x];[x]null",
-        "lut3d=/home/u/.ssh/id_rsa",
-        "curves=psfile=/etc/passwd",
-        "drawtext=textfile=/etc/shadow",
-        "amovie=x.wav",
-        "eq,sendcmd=f=cmds.txt",
-        "ladspa=file=evil",
-        "eq=contrast='1':x=1,MOVIE=a",
+TEST(LookChain, AcceptsTheColourFiltersOfTheLooks) {
+    // The texts the interface's look table produces.
+    const char* accepted[] = {
+        "curves=all='0/0 0.25/0.2 0.75/0.82 1/1',eq=contrast=1.08:saturation=0.9",
+        "colorbalance=rs=-0.08:bs=0.1:rh=0.08:bh=-0.06,curves=r='0/0 1/0.95':b='0/0.03 1/1'",
+        "hue=s=0,eq=contrast=1.15:brightness=-0.02",
+        "unsharp=5:5:0.6",
+        "format=yuv420p,vignette=angle=0.7480,noise=c0s=9:c0f=t+u",
+        "format=yuv420p,drawbox=x=0:y=0:w=iw:h=132:color=black:t=fill,"
+        "drawbox=x=0:y=ih-132:w=iw:h=132:color=black:t=fill",
+        "eq=contrast=1.1:saturation=1.2,curves=preset=vintage",
+        "colorbalance=rs=0.1,vignette=PI/5",
+        "hue=s=0.8,unsharp",
     };
-    for (auto* c : refused) EXPECT_FALSE(check_look_chain(c)) << c;
-    // ffmpeg drops quotes and backslash escapes from filter and option names
-    // before it looks them up, so a name split by either is still that name.
-    const char* disguised[] = {
-        "drawtext=textf\\ile=/etc/shadow",
-        "eq,mo\\vie=/etc/passwd",
-        "eq,'mo'vie=/etc/passwd",
-        "eq,send'c'md=f=cmds.txt",
-        "eq,z\\mq",
-        "lu't3'd=/home/u/.ssh/id_rsa",
+    for (auto* c : accepted) EXPECT_TRUE(check_look_chain(c)) << c;
+    // Nothing to apply is nothing to refuse.
+    EXPECT_TRUE(check_look_chain(""));
+    EXPECT_TRUE(check_look_chain("  "));
+}
+
+TEST(LookChain, RefusesEverythingElse) {
+    struct Case {
+        const char* chain;
+        const char* word;  // the name the refusal quotes; "" for the statement sentence
     };
-    for (auto* c : disguised) EXPECT_FALSE(check_look_chain(c)) << c;
-    // Quoted values stay usable.
-    EXPECT_TRUE(check_look_chain("lutyuv=y='clip(val*1.1,0,255)',curves=all='0/0 0.5/0.6 1/1'"));
+    const Case refused[] = {
+        {"eq=contrast=1.1;movie=/etc/passwd", ""},
+        {"null[x];[x]null", ""},
+        {"lut3d=/home/u/.ssh/id_rsa", "lut3d"},
+        {"curves=psfile=/etc/passwd", "psfile"},
+        {"curves=plot=/tmp/out.json", "plot"},
+        {"drawtext=textfile=/etc/shadow", "drawtext"},
+        {"amovie=x.wav", "amovie"},
+        {"eq,sendcmd=f=cmds.txt", "sendcmd"},
+        {"ladspa=file=evil", "ladspa"},
+        {"eq=contrast='1':x=1,MOVIE=a", "'1'"},
+        // Filters with file options of their own, outside the looks' set.
+        {"vidstabdetect=result=/any/path", "vidstabdetect"},
+        {"removelogo=f=/etc/passwd", "removelogo"},
+        {"lutyuv=y='clip(val*1.1,0,255)'", "lutyuv"},
+        // Values that are not plain numbers, names or point lists.
+        {"eq=contrast=1.1:saturation=/etc/passwd'", "/etc/passwd'"},
+        {"curves=all='0/0 1/1':r=0/0", "0/0"},
+        {"drawbox=color=black:t=fill:x=$(id)", "$(id)"},
+        {"eq=1:2:3:4:5", "5"},
+        {"eq=contrast=1:1", "1"},
+        // ffmpeg drops quotes and backslash escapes from filter and option
+        // names before it looks them up, so a name split by either is still
+        // that name.
+        {"drawtext=textf\\ile=/etc/shadow", "\\"},
+        {"eq,mo\\vie=/etc/passwd", "\\"},
+        {"eq,'mo'vie=/etc/passwd", "'mo'vie"},
+        {"curves=p'sfi'le=/etc/passwd", "p'sfi'le"},
+        {"eq,,hue", ""},
+    };
+    for (const auto& c : refused) {
+        auto r = check_look_chain(c.chain);
+        ASSERT_FALSE(r) << c.chain;
+        if (*c.word)
+            EXPECT_EQ(r.error(), fmt::format("The colour look can't be used: \"{}\" reads or writes files.", c.word))
+                << c.chain;
+    }
 }
 
 TEST(LightPieces, TimingLeakGlowBlendAndZoom) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/process.hpp"
@@ -344,6 +345,54 @@ TEST(RenderPipeline, RefusesEmptyRequestsAndCraftedLooks) {
                                     kCaption));
     EXPECT_FALSE(crafted.ok);
     EXPECT_NE(crafted.text.find("colour look"), std::string::npos) << crafted.text;
+}
+
+TEST(RenderPipeline, TheOutputIsALocalFileAndNoLinkIsFollowed) {
+    RenderApp app;
+    auto render_to = [&](const std::string& out) {
+        return call(app.dispatcher, "render_video",
+                    fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"{}",
+                                "scenes":[{{"visualKind":"image","durationMs":400}}],"caption":{}}}}})",
+                                out, kCaption));
+    };
+    // Web addresses, devices, folders and relative paths are refused before
+    // any work starts.
+    struct Refused {
+        std::string out;
+        std::string sentence;
+    };
+    const Refused refused[] = {
+        {"http://127.0.0.1:9/video.mp4",
+         "The video can't be saved at \"http://127.0.0.1:9/video.mp4\": choose a full path on this computer."},
+        {"video.mp4", "The video can't be saved at \"video.mp4\": choose a full path on this computer."},
+        {"/dev/null", "The video can't be saved over \"/dev/null\": it is not a regular file."},
+        {app.dir.path().string(), fmt::format("The video can't be saved over \"{}\": it is not a regular file.",
+                                       app.dir.path().string())},
+        {(app.dir / "no-such-folder" / "v.mp4").string(),
+         fmt::format("The folder to save the video in does not exist: {}", (app.dir / "no-such-folder").string())},
+    };
+    for (const auto& r : refused) {
+        auto answer = render_to(r.out);
+        EXPECT_FALSE(answer.ok) << r.out;
+        EXPECT_EQ(answer.text, r.sentence);
+    }
+    struct stat null_stat{};
+    ASSERT_EQ(::stat("/dev/null", &null_stat), 0);
+    EXPECT_TRUE(S_ISCHR(null_stat.st_mode));
+    EXPECT_TRUE(app.host.events().empty());
+
+    // A link planted where the unfinished file goes is replaced, not written
+    // through; the file it points to keeps its bytes.
+    const fs::path victim = app.dir / "victim.txt";
+    testing::write_file(victim, "keep me");
+    const fs::path out = app.dir / "video.mp4";
+    fs::create_symlink(victim, out.string() + ".part");
+    auto answer = render_to(out.string());
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(testing::read_file(victim), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(out.string() + ".part"))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+    EXPECT_FALSE(probe(out)["streams"].empty());
 }
 
 TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
