@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { useStore } from "zustand";
+import logoUrl from "@generated/logo.png";
 import { appStore } from "./store";
 
 export function App() {
@@ -15,6 +16,7 @@ export function App() {
   return (
     <main className="flex h-full items-center justify-center">
       <section className="stagger flex flex-col items-center gap-4 rounded-2xl bg-surface px-16 py-12 shadow-[var(--shadow-elevated)]">
+        <img id="logo" src={logoUrl} alt="" className="h-20 w-20" draggable={false} />
         <h1 id="product" className="font-display accent-gradient bg-clip-text text-5xl font-semibold text-transparent">
           {info?.name ?? "Lumarro"}
         </h1>
