@@ -16,7 +16,7 @@ set(UI_STAMP ${CMAKE_BINARY_DIR}/ui-dist.stamp)
 set(UI_GENERATED ${CMAKE_BINARY_DIR}/generated/embedded_ui.cpp)
 
 file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
-  ${UI_DIR}/src/*.ts ${UI_DIR}/src/*.tsx ${UI_DIR}/src/*.css ${UI_DIR}/public/*)
+  ${UI_DIR}/src/*.ts ${UI_DIR}/src/*.tsx ${UI_DIR}/src/*.css)
 list(FILTER UI_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
 
 add_custom_command(

@@ -6,6 +6,7 @@
 
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -97,39 +98,55 @@ struct Shape {
 };
 const Shape kShapes[] = {{"wide", 480, 270}, {"tall", 320, 400}};
 
-// Measures of one preview. The drawn scene has a dark land at the bottom, a
-// sun disc at (0.76, 0.33) of the frame and a sky whose colour depends only
-// on the height in the top rows.
+// Measures of one preview. The drawn scene holds three neutral greys whose
+// colour cast shows what a look does to each tone: a light cloud around
+// (0.26, 0.19) of the frame, a middle-grey stone at (0.62, 0.8) and the
+// figure's dark legs (sizes in units of the frame's shorter side).
 struct Measures {
-    double warmth;            // mean red minus mean blue, whole picture
-    double chroma;            // mean spread between the colour channels
-    double shadow_blue;       // blue minus red in the dark land at the bottom
-    double shadow_luma;       // brightness of that land
-    double highlight_warmth;  // red minus blue inside the sun
-    double highlight_luma;    // brightness of the sun
-    double corners;           // brightness of the four corners over the same rows in the middle column
+    double chroma;        // mean spread between the colour channels, whole picture
+    double shadow_luma;   // brightness of the legs
+    double shadow_cast;   // their red minus blue
+    double mid_cast;      // red minus blue of the stone
+    double light_luma;    // brightness of the cloud
+    double light_cast;    // its red minus blue
+    double corners;       // brightness of the four corners over the same rows in the middle column
+    double grain;         // spread of the brightness between neighbouring pixels in smooth sky
+    double cast() const { return (shadow_cast + mid_cast + light_cast) / 3; }
 };
 
 Measures measure(const fs::path& file) {
     EXPECT_TRUE(ensure_vips());
-    vips::VImage img = vips::VImage::new_from_file(file.c_str()).colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_DOUBLE);
-    const int w = img.width(), h = img.height(), s = std::min(w, h);
+    vips::VImage img =
+        vips::VImage::new_from_file(file.c_str()).colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_DOUBLE);
+    const int w = img.width(), h = img.height();
+    const double s = std::min(w, h);
     vips::VImage r = img[0], g = img[1], b = img[2];
     vips::VImage luma = r * 0.299 + g * 0.587 + b * 0.114;
-    auto area = [](const vips::VImage& band, int x, int y, int aw, int ah) { return band.extract_area(x, y, aw, ah).avg(); };
-    const int pw = w / 10, ph = h / 10;
-    auto lum = [&](int x, int y) { return area(luma, x, y, pw, ph); };
-    const int mid = (w - pw) / 2, bottom = h - ph, right = w - pw;
-    const int sun_x = static_cast<int>(0.76 * w), sun_y = static_cast<int>(0.33 * h), sun_r = static_cast<int>(0.04 * s);
-    auto sun = [&](const vips::VImage& band) { return area(band, sun_x - sun_r, sun_y - sun_r, 2 * sun_r, 2 * sun_r); };
+    vips::VImage cast = r - b;
+    // The mean of a band over a square of side 2 × half around (x, y), a fraction of the frame.
+    auto around = [&](const vips::VImage& band, double x, double y, double half) {
+        const int hp = std::max(2, static_cast<int>(half * s));
+        return band.extract_area(static_cast<int>(x * w) - hp, static_cast<int>(y * h) - hp, 2 * hp, 2 * hp).avg();
+    };
+    const int pw = w / 10, ph = h / 10, mid = (w - pw) / 2, bottom = h - ph, right = w - pw;
+    auto patch = [&](int x, int y) { return luma.extract_area(x, y, pw, ph).avg(); };
+    // Inside the right leg: 0.022 right of the feet at (0.34, 0.84), 0.02 to 0.08 up.
+    const double leg_x = 0.34 + 0.022 * s / w, leg_y = 0.84 - 0.05 * s / h;
+    auto leg = [&](const vips::VImage& band) {
+        return band.extract_area(static_cast<int>(leg_x * w) - 2, static_cast<int>(leg_y * h - 0.03 * s), 4,
+                                 static_cast<int>(0.06 * s)).avg();
+    };
     Measures m{};
-    m.warmth = r.avg() - b.avg();
     m.chroma = ((r - g).abs() + (g - b).abs() + (b - r).abs()).avg() / 2;
-    m.shadow_blue = area(b, mid, bottom, pw, ph) - area(r, mid, bottom, pw, ph);
-    m.shadow_luma = lum(mid, bottom);
-    m.highlight_warmth = sun(r) - sun(b);
-    m.highlight_luma = sun(luma);
-    m.corners = (lum(0, 0) + lum(right, 0) + lum(0, bottom) + lum(right, bottom)) / (2 * (lum(mid, 0) + lum(mid, bottom)));
+    m.shadow_luma = leg(luma);
+    m.shadow_cast = leg(cast);
+    m.mid_cast = around(cast, 0.62, 0.8 - 0.03 * s / h, 0.02);
+    m.light_luma = around(luma, 0.26, 0.19, 0.025);
+    m.light_cast = around(cast, 0.26, 0.19, 0.025);
+    // Neighbouring pixels differ little in a smooth gradient and much in grain.
+    m.grain = (luma.extract_area(w / 2 - 20, h / 8, 40, 20) - luma.extract_area(w / 2 - 19, h / 8, 40, 20)).deviate();
+    m.corners = (patch(0, 0) + patch(right, 0) + patch(0, bottom) + patch(right, bottom)) /
+                (2 * (patch(mid, 0) + patch(mid, bottom)));
     return m;
 }
 
@@ -137,34 +154,33 @@ struct Claim {
     const char* look;
     const char* says;
     bool dark_corners;  // the look's vignette
+    bool grain;
     bool (*holds)(const Measures& look, const Measures& none);
 };
 
+// Casts are red minus blue on 0..255: above zero warm, below zero cold.
 const Claim kClaims[] = {
-    {"cinematic", "teal shadows, warm highlights", false,
+    {"cinematic", "teal shadows, warm highlights", false, false,
      [](const Measures& l, const Measures& n) {
-         return l.shadow_blue > n.shadow_blue + 8 && l.highlight_warmth > n.highlight_warmth + 8;
+         return l.shadow_cast < n.shadow_cast - 10 && l.light_cast > n.light_cast + 10;
      }},
-    {"warm-doc", "golden, gentler colour", true,
-     [](const Measures& l, const Measures& n) { return l.warmth > n.warmth + 4 && l.chroma < n.chroma; }},
-    {"cold", "steel blue, muted", true,
-     [](const Measures& l, const Measures& n) { return l.warmth < n.warmth - 8 && l.chroma < 0.9 * n.chroma; }},
-    {"vintage", "faded blacks, warm highlights", true,
+    {"warm-doc", "golden, gentler colour", true, false,
+     [](const Measures& l, const Measures& n) { return l.cast() > n.cast() + 8 && l.chroma < 0.9 * n.chroma; }},
+    {"cold", "steel blue, muted", true, false,
+     [](const Measures& l, const Measures& n) { return l.cast() < n.cast() - 4 && l.chroma < 0.9 * n.chroma; }},
+    {"vintage", "faded colour, warm cast", true, true,
+     [](const Measures& l, const Measures& n) { return l.cast() > n.cast() + 8 && l.chroma < 0.7 * n.chroma; }},
+    {"bw", "no colour", false, true, [](const Measures& l, const Measures&) { return l.chroma < 2; }},
+    {"punchy", "more colour, harder", false, false,
      [](const Measures& l, const Measures& n) {
-         return l.shadow_luma > n.shadow_luma + 8 && l.highlight_warmth > n.highlight_warmth + 8;
+         return l.chroma > 1.2 * n.chroma && l.light_luma - l.shadow_luma > n.light_luma - n.shadow_luma + 10;
      }},
-    {"bw", "no colour", false, [](const Measures& l, const Measures&) { return l.chroma < 2; }},
-    {"punchy", "more colour, harder", false,
+    {"noir", "no colour, crushed blacks", true, true,
+     [](const Measures& l, const Measures& n) { return l.chroma < 2 && l.shadow_luma < n.shadow_luma - 15; }},
+    {"matte", "lifted blacks, softer colour", false, false,
      [](const Measures& l, const Measures& n) {
-         return l.chroma > 1.2 * n.chroma &&
-                l.highlight_luma - l.shadow_luma > n.highlight_luma - n.shadow_luma;
+         return l.shadow_luma > n.shadow_luma + 15 && l.chroma < 0.9 * n.chroma;
      }},
-    {"noir", "no colour, harder", true,
-     [](const Measures& l, const Measures& n) {
-         return l.chroma < 2 && l.highlight_luma - l.shadow_luma > n.highlight_luma - n.shadow_luma + 10;
-     }},
-    {"matte", "lifted blacks, softer colour", false,
-     [](const Measures& l, const Measures& n) { return l.shadow_luma > n.shadow_luma + 10 && l.chroma < 0.9 * n.chroma; }},
 };
 
 TEST(BuiltAssets, EveryLookHasAWideAndATallJpeg) {
@@ -184,21 +200,26 @@ TEST(BuiltAssets, EveryLookPreviewShowsWhatTheLookDoes) {
     EXPECT_EQ(std::size(kClaims) + 1, std::size(kLooks));
     for (const Shape& shape : kShapes) {
         const Measures none = measure(kDist / "looks" / (std::string("none-") + shape.name + ".jpg"));
-        // The scene itself is colourful, with a sun far brighter than the land.
+        // The scene itself is colourful, its greys neutral, the cloud far brighter than the legs.
         EXPECT_GT(none.chroma, 30) << shape.name;
-        EXPECT_GT(none.highlight_luma - none.shadow_luma, 120) << shape.name;
+        for (double c : {none.shadow_cast, none.mid_cast, none.light_cast}) EXPECT_NEAR(c, 0, 4) << shape.name;
+        EXPECT_GT(none.light_luma - none.shadow_luma, 150) << shape.name;
         for (const Claim& c : kClaims) {
             const Measures m = measure(kDist / "looks" / (std::string(c.look) + "-" + shape.name + ".jpg"));
             SCOPED_TRACE(std::string(c.look) + "-" + shape.name + " (" + c.says + ")");
-            EXPECT_TRUE(c.holds(m, none)) << "warmth " << m.warmth << " vs " << none.warmth << ", chroma " << m.chroma
-                                          << " vs " << none.chroma << ", shadows " << m.shadow_luma << "/"
-                                          << m.shadow_blue << " vs " << none.shadow_luma << "/" << none.shadow_blue
-                                          << ", highlights " << m.highlight_luma << "/" << m.highlight_warmth << " vs "
-                                          << none.highlight_luma << "/" << none.highlight_warmth;
+                        EXPECT_TRUE(c.holds(m, none)) << "chroma " << m.chroma << " vs " << none.chroma << "; shadows "
+                                          << m.shadow_luma << " cast " << m.shadow_cast << " vs " << none.shadow_luma
+                                          << " cast " << none.shadow_cast << "; mids cast " << m.mid_cast << " vs "
+                                          << none.mid_cast << "; lights " << m.light_luma << " cast " << m.light_cast
+                                          << " vs " << none.light_luma << " cast " << none.light_cast;
             if (c.dark_corners)
                 EXPECT_LT(m.corners, 0.85 * none.corners) << "corners " << m.corners << " vs " << none.corners;
             else
                 EXPECT_GT(m.corners, 0.93 * none.corners) << "corners " << m.corners << " vs " << none.corners;
+            if (c.grain)
+                EXPECT_GT(m.grain, 3 * none.grain) << "grain " << m.grain << " vs " << none.grain;
+            else
+                EXPECT_LT(m.grain, 1.6 * none.grain) << "grain " << m.grain << " vs " << none.grain;
         }
     }
 }
