@@ -332,7 +332,7 @@ try {
     const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
     const ids = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "Lumarro":/gm)].map((m) => m[1]);
     const icons = ids.map((id) => execFileSync("xprop", ["-id", id, "_NET_WM_ICON"], { encoding: "utf8" }));
-    assert(icons.some((t) => /^_NET_WM_ICON\(CARDINAL\) = 32, 32,/.test(t)), `windows ${ids.join(" ")}: ${icons.join(" | ").slice(0, 200)}`);
+    assert(icons.some((t) => /Icon \(32 x 32\)/.test(t)), `windows ${ids.join(" ")}: ${icons.join(" | ").slice(0, 200)}`);
   });
 } catch (e) {
   failed++;
