@@ -1,8 +1,8 @@
-// Renders the colour-look previews of the interface: one drawn scene (sky with a sun and a cloud, rolling land
-// with a stone, a figure in a red coat) graded through each look's own filter texts, exactly as the renderer applies them
-// at full strength (grade, then finish with the look's grain and vignette). Writes <look>-wide.jpg
-// (480 × 270) and <look>-tall.jpg (320 × 400) for every look of src/tables/looks.ts into the folder given.
-// ffmpeg runs in bit-exact mode, so the same table gives the same bytes.
+// Renders the colour-look previews of the interface: one drawn scene (sky with a sun and a cloud, rolling
+// land with a stone, a figure in a red coat) graded through each look's own filter texts, as the renderer
+// applies them at full strength (grade, then finish with the look's grain and vignette). Writes
+// <look>-wide.jpg (480 × 270) and <look>-tall.jpg (320 × 400) for every look of src/tables/looks.ts into the
+// folder given. ffmpeg runs in bit-exact mode, so the same table gives the same bytes.
 // Run: node scripts/look-previews.mjs <output folder>
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readdirSync, renameSync, rmSync } from "node:fs";
