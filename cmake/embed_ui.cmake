@@ -1,6 +1,7 @@
 # Builds the interface bundle with Vite and compiles it into the application.
 # The bundle goes to build/ui-dist; lumarro-embed turns it into a generated
-# source file that only the application executable links.
+# source file that only the application executable links. The pictures of
+# assets.cmake (favicons, logo, look previews) go into the bundle.
 
 # The window's own libraries: Brotli for the embedded files, cpp-httplib for
 # the loopback media server.
@@ -10,23 +11,20 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(lumarro_core PUBLIC PkgConfig::BROTLI PkgConfig::HTTPLIB)
 
-find_program(NPM_PROGRAM npm REQUIRED)
-
-set(UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 set(UI_STAMP ${CMAKE_BINARY_DIR}/ui-dist.stamp)
 set(UI_GENERATED ${CMAKE_BINARY_DIR}/generated/embedded_ui.cpp)
 
 file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
-  ${UI_DIR}/src/*.ts ${UI_DIR}/src/*.tsx ${UI_DIR}/src/*.css ${UI_DIR}/public/*)
+  ${UI_DIR}/src/*.ts ${UI_DIR}/src/*.tsx ${UI_DIR}/src/*.css)
 list(FILTER UI_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
 
 add_custom_command(
   OUTPUT ${UI_STAMP}
-  COMMAND sh -c "[ -d node_modules ] || ${NPM_PROGRAM} ci --no-audit --no-fund"
-  COMMAND ${NPM_PROGRAM} run --silent build -- --outDir ${UI_DIST} --emptyOutDir --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E env LUMARRO_ASSETS=${ASSETS_DIR}
+          ${NPM_PROGRAM} run --silent build -- --outDir ${UI_DIST} --emptyOutDir --logLevel warn
   COMMAND ${CMAKE_COMMAND} -E touch ${UI_STAMP}
-  DEPENDS ${UI_SOURCES} ${UI_DIR}/index.html ${UI_DIR}/package.json ${UI_DIR}/package-lock.json
+  DEPENDS ${UI_SOURCES} ${UI_DIR}/index.html ${UI_MODULES_STAMP} ${ASSET_OUTPUTS}
           ${UI_DIR}/vite.config.ts ${UI_DIR}/tsconfig.json
   WORKING_DIRECTORY ${UI_DIR}
   COMMENT "Building the interface bundle"

@@ -18,6 +18,7 @@
 #include "library/paths.hpp"
 #include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
+#include "platform/window_icon.hpp"
 
 // ---- a GInputStream over one byte range of a file ------------------------------
 
@@ -157,28 +158,13 @@ bool json_bool(const json::Value& args, std::string_view key) {
     return v && v->is_bool() && v->as_bool();
 }
 
-// The window's icon: 32 × 32 RGBA, a rounded square in the accent red with a
-// white play mark, drawn from code so that it needs no file at run time.
+// The window's icon: the logo's 32-pixel rendering, compiled in.
 GdkPixbuf* window_icon() {
-    constexpr int kSize = 32;
-    GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize);
-    guchar* px = gdk_pixbuf_get_pixels(icon);
-    int stride = gdk_pixbuf_get_rowstride(icon);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            guchar* p = px + y * stride + x * 4;
-            // Corners of radius 7 are transparent.
-            auto outside = [&](int cx, int cy) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) > 49; };
-            bool clear = (x < 7 && y < 7 && outside(7, 7)) || (x > 24 && y < 7 && outside(24, 7)) ||
-                         (x < 7 && y > 24 && outside(7, 24)) || (x > 24 && y > 24 && outside(24, 24));
-            // A triangle pointing right, from (12, 9) to (23, 16) to (12, 23).
-            bool mark = x >= 12 && x <= 23 && std::abs(y - 16) * 11 <= (23 - x) * 7;
-            p[0] = mark ? 255 : 229;
-            p[1] = mark ? 255 : 38;
-            p[2] = mark ? 255 : 43;
-            p[3] = clear ? 0 : 255;
-        }
-    }
+    std::span<const unsigned char> pixels = window_icon_rgba();
+    GBytes* bytes = g_bytes_new_static(pixels.data(), pixels.size());
+    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
+                                                kWindowIconSize, kWindowIconSize * 4);
+    g_bytes_unref(bytes);
     return icon;
 }
 

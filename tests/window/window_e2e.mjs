@@ -532,6 +532,30 @@ try {
       ]).then(done, e => done(String(e)));`, [outside]);
     assert(JSON.stringify(r) === "[403,403]", JSON.stringify(r));
   });
+
+  // The application's pictures: favicons and logo from the embedded bundle, the window icon on the X window.
+  await check("the favicons and the logo load, and the window carries its icon", async () => {
+    await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+    await waitFor(session, `const i = document.querySelector('#logo'); return !!i && i.complete && i.naturalWidth > 0`, "the logo");
+    const r = await run(session, `
+      const done = arguments[0];
+      const load = (href) => new Promise((ok) => {
+        const i = new Image();
+        i.onload = () => ok({ href, w: i.naturalWidth, h: i.naturalHeight });
+        i.onerror = () => ok({ href, error: true });
+        i.src = href;
+      });
+      const links = [...document.querySelectorAll('link[rel~="icon"]')].map((l) => l.getAttribute("href"));
+      const logo = document.querySelector('#logo');
+      Promise.all(links.map(load)).then((icons) => done({ icons, logo: [logo.getAttribute("src"), logo.naturalWidth] }));`);
+    assert(JSON.stringify(r.icons.map((i) => i.href)) === '["/favicon.png","/favicon.ico"]', JSON.stringify(r));
+    assert(r.icons[0].w === 512 && r.icons[0].h === 512 && !r.icons[1].error, JSON.stringify(r.icons));
+    assert(/^\/assets\/logo-[\w-]{8}\.png$/.test(r.logo[0]) && r.logo[1] === 1254, JSON.stringify(r.logo));
+    const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+    const ids = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "Lumarro":/gm)].map((m) => m[1]);
+    const icons = ids.map((id) => execFileSync("xprop", ["-id", id, "_NET_WM_ICON"], { encoding: "utf8" }));
+    assert(icons.some((t) => /Icon \(32 x 32\)/.test(t)), `windows ${ids.join(" ")}: ${icons.join(" | ").slice(0, 200)}`);
+  });
 } catch (e) {
   failed++;
   console.log(`not ok - the window session: ${e instanceof Error ? e.message : String(e)}`);

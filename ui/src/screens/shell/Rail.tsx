@@ -4,6 +4,7 @@ import { useStore } from "zustand";
 import { appStore } from "../../store/instance";
 import { RAIL_WIDTH, railItems, themeSwitch } from "../../store/navigation";
 import { cx } from "./kit";
+import logoUrl from "@generated/logo.png";
 
 const ICONS: Record<string, string> = {
     Dashboard: "M3 13h8V3H3zm10 8h8V11h-8zM3 21h8v-6H3zm10-18v6h8V3z",
@@ -28,9 +29,9 @@ export function Rail() {
                 title="Lumarro"
                 disabled={inWizard}
                 onClick={() => appStore.getState().setView("dashboard")}
-                className="mb-3 flex h-10 w-10 items-center justify-center rounded-xl bg-accent text-white disabled:opacity-60"
+                className="mb-3 flex h-10 w-10 items-center justify-center rounded-xl disabled:opacity-60"
             >
-                <svg viewBox="0 0 24 24" className="h-5 w-5" role="img" aria-label="Lumarro"><path d="M8 5v14l11-7z" fill="currentColor" /></svg>
+                <img id="logo" src={logoUrl} alt="Lumarro" className="h-10 w-10" draggable={false} />
             </button>
             {items.map((item) => (
                 <button
