@@ -7,7 +7,7 @@
 import type { CameraMove, Clip, DrawnClip, Project, Scene, Shot, WordTiming } from "../project/document";
 import { splitWords } from "../project/document";
 import { projectTimeline, sceneLength, shotLimits, timeShots, wordStarts, type TimelineItem } from "../project/timing";
-import { cardKind, DATA_FOOTAGE, WORDED_TREATMENTS } from "../tables/catalog";
+import { activeTreatment, captionsHidden, cardKind } from "../tables/catalog";
 import { lookFilters } from "../tables/looks";
 import { fittedTransitionMs, isDrawnWipe, isOverlapTransition, plainTransitionMs } from "../tables/transitions";
 import {
@@ -135,24 +135,10 @@ function firstShot(scene: Scene | undefined): Shot | undefined {
     return scene.shots && scene.shots.length > 0 ? scene.shots[0] : (scene as unknown as Shot);
 }
 
-type Treatment = { kind?: string; text?: string; kicker?: string; sub?: string; off?: boolean };
+type Treatment = { kind?: string };
 
 function treatmentOf(shot: Shot): Treatment | undefined {
-    const t = shot.photoTreatment as Treatment | undefined;
-    return t && t.off !== true && shot.visual !== undefined ? t : undefined;
-}
-
-const showsText = (t: Treatment) => !blank(t.text) || !blank(t.kicker) || !blank(t.sub);
-
-/** Whether the burned-in captions are dropped over a shot for the caption setting `overGraphics`. */
-export function captionsDropped(shot: Shot, overGraphics: string | undefined): boolean {
-    if (overGraphics === undefined || overGraphics === "show") return false;
-    if (shot.footage === "motion-graphic") return true;
-    const t = treatmentOf(shot);
-    const worded = t !== undefined && showsText(t);
-    if (worded && t!.kind !== undefined && WORDED_TREATMENTS.includes(t!.kind)) return true;
-    if (overGraphics !== "graphics") return false;
-    return DATA_FOOTAGE.includes(shot.footage) || worded;
+    return activeTreatment(shot) as Treatment | undefined;
 }
 
 const PACING_CAMERA: Record<string, number> = { documentary: 0.75, calm: 0.8, standard: 1, punchy: 1.3 };
@@ -361,7 +347,7 @@ function sceneEntries(project: Project, picked: Picked, sources: AssembleSources
             sourceInMs: 0,
             holdLast: false,
             durationMs: wholeMs(durationMs),
-            words: captionsDropped(shot, overGraphics) ? [] : shiftWords(words, startMs, durationMs),
+            words: captionsHidden(shot, overGraphics) ? [] : shiftWords(words, startMs, durationMs),
             origin: times.length > 1 ? `Scene ${n}, shot ${m + 1}` : `Scene ${n}`,
         };
         const tr = transitionInto(shot, durationMs);

@@ -66,8 +66,8 @@ export function fittedTransitionMs(id: string, previousMs: number, nextMs: numbe
     const room = Math.min(nextMs / 2, previousMs);
     if (!(room > 0)) return 0;
     if (isDrawnWipe(id)) return t.ms <= room ? t.ms : 0;
-    const ms = Math.round(Math.min(t.ms, room));
-    return ms < MIN_OVERLAP_MS ? 0 : ms;
+    const ms = Math.min(t.ms, room);
+    return ms < MIN_OVERLAP_MS ? 0 : Math.round(ms);
 }
 
 /** Length of the transition on a cut: 0 for a hard cut, the fitted length for overlapping kinds, else at most 350 ms and a third of the next shot. */
