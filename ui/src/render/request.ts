@@ -210,7 +210,7 @@ export interface RenderRequest {
     look?: LookSpec;
 }
 
-/** A time as the native reader takes it: rounded, never negative, 0 for anything not a number. */
+/** A time or count as the native reader takes it: rounded, never negative, 0 for anything not a number. */
 export function wholeMs(v: number): number {
     return Number.isFinite(v) ? Math.max(0, Math.round(v)) : 0;
 }
