@@ -4,6 +4,7 @@ import {
     cameraMove,
     cuesInWindow,
     frameSizeAt,
+    previewOptions,
     safeRenderName,
     spreadWords,
     subtitleScenes,
@@ -511,5 +512,10 @@ describe("subtitles and names", () => {
         ["16:9", 0.123, 236, 134],
     ])("frame of %s at scale %s", (aspect, scale, width, height) => {
         expect(frameSizeAt(aspect, scale)).toEqual({ width, height });
+    });
+
+    it("previews at half size and at most 30 fps", () => {
+        expect(previewOptions({ aspectRatio: "9:16", fps: 60 })).toEqual({ width: 540, height: 960, fps: 30 });
+        expect(previewOptions({ aspectRatio: "16:9", fps: 24 })).toEqual({ width: 960, height: 540, fps: 24 });
     });
 });

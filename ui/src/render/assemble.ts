@@ -98,6 +98,11 @@ export function frameSizeAt(aspectRatio: string, scale: number): { width: number
     return { width: side(w), height: side(h) };
 }
 
+/** The frame size and rate of the timeline's half-size preview renders. */
+export function previewOptions(project: Pick<Project, "aspectRatio" | "fps">): { width: number; height: number; fps: number } {
+    return { ...frameSizeAt(project.aspectRatio, 0.5), fps: Math.min(30, project.fps) };
+}
+
 /** The subtitles file beside a video: the file name's last extension replaced by ".srt". */
 export function subtitlesPath(videoPath: string): string {
     const slash = Math.max(videoPath.lastIndexOf("/"), videoPath.lastIndexOf("\\"));

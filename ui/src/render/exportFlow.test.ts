@@ -2,6 +2,10 @@ import { describe, expect, it } from "vitest";
 import {
     clockText,
     defaultRenderPath,
+    easeProgress,
+    exportEnabled,
+    exportSubtitle,
+    progressDisplay,
     encoderLine,
     exportHeading,
     ExportFlow,
@@ -335,5 +339,39 @@ describe("export texts", () => {
         expect(await defaultRenderPath(failing, { id: "p", title: "" })).toBe("video.mp4");
         expect(await defaultRenderPath(failing, { id: "p", title: "a/b" })).toBe("a_b.mp4");
         expect(await defaultRenderPath(async (_i, n) => `/r/${n}.mp4`, { id: "p", title: "  " })).toBe("/r/video.mp4");
+    });
+});
+
+describe("progress display", () => {
+    it("eases towards the latest value and snaps when close", () => {
+        expect(easeProgress(0, 1)).toBeCloseTo(0.12);
+        expect(easeProgress(0.5, 0.5004)).toBe(0.5004);
+        let shown = 0;
+        for (let i = 0; i < 200; i++) shown = easeProgress(shown, 0.75);
+        expect(shown).toBe(0.75);
+    });
+
+    it.each([
+        [null, "—", 2],
+        [0.004, "0%", 2],
+        [0.999, "99%", 99.9],
+        [1, "100%", 100],
+    ])("shows %s as %s", (shown, text, bar) => {
+        expect(progressDisplay(shown)).toEqual({ text, barPercent: expect.closeTo(bar, 6) });
+    });
+
+    it("describes the video under the header", () => {
+        expect(exportSubtitle("16:9", undefined, 30, 0)).toBe("16:9 · 30 fps");
+        expect(exportSubtitle("9:16", { width: 1080, height: 1920 }, 24, 95_000)).toBe("9:16 · 1080 × 1920 · 24 fps · 1:35 long");
+    });
+
+    it("offers Export MP4 once a shot has a picture or is a card", () => {
+        const p = fixture();
+        expect(exportEnabled(p)).toBe(true);
+        for (const s of p.scenes) s.shots = [{ id: "x", footage: "ai-image", visualPrompt: "", weight: 1 }];
+        expect(exportEnabled(p)).toBe(false);
+        p.scenes[1]!.shots = [{ id: "c", footage: "motion-graphic", visualPrompt: "", weight: 1 }];
+        expect(exportEnabled(p)).toBe(true);
+        expect(exportEnabled({ ...p, scenes: [] })).toBe(false);
     });
 });

@@ -3,6 +3,7 @@
 // dialogs and clock, so the dialog only draws its state.
 
 import type { Project } from "../project/document";
+import { sceneShots } from "../project/timing";
 import { assembleRequest, frameSizeAt, safeRenderName, subtitlesPath, subtitleScenes, type AssembleSources } from "./assemble";
 import type { RenderRequest } from "./request";
 
@@ -141,6 +142,35 @@ export function minimizeHint(req: RenderRequest): string {
     return total > 20 * 60_000
         ? "Long videos take a while. You can minimize the app — progress shows on the taskbar."
         : "You can minimize the app — progress shows on the taskbar.";
+}
+
+/** The shown progress moved 12 % of the way to the latest value, snapped when the gap is under 0.0005. */
+export function easeProgress(shown: number, target: number): number {
+    const gap = target - shown;
+    return Math.abs(gap) < 0.0005 ? target : shown + gap * 0.12;
+}
+
+/** The percentage and bar width of the shown progress: "—" before the first value, the bar at least 2 % wide. */
+export function progressDisplay(shown: number | null): { text: string; barPercent: number } {
+    if (shown === null) return { text: "—", barPercent: 2 };
+    const p = Math.max(0, Math.min(1, shown));
+    return { text: `${Math.floor(p * 100)}%`, barPercent: Math.max(2, p * 100) };
+}
+
+/** The line under the header: aspect ratio, frame size once known, frame rate and length. */
+export function exportSubtitle(aspectRatio: string, size: { width: number; height: number } | undefined, fps: number, lengthMs: number): string {
+    const parts = [aspectRatio];
+    if (size) parts.push(`${size.width} × ${size.height}`);
+    parts.push(`${fps} fps`);
+    if (lengthMs > 0) parts.push(`${clockText(lengthMs)} long`);
+    return parts.join(" · ");
+}
+
+/** Export MP4 is offered once some shot has a picture or is a motion graphic. */
+export function exportEnabled(project: Pick<Project, "scenes" | "sourceMode">): boolean {
+    return project.scenes.some((scene) =>
+        sceneShots(scene, project.sourceMode).some((s) => s.footage === "motion-graphic" || (s.visual !== undefined && s.visual.path.trim() !== "")),
+    );
 }
 
 /** The default file of the save dialog: the native render path, else a cleaned name with the extension. */
