@@ -244,6 +244,7 @@ export class ExportFlow {
     state: ExportState;
     private request?: RenderRequest;
     private cancelSent = false;
+    private started = false;
     private unlisten: (() => void)[] = [];
 
     constructor(
@@ -277,6 +278,8 @@ export class ExportFlow {
 
     /** Runs the export from the start: preparation, check, save dialog and render. */
     async start(): Promise<void> {
+        if (this.started) return;
+        this.started = true;
         if (!this.deps.inWindow()) return this.set({ phase: "error", error: OUTSIDE_WINDOW });
         try {
             await this.deps.prepare?.((status, done, total) => this.set({ status, detail: `${done} of ${total}` }));
