@@ -182,6 +182,20 @@ describe("narration", () => {
         expect(r.narrationClips).toHaveLength(2);
     });
 
+    it("starts the recording after the hook, whose video picture plays from its own offset", () => {
+        const p = voiced([[0, 3000, 3000], [3000, 2000, 2000]]);
+        p.scenes[0]!.shots = [
+            shot("s1", { hook: HOOK, hookClip: { path: "/h.webm", key: "k" }, sourceInMs: 1500, visual: { kind: "video", source: "stock", path: "/v.mp4" } }),
+        ];
+        const r = assembleRequest(p, SIZE);
+        expect(r.narration).toMatchObject({ sourceInMs: 0, startMs: 4000 });
+        expect(r.scenes[0]).toMatchObject({ origin: "Opening hook", visualPath: "/v.mp4", visualKind: "video", sourceInMs: 1500 });
+        const drawn = assembleRequest(p, { ...SIZE, sources: { isCurrent: () => true } });
+        expect(drawn.scenes[0]).toMatchObject({ visualPath: "/h.webm", visualKind: "video", sourceInMs: 0 });
+        p.scenes[0]!.shots[0]!.hook = { ...HOOK, off: true };
+        expect(assembleRequest(p, SIZE).scenes.map((s) => s.origin)).toEqual(["Scene 1", "Scene 2"]);
+    });
+
     it("lists unvoiced scenes when clips are sent", () => {
         const p = voiced([[0, 3000, 3000], [3100, 2000, 2000]]);
         p.scenes.push(scene(3, 2000));
