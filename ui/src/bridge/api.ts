@@ -4,9 +4,13 @@
 
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
+import type { EncoderNotice, RenderProblem, RenderProgress } from "../render/exportFlow";
+import type { RenderRequest } from "../render/request";
+import type { CapCutAnswer, CapCutRequest } from "../render/capcutExport";
 import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl } from "./native";
 
 export { assetUrl, inWindow, listen, logError, logLine, mediaUrl };
+export type { EncoderNotice, RenderProgress };
 
 /** The page-wide event sent after a service key was stored or removed. */
 export const KEYS_CHANGED = "keychain-changed";
@@ -195,15 +199,23 @@ export const avatar = {
 export const media = { import: (projectId: string, srcPath: string) => invoke("media_import", { projectId, srcPath }) };
 
 export const render = {
-  video: req("render_video"),
-  check: req("render_check"),
+  video: (request: RenderRequest) => invoke<string>("render_video", { req: request }),
+  check: (request: RenderRequest) => invoke<RenderProblem[]>("render_check", { req: request }),
   missingFiles: (paths: string[]) => invoke<string[]>("render_missing_files", { paths }),
   scratchMp4: () => invoke<string>("render_scratch_mp4"),
   cancel: () => invoke("render_cancel"),
-  subtitles: (scenes: unknown, path: string) => invoke("render_subtitles", { scenes, path }),
+  /** The number of subtitle cues written; 0 when there was nothing to write. */
+  subtitles: (scenes: unknown, path: string) => invoke<number>("render_subtitles", { scenes, path }),
 };
 
-export const capcut = { status: () => invoke("capcut_status"), export: req("capcut_export") };
+export interface CapCutStatus {
+  draftDir: string | null;
+  appVersion: string | null;
+}
+export const capcut = {
+  status: () => invoke<CapCutStatus>("capcut_status"),
+  export: (r: CapCutRequest) => invoke<CapCutAnswer>("capcut_export", { req: r }),
+};
 
 export const gpu = {
   status: (refresh = false) => invoke("gpu_status", { refresh }),
@@ -221,17 +233,6 @@ export const updates = {
   install: (path: string) => invoke("update_install", { path }),
 };
 
-export interface RenderProgress {
-  phase: string;
-  value: number;
-  message: string;
-  detail?: string;
-}
-export interface EncoderNotice {
-  label: string;
-  hardware: boolean;
-  device?: string;
-}
 export interface VoiceoverProgress {
   phase: string;
   value: number;

@@ -91,23 +91,30 @@ export const WORDED_TREATMENTS = [
 export interface CaptionShot {
     footage?: string;
     visual?: unknown;
-    photoTreatment?: { kind?: string; text?: string; kicker?: string; sub?: string; off?: boolean; [k: string]: unknown };
+    photoTreatment?: Record<string, unknown>;
 }
 
-function treatmentHasWords(t: NonNullable<CaptionShot["photoTreatment"]>): boolean {
-    return [t.text, t.kicker, t.sub].some((v) => typeof v === "string" && v.trim() !== "");
-}
+const blankText = (v: unknown) => typeof v !== "string" || v.trim() === "";
 
-/** Whether a shot's burned-in captions are hidden under its graphics for the caption setting `overGraphics`. */
-export function captionsHidden(shot: CaptionShot, overGraphics: string): boolean {
-    if (overGraphics === "show") return false;
-    if (shot.footage === "motion-graphic") return true;
+/** The photo treatment of a shot when it is on and has a picture to treat. */
+export function activeTreatment(shot: CaptionShot): Record<string, unknown> | undefined {
     const t = shot.photoTreatment;
-    const treatmentOn = t !== undefined && t.off !== true && shot.visual !== undefined;
-    if (treatmentOn && t!.kind !== undefined && WORDED_TREATMENTS.includes(t!.kind)) return true;
-    if (overGraphics === "cards") return false;
-    if (shot.footage !== undefined && DATA_FOOTAGE.includes(shot.footage)) return true;
-    return treatmentOn && treatmentHasWords(t!);
+    return t !== undefined && t.off !== true && shot.visual !== undefined ? t : undefined;
+}
+
+/**
+ * Whether a shot's burned-in captions are dropped under its graphics for the caption setting `overGraphics`:
+ * never when it is unset or "show"; over cards and over treatments that carry their words on screen (and show
+ * some); with "graphics" also over data footage and any other treatment that shows words.
+ */
+export function captionsHidden(shot: CaptionShot, overGraphics: string | undefined): boolean {
+    if (overGraphics === undefined || overGraphics === "" || overGraphics === "show") return false;
+    if (shot.footage === "motion-graphic") return true;
+    const t = activeTreatment(shot);
+    const worded = t !== undefined && (!blankText(t.text) || !blankText(t.kicker) || !blankText(t.sub));
+    if (worded && typeof t!.kind === "string" && WORDED_TREATMENTS.includes(t!.kind)) return true;
+    if (overGraphics !== "graphics") return false;
+    return (shot.footage !== undefined && DATA_FOOTAGE.includes(shot.footage)) || worded;
 }
 
 export const ARROW_POSITIONS = [

@@ -136,7 +136,7 @@ describe("catalogues", () => {
     });
 
     it("hides captions under graphics as the setting says", () => {
-        const worded = { visual: {}, photoTreatment: { kind: "headline" } };
+        const worded = { visual: {}, photoTreatment: { kind: "headline", kicker: "Now" } };
         const framed = { visual: {}, photoTreatment: { kind: "print", text: "1969" } };
         expect(captionsHidden({ footage: "motion-graphic" }, "show")).toBe(false);
         expect(captionsHidden({ footage: "motion-graphic" }, "cards")).toBe(true);
@@ -144,6 +144,7 @@ describe("catalogues", () => {
         expect(captionsHidden({ ...worded, photoTreatment: { kind: "headline", off: true } }, "cards")).toBe(false);
         expect(captionsHidden({ footage: "chart" }, "cards")).toBe(false);
         expect(captionsHidden({ footage: "chart" }, "graphics")).toBe(true);
+        expect(captionsHidden({ visual: {}, photoTreatment: { kind: "headline", text: " " } }, "cards")).toBe(false);
         expect(captionsHidden(framed, "cards")).toBe(false);
         expect(captionsHidden(framed, "graphics")).toBe(true);
         expect(cardKind("nope")).toBe("statement");

@@ -1,0 +1,44 @@
+// The export, subtitles and CapCut flows wired to the native commands, events, dialogs and window of the desktop app.
+
+import { capcut, events, inWindow, logLine, projects, render } from "../bridge/api";
+import { appWindow, dialogs } from "../bridge/dialogs";
+import type { CapCutDeps } from "./capcutExport";
+import type { ExportDeps } from "./exportFlow";
+import type { SubtitlesDeps } from "./subtitlesExport";
+
+const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
+
+/** The export dialog's commands; `finished` records the render in the project. */
+export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
+    return {
+        inWindow,
+        check: (req) => render.check(req),
+        renderPath: (id, name) => projects.renderPath(id, name),
+        saveDialog: (defaultPath) => dialogs.save({ defaultPath, filters: [{ name: "MP4 Video", extensions: ["mp4"] }] }),
+        renderVideo: (req) => render.video(req),
+        cancel: () => render.cancel(),
+        onProgress: (fn) => events.renderProgress(fn),
+        onEncoder: (fn) => events.renderEncoder(fn),
+        saveSubtitles: (scenes, path) => render.subtitles(scenes, path),
+        finished,
+        hasFocus: () => (typeof document === "undefined" ? true : document.hasFocus()),
+        requestAttention: () => ignore(appWindow.requestUserAttention()),
+        // The window can show a value or nothing; a bar without a value shows nothing.
+        setTaskbar: (v) => ignore(appWindow.setProgressBar(typeof v === "number" ? v : null)),
+        now: () => Date.now(),
+    };
+}
+
+export function windowSubtitlesDeps(): SubtitlesDeps {
+    return {
+        renderPath: (id, name) => projects.renderPath(id, name),
+        saveDialog: (defaultPath) => dialogs.save({ defaultPath, filters: [{ name: "Subtitles", extensions: ["srt"] }] }),
+        write: (scenes, path) => render.subtitles(scenes, path),
+        log: (line) => logLine("warn", line),
+        setTimer: (fn, ms) => void setTimeout(fn, ms),
+    };
+}
+
+export function windowCapCutDeps(): CapCutDeps {
+    return { exportDraft: (r) => capcut.export(r) };
+}
