@@ -1,4 +1,4 @@
-#include "keychain/commands.hpp"
+#include "commands/keychain.hpp"
 
 #include <fmt/format.h>
 

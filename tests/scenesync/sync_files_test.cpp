@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;

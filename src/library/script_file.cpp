@@ -1,4 +1,4 @@
-#include "commands/script.hpp"
+#include "library/script_file.hpp"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace lumarro {

@@ -1,4 +1,4 @@
-#include "commands/visuals.hpp"
+#include "library/visual_files.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,7 +15,7 @@
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "commands/graphic.hpp"
+#include "motion/graphic_job.hpp"
 
 #include <fmt/format.h>
 

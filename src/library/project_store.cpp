@@ -1,4 +1,4 @@
-#include "commands/project.hpp"
+#include "library/project_store.hpp"
 
 #include <fmt/format.h>
 

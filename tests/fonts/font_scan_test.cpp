@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "commands/fonts.hpp"
+#include "fonts/font_scan.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "commands/fonts.hpp"
+#include "fonts/font_scan.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,7 +15,7 @@
 #include "platform/atomic_file.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 #include "platform/known_folders.hpp"
 
 namespace fs = std::filesystem;

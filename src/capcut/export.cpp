@@ -1,4 +1,4 @@
-#include "commands/capcut.hpp"
+#include "capcut/export.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "commands/voiceover.hpp"
+#include "voiceover/audio_files.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include "core/utf8.hpp"
 #include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
-#include "commands/visuals.hpp"
+#include "library/visual_files.hpp"
 
 namespace fs = std::filesystem;
 

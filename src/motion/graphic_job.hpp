@@ -10,7 +10,7 @@
 
 #include "app/dispatcher.hpp"
 #include "core/result.hpp"
-#include "commands/visuals.hpp"
+#include "library/visual_files.hpp"
 
 namespace lumarro {
 

@@ -1,4 +1,4 @@
-#include "commands/render_check.hpp"
+#include "render/preflight.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

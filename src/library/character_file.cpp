@@ -1,4 +1,4 @@
-#include "commands/avatar.hpp"
+#include "library/character_file.hpp"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;

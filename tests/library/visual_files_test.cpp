@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "commands/visuals.hpp"
+#include "library/visual_files.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;

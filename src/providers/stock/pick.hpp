@@ -9,7 +9,7 @@
 
 #include "app/dispatcher.hpp"
 #include "core/result.hpp"
-#include "commands/visuals.hpp"
+#include "library/visual_files.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
 

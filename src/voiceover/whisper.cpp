@@ -1,4 +1,4 @@
-#include "commands/whisper.hpp"
+#include "voiceover/whisper.hpp"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include "core/utf8.hpp"
 #include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
-#include "commands/visuals.hpp"
-#include "commands/voiceover.hpp"
+#include "library/visual_files.hpp"
+#include "voiceover/audio_files.hpp"
 #include "keychain/keys.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "snap/snap.hpp"

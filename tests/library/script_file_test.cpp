@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "commands/avatar.hpp"
-#include "commands/script.hpp"
+#include "library/character_file.hpp"
+#include "library/script_file.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;

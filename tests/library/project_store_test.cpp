@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/library_root.hpp"
-#include "commands/project.hpp"
+#include "library/project_store.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {

@@ -1,4 +1,4 @@
-#include "commands/support.hpp"
+#include "support/report.hpp"
 
 #include <sys/stat.h>
 #include <sys/utsname.h>

@@ -1,4 +1,4 @@
-#include "commands/stock.hpp"
+#include "providers/stock/pick.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +13,7 @@
 #include "core/utf8.hpp"
 #include "ass/text.hpp"
 #include "library/paths.hpp"
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 #include "json/read.hpp"
 #include "providers/cancel.hpp"
 #include "providers/http.hpp"

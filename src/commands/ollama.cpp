@@ -1,4 +1,4 @@
-#include "commands/llm.hpp"
+#include "commands/ollama.hpp"
 
 #include "providers/ollama.hpp"
 

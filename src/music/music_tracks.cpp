@@ -1,11 +1,11 @@
-#include "commands/shell.hpp"
+#include "music/music_tracks.hpp"
 
 #include <fmt/format.h>
 
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
-#include "commands/scenesync.hpp"
-#include "commands/visuals.hpp"
+#include "scenesync/sync_files.hpp"
+#include "library/visual_files.hpp"
 #include "providers/stock/sources.hpp"
 #include "sfx/library.hpp"
 

@@ -1,4 +1,4 @@
-#include "commands/scenesync.hpp"
+#include "scenesync/sync_files.hpp"
 
 #include <sys/stat.h>
 #include <unicode/uchar.h>
