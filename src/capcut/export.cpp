@@ -454,21 +454,4 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
     return answer;
 }
 
-void register_capcut_commands(Dispatcher& d) {
-    d.set_handler("capcut_status", [](CommandContext&) -> Result<json::Out> {
-        return run_blocking([]() -> Result<json::Out> {
-            json::Out answer = json::Out::object();
-            auto dir = capcut::capcut_drafts_dir();
-            answer["draftDir"] = dir ? json::Out(path_text(*dir)) : json::Out(nullptr);
-            answer["appVersion"] = dir ? json::Out(capcut::capcut_identity(*dir).app_version) : json::Out(nullptr);
-            return answer;
-        });
-    });
-    d.set_handler("capcut_export", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<CapCutExportRequest>("req"));
-        Host& host = c.host();
-        return run_blocking([&]() -> Result<json::Out> { return export_capcut_draft(host, std::move(req)); });
-    });
-}
-
 }  // namespace lumarro

@@ -64,6 +64,4 @@ bool register_in_project_list(const std::filesystem::path& drafts_dir, const std
 
 Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req);
 
-void register_capcut_commands(Dispatcher& d);
-
 }  // namespace lumarro

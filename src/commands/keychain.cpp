@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "core/runtime.hpp"
 #include "keychain/keys.hpp"
 
@@ -20,7 +19,7 @@ Result<keychain::KeyEntry> checked_entry(std::string_view name) {
     return keychain::key_entry(name);
 }
 
-Result<json::Out> keychain_status(const std::vector<std::string>& keys) {
+Result<json::Out> key_status(const std::vector<std::string>& keys) {
     json::Out list = json::Out::array();
     for (const auto& name : keys) {
         keychain::KeyEntry entry = LUM_TRY(checked_entry(name));
@@ -32,7 +31,7 @@ Result<json::Out> keychain_status(const std::vector<std::string>& keys) {
     return list;
 }
 
-Result<json::Out> keychain_has(const std::string& name) {
+Result<json::Out> has_key(const std::string& name) {
     keychain::KeyEntry entry = LUM_TRY(checked_entry(name));
     auto value = entry.read();
     if (value) {
@@ -43,7 +42,7 @@ Result<json::Out> keychain_has(const std::string& name) {
     return fail(fmt::format("failed to read key: {}", value.error().text));
 }
 
-Result<json::Out> keychain_get(const std::string& name) {
+Result<json::Out> get_key(const std::string& name) {
     keychain::KeyEntry entry = LUM_TRY(checked_entry(name));
     auto value = entry.read();
     if (value) {
@@ -55,7 +54,7 @@ Result<json::Out> keychain_get(const std::string& name) {
     return fail(fmt::format("failed to read key: {}", value.error().text));
 }
 
-Result<json::Out> keychain_set(const std::string& name, const std::string& value) {
+Result<json::Out> set_key(const std::string& name, const std::string& value) {
     LUM_CHECK(keychain::check_key_name(name));
     if (keychain::trim_white(value).empty()) return fail("value is empty");
     keychain::KeyEntry entry = LUM_TRY(keychain::key_entry(name));
@@ -64,7 +63,7 @@ Result<json::Out> keychain_set(const std::string& name, const std::string& value
     return json::Out(nullptr);
 }
 
-Result<json::Out> keychain_delete(const std::string& name) {
+Result<json::Out> delete_key(const std::string& name) {
     keychain::KeyEntry entry = LUM_TRY(checked_entry(name));
     auto removed = entry.remove();
     if (removed || removed.error().kind == StoreErrorKind::NoEntry) return json::Out(nullptr);
@@ -73,31 +72,37 @@ Result<json::Out> keychain_delete(const std::string& name) {
 
 }  // namespace
 
-void register_keychain_commands(Dispatcher& d) {
-    d.set_handler("keychain_status", [](CommandContext& c) -> Result<json::Out> {
-        auto keys = LUM_TRY(c.arg<std::vector<std::string>>("keys"));
-        if (keys.empty()) return json::Out::array();
-        return run_blocking([&]() { return keychain_status(keys); });
-    });
-    d.set_handler("keychain_has", [](CommandContext& c) -> Result<json::Out> {
-        auto key = LUM_TRY(c.arg<std::string>("key"));
-        return run_blocking([&]() { return keychain_has(key); });
-    });
-    d.set_handler("keychain_get", [](CommandContext& c) -> Result<json::Out> {
-        auto key = LUM_TRY(c.arg<std::string>("key"));
-        return run_blocking([&]() { return keychain_get(key); });
-    });
-    d.set_handler("keychain_set", [](CommandContext& c) -> Result<json::Out> {
-        auto key = LUM_TRY(c.arg<std::string>("key"));
-        auto value = LUM_TRY(c.arg<std::string>("value"));
-        auto answer = run_blocking([&]() { return keychain_set(key, value); });
-        keychain::wipe(value);
-        return answer;
-    });
-    d.set_handler("keychain_delete", [](CommandContext& c) -> Result<json::Out> {
-        auto key = LUM_TRY(c.arg<std::string>("key"));
-        return run_blocking([&]() { return keychain_delete(key); });
-    });
+}  // namespace lumarro
+
+namespace lumarro::commands {
+
+Result<json::Out> keychain_delete(CommandContext& c) {
+    auto key = LUM_TRY(c.arg<std::string>("key"));
+    return run_blocking([&]() { return delete_key(key); });
 }
 
-}  // namespace lumarro
+Result<json::Out> keychain_get(CommandContext& c) {
+    auto key = LUM_TRY(c.arg<std::string>("key"));
+    return run_blocking([&]() { return get_key(key); });
+}
+
+Result<json::Out> keychain_has(CommandContext& c) {
+    auto key = LUM_TRY(c.arg<std::string>("key"));
+    return run_blocking([&]() { return has_key(key); });
+}
+
+Result<json::Out> keychain_set(CommandContext& c) {
+    auto key = LUM_TRY(c.arg<std::string>("key"));
+    auto value = LUM_TRY(c.arg<std::string>("value"));
+    auto answer = run_blocking([&]() { return set_key(key, value); });
+    keychain::wipe(value);
+    return answer;
+}
+
+Result<json::Out> keychain_status(CommandContext& c) {
+    auto keys = LUM_TRY(c.arg<std::vector<std::string>>("keys"));
+    if (keys.empty()) return json::Out::array();
+    return run_blocking([&]() { return key_status(keys); });
+}
+
+}  // namespace lumarro::commands

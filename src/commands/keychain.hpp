@@ -1,13 +1,15 @@
 #pragma once
-// The keychain commands: which provider keys have a value, whether one has,
-// read, store and delete one. Each runs its credential-store calls as one job
-// on the blocking pool and writes no log lines (values never leave the job
-// except as the answer of keychain_get).
+// The keychain_* commands: the page's access to the API keys in the system's
+// credential store. Values are wiped from memory once answered.
 
-namespace lumarro {
+#include "commands/command_context.hpp"
 
-class Dispatcher;
+namespace lumarro::commands {
 
-void register_keychain_commands(Dispatcher& d);
+Result<json::Out> keychain_delete(CommandContext& c);
+Result<json::Out> keychain_get(CommandContext& c);
+Result<json::Out> keychain_has(CommandContext& c);
+Result<json::Out> keychain_set(CommandContext& c);
+Result<json::Out> keychain_status(CommandContext& c);
 
-}  // namespace lumarro
+}  // namespace lumarro::commands

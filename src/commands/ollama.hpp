@@ -1,12 +1,10 @@
 #pragma once
-// Commands of the language-model family that this module answers: the list of
-// models that the local Ollama server has pulled.
+// The ollama_* commands: the models of the local Ollama service.
 
-#include "app/dispatcher.hpp"
+#include "commands/command_context.hpp"
 
-namespace lumarro {
+namespace lumarro::commands {
 
-// ollama_list_models.
-void register_llm_commands(Dispatcher& d);
+Result<json::Out> ollama_list_models(CommandContext& c);
 
-}  // namespace lumarro
+}  // namespace lumarro::commands

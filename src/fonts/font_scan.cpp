@@ -212,13 +212,4 @@ Result<std::vector<FontInfo>> scan_fonts(Host& host) {
     return scan_fonts_in(*dir);
 }
 
-void register_font_commands(Dispatcher& d) {
-    d.set_handler("list_fonts", [](CommandContext& c) -> Result<json::Out> {
-        auto fonts = LUM_TRY(run_blocking([&] { return scan_fonts(c.host()); }));
-        json::Out out = json::Out::array();
-        for (const auto& f : fonts) out.push_back(to_json(f));
-        return out;
-    });
-}
-
 }  // namespace lumarro

@@ -41,7 +41,4 @@ Result<std::vector<FontInfo>> scan_fonts_in(const std::filesystem::path& dir);
 // scan_fonts_in(fonts_dir(host)); an empty list when there is no fonts folder.
 Result<std::vector<FontInfo>> scan_fonts(Host& host);
 
-// list_fonts.
-void register_font_commands(Dispatcher& d);
-
 }  // namespace lumarro

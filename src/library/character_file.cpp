@@ -49,18 +49,4 @@ Status character_file_save(const std::string& path, const std::string& text) {
     return {};
 }
 
-void register_avatar_commands(Dispatcher& d) {
-    d.set_handler("character_file_read", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        LUM_CHECK(check_character_path(path));
-        return json::Out(LUM_TRY(run_blocking([&] { return character_file_read(path); })));
-    });
-    d.set_handler("character_file_save", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        auto text = LUM_TRY(c.arg<std::string>("text"));
-        LUM_CHECK(run_blocking([&] { return character_file_save(path, text); }));
-        return nullptr;
-    });
-}
-
 }  // namespace lumarro

@@ -22,6 +22,4 @@ Result<std::string> character_file_read(const std::string& path);
 // failed save leaves the earlier file as it was.
 Status character_file_save(const std::string& path, const std::string& text);
 
-void register_avatar_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -121,41 +121,4 @@ Result<std::string> project_render_path(std::string_view id, std::string_view na
     return path_text(LUM_TRY(project_subdir(id, "renders")) / file);
 }
 
-void register_project_commands(Dispatcher& d) {
-    register_library_commands(d);
-    d.set_handler("project_save", [](CommandContext& c) -> Result<json::Out> {
-        auto id = LUM_TRY(c.arg<std::string>("id"));
-        auto project = LUM_TRY(c.arg<json::Value>("project"));
-        auto summary = LUM_TRY(c.arg<json::Value>("summary"));
-        uint64_t seq = c.sequence();
-        LUM_CHECK(run_blocking([&]() { return project_save(id, project, summary, seq); }));
-        return nullptr;
-    });
-    d.set_handler("project_load", [](CommandContext& c) -> Result<json::Out> {
-        auto id = LUM_TRY(c.arg<std::string>("id"));
-        return json::to_json(LUM_TRY(run_blocking([&]() { return project_load(id); })));
-    });
-    d.set_handler("project_list", [](CommandContext&) -> Result<json::Out> {
-        auto list = LUM_TRY(run_blocking([]() -> Result<std::vector<json::Value>> { return project_list(); }));
-        json::Out out = json::Out::array();
-        for (const auto& v : list) out.push_back(json::to_json(v));
-        return out;
-    });
-    d.set_handler("project_delete", [](CommandContext& c) -> Result<json::Out> {
-        auto id = LUM_TRY(c.arg<std::string>("id"));
-        uint64_t seq = c.sequence();
-        LUM_CHECK(run_blocking([&]() { return project_delete(id, seq); }));
-        return nullptr;
-    });
-    d.set_handler("project_dir_path", [](CommandContext& c) -> Result<json::Out> {
-        auto id = LUM_TRY(c.arg<std::string>("id"));
-        return LUM_TRY(run_blocking([&]() { return project_dir_path(id); }));
-    });
-    d.set_handler("project_render_path", [](CommandContext& c) -> Result<json::Out> {
-        auto id = LUM_TRY(c.arg<std::string>("id"));
-        auto name = LUM_TRY(c.arg<std::string>("name"));
-        return LUM_TRY(run_blocking([&]() { return project_render_path(id, name); }));
-    });
-}
-
 }  // namespace lumarro

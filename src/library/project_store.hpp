@@ -13,8 +13,6 @@
 
 namespace lumarro {
 
-class Dispatcher;
-
 // The file form: sorted keys, two blanks of indentation, no final line break.
 Result<std::string> encode_json_file(const json::Value& value);
 
@@ -38,9 +36,5 @@ std::vector<json::Value> project_list();
 Status project_delete(std::string_view id, uint64_t sequence = 0);
 Result<std::string> project_dir_path(std::string_view id);
 Result<std::string> project_render_path(std::string_view id, std::string_view name);
-
-// The commands of the project store: the project documents and the library
-// root.
-void register_project_commands(Dispatcher& d);
 
 }  // namespace lumarro

@@ -35,11 +35,4 @@ Result<std::string> script_read(const std::string& path) {
     return std::string(text);
 }
 
-void register_script_commands(Dispatcher& d) {
-    d.set_handler("script_read", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        return json::Out(LUM_TRY(run_blocking([&] { return script_read(path); })));
-    });
-}
-
 }  // namespace lumarro

@@ -16,6 +16,4 @@ inline constexpr uint64_t kScriptSizeLimit = 8'388'608;
 // Blocks; commands run it on the blocking pool.
 Result<std::string> script_read(const std::string& path);
 
-void register_script_commands(Dispatcher& d);
-
 }  // namespace lumarro

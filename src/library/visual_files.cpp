@@ -257,30 +257,4 @@ Status reference_remove(const std::string& project_id, const std::string& path) 
     return {};
 }
 
-void register_visual_commands(Dispatcher& d) {
-    d.set_handler("reference_import", [](CommandContext& c) -> Result<json::Out> {
-        auto project = LUM_TRY(c.arg<std::string>("projectId"));
-        auto src = LUM_TRY(c.arg<std::string>("srcPath"));
-        auto name = LUM_TRY(c.arg<std::string>("name"));
-        return json::Out(LUM_TRY(run_blocking([&] { return reference_import(project, src, name); })));
-    });
-    d.set_handler("reference_remove", [](CommandContext& c) -> Result<json::Out> {
-        auto project = LUM_TRY(c.arg<std::string>("projectId"));
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        LUM_CHECK(reference_remove(project, path));
-        return nullptr;
-    });
-    d.set_handler("media_import", [](CommandContext& c) -> Result<json::Out> {
-        auto project = LUM_TRY(c.arg<std::string>("projectId"));
-        auto src = LUM_TRY(c.arg<std::string>("srcPath"));
-        return to_json(LUM_TRY(run_blocking([&] { return media_import(project, src); })));
-    });
-    d.set_handler("visual_import", [](CommandContext& c) -> Result<json::Out> {
-        auto project = LUM_TRY(c.arg<std::string>("projectId"));
-        auto scene = LUM_TRY(c.arg<std::string>("sceneId"));
-        auto src = LUM_TRY(c.arg<std::string>("srcPath"));
-        return to_json(LUM_TRY(run_blocking([&] { return visual_import(project, scene, src); })));
-    });
-}
-
 }  // namespace lumarro

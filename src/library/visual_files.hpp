@@ -71,6 +71,4 @@ Result<VisualAsset> visual_import(const std::string& project_id, const std::stri
 // no longer exists counts as removed.
 Status reference_remove(const std::string& project_id, const std::string& path);
 
-void register_visual_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -112,38 +112,4 @@ Result<VisualAsset> finish_graphic(const GraphicFinish& req) {
     return asset;
 }
 
-void register_graphic_commands(Dispatcher& d) {
-    d.set_handler("graphic_frame", [](CommandContext& c) -> Result<json::Out> {
-        const RawBody* body = c.raw();
-        if (!body) return fail("expected raw image bytes");
-        LUM_CHECK(run_blocking([&] { return store_graphic_frame(*body); }));
-        return nullptr;
-    });
-    d.set_handler("graphic_sound", [](CommandContext& c) -> Result<json::Out> {
-        const RawBody* body = c.raw();
-        if (!body) return fail("expected raw WAV bytes");
-        return json::Out(LUM_TRY(run_blocking([&] { return store_graphic_sound(*body); })));
-    });
-    d.set_handler("graphic_discard", [](CommandContext& c) -> Result<json::Out> {
-        auto job = LUM_TRY(c.arg<std::string>("job"));
-        LUM_CHECK(run_blocking([&]() -> Status {
-            fs::path dir = LUM_TRY(motion::graphics_job_dir(job));
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-            return {};
-        }));
-        return nullptr;
-    });
-    d.set_handler("graphic_finish", [](CommandContext& c) -> Result<json::Out> {
-        GraphicFinish req;
-        req.project_id = LUM_TRY(c.arg<std::string>("projectId"));
-        req.scene_id = LUM_TRY(c.arg<std::string>("sceneId"));
-        req.job = LUM_TRY(c.arg<std::string>("job"));
-        req.fps = LUM_TRY(c.arg<uint32_t>("fps"));
-        req.keep = LUM_TRY(c.arg_opt<std::vector<std::string>>("keep")).value_or(std::vector<std::string>{});
-        req.alpha = LUM_TRY(c.arg_opt<bool>("alpha")).value_or(false);
-        return to_json(LUM_TRY(run_blocking([&] { return finish_graphic(req); })));
-    });
-}
-
 }  // namespace lumarro

@@ -34,6 +34,4 @@ struct GraphicFinish {
 // folder, whatever the outcome.
 Result<VisualAsset> finish_graphic(const GraphicFinish& req);
 
-void register_graphic_commands(Dispatcher& d);
-
 }  // namespace lumarro

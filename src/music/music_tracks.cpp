@@ -93,26 +93,4 @@ Result<std::string> sfx_library_dir(Host& host) {
     return path_text(*dir);
 }
 
-void register_shell_commands(Dispatcher& d) {
-    d.set_handler("stock_sources", [](CommandContext& c) -> Result<json::Out> {
-        auto kind = LUM_TRY(c.arg<std::string>("kind"));
-        return stock_sources(kind);
-    });
-    d.set_handler("render_scratch_mp4", [](CommandContext&) -> Result<json::Out> {
-        return json::Out(LUM_TRY(render_scratch_mp4()));
-    });
-    d.set_handler("list_music", [](CommandContext& c) -> Result<json::Out> {
-        json::Out list = json::Out::array();
-        for (const auto& t : list_music(c.host())) list.push_back(to_json(t));
-        return list;
-    });
-    d.set_handler("allow_music_file", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        return json::Out(LUM_TRY(allow_music_file(c.host(), std::move(path))));
-    });
-    d.set_handler("sfx_library_dir", [](CommandContext& c) -> Result<json::Out> {
-        return json::Out(LUM_TRY(sfx_library_dir(c.host())));
-    });
-}
-
 }  // namespace lumarro

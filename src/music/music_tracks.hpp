@@ -38,6 +38,4 @@ Result<std::string> allow_music_file(Host& host, std::string path);
 
 Result<std::string> sfx_library_dir(Host& host);
 
-void register_shell_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -139,44 +139,4 @@ Result<std::vector<RenderProblem>> run_preflight(const RenderRequest& req, Host&
     return run_blocking([&]() -> Result<std::vector<RenderProblem>> { return check_request(req, library); });
 }
 
-void register_render_check_commands(Dispatcher& d) {
-    d.set_handler("render_check", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<RenderRequest>("req"));
-        auto problems = LUM_TRY(run_preflight(req, c.host()));
-        json::Out out = json::Out::array();
-        for (const auto& p : problems) out.push_back(to_json(p));
-        return out;
-    });
-
-    d.set_handler("render_missing_files", [](CommandContext& c) -> Result<json::Out> {
-        auto paths = LUM_TRY(c.arg<std::vector<std::string>>("paths"));
-        auto missing = LUM_TRY(run_blocking([&]() -> Result<std::vector<std::string>> {
-            std::unordered_map<std::string, bool> known;
-            std::vector<std::string> out;
-            for (const auto& p : paths) {
-                auto it = known.find(p);
-                if (it == known.end()) it = known.emplace(p, file_problem(p).has_value()).first;
-                if (it->second) out.push_back(p);
-            }
-            return out;
-        }));
-        return json::Out(missing);
-    });
-
-    d.set_handler("render_subtitles", [](CommandContext& c) -> Result<json::Out> {
-        auto scenes = LUM_TRY(c.arg<std::vector<render::RenderScene>>("scenes"));
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        std::string srt = subtitles::build_srt(scenes);
-        if (srt.empty()) return json::Out(0);
-        LUM_CHECK(run_blocking([&]() -> Status {
-            if (auto st = ass::replace_file(path, srt); !st)
-                return fail(fmt::format("could not write the subtitles: {}", st.error()));
-            return {};
-        }));
-        size_t cues = subtitles::count_cues(srt);
-        log::info("lumarro_lib::commands::render", "wrote {} subtitle cues", cues);
-        return json::Out(cues);
-    });
-}
-
 }  // namespace lumarro

@@ -38,6 +38,4 @@ std::vector<RenderProblem> check_request(const render::RenderRequest& req,
 // Looks up the sound-effect library, then runs the checks on the blocking pool.
 Result<std::vector<RenderProblem>> run_preflight(const render::RenderRequest& req, Host& host);
 
-void register_render_check_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -178,24 +178,4 @@ Result<std::string> sync_write_sheet(const std::string& dir, const std::string& 
     return path_text(sheet);
 }
 
-void register_scenesync_commands(Dispatcher& d) {
-    d.set_handler("sync_folder_media", [](CommandContext& c) -> Result<json::Out> {
-        auto dir = LUM_TRY(c.arg<std::string>("dir"));
-        auto files = LUM_TRY(run_blocking([&] { return sync_folder_media(dir); }));
-        json::Out out = json::Out::array();
-        for (const auto& f : files) out.push_back(to_json(f));
-        return out;
-    });
-    d.set_handler("sync_read_cues", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        return json::Out(LUM_TRY(run_blocking([&] { return sync_read_cues(path); })));
-    });
-    d.set_handler("sync_write_sheet", [](CommandContext& c) -> Result<json::Out> {
-        auto dir = LUM_TRY(c.arg<std::string>("dir"));
-        auto folder = LUM_TRY(c.arg<std::string>("folder"));
-        auto files = LUM_TRY((c.arg<std::map<std::string, std::string>>("files")));
-        return json::Out(LUM_TRY(run_blocking([&] { return sync_write_sheet(dir, folder, files); })));
-    });
-}
-
 }  // namespace lumarro

@@ -53,6 +53,4 @@ Result<std::string> sync_write_sheet(const std::string& dir, const std::string& 
 // The sheet folder name made of the interface's folder name.
 std::string sheet_folder_name(std::string_view folder);
 
-void register_scenesync_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -361,30 +361,4 @@ std::string support_report(std::string_view version, std::optional<fs::path> log
     return report;
 }
 
-void register_support_commands(Dispatcher& d) {
-    d.set_handler("support_info", [](CommandContext& c) -> Result<json::Out> {
-        std::optional<fs::path> dir;
-        if (auto logs = c.host().app_log_dir()) dir = *logs;
-        auto report = LUM_TRY(run_blocking([&]() -> Result<std::string> { return support_report(kVersion, dir); }));
-        return json::Out(report);
-    });
-    d.set_handler("support_log_dir", [](CommandContext& c) -> Result<json::Out> {
-        auto logs = c.host().app_log_dir();
-        if (!logs) return fail(fmt::format("could not find the log folder: {}", logs.error()));
-        return json::Out(path_text(*logs));
-    });
-    d.set_handler("log_frontend", [](CommandContext& c) -> Result<json::Out> {
-        auto level = LUM_TRY(c.arg<std::string>("level"));
-        auto message = LUM_TRY(c.arg<std::string>("message"));
-        log::Level l = level == "error" ? log::Level::Error : level == "warn" ? log::Level::Warn : log::Level::Info;
-        if (log::enabled(l)) log::write(l, kTarget, message);
-        return nullptr;
-    });
-    d.set_handler("log_frontend_error", [](CommandContext& c) -> Result<json::Out> {
-        auto message = LUM_TRY(c.arg<std::string>("message"));
-        log::write(log::Level::Error, kTarget, message);
-        return nullptr;
-    });
-}
-
 }  // namespace lumarro

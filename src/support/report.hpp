@@ -59,6 +59,4 @@ std::string shorten_home(std::string text, const std::optional<std::string>& hom
 // words shaped like API keys.
 std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets = {});
 
-void register_support_commands(Dispatcher& d);
-
 }  // namespace lumarro

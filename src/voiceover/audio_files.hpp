@@ -81,6 +81,4 @@ struct ImportedAudio {
 Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, const std::string& src_path);
 Result<std::vector<AudioSlice>> audio_slice(Host& host, const AudioSliceRequest& req);
 
-void register_voiceover_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -167,24 +167,4 @@ Result<std::vector<render::WordTiming>> whisper_align(const WhisperAlignRequest&
     return out;
 }
 
-void register_whisper_commands(Dispatcher& d) {
-    d.set_handler("whisper_transcribe", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<TranscribeRequest>("req"));
-        Host& host = c.host();
-        Transcript t = LUM_TRY(run_blocking([&] { return whisper_transcribe(host, req); }));
-        json::Out out = json::Out::object();
-        out["text"] = t.text;
-        out["words"] = words_json(t.words);
-        out["durationMs"] = t.duration_ms;
-        return out;
-    });
-    d.set_handler("whisper_align", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<WhisperAlignRequest>("req"));
-        auto words = LUM_TRY(run_blocking([&] { return whisper_align(req); }));
-        json::Out out = json::Out::object();
-        out["words"] = words_json(words);
-        return out;
-    });
-}
-
 }  // namespace lumarro

@@ -56,6 +56,4 @@ Result<WhisperAlignRequest> read_json(const json::Value& v, json::Tag<WhisperAli
 // The narration's own words, timed by a transcript of the recording. Blocks.
 Result<std::vector<render::WordTiming>> whisper_align(const WhisperAlignRequest& req);
 
-void register_whisper_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -137,21 +137,4 @@ Result<VisualAsset> stock_download(const StockPickRequest& request, std::functio
     return asset;
 }
 
-void register_stock_commands(Dispatcher& d) {
-    d.set_handler("stock_search", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<stock::StockSearchRequest>("req"));
-        auto hits = LUM_TRY(run_cancellable<std::vector<stock::StockHit>>(
-            req.job_tag, [req](std::function<bool()>) { return stock::stock_search_sources(req); }));
-        json::Out out = json::Out::array();
-        for (const auto& h : hits) out.push_back(stock::to_json(h));
-        return out;
-    });
-    d.set_handler("stock_pick", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<StockPickRequest>("req"));
-        auto asset = LUM_TRY(run_cancellable<VisualAsset>(
-            req.job_tag, [req](std::function<bool()> cancelled) { return stock_download(req, std::move(cancelled)); }));
-        return to_json(asset);
-    });
-}
-
 }  // namespace lumarro

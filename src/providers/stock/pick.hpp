@@ -39,6 +39,4 @@ std::string stock_file_extension(std::string_view full_url, std::string_view kin
 // is polled during the transfer.
 Result<VisualAsset> stock_download(const StockPickRequest& request, std::function<bool()> cancelled = {});
 
-void register_stock_commands(Dispatcher& d);
-
 }  // namespace lumarro
