@@ -81,7 +81,6 @@ static int run(int argc, char** argv) {
     }
     RenderState render_state;
     Dispatcher dispatcher(host, render_state);
-    register_all_commands(dispatcher);
     if (auto s = app_setup(host); !s) {
         std::fprintf(stderr, "%s\n", s.error().c_str());
         return 2;

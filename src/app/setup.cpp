@@ -7,7 +7,7 @@
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
-#include "commands/fonts.hpp"
+#include "fonts/font_scan.hpp"
 #include "sfx/library.hpp"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <thread>
 
-#include "app/app_info.hpp"
 #include "app/dispatcher.hpp"
+#include "core/identity.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
 #include "render/render_state.hpp"
@@ -89,7 +89,6 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
         panic(fmt::format("error while running {}: {}", context.product, s.error()));
 
     Dispatcher dispatcher(host, render_state);
-    register_all_commands(dispatcher);
 
     std::thread signal_waiter([&] {
         int sig = 0;
@@ -99,7 +98,7 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     signal_waiter.detach();
 
     // The window calls the setup hook once its event loop is ready.
-    auto code = host.run(dispatcher, [&]() -> Status {
+    auto code = host.run(dispatcher.dispatch_function(), [&]() -> Status {
         if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
         log::info("lumarro_lib", "{} {} started", context.product, context.version);
         return {};

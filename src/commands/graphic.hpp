@@ -1,39 +1,14 @@
 #pragma once
-// The motion-graphic commands: frame uploads into a frame job
-// (graphic_frame), throwing a job away (graphic_discard), encoding a job into
-// a scene's newest clip (graphic_finish) and storing a drawing's pen sound
-// (graphic_sound).
+// The graphic_* commands: motion-graphic frames and sounds the page draws and
+// sends, and their joining into a scene's clip.
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "commands/command_context.hpp"
 
-#include "app/dispatcher.hpp"
-#include "core/result.hpp"
-#include "commands/visuals.hpp"
+namespace lumarro::commands {
 
-namespace lumarro {
+Result<json::Out> graphic_discard(CommandContext& c);
+Result<json::Out> graphic_finish(CommandContext& c);
+Result<json::Out> graphic_frame(CommandContext& c);
+Result<json::Out> graphic_sound(CommandContext& c);
 
-// Stores one uploaded frame of a job (headers "x-job", "x-index").
-Status store_graphic_frame(const RawBody& body);
-
-// Stores a drawing sound in the project's visuals folder (headers
-// "x-project", "x-media", optional "x-keep") and answers its path.
-Result<std::string> store_graphic_sound(const RawBody& body);
-
-struct GraphicFinish {
-    std::string project_id;
-    std::string scene_id;
-    std::string job;
-    uint32_t fps = 0;
-    std::vector<std::string> keep;
-    bool alpha = false;
-};
-
-// Encodes the job's frames into the scene's newest clip and removes the job
-// folder, whatever the outcome.
-Result<VisualAsset> finish_graphic(const GraphicFinish& req);
-
-void register_graphic_commands(Dispatcher& d);
-
-}  // namespace lumarro
+}  // namespace lumarro::commands

@@ -1,12 +1,24 @@
 #include "commands/render.hpp"
 
+#include <fmt/format.h>
+
+#include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
+#include "ass/write.hpp"
+#include "core/log.hpp"
 #include "core/runtime.hpp"
+#include "library/visual_files.hpp"
+#include "music/music_tracks.hpp"
+#include "platform/process.hpp"
 #include "render/job.hpp"
+#include "render/preflight.hpp"
 #include "render/request.hpp"
+#include "subtitles/srt.hpp"
 
-namespace lumarro {
+namespace lumarro::commands {
 
 namespace {
 
@@ -15,27 +27,66 @@ std::mutex g_render_running;
 
 }  // namespace
 
-void register_render_commands(Dispatcher& d) {
-    d.set_handler("render_video", [](CommandContext& c) -> Result<json::Out> {
-        auto req = LUM_TRY(c.arg<render::RenderRequest>("req"));
-        std::unique_lock running(g_render_running, std::try_to_lock);
-        if (!running.owns_lock()) return fail("A video is already rendering. Wait for it to finish or cancel it.");
-        auto out = LUM_TRY(run_blocking([&]() -> Result<std::string> {
-            return render::run_render_job(c.host(), req, c.render_state());
-        }));
-        return json::Out(out);
-    });
-    d.set_handler("render_cancel", [](CommandContext& c) -> Result<json::Out> {
-        RenderState& state = c.render_state();
-        state.cancel.store(true);
-        std::shared_ptr<platform::Terminable> child;
-        {
-            std::lock_guard g(state.lock);
-            child = std::move(state.child);
-        }
-        if (child) child->terminate();
-        return json::Out(nullptr);
-    });
+Result<json::Out> render_cancel(CommandContext& c) {
+    RenderState& state = c.render_state();
+    state.cancel.store(true);
+    std::shared_ptr<platform::Terminable> child;
+    {
+        std::lock_guard g(state.lock);
+        child = std::move(state.child);
+    }
+    if (child) child->terminate();
+    return json::Out(nullptr);
 }
 
-}  // namespace lumarro
+Result<json::Out> render_check(CommandContext& c) {
+    auto req = LUM_TRY(c.arg<render::RenderRequest>("req"));
+    auto problems = LUM_TRY(run_preflight(req, c.host()));
+    json::Out out = json::Out::array();
+    for (const auto& p : problems) out.push_back(to_json(p));
+    return out;
+}
+
+Result<json::Out> render_missing_files(CommandContext& c) {
+    auto paths = LUM_TRY(c.arg<std::vector<std::string>>("paths"));
+    auto missing = LUM_TRY(run_blocking([&]() -> Result<std::vector<std::string>> {
+        std::unordered_map<std::string, bool> known;
+        std::vector<std::string> out;
+        for (const auto& p : paths) {
+            auto it = known.find(p);
+            if (it == known.end()) it = known.emplace(p, file_problem(p).has_value()).first;
+            if (it->second) out.push_back(p);
+        }
+        return out;
+    }));
+    return json::Out(missing);
+}
+
+Result<json::Out> render_scratch_mp4(CommandContext&) { return json::Out(LUM_TRY(lumarro::render_scratch_mp4())); }
+
+Result<json::Out> render_subtitles(CommandContext& c) {
+    auto scenes = LUM_TRY(c.arg<std::vector<render::RenderScene>>("scenes"));
+    auto path = LUM_TRY(c.arg<std::string>("path"));
+    std::string srt = subtitles::build_srt(scenes);
+    if (srt.empty()) return json::Out(0);
+    LUM_CHECK(run_blocking([&]() -> Status {
+        if (auto st = ass::replace_file(path, srt); !st)
+            return fail(fmt::format("could not write the subtitles: {}", st.error()));
+        return {};
+    }));
+    size_t cues = subtitles::count_cues(srt);
+    log::info("lumarro_lib::commands::render", "wrote {} subtitle cues", cues);
+    return json::Out(cues);
+}
+
+Result<json::Out> render_video(CommandContext& c) {
+    auto req = LUM_TRY(c.arg<render::RenderRequest>("req"));
+    std::unique_lock running(g_render_running, std::try_to_lock);
+    if (!running.owns_lock()) return fail("A video is already rendering. Wait for it to finish or cancel it.");
+    auto out = LUM_TRY(run_blocking([&]() -> Result<std::string> {
+        return render::run_render_job(c.host(), req, c.render_state());
+    }));
+    return json::Out(out);
+}
+
+}  // namespace lumarro::commands

@@ -1,21 +1,10 @@
 #pragma once
-// Reading a script file from anywhere on the user's disk (plain text,
-// Markdown or subtitles) to start a project from: checked by extension, size
-// and UTF-8, leading byte-order marks removed.
+// The script_read command: a narration script read from a text file.
 
-#include <cstdint>
-#include <string>
+#include "commands/command_context.hpp"
 
-#include "app/dispatcher.hpp"
-#include "core/result.hpp"
+namespace lumarro::commands {
 
-namespace lumarro {
+Result<json::Out> script_read(CommandContext& c);
 
-inline constexpr uint64_t kScriptSizeLimit = 8'388'608;
-
-// Blocks; commands run it on the blocking pool.
-Result<std::string> script_read(const std::string& path);
-
-void register_script_commands(Dispatcher& d);
-
-}  // namespace lumarro
+}  // namespace lumarro::commands

@@ -1,44 +1,14 @@
 #pragma once
-// The stock media commands: `stock_search` asks the free stock sources for a
-// query at once and answers their merged hits; `stock_pick` downloads a
-// picked hit into the project's visuals folder with its credit line. Both can
-// be cancelled through their job tag.
+// The stock_* commands: the free stock sources usable for a kind, a search
+// across them, and the download of a picked hit into a project. Search and
+// pick are cancellable through their job tag (a flag of their table rows).
 
-#include <optional>
-#include <string>
+#include "commands/command_context.hpp"
 
-#include "app/dispatcher.hpp"
-#include "core/result.hpp"
-#include "commands/visuals.hpp"
-#include "json/read.hpp"
-#include "json/value.hpp"
+namespace lumarro::commands {
 
-namespace lumarro {
+Result<json::Out> stock_pick(CommandContext& c);
+Result<json::Out> stock_search(CommandContext& c);
+Result<json::Out> stock_sources(CommandContext& c);
 
-struct StockPickRequest {
-    std::string project_id;
-    std::string scene_id;
-    std::string source;
-    std::string kind;
-    std::string full_url;
-    std::string attribution;
-    std::optional<std::string> license;
-    std::optional<std::string> source_url;
-    std::optional<std::string> job_tag;
-};
-Result<StockPickRequest> read_json(const json::Value& v, json::Tag<StockPickRequest>);
-
-// The largest file a pick accepts.
-inline constexpr uint64_t kStockPickCap = 250ull * 1048576;
-
-// The extension a picked file is stored with: the address's own when it names
-// a file of the wanted kind, else "mp4" for clips and "jpg" for pictures.
-std::string stock_file_extension(std::string_view full_url, std::string_view kind);
-
-// Downloads the picked file and stores it as the scene's visual; `cancelled`
-// is polled during the transfer.
-Result<VisualAsset> stock_download(const StockPickRequest& request, std::function<bool()> cancelled = {});
-
-void register_stock_commands(Dispatcher& d);
-
-}  // namespace lumarro
+}  // namespace lumarro::commands

@@ -239,16 +239,4 @@ Status copy_dir_recursive(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-void register_library_commands(Dispatcher& d) {
-    d.set_handler("library_info", [](CommandContext&) -> Result<json::Out> {
-        return to_json(LUM_TRY(run_blocking([]() -> Result<LibraryInfo> { return collect_library_info(); })));
-    });
-    d.set_handler("library_set_root", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg_opt<std::string>("path"));
-        bool move = LUM_TRY(c.arg<bool>("moveExisting"));
-        Host& host = c.host();
-        return to_json(LUM_TRY(run_blocking([&]() { return library_set_root(host, path, move); })));
-    });
-}
-
 }  // namespace lumarro

@@ -16,8 +16,6 @@
 
 namespace lumarro {
 
-class Dispatcher;
-
 // Exclusive access to the chosen library root. The lock counts as broken
 // when an exception left a holder's scope; writers then refuse and readers
 // use the default root.
@@ -70,7 +68,5 @@ Status grant_library(Host& host, const std::filesystem::path& root);
 
 // Copies a folder tree, files with their permissions.
 Status copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);
-
-void register_library_commands(Dispatcher& d);
 
 }  // namespace lumarro

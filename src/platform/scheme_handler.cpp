@@ -165,11 +165,11 @@ std::string new_invoke_key() {
     return out;
 }
 
-SchemeHandler::SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatcher& dispatcher, Host& host,
+SchemeHandler::SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatch dispatch, Host& host,
                              std::string invoke_key, Options options)
     : ui_(ui),
       scope_(scope),
-      dispatcher_(dispatcher),
+      dispatch_(std::move(dispatch)),
       host_(host),
       key_(std::move(invoke_key)),
       options_(std::move(options)),
@@ -335,7 +335,7 @@ void SchemeHandler::serve_ipc(SchemeRequest request, std::string_view name, Repl
         raw.bytes = std::move(request.body);
         for (const char* h : {"x-job", "x-index", "x-project", "x-media", "x-keep"})
             if (auto it = request.headers.find(h); it != request.headers.end()) raw.headers[h] = it->second;
-        dispatcher_.handle(Request{std::string(name), std::move(raw), responder});
+        dispatch_(Request{std::string(name), std::move(raw), responder});
         return;
     }
     auto args = json_args(request.body);
@@ -343,7 +343,7 @@ void SchemeHandler::serve_ipc(SchemeRequest request, std::string_view name, Repl
         responder.reject(fmt::format("invalid args for command `{}`: {}", name, args.error()));
         return;
     }
-    dispatcher_.handle(Request{std::string(name), std::move(*args), responder});
+    dispatch_(Request{std::string(name), std::move(*args), responder});
 }
 
 void SchemeHandler::serve_native(SchemeRequest request, std::string_view op, Reply reply) const {

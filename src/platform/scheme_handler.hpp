@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/dispatcher.hpp"
+#include "json/value.hpp"
+#include "platform/command_call.hpp"
 #include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
 #include "platform/embedded_assets.hpp"
@@ -87,7 +88,7 @@ public:
         std::string media_origin;
     };
 
-    SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatcher& dispatcher, Host& host,
+    SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatch dispatch, Host& host,
                   std::string invoke_key, Options options);
 
     void set_native_operation(NativeOperation op) { native_op_ = std::move(op); }
@@ -112,7 +113,7 @@ private:
 
     const AssetTable& ui_;
     AssetScope& scope_;
-    Dispatcher& dispatcher_;
+    Dispatch dispatch_;
     Host& host_;
     std::string key_;
     Options options_;

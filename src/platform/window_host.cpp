@@ -548,7 +548,7 @@ struct WindowHost::Impl {
 
     // ---- building the window ------------------------------------------------------
 
-    Status open(Dispatcher& dispatcher, const AssetTable& ui, bool automation) {
+    Status open(Dispatch dispatch, const AssetTable& ui, bool automation) {
         if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened");
         // GTK takes every locale category from the environment. Numbers the
         // program writes and reads (filter graphs, JSON, model prices) must
@@ -562,7 +562,7 @@ struct WindowHost::Impl {
             log::warn(kTarget, "{}", s.error());
             media.reset();
         }
-        scheme = std::make_unique<SchemeHandler>(ui, host.scope_, dispatcher, host, key,
+        scheme = std::make_unique<SchemeHandler>(ui, host.scope_, std::move(dispatch), host, key,
                                                  SchemeHandler::Options{automation, media ? media->origin() : ""});
         scheme->set_native_operation(
             [this](const std::string& op, json::Value args, Responder r) { native_operation(op, std::move(args), r); });
@@ -722,8 +722,8 @@ void WindowHost::exit(int code) {
     });
 }
 
-Result<int> WindowHost::run(Dispatcher& dispatcher, const std::function<Status()>& setup) {
-    LUM_CHECK(impl_->open(dispatcher, ui_, options_.automation));
+Result<int> WindowHost::run(Dispatch dispatch, const std::function<Status()>& setup) {
+    LUM_CHECK(impl_->open(std::move(dispatch), ui_, options_.automation));
     LUM_CHECK(setup());
     webkit_web_view_load_uri(impl_->view, std::string(kStartUrl).c_str());
     gtk_widget_show_all(impl_->window);

@@ -1,15 +1,15 @@
 #pragma once
 // The application window: GTK 3 with one WebKitGTK web view that shows the
-// embedded interface from lumarro://localhost/. It carries the page's
-// commands to the dispatcher, serves granted files, sends events to the page
-// and runs the event loop on the main thread.
+// embedded interface from lumarro://localhost/. It hands the page's commands
+// to the dispatch function, serves granted files, sends events to the page and
+// runs the event loop on the main thread.
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
-#include "app/dispatcher.hpp"
+#include "platform/command_call.hpp"
 #include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
 #include "platform/embedded_assets.hpp"
@@ -43,7 +43,7 @@ public:
     // Opens the display and the window, runs `setup` once the event loop is
     // ready, loads the page and runs the loop until the application ends.
     // Answers the exit code, or the reason the window could not be opened.
-    Result<int> run(Dispatcher& dispatcher, const std::function<Status()>& setup);
+    Result<int> run(Dispatch dispatch, const std::function<Status()>& setup);
 
     struct Impl;
 

@@ -52,12 +52,4 @@ bool wait_cancelled(std::string_view tag, std::stop_token stop) {
     return cancel_registry().wait_cancelled(tag, std::move(stop));
 }
 
-void register_cancel_commands(Dispatcher& d) {
-    d.set_handler("visuals_cancel", [](CommandContext& c) -> Result<json::Out> {
-        auto tag = LUM_TRY(c.arg<std::string>("tag"));
-        cancel_registry().cancel(tag);
-        return nullptr;
-    });
-}
-
 }  // namespace lumarro

@@ -51,7 +51,4 @@ CancelRegistry& cancel_registry();
 bool is_cancelled(std::string_view tag);
 bool wait_cancelled(std::string_view tag, std::stop_token stop);
 
-// visuals_cancel.
-void register_cancel_commands(Dispatcher& d);
-
 }  // namespace lumarro

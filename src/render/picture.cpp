@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "commands/fonts.hpp"
+#include "fonts/font_scan.hpp"
 #include "library/paths.hpp"
 #include "platform/atomic_file.hpp"
 #include "render/filters.hpp"

@@ -258,20 +258,4 @@ Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at
     return fail(fmt::format("could not read a frame of that video: {}", last_stderr_line(out.stderr_text)));
 }
 
-void register_thumb_commands(Dispatcher& d) {
-    d.set_handler("visual_thumb", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        auto answer = run_blocking([&] { return visual_thumb(path); });
-        if (!answer && answer.error().starts_with("background task failed: "))
-            return fail("thumbnail failed: " + answer.error().substr(24));
-        return json::Out(LUM_TRY(std::move(answer)));
-    });
-    d.set_handler("video_frame", [](CommandContext& c) -> Result<json::Out> {
-        auto path = LUM_TRY(c.arg<std::string>("path"));
-        auto at = LUM_TRY(c.arg<uint64_t>("atMs"));
-        Host& host = c.host();
-        return json::Out(LUM_TRY(run_blocking([&] { return video_frame(host, path, at); })));
-    });
-}
-
 }  // namespace lumarro

@@ -43,6 +43,4 @@ Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at
 // The last line of ffmpeg's error output.
 std::string last_stderr_line(std::string_view text);
 
-void register_thumb_commands(Dispatcher& d);
-
 }  // namespace lumarro

@@ -7,6 +7,7 @@
 
 #include "core/log.hpp"
 #include "core/runtime.hpp"
+#include "commands/stock.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -28,6 +29,52 @@ TEST(Dispatcher, TableHasTheInterfaceCommands) {
         EXPECT_EQ(app.dispatcher.kind_of(name), CommandKind::Sync) << name;
     EXPECT_EQ(app.dispatcher.kind_of("render_video"), CommandKind::Async);
     EXPECT_EQ(app.dispatcher.kind_of("zeri_clone_download_presets"), CommandKind::Async);
+}
+
+TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
+    const auto& table = command_table();
+    size_t built = 0;
+    for (const auto& e : table) {
+        built += e.handler != nullptr;
+        bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate";
+        EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
+    }
+    EXPECT_EQ(built, 57u);
+    EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
+    EXPECT_EQ(table[*find_command("update_check")].handler, nullptr);
+    EXPECT_FALSE(find_command("render_videos"));
+}
+
+TEST(Dispatcher, TaggedCallAnswersCancelledAndItsHandlerSeesIt) {
+    TestApp app;
+    std::promise<void> started;
+    std::promise<bool> seen;
+    app.dispatcher.set_handler("stock_pick", [&](CommandContext& c) -> Result<json::Out> {
+        started.set_value();
+        while (!c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        seen.set_value(true);
+        return fail("the transfer stopped");
+    });
+    std::promise<testing::Answer> answer;
+    app.dispatcher.handle(Request{"stock_pick", *json::parse(R"({"req":{"jobTag":"dispatch-test-run/m1"}})"),
+                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
+    started.get_future().wait();
+    EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-run"})").ok);
+    EXPECT_EQ(answer.get_future().get().text, "cancelled");
+    EXPECT_TRUE(seen.get_future().get());
+
+    // Already cancelled: answered at once, the handler never runs.
+    std::atomic<int> runs{0};
+    app.dispatcher.set_handler("stock_search", [&](CommandContext&) -> Result<json::Out> {
+        ++runs;
+        return json::Out::array();
+    });
+    EXPECT_EQ(call(app.dispatcher, "stock_search", R"({"req":{"jobTag":"dispatch-test-run/m2"}})").text, "cancelled");
+    EXPECT_EQ(runs.load(), 0);
+    // No tag, or an empty one: the handler runs and is never cancelled.
+    EXPECT_EQ(call(app.dispatcher, "stock_search", R"({"req":{"jobTag":""}})").text, "[]");
+    EXPECT_EQ(call(app.dispatcher, "stock_search", R"({"req":{}})").text, "[]");
+    EXPECT_EQ(runs.load(), 2);
 }
 
 TEST(Dispatcher, UnknownAndNearMissNamesAreNotFound) {

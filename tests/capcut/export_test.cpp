@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "capcut/installed.hpp"
-#include "commands/capcut.hpp"
+#include "capcut/export.hpp"
 #include "support/call.hpp"
 #include "support/pictures.hpp"
 #include "support/scoped_env.hpp"

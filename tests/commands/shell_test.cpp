@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "commands/shell.hpp"
+#include "music/music_tracks.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/stock/sources.hpp"
 #include "support/call.hpp"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/log.hpp"
-#include "commands/support.hpp"
+#include "support/report.hpp"
 #include "encoders/status.hpp"
 #include "keychain/credential_store.hpp"
 #include "support/setup_app.hpp"

@@ -48,8 +48,7 @@ struct Fixture {
     explicit Fixture(bool automation = false)
         : host(AppFolders{dir / "data", dir / "logs", dir / "res"}),
           dispatcher(host, render),
-          handler(test_bundle(), scope, dispatcher, host, kKey, {automation, ""}) {
-        register_all_commands(dispatcher);
+          handler(test_bundle(), scope, dispatcher.dispatch_function(), host, kKey, {automation, ""}) {
         handler.set_native_operation([this](const std::string& op, json::Value, Responder r) {
             native_calls.push_back(op);
             r.resolve(nullptr);

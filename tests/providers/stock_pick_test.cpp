@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "library/paths.hpp"
-#include "commands/stock.hpp"
+#include "providers/stock/pick.hpp"
 #include "fakes/fake_server.hpp"
 #include "providers/cancel.hpp"
 #include "support/setup_app.hpp"

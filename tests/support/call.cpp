@@ -54,7 +54,6 @@ TempDir::~TempDir() {
 
 TestApp::TestApp()
     : host(platform::AppFolders{dir / "data", dir / "logs", dir / "resources"}), dispatcher(host, render) {
-    register_all_commands(dispatcher);
 }
 
 std::string shell_quote(const std::string& s) {

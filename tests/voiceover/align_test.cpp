@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "commands/whisper.hpp"
+#include "voiceover/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"

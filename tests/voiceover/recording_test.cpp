@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/ffmpeg.hpp"
-#include "commands/voiceover.hpp"
+#include "voiceover/audio_files.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
-#include "commands/whisper.hpp"
+#include "voiceover/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"

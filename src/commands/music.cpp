@@ -1,0 +1,18 @@
+#include "commands/music.hpp"
+
+#include "music/music_tracks.hpp"
+
+namespace lumarro::commands {
+
+Result<json::Out> allow_music_file(CommandContext& c) {
+    auto path = LUM_TRY(c.arg<std::string>("path"));
+    return json::Out(LUM_TRY(lumarro::allow_music_file(c.host(), std::move(path))));
+}
+
+Result<json::Out> list_music(CommandContext& c) {
+    json::Out list = json::Out::array();
+    for (const auto& t : lumarro::list_music(c.host())) list.push_back(to_json(t));
+    return list;
+}
+
+}  // namespace lumarro::commands

@@ -1,0 +1,9 @@
+#include "commands/sfx.hpp"
+
+#include "music/music_tracks.hpp"
+
+namespace lumarro::commands {
+
+Result<json::Out> sfx_library_dir(CommandContext& c) { return json::Out(LUM_TRY(lumarro::sfx_library_dir(c.host()))); }
+
+}  // namespace lumarro::commands

@@ -1,0 +1,128 @@
+#include "library/project_store.hpp"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "app/dispatcher.hpp"
+#include "library/library_root.hpp"
+#include "core/runtime.hpp"
+#include "settings/settings.hpp"
+#include "core/utf8.hpp"
+#include "library/paths.hpp"
+#include "library/project_files.hpp"
+#include "platform/atomic_file.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+
+namespace {
+
+// Saves and deletes of one project are applied one at a time, in the order
+// of their calls.
+struct ProjectSlot {
+    std::mutex m;
+    uint64_t last = 0;  // the latest call applied
+};
+
+std::shared_ptr<ProjectSlot> slot_for(const fs::path& dir) {
+    static std::mutex m;
+    static std::map<std::string, std::shared_ptr<ProjectSlot>> slots;
+    std::lock_guard lock(m);
+    auto& s = slots[dir.native()];
+    if (!s) s = std::make_shared<ProjectSlot>();
+    return s;
+}
+
+}  // namespace
+
+Result<std::string> encode_json_file(const json::Value& value) {
+    try {
+        // nlohmann::json keeps its members sorted by key.
+        return nlohmann::json(json::to_json(value)).dump(2);
+    } catch (const std::exception& e) {
+        return fail(fmt::format("failed to encode project: {}", e.what()));
+    }
+}
+
+Status write_json_file(const fs::path& target, const json::Value& value) {
+    std::string text = LUM_TRY(encode_json_file(value));
+    auto written = platform::replace_file(target, text);
+    if (!written) {
+        const char* form =
+            written.error().stage == platform::WriteError::Write ? "failed to write {}: {}" : "failed to save {}: {}";
+        return fail(fmt::format(fmt::runtime(form), path_text(target), written.error().code.message()));
+    }
+    return {};
+}
+
+Result<json::Value> read_json_file(const fs::path& path) {
+    auto text = read_text_file(path);
+    if (!text) return fail(fmt::format("failed to read {}: {}", path_text(path), text.error()));
+    auto v = json::parse(*text);
+    if (!v) return fail(fmt::format("{} is corrupt: {}", path_text(path), v.error()));
+    return std::move(*v);
+}
+
+Status project_save(std::string_view id, const json::Value& project, const json::Value& summary, uint64_t sequence) {
+    fs::path dir = LUM_TRY(project_dir(id));
+    auto slot = slot_for(dir);
+    std::lock_guard lock(slot->m);
+    if (sequence != 0 && sequence < slot->last) return {};  // a later call already landed
+    LUM_CHECK(save_project_files(dir, LUM_TRY(encode_json_file(project)), LUM_TRY(encode_json_file(summary))));
+    slot->last = std::max(slot->last, sequence);
+    return {};
+}
+
+Result<json::Value> project_load(std::string_view id) {
+    fs::path dir = LUM_TRY(project_dir(id));
+    settle_project_files(dir);
+    fs::path file = dir / "project.json";
+    std::error_code ec;
+    if (fs::status(file, ec).type() == fs::file_type::not_found || ec)
+        return fail(fmt::format("project '{}' is not in the library", id));
+    return read_json_file(file);
+}
+
+std::vector<json::Value> project_list() {
+    std::vector<json::Value> out;
+    std::error_code ec;
+    fs::directory_iterator it(projects_root(), ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code dec;
+        if (!fs::is_directory(it->path(), dec)) continue;
+        settle_project_files(it->path());
+        if (auto summary = read_json_file(it->path() / "summary.json")) out.push_back(std::move(*summary));
+    }
+    return out;
+}
+
+Status project_delete(std::string_view id, uint64_t sequence) {
+    fs::path dir = LUM_TRY(project_dir(id));
+    auto slot = slot_for(dir);
+    std::lock_guard lock(slot->m);
+    if (sequence != 0 && sequence < slot->last) return {};  // a later save already landed
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (ec) return fail(fmt::format("failed to delete project: {}", ec.message()));
+    slot->last = std::max(slot->last, sequence);
+    return {};
+}
+
+Result<std::string> project_dir_path(std::string_view id) { return path_text(LUM_TRY(project_dir(id))); }
+
+Result<std::string> project_render_path(std::string_view id, std::string_view name) {
+    std::string safe = replace_unsafe_chars(name, " -_");
+    // A file name holds at most 255 bytes, ".mp4" included.
+    std::string_view trimmed = trim_unicode(utf8_prefix(safe, 255 - 4));
+    std::string file = fmt::format("{}.mp4", trimmed.empty() ? std::string_view("video") : trimmed);
+    return path_text(LUM_TRY(project_subdir(id, "renders")) / file);
+}
+
+}  // namespace lumarro

@@ -1,0 +1,84 @@
+#pragma once
+// The user's own voiceover recording: importing it into the project, probing
+// lengths, finding its pauses and cutting it into one narration clip per
+// scene, with progress reported as "voiceover://progress" events. The clip
+// cutter, the WAV header repair and the pause search are shared with the
+// transcription command.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/dispatcher.hpp"
+#include "platform/host.hpp"
+#include "core/result.hpp"
+#include "json/read.hpp"
+
+namespace lumarro {
+
+inline constexpr std::string_view kVoiceoverProgressEvent = "voiceover://progress";
+
+// Sends {phase, value, message} as "voiceover://progress"; never fails.
+void emit_voiceover_progress(Host& host, std::string_view phase, double value, std::string_view message);
+
+// The ffmpeg arguments (after "-nostdin -hide_banner") that cut startMs..endMs
+// of `source` into `output`, with the caller's extra arguments before the
+// output. Both paths are given to ffmpeg as local files.
+std::vector<std::string> slice_clip_args(const std::string& source, const std::filesystem::path& output,
+                                         const std::vector<std::string>& extra, uint64_t start_ms, uint64_t end_ms);
+
+// Cuts one span of a recording into a new file (ffmpeg picks the format from
+// the output's extension). "could not cut the narration: {}" when ffmpeg fails.
+Status slice_audio_clip(Host& host, const std::string& source, const std::filesystem::path& output,
+                        const std::vector<std::string>& extra, uint64_t start_ms, uint64_t end_ms);
+
+// Corrects, in place, a WAV file's byte rate and block align when they
+// disagree with its channels, sample rate and sample width. True when the file
+// was changed; false when there was nothing to correct or the file is no
+// PCM/float WAV. An error only when the file cannot be opened or written.
+Result<bool> repair_wav_header(const std::filesystem::path& path);
+
+// The silence detector's filter for pauses of at least `min_ms`.
+std::string silence_filter(uint64_t min_ms);
+// The pauses [startMs, endMs] that ffmpeg's silence detector reported in its
+// error output, in order; starts without an end give nothing.
+std::vector<std::pair<uint64_t, uint64_t>> parse_silences(std::string_view stderr_text);
+// Runs the silence detector over a recording. A file that ffmpeg cannot read
+// gives no pauses; only a missing ffmpeg is an error.
+Result<std::vector<std::pair<uint64_t, uint64_t>>> detect_silences(Host& host, const std::string& path,
+                                                                   uint64_t min_ms);
+
+struct AudioCut {
+    std::string scene_id;
+    uint64_t start_ms = 0;
+    uint64_t end_ms = 0;
+};
+Result<AudioCut> read_json(const json::Value& v, json::Tag<AudioCut>);
+
+struct AudioSliceRequest {
+    std::string project_id;
+    std::string source_path;
+    std::vector<AudioCut> cuts;
+};
+Result<AudioSliceRequest> read_json(const json::Value& v, json::Tag<AudioSliceRequest>);
+
+struct AudioSlice {
+    std::string scene_id;
+    std::string path;
+    uint64_t duration_ms = 0;
+};
+
+struct ImportedAudio {
+    std::string path;
+    std::string label;
+    uint64_t duration_ms = 0;
+};
+
+// Block; the commands run them on the blocking pool.
+Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, const std::string& src_path);
+Result<std::vector<AudioSlice>> audio_slice(Host& host, const AudioSliceRequest& req);
+
+}  // namespace lumarro
