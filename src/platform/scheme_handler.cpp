@@ -319,8 +319,17 @@ Responder responder_for(SchemeHandler::Reply reply) {
     });
 }
 
+// The largest JSON body a command or window operation accepts. The page's
+// biggest documents (a project, a render request) stay far below it; the
+// tree of a body this size already takes a few hundred MB. Raw frame bodies
+// do not come through here.
+constexpr size_t kMaxJsonBody = 32u << 20;
+
 Result<json::Value> json_args(const std::string& body) {
     if (body.empty()) return json::Value(json::Value::Object{});
+    if (body.size() > kMaxJsonBody)
+        return fail(fmt::format("the body of {} bytes is larger than the limit of {} MiB", body.size(),
+                                kMaxJsonBody >> 20));
     return json::parse(body);
 }
 

@@ -175,6 +175,34 @@ TEST(SchemeHandler, RawBodiesReachTheCommandWithTheirHeaders) {
     EXPECT_EQ(seen.headers, (std::map<std::string, std::string>{{"x-index", "12"}, {"x-job", "run/1"}}));
 }
 
+TEST(SchemeHandler, DeeplyNestedArgumentsAreRefusedBeforeTheCommandRuns) {
+    Fixture fx;
+    // 130 KB of brackets as the project of a save.
+    std::string nested = std::string(65 * 1024, '[') + std::string(65 * 1024, ']');
+    auto r = fx.post("/__ipc/project_save", R"({"id":"deep","project":)" + nested + R"(,"summary":{}})");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, "invalid args for command `project_save`: recursion limit exceeded (byte 153)");
+    EXPECT_FALSE(fs::exists(fx.dir / "data" / "projects" / "deep"));
+}
+
+TEST(SchemeHandler, JsonBodiesHaveASizeCapThatRawBodiesDoNot) {
+    Fixture fx;
+    std::string huge = "{\"x\":\"" + std::string(33u << 20, 'a') + "\"}";
+    for (const char* path : {"/__ipc/app_info", "/__native/open_url"}) {
+        auto r = fx.post(path, huge);
+        EXPECT_EQ(r.status, 400) << path;
+        EXPECT_NE(r.body.find("is larger than the limit of 32 MiB"), std::string::npos) << r.body;
+    }
+    EXPECT_TRUE(fx.native_calls.empty());
+    size_t seen = 0;
+    fx.dispatcher.set_handler("graphic_frame", [&](CommandContext& c) -> Result<json::Out> {
+        seen = c.raw() ? c.raw()->bytes.size() : 0;
+        return json::Out(nullptr);
+    });
+    EXPECT_EQ(fx.post("/__ipc/graphic_frame", huge, {{"x-job", "j"}, {"x-index", "0"}}).status, 200);
+    EXPECT_EQ(seen, huge.size());
+}
+
 TEST(SchemeHandler, WindowOperationsAreAnAllowList) {
     Fixture fx;
     for (const char* op : {"dialog_open", "dialog_save", "dialog_message", "open_url", "reveal_item_in_dir",
