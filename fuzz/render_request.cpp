@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parsed = json::parse(fuzz::as_text(data, size));
     if (!parsed) return 0;
     auto scenes_only = deserialize_render_scenes(*parsed);
-    if (scenes_only) (void)build_srt(*scenes_only);
+    if (scenes_only) (void)subtitles::build_srt(*scenes_only);
     auto request = deserialize_render_request(*parsed);
     if (!request) return 0;
     const RenderRequest& req = *request;
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     build_layers(req, video_ms, enc);
     build_mix(req, video_ms);
     (void)ass::build_ass_captions(req, nullptr);
-    (void)build_srt(req.scenes);
+    (void)subtitles::build_srt(req.scenes);
     if (req.sfx) {
         EffectCache effects;
         for (const auto& cue : req.sfx->cues)

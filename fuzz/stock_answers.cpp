@@ -40,7 +40,6 @@ struct Loopback {
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        server.wait_until_ready();
         std::string base = "http://127.0.0.1:" + std::to_string(port);
         for (const char* name : {"pexels", "pixabay", "openverse", "wikimedia", "wikimedia_gateway", "archive"})
             overrides.push_back(std::make_unique<endpoints::ScopedOverride>(name, base));
