@@ -132,7 +132,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
         char c = text[i];
         if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
-            int v = 0;
+            // Unsigned, so that a sign ("%-1", "%+1") is no digit.
+            unsigned v = 0;
             auto [p, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
             if (ec != std::errc() || p != text.data() + i + 3) return std::nullopt;
             c = static_cast<char>(v);

@@ -312,7 +312,8 @@ TEST(SchemeHandler, PercentDecoding) {
     EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b.png"), "/home/a b.png");
     EXPECT_EQ(percent_decode("plain"), "plain");
     EXPECT_EQ(percent_decode("%e2%82%ac"), "\xe2\x82\xac");
-    for (const char* bad : {"%", "%2", "%zz", "%00", "a%2"}) EXPECT_FALSE(percent_decode(bad)) << bad;
+    for (const char* bad : {"%", "%2", "%zz", "%00", "a%2", "%-1", "%+1", "a%-f/b"})
+        EXPECT_FALSE(percent_decode(bad)) << bad;
 }
 
 }  // namespace
