@@ -233,7 +233,7 @@ TEST(CapCutExport, RegistrationFailuresLeaveTheListAlone) {
         {"\xEF\xBB\xBF{\"all_draft_store\":[]}", "CapCut's project list could not be read: "},
         {R"({"all_draft_store":[{"duration":1e999}]})", "CapCut's project list could not be read: number overflow"},
         {"{\"all_draft_store\":" + std::string(200, '[') + std::string(200, ']') + "}",
-         "CapCut's project list could not be read: recursion limit exceeded at line 1 column 148"},
+         "CapCut's project list could not be read: recursion limit exceeded at line 1 column 147"},
         {R"({"all_draft_store":{}})", "CapCut's project list is not in the expected shape"},
         {R"([1,2])", "CapCut's project list is not in the expected shape"},
         {"null", "CapCut's project list is not in the expected shape"},

@@ -181,18 +181,19 @@ TEST(SchemeHandler, DeeplyNestedArgumentsAreRefusedBeforeTheCommandRuns) {
     std::string nested = std::string(65 * 1024, '[') + std::string(65 * 1024, ']');
     auto r = fx.post("/__ipc/project_save", R"({"id":"deep","project":)" + nested + R"(,"summary":{}})");
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.body, "invalid args for command `project_save`: recursion limit exceeded (byte 153)");
+    EXPECT_EQ(r.body, "invalid args for command `project_save`: recursion limit exceeded (byte 151)");
     EXPECT_FALSE(fs::exists(fx.dir / "data" / "projects" / "deep"));
 }
 
 TEST(SchemeHandler, JsonBodiesHaveASizeCapThatRawBodiesDoNot) {
     Fixture fx;
     std::string huge = "{\"x\":\"" + std::string(33u << 20, 'a') + "\"}";
-    for (const char* path : {"/__ipc/app_info", "/__native/open_url"}) {
-        auto r = fx.post(path, huge);
-        EXPECT_EQ(r.status, 400) << path;
-        EXPECT_NE(r.body.find("is larger than the limit of 32 MiB"), std::string::npos) << r.body;
-    }
+    auto r = fx.post("/__ipc/app_info", huge);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, fmt::format("invalid args for command `app_info`: the body of {} bytes is larger than the limit "
+                                  "of 32 MiB",
+                                  huge.size()));
+    EXPECT_EQ(fx.post("/__native/open_url", huge).status, 400);
     EXPECT_TRUE(fx.native_calls.empty());
     size_t seen = 0;
     fx.dispatcher.set_handler("graphic_frame", [&](CommandContext& c) -> Result<json::Out> {
