@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "json/value.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace lumarro::capcut {
@@ -83,6 +84,9 @@ std::string at_line_column(std::string_view text, size_t byte) {
 Result<Doc> parse_document(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         return fail("expected value, found a byte-order mark" + at_line_column(text, 1));
+    // Writing a document back recurses once per level, so a file may not
+    // choose how deep it nests.
+    if (auto at = json::too_deep_at(text)) return fail("recursion limit exceeded" + at_line_column(text, *at + 1));
     try {
         return Doc::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -91,6 +95,12 @@ Result<Doc> parse_document(std::string_view text) {
         auto colon = what.find(": ");
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         return fail(reason + at_line_column(text, e.byte));
+    } catch (const nlohmann::json::exception& e) {
+        // Everything else the reader refuses, such as a number beyond the
+        // double range: "[json.exception.out_of_range.406] number overflow ...".
+        std::string what = e.what();
+        auto tag = what.find("] ");
+        return fail(tag == std::string::npos ? what : what.substr(tag + 2));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <fmt/format.h>
 
 namespace lumarro::json {
@@ -32,6 +33,109 @@ size_t Value::count(std::string_view key) const {
 
 namespace {
 
+bool has_members(const Value& v) {
+    return (v.is_array() && !v.as_array().empty()) || (v.is_object() && !v.as_object().empty());
+}
+
+// Moves the children that have children of their own out to `out` and drops
+// the rest, leaving `v` an empty array or object.
+void move_nested(Value& v, std::vector<Value>& out) {
+    if (v.is_array()) {
+        for (auto& e : v.as_array())
+            if (has_members(e)) out.push_back(std::move(e));
+        v.as_array().clear();
+    } else if (v.is_object()) {
+        for (auto& m : v.as_object())
+            if (has_members(m.second)) out.push_back(std::move(m.second));
+        v.as_object().clear();
+    }
+}
+
+// An empty array or object of the same kind as `v`, or a copy of a scalar.
+Value shell_of(const Value& v) {
+    if (v.is_array()) return Value(Value::Array{});
+    if (v.is_object()) return Value(Value::Object{});
+    switch (v.kind()) {
+        case Kind::Bool: return Value(v.as_bool());
+        case Kind::Int: return Value(v.as_int());
+        case Kind::Uint: return Value(v.as_uint());
+        case Kind::Float: return Value(v.as_float());
+        case Kind::String: return Value(v.as_string());
+        default: return Value();
+    }
+}
+
+}  // namespace
+
+Value::Value(const Value& other) : Value(shell_of(other)) {
+    struct Job {
+        const Value* from;
+        Value* to;
+    };
+    std::vector<Job> jobs;
+    if (has_members(other)) jobs.push_back({&other, this});
+    while (!jobs.empty()) {
+        auto [from, to] = jobs.back();
+        jobs.pop_back();
+        // Reserved to the full size first, so the addresses of the new
+        // elements stay put while their own jobs wait.
+        if (from->is_array()) {
+            auto& dst = to->as_array();
+            dst.reserve(from->as_array().size());
+            for (const auto& e : from->as_array()) {
+                dst.push_back(shell_of(e));
+                if (has_members(e)) jobs.push_back({&e, &dst.back()});
+            }
+        } else {
+            auto& dst = to->as_object();
+            dst.reserve(from->as_object().size());
+            for (const auto& [k, e] : from->as_object()) {
+                dst.emplace_back(k, shell_of(e));
+                if (has_members(e)) jobs.push_back({&e, &dst.back().second});
+            }
+        }
+    }
+}
+
+Value& Value::operator=(const Value& other) {
+    if (this != &other) *this = Value(other);
+    return *this;
+}
+
+Value::~Value() {
+    if (!has_members(*this)) return;
+    std::vector<Value> pending;
+    move_nested(*this, pending);
+    while (!pending.empty()) {
+        Value next = std::move(pending.back());
+        pending.pop_back();
+        move_nested(next, pending);
+    }
+}
+
+std::optional<size_t> too_deep_at(std::string_view text, size_t limit) {
+    size_t depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // Builds a Value tree from nlohmann's SAX events, keeping repeated keys.
 class Builder : public nlohmann::json_sax<nlohmann::json> {
 public:
@@ -46,6 +150,7 @@ public:
     bool string(string_t& s) override { return put(Value(std::move(s))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override {
+        if (stack_.size() >= kMaxDepth) return too_deep();
         stack_.push_back(put_ref(Value(Value::Object{})));
         return true;
     }
@@ -58,6 +163,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (stack_.size() >= kMaxDepth) return too_deep();
         stack_.push_back(put_ref(Value(Value::Array{})));
         return true;
     }
@@ -74,6 +180,10 @@ public:
     }
 
 private:
+    bool too_deep() {
+        error = "recursion limit exceeded";
+        return false;
+    }
     bool put(Value v) {
         put_ref(std::move(v));
         return true;
@@ -98,6 +208,8 @@ private:
 }  // namespace
 
 Result<Value> parse(std::string_view text) {
+    // Refused before any of it is built; the builder checks again.
+    if (auto at = too_deep_at(text, kMaxDepth)) return fail(fmt::format("recursion limit exceeded (byte {})", *at + 1));
     Builder b;
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true,
                                         /*ignore_comments=*/false);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,14 @@ public:
     Value(const char* s) : v_(std::string(s)) {}
     Value(Array a) : v_(std::move(a)) {}
     Value(Object o) : v_(std::move(o)) {}
+
+    // Copying and destroying walk the tree with a stack of their own instead
+    // of recursing, so a deeply nested tree cannot exhaust the thread's stack.
+    Value(const Value& other);
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&&) noexcept = default;
+    ~Value();
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool is_null() const { return kind() == Kind::Null; }
@@ -75,9 +84,23 @@ private:
     std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> v_;
 };
 
+// Deepest nesting of arrays and objects that parse() accepts. Everything that
+// walks a tree (conversions, writers, typed readers) may recurse once per
+// level, so text from the page or from files must not choose the depth: 128
+// levels is far beyond any document the program writes and far below what a
+// thread's stack holds.
+inline constexpr size_t kMaxDepth = 128;
+
 // Parses JSON text strictly (no comments, no trailing commas). Numbers beyond
-// the 64-bit integer range become floating point, as in the usual readers.
+// the 64-bit integer range become floating point, as in the usual readers;
+// numbers beyond the double range are refused. Nesting deeper than kMaxDepth
+// is refused with "recursion limit exceeded".
 Result<Value> parse(std::string_view text);
+
+// The byte offset of the first bracket that opens a level of arrays and
+// objects beyond the limit (brackets inside strings do not count), or nothing.
+// For texts that go to other JSON readers, which have no depth limit.
+std::optional<size_t> too_deep_at(std::string_view text, size_t limit = kMaxDepth);
 
 // Conversions to and from nlohmann's types. A repeated key keeps its last
 // value when converted to nlohmann (which cannot hold both).

@@ -9,6 +9,7 @@
 
 #include "app/dispatcher.hpp"
 #include "library/library_root.hpp"
+#include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
@@ -98,7 +99,14 @@ std::vector<json::Value> project_list() {
         std::error_code dec;
         if (!fs::is_directory(it->path(), dec)) continue;
         settle_project_files(it->path());
-        if (auto summary = read_json_file(it->path() / "summary.json")) out.push_back(std::move(*summary));
+        fs::path file = it->path() / "summary.json";
+        auto summary = read_json_file(file);
+        if (summary) {
+            out.push_back(std::move(*summary));
+        } else if (fs::exists(file, dec)) {
+            // A damaged summary leaves only its own project out of the list.
+            log::warn("lumarro_lib::library::project_store", "project left out of the list: {}", summary.error());
+        }
     }
     return out;
 }

@@ -132,7 +132,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
         char c = text[i];
         if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
-            int v = 0;
+            // Unsigned, so that a sign ("%-1", "%+1") is no digit.
+            unsigned v = 0;
             auto [p, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
             if (ec != std::errc() || p != text.data() + i + 3) return std::nullopt;
             c = static_cast<char>(v);
@@ -321,8 +322,17 @@ Responder responder_for(SchemeHandler::Reply reply) {
     });
 }
 
+// The largest JSON body a command or window operation accepts. The page's
+// biggest documents (a project, a render request) stay far below it; the
+// tree of a body this size already takes a few hundred MB. Raw frame bodies
+// do not come through here.
+constexpr size_t kMaxJsonBody = 32u << 20;
+
 Result<json::Value> json_args(const std::string& body) {
     if (body.empty()) return json::Value(json::Value::Object{});
+    if (body.size() > kMaxJsonBody)
+        return fail(fmt::format("the body of {} bytes is larger than the limit of {} MiB", body.size(),
+                                kMaxJsonBody >> 20));
     return json::parse(body);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.hpp"
+#include "json/value.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;
@@ -83,7 +84,9 @@ Status settings_set(std::string_view key, std::string_view value) {
     nlohmann::json obj = nlohmann::json::object();
     auto bytes = platform::read_file_bytes(path);
     if (bytes) {
-        nlohmann::json old = is_utf8(*bytes) ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
+        // Too deep a file counts as unreadable: writing it back would recurse once per level.
+        bool readable = is_utf8(*bytes) && !json::too_deep_at(*bytes);
+        nlohmann::json old = readable ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
         if (!old.is_discarded() && old.is_object()) {
             obj = std::move(old);
         } else {

@@ -161,8 +161,9 @@ TEST(CapCutExport, WritesRegistersAndAnswers) {
     EXPECT_EQ(list["all_draft_store"].size(), 3u);
     EXPECT_EQ(list["draft_ids"].dump(), R"(["A",7,"LU-p1"])");
 
+    write_file(drafts / "newer" / "draft_content.json", R"({"platform":{"app_version":"9.9"},"version":1e999})");
     auto status = call(app.dispatcher, "capcut_status");
-    ASSERT_TRUE(status.ok);
+    ASSERT_TRUE(status.ok) << status.text;
     EXPECT_EQ(status.text, fmt::format(R"({{"draftDir":"{}","appVersion":"8.1.0"}})", drafts.string()));
 }
 
@@ -230,6 +231,9 @@ TEST(CapCutExport, RegistrationFailuresLeaveTheListAlone) {
     const Case cases[] = {
         {"{\"all_draft_store\": [}", "CapCut's project list could not be read: "},
         {"\xEF\xBB\xBF{\"all_draft_store\":[]}", "CapCut's project list could not be read: "},
+        {R"({"all_draft_store":[{"duration":1e999}]})", "CapCut's project list could not be read: number overflow"},
+        {"{\"all_draft_store\":" + std::string(200, '[') + std::string(200, ']') + "}",
+         "CapCut's project list could not be read: recursion limit exceeded at line 1 column 147"},
         {R"({"all_draft_store":{}})", "CapCut's project list is not in the expected shape"},
         {R"([1,2])", "CapCut's project list is not in the expected shape"},
         {"null", "CapCut's project list is not in the expected shape"},
@@ -298,6 +302,11 @@ TEST(CapCutExport, IdentityFromTheNewestReadableDraft) {
     EXPECT_EQ(id.app_source, "");
     EXPECT_EQ(id.app_id, 359289);
     EXPECT_EQ(id.new_version, "183.0.0");
+    // Numbers beyond the double range and deep nesting are unreadable drafts,
+    // not failures of the command.
+    at("overflow", R"({"platform":{"app_version":"1e999"},"version":1e999})", 3);
+    at("deep", std::string(100000, '[') + std::string(100000, ']'), 2);
+    EXPECT_EQ(capcut::capcut_identity(dir.path()).app_version, "7.0");
     at("newest", R"([1])", 1);
     EXPECT_EQ(capcut::capcut_identity(dir.path()).app_version, "9.3.0");
     auto big = capcut::identity_from_document(Doc::parse(R"({"version":18446744073709551615})"));

@@ -49,5 +49,53 @@ TEST(JsonValue, DescribesValuesForMessages) {
     EXPECT_EQ(unexpected(*parse("{}")), "map");
 }
 
+TEST(JsonValue, RefusesNestingBeyondTheLimitAndNumbersBeyondDouble) {
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(parse(nested(kMaxDepth)));
+    auto deep = parse(nested(kMaxDepth + 1));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), "recursion limit exceeded (byte 129)");
+    // 130 KB of brackets, the shape that used to exhaust the stack.
+    auto huge = parse(nested(65 * 1024));
+    ASSERT_FALSE(huge);
+    EXPECT_TRUE(huge.error().starts_with("recursion limit exceeded")) << huge.error();
+    // Brackets inside strings are text, not nesting.
+    std::string quoted = "[\"" + std::string(500, '[') + "\\\"{\"]";
+    EXPECT_TRUE(parse(quoted)) << quoted;
+    EXPECT_EQ(too_deep_at(quoted, 1), std::nullopt);
+    EXPECT_EQ(too_deep_at("{\"a\":[{}]}", 2), 6u);
+
+    for (const char* text : {"1e999", "[-1e999]", "{\"a\":1e400}"}) {
+        auto v = parse(text);
+        ASSERT_FALSE(v) << text;
+        EXPECT_NE(v.error().find("number overflow"), std::string::npos) << v.error();
+    }
+}
+
+TEST(JsonValue, CopiesAndDestroysDeepTreesWithoutRecursing) {
+    // A tree built in code has no depth limit; a million levels would
+    // overflow any thread's stack if copying or destroying recursed.
+    constexpr size_t kLevels = 1'000'000;
+    Value v = Value(Value::Array{Value("leaf")});
+    for (size_t i = 0; i < kLevels; ++i) {
+        Value outer(Value::Object{});
+        outer.as_object().emplace_back("k", std::move(v));
+        v = std::move(outer);
+    }
+    Value copy = v;
+    size_t depth = 0;
+    const Value* p = &copy;
+    while (p->is_object()) {
+        p = &p->as_object().front().second;
+        ++depth;
+    }
+    EXPECT_EQ(depth, kLevels);
+    ASSERT_TRUE(p->is_array());
+    EXPECT_EQ(p->as_array().front().as_string(), "leaf");
+    Value assigned;
+    assigned = copy;
+    EXPECT_TRUE(assigned.is_object());
+}
+
 }  // namespace
 }  // namespace lumarro::json

@@ -9,6 +9,7 @@
 
 #include "library/library_root.hpp"
 #include "library/project_store.hpp"
+#include "core/log.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {
@@ -65,6 +66,27 @@ TEST(ProjectStore, ListsSummariesAndSkipsFoldersWithoutAReadableOne) {
     std::multiset<std::string> got;
     for (const auto& v : list) got.insert(v.dump());
     EXPECT_EQ(got, (std::multiset<std::string>{R"({"n":1})", "null"}));
+}
+
+TEST(ProjectStore, ADeeplyNestedSummaryLeavesOnlyItsProjectOutOfTheList) {
+    testing::SetUpApp app;
+    std::string nested = std::string(65 * 1024, '[') + std::string(65 * 1024, ']');
+    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"a","project":{},"summary":{"n":1}})").ok);
+    ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"b","project":{},"summary":{"n":2}})").ok);
+    write_file(app.root() / "c" / "summary.json", "{\"x\":" + nested + "}");
+    ASSERT_TRUE(log::init({app.dir / "log", "Lumarro", 5'242'880, false, {}}));
+    auto list = call(app.dispatcher, "project_list");
+    auto file = log::current_file();
+    log::shutdown();
+    ASSERT_TRUE(list.ok) << list.text;
+    std::multiset<std::string> got;
+    for (const auto& v : list.value()) got.insert(v.dump());
+    EXPECT_EQ(got, (std::multiset<std::string>{R"({"n":1})", R"({"n":2})"}));
+    std::string log_text = read_file(file);
+    EXPECT_NE(log_text.find("project left out of the list: " + (app.root() / "c" / "summary.json").string() +
+                            " is corrupt: recursion limit exceeded"),
+              std::string::npos)
+        << log_text;
 }
 
 TEST(ProjectStore, ReportsCorruptAndUnreadableDocuments) {

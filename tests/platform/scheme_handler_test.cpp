@@ -174,6 +174,35 @@ TEST(SchemeHandler, RawBodiesReachTheCommandWithTheirHeaders) {
     EXPECT_EQ(seen.headers, (std::map<std::string, std::string>{{"x-index", "12"}, {"x-job", "run/1"}}));
 }
 
+TEST(SchemeHandler, DeeplyNestedArgumentsAreRefusedBeforeTheCommandRuns) {
+    Fixture fx;
+    // 130 KB of brackets as the project of a save.
+    std::string nested = std::string(65 * 1024, '[') + std::string(65 * 1024, ']');
+    auto r = fx.post("/__ipc/project_save", R"({"id":"deep","project":)" + nested + R"(,"summary":{}})");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, "invalid args for command `project_save`: recursion limit exceeded (byte 151)");
+    EXPECT_FALSE(fs::exists(fx.dir / "data" / "projects" / "deep"));
+}
+
+TEST(SchemeHandler, JsonBodiesHaveASizeCapThatRawBodiesDoNot) {
+    Fixture fx;
+    std::string huge = "{\"x\":\"" + std::string(33u << 20, 'a') + "\"}";
+    auto r = fx.post("/__ipc/app_info", huge);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, fmt::format("invalid args for command `app_info`: the body of {} bytes is larger than the limit "
+                                  "of 32 MiB",
+                                  huge.size()));
+    EXPECT_EQ(fx.post("/__native/open_url", huge).status, 400);
+    EXPECT_TRUE(fx.native_calls.empty());
+    size_t seen = 0;
+    fx.dispatcher.set_handler("graphic_frame", [&](CommandContext& c) -> Result<json::Out> {
+        seen = c.raw() ? c.raw()->bytes.size() : 0;
+        return json::Out(nullptr);
+    });
+    EXPECT_EQ(fx.post("/__ipc/graphic_frame", huge, {{"x-job", "j"}, {"x-index", "0"}}).status, 200);
+    EXPECT_EQ(seen, huge.size());
+}
+
 TEST(SchemeHandler, WindowOperationsAreAnAllowList) {
     Fixture fx;
     for (const char* op : {"dialog_open", "dialog_save", "dialog_message", "open_url", "reveal_item_in_dir",
@@ -305,7 +334,8 @@ TEST(SchemeHandler, PercentDecoding) {
     EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b.png"), "/home/a b.png");
     EXPECT_EQ(percent_decode("plain"), "plain");
     EXPECT_EQ(percent_decode("%e2%82%ac"), "\xe2\x82\xac");
-    for (const char* bad : {"%", "%2", "%zz", "%00", "a%2"}) EXPECT_FALSE(percent_decode(bad)) << bad;
+    for (const char* bad : {"%", "%2", "%zz", "%00", "a%2", "%-1", "%+1", "a%-f/b"})
+        EXPECT_FALSE(percent_decode(bad)) << bad;
 }
 
 }  // namespace

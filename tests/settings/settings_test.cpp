@@ -48,6 +48,9 @@ TEST(SettingsFile, WritesSortedTwoSpaceJsonAndKeepsWhatItCannotRead) {
         {"torn file", R"({"libraryRoot": "/lib)", "gpuPreference", "auto", "{\n  \"gpuPreference\": \"auto\"\n}",
          R"({"libraryRoot": "/lib)"},
         {"empty file", "", "a", "b", "{\n  \"a\": \"b\"\n}", ""},
+        {"number beyond double", R"({"a":1e999})", "a", "b", "{\n  \"a\": \"b\"\n}", R"({"a":1e999})"},
+        {"nested too deep", "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "a", "b",
+         "{\n  \"a\": \"b\"\n}", "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
