@@ -1,12 +1,36 @@
 #pragma once
-// Commands of the language-model family that this module answers: the list of
-// models that the local Ollama server has pulled.
+// Commands of the language-model family: the list of models that the local
+// Ollama server has pulled, and the scene director.
+
+#include <memory>
 
 #include "app/dispatcher.hpp"
+#include "providers/llm_chat.hpp"
 
 namespace lumarro {
 
-// ollama_list_models.
+namespace commands {
+
+// llm_direct_scenes: argument `req`, a direction request; answers every
+// scene's shots with the statistics of the work.
+Result<json::Out> llm_direct_scenes(CommandContext& c);
+
+// The chat client the director uses (tests put a scripted one in place).
+std::shared_ptr<providers::ChatClient> director_chat_client();
+class ScopedDirectorChatClient {
+public:
+    explicit ScopedDirectorChatClient(std::shared_ptr<providers::ChatClient> client);
+    ~ScopedDirectorChatClient();
+    ScopedDirectorChatClient(const ScopedDirectorChatClient&) = delete;
+    ScopedDirectorChatClient& operator=(const ScopedDirectorChatClient&) = delete;
+
+private:
+    std::shared_ptr<providers::ChatClient> previous_;
+};
+
+}  // namespace commands
+
+// ollama_list_models, llm_direct_scenes.
 void register_llm_commands(Dispatcher& d);
 
 }  // namespace lumarro
