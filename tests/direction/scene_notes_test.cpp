@@ -29,7 +29,9 @@ TEST(SceneNotes, IconKeywordTable) {
     ASSERT_EQ(table.size(), 829u);
     std::set<std::string_view> icons;
     for (size_t i = 0; i < table.size(); ++i) {
-        if (i) EXPECT_LT(table[i - 1].keyword, table[i].keyword);
+        if (i) {
+            EXPECT_LT(table[i - 1].keyword, table[i].keyword);
+        }
         EXPECT_TRUE(is_figure_name(table[i].icon)) << table[i].icon;
         icons.insert(table[i].icon);
     }
