@@ -14,9 +14,10 @@
 
 namespace lumarro::testing {
 
-inline std::filesystem::path fixtures_dir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
-}
+// From the source folder the build names: a compiler cache may hand a
+// header's __FILE__ over as a path relative to the build folder, which does
+// not lead to the fixtures from where ctest runs the tests.
+inline std::filesystem::path fixtures_dir() { return std::filesystem::path(LUMARRO_SOURCE_DIR) / "tests" / "fixtures"; }
 
 inline void expect_golden(const std::string& actual, const std::string& relative) {
     auto path = fixtures_dir() / relative;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "direction/scripted_chat.hpp"
+#include "fakes/director_model.hpp"
 #include "fakes/fake_server.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
@@ -20,18 +20,6 @@ using fakes::FakeServer;
 using fakes::Received;
 using fakes::Reply;
 using testing::ScopedEnv;
-
-// A chat-completions answer whose content plans every scene the request lists.
-Reply chat_answer(const Received& r, std::vector<std::pair<std::string, std::string>> headers = {}) {
-    auto body = json::parse(r.body);
-    std::string user = body ? json::to_json(*body)["messages"][1]["content"].get<std::string>() : "";
-    json::Out answer = {{"choices", {{{"message", {{"role", "assistant"}, {"content", testing::plan_each(user)}}},
-                                      {"finish_reason", "stop"}}}},
-                        {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}};
-    Reply reply = Reply::json(200, answer.dump());
-    reply.headers = std::move(headers);
-    return reply;
-}
 
 std::string direct_args(const std::string& provider, bool context, size_t scenes, const std::string& extra = "") {
     std::string list;
@@ -63,7 +51,7 @@ struct DirectCommand : ::testing::Test {
 };
 
 TEST_F(DirectCommand, OllamaInPlainAndPlanningMode) {
-    fake.on("POST", "/v1/chat/completions", [](const Received& r) { return chat_answer(r); });
+    fake.on("POST", "/v1/chat/completions", [](const Received& r) { return fakes::director_reply(r); });
     ScopedEnv url("OLLAMA_URL", fake.url().c_str());
     for (bool context : {false, true}) {
         SCOPED_TRACE(context);
@@ -92,7 +80,7 @@ TEST_F(DirectCommand, OllamaInPlainAndPlanningMode) {
 TEST_F(DirectCommand, PaidKeyRunsRangesInParallel) {
     const std::vector<std::pair<std::string, std::string>> paid = {{"x-ratelimit-limit-tokens", "250000"},
                                                                    {"x-ratelimit-limit-requests", "10000"}};
-    fake.on("POST", "/openai/chat/completions", [&](const Received& r) { return chat_answer(r, paid); });
+    fake.on("POST", "/openai/chat/completions", [&](const Received& r) { return fakes::director_reply(r, paid); });
     endpoints::ScopedOverride to_fake("openai", fake.url("/openai"));
     ASSERT_TRUE(keys->write("OPENAI_API_KEY", "sk-test-paid-0123456789"));
 
@@ -141,7 +129,7 @@ TEST_F(DirectCommand, ArgumentsAreReadBeforeAnyWork) {
 }
 
 TEST_F(DirectCommand, CommandLineToolInEveryMode) {
-    fake.on("POST", "/v1/chat/completions", [](const Received& r) { return chat_answer(r); });
+    fake.on("POST", "/v1/chat/completions", [](const Received& r) { return fakes::director_reply(r); });
     // The tool finds no Secret Service here: OLLAMA_URL comes from the environment.
     ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumarro-test-bus");
     ScopedEnv url("OLLAMA_URL", fake.url().c_str());

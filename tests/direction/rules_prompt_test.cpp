@@ -4,28 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "direction/rules_prompt.hpp"
-#include "support/call.hpp"
+#include "ass/golden.hpp"
 
 namespace lumarro::direction {
 namespace {
 
-std::filesystem::path golden_path(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "direction" / name;
-}
-
-void expect_golden(const std::string& actual, const std::string& name) {
-    auto path = golden_path(name);
-    if (std::getenv("LUMARRO_UPDATE_GOLDEN")) {
-        testing::write_file(path, actual);
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(actual, testing::read_file(path)) << "differs from " << path;
-}
+using testing::expect_golden;
 
 DirectRequest base(std::vector<std::string> palette, std::string pacing = "standard") {
     DirectRequest r;
@@ -58,7 +43,7 @@ TEST(RulesPrompt, GoldenPromptsPerConfiguration) {
     full.cast = {{"Ostrand", " a tall sailor "}, {" ", "nobody"}, {"Mira", ""}};
     full.host = full.hostPlaces = true;
     auto full_text = direct_rules_prompt(full, 1, 1);
-    expect_golden(full_text, "rules_full.txt");
+    expect_golden(full_text, "direction/rules_full.txt");
     EXPECT_GT(full_text.size(), 20000u);
 
     // Text cards only.
@@ -66,12 +51,12 @@ TEST(RulesPrompt, GoldenPromptsPerConfiguration) {
     cards.directMotion = true;
     cards.cast = {{"Ostrand", ""}};
     cards.bible = "{}";
-    expect_golden(direct_rules_prompt(cards, 0, 0), "rules_cards_only.txt");
+    expect_golden(direct_rules_prompt(cards, 0, 0), "direction/rules_cards_only.txt");
 
     // Text cards with charts; a host that keeps its place; punchy.
     auto cards_chart = base({"motion-graphic", "chart"}, "punchy");
     cards_chart.host = true;
-    expect_golden(direct_rules_prompt(cards_chart, 0, 0), "rules_cards_chart.txt");
+    expect_golden(direct_rules_prompt(cards_chart, 0, 0), "direction/rules_cards_chart.txt");
 
     // Pictures only, with recurring characters and characters in the bible.
     auto pictures = base({"ai-image"}, "Documentary");
@@ -79,11 +64,11 @@ TEST(RulesPrompt, GoldenPromptsPerConfiguration) {
     pictures.bible = R"({"characters":[{"id":"C1"}]})";
     pictures.imageStyle = "   ";
     pictures.format = "\t";
-    expect_golden(direct_rules_prompt(pictures, 0, 1), "rules_pictures.txt");
+    expect_golden(direct_rules_prompt(pictures, 0, 1), "direction/rules_pictures.txt");
 
     // Stock and stick figures without charts.
     auto figures = base({"stock-video", "figures"}, "slow");
-    expect_golden(direct_rules_prompt(figures, 2, 0), "rules_stock_figures.txt");
+    expect_golden(direct_rules_prompt(figures, 2, 0), "direction/rules_stock_figures.txt");
 }
 
 TEST(RulesPrompt, PiecesEachPaletteTurnsOn) {

@@ -1,16 +1,15 @@
 #pragma once
 // A chat client scripted in process for the director's tests: every exchange
 // is recorded and answered by a function of the request, and the number of
-// exchanges in flight at once is tracked. Also answer builders that plan each
-// scene a batch message lists.
+// exchanges in flight at once is tracked.
 
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "fakes/director_model.hpp"
 #include "providers/llm_chat.hpp"
 
 namespace lumarro::testing {
@@ -61,25 +60,8 @@ private:
     std::atomic<int> peak_{0};
 };
 
-// The 0-based positions of the scene lines of a batch message ("7. [2.0s, ...").
-inline std::vector<size_t> batch_positions(const std::string& user) {
-    std::vector<size_t> out;
-    static const std::regex line(R"(^(\d+)\. \[\d+\.\ds, needs )", std::regex::multiline);
-    for (auto it = std::sregex_iterator(user.begin(), user.end(), line); it != std::sregex_iterator(); ++it)
-        out.push_back(std::stoul((*it)[1].str()) - 1);
-    return out;
-}
-
-// An answer that gives each listed scene one ai-image shot "scene N".
-inline std::string plan_each(const std::string& user, const std::string& footage = "ai-image") {
-    std::string scenes;
-    for (size_t p : batch_positions(user)) {
-        if (!scenes.empty()) scenes += ",";
-        scenes += R"({"shots":[{"from":0,"footage":")" + footage + R"(","visual":"scene )" + std::to_string(p + 1) +
-                  R"("}]})";
-    }
-    return R"({"scenes":[)" + scenes + "]}";
-}
+using fakes::batch_positions;
+using fakes::plan_each;
 
 inline providers::LlmResult<providers::ChatReply> reply(std::string content, providers::LlmUsage usage = {10, 2, 5}) {
     return providers::ChatReply{std::move(content), usage, false};
