@@ -11,13 +11,11 @@
 
 #include "render/request.hpp"
 #include "support/call.hpp"
+#include "support/fixtures_dir.hpp"
 
 namespace lumarro::testing {
 
-// From the source folder the build names: a compiler cache may hand a
-// header's __FILE__ over as a path relative to the build folder, which does
-// not lead to the fixtures from where ctest runs the tests.
-inline std::filesystem::path fixtures_dir() { return std::filesystem::path(LUMARRO_SOURCE_DIR) / "tests" / "fixtures"; }
+inline std::filesystem::path fixtures_dir() { return LUMARRO_FIXTURES_DIR; }
 
 inline void expect_golden(const std::string& actual, const std::string& relative) {
     auto path = fixtures_dir() / relative;
