@@ -12,6 +12,7 @@
 #include "commands/graphic.hpp"
 #include "commands/keychain.hpp"
 #include "commands/library.hpp"
+#include "commands/llm.hpp"
 #include "commands/log.hpp"
 #include "commands/media.hpp"
 #include "commands/music.hpp"
@@ -65,7 +66,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"library_set_root", CommandKind::Async, &commands::library_set_root},
     {"list_fonts", CommandKind::Async, &commands::list_fonts},
     {"list_music", CommandKind::Sync, &commands::list_music},
-    {"llm_direct_scenes", CommandKind::Async, nullptr},
+    {"llm_direct_scenes", CommandKind::Async, &commands::llm_direct_scenes},
     {"llm_director_plan", CommandKind::Async, nullptr},
     {"llm_generate_visuals", CommandKind::Async, nullptr},
     {"llm_key_plan", CommandKind::Async, nullptr},

@@ -261,6 +261,10 @@ const std::vector<std::string_view> kNoCreditMarkers = {
 
 bool retryable_status(long status) { return status == 408 || status == 429 || (status >= 500 && status <= 599); }
 
+// Refusals that no later request of the same key and model can escape: the
+// key is refused, or the model or address does not exist.
+bool fatal_status(long status) { return status == 401 || status == 403 || status == 404; }
+
 }  // namespace
 
 LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages, const std::string& address,
@@ -271,7 +275,7 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
     options.timeout = kChatTimeout;
     auto built = http::Client::build(options);
     // The client's own sentence already reads "http client error: {}".
-    if (!built) return std::unexpected(LlmError{built.error()});
+    if (!built) return std::unexpected(LlmError{built.error(), false, false, true});
     http::Client& client = *built;
 
     // Built once; every attempt sends the same body.
@@ -347,8 +351,8 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
                                                      static_cast<uint64_t>(waited.count())),
                              true, false});
             }
-            return std::unexpected(
-                LlmError{fmt::format("{} returned {}: {}", provider, status, body_snippet(shown))});
+            return std::unexpected(LlmError{fmt::format("{} returned {}: {}", provider, status, body_snippet(shown)),
+                                            false, false, fatal_status(status)});
         }
 
         auto reply = parse_chat_answer(provider, text);
@@ -377,9 +381,9 @@ LlmResult<ChatReply> llm_chat_provider(std::string_view provider, std::string_vi
                                   temperature, max_tokens);
     }
     auto row = find_provider(provider);
-    if (!row) return std::unexpected(LlmError{fmt::format("unknown LLM provider: {}", provider)});
+    if (!row) return std::unexpected(LlmError{fmt::format("unknown LLM provider: {}", provider), false, false, true});
     auto key = keychain::read_secret(row->keyName);
-    if (!key) return std::unexpected(LlmError{key.error()});
+    if (!key) return std::unexpected(LlmError{key.error(), false, false, true});
     return chat_with_messages(row->endpoint, row->name, model, messages, *key, temperature, max_tokens);
 }
 
@@ -389,6 +393,24 @@ LlmResult<std::pair<std::string, bool>> llm_chat(std::string_view provider, std:
     auto reply = llm_chat_provider(provider, model, messages, temperature, max_tokens);
     if (!reply) return std::unexpected(std::move(reply).error());
     return std::pair<std::string, bool>(std::move(reply->content), reply->truncated);
+}
+
+namespace {
+
+class ProviderChatClient final : public ChatClient {
+public:
+    LlmResult<ChatReply> chat(std::string_view provider, std::string_view model,
+                              const std::vector<ChatMessage>& messages, float temperature,
+                              uint32_t max_tokens) override {
+        return llm_chat_provider(provider, model, messages, temperature, max_tokens);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<ChatClient> provider_chat_client() {
+    static const std::shared_ptr<ChatClient> client = std::make_shared<ProviderChatClient>();
+    return client;
 }
 
 // ---- answer helpers ----------------------------------------------------------------
@@ -410,7 +432,9 @@ std::string extract_json_object(std::string_view text) {
 
 std::optional<std::string> json_trimmed_text(const json::Value& value) {
     if (!value.is_string()) return std::nullopt;
-    return std::string(trim_unicode(value.as_string()));
+    std::string_view t = trim_unicode(value.as_string());
+    if (t.empty()) return std::nullopt;
+    return std::string(t);
 }
 
 std::vector<std::string> split_words(std::string_view text) {

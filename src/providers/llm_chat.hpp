@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -56,6 +57,14 @@ struct LlmError {
     std::string message;     // shown to the user unchanged
     bool exhausted = false;  // no credit left, or refused through the whole wait budget
     bool too_large = false;  // larger than the key's per-minute allowance: make it smaller
+    // Sending again cannot help, whatever is sent: an unknown provider, a key
+    // that cannot be read, a client that cannot be built, a refused key (401,
+    // 403) or an unknown model or address (404). Callers stop at once, as
+    // they do for an exhausted key.
+    bool fatal = false;
+
+    // The caller's work cannot go on with this provider and key.
+    bool stops_work() const { return exhausted || fatal; }
 };
 
 template <class T>
@@ -93,6 +102,20 @@ LlmResult<ChatReply> llm_chat_provider(std::string_view provider, std::string_vi
                                        const std::vector<ChatMessage>& messages, float temperature,
                                        uint32_t max_tokens);
 
+// The chat client as the commands that plan with a model reach it: one
+// exchange per call, safe to call from several threads at once. Tests put a
+// scripted client in its place.
+class ChatClient {
+public:
+    virtual ~ChatClient() = default;
+    virtual LlmResult<ChatReply> chat(std::string_view provider, std::string_view model,
+                                      const std::vector<ChatMessage>& messages, float temperature,
+                                      uint32_t max_tokens) = 0;
+};
+
+// The client that sends every exchange through llm_chat_provider.
+std::shared_ptr<ChatClient> provider_chat_client();
+
 // The answer text and its truncated flag.
 LlmResult<std::pair<std::string, bool>> llm_chat(std::string_view provider, std::string_view model,
                                                  const std::vector<ChatMessage>& messages, float temperature,
@@ -109,7 +132,8 @@ void trace_llm_call(std::string_view provider, std::string_view model,
 // The JSON object in a model's answer: code fences dropped, then the text from
 // the first "{" through the last "}" (the trimmed text when there is none).
 std::string extract_json_object(std::string_view text);
-// A JSON string without surrounding white space; none for other values.
+// A JSON string without surrounding white space; none for other values and
+// for a string of white space only.
 std::optional<std::string> json_trimmed_text(const json::Value& value);
 // The text split at runs of Unicode white space.
 std::vector<std::string> split_words(std::string_view text);

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/director_model.hpp"
+#include "fakes/fake_server.hpp"
 #include "keychain/keys.hpp"
 #include "support/call.hpp"
 
@@ -96,6 +98,46 @@ TEST_F(SecretServiceTest, CommandLineToolRoundTripKeepsTheKeyOutOfTheLog) {
 
     auto logs = shell("cat $(find '" + home.path().string() + "' -name '*.log') /dev/null");
     EXPECT_EQ(logs.out.find("dg-SECRET"), std::string::npos) << logs.out;
+}
+
+// The director through the command-line tool with a paid key from the
+// keyring: the first run learns the key's limits from the fake service's
+// answers, the second directs its ranges in parallel.
+TEST_F(SecretServiceTest, CommandLineToolDirectsScenesWithAPaidKey) {
+    fakes::FakeServer fake;
+    const std::vector<std::pair<std::string, std::string>> paid = {{"x-ratelimit-limit-tokens", "250000"},
+                                                                   {"x-ratelimit-limit-requests", "10000"}};
+    fake.on("POST", "/openai/chat/completions",
+            [&](const fakes::Received& r) { return fakes::director_reply(r, paid); });
+    ::setenv("LUMARRO_ENDPOINTS", ("openai=" + fake.url("/openai")).c_str(), 1);
+    testing::TempDir home;
+    ASSERT_EQ(testing::run_tool(home, R"(keychain_set '{"key":"OPENAI_API_KEY","value":"sk-paid-0123456789"}')").out,
+              "null");
+    auto args = [](bool context) {
+        std::string scenes, cards;
+        for (int i = 0; i < 9; ++i) {
+            scenes += std::string(i ? "," : "") + R"({"narration":"Scene )" + std::to_string(i + 1) +
+                      R"(.","durationMs":3000,"maxShots":2})";
+            if (i % 3 == 0)
+                cards += std::string(i ? "," : "") + R"({"from":)" + std::to_string(i) + R"(,"to":)" +
+                         std::to_string(i + 2) + R"(,"card":"part"})";
+        }
+        return testing::shell_quote(R"({"req":{"provider":"openai","model":"gpt-4.1","palette":["ai-image"],)"
+                                    R"("pacing":"standard","context":)" +
+                                    std::string(context ? "true" : "false") + R"(,"scenes":[)" + scenes +
+                                    R"(],"sequences":[)" + cards + "]}}");
+    };
+    auto plain = testing::run_tool(home, "llm_direct_scenes " + args(false));
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    auto planning = testing::run_tool(home, "llm_direct_scenes " + args(true));
+    ::unsetenv("LUMARRO_ENDPOINTS");
+    ASSERT_EQ(planning.status, 0) << planning.out;
+    auto answer = json::Out::parse(planning.out);
+    EXPECT_EQ(answer["stats"]["tier"], "paid");
+    EXPECT_EQ(answer["stats"]["parallel"], 3);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(answer["scenes"][i]["shots"][0]["visualPrompt"], "scene " + std::to_string(i + 1));
+    for (const auto& got : fake.received()) EXPECT_EQ(got.header("Authorization"), "Bearer sk-paid-0123456789");
+    testing::run_tool(home, R"(keychain_delete '{"key":"OPENAI_API_KEY"}')");
 }
 
 TEST_F(SecretServiceTest, NoSecretServiceReachable) {

@@ -140,6 +140,8 @@ TEST(LlmHelpers, WordsTrimmedTextAndSnippets) {
 
     EXPECT_EQ(json_trimmed_text(json::Value(" \n hello world\u00A0")), "hello world");
     EXPECT_EQ(json_trimmed_text(json::Value(3)), std::nullopt);
+    EXPECT_EQ(json_trimmed_text(json::Value(" \t\u00A0")), std::nullopt);
+    EXPECT_EQ(json_trimmed_text(json::Value("")), std::nullopt);
     EXPECT_EQ(json_trimmed_text(json::Value(nullptr)), std::nullopt);
 
     std::string exact(300, 'a');

@@ -216,7 +216,25 @@ TEST_F(LlmChat, OtherRefusalsEndAtOnceWithoutTheKey) {
     EXPECT_EQ(r.error().message.find(kKey), std::string::npos);
     EXPECT_FALSE(r.error().exhausted);
     EXPECT_FALSE(r.error().too_large);
+    EXPECT_TRUE(r.error().fatal);
     EXPECT_EQ(fake.count(), 1u);
+}
+
+TEST_F(LlmChat, RefusalsThatNoRetryCanMendAreFatal) {
+    struct Case {
+        int status;
+        bool fatal;
+    } cases[] = {{401, true}, {403, true}, {404, true}, {400, false}, {422, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        FakeServer server;
+        server.on("POST", kPath, {answer_with(c.status, R"({"error":{"message":"no"}})")});
+        auto r = chat_with_messages(server.url(kPath), "groq", "llama", {{"user", "x"}}, kKey, 0, 10);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().fatal, c.fatal);
+        EXPECT_EQ(r.error().stops_work(), c.fatal);
+        EXPECT_EQ(server.count(), 1u);
+    }
 }
 
 TEST_F(LlmChat, SuccessAnswersOfTheWrongShape) {
@@ -331,12 +349,14 @@ TEST_F(LlmProviders, UnknownProviderAndMissingKeySendNothing) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message, std::string("unknown LLM provider: ") + name);
         EXPECT_FALSE(r.error().exhausted || r.error().too_large);
+        EXPECT_TRUE(r.error().fatal);
     }
     endpoints::ScopedOverride to_fake("groq", fake.url());
     auto r = llm_chat("groq", "m", {{"user", "x"}}, 0.5f, 100);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "GROQ_API_KEY is not set — add it in Settings");
     EXPECT_FALSE(r.error().exhausted || r.error().too_large);
+    EXPECT_TRUE(r.error().fatal);
     EXPECT_EQ(fake.count(), 0u);
 }
 
