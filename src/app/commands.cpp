@@ -19,6 +19,7 @@
 #include "commands/stock.hpp"
 #include "commands/capcut.hpp"
 #include "commands/voiceover.hpp"
+#include "commands/tts.hpp"
 #include "commands/whisper.hpp"
 
 namespace lumarro {
@@ -44,6 +45,7 @@ void register_all_commands(Dispatcher& d) {
     register_graphic_commands(d);
     register_voiceover_commands(d);
     register_whisper_commands(d);
+    register_tts_commands(d);
 }
 
 }  // namespace lumarro

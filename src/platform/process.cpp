@@ -124,6 +124,22 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The environment: this process's, with the requested variables replaced.
+    std::vector<std::string> extra;
+    std::vector<char*> envp;
+    if (!options.env.empty()) {
+        for (const auto& [name, value] : options.env) extra.push_back(name + "=" + value);
+        for (char** e = environ; *e; ++e) {
+            std::string_view entry(*e);
+            bool replaced = false;
+            for (const auto& [name, value] : options.env)
+                replaced = replaced || (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=');
+            if (!replaced) envp.push_back(*e);
+        }
+        for (auto& e : extra) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+
     pid_t pid;
     {
         // Started and recorded in one step, so stop_all_children never misses one.
@@ -132,7 +148,8 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
             close_all();
             return fail("the application is closing");
         }
-        int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+        int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(),
+                               envp.empty() ? environ : envp.data());
         if (rc != 0) {
             close_all();
             return fail(std::strerror(rc));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -30,6 +31,9 @@ struct ExitStatus {
 struct SpawnOptions {
     bool pipe_stdin = false;                   // else standard input reads /dev/null
     std::optional<std::filesystem::path> cwd;  // else this process's working folder
+    // Environment variables set (or replaced) for the child; the rest of this
+    // process's environment is passed on unchanged.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 // Receive the child's output as it arrives; a missing sink discards.
