@@ -3,6 +3,7 @@
 // with the take kept whole when a retake fails.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <nlohmann/json.hpp>
 
 #include "commands/tts.hpp"
@@ -73,7 +74,7 @@ struct TtsCommand : ::testing::Test {
     speech::ScopedCompanion companion{LUMARRO_SIDECAR_PATH};
     std::string clip = fakes::make_service_mp3(1.5);
     FakeServer server;
-    std::vector<endpoints::ScopedOverride> overrides;
+    std::list<endpoints::ScopedOverride> overrides;
 
     TtsCommand() {
         for (const char* name : {"elevenlabs", "fishaudio", "ttsninja", "ai33", "genaipro"})

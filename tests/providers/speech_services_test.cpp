@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
+#include <list>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_server.hpp"
@@ -27,7 +29,7 @@ SpeechRequest narration(std::string voice = "v1", std::string model = "m1") {
 
 struct SpeechFake : ::testing::Test {
     FakeServer server;
-    std::vector<endpoints::ScopedOverride> overrides;
+    std::list<endpoints::ScopedOverride> overrides;
     SpeechFake() {
         for (const char* name : {"elevenlabs", "fishaudio", "ttsninja", "ai33", "genaipro"})
             overrides.emplace_back(name, server.url(""));
@@ -46,13 +48,19 @@ TEST(SpeechTable, KeysAndUnknownProviders) {
 }
 
 TEST(SpeechTable, TuningValuesAreClampedOnce) {
-    SpeechRequest r{.stability = 1.7f, .similarity = -0.2f, .style = 0.5f, .temperature = 0.0f};
+    SpeechRequest r = narration();
+    r.stability = 1.7f;
+    r.similarity = -0.2f;
+    r.style = 0.5f;
+    r.temperature = 0.0f;
     clamp_tuning(r);
     EXPECT_EQ(r.stability, 1.0f);
     EXPECT_EQ(r.similarity, 0.0f);
     EXPECT_EQ(r.style, 0.5f);
     EXPECT_FLOAT_EQ(r.temperature, 0.1f);
-    SpeechRequest hot{.stability = NAN, .temperature = 3.0f};
+    SpeechRequest hot = narration();
+    hot.stability = NAN;
+    hot.temperature = 3.0f;
     clamp_tuning(hot);
     EXPECT_TRUE(std::isnan(hot.stability));
     EXPECT_EQ(hot.temperature, 1.0f);

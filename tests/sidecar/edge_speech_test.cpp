@@ -219,14 +219,14 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
 TEST(EdgeCompanionVoices, AreListedFromTheService) {
     fakes::FakeServer service;
     service.on("GET", "/readaloud/voices/list",
-               {fakes::Reply::json(200, R"([{"Name":"n","ShortName":"en-US-AriaNeural","Gender":"Female",
+               {fakes::Reply::json(200, R"J([{"Name":"n","ShortName":"en-US-AriaNeural","Gender":"Female",
                   "Locale":"en-US","FriendlyName":"Microsoft Aria Online (Natural) - English (United States)"},
-                  {"Gender":"Male"}])")});
+                  {"Gender":"Male"}])J")});
     auto r = testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + service.url("/readaloud")) +
                                 " " + testing::shell_quote(LUMARRO_SIDECAR_PATH) + " --list-voices 2>/dev/null");
     EXPECT_EQ(r.out,
-              R"({"ok":true,"voices":[{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US",)"
-              R"("friendly":"Microsoft Aria Online (Natural) - English (United States)"}]})"
+              R"J({"ok":true,"voices":[{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US",)J"
+              R"J("friendly":"Microsoft Aria Online (Natural) - English (United States)"}]})J"
               "\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(service.received().size(), 1u);
