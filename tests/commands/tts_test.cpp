@@ -14,6 +14,7 @@
 #include "library/paths.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
+#include "sidecar/mp3_length.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,7 @@ struct TtsCommand : ::testing::Test {
         return R"({"req":{"projectId":"p1","sceneId":"scene 1","provider":")" + provider +
                R"(","model":"labs:m","text":"Hello there friend.","voice":"v1")" + extra + "}}";
     }
+    double clip_ms() const { return static_cast<double>(sidecar::mp3_length(clip).milliseconds()); }
     fs::path take() const { return app.root() / "p1" / "audio" / "scene_1.mp3"; }
     std::string audio_url() const { return server.url("/files/take.mp3"); }
 };
@@ -102,7 +104,7 @@ TEST_F(TtsCommand, TheCompanionVoicesASceneWithWordTimes) {
     auto v = nlohmann::json::parse(answer.text);
     EXPECT_EQ(v["path"], take().string());
     EXPECT_EQ(testing::read_file(take()), clip);
-    EXPECT_NEAR(v["durationMs"].get<double>(), 1512, 24);
+    EXPECT_NEAR(v["durationMs"].get<double>(), clip_ms(), 24);
     ASSERT_EQ(v["words"].size(), 3u);
     EXPECT_EQ(v["words"][0], nlohmann::json({{"word", "Hello"}, {"startMs", 0}, {"endMs", 375}}));
     EXPECT_TRUE(answer.text.starts_with(R"({"path":)")) << answer.text;
@@ -128,7 +130,7 @@ TEST_F(TtsCommand, EachServiceVoicesAScene) {
         ASSERT_TRUE(answer.ok) << provider << ": " << answer.text;
         auto v = nlohmann::json::parse(answer.text);
         EXPECT_EQ(v["path"], take().string()) << provider;
-        EXPECT_NEAR(v["durationMs"].get<double>(), 1512, 30) << provider;
+        EXPECT_NEAR(v["durationMs"].get<double>(), clip_ms(), 24) << provider;
         EXPECT_EQ(v["words"], nlohmann::json::array()) << provider;
         EXPECT_EQ(testing::read_file(take()), clip) << provider;
     }
@@ -191,7 +193,8 @@ TEST_F(TtsCommand, KeysAndProvidersAreCheckedFirst) {
 
 TEST(TtsCommandTool, VoicesASceneThroughTheCompanion) {
     testing::TempDir home;
-    FakeEdgeVoices edge(fakes::make_service_mp3(1.0), 1000);
+    std::string clip = fakes::make_service_mp3(1.0);
+    FakeEdgeVoices edge(clip, 1000);
     std::string args = R"({"req":{"projectId":"demo","sceneId":"s1","text":"One two.","voice":"en-US-AriaNeural"}})";
     auto with_service = testing::run_shell(
         "LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + edge.url()) + " HOME=" +
@@ -203,7 +206,7 @@ TEST(TtsCommandTool, VoicesASceneThroughTheCompanion) {
     std::string path = v["path"];
     EXPECT_TRUE(path.ends_with("/demo/audio/s1.mp3")) << path;
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_NEAR(v["durationMs"].get<double>(), 1008, 24);
+    EXPECT_NEAR(v["durationMs"].get<double>(), static_cast<double>(sidecar::mp3_length(clip).milliseconds()), 24);
     ASSERT_EQ(v["words"].size(), 2u);
     EXPECT_EQ(v["words"][1]["word"], "two.");
     EXPECT_EQ(v["words"][1]["startMs"], 500);

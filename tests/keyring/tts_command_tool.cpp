@@ -8,6 +8,7 @@
 
 #include "fakes/edge_voices.hpp"
 #include "fakes/fake_server.hpp"
+#include "sidecar/mp3_length.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
 
@@ -57,7 +58,8 @@ TEST(TtsCommandToolWithKeys, EachServiceVoicesAScene) {
         std::string path = v["path"];
         EXPECT_TRUE(path.ends_with("/demo/audio/s1.mp3")) << path;
         EXPECT_EQ(testing::read_file(path), clip) << provider;
-        EXPECT_NEAR(v["durationMs"].get<double>(), 1008, 30) << provider;
+        EXPECT_NEAR(v["durationMs"].get<double>(), static_cast<double>(sidecar::mp3_length(clip).milliseconds()), 24)
+            << provider;
         EXPECT_EQ(v["words"], nlohmann::json::array()) << provider;
     }
     for (const auto& key : keys)

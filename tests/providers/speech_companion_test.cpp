@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fakes/virtual_clock.hpp"
+#include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
 #include "support/call.hpp"
 
@@ -74,9 +75,9 @@ TEST(SpeechCompanion, GetsItsArgumentsAndTheServiceAddress) {
     TempDir dir;
     fs::path seen = dir / "seen";
     auto program = stub(dir, "args", "echo \"$1 $2 $LUMARRO_ENDPOINTS\" > '" + seen.string() + "'; echo '{\"ok\":true}'");
+    endpoints::ScopedOverride point("edge_tts", "http://127.0.0.1:9/speech");
     ASSERT_TRUE(speech::run_companion_at(program, {"--list-voices", "two words"}, std::chrono::seconds(60)));
-    std::string line = testing::read_file(seen);
-    EXPECT_TRUE(line.starts_with("--list-voices two words edge_tts=https://")) << line;
+    EXPECT_EQ(testing::read_file(seen), "--list-voices two words edge_tts=http://127.0.0.1:9/speech\n");
 }
 
 TEST(SpeechCompanion, MissingOrUnstartableProgramsAreReported) {

@@ -67,7 +67,8 @@ TEST(SpeechTable, TuningValuesAreClampedOnce) {
 }
 
 TEST_F(SpeechFake, ElevenLabsSendsTheVoiceEscapedAndGetsTheAudio) {
-    server.on("POST", "/v1/text-to-speech/a%2F..%2Fb%20c", {Reply::bytes(2048)});
+    // The fake matches routes on the decoded path; the target shows what was sent.
+    server.on("POST", "/v1/text-to-speech/a/../b c", {Reply::bytes(2048)});
     SpeechRequest r = narration("a/../b c", "eleven_v3");
     r.stability = NAN;
     r.similarity = 0.7f;
@@ -216,7 +217,7 @@ struct TaskFake : SpeechFake {
 TEST_F(TaskFake, Ai33SubmitsAFormPollsEveryTwoSecondsAndDownloads) {
     server.on("POST", "/v3/text-to-speech", {Reply::json(200, R"({"success":true,"task_id":"t/1 2"})")});
     Reply running = Reply::json(200, R"({"status":"processing"})");
-    server.on("GET", "/v1/task/t%2F1%202", {running, running, running, running, Reply::json(200, done_answer())});
+    server.on("GET", "/v1/task/t/1 2", {running, running, running, running, Reply::json(200, done_answer())});
     server.on("GET", "/files/t.mp3", {Reply::bytes(4321)});
     SpeechRequest r = narration("abc");
     r.speed = 1.0f;
@@ -230,10 +231,11 @@ TEST_F(TaskFake, Ai33SubmitsAFormPollsEveryTwoSecondsAndDownloads) {
     EXPECT_EQ(got[0].param("speed"), "1");
     EXPECT_EQ(got[0].param("with_transcript"), "false");
     EXPECT_EQ(got[1].header("xi-api-key"), "k-1");
+    EXPECT_EQ(got[1].target, "/v1/task/t%2F1%202");
     EXPECT_EQ(clock.sleeps(), (std::vector<VirtualClock::duration>(4, seconds(2))));
 
     server.on("POST", "/v3/text-to-speech", {Reply::json(200, R"({"success":true,"task_id":"t/1 2"})")});
-    server.on("GET", "/v1/task/t%2F1%202", {Reply::json(200, done_answer())});
+    server.on("GET", "/v1/task/t/1 2", {Reply::json(200, done_answer())});
     ASSERT_TRUE(synthesize_speech("ai33clone", narration("abc")));
     ASSERT_TRUE(synthesize_speech("ai33", narration("clone_abc")));
     got = server.received();
@@ -321,12 +323,13 @@ TEST_F(TaskFake, GenaiproCreatesATaskOnItsEngineAndPollsWithinTwoMinutes) {
     EXPECT_EQ(got[1].header("Authorization"), "Bearer k-1");
 
     server.on("POST", "/api/v1/max/tasks", {Reply::json(200, R"({"id":"a b"})")});
-    server.on("GET", "/api/v1/max/tasks/a%20b", {Reply::json(200, R"({"status":"done"})")});
+    server.on("GET", "/api/v1/max/tasks/a b", {Reply::json(200, R"({"status":"done"})")});
     auto slow = synthesize_speech("genaipro", narration("v", "max:speech-2.6-hd"));
     EXPECT_EQ(slow.error(), "genaipro: still generating after 120s (task a b). It may yet finish on genaipro's side "
                             "and use credits \u2014 check your genaipro history before retrying");
     got = server.received();
-    EXPECT_EQ(got[3].body,
+    EXPECT_EQ(got[5].target, "/api/v1/max/tasks/a%20b");
+    EXPECT_EQ(got[4].body,
               R"({"is_clone":false,"language":"en","model_id":"speech-2.6-hd","pitch":0,"speed":1.0,)"
               R"("text":"Hello there.","voice_id":"v","volume":1.0})");
 

@@ -31,11 +31,16 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The companion's environment: the Edge service's address in force here
-// (tests point it at a loopback fake) and the client token when the user set one.
+// The companion's environment: the Edge service's address in force here when
+// it is not the built-in one (tests point it at a loopback fake), and the
+// client token when the user set one.
 std::vector<std::pair<std::string, std::string>> companion_environment() {
     std::vector<std::pair<std::string, std::string>> env;
-    env.emplace_back(std::string(endpoints::kEnvironmentVariable), "edge_tts=" + endpoints::base("edge_tts"));
+    // Only a changed address is passed: the companion reads the same table.
+    std::string base = endpoints::base("edge_tts");
+    for (const auto& entry : endpoints::table())
+        if (entry.name == "edge_tts" && entry.address != base)
+            env.emplace_back(std::string(endpoints::kEnvironmentVariable), "edge_tts=" + base);
     if (auto token = settings_get("edgeClientToken")) env.emplace_back(std::string(kEdgeTokenVariable), *token);
     return env;
 }
