@@ -88,11 +88,15 @@ struct TtsCommand : ::testing::Test {
     void SetUp() override { ASSERT_FALSE(clip.empty()); }
 
     std::string request(const std::string& provider, const std::string& extra = "") const {
-        return R"({"req":{"projectId":"p1","sceneId":"scene 1","provider":")" + provider +
+        return R"({"req":{"projectId":"p1","sceneId":")" + scene + R"(","provider":")" + provider +
                R"(","model":"labs:m","text":"Hello there friend.","voice":"v1")" + extra + "}}";
     }
     double clip_ms() const { return static_cast<double>(sidecar::mp3_length(clip).milliseconds()); }
-    fs::path take() const { return app.root() / "p1" / "audio" / "scene_1.mp3"; }
+    // Tests run side by side in other processes and share the workspace:
+    // each test voices a scene of its own.
+    std::string scene = std::string("scene ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string stem() const { return safe_file_stem(scene); }
+    fs::path take() const { return app.root() / "p1" / "audio" / (stem() + ".mp3"); }
     std::string audio_url() const { return server.url("/files/take.mp3"); }
 };
 
@@ -111,7 +115,7 @@ TEST_F(TtsCommand, TheCompanionVoicesASceneWithWordTimes) {
     // Neither the request file nor the made take stays in the workspace.
     auto tmp = *workspace_dir("tmp");
     for (const auto& e : fs::directory_iterator(tmp))
-        EXPECT_EQ(e.path().filename().string().find("scene_1"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(stem()), std::string::npos) << e.path();
 }
 
 TEST_F(TtsCommand, EachServiceVoicesAScene) {
@@ -180,7 +184,7 @@ TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
     }
     auto tmp = *workspace_dir("tmp");
     for (const auto& e : fs::directory_iterator(tmp))
-        EXPECT_EQ(e.path().filename().string().find("scene_1"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(stem()), std::string::npos) << e.path();
 }
 
 TEST_F(TtsCommand, KeysAndProvidersAreCheckedFirst) {
