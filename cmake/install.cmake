@@ -1,13 +1,14 @@
 # `cmake --install build [--prefix DIR]` lays out the application the way it
 # finds its files at run time (next to its executable):
-#   lib/lumarro/lumarro, lib/lumarro/resources/   the program and its resources
+#   lib/lumarro/lumarro, lib/lumarro/tts-sidecar, lib/lumarro/resources/
+#                                                  the program, its speech companion and its resources
 #   bin/lumarro                                    a link to the program
 #   share/applications/com.lumarro.app.desktop     the desktop entry
 #   share/icons/hicolor/NxN/apps/com.lumarro.app.png  icons, 32, 128 and 256 px
 
 set(LUMARRO_APP_DIR lib/lumarro)
 
-install(TARGETS lumarro RUNTIME DESTINATION ${LUMARRO_APP_DIR})
+install(TARGETS lumarro tts-sidecar RUNTIME DESTINATION ${LUMARRO_APP_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION ${LUMARRO_APP_DIR}/resources OPTIONAL)
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")

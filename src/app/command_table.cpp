@@ -25,6 +25,7 @@
 #include "commands/stock.hpp"
 #include "commands/support.hpp"
 #include "commands/sync.hpp"
+#include "commands/tts.hpp"
 #include "commands/video.hpp"
 #include "commands/visuals.hpp"
 #include "commands/whisper.hpp"
@@ -110,7 +111,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"tts_provider_models", CommandKind::Async, nullptr},
     {"tts_provider_settings", CommandKind::Async, nullptr},
     {"tts_provider_voices", CommandKind::Async, nullptr},
-    {"tts_synthesize", CommandKind::Async, nullptr},
+    {"tts_synthesize", CommandKind::Async, &commands::tts_synthesize},
     {"update_check", CommandKind::Async, nullptr},
     {"update_download", CommandKind::Async, nullptr},
     {"update_install", CommandKind::Sync, nullptr},

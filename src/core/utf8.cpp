@@ -100,6 +100,13 @@ std::string utf8_lossy(std::string_view bytes) {
 
 std::string path_text(const std::filesystem::path& p) { return utf8_lossy(p.native()); }
 
+size_t utf8_char_count(std::string_view text) {
+    size_t chars = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++chars;
+    return chars;
+}
+
 std::string_view trim_unicode(std::string_view text) {
     // Scan scalar values from the front, remembering where the last
     // non-space one ended.

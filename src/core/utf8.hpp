@@ -20,6 +20,9 @@ std::string utf8_lossy(std::string_view bytes);
 // A path as text for answers and messages (invalid sequences replaced).
 std::string path_text(const std::filesystem::path& p);
 
+// The number of characters (code points) of UTF-8 text.
+size_t utf8_char_count(std::string_view text);
+
 // The text without leading and trailing Unicode white space.
 std::string_view trim_unicode(std::string_view text);
 

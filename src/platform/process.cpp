@@ -92,8 +92,8 @@ private:
 
 // What the child does between fork and exec: only async-signal-safe calls.
 // Any failure is written to report_fd as an errno value.
-[[noreturn]] void exec_child(const char* program, char* const* argv, pid_t parent, int stdin_fd, int out_fd,
-                             int err_fd, int report_fd, const char* cwd) {
+[[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp, pid_t parent,
+                             int stdin_fd, int out_fd, int err_fd, int report_fd, const char* cwd) {
     auto die = [&](int code) {
         ssize_t ignored = ::write(report_fd, &code, sizeof code);
         (void)ignored;
@@ -123,7 +123,7 @@ private:
     if (report_fd > 3) ::close_range(3, static_cast<unsigned>(report_fd - 1), 0);
     ::close_range(static_cast<unsigned>(report_fd + 1), ~0U, 0);
     if (cwd && ::chdir(cwd) != 0) die(errno);
-    ::execve(program, argv, environ);
+    ::execve(program, argv, envp);
     die(errno);
 }
 
@@ -176,6 +176,22 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The environment: this process's, with the requested variables replaced.
+    std::vector<std::string> extra;
+    std::vector<char*> envp;
+    if (!options.env.empty()) {
+        for (const auto& [name, value] : options.env) extra.push_back(name + "=" + value);
+        for (char** e = environ; *e; ++e) {
+            std::string_view entry(*e);
+            bool replaced = false;
+            for (const auto& [name, value] : options.env)
+                replaced = replaced || (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=');
+            if (!replaced) envp.push_back(*e);
+        }
+        for (auto& e : extra) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+
     pid_t pid;
     {
         // Started and recorded in one step, so stop_all_children never misses one.
@@ -199,7 +215,8 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
         Spawner::instance().run([&] {
             pid = ::fork();
             if (pid == 0)
-                exec_child(program_text.c_str(), argv.data(), parent, stdin_fd, out[1], err[1], report[1], cwd);
+                exec_child(program_text.c_str(), argv.data(), envp.empty() ? environ : envp.data(), parent,
+                           stdin_fd, out[1], err[1], report[1], cwd);
             if (pid < 0) fork_error = errno;
         });
         ::close(report[1]);

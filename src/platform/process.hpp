@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -35,6 +36,9 @@ struct SpawnOptions {
     // When set, the child is killed (with its group) once it has run this
     // long; wait() then reports timed_out.
     std::optional<std::chrono::milliseconds> time_limit;
+    // Environment variables set (or replaced) for the child; the rest of this
+    // process's environment is passed on unchanged.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 // Receive the child's output as it arrives; a missing sink discards.

@@ -71,6 +71,13 @@ const std::vector<Entry>& table() {
         {"nasa_web", "https://images.nasa.gov", "the NASA Image and Video Library's web pages (item links)"},
         {"archive", "https://archive.org", "the Internet Archive (search, metadata and downloads)"},
         {"deepgram", "https://api.deepgram.com", "Deepgram's API (transcription)"},
+        {"edge_tts", "https://speech.platform.bing.com/consumer/speech/synthesize/readaloud",
+         "the Edge voices' service (WebSocket speech and the voice list), reached by the speech companion"},
+        {"elevenlabs", "https://api.elevenlabs.io", "ElevenLabs' API (speech)"},
+        {"fishaudio", "https://api.fish.audio", "Fish Audio's API (speech)"},
+        {"ttsninja", "https://api.ttsninja.com", "TTS Ninja's API (speech; paths under /api/v1)"},
+        {"ai33", "https://api.ai33.pro", "ai33's API (speech tasks)"},
+        {"genaipro", "https://genaipro.vn", "genaipro's web address (speech tasks under /api/v1)"},
     };
     return entries;
 }

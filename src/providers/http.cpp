@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "core/clock.hpp"
+#include "core/utf8.hpp"
 
 namespace lumarro::http {
 
@@ -426,6 +427,24 @@ std::string displayable_url(std::string_view url) {
     return std::string(url.substr(0, start)) + "***@" + std::string(url.substr(start + at + 1));
 }
 
+std::string encode_path_segment(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    bool only_dots = text.find_first_not_of('.') == std::string_view::npos;
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain || c == '-' || c == '_' || c == '~' || (c == '.' && !only_dots)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out;
+}
+
 std::string first_chars(std::string_view text, size_t count) {
     size_t i = 0, chars = 0;
     while (i < text.size() && chars < count) {
@@ -485,10 +504,7 @@ std::string ai33_voice_id(std::string_view id, std::string_view prefix) {
 }
 
 uint64_t tts_timeout_secs(std::string_view text) {
-    uint64_t chars = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++chars;
-    return std::min<uint64_t>(300 + chars / 20, 600);
+    return std::min<uint64_t>(300 + utf8_char_count(text) / 20, 600);
 }
 
 // ---------------------------------------------------------------- retry

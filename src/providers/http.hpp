@@ -192,6 +192,11 @@ std::string first_chars(std::string_view text, size_t count);
 // reach a message.
 std::string displayable_url(std::string_view url);
 
+// One piece of a URL path (an id inserted into an address): ASCII letters,
+// digits and "-._~" kept, every other byte, "/" included, as "%XX"; a piece
+// made only of dots has them escaped too, so it can never name "." or "..".
+std::string encode_path_segment(std::string_view text);
+
 // A JSON string's text, or a JSON integer that fits i64 as decimal digits.
 std::optional<std::string> json_scalar_text(const json::Value& value);
 std::optional<std::string> json_scalar_text(const json::Out& value);

@@ -17,6 +17,7 @@ rm -f "$prefix.log"
 
 app=$prefix/lib/lumarro/lumarro
 [ -f "$app" ] && [ -x "$app" ] || fail "no program at lib/lumarro/lumarro"
+[ -f "$prefix/lib/lumarro/tts-sidecar" ] && [ -x "$prefix/lib/lumarro/tts-sidecar" ] || fail "no speech companion at lib/lumarro/tts-sidecar"
 [ -L "$prefix/bin/lumarro" ] || fail "bin/lumarro is not a link"
 [ "$(readlink -f "$prefix/bin/lumarro")" = "$(readlink -f "$app")" ] || fail "bin/lumarro does not lead to the program"
 

@@ -1,0 +1,42 @@
+#include "providers/speech/single_request.hpp"
+
+#include <fmt/format.h>
+
+namespace lumarro::speech {
+
+Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, const http::Request& request) {
+    // Read as a stream so that an answer beyond the download cap is refused
+    // while it arrives instead of being held in memory whole.
+    std::string body;
+    bool too_large = false;
+    bool accepted = false;
+    http::StreamHandlers handlers;
+    handlers.on_head = [&](const http::Response& head) {
+        accepted = head.success();
+        if (auto len = head.content_length(); accepted && len && *len > http::kDownloadBytesCap) {
+            too_large = true;
+            return false;
+        }
+        return true;
+    };
+    handlers.on_chunk = [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > http::kDownloadBytesCap) {
+            too_large = accepted;
+            return !accepted;  // a refusal's text is only quoted in part: keep what fits
+        }
+        body.append(chunk);
+        return true;
+    };
+    auto answer = client.stream(request, handlers);
+    if (too_large)
+        return fail(fmt::format("{} read failed: the audio is larger than {} MB", label,
+                                http::kDownloadBytesCap / 1048576));
+    if (!answer) {
+        if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
+        return fail(fmt::format("{} request failed: {}", label, answer.error().text));
+    }
+    if (!answer->success()) return fail(http::http_status_error(label, answer->status, body));
+    return SpeechAudio{std::move(body), "mp3"};
+}
+
+}  // namespace lumarro::speech
