@@ -14,7 +14,6 @@
 
 #include "core/identity.hpp"
 #include "core/log.hpp"
-#include "library/paths.hpp"
 #include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
 
