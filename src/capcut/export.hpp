@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dispatcher.hpp"
+#include "core/result.hpp"
+#include "json/read.hpp"
+#include "json/value.hpp"
 #include "platform/host.hpp"
 #include "capcut/draft.hpp"
 #include "render/request.hpp"

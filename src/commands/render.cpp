@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -10,13 +11,16 @@
 #include "ass/write.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
+#include "core/utf8.hpp"
 #include "library/visual_files.hpp"
-#include "music/music_tracks.hpp"
+#include "library/paths.hpp"
 #include "platform/process.hpp"
 #include "render/job.hpp"
 #include "render/preflight.hpp"
 #include "render/request.hpp"
 #include "subtitles/srt.hpp"
+
+namespace fs = std::filesystem;
 
 namespace lumarro::commands {
 
@@ -62,7 +66,11 @@ Result<json::Out> render_missing_files(CommandContext& c) {
     return json::Out(missing);
 }
 
-Result<json::Out> render_scratch_mp4(CommandContext&) { return json::Out(LUM_TRY(lumarro::render_scratch_mp4())); }
+// "<workspace>/tmp/preview_<ms>.mp4"; the file is not created.
+Result<json::Out> render_scratch_mp4(CommandContext&) {
+    fs::path p = LUM_TRY(workspace_temp_path(fmt::format("preview_{}.mp4", unix_time_ms())));
+    return json::Out(path_text(p));
+}
 
 Result<json::Out> render_subtitles(CommandContext& c) {
     auto scenes = LUM_TRY(c.arg<std::vector<render::RenderScene>>("scenes"));

@@ -1,6 +1,6 @@
 #include "commands/sfx.hpp"
 
-#include "music/music_tracks.hpp"
+#include "sfx/library.hpp"
 
 namespace lumarro::commands {
 

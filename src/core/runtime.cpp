@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "json/value.hpp"
+#include "core/quote.hpp"
 
 namespace lumarro {
 
@@ -63,6 +63,6 @@ ThreadPool& blocking_pool() {
     return *pool;
 }
 
-std::string json_quote_for_panic(std::string_view what) { return json::debug_quote(what); }
+std::string json_quote_for_panic(std::string_view what) { return debug_quote(what); }
 
 }  // namespace lumarro

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"

@@ -5,6 +5,8 @@
 #include <optional>
 #include <fmt/format.h>
 
+#include "core/quote.hpp"
+
 namespace lumarro::json {
 
 double Value::as_number() const {
@@ -314,27 +316,7 @@ std::string format_float(double d) {
     return out;
 }
 
-std::string debug_quote(std::string_view s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7f)
-                    out += fmt::format("\\u{{{:x}}}", c);
-                else
-                    out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string debug_quote(std::string_view s) { return lumarro::debug_quote(s); }
 
 std::string unexpected(const Value& v) {
     switch (v.kind()) {

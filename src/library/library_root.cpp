@@ -9,7 +9,6 @@
 #include <exception>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "library/library_move.hpp"
 #include "core/runtime.hpp"
 #include "settings/settings.hpp"

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "library/library_root.hpp"
+#include "platform/known_folders.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,29 +76,6 @@ Result<fs::path> project_audio_path(std::string_view id, std::string_view stem, 
     return dir / fmt::format("{}.{}", safe_file_stem(stem), safe_file_stem(ext));
 }
 
-fs::path workspace_root() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && fs::path(runtime).is_absolute()) {
-        std::error_code ec;
-        if (fs::is_directory(runtime, ec)) return fs::path(runtime) / "lumarro";
-    }
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    return tmp / fmt::format("lumarro-{}", ::getuid());
-}
-
-Status ensure_private_dir(const fs::path& dir) {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
-    // A link or a folder of someone else could hand our files to them.
-    if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));
-    if (st.st_uid != ::getuid()) return fail(fmt::format("{} belongs to another user", dir.string()));
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return fail(std::strerror(errno));
-    return {};
-}
-
 Result<fs::path> workspace_dir(std::string_view name) {
     auto sentence = [](const std::string& e) { return fmt::format("failed to create workspace dir: {}", e); };
     fs::path sub(std::string{name});
@@ -105,8 +83,8 @@ Result<fs::path> workspace_dir(std::string_view name) {
         if (part == "..") return fail(sentence(fmt::format("invalid folder name {}", name)));
     }
     if (sub.is_absolute()) return fail(sentence(fmt::format("invalid folder name {}", name)));
-    fs::path root = workspace_root();
-    if (auto s = ensure_private_dir(root); !s) return fail(sentence(s.error()));
+    fs::path root = platform::workspace_root();
+    if (auto s = platform::ensure_private_dir(root); !s) return fail(sentence(s.error()));
     return create_dir(root / sub, sentence);
 }
 

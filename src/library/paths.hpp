@@ -30,20 +30,13 @@ Result<std::filesystem::path> project_subdir(std::string_view id, std::string_vi
 // is not created.
 Result<std::filesystem::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext);
 
-// The workspace: "$XDG_RUNTIME_DIR/lumarro", else "<temp>/lumarro-<uid>".
-// A folder of this user only; nothing is created.
-std::filesystem::path workspace_root();
-// A sub-folder of the workspace ("tmp", "updates", "graphics/<job>" ...),
-// created with its parents; the workspace itself is made private (0700) and
-// must belong to this user. "failed to create workspace dir: {}".
+// A sub-folder of the workspace (platform::workspace_root()): "tmp",
+// "updates", "graphics/<job>" ..., created with its parents; the workspace
+// itself is made private (0700) and must belong to this user. "failed to create workspace dir: {}".
 Result<std::filesystem::path> workspace_dir(std::string_view name);
 // A file name in the workspace's "tmp" folder; characters other than ASCII
 // letters, digits, "-", "." and "_" become "_" and ".." becomes "__".
 Result<std::filesystem::path> workspace_temp_path(std::string_view name);
-
-// Makes sure a folder exists, belongs to this user, is not a link and can be
-// used by this user only. The error is the reason.
-Status ensure_private_dir(const std::filesystem::path& dir);
 
 // Creates or truncates the file and writes all bytes. The error is the
 // operating system's text.

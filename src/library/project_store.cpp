@@ -7,7 +7,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "app/dispatcher.hpp"
 #include "library/library_root.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"

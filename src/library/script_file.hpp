@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/dispatcher.hpp"
 #include "core/result.hpp"
 
 namespace lumarro {

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"
 

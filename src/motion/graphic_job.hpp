@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatcher.hpp"
+#include "platform/command_call.hpp"
 #include "core/result.hpp"
 #include "library/visual_files.hpp"
 

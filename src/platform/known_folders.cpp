@@ -1,9 +1,12 @@
 #include "platform/known_folders.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fmt/format.h>
 #include <string>
 
@@ -51,6 +54,29 @@ Result<AppFolders> default_app_folders() {
     f.logs = LUM_TRY(state_home()) / std::string(kIdentifier) / "logs";
     f.resources = LUM_TRY(executable_dir());
     return f;
+}
+
+fs::path workspace_root() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && fs::path(runtime).is_absolute()) {
+        std::error_code ec;
+        if (fs::is_directory(runtime, ec)) return fs::path(runtime) / "lumarro";
+    }
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    return tmp / fmt::format("lumarro-{}", ::getuid());
+}
+
+Status ensure_private_dir(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    // A link or a folder of someone else could hand our files to them.
+    if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));
+    if (st.st_uid != ::getuid()) return fail(fmt::format("{} belongs to another user", dir.string()));
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return fail(std::strerror(errno));
+    return {};
 }
 
 }  // namespace lumarro::platform

@@ -26,4 +26,12 @@ struct AppFolders {
 };
 Result<AppFolders> default_app_folders();
 
+// The workspace: "$XDG_RUNTIME_DIR/lumarro", else "<temp>/lumarro-<uid>".
+// A folder of this user only; nothing is created.
+std::filesystem::path workspace_root();
+
+// Makes sure a folder exists, belongs to this user, is not a link and can be
+// used by this user only. The error is the reason.
+Status ensure_private_dir(const std::filesystem::path& dir);
+
 }  // namespace lumarro::platform

@@ -15,7 +15,6 @@
 
 #include "core/identity.hpp"
 #include "core/log.hpp"
-#include "library/paths.hpp"
 #include "platform/media_server.hpp"
 #include "platform/scheme_handler.hpp"
 #include "platform/window_icon.hpp"

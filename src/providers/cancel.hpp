@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/dispatcher.hpp"
 
 namespace lumarro {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatcher.hpp"
+#include "core/result.hpp"
+#include "json/value.hpp"
 #include "platform/host.hpp"
 #include "render/request.hpp"
 

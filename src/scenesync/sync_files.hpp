@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"
 

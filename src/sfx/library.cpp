@@ -1,5 +1,6 @@
 #include "sfx/library.hpp"
 
+#include "core/utf8.hpp"
 #include "platform/known_folders.hpp"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,12 @@ std::optional<fs::path> sfx_library_path(Host& host) {
         if (fs::is_regular_file(c / "CREDITS.txt", ec)) return c;
     }
     return std::nullopt;
+}
+
+Result<std::string> sfx_library_dir(Host& host) {
+    auto dir = sfx_library_path(host);
+    if (!dir) return fail("the sound-effect library is missing from this install");
+    return path_text(*dir);
 }
 
 }  // namespace lumarro

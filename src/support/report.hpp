@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dispatcher.hpp"
+#include "core/result.hpp"
 #include "encoders/status.hpp"
 
 namespace lumarro {

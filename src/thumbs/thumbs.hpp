@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "app/dispatcher.hpp"
 #include "platform/host.hpp"
 #include "core/result.hpp"
 

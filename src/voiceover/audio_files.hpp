@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/read.hpp"

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/dispatcher.hpp"
 #include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/read.hpp"

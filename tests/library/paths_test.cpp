@@ -4,6 +4,7 @@
 
 #include "library/library_root.hpp"
 #include "library/paths.hpp"
+#include "platform/known_folders.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {
@@ -32,7 +33,7 @@ TEST(SafeNames, MapEveryCharacterToOne) {
         auto temp = workspace_temp_path(c.in);
         ASSERT_TRUE(temp) << temp.error();
         EXPECT_EQ(temp->filename().string(), c.temp) << c.in;
-        EXPECT_EQ(temp->parent_path(), workspace_root() / "tmp");
+        EXPECT_EQ(temp->parent_path(), platform::workspace_root() / "tmp");
     }
 }
 
@@ -59,26 +60,26 @@ TEST(ProjectFolders, ResolveBelowTheRootInForce) {
 TEST(Workspace, IsAPrivateFolderOfThisUser) {
     testing::TempDir tmp;
     fs::path dir = tmp / "ws";
-    ASSERT_TRUE(ensure_private_dir(dir));
+    ASSERT_TRUE(platform::ensure_private_dir(dir));
     struct stat st {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ::chmod(dir.c_str(), 0777);  // widened by someone: narrowed again
-    ASSERT_TRUE(ensure_private_dir(dir));
+    ASSERT_TRUE(platform::ensure_private_dir(dir));
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     fs::create_directory_symlink(tmp / "elsewhere", tmp / "link");
     fs::create_directories(tmp / "elsewhere");
-    auto link = ensure_private_dir(tmp / "link");
+    auto link = platform::ensure_private_dir(tmp / "link");
     ASSERT_FALSE(link);
     EXPECT_EQ(link.error(), (tmp / "link").string() + " is not a folder");
 
     auto graphics = workspace_dir("graphics/job-1");
     ASSERT_TRUE(graphics) << graphics.error();
-    EXPECT_EQ(*graphics, workspace_root() / "graphics" / "job-1");
+    EXPECT_EQ(*graphics, platform::workspace_root() / "graphics" / "job-1");
     EXPECT_TRUE(fs::is_directory(*graphics));
-    ASSERT_EQ(::stat(workspace_root().c_str(), &st), 0);
+    ASSERT_EQ(::stat(platform::workspace_root().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_FALSE(workspace_dir("graphics/../../x"));

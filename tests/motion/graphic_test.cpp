@@ -9,6 +9,7 @@
 #include <string>
 
 #include "library/paths.hpp"
+#include "platform/known_folders.hpp"
 #include "motion/frames.hpp"
 #include "support/setup_app.hpp"
 
@@ -39,7 +40,7 @@ struct GraphicApp : testing::SetUpApp {
         else
             unsetenv("XDG_RUNTIME_DIR");
     }
-    fs::path job_dir(const std::string& job) const { return workspace_root() / "graphics" / job; }
+    fs::path job_dir(const std::string& job) const { return platform::workspace_root() / "graphics" / job; }
     fs::path visuals(const std::string& project) const { return root() / project / "visuals"; }
 
     testing::Answer frame(const std::string& job, const std::string& index, std::string bytes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "library/paths.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/window_host.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"

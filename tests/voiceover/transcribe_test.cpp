@@ -5,6 +5,7 @@
 
 #include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
+#include "platform/known_folders.hpp"
 #include "voiceover/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
@@ -186,7 +187,7 @@ struct WhisperCommand : TranscribeFake {
     std::vector<fs::path> workspace_files() {
         std::vector<fs::path> out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(workspace_root() / "tmp", ec))
+        for (const auto& e : fs::directory_iterator(platform::workspace_root() / "tmp", ec))
             if (e.path().filename().string().starts_with("vo_")) out.push_back(e.path());
         return out;
     }

@@ -4,10 +4,11 @@
 // picked hit into the project's visuals folder with its credit line. Both can
 // be cancelled through their job tag.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "app/dispatcher.hpp"
 #include "core/result.hpp"
 #include "library/visual_files.hpp"
 #include "json/read.hpp"
