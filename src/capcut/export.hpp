@@ -1,8 +1,7 @@
 #pragma once
-// The CapCut export: capcut_status (is CapCut installed, which version) and
-// capcut_export (a render request written as a CapCut draft folder, its media
-// measured and optionally copied, registered in CapCut's project list, with a
-// subtitles file beside it).
+// The CapCut export: a render request written as a CapCut draft folder, its
+// media measured and optionally copied, registered in CapCut's project list,
+// with a subtitles file beside it.
 
 #include <filesystem>
 #include <map>

@@ -1,8 +1,6 @@
 #pragma once
-// The motion-graphic commands: frame uploads into a frame job
-// (graphic_frame), throwing a job away (graphic_discard), encoding a job into
-// a scene's newest clip (graphic_finish) and storing a drawing's pen sound
-// (graphic_sound).
+// Motion-graphic jobs: frames the page draws stored into a frame job, a job
+// encoded into a scene's newest clip, and a drawing's pen sound stored.
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,7 @@
 #pragma once
 // The render preflight: every file a render request needs is opened (without
 // reading, and without waiting on FIFOs or devices) before any work starts,
-// and what the video will lack is listed for the user. Also the commands
-// render_check, render_missing_files and render_subtitles.
+// and what the video will lack is listed for the user.
 
 #include <filesystem>
 #include <optional>

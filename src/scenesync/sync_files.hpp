@@ -1,7 +1,7 @@
 #pragma once
-// File kinds by extension, and the SceneSync commands on the user's own
-// folders: listing the pictures, clips and timing files of a folder, reading
-// one timing file as text, and writing a new sheet folder of text files.
+// File kinds by extension, and SceneSync on the user's own folders: listing
+// the pictures, clips and timing files of a folder, reading one timing file
+// as text, and writing a new sheet folder of text files.
 
 #include <filesystem>
 #include <map>

@@ -1,8 +1,6 @@
 #pragma once
-// The stock media commands: `stock_search` asks the free stock sources for a
-// query at once and answers their merged hits; `stock_pick` downloads a
-// picked hit into the project's visuals folder with its credit line. Both can
-// be cancelled through their job tag.
+// A picked stock hit downloaded into the project's visuals folder with its
+// credit line; the transfer stops early when the caller says it is cancelled.
 
 #include <cstdint>
 #include <functional>
