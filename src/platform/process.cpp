@@ -125,6 +125,7 @@ private:
     if (cwd && ::chdir(cwd) != 0) die(errno);
     ::execve(program, argv, envp);
     die(errno);
+    ::_exit(127);
 }
 
 // The children started and not yet reaped, by process id (each leads its

@@ -113,7 +113,6 @@ struct NextStart {
     Dispatcher dispatcher;
     explicit NextStart(const testing::TempDir& home)
         : host(platform::AppFolders{data_dir(home), home / "state", home / "resources"}), dispatcher(host, render) {
-        register_all_commands(dispatcher);
         testing::forget_app_state();
         auto s = app_setup(host);
         EXPECT_TRUE(s) << s.error();

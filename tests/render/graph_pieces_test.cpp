@@ -146,9 +146,10 @@ TEST(LookChain, RefusesEverythingElse) {
     for (const auto& c : refused) {
         auto r = check_look_chain(c.chain);
         ASSERT_FALSE(r) << c.chain;
-        if (*c.word)
+        if (*c.word) {
             EXPECT_EQ(r.error(), fmt::format("The colour look can't be used: \"{}\" reads or writes files.", c.word))
                 << c.chain;
+        }
     }
 }
 

@@ -35,10 +35,10 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
         auto request = http::Request::post(fmt::format("{}/v3/text-to-speech", base));
         http::with_header(request, "xi-api-key", r.key);
         request.headers.back().sensitive = true;
-        http::with_multipart(request, {{.name = "voice_id", .data = voice},
-                                       {.name = "text", .data = r.text},
-                                       {.name = "speed", .data = speed},
-                                       {.name = "with_transcript", .data = "false"}});
+        http::with_multipart(request, {http::MultipartPart{"voice_id", voice, {}, {}},
+                                       http::MultipartPart{"text", r.text, {}, {}},
+                                       http::MultipartPart{"speed", speed, {}, {}},
+                                       http::MultipartPart{"with_transcript", "false", {}, {}}});
         return http::Exchange{std::move(client), std::move(request)};
     }));
     if (!answer.success()) return fail(http::http_status_error("ai33", answer.status, answer.body));
