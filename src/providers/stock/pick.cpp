@@ -26,57 +26,6 @@ namespace lumarro {
 
 namespace {
 
-// Runs a job beside a watch on its job tag and answers whichever ends first:
-// the job's result, or "cancelled". A cancelled job is left to end on its own;
-// the flag it is handed turns true so it can stop early. An absent or empty
-// tag runs the job alone.
-template <class T>
-Result<T> run_cancellable(const std::optional<std::string>& tag,
-                          std::function<Result<T>(std::function<bool()> cancelled)> job) {
-    if (!tag || tag->empty()) return job([] { return false; });
-    if (is_cancelled(*tag)) return fail("cancelled");
-
-    struct Shared {
-        std::mutex m;
-        std::condition_variable cv;
-        std::optional<Result<T>> result;
-        std::atomic<bool> cancelled{false};
-    };
-    auto shared = std::make_shared<Shared>();
-    // The job gets a thread of its own: this command already holds a slot of
-    // the task pool while it waits, and a burst of tagged commands must never
-    // fill the pool with waiters whose jobs sit queued behind them.
-    auto run = [shared, job] {
-        Result<T> r = fail("cancelled");
-        try {
-            r = job([shared] { return shared->cancelled.load(); });
-        } catch (...) {
-            std::string what = report_panic(std::current_exception(), "task");
-            r = fail(fmt::format("background task failed: task panicked with message {}", json_quote_for_panic(what)));
-        }
-        std::lock_guard g(shared->m);
-        shared->result = std::move(r);
-        shared->cv.notify_all();
-    };
-    try {
-        std::thread(run).detach();
-    } catch (const std::system_error&) {
-        return job([] { return false; });  // no thread to spare: the job runs here, not cancellable
-    }
-    std::jthread watch([shared, tag = *tag](std::stop_token stop) {
-        if (!wait_cancelled(tag, stop)) return;
-        std::lock_guard g(shared->m);
-        shared->cancelled = true;
-        shared->cv.notify_all();
-    });
-    std::unique_lock lock(shared->m);
-    shared->cv.wait(lock, [&] { return shared->result.has_value() || shared->cancelled.load(); });
-    // A job that saw the cancel and stopped may answer before this wait wakes:
-    // its failure is the cancel, not an error of its own.
-    if (shared->result && (shared->result->has_value() || !shared->cancelled)) return std::move(*shared->result);
-    return fail("cancelled");
-}
-
 std::string io_error(const std::error_code& ec) { return ec.message(); }
 
 }  // namespace
