@@ -1,6 +1,6 @@
 # The application's pictures, made at build time into build/assets:
 #   from assets/logo.svg (tools/render_icons.sh): the logo, the favicons, the
-#   desktop icons and the window icon, which is compiled into lumarro_core;
+#   desktop icons and the window icon, which is compiled into lumarro_platform;
 #   from the colour looks of the interface (ui/scripts/look-previews.mjs): one
 #   preview pair per look.
 # The interface build (embed_ui.cmake) takes public/ as its public folder and
@@ -45,7 +45,7 @@ add_custom_command(
   DEPENDS ${ASSETS_DIR}/window_icon.rgba ${CMAKE_SOURCE_DIR}/cmake/window_icon.cmake
   COMMENT "Compiling the window icon"
   VERBATIM)
-target_sources(lumarro_core PRIVATE ${WINDOW_ICON_SOURCE})
+target_sources(lumarro_platform PRIVATE ${WINDOW_ICON_SOURCE})
 
 # The look previews; the list of looks is the interface's, so the step leaves
 # a stamp rather than naming each file.

@@ -9,7 +9,7 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 # Debian's cpp-httplib is a compiled library: its users must see the same
 # feature switches (OpenSSL, zlib, Brotli) as the library, which pkg-config gives.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-target_link_libraries(lumarro_core PUBLIC PkgConfig::BROTLI PkgConfig::HTTPLIB)
+target_link_libraries(lumarro_platform PUBLIC PkgConfig::BROTLI PkgConfig::HTTPLIB)
 
 set(UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 set(UI_STAMP ${CMAKE_BINARY_DIR}/ui-dist.stamp)
