@@ -4,7 +4,9 @@
 import { newId } from "./ids";
 import { DEFAULT_LLM } from "../tables/models";
 import { defaultVoiceName } from "../tables/voices";
-import { randomCameraMove } from "../tables/camera";
+import { randomCameraMove, type CameraMove } from "../tables/camera";
+
+export type { CameraMove };
 
 export const SCHEMA_VERSION = 1;
 
@@ -14,17 +16,6 @@ export interface WordTiming {
     endMs: number;
 }
 
-export interface CameraMove {
-    enabled: boolean;
-    startZoom: number;
-    endZoom: number;
-    startX?: number;
-    startY?: number;
-    endX?: number;
-    endY?: number;
-    by?: string;
-    [extra: string]: unknown;
-}
 
 export interface VisualAsset {
     kind: string;

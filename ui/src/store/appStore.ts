@@ -21,7 +21,7 @@ import { NewerProjectError, NEWER_PROJECT_TITLE, openDocument, defaultTranscript
 import { reanchorShots } from "../project/anchors";
 import { computeSummary, type ProjectSummary } from "../project/summary";
 import { randomCameraMove } from "../tables/camera";
-import { applyTemplate } from "../tables/templates";
+import { applyTemplate } from "../project/template";
 import { readOwnCharacters } from "../tables/characters";
 import { Autosave, fingerprint, type SaveOutcome } from "./autosave";
 import { fitClip, nearestFreeStart } from "./placement";

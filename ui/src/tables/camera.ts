@@ -1,6 +1,17 @@
 // Camera-move presets, matching a move against them, random presets and the director's motion words.
 
-import type { CameraMove } from "../project/document";
+/** A picture's camera move: zoom and pan from its start to its end. */
+export interface CameraMove {
+    enabled: boolean;
+    startZoom: number;
+    endZoom: number;
+    startX?: number;
+    startY?: number;
+    endX?: number;
+    endY?: number;
+    by?: string;
+    [extra: string]: unknown;
+}
 
 export interface CameraPreset {
     id: string;

@@ -1,7 +1,7 @@
 // Cartoon host characters: the record, the 20 host presets, cleaning of stored or imported records, the user's own
 // characters in local storage, sameness, look-up and the character file format.
 
-import { newId } from "../project/ids";
+import { newId } from "./ids";
 import { KEYS, type Prefs } from "../store/storage";
 import { HOST_LIBRARY } from "./hostLibrary";
 

@@ -1,9 +1,8 @@
 // The user's own image styles: storing and loading them, normalising a prompt, turning it back into lines for
 // editing, the editor's template and checks, the starter styles, and the style text sent with a picture request.
 
-import { newId } from "../project/ids";
+import { newId } from "./ids";
 import { KEYS, type Prefs } from "../store/storage";
-import type { Project } from "../project/document";
 
 export interface CustomStyle {
     id: string;
@@ -140,14 +139,20 @@ export function newCustomStyle(label: string, prompt: string, now: () => number 
     return { id: newId("custom:", random, now), label: label.trim(), prompt: normaliseStylePrompt(prompt), createdAt: Math.floor(now()) };
 }
 
+/** A project's chosen picture style: a built-in style's id, or a custom style's id with a copy of it. */
+export interface StyleChoice {
+    imageStyle: string;
+    customStyle?: { id: string; label: string; prompt: string };
+}
+
 /** The project fields set when a style is chosen. */
-export function selectStyle(id: string, custom?: CustomStyle): Partial<Project> {
+export function selectStyle(id: string, custom?: CustomStyle): StyleChoice {
     if (custom && custom.id === id) return { imageStyle: id, customStyle: { id, label: custom.label, prompt: custom.prompt } };
     return { imageStyle: id, customStyle: undefined };
 }
 
 /** The style text sent to the picture and director commands. */
-export function styleText(p: Pick<Project, "imageStyle" | "customStyle">, styles: readonly CustomStyle[] = []): string {
+export function styleText(p: StyleChoice, styles: readonly CustomStyle[] = []): string {
     if (!p.imageStyle.startsWith("custom:")) return p.imageStyle;
     const found = p.customStyle?.id === p.imageStyle ? p.customStyle : styles.find((s) => s.id === p.imageStyle);
     return found ? found.prompt.trim() : "";
