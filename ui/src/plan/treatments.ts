@@ -199,7 +199,7 @@ export function readFigure(text: string): string | undefined {
 
 const CLAUSE_END = /[.!?;:,—۔؟،؛]["'”’)\]]{0,3}$/u;
 const SENTENCE_END = /[.!?۔؟]["'”’)\]]{0,3}$/u;
-const EDGE_PUNCT = /^["'“‘(\[—]{1,5}|[.!?;:,—۔؟،؛"'”’)\]]{1,8}$/gu;
+const EDGE_PUNCT = /^["'“‘([—]{1,5}|[.!?;:,—۔؟،؛"'”’)\]]{1,8}$/gu;
 
 const bare = (w: string) => w.replace(EDGE_PUNCT, "");
 
@@ -265,7 +265,7 @@ export function treatmentText(kindId: string, words: readonly string[]): string 
     else if (role === "figure") pick = readFigure(text);
     else if (role === "quote") {
         const q = sentencesOf(words).find((s) => /\?["'”’)\]]{0,3}$/u.test(s[s.length - 1]!));
-        const qt = q && q.map((w) => w.replace(/^["'“‘(\[]{1,5}|["'”’)\]]{1,5}$/gu, "")).join(" ");
+        const qt = q && q.map((w) => w.replace(/^["'“‘([]{1,5}|["'”’)\]]{1,5}$/gu, "")).join(" ");
         pick = qt && countWords(qt) >= 2 && countWords(qt) <= max ? qt : firstClause(words, max);
     } else if (role === "name") pick = undefined;
     else {

@@ -72,7 +72,6 @@ export interface ShotTime {
 export function sceneShots(scene: Scene, sourceMode: string): Shot[] {
     if (scene.shots && scene.shots.length > 0) return scene.shots;
     const { id, index, narration, audio, words, durationMs, shots, board, host, animation, ...picture } = scene;
-    void index, narration, audio, words, durationMs, shots, board, host;
     const implicit: Shot = {
         ...picture,
         id: soloShotId(id),

@@ -45,9 +45,9 @@ const NAME_ROLE_FORM = new RegExp(
 );
 const ROLE_NAME_FORM = new RegExp(String.raw`(?<![\p{L}\p{N}])([\p{L}\-]{2,20}), (${NAME(2)})`, "gu");
 const ROLE_OPENERS = new Set(["the", "its", "their", "his", "her", "our"]);
-const WORD = /[\p{L}\p{N}'’\-]{1,60}/gu;
+const WORD = /[\p{L}\p{N}'’-]{1,60}/gu;
 const POSSESSIVE_END = /['’]s$/u;
-const KEY_DROP = /[^\p{L}\p{N}'’\-]/gu;
+const KEY_DROP = /[^\p{L}\p{N}'’-]/gu;
 
 function roleWordOf(role: string): string | undefined {
     for (const w of role.toLowerCase().match(WORD) ?? []) if (ROLE_WORDS.has(w)) return w;
@@ -144,7 +144,7 @@ const ABSENCE = /(?<![\p{L}\p{N}])(?:no one|no figure|no people|no person|nobody
 const PRINT =
     /["“”„]|(?:^|\s)['‘]|(?<![\p{L}\p{N}])(?:headline|newspaper|front page|sign|poster|document|letter|map|portrait frame)(?![\p{L}\p{N}])/iu;
 
-const PROMPT_WORD = /[\p{L}\p{N}]{1,100}(?:['’\-][\p{L}\p{N}]{1,100}){0,4}/gu;
+const PROMPT_WORD = /[\p{L}\p{N}]{1,100}(?:['’-][\p{L}\p{N}]{1,100}){0,4}/gu;
 
 /** Whether a picture prompt shows the person: names the key or a look word, not as a possessive, and no empty scene or print. */
 export function promptShowsPerson(prompt: string, who: Pick<Person, "key" | "looks">): boolean {

@@ -176,7 +176,6 @@ function renumber(scenes: Scene[]): Scene[] {
 
 function userMove(move: CameraMove): CameraMove {
     const { aim: _aim, keyframes: _keyframes, ...rest } = move;
-    void _aim, _keyframes;
     return { ...rest, by: "user" };
 }
 

@@ -128,7 +128,6 @@ export function newOwnId(random: () => number = Math.random, now: () => number =
 /** A new own character from a preset, named "My " and the preset's name in lower case unless a name is given. */
 export function characterFromPreset(preset: HostCharacter, name?: string, id: string = newOwnId()): HostCharacter {
     const { group: _g, tags: _t, ...rest } = preset;
-    void _g, _t;
     return { ...rest, id, name: name && name.trim() ? collapse(name, 40) : `My ${preset.name.toLowerCase()}` };
 }
 
