@@ -232,9 +232,8 @@ struct WindowHost::Impl {
         asked["args"] = json::to_json(args);
         dialogs_asked.push_back(std::move(asked));
         if (dialog_answers.empty()) return false;
-        json::Out answer = std::move(dialog_answers.front());
+        responder.resolve(dialog_answers.front());
         dialog_answers.pop_front();
-        responder.resolve(std::move(answer));
         return true;
     }
 

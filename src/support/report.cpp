@@ -166,7 +166,7 @@ std::string system_line(std::string_view os_release, std::string_view kernel_nam
 }
 
 std::string log_tail(const std::optional<fs::path>& dir, size_t max_lines) {
-    const std::string none = "(no log file yet)\n";
+    std::string none = "(no log file yet)\n";
     if (!dir) return none;
     std::error_code ec;
     fs::directory_iterator it(*dir, ec);
