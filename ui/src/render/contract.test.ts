@@ -2,23 +2,40 @@
 // tool `lumarro-cmd` (render_check, render_video, render_subtitles, capcut_export), which runs the same commands as
 // the desktop app. Skipped when the native build is missing.
 
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { normalise } from "../project/migrate";
 import { assembleRequest, frameSizeAt, subtitleScenes } from "./assemble";
 import type { RenderProblem } from "./exportFlow";
 import type { RenderRequest } from "./request";
 
-const root = path.resolve(__dirname, "../../..");
-const binary = process.env.LUMARRO_CMD ?? path.join(root, "build", "lumarro-cmd");
+// Node's modules, typed here as far as used: the interface is type-checked for the browser, without Node's types.
+type Env = Record<string, string | undefined>;
+interface NodeParts {
+    execFileSync(file: string, args: string[], options?: { env?: Env; encoding?: "utf8"; stdio?: string[]; maxBuffer?: number }): string;
+    fs: {
+        existsSync(p: string): boolean;
+        mkdirSync(p: string, o?: { recursive: true }): void;
+        mkdtempSync(prefix: string): string;
+        readFileSync(p: string, encoding: "utf8"): string;
+        rmSync(p: string, o: { recursive: true; force: true }): void;
+    };
+    tmpdir(): string;
+    path: { join(...parts: string[]): string; dirname(p: string): string };
+}
+const nodeProcess = (globalThis as unknown as { process: { env: Env; getBuiltinModule(id: string): unknown } }).process;
+const builtin = <T,>(id: string) => nodeProcess.getBuiltinModule(id) as T;
+const { execFileSync } = builtin<Pick<NodeParts, "execFileSync">>("node:child_process");
+const fs = builtin<NodeParts["fs"]>("node:fs");
+const os = builtin<Pick<NodeParts, "tmpdir">>("node:os");
+const path = builtin<NodeParts["path"]>("node:path");
+
+const root = decodeURIComponent(new URL("../../../", import.meta.url).pathname);
+const binary = nodeProcess.env.LUMARRO_CMD ?? path.join(root, "build", "lumarro-cmd");
 const fixtures = path.join(root, "tests", "fixtures", "projects");
 const built = fs.existsSync(binary);
 
 let scratch = "";
-let env: NodeJS.ProcessEnv = {};
+let env: Env = {};
 
 function cmd<T>(name: string, args: unknown): T {
     const out = execFileSync(binary, [name, JSON.stringify(args)], { env, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 });
@@ -60,7 +77,7 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
         fs.mkdirSync(path.join(local, "CapCut", "User Data", "Projects", "com.lveditor.draft"), { recursive: true });
         fs.mkdirSync(path.join(scratch, "tmp"), { recursive: true });
         env = {
-            ...process.env,
+            ...nodeProcess.env,
             XDG_DATA_HOME: path.join(scratch, "data"),
             XDG_STATE_HOME: path.join(scratch, "state"),
             XDG_CONFIG_HOME: path.join(scratch, "config"),

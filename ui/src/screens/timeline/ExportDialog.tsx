@@ -16,15 +16,19 @@ import { CANCELLED_TEXT, CANT_PLAY, fileNameOf, folderOf, lengthText, stepsShown
 /** The shown progress, eased towards the latest value once per animation frame. */
 function useEasedProgress(target: number | null): number | null {
     const [shown, setShown] = useState<number | null>(target);
+    const current = useRef<number | null>(target);
     useEffect(() => {
-        if (target === null) return setShown(null);
+        if (target === null) {
+            current.current = null;
+            setShown(null);
+            return;
+        }
         let frame = 0;
         const step = () => {
-            setShown((s) => {
-                const next = easeProgress(s ?? 0, target);
-                if (next !== target) frame = requestAnimationFrame(step);
-                return next;
-            });
+            const next = easeProgress(current.current ?? 0, target);
+            current.current = next;
+            setShown(next);
+            if (next !== target) frame = requestAnimationFrame(step);
         };
         frame = requestAnimationFrame(step);
         return () => cancelAnimationFrame(frame);
