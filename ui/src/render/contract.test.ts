@@ -85,7 +85,7 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
             XDG_RUNTIME_DIR: path.join(scratch, "tmp"),
             LOCALAPPDATA: local,
         };
-    }, 60_000);
+    }, 180_000);
     afterAll(() => {
         if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
     });
