@@ -507,14 +507,21 @@ try {
     fs.copyFileSync(path.join(artifacts, "export-dialog.png"), path.join(artifacts, "..", "export-dialog.png"));
     await driver.click(session, "#export-done");
     await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
-    const doc = await ipc("project_load", { id: "fixture-two-scenes" });
+    // The export is recorded in the project, which the autosave writes shortly after.
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: "fixture-two-scenes" });
+      if (doc.renderPath) break;
+    }
     assert(doc.renderPath === path.join(renders, "video.mp4") && typeof doc.renderedAt === "number", JSON.stringify([doc.renderPath, doc.renderedAt]));
   });
 
   await check("Cancel asks first, then stops the render: Export cancelled, and no file is left", async () => {
     await queueDialogs([path.join(renders, "stopped.mp4")]);
     await driver.click(session, "#export-mp4");
-    await waitFor(session, `return document.querySelector("#export-cancel")?.disabled === false`, "the render to start", 30000);
+    // The first progress says the render job runs: a cancel sent earlier would find nothing to stop.
+    await waitFor(session, `return document.querySelector("#export-cancel")?.disabled === false
+      && (document.querySelector("#export-percent")?.textContent ?? "—") !== "—"`, "the render to start", 30000);
     await driver.click(session, "#export-cancel");
     await waitFor(session, `return document.querySelector("#export-keep-going") !== null`, "Keep going");
     assert(await sync(session, `return document.querySelector("#export-cancel").textContent`) === "Yes, cancel", "the second button");
