@@ -504,7 +504,6 @@ try {
       "the finished video to play in the dialog", 30000);
     await sync(session, `const v = document.querySelector("#export-video"); v.pause(); v.currentTime = 1; return null;`);
     await screenshot(session, "export-dialog.png");
-    fs.copyFileSync(path.join(artifacts, "export-dialog.png"), path.join(artifacts, "..", "export-dialog.png"));
     await driver.click(session, "#export-done");
     await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
     // The export is recorded in the project, which the autosave writes shortly after.
