@@ -16,6 +16,7 @@
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "platform/media_server.hpp"
+#include "platform/save_name.hpp"
 #include "platform/scheme_handler.hpp"
 #include "platform/window_icon.hpp"
 
@@ -232,9 +233,18 @@ struct WindowHost::Impl {
         asked["args"] = json::to_json(args);
         dialogs_asked.push_back(std::move(asked));
         if (dialog_answers.empty()) return false;
-        responder.resolve(dialog_answers.front());
+        json::Out answer = dialog_answers.front();
         dialog_answers.pop_front();
+        // A queued save name is completed as a typed one is.
+        if (op == "dialog_save" && answer.is_string()) answer = with_filter_extension(answer.get<std::string>(), save_options(args));
+        responder.resolve(answer);
         return true;
+    }
+
+    static const json::Value& save_options(const json::Value& args) {
+        static const json::Value kEmpty{json::Value::Object{}};
+        const json::Value* o = args.find("options");
+        return o && o->is_object() ? *o : kEmpty;
     }
 
     SchemeResponse test_dialogs(const SchemeRequest& request) {
@@ -427,10 +437,9 @@ struct WindowHost::Impl {
         g_free(uri);
     }
 
-    void file_dialog(bool save, const json::Value& args, Responder responder) {
-        static const json::Value kEmpty{json::Value::Object{}};
-        const json::Value* o = args.find("options");
-        const json::Value& options = o && o->is_object() ? *o : kEmpty;
+    // `start_at` replaces the options' default path (the save dialog shown again after "replace?" was declined).
+    void file_dialog(bool save, const json::Value& args, Responder responder, const char* start_at = nullptr) {
+        const json::Value& options = save_options(args);
         bool directory = json_bool(options, "directory");
         bool multiple = json_bool(options, "multiple");
         const char* title = json_string(options, "title");
@@ -442,7 +451,7 @@ struct WindowHost::Impl {
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_select_multiple(chooser, multiple && !save);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (const char* def = json_string(options, "defaultPath")) {
+        if (const char* def = start_at ? start_at : json_string(options, "defaultPath")) {
             fs::path p(def);
             if (save && p.has_filename() && !fs::is_directory(p)) {
                 if (p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
@@ -465,10 +474,13 @@ struct WindowHost::Impl {
             }
         }
         struct FileDialogState {
+            Impl* self;
             Responder responder;
             bool multiple;
+            bool save;
+            json::Value args;
         };
-        auto* state = new FileDialogState{std::move(responder), multiple && !save};
+        auto* state = new FileDialogState{this, std::move(responder), multiple && !save, save, args};
         g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, int response, gpointer p) {
                              auto* st = static_cast<FileDialogState*>(p);
                              json::Out answer = nullptr;
@@ -485,13 +497,58 @@ struct WindowHost::Impl {
                                  else if (!list.empty())
                                      answer = list[0];
                              }
+                             g_object_unref(d);
+                             if (st->save && answer.is_string()) {
+                                 // GTK confirmed replacing the typed name only; the name with its extension is
+                                 // checked here.
+                                 std::string typed = answer.get<std::string>();
+                                 std::string chosen = with_filter_extension(typed, save_options(st->args));
+                                 std::error_code ec;
+                                 if (chosen != typed && fs::exists(chosen, ec)) {
+                                     st->self->confirm_replace(chosen, typed, std::move(st->args), std::move(st->responder));
+                                     delete st;
+                                     return;
+                                 }
+                                 answer = chosen;
+                             }
                              st->responder.resolve(answer);
                              delete st;
-                             g_object_unref(d);
                          }),
                          state);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    }
+
+    // Asks before a save replaces an existing file; declining shows the save dialog again at the typed name.
+    void confirm_replace(const std::string& chosen, const std::string& typed, json::Value args, Responder responder) {
+        fs::path p(chosen);
+        GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                                   "A file named \u201c%s\u201d already exists. Do you want to replace it?",
+                                                   p.filename().c_str());
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                                 "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
+                                                 p.parent_path().c_str());
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        struct State {
+            Impl* self;
+            std::string chosen, typed;
+            json::Value args;
+            Responder responder;
+        };
+        auto* state = new State{this, chosen, typed, std::move(args), std::move(responder)};
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer p) {
+                             auto* st = static_cast<State*>(p);
+                             gtk_widget_destroy(GTK_WIDGET(d));
+                             if (response == GTK_RESPONSE_ACCEPT)
+                                 st->responder.resolve(st->chosen);
+                             else
+                                 st->self->file_dialog(true, st->args, std::move(st->responder), st->typed.c_str());
+                             delete st;
+                         }),
+                         state);
+        gtk_widget_show_all(dialog);
     }
 
     void message_dialog(const json::Value& args, Responder responder) {

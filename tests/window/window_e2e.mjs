@@ -435,6 +435,118 @@ try {
   });
 
 
+  // The export road: fixture projects (tests/fixtures/projects) with their media, stored in the library and opened
+  // on the Timeline stage after a restart.
+  const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
+  const media = path.join(scratch, "media");
+  const renders = path.join(scratch, "renders");
+  fs.mkdirSync(renders, { recursive: true });
+  execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
+  const storeFixture = async (name, change = (p) => p) => {
+    const project = change(JSON.parse(fs.readFileSync(path.join(fixturesDir, `${name}.json`), "utf8").replaceAll("$MEDIA", media)));
+    const now = Date.now();
+    Object.assign(project, { createdAt: now, updatedAt: now });
+    const summary = {
+      id: project.id, title: project.title, createdAt: now, updatedAt: now, aspectRatio: project.aspectRatio, imageStyle: "cinematic",
+      sourceMode: project.sourceMode, sceneCount: project.scenes.length, narrationMs: 0, voicedCount: 0,
+      shotCount: project.scenes.length, visualCount: project.scenes.length,
+    };
+    await ipc("project_save", { id: project.id, project, summary });
+    return project;
+  };
+  const openOnTimeline = async (id) => {
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return document.querySelector('[data-project="${id}"] button') !== null`, `the card of ${id}`);
+    await driver.click(session, `[data-project="${id}"] button`);
+    await waitFor(session, `return document.querySelector('[data-stage-tab="timeline"]') !== null`, "the project frame");
+    await driver.click(session, '[data-stage-tab="timeline"]');
+    await waitFor(session, `return document.querySelector("#export-mp4")?.disabled === false`, "Export MP4 to be enabled");
+  };
+  const exportHeading = `return document.querySelector("#export-dialog-heading")?.textContent ?? null`;
+  const saveDialogsAsked = async () => (await dialogsAsked()).filter((d) => d.op === "dialog_save");
+
+  await check("Export MP4 saves the video under the name with its extension, and its subtitles beside it", async () => {
+    await storeFixture("two-scenes");
+    // The picture of scene 2 is deleted after the project was made.
+    const deleted = path.join(media, "deleted.png");
+    fs.copyFileSync(path.join(media, "p2.png"), deleted);
+    await storeFixture("two-scenes", (p) => {
+      p.id = "fixture-missing-picture";
+      p.title = "A deleted picture";
+      p.scenes[1].shots[0].visual.path = deleted;
+      return p;
+    });
+    fs.rmSync(deleted);
+    // The library is read when the window starts.
+    await wd("DELETE", `/session/${session}`);
+    session = await newSession();
+    await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await openOnTimeline("fixture-two-scenes");
+    await queueDialogs([path.join(renders, "video")]);
+    await driver.click(session, "#export-mp4");
+    await waitFor(session, `return document.querySelector("#export-percent") !== null && document.querySelector('[data-phase="rendering"]') !== null
+      && document.querySelector("#export-cancel")?.disabled === false`, "the render to start", 30000);
+    await screenshot(session, "export-rendering.png");
+    await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
+      return h === "Your video is ready" || h === "Export failed"`, "the end of the render", 240000);
+    const heading = await sync(session, exportHeading);
+    assert(heading === "Your video is ready", `${heading}: ${await sync(session, `return document.querySelector("#export-error")?.textContent`)}`);
+    const asked = (await saveDialogsAsked()).at(-1);
+    assert(JSON.stringify(asked.args.options.filters) === '[{"name":"MP4 Video","extensions":["mp4"]}]', JSON.stringify(asked));
+    const files = fs.readdirSync(renders).sort();
+    assert(JSON.stringify(files) === '["video.mp4","video.srt"]', JSON.stringify(files));
+    assert(fs.readFileSync(path.join(renders, "video.srt"), "utf8").includes("keeper"), "the subtitles lack the narration");
+    assert(await sync(session, `return document.querySelector("#export-subtitles")?.textContent`) === "Subtitles saved beside it as video.srt",
+      "the subtitles line");
+    assert(await sync(session, `return document.querySelector("#export-file")?.textContent`) === "video.mp4", "the file name");
+    await waitFor(session, `const v = document.querySelector("#export-video"); return !!v && v.readyState >= 2 && v.videoWidth === 1920`,
+      "the finished video to play in the dialog", 30000);
+    await sync(session, `const v = document.querySelector("#export-video"); v.pause(); v.currentTime = 1; return null;`);
+    await screenshot(session, "export-dialog.png");
+    await driver.click(session, "#export-done");
+    await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
+    // The export is recorded in the project, which the autosave writes shortly after.
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: "fixture-two-scenes" });
+      if (doc.renderPath) break;
+    }
+    assert(doc.renderPath === path.join(renders, "video.mp4") && typeof doc.renderedAt === "number", JSON.stringify([doc.renderPath, doc.renderedAt]));
+  });
+
+  await check("Cancel asks first, then stops the render: Export cancelled, and no file is left", async () => {
+    await queueDialogs([path.join(renders, "stopped.mp4")]);
+    await driver.click(session, "#export-mp4");
+    // The first progress says the render job runs: a cancel sent earlier would find nothing to stop.
+    await waitFor(session, `return document.querySelector("#export-cancel")?.disabled === false
+      && (document.querySelector("#export-percent")?.textContent ?? "—") !== "—"`, "the render to start", 30000);
+    await driver.click(session, "#export-cancel");
+    await waitFor(session, `return document.querySelector("#export-keep-going") !== null`, "Keep going");
+    assert(await sync(session, `return document.querySelector("#export-cancel").textContent`) === "Yes, cancel", "the second button");
+    await driver.click(session, "#export-cancel");
+    await waitFor(session, `return document.querySelector("#export-dialog-heading")?.textContent === "Export cancelled"`, "the cancelled phase", 60000);
+    assert((await sync(session, `return document.querySelector("#export-cancelled").textContent`)).startsWith("Nothing was saved."), "the cancel text");
+    const files = fs.readdirSync(renders).filter((f) => f.startsWith("stopped"));
+    assert(files.length === 0, JSON.stringify(files));
+    await driver.click(session, "#export-close");
+    await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
+  });
+
+  await check("a deleted picture stops the export before the save dialog, naming its scene", async () => {
+    await openOnTimeline("fixture-missing-picture");
+    const before = (await saveDialogsAsked()).length;
+    await driver.click(session, "#export-mp4");
+    await waitFor(session, `return document.querySelector("#export-dialog-heading")?.textContent === "Some files are missing"`, "the problems", 30000);
+    const problems = await sync(session, `return [...document.querySelectorAll('#problems [data-fatal="true"]')].map((li) => li.textContent)`);
+    assert(problems.length === 1 && problems[0].includes("Scene 2") && problems[0].includes("deleted.png"), JSON.stringify(problems));
+    assert(await sync(session, `return document.querySelector("#export-anyway")`) === null, "Export anyway is offered");
+    await screenshot(session, "export-problems.png");
+    assert((await saveDialogsAsked()).length === before, "a save dialog was asked for");
+    await driver.click(session, "#export-close");
+    await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
+  });
+
   // Platform probes: what the interface relies on in this web view.
   const probes = await run(session, `
     const [workerUrl, done] = arguments;

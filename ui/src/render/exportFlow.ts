@@ -137,9 +137,9 @@ export function encoderLine(e: EncoderNotice | undefined): string {
     return e.device ? `GPU · ${e.device} · ${e.label}` : `GPU · ${e.label}`;
 }
 
-export function minimizeHint(req: RenderRequest): string {
-    const total = req.scenes.reduce((a, s) => a + s.durationMs, 0);
-    return total > 20 * 60_000
+/** The hint under the progress, from the video's length (the sum of the request's scene durations). */
+export function minimizeHint(lengthMs: number): string {
+    return lengthMs > 20 * 60_000
         ? "Long videos take a while. You can minimize the app — progress shows on the taskbar."
         : "You can minimize the app — progress shows on the taskbar.";
 }

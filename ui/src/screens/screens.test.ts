@@ -147,6 +147,12 @@ describe("project frame", () => {
             "done", "done", "partial", "todo", "todo", "todo",
         ]);
         expect(videoLengthMs(project)).toBe(1500 + 400);
+        // An opening hook plays before the first scene; one switched off or without its words does not.
+        const hooked = (hook: Record<string, unknown>) =>
+            ({ ...project, scenes: [{ ...project.scenes[0]!, shots: [{ id: "h", footage: "ai-image", visualPrompt: "", weight: 1, hook }] }, b] }) as Project;
+        expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: "was gone" }))).toBe(4000 + 1500 + 400);
+        expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: "was gone", off: true }))).toBe(1500 + 400);
+        expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: " " }))).toBe(1500 + 400);
     });
 
     it("says whether the project is saved", () => {

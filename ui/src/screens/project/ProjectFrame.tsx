@@ -11,6 +11,7 @@ import { clock } from "../home/dashboardModel";
 import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthMs } from "./frameModel";
 import { ScriptStage } from "./ScriptStage";
 import { ScenesStage } from "./ScenesStage";
+import { TimelineStage } from "../timeline/TimelineStage";
 
 async function showFolder(id: string) {
     try {
@@ -78,7 +79,7 @@ export function ProjectFrame() {
             </nav>
             {/* The automatic run's banner goes here once the director pipeline is in. */}
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
-                {shown === "script" ? <ScriptStage /> : shown === "scenes" ? <ScenesStage /> : <section className="p-8" />}
+                {shown === "script" ? <ScriptStage /> : shown === "scenes" ? <ScenesStage /> : shown === "timeline" ? <TimelineStage /> : <section className="p-8" />}
             </div>
         </div>
     );

@@ -14,6 +14,7 @@ export function ScenesStage() {
     const [mode, setMode] = useState<"auto" | "manual">(project?.chunkMode ?? "auto");
     const [target, setTarget] = useState(project?.targetScenes || 1);
     const [error, setError] = useState<string | undefined>();
+    const [resplitting, setResplitting] = useState(false);
     if (!project) return null;
     const scenes = project.scenes;
     const lengths = scenes.map((s) => (s.audio ? s.audio.durationMs : narrationMs(s.narration)));
@@ -24,10 +25,13 @@ export function ScenesStage() {
     const store = () => appStore.getState();
     const resplit = async () => {
         setError(undefined);
+        setResplitting(true);
         try {
             await store().rechunk(mode, mode === "manual" ? Math.min(target, max) : 0);
         } catch (e) {
             setError(e instanceof Error ? e.message : String(e));
+        } finally {
+            setResplitting(false);
         }
     };
     return (
@@ -104,7 +108,7 @@ export function ScenesStage() {
                             </>
                         )}
                         <p className="text-danger">{REBUILD_WARNING(scenes.length)}</p>
-                        <Button onClick={() => void resplit()}>Apply re-split</Button>
+                        <Button disabled={resplitting} onClick={() => void resplit()}>Apply re-split</Button>
                     </div>
                 )}
                 {error && <Warning>{error}</Warning>}

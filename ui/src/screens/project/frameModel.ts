@@ -1,6 +1,7 @@
 // The project frame's header and stage bar: which stages a project has, how far each is, the save state and the
 // video's length.
 
+import { hookLeadIn } from "../../plan/openingHook";
 import { estimateNarrationMs, type Project } from "../../project/document";
 import { sceneShotsForCount, type ProjectSummary } from "../../project/summary";
 import { STAGES, type AppStore, type Stage } from "../../store/appStore";
@@ -47,9 +48,9 @@ export function saveState(p: Project, summaries: readonly ProjectSummary[]): str
     return summaries.some((s) => s.id === p.id) ? "Saved" : "Saving…";
 }
 
-/** Each scene's voice length or, without a voice, its narration estimate, after the opening's lead-in. */
-export function videoLengthMs(p: Project, leadInMs = 0): number {
-    return p.scenes.reduce((sum, s) => sum + (s.audio ? s.audio.durationMs : estimateNarrationMs(s.narration)), leadInMs);
+/** Each scene's voice length or, without a voice, its narration estimate, after the opening hook's lead-in. */
+export function videoLengthMs(p: Project): number {
+    return p.scenes.reduce((sum, s) => sum + (s.audio ? s.audio.durationMs : estimateNarrationMs(s.narration)), hookLeadIn(p));
 }
 
 /** Leaves the open project for its list after flushing its save; a failing save still leaves (it is retried). */

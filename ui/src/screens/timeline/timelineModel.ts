@@ -1,0 +1,72 @@
+// What the Timeline stage's toolbar and its export dialogs show, worked out from the flows' states so that the
+// components only draw: which buttons are offered, the steps of a running export, the lines of the done phase and
+// the CapCut dialog's texts.
+
+import type { Project } from "../../project/document";
+import { capcutOffered } from "../../render/capcutExport";
+import { clockText, exportEnabled, type ExportState, type StepId } from "../../render/exportFlow";
+import { SUBTITLES_DISABLED_TITLE, SUBTITLES_TITLE, subtitlesEnabled } from "../../render/subtitlesExport";
+
+export interface ToolbarButtons {
+    exportMp4: { enabled: boolean };
+    subtitles: { enabled: boolean; title: string };
+    /** Shown only when CapCut's drafts folder was found. */
+    capcut: { shown: boolean };
+}
+
+export function toolbarButtons(project: Project, capcutStatus: { draftDir?: string | null } | null | undefined): ToolbarButtons {
+    const voiced = subtitlesEnabled(project);
+    return {
+        exportMp4: { enabled: exportEnabled(project) },
+        subtitles: { enabled: voiced, title: voiced ? SUBTITLES_TITLE : SUBTITLES_DISABLED_TITLE },
+        capcut: { shown: capcutOffered(capcutStatus) },
+    };
+}
+
+export type StepShown = "done" | "active" | "todo";
+
+/** The steps of the rendering phase: those before the active one are done; in the done phase all are. */
+export function stepsShown(state: Pick<ExportState, "steps" | "step" | "phase">): { id: StepId; label: string; shown: StepShown }[] {
+    const active = state.steps.findIndex((s) => s.id === state.step);
+    return state.steps.map((s, i) => ({
+        ...s,
+        shown: state.phase === "done" || i < active ? "done" : i === active ? "active" : "todo",
+    }));
+}
+
+export function fileNameOf(path: string): string {
+    return path.split(/[\\/]/).pop() ?? path;
+}
+
+export function folderOf(path: string): string {
+    const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+    return cut > 0 ? path.slice(0, cut) : cut === 0 ? path.slice(0, 1) : "";
+}
+
+/** "Video length" of the done phase: "—" for an empty video. */
+export function lengthText(ms: number): string {
+    return ms > 0 ? clockText(ms) : "—";
+}
+
+/** The line that says what became of the subtitles, or nothing when none were written. */
+export function subtitlesLine(s: ExportState["subtitles"]): string | undefined {
+    if (!s) return undefined;
+    return s.saved ? `Subtitles saved beside it as ${s.file}` : `The video is fine, but its subtitles could not be saved. ${s.error}`;
+}
+
+export const CANT_PLAY = "The video is saved, but it can't play here. Open the folder to watch it.";
+export const CANCELLED_TEXT = "Nothing was saved. Your project is unchanged — export again whenever you're ready.";
+
+export function capcutSubtitle(p: Pick<Project, "aspectRatio" | "fps">): string {
+    return `${p.aspectRatio} · ${p.fps} fps · editable draft`;
+}
+
+export const CAPCUT_TEXTS = {
+    what: "This writes your edit into CapCut as a new project: every clip, image, voice take, music bed and sound effect, each on the exact frame the render would put it on.",
+    leftOut:
+        "Transitions, Ken Burns and caption styling are left out — CapCut can't reproduce them, and adding them yourself is a click. The timing is unaffected either way. Captions are written beside the draft as an .srt you can import and style.",
+    copyMedia:
+        "Copy media into the CapCut project. Slower and uses more disk, but the draft keeps working if you later move your project library.",
+    closeFirst:
+        "Close CapCut before you continue. It rewrites its own project list when it exits, which would drop the new draft — if that happens, just export again.",
+};
