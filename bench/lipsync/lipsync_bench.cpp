@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peak_mb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -64,16 +71,18 @@ int main(int argc, char** argv) {
 
     const uint32_t fps = 30;
     auto frames = static_cast<size_t>(std::ceil(static_cast<double>(voice.size()) / 16000.0 * fps)) + 1;
+    double cpu_before = cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     lumarro::lipsync::AvatarVoice v = lumarro::lipsync::lipsync_analyze(voice, fps, frames);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = cpu_seconds() - cpu_before;
     size_t talking = 0;
     for (char c : v.visemes) talking += c != 'X';
     double audio_seconds = static_cast<double>(voice.size()) / 16000.0;
     std::printf("%.1f min of voice (%zu sentences), %zu video frames, %zu talking\n", audio_seconds / 60.0,
                 sentences.size(), frames, talking);
-    std::printf("analysis %.2f s, %.0f x real time (target 500 x, under %.1f s)\n", seconds, audio_seconds / seconds,
-                audio_seconds / 500.0);
+    std::printf("analysis %.2f s (%.2f s of processor time), %.0f x real time (target 500 x, under %.1f s)\n",
+                seconds, cpu, audio_seconds / seconds, audio_seconds / 500.0);
     std::printf("peak memory %.1f MB with the samples loaded, %.1f MB after the analysis (+%.1f MB)\n", before,
                 peak_mb(), peak_mb() - before);
     return 0;

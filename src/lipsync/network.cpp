@@ -43,15 +43,37 @@ GruLayer layer_at(std::span<const unsigned char> bytes, size_t inputs, size_t wi
 }
 
 // out[r] = (row r of W) · x + bias[r] for all 240 rows, W given transposed.
-// Each row's products are summed in index order from zero, then the bias.
+// Each row's products are summed in index order from zero, then the bias:
+// the rows advance side by side, 24 at a time in eight-wide vectors, so the
+// result is the same as one row at a time. The AVX2 copy is chosen at run
+// time where the processor has it (without fused multiply-add: each product
+// is rounded before it is added, as written).
+typedef float Lanes __attribute__((vector_size(32)));
+constexpr size_t kLanes = 8;
+constexpr size_t kBlock = 3 * kLanes;
+static_assert(kGateRows % kBlock == 0);
+
+__attribute__((target_clones("avx2", "default")))
 void affine(const float* w_t, const float* bias, const float* x, size_t inputs, float* out) {
-    float acc[kGateRows] = {};
-    for (size_t i = 0; i < inputs; ++i) {
-        const float xi = x[i];
-        const float* column = w_t + i * kGateRows;
-        for (size_t r = 0; r < kGateRows; ++r) acc[r] += column[r] * xi;
+    for (size_t block = 0; block < kGateRows; block += kBlock) {
+        Lanes a0 = {}, a1 = {}, a2 = {};
+        for (size_t i = 0; i < inputs; ++i) {
+            const float* column = w_t + i * kGateRows + block;
+            const Lanes xi = Lanes{} + x[i];
+            Lanes c0, c1, c2;  // the weights need not be 32-byte aligned
+            std::memcpy(&c0, column, sizeof c0);
+            std::memcpy(&c1, column + kLanes, sizeof c1);
+            std::memcpy(&c2, column + 2 * kLanes, sizeof c2);
+            a0 += c0 * xi;
+            a1 += c1 * xi;
+            a2 += c2 * xi;
+        }
+        for (size_t k = 0; k < kLanes; ++k) {
+            out[block + k] = a0[k] + bias[block + k];
+            out[block + kLanes + k] = a1[k] + bias[block + kLanes + k];
+            out[block + 2 * kLanes + k] = a2[k] + bias[block + 2 * kLanes + k];
+        }
     }
-    for (size_t r = 0; r < kGateRows; ++r) out[r] = acc[r] + bias[r];
 }
 
 float sigmoid(float t) { return 1.0f / (1.0f + std::exp(-t)); }

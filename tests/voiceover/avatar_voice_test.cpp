@@ -93,7 +93,8 @@ TEST(AvatarVoice, DecodedBytesMustBeWholeFiniteSamples) {
 TEST(AvatarVoice, CachesAnswersPerFileStateAndSpan) {
     reset_lipsync_cache();
     FakeFfmpeg ff;
-    testing::write_file(ff.decoded, floats_bytes(std::vector<float>(3200, 0.25f)));
+    // 50 ms, as ffmpeg gives for a span of 0 ms: too short for a decision.
+    testing::write_file(ff.decoded, floats_bytes(std::vector<float>(800, 0.25f)));
     fs::path rec = ff.dir / "rec.wav";
     testing::write_file(rec, "voice");
     AvatarVoiceRequest req{rec.string(), 0, 0, 30};
