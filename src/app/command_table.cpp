@@ -6,6 +6,7 @@
 
 #include "commands/app.hpp"
 #include "commands/audio.hpp"
+#include "commands/avatar.hpp"
 #include "commands/capcut.hpp"
 #include "commands/character.hpp"
 #include "commands/fonts.hpp"
@@ -44,7 +45,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"audio_probe", CommandKind::Async, &commands::audio_probe},
     {"audio_silences", CommandKind::Async, &commands::audio_silences},
     {"audio_slice", CommandKind::Async, &commands::audio_slice},
-    {"avatar_voice", CommandKind::Async, nullptr},
+    {"avatar_voice", CommandKind::Async, &commands::avatar_voice},
     {"capcut_export", CommandKind::Async, &commands::capcut_export},
     {"capcut_status", CommandKind::Async, &commands::capcut_status},
     {"character_file_read", CommandKind::Async, &commands::character_file_read},

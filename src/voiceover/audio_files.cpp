@@ -26,10 +26,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "lumarro_lib::commands::audio";
 
-// ffmpeg treats "proto:rest" as one of its protocols; "file:" keeps a path a
-// local file whatever it holds.
-std::string local_file(std::string_view path) { return "file:" + std::string(path); }
-
 std::string seconds_text(uint64_t ms) { return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -108,6 +104,8 @@ constexpr std::array<std::string_view, 8> kRecordingExtensions = {"mp3", "wav", 
                                                                   "ogg", "flac", "opus", "wma"};
 
 }  // namespace
+
+std::string local_file(std::string_view path) { return "file:" + std::string(path); }
 
 void emit_voiceover_progress(Host& host, std::string_view phase, double value, std::string_view message) {
     try {

@@ -20,6 +20,11 @@ namespace lumarro {
 
 inline constexpr std::string_view kVoiceoverProgressEvent = "voiceover://progress";
 
+// A path as an ffmpeg input or output: ffmpeg treats "proto:rest" as one of
+// its protocols and "-x" as an option; "file:" keeps a path a local file
+// whatever it holds.
+std::string local_file(std::string_view path);
+
 // Sends {phase, value, message} as "voiceover://progress"; never fails.
 void emit_voiceover_progress(Host& host, std::string_view phase, double value, std::string_view message);
 
