@@ -26,7 +26,8 @@ describe("card specification", () => {
         ["footage takes the previous picture", {}, { graphicBackdrop: "footage" }, 3000, { previousPicture: "/p/a.png" }, { backdropPath: "/p/a.png" }],
         ["unknown ids fall back", {}, { graphicTemplate: "nope", graphicEntrance: "nope", graphicBackdrop: "nope" }, 3000, {}, { template: "statement", entrance: "auto", backdrop: "plain" }],
     ] as [string, Partial<Project>, Record<string, unknown>, number, CardContext, Record<string, unknown>][])("%s", (_, p, s, length, context, expected) => {
-        expect(cardSpec(project(p), shot(s), length, context)).toMatchObject(expected);
+        const spec = cardSpec(project(p), shot(s), length, context) as unknown as Record<string, unknown>;
+        expect(Object.fromEntries(Object.keys(expected).map((key) => [key, spec[key]]))).toEqual(expected);
     });
 
     it("draws Arabic text in the caption font, right to left, whatever the type style", () => {
