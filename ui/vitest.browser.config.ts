@@ -1,4 +1,4 @@
-// Drawing goldens: *.golden.test.ts files run in headless Chromium (Debian's `chromium`,
+// Drawing goldens and canvas tests: *.golden.test.ts and *.browser.test.ts files run in headless Chromium (Debian's `chromium`,
 // never a downloaded browser) through Vitest browser mode. See the README's test section.
 import { existsSync } from "node:fs";
 import { defineConfig } from "vitest/config";
@@ -12,7 +12,7 @@ export default defineConfig({
   server: { fs: { allow: [".", "../build"] } },
   test: {
     provide: { updateGoldens: process.env.LUMARRO_UPDATE_GOLDENS === "1" },
-    include: ["src/**/*.golden.test.ts"],
+    include: ["src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
     testTimeout: 120000,
     browser: {
       enabled: true,

@@ -1,0 +1,105 @@
+// Drawing every pending clip of the open project, one at a time: the job list, the missing-file
+// sweep, and the failed set that the interface shows.
+import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+import { type AnyCanvas, context2d } from "../canvas";
+import { cardKey, cardSpec, type CardContext } from "../card/cardSpec";
+import { cardAssets, cardFaces, drawCardFrame } from "../card/drawCardFrame";
+import type { FaceRequest } from "../fonts/loadFaces";
+import { clipKind, clipPaths, dropMissingClips, listDrawnClipJobs, type ClipJob } from "./clipKinds";
+import { LeftProject, streamDrawnClip, type StreamDeps } from "./streamClip";
+
+export interface RunnerDeps extends StreamDeps<AnyCanvas> {
+    project: () => Project | null;
+    /** Applies a change to the open project. */
+    update: (change: (project: Project) => Project) => void;
+    loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
+    warn: (message: string) => void;
+    /** The given paths whose files do not exist. */
+    missingFiles: (paths: string[]) => Promise<string[]>;
+}
+
+export interface DrawStatus {
+    current: { kind: string; sceneId: string; shotId?: string; sceneNumber: number } | null;
+    /** "sceneId/shotId/kind" of the jobs whose last attempt failed. */
+    failed: Set<string>;
+}
+
+const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.kind}`;
+
+/** Draws a card clip and answers its record. */
+export async function renderCardClip(deps: RunnerDeps, project: Project, scene: Scene, shot: Shot, shotMs: number, context: CardContext): Promise<DrawnClip> {
+    const spec = cardSpec(project, shot, shotMs, context);
+    await deps.loadFaces(cardFaces(spec));
+    const assets = cardAssets(spec);
+    const row = clipKind("card")!;
+    const visual = await streamDrawnClip(deps, project, scene.id, shot.id, {
+        width: spec.w,
+        height: spec.h,
+        clipMs: spec.clipMs,
+        draw: (canvas, t) => drawCardFrame(context2d(canvas), spec, t, assets),
+        keep: row.keep(scene, shot),
+        mediaId: row.mediaId(scene, shot),
+    });
+    return { path: visual.path, key: cardKey(spec) };
+}
+
+function withShotRecord(project: Project, sceneId: string, shotId: string, record: DrawnClip): Project {
+    return {
+        ...project,
+        scenes: project.scenes.map((scene) =>
+            scene.id !== sceneId ? scene : { ...scene, shots: scene.shots?.map((shot) => (shot.id === shotId ? { ...shot, cardClip: record } : shot)) },
+        ),
+    };
+}
+
+export function createClipRunner(deps: RunnerDeps) {
+    const status: DrawStatus = { current: null, failed: new Set() };
+    let running: Promise<unknown> = Promise.resolve();
+
+    async function run(filter: (job: ClipJob) => boolean, progress: (done: number, total: number) => void): Promise<void> {
+        const start = deps.project();
+        if (!start) return;
+        const jobs = listDrawnClipJobs(start).filter((job) => !job.drawn && filter(job));
+        progress(0, jobs.length);
+        for (const [done, job] of jobs.entries()) {
+            const project = deps.project();
+            if (!project || project.id !== start.id) break;
+            const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
+            status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
+            try {
+                if (job.kind === "card" && job.shot) {
+                    const record = await renderCardClip(deps, project, job.scene, job.shot, job.durMs, job.context ?? {});
+                    const shotId = job.shot.id;
+                    deps.update((p) => (p.id === project.id ? withShotRecord(p, job.scene.id, shotId, record) : p));
+                }
+                status.failed.delete(jobName(job));
+            } catch (error) {
+                if (error instanceof LeftProject) break;
+                deps.warn(`${clipKind(job.kind)?.warning(sceneNumber) ?? `A ${job.kind} clip could not be drawn.`} (${String(error)})`);
+                status.failed.add(jobName(job));
+            }
+            progress(done + 1, jobs.length);
+        }
+        status.current = null;
+    }
+
+    /** Draws the pending jobs that pass the filter; runs never overlap. */
+    function drawPendingClips(filter: (job: ClipJob) => boolean = () => true, progress: (done: number, total: number) => void = () => {}): Promise<void> {
+        const next = running.then(() => run(filter, progress));
+        running = next.catch(() => undefined);
+        return next;
+    }
+
+    /** Clears records whose files are gone, then draws what is pending in the chosen scenes. */
+    async function redrawClips(sceneIndexes?: readonly number[], progress?: (done: number, total: number) => void): Promise<Project | null> {
+        const project = deps.project();
+        if (!project) return null;
+        const ids = sceneIndexes ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id)) : undefined;
+        const missing = await deps.missingFiles(clipPaths(project, ids)).catch(() => [] as string[]);
+        if (missing.length > 0) deps.update((p) => (p.id === project.id ? dropMissingClips(p, new Set(missing)) : p));
+        await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
+        return deps.project();
+    }
+
+    return { status, drawPendingClips, redrawClips };
+}
