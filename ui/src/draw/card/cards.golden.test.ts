@@ -79,6 +79,23 @@ describe("card goldens", () => {
     });
 });
 
+describe("right-to-left cards", () => {
+    it("mirror a list's bullets and slide", async () => {
+        const s = { ...spec("list", "auto", 0), rtl: true };
+        const sheet = makeCanvas(W * TIMES.length, H);
+        const ctx = context2d(sheet);
+        const assets = cardAssets(s);
+        TIMES.forEach((t, col) => ctx.drawImage(frame(s, t, assets), col * W, 0));
+        await expectGolden("card-list-rtl", sheet);
+        // The bullets (accent pixels) stand right of the text.
+        const pixels = context2d(frame(s, 1500)).getImageData(0, 0, W, H).data;
+        const accentXs: number[] = [];
+        for (let i = 0; i < pixels.length; i += 4) if (pixels[i]! > 200 && pixels[i + 1]! > 150 && pixels[i + 2]! < 60) accentXs.push((i / 4) % W);
+        expect(accentXs.length).toBeGreaterThan(0);
+        expect(Math.min(...accentXs)).toBeGreaterThan(W / 2);
+    });
+});
+
 describe("backdrop goldens", () => {
     // Gradients are dithered, so these pictures are small: 240 × 135, two times each.
     it("every backdrop at two times", async () => {
