@@ -6,7 +6,7 @@ import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/eas
 import { layoutCardText, type MeasureText, type TextBlock } from "../text/layout";
 import { paintText, type FaceStyle, type LineMotion, type PaintOptions } from "../text/paint";
 import { withAlpha } from "../math/colour";
-import { settledMs, type CardSpec } from "./cardSpec";
+import { settledMs, wordKey, type CardSpec } from "./cardSpec";
 import { templateRow } from "./cardTypes";
 
 export interface CardPaint {
@@ -28,8 +28,6 @@ export interface CardPaint {
     /** Told the extent of everything painted (layout pass). */
     report: (top: number, bottom: number) => void;
 }
-
-const wordKey = (word: string) => word.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
 
 /** Indices of the first run of the text's words equal to the emphasis words. */
 export function emphasisedWords(text: string, emphasis: string | undefined): Set<number> {

@@ -4,6 +4,7 @@
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
 import { backdropId, isAnimatedBackdrop } from "../backdrops";
 import { isCardIcon } from "../icons/iconLookup";
+import { parseHex } from "../math/colour";
 import { readFigure, readRank } from "../math/numbers";
 import { captionStyle, entranceId, templateRow, TYPE_STYLES, type Entrance, type TypeStyle } from "./cardTypes";
 
@@ -66,15 +67,10 @@ export function cardColours(project: Pick<Project, "caption" | "cardBackground">
     let bg = hexColour((shot as Record<string, unknown>).graphicBg) ?? hexColour(project.cardBackground);
     if (!bg) {
         const a = hexColour(accent);
-        if (!a) bg = "#0f1116";
-        else {
-            const n = parseInt(a.slice(1), 16);
-            const ch = [(n >> 16) & 255, (n >> 8) & 255, n & 255];
-            bg = "#" + [15, 17, 22].map((base, i) => Math.round(base + ch[i]! * 0.05).toString(16).padStart(2, "0")).join("");
-        }
+        bg = a ? "#" + parseHex(a).map((ch, i) => Math.round([15, 17, 22][i]! + ch * 0.05).toString(16).padStart(2, "0")).join("") : "#0f1116";
     }
-    const n = parseInt(bg.slice(1), 16);
-    const luma = 0.299 * ((n >> 16) & 255) + 0.587 * ((n >> 8) & 255) + 0.114 * (n & 255);
+    const [r, g, b] = parseHex(bg);
+    const luma = 0.299 * r + 0.587 * g + 0.114 * b;
     return { bg, accent, ink: luma > 160 ? "#111111" : "#ffffff" };
 }
 
@@ -94,7 +90,8 @@ export function cardTypeStyle(project: Pick<Project, "graphicsType" | "caption">
     return TYPE_STYLES.find((style) => style.id === project.graphicsType) ?? TYPE_STYLES[0]!;
 }
 
-const wordKey = (word: string) => word.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
+/** A word compared without case and everything but letters and digits. */
+export const wordKey = (word: string): string => word.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
 
 /** The scene's words said from 250 ms before the shot start to its end, re-based to the shot. */
 export function spokenInShot(words: readonly WordTiming[], shotStartMs: number, shotEndMs: number): { text: string; startMs: number }[] {
@@ -131,12 +128,21 @@ export function cardWordTimes(cardText: string, spoken: readonly { text: string;
     return times;
 }
 
+/** Index of each item's first word among the card's words. */
+export function itemFirstWords(items: readonly string[]): number[] {
+    let word = 0;
+    return items.map((item) => {
+        const at = word;
+        word += item.split(/\s+/).filter(Boolean).length;
+        return at;
+    });
+}
+
 /** Where item i of a list or flow card starts, ms. */
 export function itemStart(spec: Pick<CardSpec, "items" | "wordTimes" | "introMs">, i: number): number {
     const items = spec.items ?? [];
     if (spec.wordTimes) {
-        const first = items.slice(0, i).reduce((n, item) => n + item.split(/\s+/).filter(Boolean).length, 0);
-        return Math.max(0, (spec.wordTimes[first] ?? 0) - 80);
+        return Math.max(0, (spec.wordTimes[itemFirstWords(items)[i] ?? 0] ?? 0) - 80);
     }
     return 0.2 * spec.introMs + 380 * i;
 }

@@ -8,7 +8,7 @@ import { figureText, readFigure, readRank } from "../math/numbers";
 import { fitText } from "../text/fit";
 import type { TextBlock } from "../text/layout";
 import { blockChars, setFace } from "../text/paint";
-import { countMs, itemStart } from "./cardSpec";
+import { countMs, itemFirstWords, itemStart } from "./cardSpec";
 import { iconSize, layoutBlock, lineExit, paintBlock, paintCardIcon, type CardPaint } from "./cardPaint";
 
 /** Ink that reads on a fill of the given colour. */
@@ -260,12 +260,7 @@ function list(p: CardPaint): void {
     const items = spec.items ?? [];
     const n = items.length;
     const start = Math.min(1.05 * p.c, (0.7 * spec.h) / (1.15 * n + 0.55 * (n - 1))) / p.c;
-    let word = 0;
-    const firsts = items.map((item) => {
-        const at = word;
-        word += item.split(/\s+/).filter(Boolean).length;
-        return at;
-    });
+    const firsts = itemFirstWords(items);
     const size = Math.min(...items.map((item, i) => layoutBlock(p, item, start, 0.7, firsts[i], 2).size)) / p.c;
     const blocks = items.map((item, i) => layoutBlock(p, item, size, 0.7, firsts[i], 2));
     const s = blocks[0]?.size ?? p.c;
@@ -314,12 +309,7 @@ function flow(p: CardPaint): void {
     const across = spec.w >= spec.h;
     const startSize = across ? 0.95 : 1.05;
     const boxW = across ? Math.min(0.24 * spec.w, (0.9 * spec.w) / n - 110 * f) : 0.62 * spec.w;
-    let word = 0;
-    const firsts = items.map((item) => {
-        const at = word;
-        word += item.split(/\s+/).filter(Boolean).length;
-        return at;
-    });
+    const firsts = itemFirstWords(items);
     const share = (0.84 * boxW) / spec.w;
     const size = Math.min(...items.map((item, i) => layoutBlock(p, item, startSize, share, firsts[i], 3).size)) / p.c;
     const blocks = items.map((item, i) => layoutBlock(p, item, size, share, firsts[i], 3));
