@@ -2,7 +2,8 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { Root } from "./screens/shell/Root";
 import { currentView, logError, logLine } from "./bridge/log";
-import { inWindow, listen } from "./bridge/native";
+import { inWindow, listen, underAutomation } from "./bridge/native";
+import { installTestHooks } from "./draw/testHooks";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";
@@ -12,6 +13,8 @@ import "@fontsource/inter/500.css";
 import "@fontsource/inter/600.css";
 import "@fontsource-variable/space-grotesk";
 import "./styles/index.css";
+
+installTestHooks(underAutomation());
 
 if (inWindow()) {
   window.addEventListener("error", (e) => {

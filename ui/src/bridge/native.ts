@@ -27,6 +27,11 @@ export function inWindow(): boolean {
   return bridge() !== undefined;
 }
 
+/** True when the window was started for automated control (--automation). */
+export function underAutomation(): boolean {
+  return bridge()?.automation === true;
+}
+
 async function post(path: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
   const b = bridge();
   if (!b) throw "the native side is not available outside the application window";
