@@ -2,6 +2,7 @@
 // line) pushed in, shifted to make room for kicker and sub line, and faded out at the exit.
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import { drawBackdrop } from "../backdrops";
+import { blurredCopy } from "../blur";
 import { easeInCubic, easeOutCubic, progress } from "../math/easing";
 import { layoutCardText } from "../text/layout";
 import { measurer, paintText, setFace, type FaceStyle } from "../text/paint";
@@ -20,6 +21,29 @@ export interface CardAssets {
 
 export function cardAssets(spec: CardSpec, picture: CanvasImageSource | null = null): CardAssets {
     return { picture, layer: makeCanvas(spec.w, spec.h), measure: makeCanvas(spec.w, spec.h) };
+}
+
+/** The "footage" picture as the backdrop draws it: covering the frame, scaled by 1.08 and blurred. */
+export function backdropPicture(picture: CanvasImageSource & { width: number; height: number }, w: number, h: number): AnyCanvas {
+    const scale = Math.max(w / picture.width, h / picture.height) * 1.08;
+    return blurredCopy(picture, w, h, Math.round(Math.min(w, h) / 40), (ctx) => {
+        ctx.translate(w / 2, h / 2);
+        ctx.scale(scale, scale);
+        ctx.translate(-picture.width / 2, -picture.height / 2);
+    });
+}
+
+/** The card's assets; its "footage" picture when it can be read, else the backdrop falls back to the glow. */
+export async function prepareCardAssets(spec: CardSpec, load: (path: string, w: number, h: number) => Promise<ImageBitmap>): Promise<CardAssets> {
+    let picture: CanvasImageSource | null = null;
+    if (spec.backdrop === "footage" && spec.backdropPath) {
+        try {
+            picture = backdropPicture(await load(spec.backdropPath, spec.w, spec.h), spec.w, spec.h);
+        } catch {
+            picture = null;
+        }
+    }
+    return cardAssets(spec, picture);
 }
 
 /** The faces a card paints with: display face at its weight, body face at 500 and 700. */

@@ -63,6 +63,9 @@ function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames
         loadFaces,
         warn: (m) => state.warnings.push(m),
         missingFiles: async (paths) => paths.filter((p) => (o.missing ?? []).includes(p)),
+        loadPicture: async () => {
+            throw new Error("no pictures here");
+        },
     };
     return { state, runner: createClipRunner(deps), renameJobs: (prefix: string) => (deps.newJobId = () => `${prefix}${++job}`) };
 }

@@ -3,7 +3,7 @@
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { type AnyCanvas, context2d } from "../canvas";
 import { cardKey, cardSpec, type CardContext } from "../card/cardSpec";
-import { cardAssets, cardFaces, drawCardFrame } from "../card/drawCardFrame";
+import { cardFaces, drawCardFrame, prepareCardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { clipKind, clipPaths, dropMissingClips, listDrawnClipJobs, type ClipJob } from "./clipKinds";
 import { LeftProject, streamDrawnClip, type StreamDeps } from "./streamClip";
@@ -16,6 +16,8 @@ export interface RunnerDeps extends StreamDeps<AnyCanvas> {
     warn: (message: string) => void;
     /** The given paths whose files do not exist. */
     missingFiles: (paths: string[]) => Promise<string[]>;
+    /** Loads a picture for a drawing (the shared picture loader). */
+    loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
 }
 
 export interface DrawStatus {
@@ -30,7 +32,7 @@ const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.k
 export async function renderCardClip(deps: RunnerDeps, project: Project, scene: Scene, shot: Shot, shotMs: number, context: CardContext): Promise<DrawnClip> {
     const spec = cardSpec(project, shot, shotMs, context);
     await deps.loadFaces(cardFaces(spec));
-    const assets = cardAssets(spec);
+    const assets = await prepareCardAssets(spec, deps.loadPicture);
     const row = clipKind("card")!;
     const visual = await streamDrawnClip(deps, project, scene.id, shot.id, {
         width: spec.w,
