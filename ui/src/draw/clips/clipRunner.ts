@@ -26,6 +26,8 @@ export interface DrawStatus {
     failed: Set<string>;
 }
 
+export const REDRAW_DELAY_MS = 900;
+
 const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.kind}`;
 
 /** Draws a card clip and answers its record. */
@@ -103,5 +105,27 @@ export function createClipRunner(deps: RunnerDeps) {
         return deps.project();
     }
 
-    return { status, drawPendingClips, redrawClips };
+    /**
+     * Redraws pending clips 900 ms after the open project last changed, unless `busy` says another
+     * pipeline is at work. Answers the operation that stops watching.
+     */
+    function watchForRedraw(subscribe: (onChange: () => void) => () => void, busy: () => boolean): () => void {
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        const fire = () => {
+            timer = undefined;
+            const project = deps.project();
+            if (!project || busy()) return;
+            if (listDrawnClipJobs(project).some((job) => !job.drawn)) void drawPendingClips();
+        };
+        const unsubscribe = subscribe(() => {
+            if (timer !== undefined) clearTimeout(timer);
+            timer = setTimeout(fire, REDRAW_DELAY_MS);
+        });
+        return () => {
+            if (timer !== undefined) clearTimeout(timer);
+            unsubscribe();
+        };
+    }
+
+    return { status, drawPendingClips, redrawClips, watchForRedraw };
 }
