@@ -43,7 +43,7 @@ export async function drawFrame(family: string, input: unknown, ms: number): Pro
 
 declare global {
     interface Window {
-        __lumarroTest?: { drawFrame: typeof drawFrame };
+        __lumarroTest?: Record<string, unknown>;
     }
 }
 

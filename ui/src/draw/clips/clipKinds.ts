@@ -77,17 +77,9 @@ export function clipPaths(project: Project, sceneIds?: ReadonlySet<string>): str
     );
 }
 
-/** The project without the records whose files are missing; those clips become pending. */
-export function dropMissingClips(project: Project, missing: ReadonlySet<string>): Project {
-    return {
-        ...project,
-        scenes: project.scenes.map((scene) => ({
-            ...scene,
-            shots: scene.shots?.map((shot) => {
-                if (!shot.cardClip || !missing.has(shot.cardClip.path)) return shot;
-                const { cardClip: _gone, ...rest } = shot;
-                return rest as Shot;
-            }),
-        })),
-    };
+/** The shots whose card record names a missing file; clearing the record makes the card pending. */
+export function shotsWithMissingClips(project: Project, missing: ReadonlySet<string>): { sceneId: string; shotId: string }[] {
+    return project.scenes.flatMap((scene) =>
+        (scene.shots ?? []).filter((shot) => shot.cardClip && missing.has(shot.cardClip.path)).map((shot) => ({ sceneId: scene.id, shotId: shot.id })),
+    );
 }

@@ -5,13 +5,13 @@ import { type AnyCanvas, context2d } from "../canvas";
 import { cardKey, cardSpec, type CardContext } from "../card/cardSpec";
 import { cardFaces, drawCardFrame, prepareCardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
-import { clipKind, clipPaths, dropMissingClips, listDrawnClipJobs, type ClipJob } from "./clipKinds";
+import { clipKind, clipPaths, listDrawnClipJobs, shotsWithMissingClips, type ClipJob } from "./clipKinds";
 import { LeftProject, streamDrawnClip, type StreamDeps } from "./streamClip";
 
 export interface RunnerDeps extends StreamDeps<AnyCanvas> {
     project: () => Project | null;
-    /** Applies a change to the open project. */
-    update: (change: (project: Project) => Project) => void;
+    /** Stores (or, with none, clears) a shot's card record when that project is still open. */
+    setCardClip: (projectId: string, sceneId: string, shotId: string, record: DrawnClip | undefined) => void;
     loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
     warn: (message: string) => void;
     /** The given paths whose files do not exist. */
@@ -47,15 +47,6 @@ export async function renderCardClip(deps: RunnerDeps, project: Project, scene: 
     return { path: visual.path, key: cardKey(spec) };
 }
 
-function withShotRecord(project: Project, sceneId: string, shotId: string, record: DrawnClip): Project {
-    return {
-        ...project,
-        scenes: project.scenes.map((scene) =>
-            scene.id !== sceneId ? scene : { ...scene, shots: scene.shots?.map((shot) => (shot.id === shotId ? { ...shot, cardClip: record } : shot)) },
-        ),
-    };
-}
-
 export function createClipRunner(deps: RunnerDeps) {
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
@@ -73,8 +64,7 @@ export function createClipRunner(deps: RunnerDeps) {
             try {
                 if (job.kind === "card" && job.shot) {
                     const record = await renderCardClip(deps, project, job.scene, job.shot, job.durMs, job.context ?? {});
-                    const shotId = job.shot.id;
-                    deps.update((p) => (p.id === project.id ? withShotRecord(p, job.scene.id, shotId, record) : p));
+                    deps.setCardClip(project.id, job.scene.id, job.shot.id, record);
                 }
                 status.failed.delete(jobName(job));
             } catch (error) {
@@ -100,7 +90,7 @@ export function createClipRunner(deps: RunnerDeps) {
         if (!project) return null;
         const ids = sceneIndexes ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id)) : undefined;
         const missing = await deps.missingFiles(clipPaths(project, ids)).catch(() => [] as string[]);
-        if (missing.length > 0) deps.update((p) => (p.id === project.id ? dropMissingClips(p, new Set(missing)) : p));
+        for (const { sceneId, shotId } of shotsWithMissingClips(project, new Set(missing))) deps.setCardClip(project.id, sceneId, shotId, undefined);
         await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
         return deps.project();
     }
