@@ -4,6 +4,7 @@ import { context2d, makeCanvas } from "./canvas";
 import type { CardSpec } from "./card/cardSpec";
 import { cardAssets, cardFaces, drawCardFrame } from "./card/drawCardFrame";
 import { loadFaces } from "./fonts/loadFaces";
+import { base64, pngBytes, sha256Hex } from "./pixels";
 
 export interface DrawnFrame {
     w: number;
@@ -30,15 +31,7 @@ export async function drawFrame(family: string, input: unknown, ms: number): Pro
     if (!draw) throw new Error(`no drawing family "${family}"`);
     const { w, h, canvas } = await draw(input, ms);
     const pixels = context2d(canvas).getImageData(0, 0, w, h).data;
-    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", pixels));
-    const blob =
-        "convertToBlob" in canvas
-            ? await canvas.convertToBlob({ type: "image/png" })
-            : await new Promise<Blob>((resolve, reject) => canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("Could not encode a frame."))), "image/png"));
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return { w, h, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join(""), png: btoa(text) };
+    return { w, h, sha256: await sha256Hex(pixels), png: base64(await pngBytes(canvas)) };
 }
 
 declare global {

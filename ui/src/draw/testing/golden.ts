@@ -4,6 +4,7 @@
 import { commands } from "vitest/browser";
 import { expect, inject } from "vitest";
 import pixelmatch from "pixelmatch";
+import { base64, pngBytes, sha256Hex } from "../pixels";
 
 declare module "vitest" {
     export interface ProvidedContext {
@@ -23,10 +24,7 @@ function pixelsOf(canvas: HTMLCanvasElement | OffscreenCanvas): ImageData {
 async function pngBase64(pixels: ImageData): Promise<string> {
     const canvas = new OffscreenCanvas(pixels.width, pixels.height);
     canvas.getContext("2d")!.putImageData(pixels, 0, 0);
-    const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: "image/png" })).arrayBuffer());
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
+    return base64(await pngBytes(canvas));
 }
 
 async function decodePng(base64: string): Promise<ImageData> {
@@ -43,8 +41,7 @@ async function decodePng(base64: string): Promise<ImageData> {
 
 /** SHA-256 of the canvas pixels, lower-case hex: equal frames have equal hashes within one engine. */
 export async function pixelHash(canvas: HTMLCanvasElement | OffscreenCanvas): Promise<string> {
-    const digest = await crypto.subtle.digest("SHA-256", pixelsOf(canvas).data);
-    return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+    return sha256Hex(pixelsOf(canvas).data);
 }
 
 /** True when no pixel differs from the first one: a frame that painted nothing. */
