@@ -1,5 +1,5 @@
 import { loadEnv } from "vite";
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
@@ -25,6 +25,8 @@ export default defineConfig(({ mode }) => {
     test: {
       environment: "node",
       include: ["src/**/*.test.ts"],
+      // Drawing goldens and canvas tests need a browser: vitest.browser.config.ts runs them.
+      exclude: [...configDefaults.exclude, "src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
       // Benchmarks live beside the native ones in bench/; run them with `npx vitest bench --run`.
       benchmark: { include: ["../bench/**/*.bench.ts"] },
     },

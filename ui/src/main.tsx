@@ -2,7 +2,9 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { Root } from "./screens/shell/Root";
 import { currentView, logError, logLine } from "./bridge/log";
-import { inWindow, listen } from "./bridge/native";
+import { inWindow, listen, underAutomation } from "./bridge/native";
+import { installTestHooks } from "./draw/testHooks";
+import { clipRunner, installClipTestHooks } from "./render/drawnClips";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";
@@ -13,7 +15,15 @@ import "@fontsource/inter/600.css";
 import "@fontsource-variable/space-grotesk";
 import "./styles/index.css";
 
+installTestHooks(underAutomation());
+installClipTestHooks(underAutomation());
+
 if (inWindow()) {
+  // Cards whose clip is missing or stale are drawn shortly after the project settles.
+  clipRunner.watchForRedraw(
+    (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
+    () => false,
+  );
   window.addEventListener("error", (e) => {
     const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;
     logError(`uncaught: ${what} (${e.filename}:${e.lineno})`);

@@ -50,6 +50,14 @@ describe("transport", () => {
     expect(headers["x-lumarro-key"]).toBe("k1");
   });
 
+  it("sends a Blob body as its bytes, never as a Blob", async () => {
+    const page = inPage();
+    await callNativeBytes("graphic_frame", new Blob([new Uint8Array([7, 8])]), { "x-job": "j", "x-index": "0" });
+    const sent = page.calls[0]!.init.body;
+    expect(sent).toBeInstanceOf(ArrayBuffer);
+    expect([...new Uint8Array(sent as ArrayBuffer)]).toEqual([7, 8]);
+  });
+
   it("refuses to call outside the window", async () => {
     expect(inWindow()).toBe(false);
     await expect(callNative("app_info")).rejects.toMatch(/outside the application window/);

@@ -27,6 +27,11 @@ export function inWindow(): boolean {
   return bridge() !== undefined;
 }
 
+/** True when the window was started for automated control (--automation). */
+export function underAutomation(): boolean {
+  return bridge()?.automation === true;
+}
+
 async function post(path: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
   const b = bridge();
   if (!b) throw "the native side is not available outside the application window";
@@ -44,16 +49,20 @@ export function callNative<T = unknown>(name: string, args?: Record<string, unkn
   }) as Promise<T>;
 }
 
-/** Calls a native command with a raw byte body and its request headers. */
-export function callNativeBytes<T = unknown>(
+/**
+ * Calls a native command with a raw byte body and its request headers. A Blob is sent as its bytes:
+ * a Blob request body crashes WebKitGTK's web process.
+ */
+export async function callNativeBytes<T = unknown>(
   name: string,
   body: ArrayBuffer | Uint8Array | Blob,
   headers: Record<string, string>,
 ): Promise<T> {
-  return post(`/__ipc/${encodeURIComponent(name)}`, body as BodyInit, {
+  const bytes = body instanceof Blob ? await body.arrayBuffer() : body;
+  return (await post(`/__ipc/${encodeURIComponent(name)}`, bytes as BodyInit, {
     ...headers,
     "content-type": "application/octet-stream",
-  }) as Promise<T>;
+  })) as T;
 }
 
 /** Runs one of the window's allow-listed operations (dialogs, opener, window). */

@@ -1,0 +1,69 @@
+// Blurred copies of pictures. Some engines apply a canvas `filter` only on a canvas attached to a
+// rendered page, so copies are made on a hidden attached canvas once a probe shows the filter
+// works there, else by a stack blur of the pixels. Frames themselves never set a filter.
+import { imageDataRGBA } from "stackblur-canvas";
+import { type AnyCanvas, context2d, makeCanvas } from "./canvas";
+
+let filterWorks: boolean | undefined;
+
+/** A canvas attached to the page but not seen, where a filter applies. */
+function attachedCanvas(w: number, h: number): HTMLCanvasElement | null {
+    if (typeof document === "undefined" || !document.body) return null;
+    const canvas = document.createElement("canvas");
+    canvas.width = w;
+    canvas.height = h;
+    canvas.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;pointer-events:none";
+    document.body.appendChild(canvas);
+    return canvas;
+}
+
+/** Whether a blur filter changes the pixels of an attached canvas (asked once). */
+export function canvasFilterWorks(): boolean {
+    if (filterWorks === undefined) {
+        const canvas = attachedCanvas(9, 1);
+        if (!canvas) filterWorks = false;
+        else {
+            const ctx = canvas.getContext("2d")!;
+            const dot = makeCanvas(9, 1);
+            const d = context2d(dot);
+            d.fillStyle = "#ffffff";
+            d.fillRect(4, 0, 1, 1);
+            ctx.filter = "blur(2px)";
+            ctx.drawImage(dot, 0, 0);
+            filterWorks = (ctx.getImageData(2, 0, 1, 1).data[3] ?? 0) > 0;
+            canvas.remove();
+        }
+    }
+    return filterWorks;
+}
+
+/** Forces the blur path, for tests of the fallback. */
+export function useCanvasFilter(works: boolean | undefined): void {
+    filterWorks = works;
+}
+
+/**
+ * The source drawn into a w × h canvas by `place` (a transform set before drawing) and blurred by
+ * `radius` pixels.
+ */
+export function blurredCopy(source: CanvasImageSource, w: number, h: number, radius: number, place: (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void = () => {}): AnyCanvas {
+    const out = makeCanvas(w, h);
+    const ctx = context2d(out);
+    const attached = canvasFilterWorks() ? attachedCanvas(w, h) : null;
+    if (attached) {
+        const a = attached.getContext("2d")!;
+        a.filter = `blur(${radius}px)`;
+        place(a);
+        a.drawImage(source, 0, 0);
+        ctx.drawImage(attached, 0, 0);
+        attached.remove();
+        return out;
+    }
+    place(ctx);
+    ctx.drawImage(source, 0, 0);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const pixels = ctx.getImageData(0, 0, w, h);
+    imageDataRGBA(pixels, 0, 0, w, h, Math.max(1, Math.round(radius)));
+    ctx.putImageData(pixels, 0, 0);
+    return out;
+}

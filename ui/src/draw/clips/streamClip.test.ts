@@ -1,0 +1,106 @@
+import { describe, expect, it } from "vitest";
+import { LeftProject, MAX_IN_FLIGHT, streamDrawnClip, type ClipBridge, type DrawnClipSpec, type StreamDeps } from "./streamClip";
+
+interface Fake {
+    deps: StreamDeps<string>;
+    frames: number[];
+    finishes: unknown[][];
+    discards: string[];
+    yields: number;
+    maxInFlight: number;
+    drawn: number[];
+    open: { id: string | null };
+}
+
+/** Uploads settle on a later turn; the clock moves 5 ms per frame drawn. */
+function fake(o: { rejectAt?: number; leaveAt?: number } = {}): Fake {
+    const f: Fake = { frames: [], finishes: [], discards: [], yields: 0, maxInFlight: 0, drawn: [], open: { id: "p1" } } as unknown as Fake;
+    let clock = 0;
+    let inFlight = 0;
+    const bridge: ClipBridge = {
+        frame: async (job, index) => {
+            expect(job).toBe("gjob");
+            inFlight++;
+            f.maxInFlight = Math.max(f.maxInFlight, inFlight);
+            await new Promise((r) => setTimeout(r, 0));
+            inFlight--;
+            if (index === o.rejectAt) throw new Error("frame refused");
+            f.frames.push(index);
+        },
+        finish: async (...args) => {
+            f.finishes.push(args);
+            return { kind: "video", source: "graphic", path: "/clips/c.mp4" };
+        },
+        discard: async (job) => {
+            f.discards.push(job);
+            throw new Error("discard failures are ignored");
+        },
+    };
+    f.deps = {
+        bridge,
+        openProjectId: () => f.open.id,
+        makeCanvas: () => ({ canvas: "canvas", encode: async () => new ArrayBuffer(4) }),
+        yieldToPage: async () => {
+            f.yields++;
+        },
+        now: () => clock,
+        newJobId: () => "gjob",
+    };
+    const draw = (_: string, t: number) => {
+        f.drawn.push(t);
+        clock += 5;
+        if (f.drawn.length - 1 === o.leaveAt) f.open.id = "p2";
+    };
+    (f as Fake & { draw: typeof draw }).draw = draw;
+    return f;
+}
+
+const spec = (f: Fake, over: Partial<DrawnClipSpec<string>> = {}): DrawnClipSpec<string> => ({
+    width: 8,
+    height: 8,
+    clipMs: 4000,
+    draw: (f as Fake & { draw: DrawnClipSpec<string>["draw"] }).draw,
+    ...over,
+});
+
+describe("streaming a drawn clip", () => {
+    it.each([
+        ["a 4000 ms hook at 30 fps", { clipMs: 4000 }, 30, 121],
+        ["a 3000 ms loop of 90 frames", { frames: 90 }, 30, 90],
+        ["a wipe of 24 frames", { frames: Math.max(3, Math.round(0.8 * 30)) }, 30, 24],
+        ["fps 0 counts as 30", { clipMs: 1000 }, 0, 31],
+    ] as const)("%s sends every frame once, in order of drawing", async (_, over, fps, count) => {
+        const f = fake();
+        const visual = await streamDrawnClip(f.deps, { id: "p1", fps }, "scene_a", "shot_b", spec(f, over));
+        expect(visual.path).toBe("/clips/c.mp4");
+        expect([...f.frames].sort((a, b) => a - b)).toEqual(Array.from({ length: count }, (_, i) => i));
+        expect(f.drawn[1]).toBeCloseTo(1000 / 30);
+        expect(f.finishes).toEqual([["p1", "scene_a__shot_b", "gjob", 30, [], false]]);
+        expect(f.maxInFlight).toBeLessThanOrEqual(MAX_IN_FLIGHT);
+        expect(f.discards).toEqual([]);
+    });
+
+    it("yields to the page every 16 ms and passes media id, keep and alpha", async () => {
+        const f = fake();
+        await streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "scene_a", "scene_a__solo", spec(f, { clipMs: 1000, keep: ["/old.mp4", ""], alpha: true }));
+        // 31 frames of 5 ms each: a yield after every fourth frame.
+        expect(f.yields).toBe(7);
+        expect(f.finishes[0]).toEqual(["p1", "scene_a", "gjob", 30, ["/old.mp4"], true]);
+    });
+
+    it("ends the clip at a refused frame: one discard, no finish, the refusal reported", async () => {
+        const f = fake({ rejectAt: 50 });
+        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toThrow("frame refused");
+        expect(f.finishes).toEqual([]);
+        expect(f.discards).toEqual(["gjob"]);
+        expect(f.drawn.length).toBeLessThan(121);
+    });
+
+    it("ends with LeftProject and a discard when the project changes", async () => {
+        const f = fake({ leaveAt: 10 });
+        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toBeInstanceOf(LeftProject);
+        expect(f.drawn.length).toBe(11);
+        expect(f.finishes).toEqual([]);
+        expect(f.discards).toEqual(["gjob"]);
+    });
+});

@@ -1,0 +1,103 @@
+// The drawn-clip runner of the application: the streaming routine wired to the native side, the
+// open project in the store, the page's clock and the picture loader.
+import { assetUrl, graphics, render } from "../bridge/api";
+import type { AnyCanvas } from "../draw/canvas";
+import { createClipRunner } from "../draw/clips/clipRunner";
+import { loadPicture } from "../draw/clips/loadPicture";
+import type { ClipCanvas } from "../draw/clips/streamClip";
+import { loadFaces } from "../draw/fonts/loadFaces";
+import type { VisualAsset } from "../project/document";
+import { appStore } from "../store/instance";
+
+/** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
+export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
+    const rand = Array.from({ length: 8 }, () => Math.floor(random() * 36).toString(36)).join("");
+    return `g${rand}${now().toString(36).slice(-4)}`;
+}
+
+function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
+    if (typeof OffscreenCanvas !== "undefined") {
+        const canvas = new OffscreenCanvas(w, h);
+        return {
+            canvas,
+            encode: async (type, quality) => (await canvas.convertToBlob({ type, quality })).arrayBuffer(),
+        };
+    }
+    const canvas = document.createElement("canvas");
+    canvas.width = w;
+    canvas.height = h;
+    return {
+        canvas,
+        encode: (type, quality) =>
+            new Promise<Blob>((resolve, reject) =>
+                canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("Could not encode a frame."))), type, quality),
+            ).then((blob) => blob.arrayBuffer()),
+    };
+}
+
+/** Lets the page paint and take input between frames. */
+function yieldToPage(): Promise<void> {
+    const scheduler = (globalThis as { scheduler?: { yield?: () => Promise<void> } }).scheduler;
+    if (scheduler?.yield) return scheduler.yield();
+    return new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(null);
+    });
+}
+
+// Warnings of the run a test hook is waiting for.
+let collected: string[] | null = null;
+
+export const clipRunner = createClipRunner({
+    bridge: {
+        frame: (job, index, bytes) => graphics.frame(job, index, bytes),
+        finish: (projectId, mediaId, job, fps, keep, alpha) => graphics.finish(projectId, mediaId, job, fps, keep, alpha) as Promise<VisualAsset>,
+        discard: (job) => graphics.discard(job),
+    },
+    openProjectId: () => appStore.getState().project?.id ?? null,
+    makeCanvas: clipCanvas,
+    yieldToPage,
+    now: () => performance.now(),
+    newJobId: () => newJobId(),
+    project: () => appStore.getState().project ?? null,
+    setCardClip: (projectId, sceneId, shotId, record) => {
+        if (appStore.getState().project?.id === projectId) appStore.getState().updateShot(sceneId, shotId, { cardClip: record });
+    },
+    loadFaces,
+    warn: (message) => {
+        collected?.push(message);
+        console.warn(message);
+    },
+    missingFiles: (paths) => render.missingFiles(paths),
+    loadPicture: (path, w, h) =>
+        loadPicture({ url: assetUrl, fetch: (url) => fetch(url), wait: (ms) => new Promise((r) => setTimeout(r, ms)) }, path, w, h),
+});
+
+declare global {
+    interface Window {
+        __lumarroTest?: Record<string, unknown>;
+    }
+}
+
+/**
+ * Under automation: `openProject(id)` and `redrawClips()`, which draws every pending clip, saves
+ * the project and answers {project, failed, warnings}.
+ */
+export function installClipTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        openProject: (id: string) => appStore.getState().openProject(id),
+        redrawClips: async () => {
+            collected = [];
+            try {
+                await clipRunner.redrawClips();
+                await appStore.getState().save();
+                return { project: appStore.getState().project ?? null, failed: [...clipRunner.status.failed], warnings: collected };
+            } finally {
+                collected = null;
+            }
+        },
+    };
+}

@@ -1,0 +1,8 @@
+// The drawing benchmark (bench/drawing/run.sh): the goldens' Chromium set-up, running bench/drawing/.
+import { mergeConfig } from "vitest/config";
+import browser from "./vitest.browser.config.ts";
+
+export default mergeConfig(browser, {
+    server: { fs: { allow: [".."] } },
+    test: { dir: "..", include: ["bench/drawing/**/*.bench.test.ts"], testTimeout: 600000 },
+});
