@@ -14,6 +14,8 @@
 
 #include "library/library_root.hpp"
 #include "platform/known_folders.hpp"
+#include "core/utf8.hpp"
+#include "platform/real_folders.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +23,18 @@ namespace lumarro {
 
 namespace {
 
+constexpr std::string_view kLibrary = "the library";
+constexpr std::string_view kWorkspace = "the workspace";
+
 bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-Result<fs::path> create_dir(const fs::path& dir, auto&& sentence) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail(sentence(ec.message()));
-    return dir;
+// `root / below`, created where missing, each folder below the root a real
+// one (see real_folder_below); `where` names the root in the refusal.
+Result<fs::path> real_dir(const fs::path& root, const fs::path& below, std::string_view where, auto&& sentence) {
+    auto dir = platform::real_folder_below(root, below);
+    if (dir) return *dir;
+    if (!dir.error().link.empty()) return fail(link_refusal(dir.error().link, where));
+    return fail(sentence(dir.error().code.message()));
 }
 
 }  // namespace
@@ -61,14 +68,24 @@ Result<fs::path> project_dir(std::string_view id) {
     // folder "_".
     if (std::none_of(safe.begin(), safe.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         return fail(fmt::format("invalid project id \"{}\": it needs a letter or a digit", id));
-    return create_dir(projects_root() / safe,
-                      [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
+    return real_dir(projects_root(), safe, kLibrary,
+                    [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
 }
 
 Result<fs::path> project_subdir(std::string_view id, std::string_view name) {
     fs::path dir = LUM_TRY(project_dir(id));
-    return create_dir(dir / std::string(name),
-                      [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
+    return real_dir(projects_root(), dir.filename() / std::string(name), kLibrary,
+                    [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
+}
+
+Result<fs::path> library_subdir(std::string_view below) {
+    return real_dir(projects_root(), std::string(below), kLibrary,
+                    [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", below, e); });
+}
+
+std::string link_refusal(const fs::path& link, std::string_view where) {
+    return fmt::format("refused: {} is a link, and files are only written or removed in real folders inside {}",
+                       path_text(link), where);
 }
 
 Result<fs::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext) {
@@ -85,7 +102,7 @@ Result<fs::path> workspace_dir(std::string_view name) {
     if (sub.is_absolute()) return fail(sentence(fmt::format("invalid folder name {}", name)));
     fs::path root = platform::workspace_root();
     if (auto s = platform::ensure_private_dir(root); !s) return fail(sentence(s.error()));
-    return create_dir(root / sub, sentence);
+    return real_dir(root, sub, kWorkspace, sentence);
 }
 
 Result<fs::path> workspace_temp_path(std::string_view name) {
