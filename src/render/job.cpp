@@ -489,7 +489,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const fs::path part = part_path(req.out_path);
     LUM_CHECK(create_part_file(part));
     // "file:" keeps the path a local file whatever it looks like.
-    mix.output_path = "file:" + part.string();
+    mix.output_path = ffmpeg_local_path(part.string());
     mix.output_format = "mp4";
     StepProgress mix_step = step_progress(folded ? a40 : a0, a1, "audio", "Mixing the sound…", total_seconds);
     auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);
