@@ -12,6 +12,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "ass/captions.hpp"
 #include "ass/text.hpp"
@@ -208,9 +209,9 @@ std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fas
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
-    std::string wanted = text::ascii_lower(std::string(text::trim(family)));
+    std::string wanted = ascii_lower(std::string(text::trim(family)));
     for (const auto& f : *fonts)
-        if (text::ascii_lower(f.family) == wanted) return fs::path(f.path);
+        if (ascii_lower(f.family) == wanted) return fs::path(f.path);
     return std::nullopt;
 }
 

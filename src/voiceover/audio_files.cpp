@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <limits>
 
+#include "core/ascii.hpp"
+#include "core/little_endian.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -29,8 +31,6 @@ namespace {
 constexpr std::string_view kLogTarget = "lumarro_lib::commands::audio";
 
 std::string seconds_text(uint64_t ms) { return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Seconds as ffmpeg writes them, to whole milliseconds (halves away from zero);
 // negative or NaN is 0, too large is the largest value.
@@ -54,11 +54,6 @@ std::optional<uint64_t> seconds_after(std::string_view line, std::string_view ma
     return static_cast<uint64_t>(ms);
 }
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool read_at(int fd, unsigned char* buf, size_t n, uint64_t offset) {
     size_t done = 0;
@@ -292,7 +287,7 @@ Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, co
     std::string ext;
     if (size_t dot = name.rfind('.'); dot != std::string::npos) ext = name.substr(dot + 1);
     if (!is_utf8(ext)) ext.clear();
-    for (char& c : ext) c = ascii_lower(c);
+    ext = ascii_lower(ext);
     bool accepted = false;
     std::string listed;
     for (std::string_view e : kRecordingExtensions) {
