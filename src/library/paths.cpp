@@ -12,9 +12,9 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
 #include "library/library_root.hpp"
 #include "platform/known_folders.hpp"
-#include "core/utf8.hpp"
 #include "platform/real_folders.hpp"
 
 namespace fs = std::filesystem;
@@ -76,11 +76,6 @@ Result<fs::path> project_subdir(std::string_view id, std::string_view name) {
     fs::path dir = LUM_TRY(project_dir(id));
     return real_dir(projects_root(), dir.filename() / std::string(name), kLibrary,
                     [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
-}
-
-Result<fs::path> library_subdir(std::string_view below) {
-    return real_dir(projects_root(), std::string(below), kLibrary,
-                    [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", below, e); });
 }
 
 std::string link_refusal(const fs::path& link, std::string_view where) {

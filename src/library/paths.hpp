@@ -35,10 +35,6 @@ Result<std::filesystem::path> project_subdir(std::string_view id, std::string_vi
 // is not created.
 Result<std::filesystem::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext);
 
-// A folder below the library root (".thumbs", ".thumbs/frames"), created if
-// missing. "failed to create {below} dir: {}".
-Result<std::filesystem::path> library_subdir(std::string_view below);
-
 // "refused: {link} is a link, and files are only written or removed in real
 // folders inside {where}".
 std::string link_refusal(const std::filesystem::path& link, std::string_view where);

@@ -54,7 +54,6 @@ std::optional<uint64_t> seconds_after(std::string_view line, std::string_view ma
     return static_cast<uint64_t>(ms);
 }
 
-
 bool read_at(int fd, unsigned char* buf, size_t n, uint64_t offset) {
     size_t done = 0;
     while (done < n) {

@@ -60,12 +60,14 @@ TEST(StockSourceTable, EveryRowIsCompleteAndSearchesItsOwnSource) {
         EXPECT_FALSE(row.label.empty());
         EXPECT_FALSE(row.license.empty());
         EXPECT_TRUE(row.image || row.video);
-        if (row.key_name) EXPECT_TRUE(keychain::check_key_name(*row.key_name));
+        if (row.key_name) {
+            EXPECT_TRUE(keychain::check_key_name(*row.key_name));
+        }
         ASSERT_NE(row.search, nullptr);
         EXPECT_EQ(stock_source(row.id), &row);
 
         SourceFake fake{std::string(row.id)};
-        auto hits = stock_provider_search(row.id, testing::search_args(row.image ? "image" : "video", "fox", "16:9",
+        (void)stock_provider_search(row.id, testing::search_args(row.image ? "image" : "video", "fox", "16:9",
                                                                        12, 1, row.key_name ? "k" : ""));
         EXPECT_GE(fake.server.count(), 1u);
     }
