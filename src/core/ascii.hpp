@@ -1,7 +1,7 @@
 #pragma once
-// ASCII case for texts of formats and protocols (extensions, header names,
-// codes): only A-Z and a-z change, every other byte (UTF-8 included) stays,
-// whatever the locale.
+// ASCII case and letters for texts of formats and protocols (extensions,
+// header names, codes, safe names): only A-Z, a-z and 0-9 count, every other
+// byte (UTF-8 included) is none of them, whatever the locale.
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@ namespace lumarro {
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 inline std::string ascii_lower(std::string_view s) {
     std::string out(s);

@@ -1,7 +1,6 @@
 #include "library/paths.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "library/library_root.hpp"
 #include "platform/known_folders.hpp"
@@ -25,8 +25,6 @@ namespace {
 
 constexpr std::string_view kLibrary = "the library";
 constexpr std::string_view kWorkspace = "the workspace";
-
-bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // `root / below`, created where missing, each folder below the root a real
 // one (see real_folder_below); `where` names the root in the refusal.
@@ -52,7 +50,7 @@ std::string replace_unsafe_chars(std::string_view text, std::string_view also_ke
             while (len < want && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
                 ++len;
         }
-        bool keep = c < 0x80 && (ascii_alnum(c) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
+        bool keep = c < 0x80 && (ascii_alnum(static_cast<char>(c)) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
         out.push_back(keep ? static_cast<char>(c) : '_');
         i += len;
     }
@@ -66,7 +64,7 @@ Result<fs::path> project_dir(std::string_view id) {
     if (safe.empty()) return fail("missing project id");
     // Ids made only of other characters ("." " " "_") would all share the
     // folder "_".
-    if (std::none_of(safe.begin(), safe.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    if (std::none_of(safe.begin(), safe.end(), [](char c) { return ascii_alnum(c); }))
         return fail(fmt::format("invalid project id \"{}\": it needs a letter or a digit", id));
     return real_dir(projects_root(), safe, kLibrary,
                     [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
