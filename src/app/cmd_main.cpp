@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
+#include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
 #include "render/render_state.hpp"
@@ -51,8 +52,7 @@ static int run(int argc, char** argv) {
             std::string h = argv[i + 1];
             auto eq = h.find('=');
             if (eq == std::string::npos) return usage();
-            std::string key = h.substr(0, eq);
-            for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string key = ascii_lower(h.substr(0, eq));
             body.headers[key] = h.substr(eq + 1);
         }
         payload = std::move(body);

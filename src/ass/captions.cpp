@@ -14,6 +14,7 @@
 #include "ass/highlight.hpp"
 #include "ass/text.hpp"
 #include "ass/write.hpp"
+#include "core/ascii.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ std::optional<CaptionMetrics> load_caption_metrics(const fs::path& font_file, do
 
 std::string ass_colour(std::string_view colour) {
     if (!colour.empty() && colour[0] == '#') {
-        std::string rest = text::ascii_upper(colour.substr(1));
+        std::string rest = ascii_upper(colour.substr(1));
         // Only letters and digits can stand in a colour field; anything else
         // (a comma, a line break, other scripts) would break the style line.
         bool plain = std::all_of(rest.begin(), rest.end(),
@@ -66,7 +67,7 @@ std::string ass_colour(std::string_view colour) {
             return fmt::format("&H{}{}{}{}", rest.substr(6, 2), rest.substr(4, 2), rest.substr(2, 2),
                                rest.substr(0, 2));
     }
-    std::string name = text::ascii_lower(text::trim(colour));
+    std::string name = ascii_lower(text::trim(colour));
     if (name == "red") return "&H000000FF";
     if (name == "blue") return "&H00FF0000";
     if (name == "green") return "&H0000FF00";
@@ -132,7 +133,7 @@ std::vector<WordTiming> fit_words_to_scene(const std::vector<WordTiming>& words,
 }
 
 bool caption_is_rtl(std::string_view direction, std::string_view caption) {
-    std::string d = text::ascii_lower(text::trim(direction));
+    std::string d = ascii_lower(text::trim(direction));
     if (d == "rtl") return true;
     if (d == "ltr") return false;
     return text::text_is_rtl(caption);
@@ -312,7 +313,7 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
     s.highlight_style = cap.highlight_style;
     s.outline_size = cap.outline_size;
     s.box_border = static_cast<int64_t>(std::round(std::max<double>(cap.outline_size, 1.0) * 2.5));
-    std::string position = text::ascii_lower(cap.position);
+    std::string position = ascii_lower(cap.position);
     if (position == "center") {
         s.alignment = 5;
         s.margin_v = 0;

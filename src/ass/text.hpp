@@ -35,8 +35,4 @@ std::string single_line(std::string_view s);
 // The parts joined with the separator between them.
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
 
-// ASCII lower / upper case.
-std::string ascii_lower(std::string_view s);
-std::string ascii_upper(std::string_view s);
-
 }  // namespace lumarro::text

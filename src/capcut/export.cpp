@@ -255,7 +255,7 @@ MediaProbe probe_from_ffmpeg_report(std::string_view text) {
 
 MediaProbe probe_media(Host& host, const std::string& path) {
     if (auto size = picture_size(fs::path(path))) return MediaProbe{0, size->first, size->second, false};
-    auto run = run_ffmpeg(host, {"-i", path});
+    auto run = probe_with_ffmpeg(host, {"-i", ffmpeg_local_path(path)});
     if (!run) return {};
     return probe_from_ffmpeg_report(run->stderr_text);
 }

@@ -25,6 +25,8 @@ Result<std::string> character_file_read(const std::string& path) {
     LUM_CHECK(check_character_path(path));
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("Could not open {}: {}", path, std::strerror(errno)));
+    // Opening a pipe would wait for a writer for ever.
+    if (!S_ISREG(st.st_mode)) return fail(fmt::format("Could not open {}: it is not a regular file", path));
     if (static_cast<uint64_t>(st.st_size) > kCharacterSizeLimit) return fail("This file is too large to be a character");
     auto bytes = platform::read_file_bytes(path);
     if (!bytes) return fail(fmt::format("Could not read {}: {}", path, bytes.error().message()));

@@ -1,7 +1,6 @@
 #include "library/paths.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +11,11 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
+#include "core/utf8.hpp"
 #include "library/library_root.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/real_folders.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +23,16 @@ namespace lumarro {
 
 namespace {
 
-bool ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+constexpr std::string_view kLibrary = "the library";
+constexpr std::string_view kWorkspace = "the workspace";
 
-Result<fs::path> create_dir(const fs::path& dir, auto&& sentence) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail(sentence(ec.message()));
-    return dir;
+// `root / below`, created where missing, each folder below the root a real
+// one (see real_folder_below); `where` names the root in the refusal.
+Result<fs::path> real_dir(const fs::path& root, const fs::path& below, std::string_view where, auto&& sentence) {
+    auto dir = platform::real_folder_below(root, below);
+    if (dir) return *dir;
+    if (!dir.error().link.empty()) return fail(link_refusal(dir.error().link, where));
+    return fail(sentence(dir.error().code.message()));
 }
 
 }  // namespace
@@ -45,7 +50,7 @@ std::string replace_unsafe_chars(std::string_view text, std::string_view also_ke
             while (len < want && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
                 ++len;
         }
-        bool keep = c < 0x80 && (ascii_alnum(c) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
+        bool keep = c < 0x80 && (ascii_alnum(static_cast<char>(c)) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
         out.push_back(keep ? static_cast<char>(c) : '_');
         i += len;
     }
@@ -59,16 +64,21 @@ Result<fs::path> project_dir(std::string_view id) {
     if (safe.empty()) return fail("missing project id");
     // Ids made only of other characters ("." " " "_") would all share the
     // folder "_".
-    if (std::none_of(safe.begin(), safe.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    if (std::none_of(safe.begin(), safe.end(), [](char c) { return ascii_alnum(c); }))
         return fail(fmt::format("invalid project id \"{}\": it needs a letter or a digit", id));
-    return create_dir(projects_root() / safe,
-                      [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
+    return real_dir(projects_root(), safe, kLibrary,
+                    [](const std::string& e) { return fmt::format("failed to create project dir: {}", e); });
 }
 
 Result<fs::path> project_subdir(std::string_view id, std::string_view name) {
     fs::path dir = LUM_TRY(project_dir(id));
-    return create_dir(dir / std::string(name),
-                      [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
+    return real_dir(projects_root(), dir.filename() / std::string(name), kLibrary,
+                    [&](const std::string& e) { return fmt::format("failed to create {} dir: {}", name, e); });
+}
+
+std::string link_refusal(const fs::path& link, std::string_view where) {
+    return fmt::format("refused: {} is a link, and files are only written or removed in real folders inside {}",
+                       path_text(link), where);
 }
 
 Result<fs::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext) {
@@ -85,7 +95,7 @@ Result<fs::path> workspace_dir(std::string_view name) {
     if (sub.is_absolute()) return fail(sentence(fmt::format("invalid folder name {}", name)));
     fs::path root = platform::workspace_root();
     if (auto s = platform::ensure_private_dir(root); !s) return fail(sentence(s.error()));
-    return create_dir(root / sub, sentence);
+    return real_dir(root, sub, kWorkspace, sentence);
 }
 
 Result<fs::path> workspace_temp_path(std::string_view name) {

@@ -20,6 +20,11 @@ std::string replace_unsafe_chars(std::string_view text, std::string_view also_ke
 // is always one plain name.
 std::string safe_file_stem(std::string_view text);
 
+// Every folder below the library root or the workspace that these answer is
+// a real folder: a link in place of any of them (the project folder,
+// "visuals", "graphics/<job>" ...) is refused with link_refusal's sentence,
+// so no write or deletion there can land outside.
+
 // The project's folder below the library root, created if missing.
 // "missing project id" for an empty id.
 Result<std::filesystem::path> project_dir(std::string_view id);
@@ -29,6 +34,10 @@ Result<std::filesystem::path> project_subdir(std::string_view id, std::string_vi
 // "<project>/audio/<stem>.<ext>" with stem and extension made safe; the file
 // is not created.
 Result<std::filesystem::path> project_audio_path(std::string_view id, std::string_view stem, std::string_view ext);
+
+// "refused: {link} is a link, and files are only written or removed in real
+// folders inside {where}".
+std::string link_refusal(const std::filesystem::path& link, std::string_view where);
 
 // A sub-folder of the workspace (platform::workspace_root()): "tmp",
 // "updates", "graphics/<job>" ..., created with its parents; the workspace

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "library/library_root.hpp"
@@ -68,6 +69,31 @@ Result<json::Value> read_json_file(const fs::path& path) {
     return std::move(*v);
 }
 
+namespace {
+
+// The list entry of a project whose summary is not UTF-8: the summary read
+// with the invalid bytes replaced when it then parses to an object with an
+// id, else the folder's name as id and title; either way "damaged" says why.
+// None for a summary that is missing, unreadable or UTF-8 (those keep their
+// own handling).
+std::optional<json::Value> damaged_entry(const fs::path& dir, const fs::path& file) {
+    auto bytes = platform::read_file_bytes(file);
+    if (!bytes || is_utf8(*bytes)) return std::nullopt;
+    json::Value::Object members;
+    if (auto v = json::parse(utf8_lossy(*bytes)); v && v->is_object() && v->find("id") && v->find("id")->is_string()) {
+        for (auto& m : v->as_object())
+            if (m.first != "damaged") members.push_back(std::move(m));
+    } else {
+        std::string name = path_text(dir.filename());
+        members.emplace_back("id", name);
+        members.emplace_back("title", name);
+    }
+    members.emplace_back("damaged", fmt::format("{} is not UTF-8 text", path_text(file)));
+    return json::Value(std::move(members));
+}
+
+}  // namespace
+
 Status project_save(std::string_view id, const json::Value& project, const json::Value& summary, uint64_t sequence) {
     fs::path dir = LUM_TRY(project_dir(id));
     auto slot = slot_for(dir);
@@ -102,6 +128,11 @@ std::vector<json::Value> project_list() {
         auto summary = read_json_file(file);
         if (summary) {
             out.push_back(std::move(*summary));
+        } else if (auto damaged = damaged_entry(it->path(), file)) {
+            // Text that is not UTF-8 (written by another program or a broken
+            // disk) must not make the project vanish: it is listed, marked.
+            log::warn("lumarro_lib::library::project_store", "project listed as damaged: {}", summary.error());
+            out.push_back(std::move(*damaged));
         } else if (fs::exists(file, dec)) {
             // A damaged summary leaves only its own project out of the list.
             log::warn("lumarro_lib::library::project_store", "project left out of the list: {}", summary.error());

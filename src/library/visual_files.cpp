@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/ascii.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
@@ -26,8 +27,7 @@ namespace {
 std::string normalise_keep(const std::string& text) {
     std::string out = text;
     for (auto& c : out) {
-        if (c == '\\') c = '/';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = c == '\\' ? '/' : ascii_lower(c);
     }
     return out;
 }

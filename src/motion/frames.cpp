@@ -4,16 +4,13 @@
 
 #include <algorithm>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
 
 namespace lumarro::motion {
 
 namespace {
-
-bool ascii_alnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

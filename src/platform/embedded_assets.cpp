@@ -8,6 +8,8 @@
 #include <cctype>
 #include <utility>
 
+#include "core/ascii.hpp"
+
 namespace lumarro::platform {
 
 const EmbeddedFile* AssetTable::find(std::string_view path) const {
@@ -60,8 +62,7 @@ std::string_view mime_for_path(std::string_view path) {
     auto dot = path.rfind('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return "application/octet-stream";
-    std::string ext(path.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string ext = ascii_lower(path.substr(dot + 1));
     auto it = std::lower_bound(kTypes.begin(), kTypes.end(), ext,
                                [](const auto& e, const std::string& x) { return e.first < x; });
     if (it == kTypes.end() || it->first != ext) return "application/octet-stream";

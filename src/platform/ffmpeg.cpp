@@ -10,6 +10,7 @@
 #include "core/utf8.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,19 @@ Result<fs::path> ffmpeg_path() {
     return beside;
 }
 
-Result<FfmpegOutput> run_ffmpeg_at(const fs::path& ffmpeg, const std::vector<std::string>& args) {
+std::string ffmpeg_local_path(std::string_view path) { return "file:" + std::string(path); }
+
+Result<FfmpegOutput> run_ffmpeg_at(const fs::path& ffmpeg, const std::vector<std::string>& args,
+                                   std::optional<std::chrono::milliseconds> time_limit) {
     std::vector<std::string> all{"-nostdin", "-hide_banner"};
     all.insert(all.end(), args.begin(), args.end());
-    auto out = platform::run_process(ffmpeg, all);
+    platform::SpawnOptions options;
+    options.time_limit = time_limit;
+    auto out = platform::run_process(ffmpeg, all, {}, options);
     if (!out) return fail(fmt::format("failed to run ffmpeg: {}", out.error()));
+    if (out->status.timed_out && time_limit)
+        return fail(fmt::format("ffmpeg did not finish within {} s",
+                                std::chrono::duration_cast<std::chrono::seconds>(*time_limit).count()));
     return FfmpegOutput{utf8_lossy(out->err), out->status.success()};
 }
 
@@ -72,10 +81,18 @@ Result<FfmpegOutput> run_ffmpeg(Host&, const std::vector<std::string>& args) {
     return run_ffmpeg_at(LUM_TRY(ffmpeg_path()), args);
 }
 
+Result<FfmpegOutput> probe_with_ffmpeg(Host&, const std::vector<std::string>& args) {
+    return run_ffmpeg_at(LUM_TRY(ffmpeg_path()), args, kProbeTimeLimit);
+}
+
 Result<uint64_t> audio_length_ms(Host& host, const std::string& path) {
-    // "file:" keeps the path a local file: a path such as "concat:a|b" or a
-    // web address from a project must not pick another of ffmpeg's protocols.
-    FfmpegOutput out = LUM_TRY(run_ffmpeg(host, {"-i", "file:" + path}));
+    // A pipe would hold ffmpeg until a writer comes; folders and devices are
+    // no recordings either.
+    if (platform::path_kind(path) == platform::PathKind::Other)
+        return fail(fmt::format("could not read the length of that audio: {}", platform::not_a_regular_file(path)));
+    // A path such as "concat:a|b" or a web address from a project must not
+    // pick another of ffmpeg's protocols.
+    FfmpegOutput out = LUM_TRY(probe_with_ffmpeg(host, {"-i", ffmpeg_local_path(path)}));
     if (auto ms = parse_ffmpeg_duration(out.stderr_text)) return *ms;
     return fail(fmt::format("could not read the length of that audio: {}", stderr_tail(out.stderr_text)));
 }

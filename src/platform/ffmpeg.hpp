@@ -3,6 +3,7 @@
 // audio length probe, and the readers of ffmpeg's error output. The runs
 // block until ffmpeg ends: commands call them inside run_blocking.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,15 +27,30 @@ struct FfmpegOutput {
 // "ffmpeg not found: {}" when the executable's folder cannot be found.
 Result<std::filesystem::path> ffmpeg_path();
 
+// A path as ffmpeg must be given it: ffmpeg reads "proto:rest" as one of its
+// protocols ("concat:a|b", "http://..."), and "file:" keeps the path a local
+// file whatever it holds.
+std::string ffmpeg_local_path(std::string_view path);
+
 // Runs ffmpeg with "-nostdin -hide_banner" and the arguments, waits for it and
 // answers its error output. A failing ffmpeg is no error here (success is
 // false); only one that cannot be started is: "failed to run ffmpeg: {}".
 Result<FfmpegOutput> run_ffmpeg(Host& host, const std::vector<std::string>& args);
-// The same with a given ffmpeg program.
-Result<FfmpegOutput> run_ffmpeg_at(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args);
+// The same with a given ffmpeg program; a run still going after `time_limit`
+// is killed and answers "ffmpeg did not finish within {} s".
+Result<FfmpegOutput> run_ffmpeg_at(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args,
+                                   std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+
+// How long a run that only reads a file's header may take: a pipe or a
+// stalled disk must not hold the command for ever.
+inline constexpr std::chrono::seconds kProbeTimeLimit{30};
+// run_ffmpeg for a run that only probes ("-i <file>" and no output), with
+// kProbeTimeLimit.
+Result<FfmpegOutput> probe_with_ffmpeg(Host& host, const std::vector<std::string>& args);
 
 // The length of an audio or video file in milliseconds, as ffmpeg reports it.
-// "could not read the length of that audio: {}" when it reports none.
+// "could not read the length of that audio: {}" when it reports none or the
+// path is something other than a regular file.
 Result<uint64_t> audio_length_ms(Host& host, const std::string& path);
 
 // The first "Duration: HH:MM:SS.ss" of ffmpeg's error output in milliseconds.

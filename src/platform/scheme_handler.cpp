@@ -9,6 +9,7 @@
 #include <charconv>
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
 
@@ -31,11 +32,6 @@ SchemeResponse text_response(int status, std::string text) {
     return r;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string sha256_base64(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -88,7 +84,7 @@ std::optional<uint64_t> parse_u64(std::string_view s) {
 
 const std::string* SchemeResponse::header(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (lower(k) == lower(name)) return &v;
+        if (ascii_iequals(k, name)) return &v;
     return nullptr;
 }
 
@@ -146,7 +142,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 bool url_allowed_to_open(std::string_view url) {
-    std::string l = lower(url.substr(0, std::min<size_t>(url.size(), 10)));
+    std::string l = ascii_lower(url.substr(0, std::min<size_t>(url.size(), 10)));
     return l.starts_with("http://") || l.starts_with("https://") || l.starts_with("mailto:") ||
            l.starts_with("tel:");
 }

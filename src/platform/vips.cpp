@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/little_endian.hpp"
+
 namespace lumarro::platform {
 
 Status ensure_vips() {
@@ -21,21 +23,6 @@ Status ensure_vips() {
     if (!error.empty()) return fail("could not start the image library: " + error);
     return {};
 }
-
-namespace {
-
-uint32_t le32(std::string_view d, size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(d[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
-}
-
-uint64_t le16(std::string_view d, size_t at) {
-    return static_cast<unsigned char>(d[at]) | static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
-}
-
-}  // namespace
 
 Result<std::string> encode_jpeg_444(const vips::VImage& img, int quality) {
     try {
@@ -68,14 +55,14 @@ std::optional<DeclaredSize> bmp_declared_size(std::string_view d) {
     if (d.size() < 30) return std::nullopt;
     DeclaredSize s;
     uint64_t bpp;
-    if (le32(d, 14) == 12) {
-        s.width = le16(d, 18);
-        s.height = le16(d, 20);
-        bpp = le16(d, 24);
+    if (le32_at(d, 14) == 12) {
+        s.width = le16_at(d, 18);
+        s.height = le16_at(d, 20);
+        bpp = le16_at(d, 24);
     } else {
-        s.width = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32(d, 18))));
-        s.height = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32(d, 22))));
-        bpp = le16(d, 28);
+        s.width = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32_at(d, 18))));
+        s.height = static_cast<uint64_t>(std::llabs(static_cast<int32_t>(le32_at(d, 22))));
+        bpp = le16_at(d, 28);
     }
     s.bytes_per_pixel = bpp == 32 ? 4 : 3;
     return s;

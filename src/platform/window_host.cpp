@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <mutex>
 
+#include "core/ascii.hpp"
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "platform/media_server.hpp"
@@ -273,9 +274,7 @@ struct WindowHost::Impl {
             soup_message_headers_foreach(
                 headers,
                 [](const char* name, const char* value, gpointer out) {
-                    std::string n(name);
-                    for (char& c : n) c = static_cast<char>(g_ascii_tolower(c));
-                    (*static_cast<std::map<std::string, std::string>*>(out))[n] = value;
+                    (*static_cast<std::map<std::string, std::string>*>(out))[ascii_lower(name)] = value;
                 },
                 &r.headers);
         }

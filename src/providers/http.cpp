@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/ascii.hpp"
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
 
@@ -25,12 +26,6 @@ using TimePoint = Clock::time_point;
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool is_token_char(unsigned char c) {
@@ -69,7 +64,7 @@ std::string trim_copy(std::string_view s) {
 // ---------------------------------------------------------------- requests
 
 bool Request::has_header(std::string_view name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.name, name); });
+    return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return ascii_iequals(h.name, name); });
 }
 
 Request& with_header(Request& request, std::string_view name, std::string_view value) {
@@ -112,7 +107,7 @@ Request& with_multipart(Request& request, std::vector<MultipartPart> parts) {
 
 std::optional<std::string> Response::header(std::string_view name) const {
     for (const auto& h : headers)
-        if (iequals(h.name, name)) return h.value;
+        if (ascii_iequals(h.name, name)) return h.value;
     return std::nullopt;
 }
 

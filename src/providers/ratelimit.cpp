@@ -11,6 +11,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/ascii.hpp"
 #include "core/clock.hpp"
 #include "settings/settings.hpp"
 #include "core/utf8.hpp"
@@ -20,21 +21,6 @@
 namespace lumarro::providers {
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower_ascii(c);
-    return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-    return true;
-}
 
 // Visible ASCII (space to tilde) or tabs only: what a header value must hold
 // to be read at all.
@@ -84,7 +70,7 @@ std::optional<uint32_t> plain_u32(std::string_view s) {
 
 std::optional<std::string> find_header(const Headers& headers, std::string_view name) {
     for (const auto& [n, v] : headers)
-        if (iequals(n, name)) return v;
+        if (ascii_iequals(n, name)) return v;
     return std::nullopt;
 }
 
@@ -351,7 +337,7 @@ std::optional<Seconds> retry_wait_hint(const Headers& headers, std::string_view 
         if (auto d = duration_text(v)) return d;
     }
 
-    std::string lowered = lower_ascii(body);
+    std::string lowered = ascii_lower(body);
     size_t at = std::string::npos;
     size_t phrase_len = 0;
     if (size_t p = lowered.find("try again in "); p != std::string::npos) {

@@ -171,6 +171,7 @@ Result<std::string> reference_data_url(const std::string& path) {
     };
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return unreadable(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return unreadable("it is not a regular file");
     CacheKey key{path, static_cast<uint64_t>(st.st_size),
                  static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
     {

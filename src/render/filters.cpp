@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "ass/text.hpp"
+#include "core/ascii.hpp"
 
 namespace lumarro::render {
 
@@ -127,8 +128,7 @@ double fit_font_size(double requested, std::string_view text, uint32_t width) {
 }
 
 std::vector<std::string> input_decoder_args(std::string_view path) {
-    std::string lower(path);
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = ascii_lower(path);
     if (lower.ends_with(".webm")) return {"-c:v", "libvpx-vp9"};
     return {};
 }

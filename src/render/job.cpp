@@ -12,6 +12,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "ass/captions.hpp"
 #include "ass/text.hpp"
@@ -208,9 +209,9 @@ std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fas
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
-    std::string wanted = text::ascii_lower(std::string(text::trim(family)));
+    std::string wanted = ascii_lower(std::string(text::trim(family)));
     for (const auto& f : *fonts)
-        if (text::ascii_lower(f.family) == wanted) return fs::path(f.path);
+        if (ascii_lower(f.family) == wanted) return fs::path(f.path);
     return std::nullopt;
 }
 
@@ -489,7 +490,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     const fs::path part = part_path(req.out_path);
     LUM_CHECK(create_part_file(part));
     // "file:" keeps the path a local file whatever it looks like.
-    mix.output_path = "file:" + part.string();
+    mix.output_path = ffmpeg_local_path(part.string());
     mix.output_format = "mp4";
     StepProgress mix_step = step_progress(folded ? a40 : a0, a1, "audio", "Mixing the sound…", total_seconds);
     auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 
+#include "core/little_endian.hpp"
+
 namespace lumarro::render {
 
 namespace fs = std::filesystem;
@@ -23,12 +25,6 @@ uint64_t to_frames(uint64_t ms) {
     if (ms > UINT64_MAX / kRate) return UINT64_MAX / 1000;
     return ms * kRate / 1000;
 }
-
-uint32_t u32_at(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
-uint16_t u16_at(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
 void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
@@ -49,19 +45,19 @@ std::optional<std::vector<int16_t>> read_effect_wav(std::string_view b) {
     size_t at = 12;
     while (at + 8 <= b.size()) {
         std::string_view id = b.substr(at, 4);
-        uint64_t declared = u32_at(b, at + 4);
+        uint64_t declared = le32_at(b, at + 4);
         size_t body = at + 8;
         size_t size = size_t(std::min<uint64_t>(declared, b.size() - body));
         if (id == "fmt " && size >= 16) {
-            if (u16_at(b, body) != 1 || u16_at(b, body + 2) != 2 || u32_at(b, body + 4) != 44100 ||
-                u16_at(b, body + 14) != 16)
+            if (le16_at(b, body) != 1 || le16_at(b, body + 2) != 2 || le32_at(b, body + 4) != 44100 ||
+                le16_at(b, body + 14) != 16)
                 return std::nullopt;
             format_ok = true;
         } else if (id == "data") {
             if (!format_ok) return std::nullopt;
             size_t usable = size - size % 4;
             std::vector<int16_t> samples(usable / 2);
-            for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(u16_at(b, body + 2 * i));
+            for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(le16_at(b, body + 2 * i));
             return samples;
         }
         uint64_t next = uint64_t(body) + declared + (declared % 2);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "core/ascii.hpp"
 #include "platform/atomic_file.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -39,10 +40,8 @@ std::string lowercase_extension(const fs::path& p) {
     if (!name) return {};
     size_t dot = name->rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
-    std::string ext = name->substr(dot + 1);
+    std::string ext = ascii_lower(name->substr(dot + 1));
     if (!is_utf8(ext)) return {};
-    for (auto& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/identity.hpp"
 #include "library/library_root.hpp"
 #include "core/log.hpp"
@@ -25,8 +26,7 @@ namespace {
 constexpr std::string_view kTarget = "webview";
 constexpr std::string_view kHidden = "[hidden]";
 
-bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_token_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '_'; }
+bool is_token_char(char c) { return ascii_alnum(c) || c == '-' || c == '.' || c == '_'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 // Where a hidden value ends.
 bool ends_value(char c) { return is_blank(c) || c == '"' || c == '\'' || c == '&' || c == ',' || c == ';'; }
@@ -101,7 +101,7 @@ bool looks_like_key(std::string_view word) {
     size_t alnum = 0;
     bool upper = false, low = false, digit = false, non_hex = false;
     for (char c : word) {
-        if (!is_alnum(c)) continue;
+        if (!ascii_alnum(c)) continue;
         ++alnum;
         if (c >= 'A' && c <= 'Z') upper = true;
         if (c >= 'a' && c <= 'z') low = true;
@@ -250,7 +250,7 @@ std::string mask_secrets(std::string_view input, const std::vector<std::string>&
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        bool boundary = i == 0 || !is_alnum(text[i - 1]);
+        bool boundary = i == 0 || !ascii_alnum(text[i - 1]);
         if (boundary) {
             if (size_t m = marker_length(text, i)) {
                 out.append(text, i, m);

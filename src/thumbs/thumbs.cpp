@@ -14,10 +14,12 @@
 #include <fmt/format.h>
 
 #include "library/library_root.hpp"
+#include "library/paths.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "platform/ffmpeg.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/real_folders.hpp"
 #include "platform/vips.hpp"
 
 namespace fs = std::filesystem;
@@ -37,6 +39,15 @@ struct SourceFile {
     fs::path canonical;
     std::string key;  // 32 hexadecimal digits
 };
+
+// The thumbnail folder (or one below it), made a real folder inside the
+// library: a link there must not receive the written pictures.
+Result<fs::path> thumbs_folder(const fs::path& below, std::string_view sentence) {
+    auto dir = platform::real_folder_below(projects_root(), below);
+    if (dir) return *dir;
+    if (!dir.error().link.empty()) return fail(link_refusal(dir.error().link, "the library"));
+    return fail(fmt::format(fmt::runtime(sentence), dir.error().code.message()));
+}
 
 bool inside(const fs::path& file, const fs::path& root) {
     auto f = file.begin();
@@ -202,10 +213,7 @@ std::pair<int, int> thumb_size(uint64_t width, uint64_t height) {
 
 Result<std::string> visual_thumb(const std::string& path) {
     SourceFile src = LUM_TRY(resolve_source(path, kVisual));
-    fs::path dir = thumbs_dir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail(fmt::format("could not make the thumbnail folder: {}", ec.message()));
+    fs::path dir = LUM_TRY(thumbs_folder(thumbs_dir().filename(), "could not make the thumbnail folder: {}"));
     fs::path target = dir / (src.key + ".jpg");
     if (is_regular(target)) return path_text(target);
     std::string jpeg = LUM_TRY(make_preview(src.canonical));
@@ -227,10 +235,9 @@ std::string last_stderr_line(std::string_view text) {
 
 Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at_ms) {
     SourceFile src = LUM_TRY(resolve_source(path, kVideo));
-    fs::path dir = thumbs_dir() / "frames";
+    fs::path dir =
+        LUM_TRY(thumbs_folder(thumbs_dir().filename() / "frames", "could not make the frame folder: {}"));
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fail(fmt::format("could not make the frame folder: {}", ec.message()));
     fs::path target = dir / fmt::format("{}-{}.jpg", src.key, at_ms);
     if (is_regular(target)) return path_text(target);
     // A name of its own for each request; the ".jpg" ending tells ffmpeg to

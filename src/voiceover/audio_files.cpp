@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,12 +12,15 @@
 #include <fmt/format.h>
 #include <limits>
 
+#include "core/ascii.hpp"
+#include "core/little_endian.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
 #include "library/visual_files.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +31,6 @@ namespace {
 constexpr std::string_view kLogTarget = "lumarro_lib::commands::audio";
 
 std::string seconds_text(uint64_t ms) { return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Seconds as ffmpeg writes them, to whole milliseconds (halves away from zero);
 // negative or NaN is 0, too large is the largest value.
@@ -50,12 +52,6 @@ std::optional<uint64_t> seconds_after(std::string_view line, std::string_view ma
     if (std::isnan(ms) || ms < 0) return 0;
     if (ms >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
     return static_cast<uint64_t>(ms);
-}
-
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool read_at(int fd, unsigned char* buf, size_t n, uint64_t offset) {
@@ -82,6 +78,87 @@ Status write_at(int fd, const unsigned char* buf, size_t n, uint64_t offset) {
 
 void repair_or_warn(const fs::path& path) {
     if (auto r = repair_wav_header(path); !r) log::warn(kLogTarget, "could not check the recording's header: {}", r.error());
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+// Where and what to write when a WAV file's byte rate and block align
+// disagree with its channels, sample rate and sample width; nothing when they
+// agree or the file is no PCM/float WAV.
+struct HeaderFix {
+    uint64_t offset = 0;
+    unsigned char bytes[6] = {};
+};
+
+std::optional<HeaderFix> find_header_fix(int fd) {
+    unsigned char head[12];
+    if (!read_at(fd, head, 12, 0) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    uint64_t p = 12;
+    for (;;) {
+        unsigned char chunk[8];
+        if (!read_at(fd, chunk, 8, p)) return std::nullopt;
+        uint32_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) != 0) {
+            p += 8 + static_cast<uint64_t>(size) + (size % 2);
+            continue;
+        }
+        if (size < 16) return std::nullopt;
+        unsigned char fmt_data[16];
+        if (!read_at(fd, fmt_data, 16, p + 8)) return std::nullopt;
+        uint16_t tag = le16(fmt_data), channels = le16(fmt_data + 2), bits = le16(fmt_data + 14);
+        uint32_t rate = le32(fmt_data + 4), byte_rate = le32(fmt_data + 8);
+        uint16_t align = le16(fmt_data + 12);
+        if (tag != 1 && tag != 3) return std::nullopt;
+        if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0) return std::nullopt;
+        auto want_align = static_cast<uint16_t>((bits / 8) * channels);
+        auto want_rate = static_cast<uint32_t>(rate * want_align);
+        if (byte_rate == want_rate && align == want_align) return std::nullopt;
+        return HeaderFix{p + 16,
+                         {static_cast<unsigned char>(want_rate), static_cast<unsigned char>(want_rate >> 8),
+                          static_cast<unsigned char>(want_rate >> 16), static_cast<unsigned char>(want_rate >> 24),
+                          static_cast<unsigned char>(want_align), static_cast<unsigned char>(want_align >> 8)}};
+    }
+}
+
+// The recording to cut: the user's own file, or, when its WAV header needs
+// the repair, a repaired copy in the workspace (removed with this object).
+// The user's file is never written to.
+struct SliceSource {
+    std::string path;
+    std::optional<fs::path> copy;
+    SliceSource() = default;
+    SliceSource(const SliceSource&) = delete;
+    SliceSource& operator=(const SliceSource&) = delete;
+    ~SliceSource() {
+        std::error_code ec;
+        if (copy) fs::remove(*copy, ec);
+    }
+};
+
+void prepare_slice_source(SliceSource& out, const std::string& source) {
+    out.path = source;
+    auto needed = wav_header_needs_repair(source);
+    if (!needed || !*needed) {
+        if (!needed) log::warn(kLogTarget, "could not check the recording's header: {}", needed.error());
+        return;
+    }
+    static std::atomic<uint64_t> counter{0};
+    auto copy = workspace_temp_path(fmt::format("recording-{}-{}-{}.wav", ::getpid(), unix_time_ms(), counter++));
+    std::error_code ec;
+    if (copy) fs::copy_file(source, *copy, fs::copy_options::overwrite_existing, ec);
+    if (!copy || ec) {
+        log::warn(kLogTarget, "could not copy the recording to repair its header: {}",
+                  copy ? ec.message() : copy.error());
+        if (copy) fs::remove(*copy, ec);
+        return;
+    }
+    out.copy = *copy;
+    repair_or_warn(*copy);
+    out.path = path_text(*copy);
 }
 
 // Earlier imported voiceovers of the folder: files whose stem starts with
@@ -121,10 +198,10 @@ void emit_voiceover_progress(Host& host, std::string_view phase, double value, s
 
 std::vector<std::string> slice_clip_args(const std::string& source, const fs::path& output,
                                          const std::vector<std::string>& extra, uint64_t start_ms, uint64_t end_ms) {
-    std::vector<std::string> args{"-y", "-ss", seconds_text(start_ms), "-i", local_file(source),
+    std::vector<std::string> args{"-y", "-ss", seconds_text(start_ms), "-i", ffmpeg_local_path(source),
                                   "-t", seconds_text(end_ms > start_ms ? end_ms - start_ms : 0), "-vn"};
     args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(local_file(path_text(output)));
+    args.push_back(ffmpeg_local_path(path_text(output)));
     return args;
 }
 
@@ -138,41 +215,18 @@ Status slice_audio_clip(Host& host, const std::string& source, const fs::path& o
 Result<bool> repair_wav_header(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return fail(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    FdCloser closer{fd};
+    auto fix = find_header_fix(fd);
+    if (!fix) return false;
+    LUM_CHECK(write_at(fd, fix->bytes, sizeof fix->bytes, fix->offset));
+    return true;
+}
 
-    unsigned char head[12];
-    if (!read_at(fd, head, 12, 0) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
-    uint64_t p = 12;
-    for (;;) {
-        unsigned char chunk[8];
-        if (!read_at(fd, chunk, 8, p)) return false;
-        uint32_t size = le32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) != 0) {
-            p += 8 + static_cast<uint64_t>(size) + (size % 2);
-            continue;
-        }
-        if (size < 16) return false;
-        unsigned char fmt_data[16];
-        if (!read_at(fd, fmt_data, 16, p + 8)) return false;
-        uint16_t tag = le16(fmt_data), channels = le16(fmt_data + 2), bits = le16(fmt_data + 14);
-        uint32_t rate = le32(fmt_data + 4), byte_rate = le32(fmt_data + 8);
-        uint16_t align = le16(fmt_data + 12);
-        if (tag != 1 && tag != 3) return false;
-        if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0) return false;
-        auto want_align = static_cast<uint16_t>((bits / 8) * channels);
-        auto want_rate = static_cast<uint32_t>(rate * want_align);
-        if (byte_rate == want_rate && align == want_align) return false;
-        unsigned char fixed[6] = {
-            static_cast<unsigned char>(want_rate),       static_cast<unsigned char>(want_rate >> 8),
-            static_cast<unsigned char>(want_rate >> 16), static_cast<unsigned char>(want_rate >> 24),
-            static_cast<unsigned char>(want_align),      static_cast<unsigned char>(want_align >> 8)};
-        LUM_CHECK(write_at(fd, fixed, 6, p + 16));
-        return true;
-    }
+Result<bool> wav_header_needs_repair(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    FdCloser closer{fd};
+    return find_header_fix(fd).has_value();
 }
 
 std::string silence_filter(uint64_t min_ms) {
@@ -202,8 +256,9 @@ std::vector<std::pair<uint64_t, uint64_t>> parse_silences(std::string_view text)
 
 Result<std::vector<std::pair<uint64_t, uint64_t>>> detect_silences(Host& host, const std::string& path,
                                                                    uint64_t min_ms) {
+    if (platform::path_kind(path) == platform::PathKind::Other) return fail(platform::not_a_regular_file(path));
     FfmpegOutput out =
-        LUM_TRY(run_ffmpeg(host, {"-i", local_file(path), "-af", silence_filter(min_ms), "-f", "null", "-"}));
+        LUM_TRY(run_ffmpeg(host, {"-i", ffmpeg_local_path(path), "-af", silence_filter(min_ms), "-f", "null", "-"}));
     return parse_silences(out.stderr_text);
 }
 
@@ -227,12 +282,13 @@ Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, co
     std::error_code ec;
     fs::path src(src_path);
     if (!fs::exists(src, ec)) return fail(fmt::format("no such file: {}", src_path));
+    if (platform::path_kind(src) != platform::PathKind::Regular) return fail(platform::not_a_regular_file(src));
 
     std::string name = src.filename().string();
     std::string ext;
     if (size_t dot = name.rfind('.'); dot != std::string::npos) ext = name.substr(dot + 1);
     if (!is_utf8(ext)) ext.clear();
-    for (char& c : ext) c = ascii_lower(c);
+    ext = ascii_lower(ext);
     bool accepted = false;
     std::string listed;
     for (std::string_view e : kRecordingExtensions) {
@@ -275,7 +331,10 @@ Result<std::vector<AudioSlice>> audio_slice(Host& host, const AudioSliceRequest&
     if (req.cuts.empty()) return fail("there is nothing to cut");
     std::error_code ec;
     if (!fs::exists(req.source_path, ec)) return fail("the recording this project was built from is missing");
-    repair_or_warn(req.source_path);
+    if (platform::path_kind(req.source_path) != platform::PathKind::Regular)
+        return fail(platform::not_a_regular_file(req.source_path));
+    SliceSource source;
+    prepare_slice_source(source, req.source_path);
 
     static const std::vector<std::string> kMp3 = {"-c:a", "libmp3lame", "-q:a", "4"};
     std::vector<AudioSlice> out;
@@ -289,7 +348,7 @@ Result<std::vector<AudioSlice>> audio_slice(Host& host, const AudioSliceRequest&
         // a dot, so this name is no other scene's clip.
         fs::path part = clip.parent_path() / (clip.stem().string() + ".part.mp3");
         auto discard = [&] { fs::remove(part, ec); };
-        if (auto cut_ok = slice_audio_clip(host, req.source_path, part, kMp3, cut.start_ms, cut.end_ms); !cut_ok) {
+        if (auto cut_ok = slice_audio_clip(host, source.path, part, kMp3, cut.start_ms, cut.end_ms); !cut_ok) {
             discard();
             return fail(cut_ok.error());
         }

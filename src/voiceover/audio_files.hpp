@@ -44,6 +44,8 @@ Status slice_audio_clip(Host& host, const std::string& source, const std::filesy
 // was changed; false when there was nothing to correct or the file is no
 // PCM/float WAV. An error only when the file cannot be opened or written.
 Result<bool> repair_wav_header(const std::filesystem::path& path);
+// True when repair_wav_header would change the file; reads only.
+Result<bool> wav_header_needs_repair(const std::filesystem::path& path);
 
 // The silence detector's filter for pauses of at least `min_ms`.
 std::string silence_filter(uint64_t min_ms);
@@ -51,7 +53,8 @@ std::string silence_filter(uint64_t min_ms);
 // error output, in order; starts without an end give nothing.
 std::vector<std::pair<uint64_t, uint64_t>> parse_silences(std::string_view stderr_text);
 // Runs the silence detector over a recording. A file that ffmpeg cannot read
-// gives no pauses; only a missing ffmpeg is an error.
+// gives no pauses; only a missing ffmpeg or a path that is no regular file
+// (a pipe would hold ffmpeg) is an error.
 Result<std::vector<std::pair<uint64_t, uint64_t>>> detect_silences(Host& host, const std::string& path,
                                                                    uint64_t min_ms);
 

@@ -93,9 +93,9 @@ Result<Transcript> whisper_transcribe(Host& host, const TranscribeRequest& req) 
     if (duration_ms == 0) return fail("that recording has no audio in it");
 
     fs::path prepared = LUM_TRY(workspace_temp_path(fmt::format("vo_{}.mp3", unix_time_ms())));
-    std::vector<std::string> args{"-y", "-i", "file:" + req.audio_path, "-vn"};
+    std::vector<std::string> args{"-y", "-i", ffmpeg_local_path(req.audio_path), "-vn"};
     args.insert(args.end(), kPreparedMp3.begin(), kPreparedMp3.end());
-    args.push_back("file:" + path_text(prepared));
+    args.push_back(ffmpeg_local_path(path_text(prepared)));
     FfmpegOutput out = LUM_TRY(run_ffmpeg(host, args));
     if (!out.success) return fail(fmt::format("could not read that audio file: {}", stderr_tail(out.stderr_text)));
 

@@ -65,7 +65,25 @@ TEST(ProjectStore, ListsSummariesAndSkipsFoldersWithoutAReadableOne) {
     ASSERT_TRUE(list.is_array());
     std::multiset<std::string> got;
     for (const auto& v : list) got.insert(v.dump());
-    EXPECT_EQ(got, (std::multiset<std::string>{R"({"n":1})", "null"}));
+    std::string damaged = R"({"id":"d","title":"d","damaged":")" + (app.root() / "d" / "summary.json").string() +
+                          R"( is not UTF-8 text"})";
+    EXPECT_EQ(got, (std::multiset<std::string>{R"({"n":1})", "null", damaged}));
+}
+
+TEST(ProjectStore, AProjectWhoseSummaryIsNotUtf8IsListedAsDamagedAndLogged) {
+    testing::SetUpApp app;
+    fs::path file = app.root() / "p_1" / "summary.json";
+    write_file(file, "{\"id\":\"p 1\",\"title\":\"Caf\xe9\",\"sceneCount\":3,\"damaged\":false}");
+    ASSERT_TRUE(log::init({app.dir / "log", "Lumarro", 5'242'880, false, {}}));
+    auto list = call(app.dispatcher, "project_list");
+    auto log_file = log::current_file();
+    log::shutdown();
+    ASSERT_TRUE(list.ok) << list.text;
+    // The id and the rest of the summary survive, the bad byte replaced.
+    EXPECT_EQ(list.text, "[{\"id\":\"p 1\",\"title\":\"Caf\xEF\xBF\xBD\",\"sceneCount\":3,\"damaged\":\"" +
+                             file.string() + " is not UTF-8 text\"}]");
+    EXPECT_NE(read_file(log_file).find("project listed as damaged: failed to read " + file.string()),
+              std::string::npos);
 }
 
 TEST(ProjectStore, ADeeplyNestedSummaryLeavesOnlyItsProjectOutOfTheList) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/cancel.hpp"
+#include "keychain/keys.hpp"
 #include "providers/stock/search.hpp"
+#include "providers/stock/sources.hpp"
 #include "stock_fakes.hpp"
 #include "support/call.hpp"
 
@@ -46,6 +49,31 @@ std::vector<std::string> source_ids(const testing::Answer& a) {
 }
 
 std::string search_req(const nlohmann::json& req) { return nlohmann::json{{"req", req}}.dump(); }
+
+// Every row is complete, names a known key, and its search asks its own
+// source: each row's fake address family receives the row's request.
+TEST(StockSourceTable, EveryRowIsCompleteAndSearchesItsOwnSource) {
+    std::set<std::string_view> ids;
+    for (const auto& row : stock_source_table()) {
+        SCOPED_TRACE(row.id);
+        EXPECT_TRUE(ids.insert(row.id).second);
+        EXPECT_FALSE(row.label.empty());
+        EXPECT_FALSE(row.license.empty());
+        EXPECT_TRUE(row.image || row.video);
+        if (row.key_name) {
+            EXPECT_TRUE(keychain::check_key_name(*row.key_name));
+        }
+        ASSERT_NE(row.search, nullptr);
+        EXPECT_EQ(stock_source(row.id), &row);
+
+        SourceFake fake{std::string(row.id)};
+        (void)stock_provider_search(row.id, testing::search_args(row.image ? "image" : "video", "fox", "16:9",
+                                                                       12, 1, row.key_name ? "k" : ""));
+        EXPECT_GE(fake.server.count(), 1u);
+    }
+    EXPECT_EQ(stock_source("unknown"), nullptr);
+    EXPECT_EQ(stock_provider_search("unknown", testing::search_args("image")).error(), "unknown stock source: unknown");
+}
 
 struct StockSearchTest : ::testing::Test {
     testing::TestApp app;

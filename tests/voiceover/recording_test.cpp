@@ -5,8 +5,11 @@
 #include <regex>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "platform/ffmpeg.hpp"
 #include "voiceover/audio_files.hpp"
+#include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -266,6 +269,68 @@ TEST_F(Recording, SliceStopsAtTheFirstBadCutAndKeepsEarlierTakes) {
     auto bad = slice(rec.string(), R"([{"sceneId":"s1","startMs":-1,"endMs":5}])");
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.text.find("expected u64"), std::string::npos) << bad.text;
+}
+
+// The recording's fmt chunk with the byte rate and block align wrong, as some
+// recorders write them.
+void break_wav_header(const fs::path& wav) {
+    std::string bytes = read_file(wav);
+    size_t fmt_at = bytes.find("fmt ");
+    ASSERT_NE(fmt_at, std::string::npos);
+    for (size_t i = fmt_at + 16; i < fmt_at + 22; ++i) bytes[i] = '\0';
+    write_file(wav, bytes);
+}
+
+TEST_F(Recording, SliceRepairsACopyAndNeverTheUsersRecording) {
+    testing::TempDir runtime;
+    testing::ScopedEnv workspace{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+    break_wav_header(rec);
+    const std::string before = read_file(rec);
+    ASSERT_TRUE(*wav_header_needs_repair(rec));
+    auto answer = call(app.dispatcher, "audio_slice",
+                       R"({"req":{"projectId":"p1","sourcePath":")" + rec.string() +
+                           R"(","cuts":[{"sceneId":"s1","startMs":0,"endMs":500}]}})");
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(read_file(rec), before);
+    auto ms = audio_length_ms(app.host, (audio() / "s1.mp3").string());
+    ASSERT_TRUE(ms) << ms.error();
+    EXPECT_NEAR(double(*ms), 500, 150);
+    // The repaired copy is gone with the job.
+    size_t left = 0;
+    for (const auto& e : fs::recursive_directory_iterator(runtime.path())) left += e.is_regular_file();
+    EXPECT_EQ(left, 0u);
+}
+
+TEST_F(Recording, PipesAndFoldersAreRefusedAtOnce) {
+    fs::path fifo = src / "x.wav";
+    fs::path fifo_json = src / "x.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifo_json.c_str(), 0600), 0);
+    const std::string quoted = json::Out(fifo.string()).dump();
+    const std::string not_regular = fifo.string() + " is not a regular file";
+    struct Case {
+        const char* command;
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"audio_probe", R"({"path":)" + quoted + "}", "could not read the length of that audio: " + not_regular},
+        {"audio_silences", R"({"path":)" + quoted + R"(,"minMs":300})", not_regular},
+        {"audio_slice",
+         R"({"req":{"projectId":"p1","sourcePath":)" + quoted + R"(,"cuts":[{"sceneId":"s1","startMs":0,"endMs":5}]}})",
+         not_regular},
+        {"audio_import", R"({"projectId":"p1","srcPath":)" + quoted + "}", not_regular},
+        {"audio_probe", R"({"path":)" + json::Out(src.path().string()).dump() + "}",
+         "could not read the length of that audio: " + src.path().string() + " is not a regular file"},
+        {"character_file_read", R"({"path":)" + json::Out(fifo_json.string()).dump() + "}",
+         "Could not open " + fifo_json.string() + ": it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        // A pipe that is opened waits for a writer: an answer at all shows it was not.
+        auto answer = call(app.dispatcher, c.command, c.args, std::chrono::seconds(20));
+        EXPECT_FALSE(answer.ok) << c.command;
+        EXPECT_EQ(answer.text, c.error) << c.command;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "ass/text.hpp"
+#include "core/ascii.hpp"
 #include "providers/endpoints.hpp"
 
 namespace lumarro::stock {
@@ -85,7 +85,7 @@ std::optional<ArchiveFile> archive_file_of(const json::Value& metadata) {
     for (const auto& f : files->as_array()) {
         if (!f.is_object()) continue;
         auto name = text_of(f, "name");
-        if (!name || !text::ascii_lower(*name).ends_with(".mp4")) continue;
+        if (!name || !ascii_lower(*name).ends_with(".mp4")) continue;
         uint64_t size = whole_size(number_value(f.find("size")));
         if (size < 1 || size > kLargestFile) continue;
         if (!best || size >= best_size) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <fmt/format.h>
 
-#include "ass/text.hpp"
+#include "core/ascii.hpp"
 #include "providers/endpoints.hpp"
 
 namespace lumarro::stock {
@@ -36,7 +36,7 @@ std::optional<NasaItem> read_item(const json::Value& item) {
     // A photographer key wins even when its value is unusable.
     std::string name =
         data.find("photographer") ? text_or(data, "photographer", "NASA") : text_or(data, "center", "NASA");
-    n.credit = text::ascii_lower(name) == "nasa" ? "NASA" : fmt::format("{} / NASA", name);
+    n.credit = ascii_lower(name) == "nasa" ? "NASA" : fmt::format("{} / NASA", name);
     if (const json::Value* links = array_of(item, "links")) {
         for (const auto& l : links->as_array()) {
             if (!l.is_object() || text_of(l, "rel") != "preview") continue;
@@ -76,7 +76,7 @@ std::optional<std::string> pick_manifest_url(const std::vector<std::string>& lin
     auto try_size = [&](std::string_view size) {
         std::string mark = fmt::format("~{}.", size);
         for (const auto& link : links) {
-            std::string lower = text::ascii_lower(link);
+            std::string lower = ascii_lower(link);
             if (has_ending(lower) && lower.find(mark) != std::string::npos) return chosen = link, true;
         }
         return false;
@@ -88,7 +88,7 @@ std::optional<std::string> pick_manifest_url(const std::vector<std::string>& lin
         for (auto s : kPictureSizes) found = found || try_size(s);
     if (!found) {
         for (const auto& link : links)
-            if (has_ending(text::ascii_lower(link))) {
+            if (has_ending(ascii_lower(link))) {
                 chosen = link;
                 break;
             }

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
-#include "ass/text.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/stock/keywords.hpp"
 
@@ -29,12 +29,12 @@ std::string openverse_tag_names(const json::Value& item) {
 }  // namespace
 
 std::string openverse_license_text(const json::Value& item) {
-    std::string code = text::ascii_lower(text_or(item, "license"));
+    std::string code = ascii_lower(text_or(item, "license"));
     std::string text;
     if (code.empty()) text = "Unknown licence";
     else if (code == "cc0") text = "CC0";
     else if (code == "pdm") text = "Public Domain Mark";
-    else text = fmt::format("CC {}", text::ascii_upper(code));
+    else text = fmt::format("CC {}", ascii_upper(code));
     if (auto version = text_or(item, "license_version"); !version.empty()) text = fmt::format("{} {}", text, version);
     if (auto address = text_or(item, "license_url"); !address.empty()) text = fmt::format("{} ({})", text, address);
     return text;

@@ -8,7 +8,6 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr std::string_view kLicense = "Pexels License (free, attribution not required)";
 constexpr SourceTexts kTexts{"pexels"};
 
 std::optional<StockHit> photo_hit(const json::Value& photo) {
@@ -25,7 +24,7 @@ std::optional<StockHit> photo_hit(const json::Value& photo) {
     h.width = dimension_of(photo, "width");
     h.height = dimension_of(photo, "height");
     h.attribution = fmt::format("Photo by {} on Pexels", text_or(photo, "photographer", "Pexels"));
-    h.license = kLicense;
+    h.license = kPexelsLicense;
     h.source_url = text_or(photo, "url");
     h.tags = text_or(photo, "alt");
     return h;
@@ -48,7 +47,7 @@ std::optional<StockHit> video_hit(const json::Value& video) {
     std::string name = "Pexels";
     if (const json::Value* user = object_of(video, "user")) name = text_or(*user, "name", name);
     h.attribution = fmt::format("Video by {} on Pexels", name);
-    h.license = kLicense;
+    h.license = kPexelsLicense;
     h.source_url = text_or(video, "url");
     return h;
 }

@@ -5,6 +5,8 @@
 
 namespace lumarro::stock {
 
+inline constexpr std::string_view kPexelsLicense = "Pexels License (free, attribution not required)";
+
 Hits pexels_search(const SearchArgs& args);
 
 // The MP4 file of a Pexels video to download: the widest up to 1920 pixels

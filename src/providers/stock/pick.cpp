@@ -8,10 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#include "core/ascii.hpp"
 #include "core/panic.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "ass/text.hpp"
 #include "library/paths.hpp"
 #include "scenesync/sync_files.hpp"
 #include "json/read.hpp"
@@ -50,7 +50,7 @@ std::string stock_file_extension(std::string_view full_url, std::string_view kin
     std::string_view name = full_url.substr(0, full_url.find('?'));
     if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
     std::string ext;
-    if (size_t dot = name.rfind('.'); dot != std::string_view::npos) ext = text::ascii_lower(name.substr(dot + 1));
+    if (size_t dot = name.rfind('.'); dot != std::string_view::npos) ext = ascii_lower(name.substr(dot + 1));
     std::string_view wanted = kind == "video" ? "video" : "image";
     if (media_kind(ext) == wanted) return ext;
     return kind == "video" ? "mp4" : "jpg";

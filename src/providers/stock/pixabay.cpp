@@ -16,7 +16,7 @@ std::optional<StockHit> pixabay_hit(const json::Value& item, bool video) {
     std::string name = text_or(item, "user", "Pixabay");
     h.source_url = text_or(item, "pageURL");
     h.tags = text_or(item, "tags");
-    h.license = "Pixabay Content License (free, attribution not required)";
+    h.license = kPixabayLicense;
     if (!video) {
         auto full = text_of(item, "largeImageURL");
         if (!full) return std::nullopt;

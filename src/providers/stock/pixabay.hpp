@@ -5,6 +5,8 @@
 
 namespace lumarro::stock {
 
+inline constexpr std::string_view kPixabayLicense = "Pixabay Content License (free, attribution not required)";
+
 Hits pixabay_search(const SearchArgs& args);
 
 }  // namespace lumarro::stock

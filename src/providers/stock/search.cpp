@@ -9,13 +9,7 @@
 #include "json/read.hpp"
 #include "keychain/credential_store.hpp"
 #include "keychain/keys.hpp"
-#include "providers/stock/archive.hpp"
-#include "providers/stock/nasa.hpp"
-#include "providers/stock/openverse.hpp"
-#include "providers/stock/pexels.hpp"
-#include "providers/stock/pixabay.hpp"
 #include "providers/stock/sources.hpp"
-#include "providers/stock/wikimedia.hpp"
 
 namespace lumarro::stock {
 
@@ -38,11 +32,8 @@ std::vector<const StockSourceSpec*> resolve_sources(const StockSearchRequest& re
         return rows;
     }
     for (const auto& id : request.sources) {
-        for (const auto& row : stock_source_table()) {
-            if (row.id != id) continue;
-            if (video ? row.video : row.image) rows.push_back(&row);
-            break;
-        }
+        const StockSourceSpec* row = stock_source(id);
+        if (row && (video ? row->video : row->image)) rows.push_back(row);
     }
     return rows;
 }
@@ -76,12 +67,7 @@ Result<StockSearchRequest> read_json(const json::Value& v, json::Tag<StockSearch
 }
 
 Hits stock_provider_search(std::string_view source, const SearchArgs& args) {
-    if (source == "pexels") return pexels_search(args);
-    if (source == "pixabay") return pixabay_search(args);
-    if (source == "openverse") return openverse_search(args);
-    if (source == "wikimedia") return wikimedia_search(args);
-    if (source == "nasa") return nasa_search(args);
-    if (source == "archive") return archive_search(args);
+    if (const StockSourceSpec* row = stock_source(source)) return row->search(args);
     return fail(fmt::format("unknown stock source: {}", source));
 }
 

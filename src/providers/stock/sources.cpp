@@ -10,25 +10,77 @@
 #include <thread>
 
 #include "keychain/keys.hpp"
+#include "providers/stock/archive.hpp"
+#include "providers/stock/nasa.hpp"
+#include "providers/stock/openverse.hpp"
+#include "providers/stock/pexels.hpp"
+#include "providers/stock/pixabay.hpp"
+#include "providers/stock/wikimedia.hpp"
 
 namespace lumarro::stock {
 
-const std::array<StockSourceSpec, 6>& stock_source_table() {
-    static const std::array<StockSourceSpec, 6> table{{
-        {"PEXELS_API_KEY", "pexels", "Pexels", "Pexels License (free, attribution not required)", 10, true, true,
-         false, true},
-        {"PIXABAY_API_KEY", "pixabay", "Pixabay", "Pixabay Content License (free, attribution not required)", 12,
-         true, true, false, true},
-        {std::nullopt, "openverse", "Openverse", "Creative Commons, per item \u2014 the credit line says which", 18,
-         true, false, true, true},
-        {std::nullopt, "wikimedia", "Wikimedia Commons", "Varies per file \u2014 see the item page", 20, true, true,
-         true, true},
-        {std::nullopt, "nasa", "NASA", "NASA media guidelines (public domain, third-party material excepted)", 25,
-         true, true, false, true},
-        {std::nullopt, "archive", "Internet Archive", "Public domain / Creative Commons \u2014 see the item page", 35,
-         false, true, false, false},
-    }};
-    return table;
+namespace {
+
+const StockSourceSpec kSources[] = {
+    {.key_name = "PEXELS_API_KEY",
+     .id = "pexels",
+     .label = "Pexels",
+     .license = kPexelsLicense,
+     .order = 10,
+     .image = true,
+     .video = true,
+     .default_on = true,
+     .search = pexels_search},
+    {.key_name = "PIXABAY_API_KEY",
+     .id = "pixabay",
+     .label = "Pixabay",
+     .license = kPixabayLicense,
+     .order = 12,
+     .image = true,
+     .video = true,
+     .default_on = true,
+     .search = pixabay_search},
+    {.id = "openverse",
+     .label = "Openverse",
+     .license = "Creative Commons, per item \u2014 the credit line says which",
+     .order = 18,
+     .image = true,
+     .attribution_required = true,
+     .default_on = true,
+     .search = openverse_search},
+    {.id = "wikimedia",
+     .label = "Wikimedia Commons",
+     .license = "Varies per file \u2014 see the item page",
+     .order = 20,
+     .image = true,
+     .video = true,
+     .attribution_required = true,
+     .default_on = true,
+     .search = wikimedia_search},
+    {.id = "nasa",
+     .label = "NASA",
+     .license = "NASA media guidelines (public domain, third-party material excepted)",
+     .order = 25,
+     .image = true,
+     .video = true,
+     .default_on = true,
+     .search = nasa_search},
+    {.id = "archive",
+     .label = "Internet Archive",
+     .license = "Public domain / Creative Commons \u2014 see the item page",
+     .order = 35,
+     .video = true,
+     .search = archive_search},
+};
+
+}  // namespace
+
+std::span<const StockSourceSpec> stock_source_table() { return kSources; }
+
+const StockSourceSpec* stock_source(std::string_view id) {
+    for (const auto& row : kSources)
+        if (row.id == id) return &row;
+    return nullptr;
 }
 
 bool stock_key_present(const StockSourceSpec& row) {

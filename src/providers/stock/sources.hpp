@@ -1,30 +1,37 @@
 #pragma once
 // The free stock sources this program knows: one fixed table with each
-// source's id, label, API key name, licence text, listing order and the kinds
-// of media it serves, and the list of sources usable for a kind.
+// source's id, label, API key name, licence text, listing order, the kinds
+// of media it serves and its search, and the list of sources usable for a
+// kind.
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "providers/stock/hit.hpp"
 
 namespace lumarro::stock {
 
 struct StockSourceSpec {
-    std::optional<std::string_view> key_name;  // credential-store entry of the source's key
-    std::string_view id;
-    std::string_view label;
-    std::string_view license;
+    std::optional<std::string_view> key_name = std::nullopt;  // credential-store entry of the source's key
+    std::string_view id = {};
+    std::string_view label = {};
+    std::string_view license = {};
     uint8_t order = 0;  // smaller first
     bool image = false;
     bool video = false;
     bool attribution_required = false;
     bool default_on = false;  // asked by an automatic search
+    Hits (*search)(const SearchArgs& args) = nullptr;
 };
 
-const std::array<StockSourceSpec, 6>& stock_source_table();
+std::span<const StockSourceSpec> stock_source_table();
+
+// The row of a source id; none for an id not in the table.
+const StockSourceSpec* stock_source(std::string_view id);
 
 // True when the source needs no key or its key can be read from the
 // credential store; the key's value is not kept.

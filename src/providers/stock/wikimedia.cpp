@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
-#include "ass/text.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/stock/keywords.hpp"
 
@@ -130,7 +130,7 @@ std::optional<WikimediaFile> wikimedia_file_info(const std::string& title) {
     f.width = dimension_of(*original, "width");
     f.height = dimension_of(*original, "height");
     f.duration = number_of(*original, "duration");
-    f.is_video = text::ascii_upper(text_or(*original, "mediatype")) == "VIDEO";
+    f.is_video = ascii_upper(text_or(*original, "mediatype")) == "VIDEO";
     f.page_url = text_or(*body, "file_description_url");
     if (f.page_url.starts_with("//")) f.page_url = "https:" + f.page_url;
     return f;

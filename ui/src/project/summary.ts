@@ -22,6 +22,8 @@ export interface ProjectSummary {
     shotCount: number;
     visualCount: number;
     thumbnailPath?: string;
+    /** Set by the project list for a project whose files could not be read as text: why. */
+    damaged?: string;
 }
 
 /** The shots of a scene, or its one implicit shot built from the scene's own picture fields. */
