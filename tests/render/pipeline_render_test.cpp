@@ -59,6 +59,7 @@ struct RenderApp : testing::TestApp {
         std::error_code ec;
         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "resources" / "fonts" / "DejaVuSans.ttf",
                       ec);
+        fs::create_directories(dir / "data");
         forget_app_data_dir();
         record_app_data_dir(dir / "data");
         gpu::encoder_status_reset();
@@ -503,8 +504,8 @@ TEST(RenderPipeline, TheChosenHardwareEncoderFallsBackToTheCpu) {
 
     const fs::path out = app.dir / "nvenc.mp4";
     std::string req = fmt::format(R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}","scenes":[
-        {{"visualKind":"image","durationMs":400}},{{"visualKind":"image","durationMs":400}}]}}}})",
-                                  out.string());
+        {{"visualKind":"image","durationMs":400}},{{"visualKind":"image","durationMs":400}}],"caption":{}}}}})",
+                                  out.string(), kCaption);
     auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120));
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(fakes::fake_ffmpeg_calls(app.dir / "calls.log"), std::vector<std::string>{"h264_nvenc 5"});
