@@ -10,6 +10,7 @@
 #include "commands/capcut.hpp"
 #include "commands/character.hpp"
 #include "commands/fonts.hpp"
+#include "commands/gpu.hpp"
 #include "commands/graphic.hpp"
 #include "commands/keychain.hpp"
 #include "commands/library.hpp"
@@ -27,6 +28,7 @@
 #include "commands/support.hpp"
 #include "commands/sync.hpp"
 #include "commands/tts.hpp"
+#include "commands/update.hpp"
 #include "commands/video.hpp"
 #include "commands/visuals.hpp"
 #include "commands/whisper.hpp"
@@ -50,8 +52,8 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"capcut_status", CommandKind::Async, &commands::capcut_status},
     {"character_file_read", CommandKind::Async, &commands::character_file_read},
     {"character_file_save", CommandKind::Async, &commands::character_file_save},
-    {"gpu_set_preference", CommandKind::Async, nullptr},
-    {"gpu_status", CommandKind::Async, nullptr},
+    {"gpu_set_preference", CommandKind::Async, &commands::gpu_set_preference},
+    {"gpu_status", CommandKind::Async, &commands::gpu_status},
     {"graphic_discard", CommandKind::Async, &commands::graphic_discard},
     {"graphic_finish", CommandKind::Async, &commands::graphic_finish},
     {"graphic_frame", CommandKind::Async, &commands::graphic_frame},
@@ -113,9 +115,9 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"tts_provider_settings", CommandKind::Async, nullptr},
     {"tts_provider_voices", CommandKind::Async, nullptr},
     {"tts_synthesize", CommandKind::Async, &commands::tts_synthesize},
-    {"update_check", CommandKind::Async, nullptr},
-    {"update_download", CommandKind::Async, nullptr},
-    {"update_install", CommandKind::Sync, nullptr},
+    {"update_check", CommandKind::Async, &commands::update_check},
+    {"update_download", CommandKind::Async, &commands::update_download},
+    {"update_install", CommandKind::Sync, &commands::update_install},
     {"video_frame", CommandKind::Async, &commands::video_frame},
     {"vision_find_things", CommandKind::Async, nullptr},
     {"visual_import", CommandKind::Async, &commands::visual_import},

@@ -75,6 +75,24 @@ std::string preference_label(std::string_view id) {
     return "Automatic";
 }
 
+namespace {
+
+std::optional<std::string> first_render_node() {
+    std::vector<std::string> nodes;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.starts_with("renderD")) nodes.push_back(it->path().string());
+    }
+    if (nodes.empty()) return std::nullopt;
+    return *std::min_element(nodes.begin(), nodes.end());
+}
+
+}  // namespace
+
+std::string vaapi_device() { return first_render_node().value_or("/dev/dri/renderD128"); }
+bool has_vaapi_device() { return first_render_node().has_value(); }
+
 std::vector<std::string> encoder_args(VideoEncoder e, uint32_t width, uint32_t height, uint32_t fps,
                                       std::string_view preset) {
     double raw = double(width) * double(height) * double(fps) * 0.15 / 1000.0;
@@ -113,10 +131,10 @@ std::vector<std::string> encoder_args(VideoEncoder e, uint32_t width, uint32_t h
     case VideoEncoder::VideoToolboxBasic:
         return {"-c:v", "h264_videotoolbox", "-b:v", B, "-allow_sw", "1", "-pix_fmt", "yuv420p"};
     case VideoEncoder::Vaapi:
-        return {"-vaapi_device", "/dev/dri/renderD128", "-c:v", "h264_vaapi", "-b:v", B, "-maxrate", M,
+        return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B, "-maxrate", M,
                 "-profile:v", "main", "-g", G};
     case VideoEncoder::VaapiBasic:
-        return {"-vaapi_device", "/dev/dri/renderD128", "-c:v", "h264_vaapi", "-b:v", B};
+        return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B};
     }
     return {};
 }

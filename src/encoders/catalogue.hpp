@@ -48,6 +48,12 @@ std::optional<VideoEncoder> encoder_from_id(std::string_view id);
 // "auto" and any unknown text.
 std::string preference_label(std::string_view id);
 
+// The render node the VA-API encoders open: the first /dev/dri/renderD* in
+// name order, else /dev/dri/renderD128.
+std::string vaapi_device();
+// True when the machine has a render node at all.
+bool has_vaapi_device();
+
 // The video-encoding arguments of one encoder for a frame size and rate; the
 // preset is used by the CPU encoder only.
 std::vector<std::string> encoder_args(VideoEncoder e, uint32_t width, uint32_t height, uint32_t fps,

@@ -155,6 +155,71 @@ void allow_children_again() {
     g_closing = false;
 }
 
+Status start_detached(const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string arg0 = program.filename().string();
+    std::string program_text = program.string();
+    argv.push_back(arg0.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devnull < 0) return fail(std::strerror(errno));
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(devnull);
+        return fail(why);
+    }
+    // A middle process starts the program and ends at once, so the program is
+    // adopted by the system and never becomes our child. Between fork and
+    // exec only async-signal-safe calls.
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        auto die = [&](int code) {
+            ssize_t ignored = ::write(report[1], &code, sizeof code);
+            (void)ignored;
+            ::_exit(127);
+        };
+        if (::setsid() < 0) die(errno);
+        pid_t pid = ::fork();
+        if (pid < 0) die(errno);
+        if (pid > 0) ::_exit(0);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+            ::sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(devnull, 0) < 0 || ::dup2(devnull, 1) < 0 || ::dup2(devnull, 2) < 0) die(errno);
+        const int keep = report[1];
+        if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+        ::close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
+        ::execve(program_text.c_str(), argv.data(), environ);
+        die(errno);
+    }
+    int fork_error = middle < 0 ? errno : 0;
+    ::close(report[1]);
+    ::close(devnull);
+    if (middle < 0) {
+        ::close(report[0]);
+        return fail(std::strerror(fork_error));
+    }
+    int st;
+    while (::waitpid(middle, &st, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes on a successful exec (and when the middle process ends);
+    // otherwise it carries the reason.
+    int child_error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &child_error, sizeof child_error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof child_error)) return fail(std::strerror(child_error));
+    return {};
+}
+
 Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const std::vector<std::string>& args,
                                                 const SpawnOptions& options) {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};

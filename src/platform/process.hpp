@@ -89,6 +89,13 @@ private:
     bool reaped_ = false;  // guarded by m_
 };
 
+// Starts a program that is not a child of this one and outlives it (an
+// installer that replaces the application): no shell, in a session of its
+// own, standard input and outputs on /dev/null, nothing else inherited, not
+// waited for and not stopped by stop_all_children. The error is the
+// operating system's text when it could not be started.
+Status start_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
+
 // Kills every child still running (with its process group) and refuses to
 // start new ones ("the application is closing"): used when the application
 // ends, so that children of unfinished tasks do not outlive it.

@@ -77,6 +77,7 @@ const std::vector<Entry>& table() {
         {"fishaudio", "https://api.fish.audio", "Fish Audio's API (speech)"},
         {"ttsninja", "https://api.ttsninja.com", "TTS Ninja's API (speech; paths under /api/v1)"},
         {"ai33", "https://api.ai33.pro", "ai33's API (speech tasks)"},
+        {"update", "https://lumarro.app", "the maker's web service (update check; installers are fetched from it)"},
         {"genaipro", "https://genaipro.vn", "genaipro's web address (speech tasks under /api/v1)"},
     };
     return entries;

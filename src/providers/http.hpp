@@ -181,6 +181,10 @@ private:
 
 ChunkDeadline chunk_timeout(std::chrono::seconds limit);
 
+// A status with its standard reason phrase ("404 Not Found"); a number without
+// one gets "<unknown status code>".
+std::string status_with_reason(long status);
+
 // The user sentence of an answer with a refusing status.
 std::string http_status_error(std::string_view label, long status, std::string_view body);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "core/ascii.hpp"
 #include "core/log.hpp"
+#include "encoders/choice.hpp"
 #include "ass/captions.hpp"
 #include "ass/text.hpp"
 #include "platform/ffmpeg.hpp"
@@ -206,6 +208,17 @@ double caption_px(uint32_t size, uint32_t width, uint32_t height) {
 
 std::string x264_preset(uint32_t width) { return width < 721 ? "veryfast" : "fast"; }
 
+std::optional<std::string> encoder_device(gpu::VideoEncoder encoder, const std::vector<gpu::GpuInfo>& gpus) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> vendors{
+        {{"nvenc", "nvidia"}, {"qsv", "intel"}, {"amf", "amd"}, {"videotoolbox", "apple"}}};
+    for (auto [family, vendor] : vendors) {
+        if (gpu::encoder_family(encoder) != family) continue;
+        for (const auto& g : gpus)
+            if (g.vendor == vendor) return g.name;
+    }
+    return std::nullopt;
+}
+
 std::optional<fs::path> font_path_for_family(Host& host, std::string_view family) {
     auto fonts = scan_fonts(host);
     if (!fonts) return std::nullopt;
@@ -263,8 +276,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     enc.height = req.height;
     enc.preset = x264_preset(req.width);
     emit_render_progress(host, "prepare", 0, "Preparing the encoder…", "");
-    enc.encoder = gpu::VideoEncoder::Cpu;
-    emit_encoder_event(host, enc.encoder, std::nullopt);
+    auto choice = gpu::choose_encoder(gpu::system_encoder_machine(host), false);
+    enc.encoder = choice.encoder;
+    emit_encoder_event(host, enc.encoder, encoder_device(enc.encoder, choice.status.gpus));
 
     // 6. Derived values.
     auto font_file = font_path_for_family(host, req.caption.font);

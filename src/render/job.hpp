@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "encoders/catalogue.hpp"
+#include "encoders/status.hpp"
 #include "platform/host.hpp"
 #include "render/render_state.hpp"
 #include "core/result.hpp"
@@ -60,6 +62,11 @@ double caption_px(uint32_t size, uint32_t width, uint32_t height);
 
 // The preset of the CPU encoder for a frame width.
 std::string x264_preset(uint32_t width);
+
+// The adapter an encoder runs on, for the encoder event: the first adapter of
+// the vendor of the encoder's family; nothing for x264, VA-API and a vendor
+// without a listed adapter.
+std::optional<std::string> encoder_device(gpu::VideoEncoder encoder, const std::vector<gpu::GpuInfo>& gpus);
 
 // The first font of the fonts folder whose family equals the text (trimmed,
 // ASCII case ignored).

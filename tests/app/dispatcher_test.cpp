@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "commands/stock.hpp"
+#include "commands/update.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -39,9 +40,10 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
         bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
-    EXPECT_EQ(built, 60u);
+    EXPECT_EQ(built, 65u);
     EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
-    EXPECT_EQ(table[*find_command("update_check")].handler, nullptr);
+    EXPECT_EQ(table[*find_command("update_check")].handler, &commands::update_check);
+    EXPECT_EQ(table[*find_command("avatar_voice")].handler, nullptr);
     EXPECT_FALSE(find_command("render_videos"));
 }
 
@@ -130,9 +132,9 @@ TEST(Dispatcher, ArgumentSentences) {
 
 TEST(Dispatcher, CommandsNotBuiltYetSaySo) {
     TestApp app;
-    auto a = call(app.dispatcher, "update_check");
+    auto a = call(app.dispatcher, "avatar_voice");
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "update_check is not available in this build of Lumarro yet");
+    EXPECT_EQ(a.text, "avatar_voice is not available in this build of Lumarro yet");
 }
 
 TEST(Dispatcher, SlowTaskDoesNotHoldBackFastOnes) {

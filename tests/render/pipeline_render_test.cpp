@@ -16,8 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "encoders/status.hpp"
+#include "fakes/fake_ffmpeg.hpp"
 #include "platform/process.hpp"
+#include "settings/settings.hpp"
 #include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro {
 namespace {
@@ -42,7 +46,8 @@ void ffmpeg(std::vector<std::string> args) {
 }
 
 // A render with its own workspace (in a folder whose name holds an apostrophe
-// and a colon, which every graph and list must survive) and a fonts folder.
+// and a colon, which every graph and list must survive), a fonts folder and
+// settings of its own that pin the CPU encoder.
 struct RenderApp : testing::TestApp {
     fs::path media = dir / "media";
     fs::path workspace = dir / "it's: work";
@@ -54,8 +59,15 @@ struct RenderApp : testing::TestApp {
         std::error_code ec;
         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "resources" / "fonts" / "DejaVuSans.ttf",
                       ec);
+        fs::create_directories(dir / "data");
+        forget_app_data_dir();
+        record_app_data_dir(dir / "data");
+        gpu::encoder_status_reset();
+        EXPECT_TRUE(settings_set("gpuPreference", "cpu"));
     }
     ~RenderApp() {
+        gpu::encoder_status_reset();
+        forget_app_data_dir();
         if (saved_runtime_dir)
             setenv("XDG_RUNTIME_DIR", saved_runtime_dir->c_str(), 1);
         else
@@ -477,6 +489,36 @@ TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
     EXPECT_LT(blue[0], 60);
     // The fade-out darkens the scene's end.
     EXPECT_LT(fading[2], blue[2] - 60);
+}
+
+TEST(RenderPipeline, TheChosenHardwareEncoderFallsBackToTheCpu) {
+    RenderApp app;
+    // An ffmpeg whose NVENC opens in the probe but that is the real ffmpeg
+    // for everything else, where NVENC cannot run on this machine.
+    auto real = platform::find_program("ffmpeg");
+    ASSERT_TRUE(real);
+    const fs::path bin = app.dir / "bin";
+    fakes::write_fake_ffmpeg(bin / "ffmpeg", {{.codec = "h264_nvenc"}}, app.dir / "calls.log", *real);
+    testing::ScopedEnv path("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str());
+    ASSERT_TRUE(settings_set("gpuPreference", "nvenc"));
+
+    const fs::path out = app.dir / "nvenc.mp4";
+    std::string req = fmt::format(R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}","scenes":[
+        {{"visualKind":"image","durationMs":400}},{{"visualKind":"image","durationMs":400}}],"caption":{}}}}})",
+                                  out.string(), kCaption);
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(fakes::fake_ffmpeg_calls(app.dir / "calls.log"), std::vector<std::string>{"h264_nvenc 5"});
+
+    // Announced on NVENC, then on the CPU once NVENC failed in the first scene.
+    std::vector<std::string> encoders;
+    for (const auto& e : app.host.events())
+        if (e.name == "render://encoder") encoders.push_back(e.payload["label"].get<std::string>() + (e.payload["hardware"].get<bool>() ? " hw" : ""));
+    EXPECT_EQ(encoders, (std::vector<std::string>{"NVIDIA NVENC hw", "CPU (x264)"}));
+    auto info = probe(out);
+    ASSERT_FALSE(info["streams"].empty()) << info.dump();
+    EXPECT_EQ(info["streams"][0]["codec_name"], "h264");
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
 }
 
 TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
