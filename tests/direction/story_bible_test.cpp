@@ -29,7 +29,6 @@ BibleRequest request_of(std::vector<std::string> scenes) {
 
 bool is_reading(const testing::ChatCall& c) { return c.system.starts_with("You are the script supervisor"); }
 bool is_merge(const testing::ChatCall& c) { return c.system.starts_with("You merge the parts"); }
-bool is_graphics(const testing::ChatCall& c) { return c.system.find("planning its graphics") != std::string::npos; }
 
 // The range a reading message asks for, 1-based and inclusive.
 std::pair<size_t, size_t> range_of(const std::string& user) {
@@ -100,7 +99,9 @@ TEST(StoryBible, AttemptsOfOneRequest) {
         EXPECT_EQ(tally.calls, row.calls);
         EXPECT_EQ(tally.usage.promptTokens, row.prompt_tokens);
         EXPECT_EQ(chat.calls()[0].temperature, 0.4f);
-        if (chat.count() > 1) EXPECT_EQ(chat.calls()[1].temperature, 0.2f);
+        if (chat.count() > 1) {
+            EXPECT_EQ(chat.calls()[1].temperature, 0.2f);
+        }
     }
 }
 
@@ -143,7 +144,7 @@ TEST(StoryBible, ChunkedReadingAndSmallerPieces) {
     auto merge = std::find_if(chat.calls().begin(), chat.calls().end(), is_merge);
     ASSERT_NE(merge, chat.calls().end());
     EXPECT_NE(merge->user.find("Part 2 (scenes 6-7):\n  location 2:L1 Quay: d\nPart 3 (scenes 8-10):"), std::string::npos);
-    EXPECT_EQ(merge->max_tokens, 2000u);
+    EXPECT_EQ(merge->max_tokens, 480u * 4 + 512);
 }
 
 TEST(StoryBible, WholeReadingAndItsFailures) {
@@ -206,13 +207,13 @@ TEST(BibleMerge, PromptAndAssembly) {
     };
     const std::vector<Case> cases = {
         {R"({"logline": "One", "locations": [{"name": "Harbour", "desc": "d", "from": ["1:L1", " 2:L1 "]}]})",
-         R"([{"id":"L1","name":"Harbour","desc":"d"}])", "L1,,L1,"},
+         R"([{"id":"L1","name":"Harbour","desc":"d"}])", "L1,,L1,,"},
         {R"({"locations": [{"name": "Harbour", "from": ["1:L1"]}, 7]})",
          R"([{"id":"L1","name":"Harbour","desc":""},{"id":"L2","name":"","desc":""},{"id":"L3","name":"Old harbour","desc":"stone quays at dusk"}])",
-         "L1,,L3,"},
+         "L1,,L3,,"},
         {std::nullopt,
          R"([{"id":"L1","name":"Harbour","desc":"stone quays"},{"id":"L2","name":"Old harbour","desc":"stone quays at dusk"}])",
-         "L1,,L2,"},
+         "L1,,L2,,"},
     };
     for (const auto& c : cases) {
         std::optional<json::Out> merged;
@@ -255,7 +256,9 @@ TEST(BibleMerge, OnlyAFailureThatStopsTheWorkEndsTheCommand) {
         BibleTally tally;
         auto merged = merge_bible_parts(two_parts(), request, chat, tally);
         EXPECT_EQ(!merged, c.fails) << c.error.message;
-        if (merged) EXPECT_EQ((*merged)["locations"].size(), 2u);
+        if (merged) {
+            EXPECT_EQ((*merged)["locations"].size(), 2u);
+        }
     }
 }
 

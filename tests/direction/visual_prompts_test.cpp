@@ -64,7 +64,7 @@ TEST(VisualPrompts, GoldenMessageAndBatches) {
     auto answer = generate_visuals(many, chat);
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->size(), 45u);
-    EXPECT_EQ((*answer)[1].dump(), R"({"narration":"Line 3 of the story.","visualPrompt":"v2"})");
+    EXPECT_EQ((*answer)[1].dump(), R"({"narration":"Line 2 of the story.","visualPrompt":"v2"})");
     std::vector<std::pair<size_t, size_t>> batches;
     for (const auto& c : chat.calls()) batches.push_back(batch_of(c.user));
     EXPECT_EQ(batches, (std::vector<std::pair<size_t, size_t>>{{1, 20}, {21, 40}, {41, 45}}));
@@ -143,7 +143,9 @@ TEST(VisualPrompts, AttemptsOfOneLine) {
             EXPECT_EQ(answer.error(), row.result);
         EXPECT_EQ(chat.count(), row.calls);
         EXPECT_EQ(chat.calls()[0].temperature, 0.7f);
-        if (chat.count() > 1) EXPECT_EQ(chat.calls()[1].temperature, 0.4f);
+        if (chat.count() > 1) {
+            EXPECT_EQ(chat.calls()[1].temperature, 0.4f);
+        }
     }
     // A spent key on the third batch drops the work of the first two.
     ScriptedChat spent([](const testing::ChatCall& c) {

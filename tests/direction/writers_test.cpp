@@ -72,7 +72,9 @@ void check_attempts(const std::string& good, const std::string& unusable, const 
         auto calls = chat->calls();
         ASSERT_EQ(calls.size(), row.calls);
         EXPECT_EQ(calls[0].temperature, first);
-        if (calls.size() > 1) EXPECT_EQ(calls[1].temperature, later);
+        if (calls.size() > 1) {
+            EXPECT_EQ(calls[1].temperature, later);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 // one thing, "ship", at a fixed top-first box (or the left-first one a
 // left-first model gives), as a fenced JSON block.
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "fakes/fake_server.hpp"
 #include "json/value.hpp"
@@ -14,10 +16,11 @@ namespace lumarro::fakes {
 // The image parts of a chat request body, in order (their data URLs).
 inline std::vector<std::string> image_urls(const Received& r) {
     std::vector<std::string> out;
-    auto body = json::parse(r.body);
-    if (!body) return out;
-    for (const auto& part : json::to_json(*body)["messages"][0]["content"])
-        if (part.value("type", "") == "image_url") out.push_back(part["image_url"]["url"].get<std::string>());
+    auto body = nlohmann::json::parse(r.body, nullptr, false);
+    if (body.is_discarded()) return out;
+    for (const auto& part : body["messages"][0]["content"])
+        if (part.is_object() && part.value("type", std::string()) == "image_url")
+            out.push_back(part["image_url"]["url"].get<std::string>());
     return out;
 }
 

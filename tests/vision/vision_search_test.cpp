@@ -131,7 +131,7 @@ TEST_F(VisionSearch, BatchesPerProvider) {
     std::vector<size_t> per_request;
     for (const auto& r : got) per_request.push_back(fakes::image_urls(r).size());
     EXPECT_EQ(per_request, (std::vector<size_t>{10, 10, 5}));
-    auto body = json::to_json(*json::parse(got[2].body));
+    auto body = nlohmann::json::parse(got[2].body);
     EXPECT_EQ(body["messages"][0]["content"][0]["text"], vision_instruction(false));
     EXPECT_EQ(body["messages"][0]["content"][9]["text"], R"(Picture 4. Narration: "A ship.". Description: "a ship at sea")");
     EXPECT_EQ(got[2].header("Authorization"), "Bearer gm-key-0123456789");
@@ -145,9 +145,11 @@ TEST_F(VisionSearch, BatchesPerProvider) {
     ASSERT_TRUE(answer);
     EXPECT_EQ((*answer)["model"], "qwen/qwen3.8-27b");
     EXPECT_EQ(fake.count("/groq/chat/completions"), 3u);
-    for (const auto& r : fake.received())
-        if (r.path == "/groq/chat/completions")
+    for (const auto& r : fake.received()) {
+        if (r.path == "/groq/chat/completions") {
             EXPECT_NE(r.body.find("Picture 0. Narration"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(VisionSearch, ProviderChoice) {
@@ -203,7 +205,8 @@ TEST_F(VisionSearch, PicturesSizesAndTheLibraryOnly) {
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(sent_size(urls[0]), (std::pair<int, int>{384, 216}));
     EXPECT_EQ(sent_size(urls[1]), (std::pair<int, int>{384, 192}));
-    EXPECT_EQ(json::to_json(*json::parse(fake.received()[0].body))["max_tokens"], 660);
+    // 230 a picture and 200; the client adds its allowance for a reasoning model.
+    EXPECT_EQ(nlohmann::json::parse(fake.received()[0].body)["max_tokens"], 660 + 1024);
 }
 
 TEST_F(VisionSearch, SpentKeysAndFailedRequests) {
