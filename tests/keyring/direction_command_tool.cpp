@@ -49,7 +49,7 @@ TEST(DirectionCommandToolWithKeys, VisionAndKeyPlan) {
                        R"({"id":"b","path":"/etc/hostname"}]}})";
     auto run = testing::run_tool(home, "vision_find_things " + testing::shell_quote(args));
     ASSERT_EQ(run.status, 0) << run.out;
-    auto v = nlohmann::json::parse(run.out);
+    auto v = nlohmann::ordered_json::parse(run.out);
     EXPECT_EQ(v["provider"], "gemini");
     EXPECT_EQ(v["results"].dump(),
               R"([{"id":"a","width":64,"height":32,"things":[{"label":"ship","box":[0.2,0.1,0.6,0.5]}]}])");
