@@ -30,6 +30,7 @@
 #include "commands/tts.hpp"
 #include "commands/update.hpp"
 #include "commands/video.hpp"
+#include "commands/vision.hpp"
 #include "commands/visuals.hpp"
 #include "commands/whisper.hpp"
 
@@ -71,16 +72,16 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"list_fonts", CommandKind::Async, &commands::list_fonts},
     {"list_music", CommandKind::Sync, &commands::list_music},
     {"llm_direct_scenes", CommandKind::Async, &commands::llm_direct_scenes},
-    {"llm_director_plan", CommandKind::Async, nullptr},
-    {"llm_generate_visuals", CommandKind::Async, nullptr},
-    {"llm_key_plan", CommandKind::Async, nullptr},
-    {"llm_revise_shots", CommandKind::Async, nullptr},
-    {"llm_screen_text", CommandKind::Async, nullptr},
-    {"llm_story_bible", CommandKind::Async, nullptr},
-    {"llm_whiteboard_brief", CommandKind::Async, nullptr},
-    {"llm_whiteboard_plan", CommandKind::Async, nullptr},
-    {"llm_write_heading", CommandKind::Async, nullptr},
-    {"llm_write_hook", CommandKind::Async, nullptr},
+    {"llm_director_plan", CommandKind::Async, &commands::llm_director_plan},
+    {"llm_generate_visuals", CommandKind::Async, &commands::llm_generate_visuals},
+    {"llm_key_plan", CommandKind::Async, &commands::llm_key_plan},
+    {"llm_revise_shots", CommandKind::Async, &commands::llm_revise_shots},
+    {"llm_screen_text", CommandKind::Async, &commands::llm_screen_text},
+    {"llm_story_bible", CommandKind::Async, &commands::llm_story_bible},
+    {"llm_whiteboard_brief", CommandKind::Async, &commands::llm_whiteboard_brief},
+    {"llm_whiteboard_plan", CommandKind::Async, &commands::llm_whiteboard_plan},
+    {"llm_write_heading", CommandKind::Async, &commands::llm_write_heading},
+    {"llm_write_hook", CommandKind::Async, &commands::llm_write_hook},
     {"log_frontend", CommandKind::Sync, &commands::log_frontend},
     {"log_frontend_error", CommandKind::Sync, &commands::log_frontend_error},
     {"lumarro_image_check", CommandKind::Async, nullptr},
@@ -119,7 +120,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"update_download", CommandKind::Async, &commands::update_download},
     {"update_install", CommandKind::Sync, &commands::update_install},
     {"video_frame", CommandKind::Async, &commands::video_frame},
-    {"vision_find_things", CommandKind::Async, nullptr},
+    {"vision_find_things", CommandKind::Async, &commands::vision_find_things},
     {"visual_import", CommandKind::Async, &commands::visual_import},
     {"visual_thumb", CommandKind::Async, &commands::visual_thumb},
     {"visuals_cancel", CommandKind::Sync, &commands::visuals_cancel},

@@ -52,14 +52,22 @@ int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t f
 std::vector<std::pair<size_t, size_t>> bible_chunks(const std::vector<std::string>& scene_texts, KeyTier tier,
                                                     std::optional<uint32_t> tpm, std::string_view model,
                                                     bool with_characters) {
+    std::vector<uint32_t> tokens(scene_texts.size());
+    for (size_t i = 0; i < scene_texts.size(); ++i) tokens[i] = text_tokens(scene_texts[i].size());
+    return bible_chunks_of_tokens(tokens, tier, tpm, model, with_characters);
+}
+
+uint32_t text_tokens(uint64_t bytes) {
+    auto b = static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
+    return b / 4 + (b % 4 != 0 ? 1 : 0);
+}
+
+std::vector<std::pair<size_t, size_t>> bible_chunks_of_tokens(const std::vector<uint32_t>& tokens, KeyTier tier,
+                                                              std::optional<uint32_t> tpm, std::string_view model,
+                                                              bool with_characters) {
     std::vector<std::pair<size_t, size_t>> out;
-    const size_t n = scene_texts.size();
+    const size_t n = tokens.size();
     if (n == 0) return out;
-    std::vector<uint32_t> tokens(n);
-    for (size_t i = 0; i < n; ++i) {
-        auto bytes = static_cast<uint32_t>(std::min<size_t>(scene_texts[i].size(), UINT32_MAX));
-        tokens[i] = bytes / 4 + (bytes % 4 != 0 ? 1 : 0);
-    }
     const uint32_t reasoning = providers::is_reasoning_model(model) ? 1024 : 0;
     const bool paid = tier == KeyTier::Paid;
 

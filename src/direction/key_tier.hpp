@@ -43,5 +43,11 @@ int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t f
 std::vector<std::pair<size_t, size_t>> bible_chunks(const std::vector<std::string>& scene_texts, KeyTier tier,
                                                     std::optional<uint32_t> tpm, std::string_view model,
                                                     bool with_characters);
+// The same from each scene's token estimate.
+std::vector<std::pair<size_t, size_t>> bible_chunks_of_tokens(const std::vector<uint32_t>& scene_tokens, KeyTier tier,
+                                                              std::optional<uint32_t> tpm, std::string_view model,
+                                                              bool with_characters);
+// The token estimate of a text of this many bytes: a quarter, rounded up.
+uint32_t text_tokens(uint64_t bytes);
 
 }  // namespace lumarro::direction

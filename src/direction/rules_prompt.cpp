@@ -304,6 +304,10 @@ constexpr std::string_view kPacing_standard =
 
 }  // namespace
 
+std::string_view narrator_rule() { return kNarratorRule; }
+std::string_view stock_query_rule() { return kStockQueryRule; }
+std::string_view card_text_rule() { return kCardTextRule; }
+
 std::string_view director_brief() {
     static constexpr std::string_view kFixedBrief =
         "You are the editor of a narrated video, deciding what is on screen while each line is spoken. For "

@@ -20,6 +20,13 @@ namespace lumarro::direction {
 // prompts that plan shots.
 std::string_view director_brief();
 
+// Pieces of the brief that other writers reuse: the rule that keeps an
+// invented narrator out of generated pictures, the form of a stock search
+// query, and the form of a text card's words.
+std::string_view narrator_rule();
+std::string_view stock_query_rule();
+std::string_view card_text_rule();
+
 // The whole system message for a request whose story bible holds this many
 // location and character ids.
 std::string direct_rules_prompt(const DirectRequest& request, size_t locations, size_t characters);

@@ -55,6 +55,8 @@ std::string first_chars(std::string_view text, size_t n) {
     return std::string(text.substr(0, i));
 }
 
+bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
+
 bool is_alphanumeric(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     auto u = static_cast<UChar32>(c);

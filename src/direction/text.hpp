@@ -25,6 +25,8 @@ struct CodePoint {
 };
 std::vector<CodePoint> code_points(std::string_view text);
 
+// Alphabetic in Unicode's sense.
+bool is_alphabetic(char32_t c);
 // Alphabetic or numeric in Unicode's sense.
 bool is_alphanumeric(char32_t c);
 

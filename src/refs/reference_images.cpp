@@ -153,10 +153,12 @@ std::string base64(const std::string& bytes) {
 Result<std::string> prepare(const std::string& bytes) {
     Pixels px = LUM_TRY(decode(bytes));
     std::string jpeg = LUM_TRY(encode_jpeg(flatten_on_white(px), px.width, px.height));
-    return "data:image/jpeg;base64," + base64(jpeg);
+    return jpeg_data_url(jpeg);
 }
 
 }  // namespace
+
+std::string jpeg_data_url(const std::string& jpeg) { return "data:image/jpeg;base64," + base64(jpeg); }
 
 std::pair<int, int> reference_size(int width, int height) {
     double area = static_cast<double>(width) * static_cast<double>(height);

@@ -30,6 +30,9 @@ Result<std::vector<std::string>> prepare_reference_images(const std::vector<std:
 // otherwise scaled by sqrt(budget / (w × h)) with each side rounded down.
 std::pair<int, int> reference_size(int width, int height);
 
+// "data:image/jpeg;base64,..." of JPEG bytes (standard Base64 with padding).
+std::string jpeg_data_url(const std::string& jpeg);
+
 // How many prepared pictures are remembered now.
 size_t reference_cache_size();
 

@@ -113,9 +113,11 @@ vips::VOption* load_options() {
     return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
 }
 
-// Decodes the picture at the preview size. Only the header is read before
-// the size checks; JPEG and WebP are then decoded already reduced.
-Result<std::string> make_preview(const fs::path& file) {
+}  // namespace
+
+// Decodes the picture at its fitted size. Only the header is read before the
+// size checks; JPEG and WebP are then decoded already reduced.
+Result<FittedPicture> fitted_jpeg(const fs::path& file, int box, int quality) {
     LUM_CHECK(platform::ensure_vips());
     std::string head;
     {
@@ -135,11 +137,14 @@ Result<std::string> make_preview(const fs::path& file) {
         LUM_CHECK(check_size(declared->width, declared->height, declared->bytes_per_pixel));
     }
     vips::VImage img;
+    uint64_t source_w = 0, source_h = 0;
     try {
         img = vips::VImage::new_from_file(file.c_str(), load_options());
         auto w = static_cast<uint64_t>(img.width()), h = static_cast<uint64_t>(img.height());
         LUM_CHECK(check_size(w, h, static_cast<uint64_t>(img.bands()) * vips_format_sizeof(img.format())));
-        auto [tw, th] = thumb_size(w, h);
+        source_w = w;
+        source_h = h;
+        auto [tw, th] = fit_size(w, h, box);
 
         // Shrink-on-load: the decoder skips what the preview cannot show,
         // staying at or above the target size.
@@ -172,10 +177,18 @@ Result<std::string> make_preview(const fs::path& file) {
     } catch (const vips::VError& e) {
         return fail(fmt::format("could not decode the picture: {}", platform::vips_failure_text(e)));
     }
-    auto jpeg = platform::encode_jpeg_444(img, kThumbQuality);
+    auto jpeg = platform::encode_jpeg_444(img, quality);
     if (!jpeg) return fail(fmt::format("could not encode the thumbnail: {}", jpeg.error()));
-    return jpeg;
+    return FittedPicture{std::move(*jpeg), source_w, source_h};
 }
+
+Result<fs::path> library_picture(const std::string& path) {
+    SourceFile src = LUM_TRY(resolve_source(path, kVisual));
+    if (!is_regular(src.canonical)) return fail("no such visual: not a regular file");
+    return src.canonical;
+}
+
+namespace {
 
 void hex16(std::string& out, const unsigned char* digest) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -204,9 +217,11 @@ std::string thumb_file_name(const fs::path& canonical, uint64_t size, std::optio
     return name + ".jpg";
 }
 
-std::pair<int, int> thumb_size(uint64_t width, uint64_t height) {
-    double ratio = std::min(static_cast<double>(kThumbBox) / static_cast<double>(width),
-                            static_cast<double>(kThumbBox) / static_cast<double>(height));
+std::pair<int, int> thumb_size(uint64_t width, uint64_t height) { return fit_size(width, height, kThumbBox); }
+
+std::pair<int, int> fit_size(uint64_t width, uint64_t height, int box) {
+    double ratio = std::min(static_cast<double>(box) / static_cast<double>(width),
+                            static_cast<double>(box) / static_cast<double>(height));
     auto side = [&](uint64_t v) { return std::max(1, static_cast<int>(std::round(static_cast<double>(v) * ratio))); };
     return {side(width), side(height)};
 }
@@ -216,7 +231,7 @@ Result<std::string> visual_thumb(const std::string& path) {
     fs::path dir = LUM_TRY(thumbs_folder(thumbs_dir().filename(), "could not make the thumbnail folder: {}"));
     fs::path target = dir / (src.key + ".jpg");
     if (is_regular(target)) return path_text(target);
-    std::string jpeg = LUM_TRY(make_preview(src.canonical));
+    std::string jpeg = LUM_TRY(fitted_jpeg(src.canonical, kThumbBox, kThumbQuality)).jpeg;
     // Each write has a temporary file of its own, so two requests for one
     // picture at once cannot mix their bytes.
     if (auto w = platform::replace_file(target, jpeg); !w)

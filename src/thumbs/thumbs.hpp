@@ -34,6 +34,22 @@ std::string thumb_file_name(const std::filesystem::path& canonical, uint64_t siz
 // The preview size of a picture: fitted into 256 × 256 keeping the aspect
 // ratio, each side rounded (halves away from zero) and at least 1.
 std::pair<int, int> thumb_size(uint64_t width, uint64_t height);
+// The same for any box: the picture scaled to just fit box × box (smaller
+// pictures are enlarged).
+std::pair<int, int> fit_size(uint64_t width, uint64_t height, int box);
+
+// A picture fitted into box × box as 8-bit RGB baseline JPEG, with its size
+// as decoded. Blocking.
+struct FittedPicture {
+    std::string jpeg;
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+Result<FittedPicture> fitted_jpeg(const std::filesystem::path& file, int box, int quality);
+
+// The real path of a regular file inside the library root (links and dot
+// segments resolved), or why it may not be read.
+Result<std::filesystem::path> library_picture(const std::string& path);
 
 // Blocking; commands run them on the blocking pool.
 Result<std::string> visual_thumb(const std::string& path);
