@@ -10,6 +10,7 @@
 #include "commands/character.hpp"
 #include "commands/fonts.hpp"
 #include "commands/graphic.hpp"
+#include "commands/image.hpp"
 #include "commands/keychain.hpp"
 #include "commands/library.hpp"
 #include "commands/llm.hpp"
@@ -55,9 +56,9 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"graphic_finish", CommandKind::Async, &commands::graphic_finish},
     {"graphic_frame", CommandKind::Async, &commands::graphic_frame},
     {"graphic_sound", CommandKind::Async, &commands::graphic_sound},
-    {"image_generate", CommandKind::Async, nullptr, kCancellableByJobTag},
-    {"image_list_models", CommandKind::Async, nullptr},
-    {"image_prompt_preview", CommandKind::Async, nullptr},
+    {"image_generate", CommandKind::Async, &commands::image_generate, kCancellableByJobTag},
+    {"image_list_models", CommandKind::Async, &commands::image_list_models},
+    {"image_prompt_preview", CommandKind::Async, &commands::image_prompt_preview},
     {"keychain_delete", CommandKind::Async, &commands::keychain_delete},
     {"keychain_get", CommandKind::Async, &commands::keychain_get},
     {"keychain_has", CommandKind::Async, &commands::keychain_has},
