@@ -15,6 +15,7 @@
 #include "commands/library.hpp"
 #include "commands/llm.hpp"
 #include "commands/log.hpp"
+#include "commands/lumarro.hpp"
 #include "commands/media.hpp"
 #include "commands/music.hpp"
 #include "commands/ollama.hpp"
@@ -81,7 +82,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"llm_write_hook", CommandKind::Async, nullptr},
     {"log_frontend", CommandKind::Sync, &commands::log_frontend},
     {"log_frontend_error", CommandKind::Sync, &commands::log_frontend_error},
-    {"lumarro_image_check", CommandKind::Async, nullptr},
+    {"lumarro_image_check", CommandKind::Async, &commands::lumarro_image_check},
     {"media_import", CommandKind::Async, &commands::media_import},
     {"ollama_list_models", CommandKind::Async, &commands::ollama_list_models},
     {"project_delete", CommandKind::Async, &commands::project_delete},

@@ -39,7 +39,7 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
         bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
-    EXPECT_EQ(built, 62u);
+    EXPECT_EQ(built, 63u);
     EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
     EXPECT_EQ(table[*find_command("update_check")].handler, nullptr);
     EXPECT_FALSE(find_command("render_videos"));

@@ -55,14 +55,14 @@ std::optional<std::vector<ModelOption>> image_model_catalogue(std::string_view p
 
 // One image model of ai33 as its model list describes it.
 struct Ai33ImageModel {
-    std::string model_id;
-    std::vector<std::string> aspect_ratios;
+    std::string model_id = {};
+    std::vector<std::string> aspect_ratios = {};
     // The one parameter whose values are offered as separate entries.
-    std::optional<std::pair<std::string, std::vector<std::string>>> option;
-    std::vector<std::pair<std::string, std::string>> defaults;
+    std::optional<std::pair<std::string, std::vector<std::string>>> option = std::nullopt;
+    std::vector<std::pair<std::string, std::string>> defaults = {};
     uint64_t max_prompt_length = 2000;
-    std::optional<uint64_t> eta_seconds;
-    std::optional<uint64_t> presented_credits;
+    std::optional<uint64_t> eta_seconds = std::nullopt;
+    std::optional<uint64_t> presented_credits = std::nullopt;
 };
 
 std::optional<Ai33ImageModel> parse_ai33_image_model(const json::Value& element);

@@ -7,12 +7,12 @@ namespace lumarro::images {
 namespace {
 
 constexpr ImageProvider kProviders[] = {
-    {.id = "runware", .setting_name = "RUNWARE_API_KEY", .generate = nullptr},
+    {.id = "runware", .setting_name = "RUNWARE_API_KEY", .generate = &runware_generate},
     {.id = "replicate", .setting_name = "REPLICATE_API_TOKEN", .generate = &replicate_generate},
-    {.id = "together", .setting_name = "TOGETHER_API_KEY", .generate = nullptr},
-    {.id = "modal", .setting_name = "MODAL_ENDPOINT_URL", .generate = nullptr},
-    {.id = "ai33", .setting_name = "AI33_API_KEY", .generate = nullptr},
-    {.id = "lumarro", .setting_name = "LUMARRO_IMAGE_URL", .generate = nullptr},
+    {.id = "together", .setting_name = "TOGETHER_API_KEY", .generate = &together_generate},
+    {.id = "modal", .setting_name = "MODAL_ENDPOINT_URL", .generate = &modal_generate},
+    {.id = "ai33", .setting_name = "AI33_API_KEY", .generate = &ai33_generate},
+    {.id = "lumarro", .setting_name = "LUMARRO_IMAGE_URL", .generate = &lumarro_generate},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "providers/images/models.hpp"
 
 namespace lumarro::images {
 
@@ -62,6 +63,37 @@ PictureSize picture_size(std::string_view aspect_ratio, PictureSize landscape = 
 json::Out sorted_body(const nlohmann::json& body);
 
 // The operations of the table.
+Result<std::string> runware_generate(const ImageJob& job);
 Result<std::string> replicate_generate(const ImageJob& job);
+Result<std::string> together_generate(const ImageJob& job);
+Result<std::string> modal_generate(const ImageJob& job);
+Result<std::string> ai33_generate(const ImageJob& job);
+Result<std::string> lumarro_generate(const ImageJob& job);
+
+// What the operations send, for their tests.
+
+// Runware's task id: a version-4-shaped UUID made from nanoseconds since 1970.
+std::string runware_task_uuid(unsigned __int128 nanos);
+// Runware's body: an array with the one inference task.
+nlohmann::json runware_task(const ImageJob& job, std::string_view task_uuid);
+nlohmann::json together_body(const ImageJob& job);
+// The step count at the end of a Modal model id ("flux-schnell-8"); 4 unless 1 to 50.
+uint32_t modal_steps(std::string_view model);
+
+// "w:h" as w / h when both are numbers above 0.
+std::optional<double> aspect_ratio_value(std::string_view text);
+// The model's own aspect ratio nearest the given one (the given text when it
+// is listed, or without a model).
+std::string ai33_aspect_ratio(std::string_view given, const Ai33ImageModel* model);
+// The fields of an ai33 task submission, fitted to the model's record.
+struct Ai33Submission {
+    std::string prompt;
+    std::string model_id;
+    std::string parameters;  // JSON text, keys in byte order
+};
+Ai33Submission ai33_submission(const ImageJob& job, const std::vector<Ai33ImageModel>& models);
+
+// The Lumarro Image Server's job body.
+nlohmann::json image_server_job(const ImageJob& job);
 
 }  // namespace lumarro::images

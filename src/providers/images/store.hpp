@@ -21,6 +21,9 @@ inline constexpr size_t kMaxDataUrlPayload = 89'478'487;
 // bits, no line breaks); the error is the decoder's description.
 Result<std::string> decode_base64(std::string_view text);
 
+// Standard Base64 with "=" padding.
+std::string encode_base64(std::string_view bytes);
+
 // "png", "jpg", "gif" or "webp" from the first bytes; none for anything else.
 std::optional<std::string_view> picture_type(std::string_view bytes);
 
