@@ -12,10 +12,12 @@
 #include "commands/fonts.hpp"
 #include "commands/gpu.hpp"
 #include "commands/graphic.hpp"
+#include "commands/image.hpp"
 #include "commands/keychain.hpp"
 #include "commands/library.hpp"
 #include "commands/llm.hpp"
 #include "commands/log.hpp"
+#include "commands/lumarro.hpp"
 #include "commands/media.hpp"
 #include "commands/music.hpp"
 #include "commands/ollama.hpp"
@@ -59,9 +61,9 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"graphic_finish", CommandKind::Async, &commands::graphic_finish},
     {"graphic_frame", CommandKind::Async, &commands::graphic_frame},
     {"graphic_sound", CommandKind::Async, &commands::graphic_sound},
-    {"image_generate", CommandKind::Async, nullptr, kCancellableByJobTag},
-    {"image_list_models", CommandKind::Async, nullptr},
-    {"image_prompt_preview", CommandKind::Async, nullptr},
+    {"image_generate", CommandKind::Async, &commands::image_generate, kCancellableByJobTag},
+    {"image_list_models", CommandKind::Async, &commands::image_list_models},
+    {"image_prompt_preview", CommandKind::Async, &commands::image_prompt_preview},
     {"keychain_delete", CommandKind::Async, &commands::keychain_delete},
     {"keychain_get", CommandKind::Async, &commands::keychain_get},
     {"keychain_has", CommandKind::Async, &commands::keychain_has},
@@ -84,7 +86,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"llm_write_hook", CommandKind::Async, &commands::llm_write_hook},
     {"log_frontend", CommandKind::Sync, &commands::log_frontend},
     {"log_frontend_error", CommandKind::Sync, &commands::log_frontend_error},
-    {"lumarro_image_check", CommandKind::Async, nullptr},
+    {"lumarro_image_check", CommandKind::Async, &commands::lumarro_image_check},
     {"media_import", CommandKind::Async, &commands::media_import},
     {"ollama_list_models", CommandKind::Async, &commands::ollama_list_models},
     {"project_delete", CommandKind::Async, &commands::project_delete},

@@ -107,6 +107,25 @@ size_t utf8_char_count(std::string_view text) {
     return chars;
 }
 
+std::vector<std::string_view> split_unicode_white(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    size_t start = std::string_view::npos, bad;
+    for (size_t i = 0; i < text.size();) {
+        auto d = decode(text.substr(i), bad);
+        size_t len = d ? d->second : bad;
+        bool space = d && is_space(d->first);
+        if (space && start != std::string_view::npos) {
+            pieces.push_back(text.substr(start, i - start));
+            start = std::string_view::npos;
+        } else if (!space && start == std::string_view::npos) {
+            start = i;
+        }
+        i += len;
+    }
+    if (start != std::string_view::npos) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 std::string_view trim_unicode(std::string_view text) {
     // Scan scalar values from the front, remembering where the last
     // non-space one ended.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumarro {
 
@@ -25,6 +26,9 @@ size_t utf8_char_count(std::string_view text);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trim_unicode(std::string_view text);
+
+// The pieces of the text between runs of Unicode white space (no empty pieces).
+std::vector<std::string_view> split_unicode_white(std::string_view text);
 
 // The longest start of the text of at most max_bytes that does not end inside
 // a UTF-8 sequence.

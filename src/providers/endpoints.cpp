@@ -76,9 +76,12 @@ const std::vector<Entry>& table() {
         {"elevenlabs", "https://api.elevenlabs.io", "ElevenLabs' API (speech)"},
         {"fishaudio", "https://api.fish.audio", "Fish Audio's API (speech)"},
         {"ttsninja", "https://api.ttsninja.com", "TTS Ninja's API (speech; paths under /api/v1)"},
-        {"ai33", "https://api.ai33.pro", "ai33's API (speech tasks)"},
+        {"ai33", "https://api.ai33.pro", "ai33's API (speech tasks, picture tasks and the picture model list)"},
         {"update", "https://lumarro.app", "the maker's web service (update check; installers are fetched from it)"},
         {"genaipro", "https://genaipro.vn", "genaipro's web address (speech tasks under /api/v1)"},
+        {"replicate", "https://api.replicate.com", "Replicate's API (picture predictions under /v1)"},
+        {"runware", "https://api.runware.ai", "Runware's API (picture inference under /v1)"},
+        {"together", "https://api.together.xyz", "Together AI's API (pictures under /v1/images/generations)"},
     };
     return entries;
 }

@@ -637,7 +637,15 @@ private:
 
 }  // namespace
 
-Result<std::string> download_bytes(const std::string& url) {
+bool is_web_address(std::string_view url) {
+    size_t colon = url.find("://");
+    if (colon == std::string_view::npos) return false;
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "http" || scheme == "https";
+}
+
+Result<std::string> download_bytes(const std::string& url, std::function<bool()> cancelled) {
     Client client = LUM_TRY(http_client(120));
     std::string body;
     std::optional<std::string> refusal;
@@ -664,7 +672,9 @@ Result<std::string> download_bytes(const std::string& url) {
         body.append(chunk);
         return true;
     };
-    auto answer = client.stream(Request::get(url), handlers);
+    Request request = Request::get(url);
+    request.cancelled = std::move(cancelled);
+    auto answer = client.stream(request, handlers);
     if (refusal) return fail(*refusal);
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("failed to read download: {}", answer.error().text));

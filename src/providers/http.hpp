@@ -229,8 +229,13 @@ using RequestFactory = std::function<Result<Exchange>()>;
 // answer whatever its status.
 Result<Response> send_with_retry(std::string_view label, const RequestFactory& make);
 
-// GETs a file into memory, at most 64 MiB.
-Result<std::string> download_bytes(const std::string& url);
+// GETs a file into memory, at most 64 MiB; `cancelled` is polled while the
+// transfer runs.
+Result<std::string> download_bytes(const std::string& url, std::function<bool()> cancelled = {});
+
+// True for an "http://" or "https://" address (scheme in any case): the only
+// addresses taken from a service's answer.
+bool is_web_address(std::string_view url);
 
 // Limits of download_to_file; the defaults are the ones the application uses.
 struct DownloadLimits {

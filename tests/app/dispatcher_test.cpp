@@ -40,7 +40,7 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
         bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
-    EXPECT_EQ(built, 76u);
+    EXPECT_EQ(built, 80u);
     EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
     EXPECT_EQ(table[*find_command("update_check")].handler, &commands::update_check);
     EXPECT_EQ(table[*find_command("avatar_voice")].handler, nullptr);

@@ -75,9 +75,7 @@ json::Out float_json(float value) {
 Result<std::string> download_answer_audio(const std::string& url) {
     // The address comes from a service's answer: only the web's own schemes
     // are fetched (the HTTP layer refuses every other one as well).
-    std::string scheme = url.substr(0, url.find(':'));
-    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (url.find("://") != scheme.size() || (scheme != "https" && scheme != "http"))
+    if (!http::is_web_address(url))
         return fail("download failed: the service named an audio address that is not a web address");
     return http::download_bytes(url);
 }

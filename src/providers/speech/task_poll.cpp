@@ -18,7 +18,8 @@ bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == st
 }  // namespace
 
 std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, const std::string& url,
-                                                        const PollAuth& auth) {
+                                                        const PollAuth& auth, const PollStatusText& status_text,
+                                                        std::function<bool()> cancelled) {
     auto client = http::http_client(30);
     if (!client) return std::unexpected(PollFailure{client.error(), true});
     auto request = http::Request::get(url);
@@ -28,6 +29,7 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
         http::with_header(request, "xi-api-key", auth.secret);
         request.headers.back().sensitive = true;
     }
+    request.cancelled = std::move(cancelled);
     auto answer = client->send(request);
     if (!answer) {
         std::string text = answer.error().after_head ? fmt::format("{} poll read failed: {}", label, answer.error().text)
@@ -36,7 +38,9 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
     }
     if (!answer->success()) {
         bool passing = answer->status == 429 || (answer->status >= 500 && answer->status <= 599);
-        return std::unexpected(PollFailure{http::http_status_error(label, answer->status, answer->body), !passing});
+        std::string text = status_text ? status_text(answer->status, answer->body)
+                                       : http::http_status_error(label, answer->status, answer->body);
+        return std::unexpected(PollFailure{std::move(text), !passing});
     }
     if (blank(answer->body)) return std::unexpected(PollFailure{fmt::format("{} poll came back empty", label), false});
     auto parsed = json::parse(answer->body);
