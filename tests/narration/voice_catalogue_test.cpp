@@ -1,6 +1,7 @@
 // The voice catalogue and its cache: hits, misses, refreshes, the ai33 merge,
 // the key fingerprint, and caches that are torn or belong to another key.
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include <filesystem>
 #include <list>

@@ -1,6 +1,7 @@
 // Deepgram speech against a loopback fake: the voice and model rules, the
 // speed rule, the text split, and the joined audio of several pieces.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 

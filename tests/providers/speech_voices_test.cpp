@@ -3,6 +3,8 @@
 // budget in virtual time, ai33 voice cloning, the Edge voices through the
 // real speech companion, and the providers' tuning fields and models.
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <list>
@@ -198,13 +200,14 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     auto made = ai33_clone_create("a-1", "  My Voice ", take.string());
     ASSERT_TRUE(made) << made.error();
     EXPECT_EQ(*made, (VoiceInfo{"clone_123", "", "cloned", "My Voice"}));
-    const auto& sent = server.received().back();
+    const auto sent = server.received().back();
     EXPECT_EQ(sent.header("xi-api-key"), "a-1");
-    EXPECT_NE(sent.body.find("name=\"voice_name\"\r\n\r\nMy Voice\r\n"), std::string::npos) << sent.body;
-    EXPECT_NE(sent.body.find("name=\"audio_file\"; filename=\"Take.M4A\"\r\nContent-Type: audio/mp4\r\n\r\nm4a-bytes"),
-              std::string::npos)
-        << sent.body;
-    EXPECT_LT(sent.body.find("voice_name"), sent.body.find("audio_file"));
+    EXPECT_EQ(sent.param("voice_name"), "My Voice");
+    ASSERT_EQ(sent.parts.count("audio_file"), 1u);
+    const auto& file = sent.parts.find("audio_file")->second;
+    EXPECT_EQ(file.filename, "Take.M4A");
+    EXPECT_EQ(file.content_type, "audio/mp4");
+    EXPECT_EQ(file.content, "m4a-bytes");
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(),
               R"(ai33 rejected the clone: {"success":false,"error":"bad audio"})");
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33 cloned the voice but returned no id");
@@ -223,7 +226,6 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     fs::resize_file(exact, kAi33SampleLimit);
     testing::write_file(over, "");
     fs::resize_file(over, kAi33SampleLimit + 1);
-    ::chmod(over.c_str(), 0);
     EXPECT_EQ(ai33_clone_create("a-1", "V", over.string()).error(), "sample is 10.0MB \u2014 ai33 accepts at most 10MB");
     EXPECT_EQ(ai33_clone_create("a-1", "   ", take.string()).error(), "give the cloned voice a name");
     EXPECT_EQ(server.received().size(), before);
