@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/ai33.hpp"
 #include "commands/app.hpp"
 #include "commands/audio.hpp"
 #include "commands/avatar.hpp"
@@ -35,6 +36,7 @@
 #include "commands/vision.hpp"
 #include "commands/visuals.hpp"
 #include "commands/whisper.hpp"
+#include "commands/zeri.hpp"
 
 namespace lumarro {
 
@@ -42,8 +44,8 @@ namespace {
 
 // Sorted by name (byte order), so a lookup is one binary search.
 constexpr std::array<CommandEntry, kCommandCount> kCommands{{
-    {"ai33_clone_create", CommandKind::Async, nullptr},
-    {"ai33_clone_delete", CommandKind::Async, nullptr},
+    {"ai33_clone_create", CommandKind::Async, &commands::ai33_clone_create, kLongHeld},
+    {"ai33_clone_delete", CommandKind::Async, &commands::ai33_clone_delete, kLongHeld},
     {"allow_music_file", CommandKind::Sync, &commands::allow_music_file},
     {"app_info", CommandKind::Sync, &commands::app_info},
     {"audio_import", CommandKind::Async, &commands::audio_import},
@@ -113,10 +115,10 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"sync_folder_media", CommandKind::Async, &commands::sync_folder_media},
     {"sync_read_cues", CommandKind::Async, &commands::sync_read_cues},
     {"sync_write_sheet", CommandKind::Async, &commands::sync_write_sheet},
-    {"tts_list_voices", CommandKind::Async, nullptr},
-    {"tts_provider_models", CommandKind::Async, nullptr},
-    {"tts_provider_settings", CommandKind::Async, nullptr},
-    {"tts_provider_voices", CommandKind::Async, nullptr},
+    {"tts_list_voices", CommandKind::Async, &commands::tts_list_voices, kLongHeld},
+    {"tts_provider_models", CommandKind::Async, &commands::tts_provider_models},
+    {"tts_provider_settings", CommandKind::Async, &commands::tts_provider_settings},
+    {"tts_provider_voices", CommandKind::Async, &commands::tts_provider_voices, kLongHeld},
     {"tts_synthesize", CommandKind::Async, &commands::tts_synthesize},
     {"update_check", CommandKind::Async, &commands::update_check},
     {"update_download", CommandKind::Async, &commands::update_download},
@@ -128,12 +130,12 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"visuals_cancel", CommandKind::Sync, &commands::visuals_cancel},
     {"whisper_align", CommandKind::Async, &commands::whisper_align},
     {"whisper_transcribe", CommandKind::Async, &commands::whisper_transcribe},
-    {"zeri_clone_delete", CommandKind::Async, nullptr},
-    {"zeri_clone_download", CommandKind::Async, nullptr},
-    {"zeri_clone_download_presets", CommandKind::Async, nullptr},
-    {"zeri_clone_load", CommandKind::Async, nullptr},
-    {"zeri_clone_save", CommandKind::Async, nullptr},
-    {"zeri_clone_status", CommandKind::Async, nullptr},
+    {"zeri_clone_delete", CommandKind::Async, &commands::zeri_clone_delete, kLongHeld},
+    {"zeri_clone_download", CommandKind::Async, &commands::zeri_clone_download, kLongHeld | kCancellableByJobTag},
+    {"zeri_clone_download_presets", CommandKind::Async, &commands::zeri_clone_download_presets, kLongHeld | kCancellableByJobTag},
+    {"zeri_clone_load", CommandKind::Async, &commands::zeri_clone_load, kLongHeld | kCancellableByJobTag},
+    {"zeri_clone_save", CommandKind::Async, &commands::zeri_clone_save, kLongHeld | kCancellableByJobTag},
+    {"zeri_clone_status", CommandKind::Async, &commands::zeri_clone_status, kLongHeld},
 }};
 
 constexpr bool table_sorted() {

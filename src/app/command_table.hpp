@@ -22,6 +22,10 @@ enum CommandFlags : uint32_t {
     // soon as that tag (or a leading part of it) is cancelled, and its
     // handler sees CommandContext::cancelled() turn true.
     kCancellableByJobTag = 1u << 0,
+    // The handler runs on the blocking pool instead of the task pool: it
+    // waits on a service for minutes (a model load, a download, a paged
+    // catalogue), which must never take the task pool's threads.
+    kLongHeld = 1u << 1,
 };
 
 struct CommandEntry {

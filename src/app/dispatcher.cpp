@@ -127,7 +127,8 @@ bool Dispatcher::dispatch(Request request) {
     }
     auto shared = std::make_shared<Request>(std::move(request));
     size_t i = *index;
-    task_pool().post([this, i, shared, sequence] { run(i, *shared, sequence); });
+    ThreadPool& pool = command_table()[i].flags & kLongHeld ? blocking_pool() : task_pool();
+    pool.post([this, i, shared, sequence] { run(i, *shared, sequence); });
     return true;
 }
 

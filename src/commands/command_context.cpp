@@ -26,7 +26,9 @@ Result<const json::Value*> CommandContext::lookup(std::string_view key, bool req
 std::optional<std::string> CommandContext::job_tag() const {
     const json::Value* args = std::get_if<json::Value>(&payload_);
     const json::Value* req = args && args->is_object() ? args->find("req") : nullptr;
-    const json::Value* tag = req && req->is_object() ? req->find("jobTag") : nullptr;
+    // Commands whose arguments are not wrapped in `req` carry the tag beside them.
+    const json::Value* holder = req ? req : args;
+    const json::Value* tag = holder && holder->is_object() ? holder->find("jobTag") : nullptr;
     if (!tag || !tag->is_string()) return std::nullopt;
     return tag->as_string();
 }

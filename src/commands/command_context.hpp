@@ -56,7 +56,8 @@ public:
 
     std::string invalid_args(std::string_view key, std::string_view reason) const;
 
-    // The text of `req.jobTag` when the arguments carry one; nothing otherwise
+    // The text of `req.jobTag` (or of `jobTag` for arguments without `req`)
+    // when the arguments carry one; nothing otherwise
     // (the handler's own reading reports malformed arguments).
     std::optional<std::string> job_tag() const;
 

@@ -40,6 +40,9 @@ static Result<fs::path> xdg(const char* var, const char* fallback) {
 
 Result<fs::path> data_home() { return xdg("XDG_DATA_HOME", ".local/share"); }
 Result<fs::path> state_home() { return xdg("XDG_STATE_HOME", ".local/state"); }
+Result<fs::path> cache_home() { return xdg("XDG_CACHE_HOME", ".cache"); }
+
+Result<fs::path> app_cache_dir() { return LUM_TRY(cache_home()) / std::string(kIdentifier); }
 
 Result<fs::path> executable_dir() {
     std::error_code ec;

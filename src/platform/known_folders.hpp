@@ -11,6 +11,10 @@ namespace lumarro::platform {
 Result<std::filesystem::path> data_home();
 // $XDG_STATE_HOME, else ~/.local/state.
 Result<std::filesystem::path> state_home();
+// $XDG_CACHE_HOME, else ~/.cache.
+Result<std::filesystem::path> cache_home();
+// The application's cache folder: "<cache home>/com.lumarro.app" (not created).
+Result<std::filesystem::path> app_cache_dir();
 // The user's home folder ($HOME, else the password database).
 Result<std::filesystem::path> home_dir();
 // The folder of the running executable.

@@ -80,6 +80,13 @@ Request& with_header(Request& request, std::string_view name, std::string_view v
     return request;
 }
 
+Request& with_secret_header(Request& request, std::string_view name, std::string_view value) {
+    size_t before = request.headers.size();
+    with_header(request, name, value);
+    if (request.headers.size() > before) request.headers.back().sensitive = true;
+    return request;
+}
+
 Request& with_json_body(Request& request, const json::Out& value) {
     try {
         request.body = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);

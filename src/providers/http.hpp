@@ -73,6 +73,8 @@ struct Request {
 // Adds one header. An invalid name or value (control characters, line breaks)
 // marks the request failed instead of failing here.
 Request& with_header(Request& request, std::string_view name, std::string_view value);
+// The same for a key or token: the header is marked sensitive.
+Request& with_secret_header(Request& request, std::string_view name, std::string_view value);
 // The value as compact JSON becomes the body; Content-Type "application/json"
 // unless the request already has one. A value that cannot be written marks
 // the request failed.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,6 +8,7 @@
 
 #include "core/log.hpp"
 #include "core/runtime.hpp"
+#include "app/command_table.hpp"
 #include "commands/stock.hpp"
 #include "commands/update.hpp"
 #include "support/call.hpp"
@@ -37,10 +39,12 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
     size_t built = 0;
     for (const auto& e : table) {
         built += e.handler != nullptr;
-        bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate";
+        bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate" ||
+                      e.name == "zeri_clone_load" || e.name == "zeri_clone_download" ||
+                      e.name == "zeri_clone_download_presets" || e.name == "zeri_clone_save";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
-    EXPECT_EQ(built, 80u);
+    EXPECT_EQ(built, 92u);
     EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
     EXPECT_EQ(table[*find_command("update_check")].handler, &commands::update_check);
     EXPECT_EQ(table[*find_command("avatar_voice")].handler, nullptr);
@@ -77,6 +81,29 @@ TEST(Dispatcher, TaggedCallAnswersCancelledAndItsHandlerSeesIt) {
     EXPECT_EQ(call(app.dispatcher, "stock_search", R"({"req":{"jobTag":""}})").text, "[]");
     EXPECT_EQ(call(app.dispatcher, "stock_search", R"({"req":{}})").text, "[]");
     EXPECT_EQ(runs.load(), 2);
+}
+
+TEST(Dispatcher, LongHeldRowsRunOnTheBlockingPoolAndHearATopLevelTag) {
+    TestApp app;
+    EXPECT_TRUE(command_table()[*find_command("zeri_clone_download")].flags & kLongHeld);
+    std::promise<std::string> thread_name;
+    std::promise<void> started;
+    app.dispatcher.set_handler("zeri_clone_download", [&](CommandContext& c) -> Result<json::Out> {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        thread_name.set_value(name);
+        started.set_value();
+        while (!c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return fail("stopped");
+    });
+    std::promise<testing::Answer> answer;
+    app.dispatcher.handle(Request{"zeri_clone_download",
+                                  *json::parse(R"({"model":"english","jobTag":"dispatch-test-zeri/dl"})"),
+                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
+    started.get_future().wait();
+    EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-zeri"})").ok);
+    EXPECT_EQ(answer.get_future().get().text, "cancelled");
+    EXPECT_TRUE(thread_name.get_future().get().starts_with("blocking-"));
 }
 
 TEST(Dispatcher, UnknownAndNearMissNamesAreNotFound) {

@@ -76,6 +76,7 @@ FakeServer::FakeServer() : impl_(std::make_unique<Impl>()) {
             // Multipart fields are kept as parameters (their content), so
             // fakes can check them like form fields.
             r.params.emplace(k, f.content);
+            r.parts.emplace(k, Received::Part{f.filename, f.content_type, f.content});
         }
         {
             std::lock_guard lock(m_);

@@ -33,6 +33,13 @@ struct Received {
     std::vector<std::pair<std::string, std::string>> headers;
     std::multimap<std::string, std::string> params;  // query (and form) parameters
     std::string body;
+    // The parts of a multipart body, by field name.
+    struct Part {
+        std::string filename;
+        std::string content_type;
+        std::string content;
+    };
+    std::multimap<std::string, Part> parts;
 
     // The first header of that name (case-insensitive), or "" when absent.
     std::string header(std::string_view name) const;

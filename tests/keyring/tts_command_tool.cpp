@@ -66,5 +66,52 @@ TEST(TtsCommandToolWithKeys, EachServiceVoicesAScene) {
         testing::run_tool(home, "keychain_delete " + testing::shell_quote(R"({"key":")" + key + R"("})"));
 }
 
+TEST(TtsCommandToolWithKeys, VoiceCataloguesAndCloning) {
+    const char* flag = std::getenv("LUMARRO_TEST_KEYRING");
+    if (!flag || std::string(flag) != "1" || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "runs only inside scripts/test.d/keyring.sh (a private keyring)";
+    testing::TempDir home;
+    FakeServer server;
+    server.on("GET", "/v1/voices", {Reply::json(200, R"({"voices":[{"voice_id":"e1","name":"Eve"}]})")});
+    server.on("GET", "/v3/voices", {Reply::json(200, R"({"data":[{"voice_id":"c1","name":"Me"}]})")});
+    server.on("POST", "/v3/text-to-speech/voice-clone", {Reply::json(200, R"({"success":true,"data":{"voice_id":"c9"}})")});
+    server.on("DELETE", "/v3/text-to-speech/voice-clone/c9", {Reply::json(200, "{}")});
+    for (const char* key : {"ELEVENLABS_API_KEY", "AI33_API_KEY", "DEEPGRAM_API_KEY"}) {
+        auto set = testing::run_tool(
+            home, "keychain_set " + testing::shell_quote(R"({"key":")" + std::string(key) + R"(","value":"k-1"})"));
+        ASSERT_EQ(set.status, 0) << set.out;
+    }
+    std::string endpoints = "elevenlabs=" + server.url("") + ",ai33=" + server.url("");
+    testing::ScopedEnv point("LUMARRO_ENDPOINTS", endpoints.c_str());
+    fs::path sample = home / "take.mp3";
+    testing::write_file(sample, "ID3");
+    struct Case {
+        std::string command;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {R"(tts_provider_voices '{"provider":"elevenlabs"}')",
+         R"([{"shortName":"e1","gender":"unknown","locale":"","friendly":"Eve"}])"},
+        {R"(tts_provider_voices '{"provider":"elevenlabs"}')",  // from the cache
+         R"([{"shortName":"e1","gender":"unknown","locale":"","friendly":"Eve"}])"},
+        {R"(tts_provider_voices '{"provider":"ai33clone","refresh":true}')",
+         R"([{"shortName":"clone_c1","gender":"","locale":"cloned","friendly":"Me"}])"},
+        {"ai33_clone_create " + testing::shell_quote(R"({"name":"Me 2","audioPath":")" + sample.string() + R"("})"),
+         R"({"shortName":"clone_c9","gender":"","locale":"cloned","friendly":"Me 2"})"},
+        {R"(ai33_clone_delete '{"voiceId":"clone_c9"}')", "null"},
+    };
+    for (const auto& c : cases) {
+        auto run = testing::run_tool(home, c.command);
+        EXPECT_EQ(run.status, 0) << c.command << ": " << run.out;
+        EXPECT_EQ(run.out, c.answer) << c.command;
+    }
+    EXPECT_EQ(server.count("/v1/voices"), 1u);
+    auto deepgram = testing::run_tool(home, R"(tts_provider_voices '{"provider":"deepgram"}')");
+    ASSERT_EQ(deepgram.status, 0) << deepgram.out;
+    EXPECT_EQ(nlohmann::json::parse(deepgram.out).size(), 368u);
+    for (const char* key : {"ELEVENLABS_API_KEY", "AI33_API_KEY", "DEEPGRAM_API_KEY"})
+        testing::run_tool(home, "keychain_delete " + testing::shell_quote(R"({"key":")" + std::string(key) + R"("})"));
+}
+
 }  // namespace
 }  // namespace lumarro

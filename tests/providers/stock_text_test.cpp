@@ -53,6 +53,15 @@ TEST(StockText, SearchTextIsCutAt500BytesWithoutSplittingACharacter) {
 
 TEST(StockText, QueryAndPathEncoding) {
     EXPECT_EQ(encode_query_value("red fox & co/\u00e9~._-"), "red+fox+%26+co%2F%C3%A9~._-");
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
+    for (auto c : {Case{"hello world", "hello+world"}, Case{"a&b=c/d?e", "a%26b%3Dc%2Fd%3Fe"},
+                   Case{"Zo\u00eb", "Zo%C3%AB"}, Case{"\u65e5\u672c", "%E6%97%A5%E6%9C%AC"},
+                   Case{"-._~", "-._~"}, Case{"*'", "%2A%27"}, Case{"\t\n", "%09%0A"}, Case{"", ""},
+                   Case{"50%+1", "50%25%2B1"}, Case{"%2B", "%252B"}})
+        EXPECT_EQ(encode_query_value(c.text), c.encoded) << c.text;
     EXPECT_EQ(encode_path("dir/my file.\u00e9:%"), "dir/my%20file.%C3%A9%3A%25");
 }
 

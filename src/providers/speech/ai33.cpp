@@ -33,8 +33,7 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
     auto answer = LUM_TRY(http::send_with_retry("ai33", [&]() -> Result<http::Exchange> {
         http::Client client = LUM_TRY(http::http_client(60));
         auto request = http::Request::post(fmt::format("{}/v3/text-to-speech", base));
-        http::with_header(request, "xi-api-key", r.key);
-        request.headers.back().sensitive = true;
+        http::with_secret_header(request, "xi-api-key", r.key);
         http::with_multipart(request, {http::MultipartPart{"voice_id", voice, {}, {}},
                                        http::MultipartPart{"text", r.text, {}, {}},
                                        http::MultipartPart{"speed", speed, {}, {}},

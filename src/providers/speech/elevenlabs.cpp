@@ -14,8 +14,7 @@ Result<SpeechAudio> elevenlabs_tts(const SpeechRequest& r) {
     // and nothing else on the service.
     auto request = http::Request::post(fmt::format("{}/v1/text-to-speech/{}", endpoints::base("elevenlabs"),
                                                    http::encode_path_segment(r.voice)));
-    http::with_header(request, "xi-api-key", r.key);
-    request.headers.back().sensitive = true;
+    http::with_secret_header(request, "xi-api-key", r.key);
     http::with_header(request, "Accept", "audio/mpeg");
     json::Out settings = json::Out::object();
     settings["similarity_boost"] = float_json(r.similarity);

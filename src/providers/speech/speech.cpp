@@ -22,9 +22,9 @@ const std::vector<SpeechProvider>& speech_providers() {
         {.id = "ai33", .key_name = "AI33_API_KEY", .synthesize = &ai33_stock_voices},
         {.id = "ai33clone", .key_name = "AI33_API_KEY", .synthesize = &ai33_cloned_voices},
         {.id = "genaipro", .key_name = "GENAIPRO_API_KEY", .synthesize = &genaipro_synthesize},
-        {.id = "deepgram", .key_name = "DEEPGRAM_API_KEY", .synthesize = nullptr},
-        {.id = "zeri", .key_name = "", .synthesize = nullptr},
-        {.id = "musaclone", .key_name = "", .synthesize = nullptr},
+        {.id = "deepgram", .key_name = "DEEPGRAM_API_KEY", .synthesize = &deepgram_tts},
+        {.id = "zeri", .key_name = "", .synthesize = &zeri_tts},
+        {.id = "musaclone", .key_name = "", .synthesize = &zeri_clone_tts},
     };
     return rows;
 }

@@ -70,6 +70,13 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& request);
 // ai33's stock voices (prefix "elevenlabs") and voices cloned there ("clone").
 Result<SpeechAudio> ai33_tts(const SpeechRequest& request, std::string_view voice_prefix);
 Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& request);
+// Deepgram speaks at most 2,000 characters a request: the text in pieces,
+// cut after a sentence end, else at a white space, else after 2,000 characters.
+Result<SpeechAudio> deepgram_tts(const SpeechRequest& request);
+std::vector<std::string> split_speech_text(std::string_view text);
+// ZeriTTS's installed voices ("zeri") and its voice-clone engine ("musaclone").
+Result<SpeechAudio> zeri_tts(const SpeechRequest& request);
+Result<SpeechAudio> zeri_clone_tts(const SpeechRequest& request);
 
 // The address of an answer's audio file, fetched through the HTTP layer:
 // http and https only, at most 64 MiB.

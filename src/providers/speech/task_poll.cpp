@@ -26,8 +26,7 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
     if (auth.kind == PollAuth::Kind::Bearer) {
         http::with_bearer(request, auth.secret);
     } else {
-        http::with_header(request, "xi-api-key", auth.secret);
-        request.headers.back().sensitive = true;
+        http::with_secret_header(request, "xi-api-key", auth.secret);
     }
     request.cancelled = std::move(cancelled);
     auto answer = client->send(request);
