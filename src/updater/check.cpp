@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/ascii.hpp"
 #include "core/identity.hpp"
 #include "platform/atomic_file.hpp"
 #include "settings/settings.hpp"
@@ -20,12 +21,6 @@ namespace {
 // install after a restart is still checked against the last answer.
 std::filesystem::path offer_path() { return app_data_dir() / "update_offer.json"; }
 std::mutex g_offer_mutex;
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool has_content(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return !std::isspace(c); });

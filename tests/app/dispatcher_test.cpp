@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "app/command_table.hpp"
+#include "commands/avatar.hpp"
 #include "commands/stock.hpp"
 #include "commands/update.hpp"
 #include "support/call.hpp"
@@ -44,10 +45,11 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
                       e.name == "zeri_clone_download_presets" || e.name == "zeri_clone_save";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
-    EXPECT_EQ(built, 92u);
+    // Every command of the interface has its handler.
+    EXPECT_EQ(built, kCommandCount);
     EXPECT_EQ(table[*find_command("stock_search")].handler, &commands::stock_search);
     EXPECT_EQ(table[*find_command("update_check")].handler, &commands::update_check);
-    EXPECT_EQ(table[*find_command("avatar_voice")].handler, nullptr);
+    EXPECT_EQ(table[*find_command("avatar_voice")].handler, &commands::avatar_voice);
     EXPECT_FALSE(find_command("render_videos"));
 }
 
@@ -155,13 +157,6 @@ TEST(Dispatcher, ArgumentSentences) {
     EXPECT_EQ(raw.text,
               "invalid args `path` for command `script_read`: command script_read expected a value for key path but "
               "the IPC call used a bytes payload");
-}
-
-TEST(Dispatcher, CommandsNotBuiltYetSaySo) {
-    TestApp app;
-    auto a = call(app.dispatcher, "avatar_voice");
-    EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "avatar_voice is not available in this build of Lumarro yet");
 }
 
 TEST(Dispatcher, SlowTaskDoesNotHoldBackFastOnes) {

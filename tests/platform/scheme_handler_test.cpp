@@ -142,7 +142,6 @@ TEST(SchemeHandler, CommandFailuresComeBackAsTheirSentence) {
     } cases[] = {
         {"/__ipc/no_such", "{}", "Command no_such not found"},
         {"/__ipc/app%5Finfo2", "{}", "Command app_info2 not found"},
-        {"/__ipc/avatar_voice", "{}", "avatar_voice is not available in this build of Lumarro yet"},
         {"/__ipc/app_info", "{not json", ""},
     };
     for (const auto& c : cases) {

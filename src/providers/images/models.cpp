@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "ass/text.hpp"
+#include "core/ascii.hpp"
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
 #include "providers/endpoints.hpp"
@@ -241,7 +242,7 @@ std::optional<std::vector<ModelOption>> image_model_catalogue(std::string_view p
 }
 
 bool keeps_resolution(std::string_view value) {
-    std::string v = text::ascii_lower(trim_unicode(value));
+    std::string v = ascii_lower(trim_unicode(value));
     std::optional<uint64_t> pixels;
     if (v.ends_with('k')) {
         std::string_view number = std::string_view(v).substr(0, v.size() - 1);

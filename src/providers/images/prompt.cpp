@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ass/text.hpp"
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "providers/http.hpp"
 #include "providers/images/style_presets.hpp"
@@ -126,7 +127,7 @@ std::string custom_style_prompt(std::string_view custom_style, std::string_view 
     std::vector<std::string_view> clauses = style_clauses(cleaned);
     std::optional<size_t> medium;
     for (size_t i = 0; i < clauses.size() && !medium; ++i)
-        if (text::ascii_lower(clauses[i]).starts_with("medium:")) medium = i;
+        if (ascii_lower(clauses[i]).starts_with("medium:")) medium = i;
 
     std::string subject(description);
     std::string rest(cleaned);
