@@ -20,8 +20,12 @@ export default tseslint.config(
         languageOptions: { globals: { ...globals.browser, ...globals.node } },
         plugins: { "react-hooks": reactHooks },
         rules: {
-            ...reactHooks.configs.recommended.rules,
-            "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", ignoreRestSiblings: true }],
+            "react-hooks/rules-of-hooks": "error",
+            "react-hooks/exhaustive-deps": "error",
+            "@typescript-eslint/no-unused-vars": [
+                "error",
+                { argsIgnorePattern: "^_", varsIgnorePattern: "^_", ignoreRestSiblings: true },
+            ],
         },
     },
     {

@@ -62,12 +62,24 @@ export function fnv1a(value: string): number {
     return hash >>> 0;
 }
 
-export function cardColours(project: Pick<Project, "caption" | "cardBackground">, shot: Pick<Shot, "graphicBg"> | Record<string, unknown>) {
+export function cardColours(
+    project: Pick<Project, "caption" | "cardBackground">,
+    shot: Pick<Shot, "graphicBg"> | Record<string, unknown>,
+) {
     const accent = text(project.caption?.highlight) || DEFAULT_ACCENT;
     let bg = hexColour((shot as Record<string, unknown>).graphicBg) ?? hexColour(project.cardBackground);
     if (!bg) {
         const a = hexColour(accent);
-        bg = a ? "#" + parseHex(a).map((ch, i) => Math.round([15, 17, 22][i]! + ch * 0.05).toString(16).padStart(2, "0")).join("") : "#0f1116";
+        bg = a
+            ? "#" +
+              parseHex(a)
+                  .map((ch, i) =>
+                      Math.round([15, 17, 22][i]! + ch * 0.05)
+                          .toString(16)
+                          .padStart(2, "0"),
+                  )
+                  .join("")
+            : "#0f1116";
     }
     const [r, g, b] = parseHex(bg);
     const luma = 0.299 * r + 0.587 * g + 0.114 * b;
@@ -75,6 +87,8 @@ export function cardColours(project: Pick<Project, "caption" | "cardBackground">
 }
 
 const RTL_CHARS = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/gu;
+// The ranges include combining marks on purpose: they count as letters of their script.
+// eslint-disable-next-line no-misleading-character-class
 const LTR_LETTERS = /[A-Za-z\u00C0-\u024F\u0370-\u052F\u0900-\u109F\u1E00-\u1FFF\u2C00-\uD7FF]/gu;
 
 export function isRightToLeft(value: string, direction: unknown): boolean {
@@ -94,7 +108,11 @@ export function cardTypeStyle(project: Pick<Project, "graphicsType" | "caption">
 export const wordKey = (word: string): string => word.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
 
 /** The scene's words said from 250 ms before the shot start to its end, re-based to the shot. */
-export function spokenInShot(words: readonly WordTiming[], shotStartMs: number, shotEndMs: number): { text: string; startMs: number }[] {
+export function spokenInShot(
+    words: readonly WordTiming[],
+    shotStartMs: number,
+    shotEndMs: number,
+): { text: string; startMs: number }[] {
     return words
         .filter((w) => w.startMs >= shotStartMs - 250 && w.startMs <= shotEndMs)
         .map((w) => ({ text: w.word, startMs: Math.max(0, w.startMs - shotStartMs) }));
@@ -151,9 +169,12 @@ export function itemStart(spec: Pick<CardSpec, "items" | "wordTimes" | "introMs"
 export const countMs = (introMs: number): number => Math.min(1400, Math.max(700, introMs * 2.4));
 
 /** When the card's text has fully arrived, ms. */
-export function settledMs(spec: Pick<CardSpec, "template" | "text" | "items" | "wordTimes" | "introMs" | "entrance">): number {
+export function settledMs(
+    spec: Pick<CardSpec, "template" | "text" | "items" | "wordTimes" | "introMs" | "entrance">,
+): number {
     const { template, introMs } = spec;
-    if ((template === "list" || template === "flow") && spec.items && spec.items.length > 0) return itemStart(spec, spec.items.length - 1) + 400;
+    if ((template === "list" || template === "flow") && spec.items && spec.items.length > 0)
+        return itemStart(spec, spec.items.length - 1) + 400;
     if (template === "number-label" && readFigure(spec.text)) return Math.max(introMs, countMs(introMs));
     if (template === "rank" && readRank(spec.text)) return Math.max(introMs, 650);
     if (template === "date") return Math.max(introMs, 820);
@@ -175,12 +196,20 @@ export function settledMs(spec: Pick<CardSpec, "template" | "text" | "items" | "
 export function naturalMs(spec: Parameters<typeof settledMs>[0] & Pick<CardSpec, "icon" | "sub">): number {
     const { introMs } = spec;
     return Math.round(
-        Math.max(settledMs(spec), spec.icon ? 0.1 * introMs + 750 : 0, spec.sub ? introMs + 150 + 560 + 3 * 90 : 0) + 150 + 2 * 280 + 200,
+        Math.max(settledMs(spec), spec.icon ? 0.1 * introMs + 750 : 0, spec.sub ? introMs + 150 + 560 + 3 * 90 : 0) +
+            150 +
+            2 * 280 +
+            200,
     );
 }
 
 /** Clip length and exit start (-1 without exit) for a shot length. */
-export function cardTiming(naturalLength: number, shotLength: number, introMs: number, animated: boolean): { clipMs: number; exitAt: number } {
+export function cardTiming(
+    naturalLength: number,
+    shotLength: number,
+    introMs: number,
+    animated: boolean,
+): { clipMs: number; exitAt: number } {
     if (shotLength >= 1600 && (shotLength <= 12000 || animated)) {
         const clipMs = Math.round(shotLength);
         return { clipMs, exitAt: clipMs - 530 };
@@ -194,7 +223,9 @@ function stringList(value: unknown): string[] {
 }
 
 export function cardSpec(
-    project: Pick<Project, "aspectRatio" | "cardBackdrop" | "cardBackground" | "graphicsType" | "caption"> & { graphicsDirection?: unknown },
+    project: Pick<Project, "aspectRatio" | "cardBackdrop" | "cardBackground" | "graphicsType" | "caption"> & {
+        graphicsDirection?: unknown;
+    },
     shot: Shot,
     shotLength: number,
     context: CardContext = {},
@@ -266,7 +297,12 @@ export function cardSpec(
 export const cardKey = (spec: CardSpec): string => JSON.stringify(spec);
 
 /** The stored clip's path while its key still matches the shot, else null (draw it again). */
-export function cardClipPath(project: Parameters<typeof cardSpec>[0], shot: Shot, shotLength: number, context: CardContext = {}): string | null {
+export function cardClipPath(
+    project: Parameters<typeof cardSpec>[0],
+    shot: Shot,
+    shotLength: number,
+    context: CardContext = {},
+): string | null {
     if (shot.footage !== "motion-graphic" || !shot.cardClip?.path) return null;
     return shot.cardClip.key === cardKey(cardSpec(project, shot, shotLength, context)) ? shot.cardClip.path : null;
 }
@@ -276,7 +312,8 @@ export function cardClipPath(project: Parameters<typeof cardSpec>[0], shot: Shot
  * card, else the last such shot of the previous scene.
  */
 export function previousPicture(scenes: readonly Scene[], sceneIndex: number, shotIndex: number): string | undefined {
-    const pictureOf = (shot: Shot) => (shot.footage !== "motion-graphic" && shot.visual?.kind === "image" ? shot.visual.path : undefined);
+    const pictureOf = (shot: Shot) =>
+        shot.footage !== "motion-graphic" && shot.visual?.kind === "image" ? shot.visual.path : undefined;
     const shots = scenes[sceneIndex]?.shots ?? [];
     for (let i = shotIndex - 1; i >= 0; i--) {
         const path = pictureOf(shots[i]!);
