@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "capcut/document.hpp"
-#include "capcut/installed.hpp"
 #include "capcut/export.hpp"
+#include "capcut/installed.hpp"
 #include "fuzz_support.hpp"
 
 using namespace lumarro;

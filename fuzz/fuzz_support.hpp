@@ -3,12 +3,12 @@
 // that go through files, and a loud stop for a broken property (libFuzzer
 // then keeps the input as a finding).
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace lumarro::fuzz {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "voiceover/audio_files.hpp"
 #include "fuzz_support.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
 #include "providers/stock/search.hpp"
+#include "voiceover/audio_files.hpp"
 
 using namespace lumarro;
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "library/project_store.hpp"
 #include "fuzz_support.hpp"
 #include "json/value.hpp"
+#include "library/project_store.hpp"
 #include "settings/settings.hpp"
 
 using namespace lumarro;

@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view body = fuzz::as_text(data, size);
     auto chat = providers::parse_chat_answer("openai", body);
     if (!chat) fuzz::check(!chat.error().message.empty(), "a refused chat answer has a sentence");
-    for (auto kind : {transcribe::TranscriptionProvider::Kind::OpenAiStyle,
-                      transcribe::TranscriptionProvider::Kind::Deepgram})
+    for (auto kind :
+         {transcribe::TranscriptionProvider::Kind::OpenAiStyle, transcribe::TranscriptionProvider::Kind::Deepgram})
         (void)transcribe::parse_transcription(kind, body);
     (void)transcribe::deepgram_error_text(400, body);
     (void)providers::ollama_models_from_tags(body);

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in.output_path = "/w/seg_" + std::to_string(i) + ".mp4";
         if (i + 1 < req.scenes.size() && handles[i + 1].needed)
             in.outgoing_handle = std::make_pair(std::string("/w/handle.mp4"), handles[i + 1].seconds);
-        if (i > 0 && handles[i].needed) in.incoming_handle = std::make_pair(std::string("/w/prev.mp4"), handles[i].seconds);
+        if (i > 0 && handles[i].needed)
+            in.incoming_handle = std::make_pair(std::string("/w/prev.mp4"), handles[i].seconds);
         if (wants_held_length(scene)) in.held_video_ms = scene.duration_ms / 2;
         in.frame_limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
         auto plan = scene_segment_plan(in);

@@ -47,12 +47,13 @@ std::optional<std::string> reference_decode(std::string_view text) {
 struct World {
     fs::path granted = fuzz::scratch_dir() / "granted";
     fs::path file = granted / "a.bin";
-    HeadlessHost host{AppFolders{fuzz::scratch_dir() / "data", fuzz::scratch_dir() / "logs", fuzz::scratch_dir() / "res"}};
+    HeadlessHost host{
+        AppFolders{fuzz::scratch_dir() / "data", fuzz::scratch_dir() / "logs", fuzz::scratch_dir() / "res"}};
     AssetScope scope;
     AssetTable bundle{std::span<const EmbeddedFile>()};
     // Commands are not under test here: every call is answered as unknown.
     SchemeHandler handler{bundle, scope, [](Request r) { r.responder.reject("Command " + r.name + " not found"); },
-                          host, "k", {}};
+                          host,   "k",   {}};
 
     World() {
         fs::create_directories(granted / "sub");
@@ -71,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input = fuzz::as_text(data, size);
     auto first_break = input.find('\n');
     std::string path(input.substr(0, first_break));
-    std::string_view range =
-        first_break == std::string_view::npos ? std::string_view() : input.substr(first_break + 1);
+    std::string_view range = first_break == std::string_view::npos ? std::string_view() : input.substr(first_break + 1);
 
     auto decoded = percent_decode(path);
     auto expected = reference_decode(path);

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <string>
 
-#include "voiceover/audio_files.hpp"
 #include "fuzz_support.hpp"
 #include "motion/frames.hpp"
 #include "render/sfx_track.hpp"
+#include "voiceover/audio_files.hpp"
 
 using namespace lumarro;
 

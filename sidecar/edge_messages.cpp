@@ -2,8 +2,8 @@
 
 #include <openssl/rand.h>
 
-#include <ctime>
 #include <fmt/format.h>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 namespace lumarro::sidecar {
@@ -25,17 +25,29 @@ bool signed_amount(std::string_view s, std::string_view unit) {
             if (!is_digit(c)) return false;
         return true;
     };
-    return !whole.empty() && digits(whole) && (dot == std::string_view::npos || (!fraction.empty() && digits(fraction)));
+    return !whole.empty() && digits(whole) &&
+           (dot == std::string_view::npos || (!fraction.empty() && digits(fraction)));
 }
 
 void append_escaped(std::string& out, char c) {
     switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
-    default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
     }
 }
 
@@ -118,7 +130,8 @@ Result<std::string> service_voice_name(std::string_view voice) {
 }
 
 Status check_prosody(std::string_view rate, std::string_view pitch) {
-    if (!signed_amount(rate, "%")) return fail(fmt::format("the speaking rate {} is not a percentage such as +10%", rate));
+    if (!signed_amount(rate, "%"))
+        return fail(fmt::format("the speaking rate {} is not a percentage such as +10%", rate));
     if (!signed_amount(pitch, "Hz")) return fail(fmt::format("the pitch {} is not a shift such as +2Hz", pitch));
     return {};
 }

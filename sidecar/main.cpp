@@ -99,9 +99,12 @@ int main(int argc, char** argv) {
 
     json::Out answer;
     std::string mode = argc >= 2 ? argv[1] : "";
-    if (mode == "--synthesize" && argc >= 3) answer = synthesize(argv[2]);
-    else if (mode == "--list-voices") answer = list_voices();
-    else answer = failure("usage: tts-sidecar --synthesize REQUEST.json | --list-voices");
+    if (mode == "--synthesize" && argc >= 3)
+        answer = synthesize(argv[2]);
+    else if (mode == "--list-voices")
+        answer = list_voices();
+    else
+        answer = failure("usage: tts-sidecar --synthesize REQUEST.json | --list-voices");
 
     std::string text = answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     for (size_t done = 0; done < text.size();) {

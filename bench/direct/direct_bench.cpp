@@ -35,12 +35,13 @@ public:
         for (auto it = std::sregex_iterator(user.begin(), user.end(), line); it != std::sregex_iterator(); ++it) {
             std::string n = (*it)[1].str();
             if (!scenes.empty()) scenes += ",";
-            scenes += R"({"shots":[{"from":0,"footage":"ai-image","visual":"A harbour at dawn for scene )" + n +
-                      R"(, cranes against a pale sky","motion":"in","loc":"L1","cast":["C1"]},)"
-                      R"({"from":6,"footage":"chart","visual":"Ships a year","chart":{"kind":"bar","points":[)"
-                      R"({"label":"1900","value":"1,200"},{"label":"1910","value":3400}]}},)"
-                      R"({"from":11,"footage":"motion-graphic","visual":"The end of an era","template":"statement",)"
-                      R"("icon":"ship","kicker":"The cost"}],"host":{"on":true,"place":"left","beats":[{"s":1,"pose":"wave"}]}})";
+            scenes +=
+                R"({"shots":[{"from":0,"footage":"ai-image","visual":"A harbour at dawn for scene )" + n +
+                R"(, cranes against a pale sky","motion":"in","loc":"L1","cast":["C1"]},)"
+                R"({"from":6,"footage":"chart","visual":"Ships a year","chart":{"kind":"bar","points":[)"
+                R"({"label":"1900","value":"1,200"},{"label":"1910","value":3400}]}},)"
+                R"({"from":11,"footage":"motion-graphic","visual":"The end of an era","template":"statement",)"
+                R"("icon":"ship","kicker":"The cost"}],"host":{"on":true,"place":"left","beats":[{"s":1,"pose":"wave"}]}})";
         }
         return providers::ChatReply{"```json\n{\"scenes\":[" + scenes + "]}\n```", {1200, 0, 900}, false};
     }

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     voice.reserve(total);
     for (size_t i = 0; voice.size() < total; ++i) {
         const auto& s = sentences[i % sentences.size()];
-        voice.insert(voice.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(std::min(s.size(), total - voice.size())));
+        voice.insert(voice.end(), s.begin(),
+                     s.begin() + static_cast<std::ptrdiff_t>(std::min(s.size(), total - voice.size())));
     }
     // The model is built once per process; build it outside the timing.
     (void)lumarro::lipsync::lipsync_model();
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
     double audio_seconds = static_cast<double>(voice.size()) / 16000.0;
     std::printf("%.1f min of voice (%zu sentences), %zu video frames, %zu talking\n", audio_seconds / 60.0,
                 sentences.size(), frames, talking);
-    std::printf("analysis %.2f s (%.2f s of processor time), %.0f x real time (target 500 x, under %.1f s)\n",
-                seconds, cpu, audio_seconds / seconds, audio_seconds / 500.0);
+    std::printf("analysis %.2f s (%.2f s of processor time), %.0f x real time (target 500 x, under %.1f s)\n", seconds,
+                cpu, audio_seconds / seconds, audio_seconds / 500.0);
     std::printf("peak memory %.1f MB with the samples loaded, %.1f MB after the analysis (+%.1f MB)\n", before,
                 peak_mb(), peak_mb() - before);
     return 0;

@@ -48,7 +48,7 @@ void BM_Thumbnails(benchmark::State& state) {
         for (auto& th : pool) th.join();
         failed += errors;
     }
-    struct rusage ru {};
+    struct rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
     state.counters["pictures_per_second"] =
         benchmark::Counter(static_cast<double>(pictures.size() * state.iterations()), benchmark::Counter::kIsRate);
@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     }
     std::sort(pictures.begin(), pictures.end());
     std::fprintf(stderr, "%zu pictures, %d threads\n", pictures.size(), threads);
-    benchmark::RegisterBenchmark("Thumbnails", BM_Thumbnails)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Thumbnails", BM_Thumbnails)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }

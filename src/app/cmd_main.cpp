@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/dispatcher.hpp"
+#include "app/setup.hpp"
+#include "app/startup.hpp"
 #include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
-#include "render/render_state.hpp"
-#include "app/setup.hpp"
-#include "app/startup.hpp"
 #include "platform/headless_host.hpp"
+#include "render/render_state.hpp"
 
 using namespace lumarro;
 

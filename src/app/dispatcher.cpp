@@ -1,9 +1,9 @@
 #include "app/dispatcher.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <fmt/format.h>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -103,8 +103,8 @@ void Dispatcher::run(size_t index, Request& request, uint64_t sequence) {
     }
     auto ctx = std::make_shared<CommandContext>(request.name, std::move(request.payload), host_, render_, sequence);
     try {
-        auto result = command_table()[index].flags & kCancellableByJobTag ? run_cancellable(handler, ctx)
-                                                                          : handler(*ctx);
+        auto result =
+            command_table()[index].flags & kCancellableByJobTag ? run_cancellable(handler, ctx) : handler(*ctx);
         if (result)
             request.responder.resolve(*result);
         else
@@ -143,4 +143,3 @@ void Dispatcher::handle(Request request) {
 }
 
 }  // namespace lumarro
-

@@ -4,9 +4,9 @@
 
 #include <exception>
 
+#include "app/startup.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
-#include "app/startup.hpp"
 #include "platform/embedded_assets.hpp"
 #include "platform/process.hpp"
 

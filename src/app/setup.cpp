@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/utf8.hpp"
+#include "fonts/font_scan.hpp"
 #include "library/library_move.hpp"
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
-#include "core/utf8.hpp"
-#include "fonts/font_scan.hpp"
 #include "sfx/library.hpp"
 
 namespace fs = std::filesystem;

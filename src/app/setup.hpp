@@ -2,8 +2,8 @@
 // The setup hook: runs once when the application's event loop is ready,
 // before the first command is served.
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

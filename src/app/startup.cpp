@@ -3,21 +3,21 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <fmt/format.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <fmt/format.h>
 #include <thread>
 
 #include "app/dispatcher.hpp"
+#include "app/setup.hpp"
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
-#include "render/render_state.hpp"
-#include "app/setup.hpp"
 #include "platform/process.hpp"
 #include "platform/window_host.hpp"
+#include "render/render_state.hpp"
 
 namespace lumarro {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "platform/embedded_assets.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -406,8 +406,7 @@ std::string build_ass_captions(const render::RenderRequest& req, const CaptionMe
         // right-to-left layout too, so its pieces follow each other there.
         joined.clear();
         for (size_t k = 0; k < cg.plain.size(); ++k) {
-            cg.plain[k] =
-                escaped_fitting_word(text::single_line(text::trim(g.words[k].word)), s.widths, s.max_width);
+            cg.plain[k] = escaped_fitting_word(text::single_line(text::trim(g.words[k].word)), s.widths, s.max_width);
             if (k) joined += ' ';
             joined += cg.plain[k];
         }

@@ -54,8 +54,7 @@ std::string forward_slashes(std::string_view path) {
 }
 
 uint64_t now_unix_micros() {
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     return us < 0 ? 0 : static_cast<uint64_t>(us);
 }

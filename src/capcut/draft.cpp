@@ -53,16 +53,16 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
         if (!scene.visual_path || scene.visual_path->empty()) {
             ++no_picture;
             if (black_picture)
-                video_item(video_counter, seed, m, main, *black_picture, "image",
-                           probe_of(probes, *black_picture, req), t, d, 0);
+                video_item(video_counter, seed, m, main, *black_picture, "image", probe_of(probes, *black_picture, req),
+                           t, d, 0);
             else
                 ++gaps;
         } else {
             const std::string& path = *scene.visual_path;
             MediaProbe probe = probe_of(probes, path, req);
             bool clip = scene.visual_kind == "video";
-            Pieces pieces = repeat_pieces(ms_to_us(scene.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0, d,
-                                          scene.hold_last);
+            Pieces pieces =
+                repeat_pieces(ms_to_us(scene.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0, d, scene.hold_last);
             uint64_t u = t;
             for (const Piece& p : pieces.pieces) {
                 video_item(video_counter, seed, m, main, path, clip ? "video" : "image", probe, u, p.duration,
@@ -87,15 +87,17 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
     out.picture_end = t;
     out.tracks.push_back(track_json(stable_uuid(seed, "track", 0), "video", std::move(main)));
     if (no_picture > 0)
-        out.notes.push_back(fmt::format("{} shot(s) had no picture yet and are black in the draft. Their timing is "
-                                        "still correct, so generating them and re-exporting will drop them "
-                                        "straight in.",
-                                        no_picture));
+        out.notes.push_back(
+            fmt::format("{} shot(s) had no picture yet and are black in the draft. Their timing is "
+                        "still correct, so generating them and re-exporting will drop them "
+                        "straight in.",
+                        no_picture));
     if (gaps > 0)
-        out.notes.push_back(fmt::format("{} gap(s) in the picture could not be filled. CapCut closes gaps on its "
-                                        "main track, so the picture after them may drift out of step with the "
-                                        "voice.",
-                                        gaps));
+        out.notes.push_back(
+            fmt::format("{} gap(s) in the picture could not be filled. CapCut closes gaps on its "
+                        "main track, so the picture after them may drift out of step with the "
+                        "voice.",
+                        gaps));
 
     // Overlay track.
     if (!req.overlays.empty()) {
@@ -138,13 +140,14 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
         audio_item(audio_counter, seed, m, voice,
                    Sound{n.path, 0, picture_ms, n.source_in_ms, n.volume, 0, 0, false, 2}, probes);
         if (!n.gains.empty())
-            out.notes.push_back("Per-scene narration levels are not carried over \u2014 the voice track is exported "
-                                "at one level.");
+            out.notes.push_back(
+                "Per-scene narration levels are not carried over \u2014 the voice track is exported "
+                "at one level.");
     } else {
         for (const auto& c : req.narration_clips)
             audio_item(audio_counter, seed, m, voice,
-                       Sound{c.path, c.start_ms, rest_of_file(probes, c.path, c.source_in_ms), c.source_in_ms,
-                             c.volume, 0, 0, false, 2},
+                       Sound{c.path, c.start_ms, rest_of_file(probes, c.path, c.source_in_ms), c.source_in_ms, c.volume,
+                             0, 0, false, 2},
                        probes);
     }
     close_track(voice);
@@ -164,13 +167,13 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
                 ++missing_sfx;
                 continue;
             }
-            uint64_t length = cue.duration_ms ? *cue.duration_ms
-                                              : rest_of_file(probes, found->second, cue.source_in_ms);
+            uint64_t length =
+                cue.duration_ms ? *cue.duration_ms : rest_of_file(probes, found->second, cue.source_in_ms);
             double volume = static_cast<double>(cue.gain) * req.sfx->volume;
-            audio_item(audio_counter, seed, m, effects,
-                       Sound{found->second, cue.start_ms, length, cue.source_in_ms, volume, 0, cue.fade_out_ms, false,
-                             r},
-                       probes);
+            audio_item(
+                audio_counter, seed, m, effects,
+                Sound{found->second, cue.start_ms, length, cue.source_in_ms, volume, 0, cue.fade_out_ms, false, r},
+                probes);
         }
         if (missing_sfx > 0)
             out.notes.push_back(fmt::format("{} sound effect(s) could not be found in the library.", missing_sfx));
@@ -180,10 +183,10 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
     if (!req.audio_clips.empty()) {
         std::vector<Doc> clips;
         for (const auto& c : req.audio_clips)
-            audio_item(audio_counter, seed, m, clips,
-                       Sound{c.path, c.start_ms, c.duration_ms, c.source_in_ms, c.volume, c.fade_ms, c.fade_ms,
-                             c.repeat, r},
-                       probes);
+            audio_item(
+                audio_counter, seed, m, clips,
+                Sound{c.path, c.start_ms, c.duration_ms, c.source_in_ms, c.volume, c.fade_ms, c.fade_ms, c.repeat, r},
+                probes);
         close_track(clips);
     }
 
@@ -191,11 +194,12 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
         out.tracks.push_back(track_json(stable_uuid(seed, "track", 100 + k), "audio", std::move(sound_tracks[k])));
 
     if (req.caption.enabled)
-        out.notes.push_back("Captions are not written into the draft \u2014 CapCut cannot reproduce the word-level "
-                            "highlighting. Import the .srt exported beside it and style it there.");
+        out.notes.push_back(
+            "Captions are not written into the draft \u2014 CapCut cannot reproduce the word-level "
+            "highlighting. Import the .srt exported beside it and style it there.");
     if (!req.graphics.empty())
-        out.notes.push_back(fmt::format("{} text/shape layer(s) were left out; add them in CapCut.",
-                                        req.graphics.size()));
+        out.notes.push_back(
+            fmt::format("{} text/shape layer(s) were left out; add them in CapCut.", req.graphics.size()));
     return out;
 }
 
@@ -206,10 +210,10 @@ std::string canvas_ratio(uint32_t w, uint32_t h) {
     return "original";
 }
 
-DraftContent build_draft_content(const render::RenderRequest& req, const std::string& seed,
-                                 const MediaProbes& probes, const std::map<std::string, std::string>& sfx_files,
-                                 const std::map<std::string, std::string>& last_frames,
-                                 const CapCutIdentity& identity, const std::optional<std::string>& black_picture) {
+DraftContent build_draft_content(const render::RenderRequest& req, const std::string& seed, const MediaProbes& probes,
+                                 const std::map<std::string, std::string>& sfx_files,
+                                 const std::map<std::string, std::string>& last_frames, const CapCutIdentity& identity,
+                                 const std::optional<std::string>& black_picture) {
     PlacedTimeline placed = place_timeline(req, seed, probes, sfx_files, last_frames, black_picture);
     uint64_t duration = placed.picture_end;
     for (const Doc& track : placed.tracks)
@@ -231,8 +235,8 @@ DraftContent build_draft_content(const render::RenderRequest& req, const std::st
     for (const char* k : {"adjust_max_index", "combination_max_index", "extract_audio_last_index",
                           "original_sound_last_index", "record_audio_last_index", "sticker_max_index"})
         config[k] = 1;
-    for (const char* k : {"attachment_info", "lyrics_taskinfo", "multi_language_list", "subtitle_taskinfo",
-                          "system_font_list"})
+    for (const char* k :
+         {"attachment_info", "lyrics_taskinfo", "multi_language_list", "subtitle_taskinfo", "system_font_list"})
         config[k] = Doc::array();
     for (const char* k : {"export_range", "subtitle_keywords_config", "zoom_info_params"}) config[k] = nullptr;
     for (const char* k : {"lyrics_recognition_id", "subtitle_recognition_id"}) config[k] = "";
@@ -259,10 +263,9 @@ DraftContent build_draft_content(const render::RenderRequest& req, const std::st
         assistant[k] = Doc::array();
     for (const char* k :
          {"auto_adjust", "auto_adjust_fixed", "auto_caption", "caption_opt", "color_correction",
-          "color_correction_fixed", "enhance_quality", "enhance_quality_fixed", "enhande_voice",
-          "enhande_voice_fixed", "eye_correction", "fixed_rec_applied", "normalize_loudness",
-          "normalize_loudness_fixed", "retouch", "retouch_fixed", "smart_rec_applied", "smooth_slow_motion",
-          "smooth_slow_motion_fixed"})
+          "color_correction_fixed", "enhance_quality", "enhance_quality_fixed", "enhande_voice", "enhande_voice_fixed",
+          "eye_correction", "fixed_rec_applied", "normalize_loudness", "normalize_loudness_fixed", "retouch",
+          "retouch_fixed", "smart_rec_applied", "smooth_slow_motion", "smooth_slow_motion_fixed"})
         assistant[k] = false;
     assistant["auto_adjust_fixed_value"] = 50.0;
     assistant["color_correction_fixed_value"] = 50.0;
@@ -328,10 +331,10 @@ Doc draft_fields(const std::string& draft_dir, const std::string& drafts_dir, co
                           "draft_is_ai_shorts", "draft_is_cloud_temp_draft", "draft_is_infinite_canvas_draft",
                           "draft_is_invisible", "draft_is_pippit_draft", "draft_is_web_article_video"})
         o[k] = false;
-    for (const char* k : {"draft_cloud_purchase_info", "draft_cloud_template_id", "draft_cloud_tutorial_info",
-                          "draft_cloud_videocut_purchase_info", "draft_new_version", "draft_type",
-                          "draft_web_article_video_enter_from", "pippit_avatar_url", "pippit_extra_info",
-                          "pippit_id", "pippit_user_name", "tm_draft_cloud_completed"})
+    for (const char* k :
+         {"draft_cloud_purchase_info", "draft_cloud_template_id", "draft_cloud_tutorial_info",
+          "draft_cloud_videocut_purchase_info", "draft_new_version", "draft_type", "draft_web_article_video_enter_from",
+          "pippit_avatar_url", "pippit_extra_info", "pippit_id", "pippit_user_name", "tm_draft_cloud_completed"})
         o[k] = "";
     o["draft_fold_path"] = forward_slashes(draft_dir);
     o["draft_id"] = draft_id;

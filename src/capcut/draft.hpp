@@ -51,10 +51,10 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
                               const std::map<std::string, std::string>& last_frames,
                               const std::optional<std::string>& black_picture);
 
-DraftContent build_draft_content(const render::RenderRequest& req, const std::string& seed,
-                                 const MediaProbes& probes, const std::map<std::string, std::string>& sfx_files,
-                                 const std::map<std::string, std::string>& last_frames,
-                                 const CapCutIdentity& identity, const std::optional<std::string>& black_picture);
+DraftContent build_draft_content(const render::RenderRequest& req, const std::string& seed, const MediaProbes& probes,
+                                 const std::map<std::string, std::string>& sfx_files,
+                                 const std::map<std::string, std::string>& last_frames, const CapCutIdentity& identity,
+                                 const std::optional<std::string>& black_picture);
 
 // "9:16", "16:9", "1:1" or "original".
 std::string canvas_ratio(uint32_t width, uint32_t height);

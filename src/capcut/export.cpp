@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vips/vips8>
 
+#include "capcut/installed.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "capcut/installed.hpp"
-#include "platform/ffmpeg.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/vips.hpp"
 #include "sfx/library.hpp"
 #include "subtitles/srt.hpp"
@@ -74,8 +74,8 @@ std::optional<std::pair<uint32_t, uint32_t>> picture_size(const fs::path& file) 
     }
     if (!known || !platform::ensure_vips()) return std::nullopt;
     try {
-        auto img = vips::VImage::new_from_file(file.c_str(),
-                                               vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        auto img =
+            vips::VImage::new_from_file(file.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         return std::pair{static_cast<uint32_t>(img.width()), static_cast<uint32_t>(img.height())};
     } catch (const std::exception& e) {
         platform::vips_failure_text(e);
@@ -302,9 +302,8 @@ Result<PreparedMedia> prepare_draft_media(Host& host, RenderRequest req, bool co
         if (out.last_frames.contains(clip)) continue;
         auto probe = out.probes.find(clip);
         if (probe == out.probes.end() || probe->second.duration_ms == 0) continue;
-        uint64_t remaining = probe->second.duration_ms > scene.source_in_ms
-                                 ? probe->second.duration_ms - scene.source_in_ms
-                                 : 0;
+        uint64_t remaining =
+            probe->second.duration_ms > scene.source_in_ms ? probe->second.duration_ms - scene.source_in_ms : 0;
         if (remaining >= scene.duration_ms) continue;
         std::string stem = fs::path(clip).stem().string();
         if (stem.empty()) stem = "clip";
@@ -342,8 +341,8 @@ Result<PreparedMedia> prepare_draft_media(Host& host, RenderRequest req, bool co
 }
 
 bool register_in_project_list(const fs::path& drafts_dir, const std::string& draft_dir,
-                              const std::string& drafts_dir_text, const std::string& name,
-                              const std::string& draft_id, uint64_t duration, std::vector<std::string>& notes) {
+                              const std::string& drafts_dir_text, const std::string& name, const std::string& draft_id,
+                              uint64_t duration, std::vector<std::string>& notes) {
     fs::path list_path = drafts_dir / "root_meta_info.json";
     auto attempt = [&]() -> Status {
         Doc list;
@@ -390,9 +389,10 @@ bool register_in_project_list(const fs::path& drafts_dir, const std::string& dra
     };
     auto done = attempt();
     if (done) return true;
-    notes.push_back(fmt::format("The draft was written but could not be added to CapCut's project list ({}). "
-                                "Close CapCut and export again.",
-                                done.error()));
+    notes.push_back(
+        fmt::format("The draft was written but could not be added to CapCut's project list ({}). "
+                    "Close CapCut and export again.",
+                    done.error()));
     return false;
 }
 
@@ -414,9 +414,8 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
     }
     PreparedMedia media = LUM_TRY(prepare_draft_media(host, std::move(req.request), req.copy_media, draft_dir));
     capcut::CapCutIdentity identity = capcut::capcut_identity(*drafts_dir);
-    capcut::DraftContent content =
-        capcut::build_draft_content(media.request, req.project_id, media.probes, media.sfx_files, media.last_frames,
-                                    identity, media.black_picture);
+    capcut::DraftContent content = capcut::build_draft_content(
+        media.request, req.project_id, media.probes, media.sfx_files, media.last_frames, identity, media.black_picture);
     std::string folder_text = path_text(draft_dir);
     std::string drafts_text = path_text(*drafts_dir);
 
@@ -432,8 +431,8 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
     }
 
     std::vector<std::string> notes = std::move(content.notes);
-    bool registered = register_in_project_list(*drafts_dir, folder_text, drafts_text, name, draft_id,
-                                               content.duration, notes);
+    bool registered =
+        register_in_project_list(*drafts_dir, folder_text, drafts_text, name, draft_id, content.duration, notes);
 
     const auto& scenes = req.subtitle_scenes ? *req.subtitle_scenes : media.request.scenes;
     std::string srt = subtitles::build_srt(scenes);

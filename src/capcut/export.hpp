@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "capcut/draft.hpp"
 #include "core/result.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
 #include "platform/host.hpp"
-#include "capcut/draft.hpp"
 #include "render/request.hpp"
 
 namespace lumarro {
@@ -60,8 +60,8 @@ void push_unique_path(std::vector<std::string>& list, const std::string& path);
 // Puts the draft into CapCut's project list; on failure appends one note and
 // answers false.
 bool register_in_project_list(const std::filesystem::path& drafts_dir, const std::string& draft_dir,
-                              const std::string& drafts_dir_text, const std::string& name,
-                              const std::string& draft_id, uint64_t duration, std::vector<std::string>& notes);
+                              const std::string& drafts_dir_text, const std::string& name, const std::string& draft_id,
+                              uint64_t duration, std::vector<std::string>& notes);
 
 Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req);
 

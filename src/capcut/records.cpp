@@ -32,19 +32,19 @@ Doc id_list(std::vector<std::string> ids) {
 
 // The keys that picture/clip and sound segments share.
 Doc segment_common(const std::string& id, const std::string& material_id, std::vector<std::string> extra_refs,
-                   uint64_t target_start, uint64_t target_duration, uint64_t source_start,
-                   uint64_t source_duration, uint64_t track_render_index) {
+                   uint64_t target_start, uint64_t target_duration, uint64_t source_start, uint64_t source_duration,
+                   uint64_t track_render_index) {
     Doc o = Doc::object();
     put(o, {"caption_info", "lyric_keyframes"}, kNull);
-    put(o, {"cartoon", "enable_adjust_mask", "enable_color_adjust_pro", "enable_color_correct_adjust",
-            "enable_color_match_adjust", "enable_hsl", "enable_mask_shadow", "enable_mask_stroke",
-            "enable_smart_color_adjust", "intensifies_audio", "is_loop", "is_placeholder", "is_tone_modify",
-            "reverse"},
+    put(o,
+        {"cartoon", "enable_adjust_mask", "enable_color_adjust_pro", "enable_color_correct_adjust",
+         "enable_color_match_adjust", "enable_hsl", "enable_mask_shadow", "enable_mask_stroke",
+         "enable_smart_color_adjust", "intensifies_audio", "is_loop", "is_placeholder", "is_tone_modify", "reverse"},
         kFalse);
-    put(o, {"enable_color_curves", "enable_color_wheels", "enable_hsl_curves", "enable_video_mask", "visible"},
-        kTrue);
-    put(o, {"color_correct_alg_result", "desc", "digital_human_template_group_id", "group_id", "raw_segment_id",
-            "template_id"},
+    put(o, {"enable_color_curves", "enable_color_wheels", "enable_hsl_curves", "enable_video_mask", "visible"}, kTrue);
+    put(o,
+        {"color_correct_alg_result", "desc", "digital_human_template_group_id", "group_id", "raw_segment_id",
+         "template_id"},
         kEmpty);
     o["common_keyframes"] = empty_array();
     o["keyframe_refs"] = empty_array();
@@ -87,9 +87,8 @@ Doc track_json(const std::string& id, const std::string& type, std::vector<Doc> 
 }
 
 Doc video_segment_json(const std::string& id, const std::string& material_id, std::vector<std::string> extra_refs,
-                       uint64_t target_start, uint64_t target_duration, uint64_t source_start,
-                       uint64_t source_duration, uint64_t render_index, uint64_t track_render_index,
-                       std::optional<Placement> placement) {
+                       uint64_t target_start, uint64_t target_duration, uint64_t source_start, uint64_t source_duration,
+                       uint64_t render_index, uint64_t track_render_index, std::optional<Placement> placement) {
     Doc o = segment_common(id, material_id, std::move(extra_refs), target_start, target_duration, source_start,
                            source_duration, track_render_index);
     double tx = 0.0, ty = 0.0, scale = 1.0, alpha = 1.0;
@@ -118,8 +117,8 @@ Doc video_segment_json(const std::string& id, const std::string& material_id, st
 }
 
 Doc audio_segment_json(const std::string& id, const std::string& material_id, std::vector<std::string> extra_refs,
-                       uint64_t target_start, uint64_t target_duration, uint64_t source_start,
-                       uint64_t source_duration, double volume, uint64_t track_render_index) {
+                       uint64_t target_start, uint64_t target_duration, uint64_t source_start, uint64_t source_duration,
+                       double volume, uint64_t track_render_index) {
     Doc o = segment_common(id, material_id, std::move(extra_refs), target_start, target_duration, source_start,
                            source_duration, track_render_index);
     put(o, {"clip", "hdr_settings", "uniform_scale"}, kNull);
@@ -216,15 +215,51 @@ Doc materials_json(DraftMaterials m) {
     list("vocal_separations", m.vocal_separations);
     list("beats", m.beats);
     list("audio_fades", m.audio_fades);
-    for (const char* k :
-         {"ai_text_effects", "ai_translates", "audio_balances", "audio_effects", "audio_pannings",
-          "audio_pitch_shifts", "audio_track_indexes", "chromas", "color_curves", "common_mask",
-          "digital_human_model_dressing", "digital_humans", "drafts", "effects", "flowers", "green_screens",
-          "handwrites", "hsl", "hsl_curves", "images", "log_color_wheels", "loudnesses", "manual_beautys",
-          "manual_deformations", "material_animations", "multi_language_refs", "placeholders", "plugin_effects",
-          "primary_color_wheels", "realtime_denoises", "shapes", "smart_crops", "smart_relights", "stickers",
-          "tail_leaders", "text_templates", "texts", "time_marks", "transitions", "video_effects",
-          "video_radius", "video_shadows", "video_strokes", "video_trackings", "vocal_beautifys"})
+    for (const char* k : {"ai_text_effects",
+                          "ai_translates",
+                          "audio_balances",
+                          "audio_effects",
+                          "audio_pannings",
+                          "audio_pitch_shifts",
+                          "audio_track_indexes",
+                          "chromas",
+                          "color_curves",
+                          "common_mask",
+                          "digital_human_model_dressing",
+                          "digital_humans",
+                          "drafts",
+                          "effects",
+                          "flowers",
+                          "green_screens",
+                          "handwrites",
+                          "hsl",
+                          "hsl_curves",
+                          "images",
+                          "log_color_wheels",
+                          "loudnesses",
+                          "manual_beautys",
+                          "manual_deformations",
+                          "material_animations",
+                          "multi_language_refs",
+                          "placeholders",
+                          "plugin_effects",
+                          "primary_color_wheels",
+                          "realtime_denoises",
+                          "shapes",
+                          "smart_crops",
+                          "smart_relights",
+                          "stickers",
+                          "tail_leaders",
+                          "text_templates",
+                          "texts",
+                          "time_marks",
+                          "transitions",
+                          "video_effects",
+                          "video_radius",
+                          "video_shadows",
+                          "video_strokes",
+                          "video_trackings",
+                          "vocal_beautifys"})
         o[k] = empty_array();
     return o;
 }
@@ -239,20 +274,42 @@ Doc video_material_json(const std::string& id, const std::string& path, std::str
                         const MediaProbe& probe) {
     bool clip = kind == "video";
     Doc o = Doc::object();
-    put(o, {"aigc_history_id", "aigc_item_id", "beauty_body_preset_id", "cartoon_path", "category_id",
-            "formula_id", "intensifies_audio_path", "intensifies_path", "live_photo_cover_path", "local_id",
-            "local_material_from", "local_material_id", "material_id", "material_url", "media_path",
-            "origin_material_id", "picture_set_category_id", "picture_set_category_name", "request_id",
-            "reverse_intensifies_path", "reverse_path", "team_id", "unique_id", "workflow_node_id"},
+    put(o,
+        {"aigc_history_id",
+         "aigc_item_id",
+         "beauty_body_preset_id",
+         "cartoon_path",
+         "category_id",
+         "formula_id",
+         "intensifies_audio_path",
+         "intensifies_path",
+         "live_photo_cover_path",
+         "local_id",
+         "local_material_from",
+         "local_material_id",
+         "material_id",
+         "material_url",
+         "media_path",
+         "origin_material_id",
+         "picture_set_category_id",
+         "picture_set_category_name",
+         "request_id",
+         "reverse_intensifies_path",
+         "reverse_path",
+         "team_id",
+         "unique_id",
+         "workflow_node_id"},
         kEmpty);
-    put(o, {"audio_fade", "beauty_body_auto_preset", "content_feature_info", "corner_pin", "freeze",
-            "multi_camera_info", "object_locked", "smart_match_info", "smart_motion"},
+    put(o,
+        {"audio_fade", "beauty_body_auto_preset", "content_feature_info", "corner_pin", "freeze", "multi_camera_info",
+         "object_locked", "smart_match_info", "smart_motion"},
         kNull);
-    put(o, {"beauty_face_auto_preset_infos", "beauty_face_preset_infos", "pre_applied_vip_materials",
-            "surface_trackings"},
+    put(o,
+        {"beauty_face_auto_preset_infos", "beauty_face_preset_infos", "pre_applied_vip_materials", "surface_trackings"},
         empty_array());
-    put(o, {"has_sound_separated", "is_ai_generate_content", "is_copyright", "is_set_beauty_mode",
-            "is_text_edit_overdub", "is_unified_beauty_mode"},
+    put(o,
+        {"has_sound_separated", "is_ai_generate_content", "is_copyright", "is_set_beauty_mode", "is_text_edit_overdub",
+         "is_unified_beauty_mode"},
         kFalse);
     o["aigc_type"] = "none";
     Doc preset = Doc::object();
@@ -290,12 +347,14 @@ Doc video_material_json(const std::string& id, const std::string& path, std::str
     o["stable"] = stable;
     o["type"] = clip ? "video" : "photo";
     Doc algo = Doc::object();
-    put(algo, {"ai_background_configs", "ai_in_painting_config", "aigc_generate_list", "algorithms",
-               "gameplay_configs", "skip_algorithm_index"},
+    put(algo,
+        {"ai_background_configs", "ai_in_painting_config", "aigc_generate_list", "algorithms", "gameplay_configs",
+         "skip_algorithm_index"},
         empty_array());
-    put(algo, {"ai_expression_driven", "ai_motion_driven", "aigc_generate", "complement_frame_config", "deflicker",
-               "image_interpretation", "motion_blur_config", "mouth_shape_driver", "noise_reduction",
-               "quality_enhance", "smart_complement_frame", "super_resolution", "time_range"},
+    put(algo,
+        {"ai_expression_driven", "ai_motion_driven", "aigc_generate", "complement_frame_config", "deflicker",
+         "image_interpretation", "motion_blur_config", "mouth_shape_driver", "noise_reduction", "quality_enhance",
+         "smart_complement_frame", "super_resolution", "time_range"},
         kNull);
     algo["path"] = "";
     Doc story = Doc::object();
@@ -317,14 +376,48 @@ Doc video_material_json(const std::string& id, const std::string& path, std::str
 
 Doc audio_material_json(const std::string& id, const std::string& path, uint64_t probed_ms) {
     Doc o = Doc::object();
-    put(o, {"ai_music_enter_from", "aigc_history_id", "aigc_item_id", "category_id", "cloned_model_type",
-            "effect_id", "formula_id", "intensifies_path", "local_material_id", "mock_tone_speaker",
-            "moyin_emotion", "music_id", "music_source", "pgc_id", "pgc_name", "query", "request_id",
-            "resource_id", "search_id", "sound_separate_type", "source_from", "team_id", "text_id",
-            "third_resource_id", "tone_category_id", "tone_category_name", "tone_effect_id", "tone_effect_name",
-            "tone_emotion_name_key", "tone_emotion_role", "tone_emotion_selection", "tone_emotion_style",
-            "tone_platform", "tone_second_category_id", "tone_second_category_name", "tone_speaker", "tone_type",
-            "tts_generate_scene", "tts_task_id", "unique_id", "video_id"},
+    put(o,
+        {"ai_music_enter_from",
+         "aigc_history_id",
+         "aigc_item_id",
+         "category_id",
+         "cloned_model_type",
+         "effect_id",
+         "formula_id",
+         "intensifies_path",
+         "local_material_id",
+         "mock_tone_speaker",
+         "moyin_emotion",
+         "music_id",
+         "music_source",
+         "pgc_id",
+         "pgc_name",
+         "query",
+         "request_id",
+         "resource_id",
+         "search_id",
+         "sound_separate_type",
+         "source_from",
+         "team_id",
+         "text_id",
+         "third_resource_id",
+         "tone_category_id",
+         "tone_category_name",
+         "tone_effect_id",
+         "tone_effect_name",
+         "tone_emotion_name_key",
+         "tone_emotion_role",
+         "tone_emotion_selection",
+         "tone_emotion_style",
+         "tone_platform",
+         "tone_second_category_id",
+         "tone_second_category_name",
+         "tone_speaker",
+         "tone_type",
+         "tts_generate_scene",
+         "tts_task_id",
+         "unique_id",
+         "video_id"},
         kEmpty);
     put(o, {"ai_music_generate_scene", "ai_music_type", "app_id", "lyric_type", "source_platform"}, Doc(0));
     put(o, {"is_ai_clone_tone", "is_ai_clone_tone_post", "is_text_edit_overdub", "is_ugc"}, kFalse);

@@ -40,12 +40,11 @@ struct Placement {
 
 Doc track_json(const std::string& id, const std::string& type, std::vector<Doc> segments);
 Doc video_segment_json(const std::string& id, const std::string& material_id, std::vector<std::string> extra_refs,
-                       uint64_t target_start, uint64_t target_duration, uint64_t source_start,
-                       uint64_t source_duration, uint64_t render_index, uint64_t track_render_index,
-                       std::optional<Placement> placement);
+                       uint64_t target_start, uint64_t target_duration, uint64_t source_start, uint64_t source_duration,
+                       uint64_t render_index, uint64_t track_render_index, std::optional<Placement> placement);
 Doc audio_segment_json(const std::string& id, const std::string& material_id, std::vector<std::string> extra_refs,
-                       uint64_t target_start, uint64_t target_duration, uint64_t source_start,
-                       uint64_t source_duration, double volume, uint64_t track_render_index);
+                       uint64_t target_start, uint64_t target_duration, uint64_t source_start, uint64_t source_duration,
+                       double volume, uint64_t track_render_index);
 
 Doc speed_json(const std::string& id);
 Doc placeholder_info_json(const std::string& id);
@@ -59,8 +58,7 @@ Doc materials_json(DraftMaterials m);
 // The text after the last "/" once backslashes are "/".
 std::string file_name_of_path(std::string_view path);
 // kind "video" is a clip, anything else a still picture.
-Doc video_material_json(const std::string& id, const std::string& path, std::string_view kind,
-                        const MediaProbe& probe);
+Doc video_material_json(const std::string& id, const std::string& path, std::string_view kind, const MediaProbe& probe);
 Doc audio_material_json(const std::string& id, const std::string& path, uint64_t probed_ms);
 
 struct Piece {

@@ -11,7 +11,8 @@ std::string CommandContext::invalid_args(std::string_view key, std::string_view 
 Result<const json::Value*> CommandContext::lookup(std::string_view key, bool required) const {
     if (std::holds_alternative<RawBody>(payload_)) {
         return fail(invalid_args(
-            key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", name_, key)));
+            key,
+            fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", name_, key)));
     }
     const json::Value& args = std::get<json::Value>(payload_);
     const json::Value* v = args.find(key);

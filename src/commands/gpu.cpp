@@ -8,8 +8,8 @@ namespace lumarro::commands {
 Result<json::Out> gpu_status(CommandContext& c) {
     const bool refresh = LUM_TRY(c.arg<bool>("refresh"));
     auto machine = gpu::system_encoder_machine(c.host());
-    auto choice = LUM_TRY(run_blocking(
-        [&]() -> Result<gpu::EncoderChoice> { return gpu::choose_encoder(machine, refresh); }));
+    auto choice =
+        LUM_TRY(run_blocking([&]() -> Result<gpu::EncoderChoice> { return gpu::choose_encoder(machine, refresh); }));
     return gpu::to_json(choice.status);
 }
 

@@ -12,8 +12,8 @@
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "library/visual_files.hpp"
 #include "library/paths.hpp"
+#include "library/visual_files.hpp"
 #include "platform/process.hpp"
 #include "render/job.hpp"
 #include "render/preflight.hpp"
@@ -91,9 +91,8 @@ Result<json::Out> render_video(CommandContext& c) {
     auto req = LUM_TRY(c.arg<render::RenderRequest>("req"));
     std::unique_lock running(g_render_running, std::try_to_lock);
     if (!running.owns_lock()) return fail("A video is already rendering. Wait for it to finish or cancel it.");
-    auto out = LUM_TRY(run_blocking([&]() -> Result<std::string> {
-        return render::run_render_job(c.host(), req, c.render_state());
-    }));
+    auto out = LUM_TRY(
+        run_blocking([&]() -> Result<std::string> { return render::run_render_job(c.host(), req, c.render_state()); }));
     return json::Out(out);
 }
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "providers/stock/sources.hpp"
 #include "providers/stock/hit.hpp"
 #include "providers/stock/pick.hpp"
 #include "providers/stock/search.hpp"
+#include "providers/stock/sources.hpp"
 
 namespace lumarro::commands {
 

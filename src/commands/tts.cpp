@@ -19,9 +19,7 @@ Result<json::Out> tts_synthesize(CommandContext& c) {
     return out;
 }
 
-Result<json::Out> tts_list_voices(CommandContext&) {
-    return speech::voices_json(LUM_TRY(speech::sidecar_voices()));
-}
+Result<json::Out> tts_list_voices(CommandContext&) { return speech::voices_json(LUM_TRY(speech::sidecar_voices())); }
 
 Result<json::Out> tts_provider_voices(CommandContext& c) {
     auto provider = LUM_TRY(c.arg<std::string>("provider"));

@@ -2,6 +2,10 @@
 
 #include "core/utf8.hpp"
 
+#include <spdlog/details/log_msg.h>
+#include <spdlog/formatter.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -9,10 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <spdlog/details/log_msg.h>
-#include <spdlog/formatter.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,22 +23,32 @@ namespace {
 
 const char* level_name(Level l) {
     switch (l) {
-        case Level::Error: return "ERROR";
-        case Level::Warn: return "WARN";
-        case Level::Info: return "INFO";
-        case Level::Debug: return "DEBUG";
-        case Level::Trace: return "TRACE";
+        case Level::Error:
+            return "ERROR";
+        case Level::Warn:
+            return "WARN";
+        case Level::Info:
+            return "INFO";
+        case Level::Debug:
+            return "DEBUG";
+        case Level::Trace:
+            return "TRACE";
     }
     return "INFO";
 }
 
 spdlog::level::level_enum to_spd(Level l) {
     switch (l) {
-        case Level::Error: return spdlog::level::err;
-        case Level::Warn: return spdlog::level::warn;
-        case Level::Info: return spdlog::level::info;
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Trace: return spdlog::level::trace;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Trace:
+            return spdlog::level::trace;
     }
     return spdlog::level::info;
 }
@@ -46,11 +56,16 @@ spdlog::level::level_enum to_spd(Level l) {
 Level from_spd(spdlog::level::level_enum l) {
     switch (l) {
         case spdlog::level::err:
-        case spdlog::level::critical: return Level::Error;
-        case spdlog::level::warn: return Level::Warn;
-        case spdlog::level::debug: return Level::Debug;
-        case spdlog::level::trace: return Level::Trace;
-        default: return Level::Info;
+        case spdlog::level::critical:
+            return Level::Error;
+        case spdlog::level::warn:
+            return Level::Warn;
+        case spdlog::level::debug:
+            return Level::Debug;
+        case spdlog::level::trace:
+            return Level::Trace;
+        default:
+            return Level::Info;
     }
 }
 
@@ -64,9 +79,9 @@ std::tm utc(std::chrono::system_clock::time_point t) {
 class LineFormatter final : public spdlog::formatter {
 public:
     void format(const spdlog::details::log_msg& msg, spdlog::memory_buf_t& dest) override {
-        std::string line = format_line(msg.time, from_spd(msg.level),
-                                       std::string_view(msg.logger_name.data(), msg.logger_name.size()),
-                                       std::string_view(msg.payload.data(), msg.payload.size()));
+        std::string line =
+            format_line(msg.time, from_spd(msg.level), std::string_view(msg.logger_name.data(), msg.logger_name.size()),
+                        std::string_view(msg.payload.data(), msg.payload.size()));
         dest.append(line.data(), line.data() + line.size());
     }
     std::unique_ptr<spdlog::formatter> clone() const override { return std::make_unique<LineFormatter>(); }
@@ -115,7 +130,8 @@ public:
 private:
     Status open_file() {
         file_ = std::fopen(path().c_str(), "ab");
-        if (!file_) return fail(fmt::format("failed to open the log file {}: {}", path().string(), std::strerror(errno)));
+        if (!file_)
+            return fail(fmt::format("failed to open the log file {}: {}", path().string(), std::strerror(errno)));
         std::error_code ec;
         auto sz = fs::file_size(path(), ec);
         size_ = ec ? 0 : sz;
@@ -132,9 +148,8 @@ private:
                 out.push_back(it->path());
         }
         // Oldest first: the stamps sort as text.
-        std::sort(out.begin(), out.end(), [&](const fs::path& a, const fs::path& b) {
-            return a.filename().string() < b.filename().string();
-        });
+        std::sort(out.begin(), out.end(),
+                  [&](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
         return out;
     }
 

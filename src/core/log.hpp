@@ -4,10 +4,10 @@
 // to the rotating log file, as lines "[YYYY-MM-DD][HH:MM:SS][target][LEVEL] message"
 // stamped in UTC. Records below Info are dropped everywhere.
 
+#include <fmt/format.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fmt/format.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,11 +21,11 @@ enum class Level { Error = 0, Warn = 1, Info = 2, Debug = 3, Trace = 4 };
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 struct Config {
-    std::filesystem::path dir;          // created with its parents
-    std::string product = "Lumarro";    // names the file: Lumarro.log
-    uint64_t size_limit = 5'242'880;    // rotate before the file would pass this
+    std::filesystem::path dir;        // created with its parents
+    std::string product = "Lumarro";  // names the file: Lumarro.log
+    uint64_t size_limit = 5'242'880;  // rotate before the file would pass this
     bool to_stdout = true;
-    Clock clock;                        // defaults to the system clock
+    Clock clock;  // defaults to the system clock
 };
 
 // Starts logging: creates the folder, opens the log file for appending

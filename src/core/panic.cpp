@@ -2,9 +2,9 @@
 
 #include <cxxabi.h>
 #define BOOST_STACKTRACE_LINK
-#include <boost/stacktrace/frame.hpp>
 #include <execinfo.h>
 #include <fmt/format.h>
+#include <boost/stacktrace/frame.hpp>
 
 #include <cstdio>
 #include <cstdlib>

@@ -21,18 +21,16 @@ inline std::unexpected<std::string> fail(std::string message) {
 
 // Evaluates a Result expression; on failure returns its error from the
 // enclosing function, otherwise yields the value (GCC statement expression).
-#define LUM_TRY(expr)                                                  \
-    ({                                                                 \
-        auto&& lum_try_result_ = (expr);                               \
-        if (!lum_try_result_)                                          \
-            return ::std::unexpected(std::move(lum_try_result_).error()); \
-        std::move(*lum_try_result_);                                   \
+#define LUM_TRY(expr)                                                                       \
+    ({                                                                                      \
+        auto&& lum_try_result_ = (expr);                                                    \
+        if (!lum_try_result_) return ::std::unexpected(std::move(lum_try_result_).error()); \
+        std::move(*lum_try_result_);                                                        \
     })
 
 // Same for Status (no value).
-#define LUM_CHECK(expr)                                                \
-    do {                                                               \
-        auto&& lum_check_result_ = (expr);                             \
-        if (!lum_check_result_)                                        \
-            return ::std::unexpected(std::move(lum_check_result_).error()); \
+#define LUM_CHECK(expr)                                                                         \
+    do {                                                                                        \
+        auto&& lum_check_result_ = (expr);                                                      \
+        if (!lum_check_result_) return ::std::unexpected(std::move(lum_check_result_).error()); \
     } while (0)

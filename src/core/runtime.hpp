@@ -4,10 +4,10 @@
 // decoding, child processes), so a task that awaits a blocking job can never
 // starve the pool it runs on. Both pools grow on demand up to a cap.
 
+#include <fmt/format.h>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <fmt/format.h>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -67,7 +67,7 @@ auto run_blocking(F&& f) -> std::invoke_result_t<F> {
         } catch (...) {
             std::string what = report_panic(std::current_exception(), "blocking");
             promise->set_value(R(std::unexpect, fmt::format("background task failed: task panicked with message {}",
-                                                           json_quote_for_panic(what))));
+                                                            json_quote_for_panic(what))));
         }
     });
     return future.get();

@@ -30,5 +30,4 @@ using CxaThrow = void (*)(void*, std::type_info*, void (*)(void*));
     real(obj, type, dest);
     __builtin_unreachable();
 }
-
 }

@@ -1,7 +1,7 @@
 #include "direction/batch_run.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "direction/rules_prompt.hpp"
 #include "direction/template_text.hpp"
@@ -48,8 +48,8 @@ std::optional<std::vector<DirectedScene>> read_answer(const DirectionJob& job, c
             const json::Value* shots = element.find("shots");
             if (shots && shots->is_array()) {
                 for (const auto& item : shots->as_array())
-                    if (auto shot = parse_directed_shot(item, job.request->palette, job.bible.locations,
-                                                        job.bible.characters))
+                    if (auto shot =
+                            parse_directed_shot(item, job.request->palette, job.bible.locations, job.bible.characters))
                         scene.shots.push_back(std::move(*shot));
             }
             if (const json::Value* host = element.find("host")) scene.host = read_host_plan(*host);
@@ -109,7 +109,8 @@ std::expected<RunResult, std::string> direct_sequence_batches(const DirectionJob
     auto slot = [&](size_t position) -> DirectedScene& { return run.scenes[position - range.from]; };
 
     std::deque<std::pair<size_t, size_t>> pending;
-    for (size_t start = range.from; start <= range.to; start += b) pending.emplace_back(start, std::min(b, range.to - start + 1));
+    for (size_t start = range.from; start <= range.to; start += b)
+        pending.emplace_back(start, std::min(b, range.to - start + 1));
 
     // First pass.
     while (!pending.empty()) {
@@ -224,8 +225,9 @@ std::string scene_line(size_t position, const DirectSceneInput& scene) {
     const uint32_t min = scene.minShots == 0 ? 1 : std::min(scene.minShots, max);
     std::string shots = min == max ? fmt::format("{}", max) : fmt::format("{}-{}", min, max);
     std::string editor = scene.note ? fmt::format(", editor: {}", *scene.note) : "";
-    return fmt::format("{}. [{:.1f}s, needs {} shots{}] {}", position + 1, static_cast<double>(scene.durationMs) / 1000.0,
-                       shots, editor, numbered_words(scene.narration, scene.wordMs));
+    return fmt::format("{}. [{:.1f}s, needs {} shots{}] {}", position + 1,
+                       static_cast<double>(scene.durationMs) / 1000.0, shots, editor,
+                       numbered_words(scene.narration, scene.wordMs));
 }
 
 std::string batch_message(const DirectRequest& request, const BibleIds& bible, const std::vector<size_t>& positions,
@@ -236,10 +238,9 @@ std::string batch_message(const DirectRequest& request, const BibleIds& bible, c
             ? ""
             : fill("Just before these scenes, already on screen (continue from it; do not repeat it):\n{}\n\n",
                    {lines_text(context.before)});
-    std::string after = context.after.empty()
-                            ? ""
-                            : fill("Coming up next \u2014 context only, do NOT plan these:\n{}\n\n",
-                                   {lines_text(context.after)});
+    std::string after = context.after.empty() ? ""
+                                              : fill("Coming up next \u2014 context only, do NOT plan these:\n{}\n\n",
+                                                     {lines_text(context.after)});
     bool consecutive = true;
     for (size_t k = 1; k < positions.size(); ++k)
         if (positions[k] != positions[k - 1] + 1) consecutive = false;
@@ -267,9 +268,9 @@ std::string batch_message(const DirectRequest& request, const BibleIds& bible, c
         if (has(palette, kind)) graphics += fill(", \"{}\"?: object", {kind});
     const bool locations = !bible.locations.empty(), characters = !bible.characters.empty();
     std::string_view ids = locations && characters ? ", \"loc\"?: string, \"cast\"?: [string]"
-                           : locations            ? ", \"loc\"?: string"
-                           : characters           ? ", \"cast\"?: [string]"
-                                                  : "";
+                           : locations             ? ", \"loc\"?: string"
+                           : characters            ? ", \"cast\"?: [string]"
+                                                   : "";
     std::string_view host = request.host ? ", \"host\": {\"on\": boolean, \"place\"?: string, \"beats\"?: [{\"s\": "
                                            "number, \"pose\"?: string, \"mood\"?: string}]}"
                                          : "";

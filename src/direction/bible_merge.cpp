@@ -47,7 +47,6 @@ constexpr std::string_view kGraphicsUser =
     "figure worth showing deserves its chart.\n\nReturn ONLY JSON: {\"plan\": [{\"n\": number, \"kind\": "
     "string, \"what\": string}]}";
 
-
 constexpr size_t kGraphicsWindow = 60;
 
 struct BibleEntry {
@@ -94,7 +93,6 @@ std::string id_map_key(std::string_view list, size_t part, std::string_view id) 
     return fill("{}|{}:{}", {list, std::to_string(part), id});
 }
 
-
 json::Out entry_json(const std::string& id, const std::string& name, const std::string& desc) {
     return {{"id", id}, {"name", name}, {"desc", desc}};
 }
@@ -135,7 +133,8 @@ std::string merge_prompt(const std::vector<BiblePart>& parts, const BibleRequest
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string p = std::to_string(i + 1);
         const json::Out& object = parts[i].object;
-        text += fill("Part {} (scenes {}-{}):\n", {p, std::to_string(parts[i].first + 1), std::to_string(parts[i].end)});
+        text +=
+            fill("Part {} (scenes {}-{}):\n", {p, std::to_string(parts[i].first + 1), std::to_string(parts[i].end)});
         for (std::string_view key : {"logline", "tone", "era"}) {
             std::string value = trimmed_or_empty(object, key);
             if (!value.empty()) text += fill("  {}: {}\n", {key, value});
@@ -143,21 +142,24 @@ std::string merge_prompt(const std::vector<BiblePart>& parts, const BibleRequest
         if (const json::Out* look = member(object, "look"); look && look->is_object())
             text += fill("  look: {}\n", {look->dump(-1, ' ', false, json::Out::error_handler_t::replace)});
         for (auto [list, word] : {std::pair{"locations", "location"}, std::pair{"characters", "character"}})
-            for (const auto& e : bible_entries(object, list)) text += fill("  {} {}:{} {}: {}\n", {word, p, e.id, e.name, e.desc});
+            for (const auto& e : bible_entries(object, list))
+                text += fill("  {} {}:{} {}: {}\n", {word, p, e.id, e.name, e.desc});
         std::vector<std::string> motifs;
         if (const json::Out* list = array_member(object, "motifs"))
             for (const auto& m : *list)
                 if (m.is_string())
-                    if (std::string_view t = trim_unicode(m.get_ref<const std::string&>()); !t.empty()) motifs.emplace_back(t);
+                    if (std::string_view t = trim_unicode(m.get_ref<const std::string&>()); !t.empty())
+                        motifs.emplace_back(t);
         if (!motifs.empty()) text += fill("  motifs: {}\n", {join(motifs, "; ")});
     }
     const bool fixed_look = !trim_unicode(request.look).empty();
-    return fill(kMergeUser,
-                {std::to_string(parts.size()), text,
-                 fixed_look ? "" : ", \"look\": {\"palette\": string, \"lighting\": string, \"texture\": string}",
-                 request.characters
-                     ? ", \"characters\": [{\"id\": \"C1\", \"name\": string, \"desc\": string, \"from\": [\"1:C2\", ...]}]"
-                     : ""});
+    return fill(
+        kMergeUser,
+        {std::to_string(parts.size()), text,
+         fixed_look ? "" : ", \"look\": {\"palette\": string, \"lighting\": string, \"texture\": string}",
+         request.characters
+             ? ", \"characters\": [{\"id\": \"C1\", \"name\": string, \"desc\": string, \"from\": [\"1:C2\", ...]}]"
+             : ""});
 }
 
 uint32_t merge_budget(size_t parts) {

@@ -1,7 +1,7 @@
 #include "direction/director.hpp"
 
-#include <condition_variable>
 #include <fmt/format.h>
+#include <condition_variable>
 #include <mutex>
 #include <variant>
 
@@ -32,8 +32,8 @@ struct Answer {
         for (size_t k = 0; k < run.scenes.size(); ++k) slots[range.from + k] = std::move(run.scenes[k]);
         for (size_t p : run.failed) failed[p] = true;
         if (!run.failed.empty() && !first_failure)
-            first_failure = fmt::format("The director could not plan scenes {}-{}", run.failed.front() + 1,
-                                        run.failed.back() + 1);
+            first_failure =
+                fmt::format("The director could not plan scenes {}-{}", run.failed.front() + 1, run.failed.back() + 1);
         stats.add(run.stats);
     }
 };

@@ -20,21 +20,30 @@ struct NumberWord {
 };
 
 constexpr std::array<NumberWord, 19> kOnes = {{
-    {"one", 1},       {"two", 2},        {"three", 3},     {"four", 4},      {"five", 5},
-    {"six", 6},       {"seven", 7},      {"eight", 8},     {"nine", 9},      {"ten", 10},
-    {"eleven", 11},   {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15},
-    {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19},
+    {"one", 1},      {"two", 2},        {"three", 3},     {"four", 4},      {"five", 5},
+    {"six", 6},      {"seven", 7},      {"eight", 8},     {"nine", 9},      {"ten", 10},
+    {"eleven", 11},  {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15},
+    {"sixteen", 16}, {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19},
 }};
 constexpr std::array<NumberWord, 8> kTens = {{
-    {"twenty", 20}, {"thirty", 30}, {"forty", 40}, {"fifty", 50},
-    {"sixty", 60},  {"seventy", 70}, {"eighty", 80}, {"ninety", 90},
+    {"twenty", 20},
+    {"thirty", 30},
+    {"forty", 40},
+    {"fifty", 50},
+    {"sixty", 60},
+    {"seventy", 70},
+    {"eighty", 80},
+    {"ninety", 90},
 }};
 constexpr std::array<NumberWord, 4> kScales = {{
-    {"hundred", 100}, {"thousand", 1000}, {"million", 1000000}, {"billion", 1000000000},
+    {"hundred", 100},
+    {"thousand", 1000},
+    {"million", 1000000},
+    {"billion", 1000000000},
 }};
-constexpr std::array<std::string_view, 12> kMonths = {"january", "february", "march",     "april",
-                                                      "may",     "june",     "july",      "august",
-                                                      "september", "october", "november", "december"};
+constexpr std::array<std::string_view, 12> kMonths = {"january",   "february", "march",    "april",
+                                                      "may",       "june",     "july",     "august",
+                                                      "september", "october",  "november", "december"};
 
 template <size_t N>
 std::optional<double> value_of(const std::array<NumberWord, N>& table, std::string_view word) {
@@ -221,9 +230,7 @@ std::vector<std::string> text_words(std::string_view text) {
     return words;
 }
 
-std::string note_kind(std::string_view note) {
-    return std::string(trim_unicode(note.substr(0, note.find(':'))));
-}
+std::string note_kind(std::string_view note) { return std::string(trim_unicode(note.substr(0, note.find(':')))); }
 
 std::vector<SpokenNumber> spoken_numbers(std::string_view text) {
     const auto words = text_words(text);

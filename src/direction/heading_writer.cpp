@@ -87,11 +87,14 @@ Result<HeadingRequest> read_json(const json::Value& v, json::Tag<HeadingRequest>
 
 std::vector<providers::ChatMessage> heading_messages(const HeadingRequest& request) {
     auto slot_line = [](std::string_view key, const HeadingSlot& slot, std::string_view extra) {
-        return fill("- \"{}\": the {} ({}up to {} words)", {key, lower(slot.label), extra, std::to_string(slot.maxWords)});
+        return fill("- \"{}\": the {} ({}up to {} words)",
+                    {key, lower(slot.label), extra, std::to_string(slot.maxWords)});
     };
     std::vector<std::string> slots = {slot_line("text", request.text, "")};
-    if (request.kicker) slots.push_back(slot_line("kicker", *request.kicker, "optional, a short label over the heading, "));
-    if (request.sub) slots.push_back(slot_line("sub", *request.sub, "optional, a line under the heading that adds to it, "));
+    if (request.kicker)
+        slots.push_back(slot_line("kicker", *request.kicker, "optional, a short label over the heading, "));
+    if (request.sub)
+        slots.push_back(slot_line("sub", *request.sub, "optional, a line under the heading that adds to it, "));
     std::string avoid;
     if (!request.avoid.empty()) {
         std::vector<std::string> quoted;
@@ -130,7 +133,8 @@ Result<json::Out> write_heading(const HeadingRequest& request, providers::ChatCl
                 if (!text) continue;
                 auto matches = [&](std::string_view other) { return same_ignoring_ascii_case(*text, other); };
                 if (std::any_of(request.avoid.begin(), request.avoid.end(), matches)) continue;
-                if (std::any_of(choices.begin(), choices.end(), [&](const HeadingChoice& c) { return matches(c.text); }))
+                if (std::any_of(choices.begin(), choices.end(),
+                                [&](const HeadingChoice& c) { return matches(c.text); }))
                     continue;
                 HeadingChoice choice{std::move(*text), std::nullopt, std::nullopt};
                 if (request.kicker) choice.kicker = slot_value(*candidate, "kicker", request.kicker->maxWords);

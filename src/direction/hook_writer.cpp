@@ -55,8 +55,7 @@ constexpr HookStyle kStyles[] = {
     {.name = "knockout",
      .description = "one huge short title or number (one to three words): punch; sub the line after it"},
     {.name = "rapid-fire",
-     .description =
-         "three short punchy phrases in a row: \"beats\" is a list of 2-3 phrases of one to three words"},
+     .description = "three short punchy phrases in a row: \"beats\" is a list of 2-3 phrases of one to three words"},
 };
 
 bool is_style_name(std::string_view name) {

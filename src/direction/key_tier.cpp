@@ -10,9 +10,12 @@ namespace lumarro::direction {
 
 std::string_view tier_text(KeyTier tier) {
     switch (tier) {
-        case KeyTier::Paid: return "paid";
-        case KeyTier::Free: return "free";
-        case KeyTier::Unknown: break;
+        case KeyTier::Paid:
+            return "paid";
+        case KeyTier::Free:
+            return "free";
+        case KeyTier::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -37,8 +40,8 @@ std::optional<std::string> default_model_for_provider(std::string_view provider)
     return std::nullopt;
 }
 
-int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t fixed_tokens,
-                           uint32_t per_scene_tokens, uint32_t reasoning_allowance) {
+int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t fixed_tokens, uint32_t per_scene_tokens,
+                           uint32_t reasoning_allowance) {
     if (!tpm) return 5;
     const bool paid = tier == KeyTier::Paid;
     const double k = paid ? 0.8 : 0.95;

@@ -35,8 +35,8 @@ std::optional<std::string> default_model_for_provider(std::string_view provider)
 
 // Scenes per direction request, 3..10 for a paid key and 1..5 otherwise; 5
 // when the per-minute limit is not known.
-int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t fixed_tokens,
-                           uint32_t per_scene_tokens, uint32_t reasoning_allowance);
+int64_t batch_size_for_key(KeyTier tier, std::optional<uint32_t> tpm, uint32_t fixed_tokens, uint32_t per_scene_tokens,
+                           uint32_t reasoning_allowance);
 
 // Consecutive half-open scene ranges, each small enough for one bible
 // reading request within the key's per-minute budget.

@@ -50,10 +50,10 @@ struct DirectRequest {
     std::string imageStyle;
     std::vector<DirectSceneInput> scenes;
     std::vector<CastMember> cast;
-    bool context = false;  // planning mode
+    bool context = false;              // planning mode
     std::optional<std::string> bible;  // the story bible as JSON text
     std::vector<SequenceCard> sequences;
-    std::vector<std::string> before;  // lines on screen just before the first scene
+    std::vector<std::string> before;    // lines on screen just before the first scene
     std::optional<std::string> format;  // what this video is
     bool host = false;
     bool hostPlaces = false;

@@ -12,10 +12,8 @@ namespace lumarro::direction {
 namespace {
 
 // The texts of the rules prompt, sent byte for byte ("{}" marks a slot).
-constexpr std::string_view kRulesTemplate =
-    "{}\n\n{}{}Footage types you may use:\n{}\n\n{}{}{}{}{}{}{}{}\n\n{}{}{}{}";
-constexpr std::string_view kVideoNote =
-    "THIS VIDEO: {}\n\n";
+constexpr std::string_view kRulesTemplate = "{}\n\n{}{}Footage types you may use:\n{}\n\n{}{}{}{}{}{}{}{}\n\n{}{}{}{}";
+constexpr std::string_view kVideoNote = "THIS VIDEO: {}\n\n";
 constexpr std::string_view kWordRule =
     "Every word of a scene is numbered. Give each shot a \"from\": the number of the word it comes on "
     "screen at — the word where the line starts to be about what that shot shows. The first shot of "
@@ -250,8 +248,7 @@ constexpr std::string_view kCardsOnlyCardRule =
 constexpr std::string_view kCardsOnlyOpenerWithGraphics =
     "There are no pictures: every shot that is not a chart, map or timeline has \"footage\" "
     "\"motion-graphic\", and its";
-constexpr std::string_view kCardsOnlyOpener =
-    "Every shot's \"footage\" is \"motion-graphic\" and every";
+constexpr std::string_view kCardsOnlyOpener = "Every shot's \"footage\" is \"motion-graphic\" and every";
 constexpr std::string_view kHostRule =
     "THE HOST: this video has a cartoon presenter who stands beside the pictures and talks with the "
     "voice. For every scene also give \"host\": {\"on\": true or false, \"place\"?, \"beats\"?}. Put the host ON "
@@ -439,13 +436,13 @@ std::string data_graphic_rules(const DirectRequest& r, std::string_view hold) {
     if (has(p, "map")) out += kMapRule;
     if (has(p, "timeline")) out += kTimelineRule;
     if (has(p, "figures")) {
-        std::string library = fill(
-            kFiguresLibrary,
-            {library_names({"caveman", "pharaoh", "legionary", "knight", "king", "soldier", "astronaut"}),
-             library_names({"tank-ww2", "fighter-jet", "ship", "train", "rocket"}),
-             library_names({"factory", "house", "castle", "pyramid", "bank"}),
-             library_names({"coins", "cash-stack", "chart-board"}),
-             library_names({"volcano", "tree", "t-rex", "horse", "mammoth"})});
+        std::string library =
+            fill(kFiguresLibrary,
+                 {library_names({"caveman", "pharaoh", "legionary", "knight", "king", "soldier", "astronaut"}),
+                  library_names({"tank-ww2", "fighter-jet", "ship", "train", "rocket"}),
+                  library_names({"factory", "house", "castle", "pyramid", "bank"}),
+                  library_names({"coins", "cash-stack", "chart-board"}),
+                  library_names({"volcano", "tree", "t-rex", "horse", "mammoth"})});
         out += fill(kFiguresRule, {library});
     }
     if (!out.empty()) {

@@ -17,24 +17,23 @@ constexpr std::array<std::string_view, 3> kTimeWords = {"later", "earlier", "ago
 constexpr std::array<std::string_view, 4> kComparisonWords = {"than", "imagine", "versus", "compared"};
 
 constexpr std::array<std::string_view, 41> kGroupWords = {
-    "men",       "women",    "people",   "workers",   "soldiers", "troops",     "children",   "kids",
-    "families",  "engineers", "artists", "actors",    "employees", "staff",     "sailors",    "prisoners",
-    "villagers", "citizens", "residents", "survivors", "passengers", "miners",   "slaves",     "farmers",
-    "students",  "scientists", "officers", "commanders", "crew",    "guards",     "spies",      "knights",
-    "warriors",  "persons",  "adults",   "volunteers", "doctors",  "nurses",     "teachers",   "pilots",
-    "builders",
+    "men",        "women",     "people",    "workers",  "soldiers",   "troops",    "children",
+    "kids",       "families",  "engineers", "artists",  "actors",     "employees", "staff",
+    "sailors",    "prisoners", "villagers", "citizens", "residents",  "survivors", "passengers",
+    "miners",     "slaves",    "farmers",   "students", "scientists", "officers",  "commanders",
+    "crew",       "guards",    "spies",     "knights",  "warriors",   "persons",   "adults",
+    "volunteers", "doctors",   "nurses",    "teachers", "pilots",     "builders",
 };
 
 constexpr std::array<std::string_view, 80> kGeneralWords = {
-    "time",    "news",    "war",      "power",    "energy",  "work",     "job",      "career",  "deal",
-    "city",    "man",     "men",      "woman",    "women",   "money",    "business", "staff",   "people",
-    "army",    "nature",  "day",      "press",    "boss",    "company",  "family",   "home",    "space",
-    "magic",   "light",   "water",    "law",      "change",  "idea",     "ideas",    "report",  "cost",
-    "price",   "prices",  "history",  "world",    "country", "nation",   "minutes",  "hours",   "late",
-    "waiting", "card",    "credit",   "gold",     "bill",    "app",      "apps",     "online",  "internet",
-    "music",   "loud",    "heat",     "climate",  "weather", "sale",     "goods",    "victory", "battle",
-    "attack",  "monster", "hero",     "boy",      "girl",    "kid",      "kids",     "child",   "children",
-    "mother",  "father",  "mum",      "mom",      "dad",     "employees", "visitor", "visitors",
+    "time",    "news",     "war",     "power",    "energy",  "work",     "job",   "career",    "deal",    "city",
+    "man",     "men",      "woman",   "women",    "money",   "business", "staff", "people",    "army",    "nature",
+    "day",     "press",    "boss",    "company",  "family",  "home",     "space", "magic",     "light",   "water",
+    "law",     "change",   "idea",    "ideas",    "report",  "cost",     "price", "prices",    "history", "world",
+    "country", "nation",   "minutes", "hours",    "late",    "waiting",  "card",  "credit",    "gold",    "bill",
+    "app",     "apps",     "online",  "internet", "music",   "loud",     "heat",  "climate",   "weather", "sale",
+    "goods",   "victory",  "battle",  "attack",   "monster", "hero",     "boy",   "girl",      "kid",     "kids",
+    "child",   "children", "mother",  "father",   "mum",     "mom",      "dad",   "employees", "visitor", "visitors",
 };
 
 const std::vector<IconKeyword> kIconKeywords = {
@@ -53,8 +52,8 @@ std::optional<size_t> find_run(const std::vector<std::string>& n, const std::vec
     return std::nullopt;
 }
 
-std::optional<std::string> chart_candidate(const std::vector<SpokenNumber>& numbers,
-                                           const std::vector<std::string>& n, bool chart) {
+std::optional<std::string> chart_candidate(const std::vector<SpokenNumber>& numbers, const std::vector<std::string>& n,
+                                           bool chart) {
     for (const auto& entry : numbers) {
         if (entry.value < 3.0) continue;
         auto c = text_words(entry.text);
@@ -161,7 +160,8 @@ void rewrite_scene_notes(std::vector<DirectSceneInput>& scenes, const std::vecto
         if (figures && !(last_figures && i - *last_figures < 2)) {
             group = group_of(numbers, n);
             auto icons = chosen_icons(n);
-            bool comparison = std::any_of(n.begin(), n.end(), [](const auto& w) { return listed(kComparisonWords, w); });
+            bool comparison =
+                std::any_of(n.begin(), n.end(), [](const auto& w) { return listed(kComparisonWords, w); });
             std::vector<std::string> parts;
             if (!icons.empty() && (group || icons.size() >= 2 || comparison)) {
                 std::string list;

@@ -66,9 +66,9 @@ std::vector<providers::ChatMessage> screen_text_messages(const ScreenTextRequest
     }
     const std::string n = std::to_string(request.items.size());
     const std::string lines = json::Out(request.items).dump(-1, ' ', false, json::Out::error_handler_t::replace);
-    return system_and_user(std::string(kSystem),
-                           fill(kUser, {request.kind == "captions" ? kCaptionsLine : kHeadingsLine, instruction, n,
-                                        lines, n}));
+    return system_and_user(
+        std::string(kSystem),
+        fill(kUser, {request.kind == "captions" ? kCaptionsLine : kHeadingsLine, instruction, n, lines, n}));
 }
 
 Result<json::Out> convert_screen_text(const ScreenTextRequest& request, providers::ChatClient& chat) {

@@ -18,14 +18,13 @@ using providers::split_words;
 namespace {
 
 constexpr std::array<std::string_view, 60> kStockStopWords = {
-    "a",         "an",       "the",      "of",         "and",       "or",        "with",       "beside",
-    "against",   "on",       "in",       "at",         "into",      "onto",      "over",       "under",
-    "between",   "while",    "as",       "by",         "for",       "from",      "to",         "its",
-    "their",     "is",       "are",      "stays",      "appears",   "clean",     "clear",      "simple",
-    "graphic",   "composition", "subtle", "soft",      "warm",      "cool",      "muted",      "restrained",
-    "cinematic", "dramatic", "moody",    "vivid",      "accents",   "accent",    "highlights", "details",
-    "tones",     "light",    "lighting", "glow",       "contrast",  "navy",      "cream",      "amber",
-    "teal",      "golden",   "background", "backdrop",
+    "a",      "an",         "the",     "of",         "and",        "or",       "with",        "beside",   "against",
+    "on",     "in",         "at",      "into",       "onto",       "over",     "under",       "between",  "while",
+    "as",     "by",         "for",     "from",       "to",         "its",      "their",       "is",       "are",
+    "stays",  "appears",    "clean",   "clear",      "simple",     "graphic",  "composition", "subtle",   "soft",
+    "warm",   "cool",       "muted",   "restrained", "cinematic",  "dramatic", "moody",       "vivid",    "accents",
+    "accent", "highlights", "details", "tones",      "light",      "lighting", "glow",        "contrast", "navy",
+    "cream",  "amber",      "teal",    "golden",     "background", "backdrop",
 };
 
 const json::Value kNull;
@@ -128,7 +127,6 @@ json::Value::Array first_objects(const json::Value& list, size_t n) {
     }
     return out;
 }
-
 
 std::optional<nlohmann::json> read_figures(const json::Value& value) {
     if (!value.is_object()) return std::nullopt;

@@ -31,9 +31,9 @@ struct ChartSpec {
     std::optional<std::string> title;
     std::optional<std::string> unit;
     std::optional<std::string> prefix;
-    std::vector<ChartPoint> points;  // 1 to 8
-    std::optional<std::string> icon;                                // pictogram only
-    std::optional<std::pair<std::string, std::string>> stages;      // race only
+    std::vector<ChartPoint> points;                             // 1 to 8
+    std::optional<std::string> icon;                            // pictogram only
+    std::optional<std::pair<std::string, std::string>> stages;  // race only
 };
 
 struct MapSpec {

@@ -59,20 +59,23 @@ std::vector<providers::ChatMessage> revision_messages(const ReviseRequest& reque
     std::vector<std::string> lines;
     for (size_t i = 0; i < request.items.size(); ++i) {
         const ReviseItem& item = request.items[i];
-        const std::string form = is_stock_footage(item.footage)
-                                     ? std::string(stock_query_rule())
-                                     : "one vivid sentence under 25 words: subject, setting, action, camera angle, light";
-        lines.push_back(fill("{}. footage {}; the line: \"{}\"; on screen during: \"{}\"\n   already shown, do NOT "
-                             "repeat: {}\n   visual: {}",
-                             {std::to_string(i + 1), item.footage, trim_unicode(item.narration),
-                              trim_unicode(item.words), quoted_list(item.avoid, "; ", true), form}));
+        const std::string form =
+            is_stock_footage(item.footage)
+                ? std::string(stock_query_rule())
+                : "one vivid sentence under 25 words: subject, setting, action, camera angle, light";
+        lines.push_back(
+            fill("{}. footage {}; the line: \"{}\"; on screen during: \"{}\"\n   already shown, do NOT "
+                 "repeat: {}\n   visual: {}",
+                 {std::to_string(i + 1), item.footage, trim_unicode(item.narration), trim_unicode(item.words),
+                  quoted_list(item.avoid, "; ", true), form}));
     }
     std::string system(director_brief());
     if (request.bible) system += fill("\n\nSTORY BIBLE:\n{}", {*request.bible});
     const std::string_view style = trim_unicode(request.imageStyle);
     std::string user = cast_block(request.cast);
-    user += "These shots show a picture the video already shows elsewhere. Give each a NEW visual for the same "
-            "words: a different subject, moment, detail or framing that still fits the line and the story. ";
+    user +=
+        "These shots show a picture the video already shows elsewhere. Give each a NEW visual for the same "
+        "words: a different subject, moment, detail or framing that still fits the line and the story. ";
     user += narrator_rule();
     if (!style.empty()) user += fill(" The video's look is \"{}\"; never name a style.", {style});
     user += "\n\n";
@@ -92,29 +95,30 @@ Result<json::Out> revise_shots(const ReviseRequest& request, providers::ChatClie
     const auto messages = revision_messages(request);
     const AttemptPlan plan{request.provider, request.model, 0.8f, 0.5f,
                            static_cast<uint32_t>(std::min<size_t>(90 * n + 512, 16000))};
-    auto answer = ask_up_to_three_times<Entries>(chat, plan, messages, [&](const json::Value& v) -> std::optional<Entries> {
-        const json::Value* shots = v.is_object() ? v.find("shots") : nullptr;
-        if (!shots || !shots->is_array()) return std::nullopt;
-        Entries entries;
-        for (const auto& shot : shots->as_array()) {
-            if (entries.size() == n) break;
-            std::optional<std::string> visual;
-            if (shot.is_object())
-                if (const json::Value* value = shot.find("visual")) visual = providers::json_trimmed_text(*value);
-            if (!visual) {
-                entries.emplace_back();
-                continue;
+    auto answer =
+        ask_up_to_three_times<Entries>(chat, plan, messages, [&](const json::Value& v) -> std::optional<Entries> {
+            const json::Value* shots = v.is_object() ? v.find("shots") : nullptr;
+            if (!shots || !shots->is_array()) return std::nullopt;
+            Entries entries;
+            for (const auto& shot : shots->as_array()) {
+                if (entries.size() == n) break;
+                std::optional<std::string> visual;
+                if (shot.is_object())
+                    if (const json::Value* value = shot.find("visual")) visual = providers::json_trimmed_text(*value);
+                if (!visual) {
+                    entries.emplace_back();
+                    continue;
+                }
+                Revised revised{std::move(*visual), std::nullopt};
+                if (const json::Value* loc = shot.find("loc"))
+                    if (auto text = providers::json_trimmed_text(*loc);
+                        text && std::find(ids.locations.begin(), ids.locations.end(), *text) != ids.locations.end())
+                        revised.loc = std::move(text);
+                entries.emplace_back(std::move(revised));
             }
-            Revised revised{std::move(*visual), std::nullopt};
-            if (const json::Value* loc = shot.find("loc"))
-                if (auto text = providers::json_trimmed_text(*loc);
-                    text && std::find(ids.locations.begin(), ids.locations.end(), *text) != ids.locations.end())
-                    revised.loc = std::move(text);
-            entries.emplace_back(std::move(revised));
-        }
-        entries.resize(n);
-        return entries;
-    });
+            entries.resize(n);
+            return entries;
+        });
     if (!answer) return fail(std::move(answer.error().message));
     Entries entries = answer->value_or(Entries(n));
     json::Out out = json::Out::array();
@@ -124,8 +128,8 @@ Result<json::Out> revise_shots(const ReviseRequest& request, providers::ChatClie
             continue;
         }
         json::Out o = json::Out::object();
-        o["visualPrompt"] = is_stock_footage(request.items[i].footage) ? shorten_stock_query(entries[i]->visual)
-                                                                       : entries[i]->visual;
+        o["visualPrompt"] =
+            is_stock_footage(request.items[i].footage) ? shorten_stock_query(entries[i]->visual) : entries[i]->visual;
         if (entries[i]->loc) o["loc"] = *entries[i]->loc;
         out.push_back(std::move(o));
     }

@@ -1,12 +1,12 @@
 #include "direction/text.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace lumarro::direction {
 

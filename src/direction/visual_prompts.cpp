@@ -61,7 +61,8 @@ std::vector<providers::ChatMessage> visuals_messages(const GenerateVisualsReques
                                                      const std::vector<std::string>& lines, size_t start,
                                                      size_t count) {
     std::vector<std::string> numbered;
-    for (size_t k = start; k < start + count; ++k) numbered.push_back(fill("{}. {}", {std::to_string(k + 1), lines[k]}));
+    for (size_t k = start; k < start + count; ++k)
+        numbered.push_back(fill("{}. {}", {std::to_string(k + 1), lines[k]}));
     std::string continuity;
     if (start > 0) {
         std::vector<std::string> just_before(lines.begin() + static_cast<std::ptrdiff_t>(start >= 3 ? start - 3 : 0),
@@ -84,8 +85,8 @@ std::vector<providers::ChatMessage> visuals_messages(const GenerateVisualsReques
     }
     const std::string n = std::to_string(count);
     return system_and_user(std::move(system),
-                           fill(kUser, {characters, continuity, std::to_string(start + 1), std::to_string(start + count),
-                                        join(numbered, "\n"), n, rule, n}));
+                           fill(kUser, {characters, continuity, std::to_string(start + 1),
+                                        std::to_string(start + count), join(numbered, "\n"), n, rule, n}));
 }
 
 Result<json::Out> generate_visuals(const GenerateVisualsRequest& request, providers::ChatClient& chat) {
@@ -105,21 +106,22 @@ Result<json::Out> generate_visuals(const GenerateVisualsRequest& request, provid
         const AttemptPlan plan{request.provider, request.model, 0.7f, 0.4f,
                                static_cast<uint32_t>(std::min<size_t>(120 * count + 512, 16000))};
         using Visuals = std::vector<std::string>;
-        auto answer = ask_up_to_three_times<Visuals>(
-            chat, plan, visuals_messages(request, lines, start, count), [](const json::Value& v) -> std::optional<Visuals> {
-                const json::Value* visuals = v.is_object() ? v.find("visuals") : nullptr;
-                if (!visuals || !visuals->is_array()) return std::nullopt;
-                auto texts = json_text_list(*visuals);
-                if (texts.empty()) return std::nullopt;
-                return texts;
-            });
+        auto answer = ask_up_to_three_times<Visuals>(chat, plan, visuals_messages(request, lines, start, count),
+                                                     [](const json::Value& v) -> std::optional<Visuals> {
+                                                         const json::Value* visuals =
+                                                             v.is_object() ? v.find("visuals") : nullptr;
+                                                         if (!visuals || !visuals->is_array()) return std::nullopt;
+                                                         auto texts = json_text_list(*visuals);
+                                                         if (texts.empty()) return std::nullopt;
+                                                         return texts;
+                                                     });
         if (!answer && answer.error().stops_work()) return fail(std::move(answer.error().message));
         if (answer && *answer) {
             Visuals& visuals = **answer;
             for (size_t k = 0; k < count; ++k) {
                 if (k < visuals.size())
-                    results[start + k] = is_stock_footage(request.sourceMode) ? shorten_stock_query(visuals[k])
-                                                                              : std::move(visuals[k]);
+                    results[start + k] =
+                        is_stock_footage(request.sourceMode) ? shorten_stock_query(visuals[k]) : std::move(visuals[k]);
                 else
                     results[start + k] = lines[start + k];
             }

@@ -31,8 +31,7 @@ Result<GenerateVisualsRequest> read_json(const json::Value& v, json::Tag<Generat
 
 // The messages of the batch of `count` lines from `start` (0-based) of the trimmed, non-blank lines.
 std::vector<providers::ChatMessage> visuals_messages(const GenerateVisualsRequest& request,
-                                                     const std::vector<std::string>& lines, size_t start,
-                                                     size_t count);
+                                                     const std::vector<std::string>& lines, size_t start, size_t count);
 // [{"narration", "visualPrompt"}] for every non-blank line.
 Result<json::Out> generate_visuals(const GenerateVisualsRequest& request, providers::ChatClient& chat);
 

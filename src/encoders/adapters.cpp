@@ -1,10 +1,10 @@
 #include "encoders/adapters.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #include "encoders/catalogue.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 
 #include "platform/ffmpeg.hpp"
 
@@ -37,10 +37,10 @@ const Entry& entry(VideoEncoder e) { return kTable[static_cast<size_t>(e)]; }
 
 // Ids are unique; this is the order in which a remembered id is looked up.
 constexpr std::array<VideoEncoder, 14> kLookupOrder{
-    VideoEncoder::Cpu,          VideoEncoder::Nvenc,    VideoEncoder::NvencBasic, VideoEncoder::NvencOld,
-    VideoEncoder::Qsv,          VideoEncoder::QsvBasic, VideoEncoder::QsvOld,     VideoEncoder::Amf,
-    VideoEncoder::AmfBasic,     VideoEncoder::AmfOld,   VideoEncoder::VideoToolbox,
-    VideoEncoder::VideoToolboxBasic, VideoEncoder::Vaapi, VideoEncoder::VaapiBasic,
+    VideoEncoder::Cpu,      VideoEncoder::Nvenc,      VideoEncoder::NvencBasic,   VideoEncoder::NvencOld,
+    VideoEncoder::Qsv,      VideoEncoder::QsvBasic,   VideoEncoder::QsvOld,       VideoEncoder::Amf,
+    VideoEncoder::AmfBasic, VideoEncoder::AmfOld,     VideoEncoder::VideoToolbox, VideoEncoder::VideoToolboxBasic,
+    VideoEncoder::Vaapi,    VideoEncoder::VaapiBasic,
 };
 
 }  // namespace
@@ -104,37 +104,38 @@ std::vector<std::string> encoder_args(VideoEncoder e, uint32_t width, uint32_t h
     const std::string S = fmt::format("{}k", 2 * b);
     const std::string G = fmt::format("{}", std::max<uint64_t>(2ull * fps, 2));
     switch (e) {
-    case VideoEncoder::Cpu:
-        return {"-c:v", "libx264", "-preset", std::string(preset), "-crf", "20", "-pix_fmt", "yuv420p", "-threads",
-                "0"};
-    case VideoEncoder::Nvenc:
-    case VideoEncoder::NvencOld:
-        return {"-c:v", "h264_nvenc", "-preset", "medium", "-rc", "vbr", "-b:v", B, "-maxrate", M, "-bufsize", S,
-                "-profile:v", "main", "-pix_fmt", "yuv420p", "-bf", "0", "-g", G};
-    case VideoEncoder::NvencBasic:
-        return {"-c:v", "h264_nvenc", "-b:v", B, "-pix_fmt", "yuv420p", "-g", G};
-    case VideoEncoder::Qsv:
-    case VideoEncoder::QsvOld:
-        return {"-c:v", "h264_qsv", "-preset", "medium", "-b:v", B, "-maxrate", M, "-profile:v", "main",
-                "-pix_fmt", "nv12", "-bf", "0", "-g", G};
-    case VideoEncoder::QsvBasic:
-        return {"-c:v", "h264_qsv", "-b:v", B, "-pix_fmt", "nv12"};
-    case VideoEncoder::Amf:
-    case VideoEncoder::AmfOld:
-        return {"-c:v", "h264_amf", "-usage", "transcoding", "-quality", "balanced", "-b:v", B, "-maxrate", M,
-                "-profile:v", "main", "-pix_fmt", "nv12", "-g", G};
-    case VideoEncoder::AmfBasic:
-        return {"-c:v", "h264_amf", "-b:v", B, "-pix_fmt", "nv12"};
-    case VideoEncoder::VideoToolbox:
-        return {"-c:v", "h264_videotoolbox", "-b:v", B, "-maxrate", M, "-bufsize", S, "-profile:v", "main",
-                "-allow_sw", "1", "-pix_fmt", "yuv420p", "-g", G};
-    case VideoEncoder::VideoToolboxBasic:
-        return {"-c:v", "h264_videotoolbox", "-b:v", B, "-allow_sw", "1", "-pix_fmt", "yuv420p"};
-    case VideoEncoder::Vaapi:
-        return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B, "-maxrate", M,
-                "-profile:v", "main", "-g", G};
-    case VideoEncoder::VaapiBasic:
-        return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B};
+        case VideoEncoder::Cpu:
+            return {"-c:v", "libx264",  "-preset", std::string(preset), "-crf",
+                    "20",   "-pix_fmt", "yuv420p", "-threads",          "0"};
+        case VideoEncoder::Nvenc:
+        case VideoEncoder::NvencOld:
+            return {
+                "-c:v", "h264_nvenc", "-preset", "medium",   "-rc",     "vbr", "-b:v", B,    "-maxrate", M, "-bufsize",
+                S,      "-profile:v", "main",    "-pix_fmt", "yuv420p", "-bf", "0",    "-g", G};
+        case VideoEncoder::NvencBasic:
+            return {"-c:v", "h264_nvenc", "-b:v", B, "-pix_fmt", "yuv420p", "-g", G};
+        case VideoEncoder::Qsv:
+        case VideoEncoder::QsvOld:
+            return {"-c:v",       "h264_qsv", "-preset",  "medium", "-b:v", B,   "-maxrate", M,
+                    "-profile:v", "main",     "-pix_fmt", "nv12",   "-bf",  "0", "-g",       G};
+        case VideoEncoder::QsvBasic:
+            return {"-c:v", "h264_qsv", "-b:v", B, "-pix_fmt", "nv12"};
+        case VideoEncoder::Amf:
+        case VideoEncoder::AmfOld:
+            return {"-c:v",     "h264_amf", "-usage",     "transcoding", "-quality", "balanced", "-b:v", B,
+                    "-maxrate", M,          "-profile:v", "main",        "-pix_fmt", "nv12",     "-g",   G};
+        case VideoEncoder::AmfBasic:
+            return {"-c:v", "h264_amf", "-b:v", B, "-pix_fmt", "nv12"};
+        case VideoEncoder::VideoToolbox:
+            return {"-c:v", "h264_videotoolbox", "-b:v", B,          "-maxrate", M,    "-bufsize", S, "-profile:v",
+                    "main", "-allow_sw",         "1",    "-pix_fmt", "yuv420p",  "-g", G};
+        case VideoEncoder::VideoToolboxBasic:
+            return {"-c:v", "h264_videotoolbox", "-b:v", B, "-allow_sw", "1", "-pix_fmt", "yuv420p"};
+        case VideoEncoder::Vaapi:
+            return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B, "-maxrate", M, "-profile:v",
+                    "main",          "-g",           G};
+        case VideoEncoder::VaapiBasic:
+            return {"-vaapi_device", vaapi_device(), "-c:v", "h264_vaapi", "-b:v", B};
     }
     return {};
 }

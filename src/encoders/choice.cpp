@@ -1,8 +1,8 @@
 #include "encoders/choice.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <algorithm>
 
 #include "encoders/adapters.hpp"
 #include "json/value.hpp"
@@ -19,9 +19,9 @@ using std::chrono::nanoseconds;
 // The hardware encoders tried, in this order. VA-API closes the list: it is
 // the way to Intel and AMD encoders on Linux when the vendors' own do not open.
 constexpr std::array<VideoEncoder, 11> kProbeOrder{
-    VideoEncoder::Nvenc, VideoEncoder::NvencBasic, VideoEncoder::NvencOld, VideoEncoder::Qsv,
-    VideoEncoder::QsvBasic, VideoEncoder::QsvOld, VideoEncoder::Amf, VideoEncoder::AmfBasic,
-    VideoEncoder::AmfOld, VideoEncoder::Vaapi, VideoEncoder::VaapiBasic,
+    VideoEncoder::Nvenc,    VideoEncoder::NvencBasic, VideoEncoder::NvencOld,   VideoEncoder::Qsv,
+    VideoEncoder::QsvBasic, VideoEncoder::QsvOld,     VideoEncoder::Amf,        VideoEncoder::AmfBasic,
+    VideoEncoder::AmfOld,   VideoEncoder::Vaapi,      VideoEncoder::VaapiBasic,
 };
 
 bool is_preference(std::string_view text) {
@@ -81,8 +81,9 @@ bool usable(const EncoderMachine& m, VideoEncoder e) {
 std::optional<nanoseconds> test_encode(const EncoderMachine& m, VideoEncoder e, bool timed, nanoseconds limit) {
     auto program = m.ffmpeg_for(e);
     if (!program) return std::nullopt;
-    std::vector<std::string> args{"-hide_banner", "-nostdin", "-f", "lavfi", "-i",
-                                  timed ? "testsrc2=s=1080x1920:r=30" : "color=c=black:s=1080x1920:r=30:d=1"};
+    std::vector<std::string> args{
+        "-hide_banner", "-nostdin", "-f",
+        "lavfi",        "-i",       timed ? "testsrc2=s=1080x1920:r=30" : "color=c=black:s=1080x1920:r=30:d=1"};
     // Frames reach a VA-API encoder only uploaded to the device.
     if (encoder_is_vaapi(e)) args.insert(args.end(), {"-vf", "format=nv12,hwupload"});
     for (auto& a : encoder_args(e, 1080, 1920, 30, timed ? "fast" : "veryfast")) args.push_back(std::move(a));
@@ -152,7 +153,8 @@ EncoderChoice detect(const EncoderMachine& m, const std::vector<GpuInfo>& gpus, 
             auto hardware = test_encode(m, *winner, true, m.probe_limit);
             if (!hardware) {
                 chosen = VideoEncoder::Cpu;
-                note = fmt::format("{} opened but could not finish the test encode \u2014 rendering on the CPU.", label);
+                note =
+                    fmt::format("{} opened but could not finish the test encode \u2014 rendering on the CPU.", label);
             } else {
                 auto x264 = test_encode(m, VideoEncoder::Cpu, true, x264_race_limit(*hardware));
                 bench = EncoderBenchmark{label, whole_ms(*hardware),
@@ -165,9 +167,10 @@ EncoderChoice detect(const EncoderMachine& m, const std::vector<GpuInfo>& gpus, 
             }
         }
         if (encoder_uses_older_build(chosen) && !note)
-            note = fmt::format("Your graphics driver is older than the app's main FFmpeg accepts, so renders use the "
-                               "older FFmpeg for {}. A newer driver, if the maker offers one, lets the main one run.",
-                               preference_label(encoder_family(chosen)));
+            note = fmt::format(
+                "Your graphics driver is older than the app's main FFmpeg accepts, so renders use the "
+                "older FFmpeg for {}. A newer driver, if the maker offers one, lets the main one run.",
+                preference_label(encoder_family(chosen)));
     }
 
     SavedChoice saved{encoder_fingerprint(preference, gpus), std::string(encoder_id(chosen)), std::nullopt,
@@ -237,7 +240,9 @@ std::optional<SavedChoice> parse_saved_choice(std::string_view text) {
     return c;
 }
 
-nanoseconds x264_race_limit(nanoseconds hardware) { return std::max<nanoseconds>(2 * hardware, std::chrono::seconds(3)); }
+nanoseconds x264_race_limit(nanoseconds hardware) {
+    return std::max<nanoseconds>(2 * hardware, std::chrono::seconds(3));
+}
 
 RaceVerdict judge_race(std::string_view hardware_label, nanoseconds hardware, std::optional<nanoseconds> x264) {
     if (!x264) return {};

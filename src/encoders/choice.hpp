@@ -24,8 +24,8 @@
 namespace lumarro::gpu {
 
 // The seven preference ids, in the order they are checked.
-inline constexpr std::array<std::string_view, 7> kPreferences{"auto",         "cpu",  "nvenc", "qsv", "amf",
-                                                              "videotoolbox", "vaapi"};
+inline constexpr std::array<std::string_view, 7> kPreferences{"auto", "cpu",          "nvenc", "qsv",
+                                                              "amf",  "videotoolbox", "vaapi"};
 
 // What the choice needs of the machine. Tests replace every part.
 struct EncoderMachine {

@@ -8,7 +8,7 @@ namespace {
 
 struct Cache {
     std::mutex m;
-    bool poisoned = false;  // guarded by m
+    bool poisoned = false;                 // guarded by m
     std::optional<EncoderDecision> value;  // guarded by m
 };
 

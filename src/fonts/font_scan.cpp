@@ -9,14 +9,14 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
-#include "platform/atomic_file.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "scenesync/sync_files.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/known_folders.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -81,8 +81,8 @@ class Face {
 public:
     Face(FT_Library lib, const std::string& data) {
         if (!lib) return;
-        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()),
-                               0, &face_) != 0)
+        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()), 0,
+                               &face_) != 0)
             face_ = nullptr;
     }
     ~Face() {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -10,8 +10,8 @@
 // usually with json::Record, which implements both the object and the array
 // form of a record.
 
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -71,15 +71,24 @@ struct Reader<std::string> {
 
 template <class I>
 constexpr const char* integer_name() {
-    if constexpr (std::is_same_v<I, uint8_t>) return "u8";
-    else if constexpr (std::is_same_v<I, uint16_t>) return "u16";
-    else if constexpr (std::is_same_v<I, uint32_t>) return "u32";
-    else if constexpr (std::is_same_v<I, uint64_t>) return "u64";
-    else if constexpr (std::is_same_v<I, int8_t>) return "i8";
-    else if constexpr (std::is_same_v<I, int16_t>) return "i16";
-    else if constexpr (std::is_same_v<I, int32_t>) return "i32";
-    else if constexpr (std::is_same_v<I, int64_t>) return "i64";
-    else return "integer";
+    if constexpr (std::is_same_v<I, uint8_t>)
+        return "u8";
+    else if constexpr (std::is_same_v<I, uint16_t>)
+        return "u16";
+    else if constexpr (std::is_same_v<I, uint32_t>)
+        return "u32";
+    else if constexpr (std::is_same_v<I, uint64_t>)
+        return "u64";
+    else if constexpr (std::is_same_v<I, int8_t>)
+        return "i8";
+    else if constexpr (std::is_same_v<I, int16_t>)
+        return "i16";
+    else if constexpr (std::is_same_v<I, int32_t>)
+        return "i32";
+    else if constexpr (std::is_same_v<I, int64_t>)
+        return "i64";
+    else
+        return "integer";
 }
 
 template <class I>
@@ -248,8 +257,7 @@ public:
     // Absent, beyond the end or null → nothing.
     template <class T>
     Record& optional(std::string_view key, std::optional<T>& out) {
-        fields_.push_back({key, false, [&out](const Value& v) { return assign(out, v); },
-                           [&out]() { out.reset(); }});
+        fields_.push_back({key, false, [&out](const Value& v) { return assign(out, v); }, [&out]() { out.reset(); }});
         return *this;
     }
 

@@ -1,9 +1,9 @@
 #include "json/value.hpp"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <fmt/format.h>
 
 #include "core/quote.hpp"
 
@@ -11,10 +11,14 @@ namespace lumarro::json {
 
 double Value::as_number() const {
     switch (kind()) {
-        case Kind::Int: return static_cast<double>(as_int());
-        case Kind::Uint: return static_cast<double>(as_uint());
-        case Kind::Float: return as_float();
-        default: return 0.0;
+        case Kind::Int:
+            return static_cast<double>(as_int());
+        case Kind::Uint:
+            return static_cast<double>(as_uint());
+        case Kind::Float:
+            return as_float();
+        default:
+            return 0.0;
     }
 }
 
@@ -58,12 +62,18 @@ Value shell_of(const Value& v) {
     if (v.is_array()) return Value(Value::Array{});
     if (v.is_object()) return Value(Value::Object{});
     switch (v.kind()) {
-        case Kind::Bool: return Value(v.as_bool());
-        case Kind::Int: return Value(v.as_int());
-        case Kind::Uint: return Value(v.as_uint());
-        case Kind::Float: return Value(v.as_float());
-        case Kind::String: return Value(v.as_string());
-        default: return Value();
+        case Kind::Bool:
+            return Value(v.as_bool());
+        case Kind::Int:
+            return Value(v.as_int());
+        case Kind::Uint:
+            return Value(v.as_uint());
+        case Kind::Float:
+            return Value(v.as_float());
+        case Kind::String:
+            return Value(v.as_string());
+        default:
+            return Value();
     }
 }
 
@@ -221,12 +231,18 @@ Result<Value> parse(std::string_view text) {
 
 Out to_json(const Value& v) {
     switch (v.kind()) {
-        case Kind::Null: return nullptr;
-        case Kind::Bool: return v.as_bool();
-        case Kind::Int: return v.as_int();
-        case Kind::Uint: return v.as_uint();
-        case Kind::Float: return v.as_float();
-        case Kind::String: return v.as_string();
+        case Kind::Null:
+            return nullptr;
+        case Kind::Bool:
+            return v.as_bool();
+        case Kind::Int:
+            return v.as_int();
+        case Kind::Uint:
+            return v.as_uint();
+        case Kind::Float:
+            return v.as_float();
+        case Kind::String:
+            return v.as_string();
         case Kind::Array: {
             Out a = Out::array();
             for (const auto& e : v.as_array()) a.push_back(to_json(e));
@@ -244,12 +260,18 @@ Out to_json(const Value& v) {
 template <class J>
 static Value from_any(const J& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return Value();
-        case nlohmann::json::value_t::boolean: return Value(j.template get<bool>());
-        case nlohmann::json::value_t::number_integer: return Value(j.template get<int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return Value(j.template get<uint64_t>());
-        case nlohmann::json::value_t::number_float: return Value(j.template get<double>());
-        case nlohmann::json::value_t::string: return Value(j.template get<std::string>());
+        case nlohmann::json::value_t::null:
+            return Value();
+        case nlohmann::json::value_t::boolean:
+            return Value(j.template get<bool>());
+        case nlohmann::json::value_t::number_integer:
+            return Value(j.template get<int64_t>());
+        case nlohmann::json::value_t::number_unsigned:
+            return Value(j.template get<uint64_t>());
+        case nlohmann::json::value_t::number_float:
+            return Value(j.template get<double>());
+        case nlohmann::json::value_t::string:
+            return Value(j.template get<std::string>());
         case nlohmann::json::value_t::array: {
             Value::Array a;
             for (const auto& e : j) a.push_back(from_any(e));
@@ -260,7 +282,8 @@ static Value from_any(const J& j) {
             for (auto it = j.begin(); it != j.end(); ++it) o.emplace_back(it.key(), from_any(it.value()));
             return Value(std::move(o));
         }
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
@@ -320,14 +343,22 @@ std::string debug_quote(std::string_view s) { return lumarro::debug_quote(s); }
 
 std::string unexpected(const Value& v) {
     switch (v.kind()) {
-        case Kind::Null: return "null";
-        case Kind::Bool: return v.as_bool() ? "boolean `true`" : "boolean `false`";
-        case Kind::Int: return fmt::format("integer `{}`", v.as_int());
-        case Kind::Uint: return fmt::format("integer `{}`", v.as_uint());
-        case Kind::Float: return fmt::format("floating point `{}`", format_float(v.as_float()));
-        case Kind::String: return "string " + debug_quote(v.as_string());
-        case Kind::Array: return "sequence";
-        case Kind::Object: return "map";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return v.as_bool() ? "boolean `true`" : "boolean `false`";
+        case Kind::Int:
+            return fmt::format("integer `{}`", v.as_int());
+        case Kind::Uint:
+            return fmt::format("integer `{}`", v.as_uint());
+        case Kind::Float:
+            return fmt::format("floating point `{}`", format_float(v.as_float()));
+        case Kind::String:
+            return "string " + debug_quote(v.as_string());
+        case Kind::Array:
+            return "sequence";
+        case Kind::Object:
+            return "map";
     }
     return "value";
 }

@@ -3,8 +3,8 @@
 #include <libsecret/secret.h>
 #include <string.h>
 
-#include <condition_variable>
 #include <fmt/format.h>
+#include <condition_variable>
 #include <thread>
 
 #include "core/identity.hpp"
@@ -69,7 +69,14 @@ const SecretSchema* schema() {
         "com.lumarro.app",
         SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &s;
 }
 static_assert(kIdentifier == "com.lumarro.app");
@@ -87,9 +94,7 @@ public:
             }
         });
     }
-    ~Watchdog() {
-        finish();
-    }
+    ~Watchdog() { finish(); }
     // Stops the watch; true when the time-out had already fired.
     bool finish() {
         {

@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fmt/format.h>
 
 namespace lumarro::keychain {
 

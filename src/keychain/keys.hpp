@@ -19,16 +19,16 @@
 namespace lumarro::keychain {
 
 inline constexpr std::array<std::string_view, 22> kProviderKeyNames = {
-    "GROQ_API_KEY",       "OPENAI_API_KEY",      "GEMINI_API_KEY",     "DEEPSEEK_API_KEY",   "OLLAMA_URL",
-    "OLLAMA_API_KEY",     "REPLICATE_API_TOKEN", "RUNWARE_API_KEY",    "TOGETHER_API_KEY",   "MODAL_ENDPOINT_URL",
-    "PEXELS_API_KEY",     "PIXABAY_API_KEY",     "ELEVENLABS_API_KEY", "FISH_AUDIO_API_KEY", "AI33_API_KEY",
-    "GENAIPRO_API_KEY",   "TTSNINJA_API_KEY",    "DEEPGRAM_API_KEY",   "ZERI_TTS_URL",       "ZERI_TTS_API_KEY",
-    "LUMARRO_IMAGE_URL",  "LUMARRO_IMAGE_API_KEY",
+    "GROQ_API_KEY",      "OPENAI_API_KEY",        "GEMINI_API_KEY",     "DEEPSEEK_API_KEY",   "OLLAMA_URL",
+    "OLLAMA_API_KEY",    "REPLICATE_API_TOKEN",   "RUNWARE_API_KEY",    "TOGETHER_API_KEY",   "MODAL_ENDPOINT_URL",
+    "PEXELS_API_KEY",    "PIXABAY_API_KEY",       "ELEVENLABS_API_KEY", "FISH_AUDIO_API_KEY", "AI33_API_KEY",
+    "GENAIPRO_API_KEY",  "TTSNINJA_API_KEY",      "DEEPGRAM_API_KEY",   "ZERI_TTS_URL",       "ZERI_TTS_API_KEY",
+    "LUMARRO_IMAGE_URL", "LUMARRO_IMAGE_API_KEY",
 };
 
 // The names that fall back to the environment in provider_key.
-inline constexpr std::array<std::string_view, 4> kEnvironmentKeyNames = {
-    "OLLAMA_URL", "OLLAMA_API_KEY", "ZERI_TTS_URL", "ZERI_TTS_API_KEY"};
+inline constexpr std::array<std::string_view, 4> kEnvironmentKeyNames = {"OLLAMA_URL", "OLLAMA_API_KEY", "ZERI_TTS_URL",
+                                                                         "ZERI_TTS_API_KEY"};
 
 // "unknown key: {}" unless the name is on the list (exact bytes and case).
 Status check_key_name(std::string_view name);

@@ -2,15 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "scenesync/sync_files.hpp"
 #include "platform/atomic_file.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +23,12 @@ Status check_character_path(const std::string& path) {
 
 Result<std::string> character_file_read(const std::string& path) {
     LUM_CHECK(check_character_path(path));
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("Could not open {}: {}", path, std::strerror(errno)));
     // Opening a pipe would wait for a writer for ever.
     if (!S_ISREG(st.st_mode)) return fail(fmt::format("Could not open {}: it is not a regular file", path));
-    if (static_cast<uint64_t>(st.st_size) > kCharacterSizeLimit) return fail("This file is too large to be a character");
+    if (static_cast<uint64_t>(st.st_size) > kCharacterSizeLimit)
+        return fail("This file is too large to be a character");
     auto bytes = platform::read_file_bytes(path);
     if (!bytes) return fail(fmt::format("Could not read {}: {}", path, bytes.error().message()));
     // A file that grew between the two looks is refused the same way.

@@ -128,7 +128,8 @@ struct Places {
 };
 
 Places places(const fs::path& src_root, const fs::path& dst_root, const std::string& name) {
-    return {src_root / name, dst_root / name, src_root / kWork / "outgoing" / name, dst_root / kWork / "incoming" / name};
+    return {src_root / name, dst_root / name, src_root / kWork / "outgoing" / name,
+            dst_root / kWork / "incoming" / name};
 }
 
 // Moves one folder from `src_root` to `dst_root`, taking up wherever an

@@ -9,10 +9,10 @@
 #include <exception>
 #include <vector>
 
-#include "library/library_move.hpp"
 #include "core/runtime.hpp"
-#include "settings/settings.hpp"
 #include "core/utf8.hpp"
+#include "library/library_move.hpp"
+#include "settings/settings.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "core/ascii.hpp"
 #include "core/utf8.hpp"
@@ -50,7 +50,8 @@ std::string replace_unsafe_chars(std::string_view text, std::string_view also_ke
             while (len < want && i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
                 ++len;
         }
-        bool keep = c < 0x80 && (ascii_alnum(static_cast<char>(c)) || also_kept.find(static_cast<char>(c)) != std::string_view::npos);
+        bool keep = c < 0x80 && (ascii_alnum(static_cast<char>(c)) ||
+                                 also_kept.find(static_cast<char>(c)) != std::string_view::npos);
         out.push_back(keep ? static_cast<char>(c) : '_');
         i += len;
     }

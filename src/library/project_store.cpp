@@ -5,17 +5,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
-#include "library/library_root.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
-#include "settings/settings.hpp"
 #include "core/utf8.hpp"
+#include "library/library_root.hpp"
 #include "library/paths.hpp"
 #include "library/project_files.hpp"
 #include "platform/atomic_file.hpp"
+#include "settings/settings.hpp"
 
 namespace fs = std::filesystem;
 

@@ -28,8 +28,7 @@ Result<json::Value> read_json_file(const std::filesystem::path& path);
 // order of calls: a save older than one already applied to the same project
 // is dropped, so the files always end as the last call left them (0: always
 // applied).
-Status project_save(std::string_view id, const json::Value& project, const json::Value& summary,
-                    uint64_t sequence = 0);
+Status project_save(std::string_view id, const json::Value& project, const json::Value& summary, uint64_t sequence = 0);
 Result<json::Value> project_load(std::string_view id);
 // The summaries of every project folder that has one.
 std::vector<json::Value> project_list();

@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "scenesync/sync_files.hpp"
 #include "platform/atomic_file.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace lumarro {
 
@@ -20,12 +20,13 @@ Result<std::string> script_read(const std::string& path) {
     for (auto a : kAccepted) accepted = accepted || a == ext;
     if (!accepted) return fail(fmt::format("unsupported script file type: .{} (expected txt, md, srt, text)", ext));
 
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("could not open script: {}", std::strerror(errno)));
     if (!S_ISREG(st.st_mode)) return fail("not a file");
     auto size = static_cast<uint64_t>(st.st_size);
     if (size > kScriptSizeLimit)
-        return fail(fmt::format("script is {} MB \u2014 the limit is {} MB", size / 1'048'576, kScriptSizeLimit / 1'048'576));
+        return fail(
+            fmt::format("script is {} MB \u2014 the limit is {} MB", size / 1'048'576, kScriptSizeLimit / 1'048'576));
 
     auto bytes = platform::read_file_bytes(path);
     if (!bytes) return fail(fmt::format("could not read script: {}", bytes.error().message()));

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fmt/format.h>
 #include <map>
 #include <memory>
 
@@ -61,7 +61,7 @@ bool move_without_replacing(const fs::path& from, const fs::path& to) {
         return true;
     }
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
-    struct stat st {};
+    struct stat st{};
     if (::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return false;

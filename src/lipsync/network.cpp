@@ -31,8 +31,7 @@ std::vector<float> transposed_block(std::span<const unsigned char> bytes, size_t
     return out;
 }
 
-GruLayer layer_at(std::span<const unsigned char> bytes, size_t inputs, size_t wih, size_t whh, size_t bih,
-                  size_t bhh) {
+GruLayer layer_at(std::span<const unsigned char> bytes, size_t inputs, size_t wih, size_t whh, size_t bih, size_t bhh) {
     GruLayer layer;
     layer.inputs = inputs;
     layer.w_ih_t = transposed_block(bytes, wih, kGateRows, inputs);
@@ -53,8 +52,8 @@ constexpr size_t kLanes = 8;
 constexpr size_t kBlock = 3 * kLanes;
 static_assert(kGateRows % kBlock == 0);
 
-__attribute__((target_clones("avx2", "default")))
-void affine(const float* w_t, const float* bias, const float* x, size_t inputs, float* out) {
+__attribute__((target_clones("avx2", "default"))) void affine(const float* w_t, const float* bias, const float* x,
+                                                              size_t inputs, float* out) {
     for (size_t block = 0; block < kGateRows; block += kBlock) {
         Lanes a0 = {}, a1 = {}, a2 = {};
         for (size_t i = 0; i < inputs; ++i) {
@@ -127,7 +126,8 @@ std::vector<uint8_t> classify_frames(const Model& model, std::span<const float> 
     float y[kFeatures];
     for (size_t m = 0; m < n; ++m) {
         const float* f = features.data() + m * kFeatures;
-        for (size_t i = 0; i < kFeatures; ++i) y[i] = (f[i] - model.mean[i]) / scale[i] * model.gamma[i] + model.beta[i];
+        for (size_t i = 0; i < kFeatures; ++i)
+            y[i] = (f[i] - model.mean[i]) / scale[i] * model.gamma[i] + model.beta[i];
         gru_step(model.first, y, h1);
         gru_step(model.second, h1, h2);
         size_t best = 0;

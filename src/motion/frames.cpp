@@ -92,7 +92,7 @@ uint32_t clamp_fps(uint32_t fps) { return std::clamp<uint32_t>(fps, 1, 120); }
 std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
                                      const std::string& output) {
     std::vector<std::string> args{"-nostdin", "-hide_banner", "-y", "-framerate", std::to_string(clamp_fps(fps)),
-                                  "-i", input_pattern};
+                                  "-i",       input_pattern};
     if (alpha) {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "34", "-deadline",
                                  "realtime", "-cpu-used", "8", "-row-mt", "1", "-auto-alt-ref", "0"});

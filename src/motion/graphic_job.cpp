@@ -6,10 +6,10 @@
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
 #include "motion/frames.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/process.hpp"
 
 namespace fs = std::filesystem;
@@ -67,8 +67,7 @@ Result<std::string> store_graphic_sound(const RawBody& body) {
     VisualFilePath target = LUM_TRY(visual_file_path(project, media, "wav"));
     auto guard = lock_scene_visuals(project, target.prefix);
     auto written = platform::replace_file(target.file, body.bytes);
-    if (!written)
-        return fail(fmt::format("failed to store the drawing sound: {}", written.error().code.message()));
+    if (!written) return fail(fmt::format("failed to store the drawing sound: {}", written.error().code.message()));
     prune_scene_visuals(target.folder, target.prefix, target.file, keep);
     return path_text(target.file);
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_call.hpp"
 #include "core/result.hpp"
 #include "library/visual_files.hpp"
+#include "platform/command_call.hpp"
 
 namespace lumarro {
 

@@ -55,7 +55,8 @@ Result<std::string> allow_music_file(Host& host, std::string path) {
     for (auto e : kMusicExtensions) accepted = accepted || e == ext;
     std::error_code ec;
     if (!accepted || !fs::is_regular_file(path, ec)) return fail(fmt::format("not a music file: {}", path));
-    if (auto s = host.grant_file(path); !s) return fail(fmt::format("could not open the music for reading: {}", s.error()));
+    if (auto s = host.grant_file(path); !s)
+        return fail(fmt::format("could not open the music for reading: {}", s.error()));
     return path;
 }
 

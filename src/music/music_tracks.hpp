@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -1,21 +1,21 @@
 #include "narration/take.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
-#include "library/visual_files.hpp"
-#include "voiceover/whisper.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "keychain/keys.hpp"
 #include "library/paths.hpp"
+#include "library/visual_files.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/ffmpeg.hpp"
 #include "providers/speech/companion.hpp"
 #include "providers/speech/speech.hpp"
+#include "voiceover/whisper.hpp"
 
 namespace fs = std::filesystem;
 

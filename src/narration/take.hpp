@@ -1,8 +1,7 @@
 #pragma once
-// Voicing one scene's narration into the project's take for that scene, through the speech companion (provider "edge") or a speech
-// service, and answers the take's path, its length and, from the companion,
-// the word timings. A new take is made in the workspace and moved over the
-// scene's take only once it is complete and has a length, so a failed retake
+// Voicing one scene's narration into the project's take for that scene, through the speech companion (provider "edge")
+// or a speech service, and answers the take's path, its length and, from the companion, the word timings. A new take is
+// made in the workspace and moved over the scene's take only once it is complete and has a length, so a failed retake
 // never costs the scene the take it has.
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "narration/voice_catalogue.hpp"
 
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 #include <system_error>
 #include <unordered_set>
 

@@ -18,8 +18,7 @@ fs::path trimmed(fs::path p) {
 }  // namespace
 
 Status AssetScope::allow(const fs::path& path, Depth depth) {
-    if (path.empty() || !path.is_absolute())
-        return fail(fmt::format("the path {} is not absolute", path.string()));
+    if (path.empty() || !path.is_absolute()) return fail(fmt::format("the path {} is not absolute", path.string()));
     std::lock_guard lock(m_);
     grants_.push_back({trimmed(path), depth});
     return {};

@@ -108,7 +108,7 @@ std::expected<TempFile, std::error_code> write_temporary(const fs::path& target,
         if (errno != EINTR) return abandon();
     // mkstemp creates the file for the owner only; keep the target's mode
     // when it exists, else the usual mode of a user's document.
-    struct stat st {};
+    struct stat st{};
     mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     if (::fchmod(tmp.fd.get(), mode) != 0) return abandon();
     if (!write_all(tmp.fd.get(), bytes)) return abandon();
@@ -225,7 +225,7 @@ std::expected<void, WriteError> replace_files(const fs::path& dir, std::span<con
     // Refused before anything is written: renaming over a folder fails, and
     // the unit could then no longer be completed.
     for (const auto& f : files) {
-        struct stat st {};
+        struct stat st{};
         if (::lstat((dir / f.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return failure(WriteError::Replace, error_of(std::errc::is_a_directory), dir / f.name);
     }
@@ -279,7 +279,7 @@ std::expected<void, WriteError> replace_files(const fs::path& dir, std::span<con
 }
 
 std::expected<void, std::error_code> finish_pending_replace(const fs::path& dir) {
-    struct stat st {};
+    struct stat st{};
     if (::lstat((dir / kJournalName).c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return {};
         return std::unexpected(last_error());
@@ -320,7 +320,7 @@ size_t sweep_stale_temporaries(const fs::path& dir, std::chrono::seconds min_age
         if (!fd) continue;
         // A writer at work holds its lock; a killed one holds none.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        struct stat st {};
+        struct stat st{};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         // A file created a moment ago may not be locked by its writer yet.
         if (std::time(nullptr) - st.st_mtime < min_age.count()) continue;

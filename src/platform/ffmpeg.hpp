@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 #include <string>
 
 #include "core/identity.hpp"
@@ -73,7 +73,7 @@ fs::path workspace_root() {
 
 Status ensure_private_dir(const fs::path& dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
-    struct stat st {};
+    struct stat st{};
     if (::lstat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
     // A link or a folder of someone else could hand our files to them.
     if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));

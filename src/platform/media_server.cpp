@@ -5,8 +5,8 @@
 #include <openssl/crypto.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fmt/format.h>
+#include <cerrno>
 
 #include "platform/embedded_assets.hpp"
 #include "platform/scheme_handler.hpp"
@@ -41,8 +41,8 @@ Status MediaServer::start() {
         auto real = scope_.resolve(requested);
         if (!real) {
             std::error_code ec;
-            res.status = scope_.covers_lexically(requested) && !fs::exists(fs::symlink_status(requested, ec)) ? 404
-                                                                                                              : 403;
+            res.status =
+                scope_.covers_lexically(requested) && !fs::exists(fs::symlink_status(requested, ec)) ? 404 : 403;
             return;
         }
         std::error_code ec;

@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
-#include <condition_variable>
 #include <set>
 #include <thread>
 
@@ -92,8 +92,8 @@ private:
 
 // What the child does between fork and exec: only async-signal-safe calls.
 // Any failure is written to report_fd as an errno value.
-[[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp, pid_t parent,
-                             int stdin_fd, int out_fd, int err_fd, int report_fd, const char* cwd) {
+[[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp, pid_t parent, int stdin_fd,
+                             int out_fd, int err_fd, int report_fd, const char* cwd) {
     auto die = [&](int code) {
         ssize_t ignored = ::write(report_fd, &code, sizeof code);
         (void)ignored;
@@ -104,7 +104,7 @@ private:
     if (::getppid() != parent) ::_exit(127);
     if (::setpgid(0, 0) != 0) die(errno);
     // Signals as a freshly started program expects them.
-    struct sigaction dfl {};
+    struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
         ::sigaction(s, &dfl, nullptr);
@@ -185,7 +185,7 @@ Status start_detached(const fs::path& program, const std::vector<std::string>& a
         pid_t pid = ::fork();
         if (pid < 0) die(errno);
         if (pid > 0) ::_exit(0);
-        struct sigaction dfl {};
+        struct sigaction dfl{};
         dfl.sa_handler = SIG_DFL;
         for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
             ::sigaction(sig, &dfl, nullptr);
@@ -251,7 +251,8 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
             std::string_view entry(*e);
             bool replaced = false;
             for (const auto& [name, value] : options.env)
-                replaced = replaced || (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=');
+                replaced =
+                    replaced || (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=');
             if (!replaced) envp.push_back(*e);
         }
         for (auto& e : extra) envp.push_back(e.data());
@@ -281,8 +282,8 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
         Spawner::instance().run([&] {
             pid = ::fork();
             if (pid == 0)
-                exec_child(program_text.c_str(), argv.data(), envp.empty() ? environ : envp.data(), parent,
-                           stdin_fd, out[1], err[1], report[1], cwd);
+                exec_child(program_text.c_str(), argv.data(), envp.empty() ? environ : envp.data(), parent, stdin_fd,
+                           out[1], err[1], report[1], cwd);
             if (pid < 0) fork_error = errno;
         });
         ::close(report[1]);
@@ -368,8 +369,8 @@ ExitStatus Process::wait(const OutputSinks& sinks) {
     while (out_ >= 0 || err_ >= 0) {
         int timeout_ms = -1;
         if (deadline_ && !timed_out) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ -
-                                                                              std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 timed_out = true;
                 terminate();

@@ -23,9 +23,9 @@
 namespace lumarro::platform {
 
 struct ExitStatus {
-    bool exited = false;  // ended through exit(), not by a signal
-    int code = -1;        // its exit code when it exited
-    int signal = 0;       // the signal that ended it otherwise
+    bool exited = false;     // ended through exit(), not by a signal
+    int code = -1;           // its exit code when it exited
+    int signal = 0;          // the signal that ended it otherwise
     bool timed_out = false;  // killed because it ran past its time limit
     bool success() const { return exited && code == 0; }
 };

@@ -19,7 +19,9 @@ struct Fd {
     }
 };
 
-std::unexpected<FolderError> os_error(int err) { return std::unexpected(FolderError{{}, {err, std::generic_category()}}); }
+std::unexpected<FolderError> os_error(int err) {
+    return std::unexpected(FolderError{{}, {err, std::generic_category()}});
+}
 
 }  // namespace
 
@@ -45,7 +47,7 @@ std::expected<fs::path, FolderError> real_folder_below(const fs::path& root, con
         Fd next{::openat(at.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
         if (next.fd < 0) {
             int err = errno;
-            struct stat st {};
+            struct stat st{};
             if (::fstatat(at.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
                 return std::unexpected(FolderError{reached, {}});
             return os_error(err);

@@ -4,10 +4,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fmt/format.h>
 
 #include "core/ascii.hpp"
 #include "core/log.hpp"
@@ -31,7 +31,6 @@ SchemeResponse text_response(int status, std::string text) {
     r.body = std::move(text);
     return r;
 }
-
 
 std::string sha256_base64(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -143,12 +142,11 @@ std::optional<std::string> percent_decode(std::string_view text) {
 
 bool url_allowed_to_open(std::string_view url) {
     std::string l = ascii_lower(url.substr(0, std::min<size_t>(url.size(), 10)));
-    return l.starts_with("http://") || l.starts_with("https://") || l.starts_with("mailto:") ||
-           l.starts_with("tel:");
+    return l.starts_with("http://") || l.starts_with("https://") || l.starts_with("mailto:") || l.starts_with("tel:");
 }
 
 bool is_native_operation(std::string_view op) {
-    static constexpr std::string_view kOps[] = {"dialog_message", "dialog_open",       "dialog_save",
+    static constexpr std::string_view kOps[] = {"dialog_message", "dialog_open",        "dialog_save",
                                                 "open_url",       "reveal_item_in_dir", "window_attention",
                                                 "window_close",   "window_progress"};
     return std::find(std::begin(kOps), std::end(kOps), op) != std::end(kOps);
@@ -251,8 +249,7 @@ SchemeResponse SchemeHandler::serve_bundle(const SchemeRequest&, std::string_vie
         // Also as a meta element, so the policy holds however the view treats headers.
         auto head = r.body.find("<head>");
         if (head != std::string::npos)
-            r.body.insert(head + 6,
-                          "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + csp_ + "\" />");
+            r.body.insert(head + 6, "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + csp_ + "\" />");
         r.headers.emplace_back("Cache-Control", "no-store");
     }
     return r;
@@ -327,8 +324,8 @@ constexpr size_t kMaxJsonBody = 32u << 20;
 Result<json::Value> json_args(const std::string& body) {
     if (body.empty()) return json::Value(json::Value::Object{});
     if (body.size() > kMaxJsonBody)
-        return fail(fmt::format("the body of {} bytes is larger than the limit of {} MiB", body.size(),
-                                kMaxJsonBody >> 20));
+        return fail(
+            fmt::format("the body of {} bytes is larger than the limit of {} MiB", body.size(), kMaxJsonBody >> 20));
     return json::parse(body);
 }
 

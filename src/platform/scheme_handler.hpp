@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "platform/command_call.hpp"
-#include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
+#include "platform/command_call.hpp"
 #include "platform/embedded_assets.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro::platform {
 
@@ -88,8 +88,8 @@ public:
         std::string media_origin;
     };
 
-    SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatch dispatch, Host& host,
-                  std::string invoke_key, Options options);
+    SchemeHandler(const AssetTable& ui, AssetScope& scope, Dispatch dispatch, Host& host, std::string invoke_key,
+                  Options options);
 
     void set_native_operation(NativeOperation op) { native_op_ = std::move(op); }
     // The test route "/__test/dialogs" (automation only): queues and lists the answers of native dialogs.

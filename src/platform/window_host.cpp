@@ -5,12 +5,12 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fmt/format.h>
 #include <mutex>
 
 #include "core/ascii.hpp"
@@ -103,8 +103,8 @@ GInputStream* open_slice(const FileSlice& slice) {
 
 GInputStream* memory_stream(std::string body) {
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* s = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
     return s;
@@ -163,8 +163,8 @@ bool json_bool(const json::Value& args, std::string_view key) {
 GdkPixbuf* window_icon() {
     std::span<const unsigned char> pixels = window_icon_rgba();
     GBytes* bytes = g_bytes_new_static(pixels.data(), pixels.size());
-    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
-                                                kWindowIconSize, kWindowIconSize * 4);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize,
+                                                kWindowIconSize * 4);
     g_bytes_unref(bytes);
     return icon;
 }
@@ -237,7 +237,8 @@ struct WindowHost::Impl {
         json::Out answer = dialog_answers.front();
         dialog_answers.pop_front();
         // A queued save name is completed as a typed one is.
-        if (op == "dialog_save" && answer.is_string()) answer = with_filter_extension(answer.get<std::string>(), save_options(args));
+        if (op == "dialog_save" && answer.is_string())
+            answer = with_filter_extension(answer.get<std::string>(), save_options(args));
         responder.resolve(answer);
         return true;
     }
@@ -257,7 +258,8 @@ struct WindowHost::Impl {
         }
         auto body = json::parse(request.body);
         const json::Value* answers = body ? body->find("answers") : nullptr;
-        if (!answers || !answers->is_array()) return SchemeResponse{400, "text/plain; charset=utf-8", {}, "answers must be a list", std::nullopt};
+        if (!answers || !answers->is_array())
+            return SchemeResponse{400, "text/plain; charset=utf-8", {}, "answers must be a list", std::nullopt};
         for (const auto& a : answers->as_array()) dialog_answers.push_back(json::to_json(a));
         return r;
     }
@@ -387,7 +389,8 @@ struct WindowHost::Impl {
             // GTK 3 has no taskbar progress on Linux desktops; accepted and ignored.
             responder.resolve(nullptr);
         } else if (op == "window_attention") {
-            if (window && !gtk_window_is_active(GTK_WINDOW(window))) gtk_window_set_urgency_hint(GTK_WINDOW(window), TRUE);
+            if (window && !gtk_window_is_active(GTK_WINDOW(window)))
+                gtk_window_set_urgency_hint(GTK_WINDOW(window), TRUE);
             responder.resolve(nullptr);
         } else if (op == "window_close") {
             responder.resolve(nullptr);
@@ -467,8 +470,7 @@ struct WindowHost::Impl {
                 if (const char* name = json_string(f, "name")) gtk_file_filter_set_name(filter, name);
                 if (const json::Value* exts = f.find("extensions"); exts && exts->is_array())
                     for (const auto& e : exts->as_array())
-                        if (e.is_string())
-                            gtk_file_filter_add_pattern(filter, ("*." + e.as_string()).c_str());
+                        if (e.is_string()) gtk_file_filter_add_pattern(filter, ("*." + e.as_string()).c_str());
                 gtk_file_chooser_add_filter(chooser, filter);
             }
         }
@@ -504,7 +506,8 @@ struct WindowHost::Impl {
                                  std::string chosen = with_filter_extension(typed, save_options(st->args));
                                  std::error_code ec;
                                  if (chosen != typed && fs::exists(chosen, ec)) {
-                                     st->self->confirm_replace(chosen, typed, std::move(st->args), std::move(st->responder));
+                                     st->self->confirm_replace(chosen, typed, std::move(st->args),
+                                                               std::move(st->responder));
                                      delete st;
                                      return;
                                  }
@@ -521,12 +524,13 @@ struct WindowHost::Impl {
     // Asks before a save replaces an existing file; declining shows the save dialog again at the typed name.
     void confirm_replace(const std::string& chosen, const std::string& typed, json::Value args, Responder responder) {
         fs::path p(chosen);
-        GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                   "A file named \u201c%s\u201d already exists. Do you want to replace it?",
-                                                   p.filename().c_str());
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                                 "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
-                                                 p.parent_path().c_str());
+        GtkWidget* dialog = gtk_message_dialog_new(
+            GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+            "A file named \u201c%s\u201d already exists. Do you want to replace it?", p.filename().c_str());
+        gtk_message_dialog_format_secondary_text(
+            GTK_MESSAGE_DIALOG(dialog),
+            "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
+            p.parent_path().c_str());
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -562,9 +566,12 @@ struct WindowHost::Impl {
         if (const json::Value* b = args.find("buttons")) {
             if (b->is_string()) {
                 const std::string& s = b->as_string();
-                if (s == "OkCancel") labels = {"Ok", "Cancel"};
-                else if (s == "YesNo") labels = {"Yes", "No"};
-                else if (s == "YesNoCancel") labels = {"Yes", "No", "Cancel"};
+                if (s == "OkCancel")
+                    labels = {"Ok", "Cancel"};
+                else if (s == "YesNo")
+                    labels = {"Yes", "No"};
+                else if (s == "YesNoCancel")
+                    labels = {"Yes", "No", "Cancel"};
             } else if (b->is_object() && !b->as_object().empty()) {
                 const auto& [name, value] = b->as_object().front();
                 labels.clear();
@@ -625,13 +632,12 @@ struct WindowHost::Impl {
 
         // The page's storage (local storage included) lives under the data folder.
         fs::path store = host.folders_.data / "webview";
-        WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-            "base-data-directory", (store / "data").c_str(), "base-cache-directory", (store / "cache").c_str(),
-            nullptr);
+        WebKitWebsiteDataManager* data =
+            webkit_website_data_manager_new("base-data-directory", (store / "data").c_str(), "base-cache-directory",
+                                            (store / "cache").c_str(), nullptr);
         context = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
-        webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), on_scheme_request, this,
-                                               nullptr);
+        webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
@@ -677,7 +683,7 @@ struct WindowHost::Impl {
         g_signal_connect(view, "web-process-terminated",
                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
                              log::error(kTarget, "the page's web process ended ({})",
-                                        reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                        reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                                         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                                              : "ended by the window");
                          }),
@@ -713,11 +719,14 @@ struct WindowHost::Impl {
                              if (!self->view || self->close_asked) return FALSE;
                              self->close_asked = true;
                              self->host.emit("window://close-requested", json::Out::object());
-                             g_timeout_add(kCloseWaitMs, +[](gpointer q) -> gboolean {
-                                 auto* impl = static_cast<Impl*>(q);
-                                 if (impl->window) gtk_widget_destroy(impl->window);
-                                 return G_SOURCE_REMOVE;
-                             }, self);
+                             g_timeout_add(
+                                 kCloseWaitMs,
+                                 +[](gpointer q) -> gboolean {
+                                     auto* impl = static_cast<Impl*>(q);
+                                     if (impl->window) gtk_widget_destroy(impl->window);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 self);
                              return TRUE;
                          }),
                          this);

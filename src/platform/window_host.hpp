@@ -9,10 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "platform/command_call.hpp"
-#include "platform/host.hpp"
 #include "platform/asset_scope.hpp"
+#include "platform/command_call.hpp"
 #include "platform/embedded_assets.hpp"
+#include "platform/host.hpp"
 #include "platform/known_folders.hpp"
 
 namespace lumarro::platform {

@@ -1,7 +1,7 @@
 #include "providers/endpoints.hpp"
 
-#include <cstdlib>
 #include <fmt/format.h>
+#include <cstdlib>
 #include <mutex>
 
 #include "core/log.hpp"

@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -169,17 +169,46 @@ Result<Client> Client::build(const ClientOptions& options) {
 
 std::string status_with_reason(long status) {
     static constexpr std::array<std::pair<long, std::string_view>, 40> kPhrases{{
-        {100, "Continue"}, {101, "Switching Protocols"}, {200, "OK"}, {201, "Created"}, {202, "Accepted"},
-        {203, "Non Authoritative Information"}, {204, "No Content"}, {205, "Reset Content"},
-        {206, "Partial Content"}, {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"},
-        {303, "See Other"}, {304, "Not Modified"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
-        {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"},
-        {404, "Not Found"}, {405, "Method Not Allowed"}, {406, "Not Acceptable"}, {408, "Request Timeout"},
-        {409, "Conflict"}, {410, "Gone"}, {411, "Length Required"}, {413, "Payload Too Large"},
-        {414, "URI Too Long"}, {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"},
-        {429, "Too Many Requests"}, {451, "Unavailable For Legal Reasons"}, {500, "Internal Server Error"},
-        {501, "Not Implemented"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
-        {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"}, {511, "Network Authentication Required"},
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {413, "Payload Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {429, "Too Many Requests"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {511, "Network Authentication Required"},
     }};
     for (auto [code, phrase] : kPhrases)
         if (code == status) return fmt::format("{} {}", status, phrase);
@@ -300,14 +329,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 ErrorKind kind_of(CURLcode rc) {
     switch (rc) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return ErrorKind::Connect;
-    case CURLE_OPERATION_TIMEDOUT:
-        return ErrorKind::Timeout;
-    default:
-        return ErrorKind::Other;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return ErrorKind::Connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return ErrorKind::Timeout;
+        default:
+            return ErrorKind::Other;
     }
 }
 
@@ -414,21 +443,21 @@ Outcome<Response> Client::perform(const Request& request, StreamHandlers* handle
     if (t.stop_reason) {
         error.kind = *t.stop_reason;
         switch (*t.stop_reason) {
-        case ErrorKind::Timeout:
-            error.text = fmt::format("operation timed out after {} s", t.whole_limit.count());
-            break;
-        case ErrorKind::HeadTimeout:
-            error.text = "no answer head in time";
-            break;
-        case ErrorKind::Stalled:
-            error.text = "no data in time";
-            break;
-        case ErrorKind::Cancelled:
-            error.text = "request cancelled";
-            break;
-        default:
-            error.text = "stopped by the caller";
-            break;
+            case ErrorKind::Timeout:
+                error.text = fmt::format("operation timed out after {} s", t.whole_limit.count());
+                break;
+            case ErrorKind::HeadTimeout:
+                error.text = "no answer head in time";
+                break;
+            case ErrorKind::Stalled:
+                error.text = "no data in time";
+                break;
+            case ErrorKind::Cancelled:
+                error.text = "request cancelled";
+                break;
+            default:
+                error.text = "stopped by the caller";
+                break;
         }
     } else {
         error.kind = kind_of(rc);
@@ -480,29 +509,29 @@ std::string first_chars(std::string_view text, size_t count) {
 
 std::string http_status_error(std::string_view label, long status, std::string_view body) {
     switch (status) {
-    case 401:
-    case 403:
-        return fmt::format("{}: API key rejected ({})", label, status);
-    case 402:
-        return fmt::format("{}: out of credits", label);
-    case 429:
-        return fmt::format("{}: rate limited \u2014 slow down or retry later", label);
-    default:
-        return fmt::format("{} returned {}: {}", label, status, first_chars(body, 300));
+        case 401:
+        case 403:
+            return fmt::format("{}: API key rejected ({})", label, status);
+        case 402:
+            return fmt::format("{}: out of credits", label);
+        case 429:
+            return fmt::format("{}: rate limited \u2014 slow down or retry later", label);
+        default:
+            return fmt::format("{} returned {}: {}", label, status, first_chars(body, 300));
     }
 }
 
 std::optional<std::string> json_scalar_text(const json::Value& value) {
     switch (value.kind()) {
-    case json::Kind::String:
-        return value.as_string();
-    case json::Kind::Int:
-        return std::to_string(value.as_int());
-    case json::Kind::Uint:
-        if (value.as_uint() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return std::to_string(value.as_uint());
-    default:
-        return std::nullopt;
+        case json::Kind::String:
+            return value.as_string();
+        case json::Kind::Int:
+            return std::to_string(value.as_int());
+        case json::Kind::Uint:
+            if (value.as_uint() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            return std::to_string(value.as_uint());
+        default:
+            return std::nullopt;
     }
 }
 
@@ -525,9 +554,7 @@ std::string ai33_voice_id(std::string_view id, std::string_view prefix) {
     return fmt::format("{}_{}", prefix, id);
 }
 
-uint64_t tts_timeout_secs(std::string_view text) {
-    return std::min<uint64_t>(300 + utf8_char_count(text) / 20, 600);
-}
+uint64_t tts_timeout_secs(std::string_view text) { return std::min<uint64_t>(300 + utf8_char_count(text) / 20, 600); }
 
 // ---------------------------------------------------------------- retry
 
@@ -556,9 +583,10 @@ Result<Response> send_with_retry(std::string_view label, const RequestFactory& m
             continue;
         }
         if (answer.error().kind == ErrorKind::Timeout) {
-            return fail(fmt::format("{} got no answer in time. The job may still have been accepted \u2014 check your "
-                                    "{} history before retrying, or you may pay twice",
-                                    label, label));
+            return fail(
+                fmt::format("{} got no answer in time. The job may still have been accepted \u2014 check your "
+                            "{} history before retrying, or you may pay twice",
+                            label, label));
         }
         return fail(fmt::format("{} request failed: {}", label, answer.error().text));
     }
@@ -764,13 +792,13 @@ Status download_to_file(const std::string& url, const std::filesystem::path& des
     if (!answer) {
         const Error& e = answer.error();
         switch (e.kind) {
-        case ErrorKind::HeadTimeout:
-            return fail("the file's host took too long to answer");
-        case ErrorKind::Stalled:
-            return fail(fmt::format("download stalled: no data for {} s", limits.chunk_timeout.count()));
-        default:
-            if (e.after_head) return fail(fmt::format("failed to read download: {}", e.text));
-            return fail(fmt::format("download failed: {}", e.text));
+            case ErrorKind::HeadTimeout:
+                return fail("the file's host took too long to answer");
+            case ErrorKind::Stalled:
+                return fail(fmt::format("download stalled: no data for {} s", limits.chunk_timeout.count()));
+            default:
+                if (e.after_head) return fail(fmt::format("failed to read download: {}", e.text));
+                return fail(fmt::format("download failed: {}", e.text));
         }
     }
     // A body-less answer still gets its (empty) file.

@@ -244,8 +244,8 @@ struct DownloadLimits {
     std::chrono::seconds connect_timeout{15};
     std::chrono::seconds head_timeout{30};
     std::chrono::seconds chunk_timeout{30};
-    std::chrono::seconds rate_grace{45};         // after this long ...
-    uint64_t min_bytes_per_sec = 65536;          // ... the average must reach this
+    std::chrono::seconds rate_grace{45};  // after this long ...
+    uint64_t min_bytes_per_sec = 65536;   // ... the average must reach this
     std::chrono::seconds max_duration{900};
     // Polled while the download runs; answering true stops it.
     std::function<bool()> cancelled;

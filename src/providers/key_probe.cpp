@@ -47,7 +47,8 @@ Status probe_key_limits(std::string_view provider, std::string_view model) {
     }
     Headers headers;
     for (const auto& h : sent->headers) headers.emplace_back(h.name, h.value);
-    if (auto limits = key_limits_from_headers(headers, now_unix_secs())) save_key_limits(row->name, model, *key, *limits);
+    if (auto limits = key_limits_from_headers(headers, now_unix_secs()))
+        save_key_limits(row->name, model, *key, *limits);
     keychain::wipe(*key);
     if (sent->status == 401 || sent->status == 403)
         return fail(fmt::format("{} refused this key ({}).", provider_label(provider), sent->status));

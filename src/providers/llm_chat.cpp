@@ -1,19 +1,19 @@
 #include "providers/llm_chat.hpp"
 
+#include <fmt/format.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fmt/format.h>
 
 #include "core/clock.hpp"
 #include "core/log.hpp"
-#include "settings/settings.hpp"
 #include "core/utf8.hpp"
 #include "json/read.hpp"
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/ollama.hpp"
+#include "settings/settings.hpp"
 
 namespace lumarro::providers {
 
@@ -57,7 +57,8 @@ size_t space_at(std::string_view s) {
     if (s.size() >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
     if (s.size() < 3) return 0;
     if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-    if (b(0) == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+    if (b(0) == 0xE2 && b(1) == 0x80 &&
+        ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
         return 3;
     if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
     if (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
@@ -187,8 +188,8 @@ bool is_reasoning_model(std::string_view model) {
     return m.starts_with("gemini") || m.starts_with("deepseek") || uses_max_completion_tokens(model);
 }
 
-nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohmann::json>& messages,
-                                 float temperature, uint32_t max_tokens) {
+nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohmann::json>& messages, float temperature,
+                                 uint32_t max_tokens) {
     bool reasoning = is_reasoning_model(model);
     // The reasoning models think before they answer: they get room for it.
     uint64_t allowance = static_cast<uint64_t>(max_tokens) + (reasoning ? 1024 : 0);
@@ -243,9 +244,8 @@ std::string trace_line(std::string_view provider, std::string_view model, Second
                        attempt, status, waited.count(), tokens);
 }
 
-void trace_llm_call(std::string_view provider, std::string_view model,
-                    std::chrono::steady_clock::time_point start, uint32_t attempt, uint16_t status,
-                    Seconds waited, const std::optional<LlmUsage>& usage) {
+void trace_llm_call(std::string_view provider, std::string_view model, std::chrono::steady_clock::time_point start,
+                    uint32_t attempt, uint16_t status, Seconds waited, const std::optional<LlmUsage>& usage) {
     Seconds elapsed = clock().now() - start;
     provider_line(trace_line(provider, model, elapsed, attempt, status, waited, usage));
 }
@@ -255,7 +255,7 @@ void trace_llm_call(std::string_view provider, std::string_view model,
 namespace {
 
 const std::vector<std::string_view> kNoCreditMarkers = {
-    "insufficient_quota",         "credit_balance_exhausted", "no credits remaining", "billing_hard_limit",
+    "insufficient_quota",          "credit_balance_exhausted", "no credits remaining", "billing_hard_limit",
     "exceeded your current quota", "insufficient balance",     "run out of balance",
 };
 
@@ -269,8 +269,7 @@ bool fatal_status(long status) { return status == 401 || status == 403 || status
 
 LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages, const std::string& address,
                                      std::string_view provider, std::string_view model,
-                                     const std::optional<std::string>& key, float temperature,
-                                     uint32_t max_tokens) {
+                                     const std::optional<std::string>& key, float temperature, uint32_t max_tokens) {
     http::ClientOptions options;
     options.timeout = kChatTimeout;
     auto built = http::Client::build(options);
@@ -294,8 +293,7 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
         auto sent = client.send(request);
         if (!sent) {
             const http::Error& e = sent.error();
-            if (e.after_head)
-                return std::unexpected(LlmError{fmt::format("failed to read response: {}", e.text)});
+            if (e.after_head) return std::unexpected(LlmError{fmt::format("failed to read response: {}", e.text)});
             // A request that could not even be built fails the same way on
             // every attempt: waiting would only delay the sentence.
             if (e.kind != http::ErrorKind::Builder && wait_before_retry(kDefaultWait, waited)) continue;
@@ -317,11 +315,11 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
             if (key) apply_too_large_correction(provider, model, *key, text);
             auto limit = limit_from_message(text);
             std::string tokens = limit ? fmt::format(" ({} tokens)", *limit) : "";
-            return std::unexpected(LlmError{
-                fmt::format("This request is larger than your {} plan allows per minute{}. It will be sent in "
-                            "smaller pieces.",
-                            provider_label(provider), tokens),
-                false, true});
+            return std::unexpected(
+                LlmError{fmt::format("This request is larger than your {} plan allows per minute{}. It will be sent in "
+                                     "smaller pieces.",
+                                     provider_label(provider), tokens),
+                         false, true});
         }
 
         if (status < 200 || status > 299) {
@@ -346,10 +344,9 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
             if (retryable_status(status)) {
                 auto hint = retry_wait_hint(headers, text);
                 if (wait_before_retry(hint.value_or(kDefaultWait), waited)) continue;
-                return std::unexpected(
-                    LlmError{retry_exhausted_message(provider, static_cast<uint16_t>(status), hint,
-                                                     static_cast<uint64_t>(waited.count())),
-                             true, false});
+                return std::unexpected(LlmError{retry_exhausted_message(provider, static_cast<uint16_t>(status), hint,
+                                                                        static_cast<uint64_t>(waited.count())),
+                                                true, false});
             }
             return std::unexpected(LlmError{fmt::format("{} returned {}: {}", provider, status, body_snippet(shown)),
                                             false, false, fatal_status(status)});
@@ -362,10 +359,9 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
     }
 }
 
-LlmResult<ChatReply> chat_with_messages(const std::string& address, std::string_view provider,
-                                        std::string_view model, const std::vector<ChatMessage>& messages,
-                                        const std::optional<std::string>& key, float temperature,
-                                        uint32_t max_tokens) {
+LlmResult<ChatReply> chat_with_messages(const std::string& address, std::string_view provider, std::string_view model,
+                                        const std::vector<ChatMessage>& messages, const std::optional<std::string>& key,
+                                        float temperature, uint32_t max_tokens) {
     std::vector<nlohmann::json> values;
     values.reserve(messages.size());
     for (const auto& m : messages) values.push_back({{"role", m.role}, {"content", m.content}});

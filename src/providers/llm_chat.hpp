@@ -80,8 +80,8 @@ bool is_reasoning_model(std::string_view model);
 
 // The request body (keys byte-sorted): model, response_format, messages and
 // the token / temperature / reasoning fields of the model's family.
-nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohmann::json>& messages,
-                                 float temperature, uint32_t max_tokens);
+nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohmann::json>& messages, float temperature,
+                                 uint32_t max_tokens);
 
 // Reads a successful answer strictly ("unexpected {} response: {}",
 // "{} returned no content").
@@ -92,10 +92,9 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
                                      std::string_view provider, std::string_view model,
                                      const std::optional<std::string>& key, float temperature, uint32_t max_tokens);
 
-LlmResult<ChatReply> chat_with_messages(const std::string& address, std::string_view provider,
-                                        std::string_view model, const std::vector<ChatMessage>& messages,
-                                        const std::optional<std::string>& key, float temperature,
-                                        uint32_t max_tokens);
+LlmResult<ChatReply> chat_with_messages(const std::string& address, std::string_view provider, std::string_view model,
+                                        const std::vector<ChatMessage>& messages, const std::optional<std::string>& key,
+                                        float temperature, uint32_t max_tokens);
 
 // Resolves the provider ("ollama" or a remote one) and its key, then chats.
 LlmResult<ChatReply> llm_chat_provider(std::string_view provider, std::string_view model,
@@ -125,9 +124,8 @@ LlmResult<std::pair<std::string, bool>> llm_chat(std::string_view provider, std:
 std::string trace_line(std::string_view provider, std::string_view model, Seconds elapsed, uint32_t attempt,
                        uint16_t status, Seconds waited, const std::optional<LlmUsage>& usage);
 // Logs a trace line, and writes it to standard error when LUMARRO_TRACE is "1".
-void trace_llm_call(std::string_view provider, std::string_view model,
-                    std::chrono::steady_clock::time_point start, uint32_t attempt, uint16_t status,
-                    Seconds waited, const std::optional<LlmUsage>& usage);
+void trace_llm_call(std::string_view provider, std::string_view model, std::chrono::steady_clock::time_point start,
+                    uint32_t attempt, uint16_t status, Seconds waited, const std::optional<LlmUsage>& usage);
 
 // The JSON object in a model's answer: code fences dropped, then the text from
 // the first "{" through the last "}" (the trimmed text when there is none).

@@ -1,10 +1,10 @@
 #include "providers/ollama.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fmt/format.h>
 
 #include "core/utf8.hpp"
 #include "keychain/keys.hpp"
@@ -102,8 +102,7 @@ Result<std::vector<ModelOption>> ollama_models_from_tags(std::string_view body) 
             if (auto option = ollama_model_option(entry)) options.push_back(std::move(*option));
     std::stable_sort(options.begin(), options.end(),
                      [](const ModelOption& a, const ModelOption& b) { return a.label < b.label; });
-    if (options.empty())
-        return fail("ollama is running but has nothing pulled — run `ollama pull <model>` first");
+    if (options.empty()) return fail("ollama is running but has nothing pulled — run `ollama pull <model>` first");
     return options;
 }
 

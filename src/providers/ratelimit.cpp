@@ -2,21 +2,21 @@
 
 #include <openssl/evp.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "core/ascii.hpp"
 #include "core/clock.hpp"
-#include "settings/settings.hpp"
 #include "core/utf8.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
+#include "settings/settings.hpp"
 
 namespace lumarro::providers {
 
@@ -39,8 +39,8 @@ std::optional<double> decimal_number(std::string_view s) {
     if (ec == std::errc::result_out_of_range) {
         // Too large for a double: an enormous value, or a tiny one that is 0.
         bool negative = s.front() == '-';
-        bool tiny = s.find_first_of("eE") != std::string_view::npos &&
-                    s.substr(s.find_first_of("eE") + 1).starts_with('-');
+        bool tiny =
+            s.find_first_of("eE") != std::string_view::npos && s.substr(s.find_first_of("eE") + 1).starts_with('-');
         d = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         if (negative) d = -d;
         end = s.data() + s.size();
@@ -58,8 +58,7 @@ std::optional<double> finite_non_negative(std::string_view s) {
 
 std::optional<uint32_t> plain_u32(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     uint32_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
@@ -220,8 +219,8 @@ void KeyLimitsStore::write(const std::map<std::string, KeyLimits>& copy, uint64_
     written_generation_ = generation;
 }
 
-std::optional<KeyLimits> KeyLimitsStore::find(std::string_view provider, std::string_view model,
-                                              std::string_view key, uint64_t now) {
+std::optional<KeyLimits> KeyLimitsStore::find(std::string_view provider, std::string_view model, std::string_view key,
+                                              uint64_t now) {
     uint64_t cutoff = now > kKeyLimitsFreshSecs ? now - kKeyLimitsFreshSecs : 0;
     std::string fingerprint = key_fingerprint(key);
     std::string exact = fmt::format("{}|{}|{}", provider, model, fingerprint);
@@ -253,12 +252,12 @@ KeyLimitsStore& key_limits_store() {
     return store;
 }
 
-ScopedKeyLimitsStore::ScopedKeyLimitsStore(KeyLimitsStore& replacement) : previous_(g_override.exchange(&replacement)) {}
+ScopedKeyLimitsStore::ScopedKeyLimitsStore(KeyLimitsStore& replacement)
+    : previous_(g_override.exchange(&replacement)) {}
 
 ScopedKeyLimitsStore::~ScopedKeyLimitsStore() { g_override.store(previous_); }
 
-void save_key_limits(std::string_view provider, std::string_view model, std::string_view key,
-                     const KeyLimits& limits) {
+void save_key_limits(std::string_view provider, std::string_view model, std::string_view key, const KeyLimits& limits) {
     key_limits_store().save(provider, model, key, limits);
 }
 
@@ -395,9 +394,8 @@ struct Label {
 };
 
 constexpr Label kLabels[] = {
-    {"openai", "OpenAI", "OpenAI"},       {"gemini", "Gemini", "Gemini"},
-    {"groq", "Groq", "Groq"},             {"deepseek", "DeepSeek", "DeepSeek"},
-    {"ollama", "Ollama", "ollama"},       {"together", "Together AI", "together"},
+    {"openai", "OpenAI", "OpenAI"},       {"gemini", "Gemini", "Gemini"}, {"groq", "Groq", "Groq"},
+    {"deepseek", "DeepSeek", "DeepSeek"}, {"ollama", "Ollama", "ollama"}, {"together", "Together AI", "together"},
     {"deepgram", "Deepgram", "deepgram"},
 };
 

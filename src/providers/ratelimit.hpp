@@ -113,8 +113,7 @@ private:
 };
 
 // The process-wide store, with the current time.
-void save_key_limits(std::string_view provider, std::string_view model, std::string_view key,
-                     const KeyLimits& limits);
+void save_key_limits(std::string_view provider, std::string_view model, std::string_view key, const KeyLimits& limits);
 std::optional<KeyLimits> find_key_limits(std::string_view provider, std::string_view model, std::string_view key);
 
 // The limit a too-large refusal leaves behind: the number in the refusal, else

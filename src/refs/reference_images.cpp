@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <vips/vips8>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <map>
 #include <mutex>
 
@@ -129,7 +129,8 @@ std::vector<unsigned char> flatten_on_white(const Pixels& p) {
     std::vector<unsigned char> rgb(static_cast<size_t>(p.width) * p.height * 3);
     for (size_t i = 0, o = 0; i + 3 < p.data.size(); i += 4, o += 3) {
         unsigned a = p.data[i + 3];
-        for (size_t k = 0; k < 3; ++k) rgb[o + k] = static_cast<unsigned char>((p.data[i + k] * a + 255 * (255 - a)) / 255);
+        for (size_t k = 0; k < 3; ++k)
+            rgb[o + k] = static_cast<unsigned char>((p.data[i + k] * a + 255 * (255 - a)) / 255);
     }
     return rgb;
 }
@@ -164,14 +165,15 @@ std::pair<int, int> reference_size(int width, int height) {
     double area = static_cast<double>(width) * static_cast<double>(height);
     if (area <= static_cast<double>(kReferencePixelBudget)) return {width, height};
     double s = std::sqrt(static_cast<double>(kReferencePixelBudget) / area);
-    return {std::max(1, static_cast<int>(std::floor(width * s))), std::max(1, static_cast<int>(std::floor(height * s)))};
+    return {std::max(1, static_cast<int>(std::floor(width * s))),
+            std::max(1, static_cast<int>(std::floor(height * s)))};
 }
 
 Result<std::string> reference_data_url(const std::string& path) {
     auto unreadable = [&](const std::string& why) {
         return fail(fmt::format("reference image {} could not be read: {}", path, why));
     };
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return unreadable(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return unreadable("it is not a regular file");
     CacheKey key{path, static_cast<uint64_t>(st.st_size),

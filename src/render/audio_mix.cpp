@@ -1,8 +1,8 @@
 #include "render/audio_mix.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "render/layers.hpp"
 
@@ -16,16 +16,14 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
     to.insert(to.end(), from.begin(), from.end());
 }
 
-double clip_len(uint64_t start, uint64_t end) {
-    return std::max(double(end > start ? end - start : 0) / 1000.0, 0.05);
-}
+double clip_len(uint64_t start, uint64_t end) { return std::max(double(end > start ? end - start : 0) / 1000.0, 0.05); }
 
 }  // namespace
 
 std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     const double D = std::max(double(in.video_ms) / 1000.0, 0.5);
-    std::vector<std::string> args{"-y", "-i", in.picture_path, "-f", "lavfi", "-t", s3(D),
-                                  "-i", "anullsrc=r=44100:cl=stereo"};
+    std::vector<std::string> args{
+        "-y", "-i", in.picture_path, "-f", "lavfi", "-t", s3(D), "-i", "anullsrc=r=44100:cl=stereo"};
     std::vector<std::string> chains;
     std::vector<std::string> mix{"[1:a]"};
     int next = 2;
@@ -82,7 +80,8 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     }
 
     for (const auto& c : in.audio_clips) {
-        double len = std::max(std::min(double(saturating_add(c.start_ms, c.duration_ms)) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
+        double len = std::max(
+            std::min(double(saturating_add(c.start_ms, c.duration_ms)) / 1000.0, D) - c.start_ms / 1000.0, 0.05);
         if (c.repeat) args.insert(args.end(), {"-stream_loop", "-1"});
         append(args, seek_args(c.source_in_ms));
         args.insert(args.end(), {"-t", s3(len), "-i", c.path});
@@ -107,8 +106,9 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
         double fade = std::min(std::max(0.05 * rest, 0.1), 1.5);
         double out_start = std::max(rest - fade, 0.0);
         std::string delay = m.start_ms != 0 ? fmt::format(",adelay={}:all=1", m.start_ms) : "";
-        chains.push_back(fmt::format("[{0}:a]volume={1:.3f},afade=t=in:st=0:d={2:.3f},afade=t=out:st={3:.3f}:d={2:.3f}{4}[bg{5}]",
-                                     next, volume, fade, out_start, delay, voicekey ? "dry" : ""));
+        chains.push_back(
+            fmt::format("[{0}:a]volume={1:.3f},afade=t=in:st=0:d={2:.3f},afade=t=out:st={3:.3f}:d={2:.3f}{4}[bg{5}]",
+                        next, volume, fade, out_start, delay, voicekey ? "dry" : ""));
         if (voicekey)
             chains.push_back(fmt::format(
                 "[bgdry][voicekey]sidechaincompress=threshold=0.015:ratio=20:attack=20:release=400:mix={:.3f}[bg]",
@@ -129,10 +129,10 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
         for (const auto& p : in.pen_clips) {
             append(args, seek_args(p.source_in_ms));
             args.insert(args.end(), {"-i", p.path});
-            chains.push_back(fmt::format(
-                "[{0}:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,"
-                "volume={1:.3f},adelay={2}:all=1,apad=whole_dur={3:.3f},atrim=0:{3:.3f}[pen{0}]",
-                next, std::clamp(p.volume, 0.0, 2.0), p.start_ms, D));
+            chains.push_back(
+                fmt::format("[{0}:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,"
+                            "volume={1:.3f},adelay={2}:all=1,apad=whole_dur={3:.3f},atrim=0:{3:.3f}[pen{0}]",
+                            next, std::clamp(p.volume, 0.0, 2.0), p.start_ms, D));
             pens.push_back(fmt::format("[pen{}]", next));
             ++next;
         }
@@ -143,8 +143,8 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
             stream = "[pens]";
         }
         if (penkey)
-            chains.push_back(fmt::format("{}[penkey]sidechaincompress=threshold=0.08:ratio=2.5:attack=20:release=300[pen]",
-                                         stream));
+            chains.push_back(
+                fmt::format("{}[penkey]sidechaincompress=threshold=0.08:ratio=2.5:attack=20:release=300[pen]", stream));
         else
             chains.push_back(fmt::format("{}anull[pen]", stream));
         mix.push_back("[pen]");
@@ -271,8 +271,8 @@ std::vector<std::string> fold_group_command(const FoldGroup& group, const std::s
     else
         chains.push_back(
             fmt::format("{}amix=inputs={}:duration=longest:normalize=0[out]", labels, group.entries.size()));
-    args.insert(args.end(), {"-filter_complex", join(chains, ";"), "-map", "[out]", "-c:a", "pcm_f32le", "-ar",
-                             "44100", "-ac", "2", "-rf64", "auto", output});
+    args.insert(args.end(), {"-filter_complex", join(chains, ";"), "-map", "[out]", "-c:a", "pcm_f32le", "-ar", "44100",
+                             "-ac", "2", "-rf64", "auto", output});
     return args;
 }
 

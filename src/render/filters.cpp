@@ -1,13 +1,13 @@
 #include "render/filters.hpp"
 
+#include <fmt/format.h>
+#include <unicode/uchar.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
-#include <unicode/uchar.h>
 
 #include "ass/text.hpp"
 #include "core/ascii.hpp"
@@ -71,12 +71,19 @@ std::string escape_filter_path(std::string_view path) {
     out.reserve(path.size() + 8);
     for (char c : path) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case ':': out += "\\:"; break;
-        // Close the quote, an escaped backslash and quote (so the option
-        // parser keeps the apostrophe), then reopen the quote.
-        case '\'': out += "'\\\\\\''"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case ':':
+                out += "\\:";
+                break;
+            // Close the quote, an escaped backslash and quote (so the option
+            // parser keeps the apostrophe), then reopen the quote.
+            case '\'':
+                out += "'\\\\\\''";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -197,9 +204,8 @@ std::string safe_colour(std::string_view text, std::string_view fallback) {
     if (colour.starts_with("#") || colour.starts_with("0x") || colour.starts_with("0X"))
         valid = (hex.size() == 6 || hex.size() == 8) && all_hex(hex);
     else
-        valid = !colour.empty() && std::all_of(colour.begin(), colour.end(), [](char c) {
-                    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-                });
+        valid = !colour.empty() && std::all_of(colour.begin(), colour.end(),
+                                               [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     return valid ? t : std::string(fallback);
 }
 
@@ -220,7 +226,7 @@ struct LookOption {
 struct LookFilter {
     std::string_view name;
     std::vector<LookOption> options;
-    size_t positional = 0;                  // leading values without a key
+    size_t positional = 0;  // leading values without a key
     LookValue positional_value = LookValue::Expr;
 };
 
@@ -231,33 +237,85 @@ const std::vector<LookFilter>& look_filters() {
     using V = LookValue;
     static const std::vector<LookFilter> filters{
         {"colorbalance",
-         {{"rs", V::Expr}, {"gs", V::Expr}, {"bs", V::Expr}, {"rm", V::Expr}, {"gm", V::Expr}, {"bm", V::Expr},
-          {"rh", V::Expr}, {"gh", V::Expr}, {"bh", V::Expr}, {"pl", V::Expr}}},
+         {{"rs", V::Expr},
+          {"gs", V::Expr},
+          {"bs", V::Expr},
+          {"rm", V::Expr},
+          {"gm", V::Expr},
+          {"bm", V::Expr},
+          {"rh", V::Expr},
+          {"gh", V::Expr},
+          {"bh", V::Expr},
+          {"pl", V::Expr}}},
         {"curves",
-         {{"all", V::Points}, {"r", V::Points}, {"g", V::Points}, {"b", V::Points}, {"m", V::Points},
-          {"master", V::Points}, {"red", V::Points}, {"green", V::Points}, {"blue", V::Points},
+         {{"all", V::Points},
+          {"r", V::Points},
+          {"g", V::Points},
+          {"b", V::Points},
+          {"m", V::Points},
+          {"master", V::Points},
+          {"red", V::Points},
+          {"green", V::Points},
+          {"blue", V::Points},
           {"preset", V::Word}}},
         {"eq",
-         {{"contrast", V::Expr}, {"brightness", V::Expr}, {"saturation", V::Expr}, {"gamma", V::Expr},
-          {"gamma_r", V::Expr}, {"gamma_g", V::Expr}, {"gamma_b", V::Expr}, {"gamma_weight", V::Expr}},
+         {{"contrast", V::Expr},
+          {"brightness", V::Expr},
+          {"saturation", V::Expr},
+          {"gamma", V::Expr},
+          {"gamma_r", V::Expr},
+          {"gamma_g", V::Expr},
+          {"gamma_b", V::Expr},
+          {"gamma_weight", V::Expr}},
          4},
         {"hue", {{"h", V::Expr}, {"s", V::Expr}, {"H", V::Expr}, {"b", V::Expr}}, 2},
         {"unsharp",
-         {{"luma_msize_x", V::Expr}, {"luma_msize_y", V::Expr}, {"luma_amount", V::Expr},
-          {"chroma_msize_x", V::Expr}, {"chroma_msize_y", V::Expr}, {"chroma_amount", V::Expr},
-          {"lx", V::Expr}, {"ly", V::Expr}, {"la", V::Expr}, {"cx", V::Expr}, {"cy", V::Expr}, {"ca", V::Expr}},
+         {{"luma_msize_x", V::Expr},
+          {"luma_msize_y", V::Expr},
+          {"luma_amount", V::Expr},
+          {"chroma_msize_x", V::Expr},
+          {"chroma_msize_y", V::Expr},
+          {"chroma_amount", V::Expr},
+          {"lx", V::Expr},
+          {"ly", V::Expr},
+          {"la", V::Expr},
+          {"cx", V::Expr},
+          {"cy", V::Expr},
+          {"ca", V::Expr}},
          6},
         {"vignette",
-         {{"angle", V::Expr}, {"a", V::Expr}, {"x0", V::Expr}, {"y0", V::Expr}, {"mode", V::Word},
-          {"aspect", V::Expr}, {"dither", V::Expr}},
+         {{"angle", V::Expr},
+          {"a", V::Expr},
+          {"x0", V::Expr},
+          {"y0", V::Expr},
+          {"mode", V::Word},
+          {"aspect", V::Expr},
+          {"dither", V::Expr}},
          3},
         {"noise",
-         {{"alls", V::Expr}, {"allf", V::Word}, {"c0s", V::Expr}, {"c0f", V::Word}, {"c1s", V::Expr},
-          {"c1f", V::Word}, {"c2s", V::Expr}, {"c2f", V::Word}, {"c3s", V::Expr}, {"c3f", V::Word}}},
+         {{"alls", V::Expr},
+          {"allf", V::Word},
+          {"c0s", V::Expr},
+          {"c0f", V::Word},
+          {"c1s", V::Expr},
+          {"c1f", V::Word},
+          {"c2s", V::Expr},
+          {"c2f", V::Word},
+          {"c3s", V::Expr},
+          {"c3f", V::Word}}},
         {"drawbox",
-         {{"x", V::Expr}, {"y", V::Expr}, {"w", V::Expr}, {"h", V::Expr}, {"width", V::Expr},
-          {"height", V::Expr}, {"color", V::Word}, {"c", V::Word}, {"thickness", V::Word}, {"t", V::Word}},
-         6, LookValue::Word},
+         {{"x", V::Expr},
+          {"y", V::Expr},
+          {"w", V::Expr},
+          {"h", V::Expr},
+          {"width", V::Expr},
+          {"height", V::Expr},
+          {"color", V::Word},
+          {"c", V::Word},
+          {"thickness", V::Word},
+          {"t", V::Word}},
+         6,
+         LookValue::Word},
         {"format", {{"pix_fmts", V::Word}}, 1, LookValue::Word},
     };
     return filters;
@@ -269,13 +327,16 @@ bool look_value_ok(std::string_view v, LookValue kind) {
     auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     switch (kind) {
         case LookValue::Expr:
-            return all_of([&](char c) { return alnum(c) || std::string_view("_.+-*/() ").find(c) != std::string_view::npos; });
+            return all_of(
+                [&](char c) { return alnum(c) || std::string_view("_.+-*/() ").find(c) != std::string_view::npos; });
         case LookValue::Word:
             return all_of([&](char c) { return alnum(c) || c == '_' || c == '+' || c == '|' || c == '.' || c == '@'; });
         case LookValue::Points:
             if (v.size() < 2 || v.front() != '\'' || v.back() != '\'') return false;
             v = v.substr(1, v.size() - 2);
-            return all_of([](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == ' ' || c == '-'; });
+            return all_of([](char c) {
+                return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == ' ' || c == '-';
+            });
     }
     return false;
 }
@@ -323,8 +384,7 @@ Status check_look_chain(std::string_view chain) {
             size_t oeq = option.find('=');
             if (oeq == std::string_view::npos || option.front() == '\'') {
                 // A value given by position, before any named option.
-                if (named_seen || position >= filter->positional ||
-                    !look_value_ok(option, filter->positional_value))
+                if (named_seen || position >= filter->positional || !look_value_ok(option, filter->positional_value))
                     return fail(look_refusal(option));
                 ++position;
                 continue;
@@ -380,8 +440,8 @@ std::string glow_chain(uint32_t width) {
 
 std::string screen_blend(std::string_view base, std::string_view label, std::string_view light, double opacity,
                          bool stop_with_base) {
-    return fmt::format("{0},format=gbrp[{1}b];{2}[{1}o];[{1}b][{1}o]blend=all_mode=screen:all_opacity={3:.3f}{4}",
-                       base, label, light, opacity, stop_with_base ? ":eof_action=pass" : "");
+    return fmt::format("{0},format=gbrp[{1}b];{2}[{1}o];[{1}b][{1}o]blend=all_mode=screen:all_opacity={3:.3f}{4}", base,
+                       label, light, opacity, stop_with_base ? ":eof_action=pass" : "");
 }
 
 std::string perspective_zoom(std::string_view zoom) {
@@ -395,7 +455,7 @@ std::string perspective_zoom(std::string_view zoom) {
 
 bool is_handle_transition(std::string_view kind) {
     static constexpr std::array<std::string_view, 8> kinds{"ink",      "whip",     "slice",      "marker",
-                                                            "dissolve", "scribble", "whip-right", "zoom-through"};
+                                                           "dissolve", "scribble", "whip-right", "zoom-through"};
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 

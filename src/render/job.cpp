@@ -4,34 +4,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
-#include <fmt/format.h>
+#include <cstring>
 #include <iostream>
 #include <tuple>
 
-#include "core/ascii.hpp"
-#include "core/log.hpp"
-#include "encoders/choice.hpp"
 #include "ass/captions.hpp"
 #include "ass/text.hpp"
-#include "platform/ffmpeg.hpp"
+#include "core/ascii.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
+#include "encoders/choice.hpp"
 #include "fonts/font_scan.hpp"
 #include "library/paths.hpp"
-#include "render/preflight.hpp"
+#include "platform/ffmpeg.hpp"
 #include "render/audio_mix.hpp"
 #include "render/filters.hpp"
 #include "render/layers.hpp"
 #include "render/picture.hpp"
+#include "render/preflight.hpp"
 #include "render/progress.hpp"
 #include "render/runner.hpp"
 #include "render/scene_graph.hpp"
 #include "render/sfx_track.hpp"
 #include "sfx/library.hpp"
-#include "core/runtime.hpp"
 
 namespace lumarro::render {
 
@@ -131,8 +131,8 @@ Result<std::vector<MixInput>> premix_inputs(Host& host, RenderState& state, std:
                 fold_step_range({base.from, base.to}, category, categories, pass, g, groups.size());
             step.counter = std::make_pair(uint64_t(g + 1), uint64_t(groups.size()));
             step.seconds = std::max(group.end ? double(*group.end - group.start) / 1000.0 : 1.0, 0.5);
-            LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, fold_group_command(group, out.string()),
-                                      &step));
+            LUM_TRY(
+                run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, fold_group_command(group, out.string()), &step));
             MixInput folded;
             folded.path = out.string();
             folded.start_ms = group.start;
@@ -284,8 +284,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     auto font_file = font_path_for_family(host, req.caption.font);
     const double px = caption_px(req.caption.size, req.width, req.height);
     const uint64_t video_ms = video_end_ms(req.scenes);
-    bool captions_on = req.caption.enabled &&
-                       std::any_of(req.scenes.begin(), req.scenes.end(), [](const auto& s) { return !s.words.empty(); });
+    bool captions_on = req.caption.enabled && std::any_of(req.scenes.begin(), req.scenes.end(),
+                                                          [](const auto& s) { return !s.words.empty(); });
     const bool music_on = req.music && !text::is_blank(req.music->path) && req.music->volume > 0;
     auto overlays_active = active_overlays(req.overlays, video_ms);
     auto clips_audible = audible_audio_clips(req.audio_clips, video_ms);
@@ -337,8 +337,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
             const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host, state, enc, scene, req.caption.highlight_color, look, card_font, px, seg, outgoing,
-                           incoming, step, limit};
+            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, look, card_font, px, seg,
+                           outgoing, incoming, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
                 std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
@@ -366,9 +366,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
 
     // 9. Join.
     const std::string combined = (work / "combined.mp4").string();
-    LUM_CHECK(join_segments(host, state, segments, combined,
-                            step_progress(plan.join.first, plan.join.second, "concat", "Joining scenes…",
-                                          total_seconds)));
+    LUM_CHECK(
+        join_segments(host, state, segments, combined,
+                      step_progress(plan.join.first, plan.join.second, "concat", "Joining scenes…", total_seconds)));
     const std::string stage = (work / "stage.mp4").string();
 
     // 11. Captions.
@@ -397,9 +397,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         ci.ctx.width = req.width;
         ci.ctx.height = req.height;
         ci.output = stage;
-        ci.step = step_progress(plan.picture.first, plan.picture.second, "layers",
-                                captions_script ? "Compositing layers & captions…" : "Compositing layers…",
-                                total_seconds);
+        ci.step =
+            step_progress(plan.picture.first, plan.picture.second, "layers",
+                          captions_script ? "Compositing layers & captions…" : "Compositing layers…", total_seconds);
         ci.finish = finish;
         ci.captions_filter = captions;
         ci.captions_script = captions_script;
@@ -407,9 +407,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         LUM_CHECK(composite_layers(host, state, enc, ci));
     } else if (auto graph = picture_pass_graph(finish, captions)) {
         LUM_CHECK(check_cancelled(state));
-        StepProgress step = step_progress(plan.picture.first, plan.picture.second, "captions",
-                                          captions_script ? "Burning captions…" : "Finishing the picture…",
-                                          total_seconds);
+        StepProgress step =
+            step_progress(plan.picture.first, plan.picture.second, "captions",
+                          captions_script ? "Burning captions…" : "Finishing the picture…", total_seconds);
         LUM_TRY(run_with_cpu_fallback(host, state, enc, step, [&](const EncoderSetup& e) {
             std::vector<std::string> args{"-y", "-i", combined, "-vf", with_hw_upload(e.encoder, *graph)};
             for (auto& a : gpu::encoder_args(e.encoder, e.width, e.height, e.fps, e.preset)) args.push_back(a);
@@ -448,8 +448,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     // 16. Audio: fold long lists, then the final mix.
     const auto [a0, a1] = plan.audio;
     const double a40 = a0 + (a1 - a0) * 0.4;
-    StepProgress premix = step_progress(a0, a40, "audio", "Preparing the sound…",
-                                        std::max(double(video_ms) / 1000.0, 0.5));
+    StepProgress premix =
+        step_progress(a0, a40, "audio", "Preparing the sound…", std::max(double(video_ms) / 1000.0, 0.5));
     bool folded = false;
     AudioMixInputs mix;
     mix.picture_path = stage;
@@ -478,10 +478,9 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         auto inputs = audio_clip_mix_inputs(clips, video_ms);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.audio_clips = premixed_audio_clips(
-                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers", premix, fold_index++,
-                                      fold_count)),
-                video_ms);
+            mix.audio_clips = premixed_audio_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers",
+                                                                         premix, fold_index++, fold_count)),
+                                                   video_ms);
         } else {
             mix.audio_clips = std::move(clips);
         }
@@ -490,8 +489,8 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         auto inputs = pen_clip_mix_inputs(req.pen_clips);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.pen_clips = premixed_pen_clips(LUM_TRY(
-                premix_inputs(host, state, std::move(inputs), work, "pens", premix, fold_index++, fold_count)));
+            mix.pen_clips = premixed_pen_clips(
+                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "pens", premix, fold_index++, fold_count)));
         } else {
             mix.pen_clips = req.pen_clips;
         }

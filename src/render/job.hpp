@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/result.hpp"
 #include "encoders/catalogue.hpp"
 #include "encoders/status.hpp"
 #include "platform/host.hpp"
 #include "render/render_state.hpp"
-#include "core/result.hpp"
 #include "render/request.hpp"
 
 namespace lumarro::render {
@@ -48,8 +48,7 @@ uint64_t segment_frame_count(uint64_t duration_ms, uint32_t fps, uint64_t report
 // length), given the frames the earlier segments hold; at least one. None for
 // a scene under 0.3 s, which keeps its minimum length (the next scene then
 // gives those frames back).
-std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps,
-                                          uint64_t frames_before);
+std::optional<uint64_t> scene_frame_limit(uint64_t done_ms, uint64_t duration_ms, uint32_t fps, uint64_t frames_before);
 
 // The progress range of one fold group of the sound pre-mix: the folding
 // categories share `range` in equal parts, in order; the groups of a

@@ -1,8 +1,8 @@
 #include "render/layers.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "render/filters.hpp"
 
@@ -19,8 +19,8 @@ uint32_t even_width(double scale, uint32_t frame_width) {
 }
 
 bool is_preset(std::string_view p) {
-    return p == "fade" || p == "fade-up" || p == "fade-down" || p == "slide-left" || p == "slide-right" ||
-           p == "pop" || p == "zoom-in";
+    return p == "fade" || p == "fade-up" || p == "fade-down" || p == "slide-left" || p == "slide-right" || p == "pop" ||
+           p == "zoom-in";
 }
 
 }  // namespace
@@ -66,9 +66,9 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         chain.push_back("format=rgba");
         double opacity = std::clamp(ov->opacity, 0.0, 1.0);
         if (opacity < 0.999) chain.push_back(fmt::format("colorchannelmixer=aa={:.3f}", opacity));
-        chain.push_back(fmt::format(
-            "tpad=start_duration={:.3f}:start_mode=add:stop_duration={:.3f}:stop_mode=add:color=black@0.0", lead,
-            tail));
+        chain.push_back(
+            fmt::format("tpad=start_duration={:.3f}:start_mode=add:stop_duration={:.3f}:stop_mode=add:color=black@0.0",
+                        lead, tail));
         double f = std::min(double(ov->fade_ms) / 1000.0, 0.5 * std::max(e - s, 0.05));
         if (f > 0.01) {
             double o = std::max(e - f, s0);
@@ -92,10 +92,10 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         double vs = pass.chunk_relative ? s0 - W0 : s0;
         double ve = pass.chunk_relative ? e - W0 : e;
         std::string label = fmt::format("v{}", n);
-        g.filters.push_back(fmt::format(
-            "[{}][ov{}]overlay=x='(main_w*{:.4f})-(overlay_w/2)':y='(main_h*{:.4f})-(overlay_h/2)':"
-            "enable='between(t,{:.3f},{:.3f})':eof_action=pass:format=auto[{}]",
-            current, n, std::clamp(ov->x, 0.0, 1.0), std::clamp(ov->y, 0.0, 1.0), vs, ve, label));
+        g.filters.push_back(
+            fmt::format("[{}][ov{}]overlay=x='(main_w*{:.4f})-(overlay_w/2)':y='(main_h*{:.4f})-(overlay_h/2)':"
+                        "enable='between(t,{:.3f},{:.3f})':eof_action=pass:format=auto[{}]",
+                        current, n, std::clamp(ov->x, 0.0, 1.0), std::clamp(ov->y, 0.0, 1.0), vs, ve, label));
         current = label;
     }
 
@@ -146,9 +146,8 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
                 bh = gl->thickness ? double(std::max<uint32_t>(*gl->thickness, 1)) : 6.0;
             double appear = t0 + 0.3 * entrance;
             // A colour with its own "@alpha" keeps it; otherwise the layer's opacity applies.
-            std::string with_alpha = colour.find('@') == std::string::npos
-                                         ? fmt::format("{}@{:.3f}", colour, opacity)
-                                         : colour;
+            std::string with_alpha =
+                colour.find('@') == std::string::npos ? fmt::format("{}@{:.3f}", colour, opacity) : colour;
             filter = fmt::format(
                 "drawbox=x='{}-({:.1f}/2)':y='{}-({:.1f}/2)':w={:.1f}:h={:.1f}:color='{}':t=fill:"
                 "enable='between(t,{:.3f},{:.3f})'",
@@ -240,8 +239,8 @@ std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderS
     if (plan.frames) args.insert(args.end(), {"-frames:v", fmt::format("{}", *plan.frames)});
     args.push_back(plan.output_path);
     if (plan.handle_path) {
-        args.insert(args.end(), {"-map", "[hout]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "12",
-                                 "-pix_fmt", "yuv420p", "-r", fmt::format("{}", plan.fps), "-an", "-t",
+        args.insert(args.end(), {"-map", "[hout]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-pix_fmt",
+                                 "yuv420p", "-r", fmt::format("{}", plan.fps), "-an", "-t",
                                  fmt::format("{:.3f}", plan.handle_duration), *plan.handle_path});
     }
     return args;

@@ -18,7 +18,7 @@ struct LayerPass {
     std::vector<std::string> base_inputs;  // opens the base video as input 0
     std::vector<const OverlaySpec*> overlays;
     std::vector<const GraphicLayerSpec*> graphics;
-    std::optional<std::string> final_chain;   // output labelled "vout" (captions)
+    std::optional<std::string> final_chain;  // output labelled "vout" (captions)
     double pass_start = 0;
     double pass_end = 0;
     std::optional<std::string> extra_filter;  // output labelled "fin" (the look's finish)

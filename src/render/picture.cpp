@@ -1,8 +1,8 @@
 #include "render/picture.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "fonts/font_scan.hpp"
 #include "library/paths.hpp"
@@ -29,8 +29,8 @@ std::string concat_list(const std::vector<std::string>& paths) {
     return text;
 }
 
-Status join_segments(Host& host, RenderState& state, const std::vector<std::string>& paths,
-                     const std::string& output, const StepProgress& step) {
+Status join_segments(Host& host, RenderState& state, const std::vector<std::string>& paths, const std::string& output,
+                     const StepProgress& step) {
     if (paths.size() == 1) {
         std::error_code ec;
         fs::copy_file(paths[0], output, fs::copy_options::overwrite_existing, ec);
@@ -73,8 +73,8 @@ Result<uint64_t> run_with_cpu_fallback(Host& host, RenderState& state, EncoderSe
     step.message = fmt::format("{} stopped working — finishing on the CPU…", label);
     auto second = run_render_ffmpeg(host, state, enc.encoder, build(enc), &step);
     if (second) return second;
-    return fail(fmt::format("{} failed ({}); the CPU encoder then failed too: {}", label, first.error(),
-                            second.error()));
+    return fail(
+        fmt::format("{} failed ({}); the CPU encoder then failed too: {}", label, first.error(), second.error()));
 }
 
 std::vector<Chunk> plan_chunks(const std::vector<uint64_t>& segment_frames,
@@ -152,7 +152,8 @@ std::vector<std::string> chunk_input_args(const std::vector<std::string>& segmen
 
 std::vector<std::pair<uint64_t, uint64_t>> ms_spans(const auto& layers, uint64_t video_ms) {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
-    for (const auto* l : layers) spans.emplace_back(l->start_ms, std::min(saturating_add(l->start_ms, l->duration_ms), video_ms));
+    for (const auto* l : layers)
+        spans.emplace_back(l->start_ms, std::min(saturating_add(l->start_ms, l->duration_ms), video_ms));
     return spans;
 }
 
@@ -220,12 +221,14 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
             double w0 = double(frames_before) / fps, w1 = double(frames_before + count) / fps;
             std::vector<const OverlaySpec*> overlays;
             for (const auto* o : in.overlays) {
-                double s = double(o->start_ms) / 1000.0, e = double(std::min(saturating_add(o->start_ms, o->duration_ms), in.video_ms)) / 1000.0;
+                double s = double(o->start_ms) / 1000.0,
+                       e = double(std::min(saturating_add(o->start_ms, o->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) overlays.push_back(o);
             }
             std::vector<const GraphicLayerSpec*> graphics;
             for (const auto* g : in.graphics) {
-                double s = double(g->start_ms) / 1000.0, e = double(std::min(saturating_add(g->start_ms, g->duration_ms), in.video_ms)) / 1000.0;
+                double s = double(g->start_ms) / 1000.0,
+                       e = double(std::min(saturating_add(g->start_ms, g->duration_ms), in.video_ms)) / 1000.0;
                 if (e > w0 && s < w1) graphics.push_back(g);
             }
             std::optional<std::string> captions;
@@ -249,7 +252,8 @@ Status composite_layers(Host& host, RenderState& state, EncoderSetup& enc, const
                 batch_step.to = pass_step.from + (pass_step.to - pass_step.from) * double(b + 1) / double(batches);
                 LayerPass pass;
                 pass.base_inputs = input;
-                for (size_t o = b * 24; o < std::min(overlays.size(), (b + 1) * 24); ++o) pass.overlays.push_back(overlays[o]);
+                for (size_t o = b * 24; o < std::min(overlays.size(), (b + 1) * 24); ++o)
+                    pass.overlays.push_back(overlays[o]);
                 pass.pass_start = w0;
                 pass.pass_end = w1;
                 pass.chunk_relative = true;

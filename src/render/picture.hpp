@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "render/render_state.hpp"
 #include "render/layers.hpp"
 #include "render/progress.hpp"
+#include "render/render_state.hpp"
 
 namespace lumarro::render {
 
@@ -24,8 +24,8 @@ std::string concat_list(const std::vector<std::string>& paths);
 
 // Puts the segments one after another into `output` (a copy for one segment,
 // the concat demuxer with stream copy for several).
-Status join_segments(Host& host, RenderState& state, const std::vector<std::string>& paths,
-                     const std::string& output, const StepProgress& step);
+Status join_segments(Host& host, RenderState& state, const std::vector<std::string>& paths, const std::string& output,
+                     const StepProgress& step);
 
 // "ass='{}':fontsdir='{}'" (or without the fonts folder when there is none).
 std::string captions_filter(Host& host, const std::filesystem::path& script);
@@ -40,14 +40,14 @@ Result<uint64_t> run_with_cpu_fallback(Host& host, RenderState& state, EncoderSe
                                        const std::function<std::vector<std::string>(const EncoderSetup&)>& build);
 
 struct CompositeInput {
-    std::string combined;                    // the joined scenes
-    std::vector<std::string> segments;       // in scene order
-    std::vector<uint64_t> segment_frames;    // frames of each segment
+    std::string combined;                  // the joined scenes
+    std::vector<std::string> segments;     // in scene order
+    std::vector<uint64_t> segment_frames;  // frames of each segment
     std::filesystem::path work_dir;
-    std::vector<const OverlaySpec*> overlays;  // active, in request order
+    std::vector<const OverlaySpec*> overlays;       // active, in request order
     std::vector<const GraphicLayerSpec*> graphics;  // active, in request order
-    LayerContext ctx;                        // font, size, colour, video end (s), frame size
-    std::string output;                      // "stage.mp4"
+    LayerContext ctx;                               // font, size, colour, video end (s), frame size
+    std::string output;                             // "stage.mp4"
     StepProgress step;
     std::optional<std::string> finish;
     std::optional<std::string> captions_filter;

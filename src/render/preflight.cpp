@@ -10,10 +10,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/log.hpp"
-#include "core/runtime.hpp"
 #include "ass/text.hpp"
 #include "ass/write.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
 #include "sfx/library.hpp"
 #include "subtitles/srt.hpp"
 
@@ -37,7 +37,7 @@ std::optional<std::string> file_problem(const std::string& path) {
     // Non-blocking, so that opening a FIFO or a device returns at once.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? "file not found" : "file can't be opened";
-    struct stat st {};
+    struct stat st{};
     int rc = ::fstat(fd, &st);
     ::close(fd);
     if (rc != 0) return "file can't be opened";

@@ -1,9 +1,9 @@
 #include "render/progress.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "json/value.hpp"

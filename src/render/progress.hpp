@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/host.hpp"
 #include "encoders/catalogue.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro::render {
 

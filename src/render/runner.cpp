@@ -1,15 +1,15 @@
 #include "render/runner.hpp"
 
-#include <atomic>
 #include <fmt/format.h>
+#include <unistd.h>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
+#include "ass/text.hpp"
 #include "core/log.hpp"
 #include "core/utf8.hpp"
-#include "ass/text.hpp"
 #include "library/paths.hpp"
 #include "platform/process.hpp"
 #include "render/filters.hpp"
@@ -41,9 +41,9 @@ GraphSyntax probe_graph_syntax(const fs::path& ffmpeg) {
     if (!probe_file) return GraphSyntax::ScriptOption;
     if (!write_file(*probe_file, "null")) return GraphSyntax::ScriptOption;
     GraphSyntax answer = GraphSyntax::ScriptOption;
-    auto proc = platform::Process::start(ffmpeg, {"-nostdin", "-hide_banner", "-v", "error", "-f", "lavfi", "-i",
-                                                  "nullsrc=s=16x16:d=0.1", "-/filter:v", probe_file->string(),
-                                                  "-frames:v", "1", "-f", "null", "-"});
+    auto proc = platform::Process::start(
+        ffmpeg, {"-nostdin", "-hide_banner", "-v", "error", "-f", "lavfi", "-i", "nullsrc=s=16x16:d=0.1", "-/filter:v",
+                 probe_file->string(), "-frames:v", "1", "-f", "null", "-"});
     if (proc) {
         auto p = *proc;
         std::atomic<bool> done{false};

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.hpp"
-#include "render/render_state.hpp"
 #include "core/result.hpp"
 #include "encoders/catalogue.hpp"
+#include "platform/host.hpp"
 #include "render/progress.hpp"
+#include "render/render_state.hpp"
 
 namespace lumarro::render {
 

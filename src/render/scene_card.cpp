@@ -1,9 +1,9 @@
 #include "render/scene_card.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "ass/text.hpp"
 #include "render/filters.hpp"
@@ -49,8 +49,8 @@ std::string_view entrance_of(std::string_view t) {
 
 std::string card_template(std::string_view name) {
     static constexpr std::array<std::string_view, 16> names{
-        "statement", "stat", "quote", "underline-title", "two-tone", "boxed", "framed", "rise",
-        "slide", "drop", "icon-title", "number-label", "list", "rank", "flow", "date"};
+        "statement", "stat", "quote",      "underline-title", "two-tone", "boxed", "framed", "rise",
+        "slide",     "drop", "icon-title", "number-label",    "list",     "rank",  "flow",   "date"};
     return std::find(names.begin(), names.end(), name) != names.end() ? std::string(name) : "statement";
 }
 
@@ -79,16 +79,16 @@ std::string text_card(const GraphicCardSpec& card, const CardStyle& style, doubl
         int64_t bw = rnd(0.16 * W);
         // The bar has its own opacity, in place of any the accent gives.
         return fmt::format(
-            "drawbox=x='{0}-{1}':y='{2}-{3}':w={4}:h=6:color='{5}@0.95':t=fill:enable='gte(t,{6:.3f})',{7}",
-            "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", rnd(0.85 * F), bw, accent.substr(0, accent.find('@')), 0.3 * T,
+            "drawbox=x='{0}-{1}':y='{2}-{3}':w={4}:h=6:color='{5}@0.95':t=fill:enable='gte(t,{6:.3f})',{7}", "(in_w/2)",
+            real_text(bw / 2.0), "(in_h/2)", rnd(0.85 * F), bw, accent.substr(0, accent.find('@')), 0.3 * T,
             main_text(F, colour));
     }
     if (tpl == "slide") {
         double F = fit(1.5, W, card.text);
         int64_t bw = rnd(0.12 * W);
         return fmt::format("{0},drawbox=x='{1}-{2}':y='{3}+{4}':w={5}:h=6:color='{6}':t=fill:enable='gte(t,{7:.3f})'",
-                           main_text(F, colour), "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", rnd(0.8 * F), bw,
-                           accent, T);
+                           main_text(F, colour), "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", rnd(0.8 * F), bw, accent,
+                           T);
     }
     if (tpl == "quote") {
         double F = fit(1.3, 0.85 * W, card.text);
@@ -100,10 +100,9 @@ std::string text_card(const GraphicCardSpec& card, const CardStyle& style, doubl
     if (tpl == "boxed") {
         double F = fit(1.4, 0.85 * W, card.text);
         int64_t bw = rnd(std::min(1.4 * F + 0.62 * n * F, 0.94 * W)), bh = rnd(1.8 * F);
-        return fmt::format(
-            "drawbox=x='{0}-{1}':y='{2}-{3}':w={4}:h={5}:color='{6}':t=fill:enable='gte(t,{7:.3f})',{8}", "(in_w/2)",
-            real_text(bw / 2.0), "(in_h/2)", real_text(bh / 2.0), bw, bh, accent, 0.3 * T,
-            main_text(F, text_colour_on(accent)));
+        return fmt::format("drawbox=x='{0}-{1}':y='{2}-{3}':w={4}:h={5}:color='{6}':t=fill:enable='gte(t,{7:.3f})',{8}",
+                           "(in_w/2)", real_text(bw / 2.0), "(in_h/2)", real_text(bh / 2.0), bw, bh, accent, 0.3 * T,
+                           main_text(F, text_colour_on(accent)));
     }
     if (tpl == "framed") {
         double F = fit(1.4, 0.8 * W, card.text);
@@ -118,8 +117,8 @@ std::string text_card(const GraphicCardSpec& card, const CardStyle& style, doubl
         return fmt::format(
             "drawtext=fontfile='{0}':text='{1}':fontsize={2:.1f}:fontcolor='{3}':x='{4}-(tw/2)':y='{5}-th':"
             "alpha='{6}',drawbox=x='{7}-{8}':y='{9}+{10}':w={11}:h=5:color='{12}':t=fill:enable='gte(t,{13:.3f})'",
-            font, body, F, colour, "(w/2)", "(h/2)", fa, "(in_w/2)", real_text(uw / 2.0), "(in_h/2)", rnd(0.3 * F),
-            uw, accent, 0.3 * T);
+            font, body, F, colour, "(w/2)", "(h/2)", fa, "(in_w/2)", real_text(uw / 2.0), "(in_h/2)", rnd(0.3 * F), uw,
+            accent, 0.3 * T);
     }
     if (tpl == "two-tone") {
         auto words = words_of(card.text);
@@ -135,8 +134,7 @@ std::string text_card(const GraphicCardSpec& card, const CardStyle& style, doubl
                 "drawtext=fontfile='{0}':text='{1}':fontsize={2:.1f}:fontcolor='{3}':x='{4}-(tw/2)':"
                 "y='{5}-th-{6}+{7}':alpha='{8}',drawtext=fontfile='{0}':text='{9}':fontsize={2:.1f}:"
                 "fontcolor='{10}':x='{4}-(tw/2)':y='{5}+{6}+{11}':alpha='{12}'",
-                font, escape_drawtext(a), F, colour, "(w/2)", "(h/2)", g, dy, fa, escape_drawtext(b), accent, dy2,
-                fa2);
+                font, escape_drawtext(a), F, colour, "(w/2)", "(h/2)", g, dy, fa, escape_drawtext(b), accent, dy2, fa2);
         }
     }
     return main_text(fit(1.5, W, card.text), colour);

@@ -1,8 +1,8 @@
 #include "render/scene_fx.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "render/filters.hpp"
 
@@ -233,9 +233,9 @@ std::string light_out_graph(const std::string& graph, const LightFxSpec& light, 
     const std::string rt = fmt::format("{:.3f}", r), st = fmt::format("{:.3f}", dur - r);
     const std::string fade = fmt::format("fade=t=in:st=0:d={},tpad=start_duration={}:color=black", rt, st);
     if (light.kind == "leak") {
-        auto source = leak_source(light.variant, f.width, f.height, f.fps, r, a - r,
-                                  b + double(light.hold_ms) / 1000.0 + a) +
-                      "," + fade;
+        auto source =
+            leak_source(light.variant, f.width, f.height, f.fps, r, a - r, b + double(light.hold_ms) / 1000.0 + a) +
+            "," + fade;
         return screen_blend(graph, "lo", source, *s, false);
     }
     if (light.kind == "bloom")

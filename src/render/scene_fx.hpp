@@ -1,11 +1,10 @@
 #pragma once
 // The effect layers of one scene's filter graph: the board videos over a
-// video, the marks pinned on a still picture, the atmosphere clip laid over it, the start punch, the cross transition that blends the
-// previous scene's handle clip into this scene's start, the entrances drawn on
-// the scene's own picture, the fade-out at its end and the light effects
-// (leak, bloom, flash, glitch) at its start and end.
-// Each takes the graph text so far and answers the rewritten text, whose last
-// chain stays unlabelled so later layers and the segment command can extend it.
+// video, the marks pinned on a still picture, the atmosphere clip laid over it, the start punch, the cross transition
+// that blends the previous scene's handle clip into this scene's start, the entrances drawn on the scene's own picture,
+// the fade-out at its end and the light effects (leak, bloom, flash, glitch) at its start and end. Each takes the graph
+// text so far and answers the rewritten text, whose last chain stays unlabelled so later layers and the segment command
+// can extend it.
 
 #include <cstdint>
 #include <optional>
@@ -24,10 +23,10 @@ struct FrameFormat {
 // How this scene meets the previous one's handle clip.
 struct CrossTransition {
     std::string_view kind;
-    double seconds = 0;        // length of the blend
-    size_t handle_input = 0;   // input number of the handle clip; the matte follows it
-    bool matte = false;        // a matte clip is an input
-    bool board_prefix = false; // the graph continues a board-video prefix
+    double seconds = 0;         // length of the blend
+    size_t handle_input = 0;    // input number of the handle clip; the matte follows it
+    bool matte = false;         // a matte clip is an input
+    bool board_prefix = false;  // the graph continues a board-video prefix
 };
 
 // The graph with the handle clip blended in; one unlabelled stream at its end.

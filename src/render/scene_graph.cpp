@@ -1,9 +1,9 @@
 #include "render/scene_graph.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "render/filters.hpp"
 #include "render/scene_card.hpp"
@@ -30,7 +30,7 @@ struct KeyEntry {
     double zoom, x, y;
 };
 
-std::string key_chain(const std::vector<KeyEntry>& keys, double KeyEntry::*field) {
+std::string key_chain(const std::vector<KeyEntry>& keys, double KeyEntry::* field) {
     std::string e = fmt::format("{:.5f}", keys.back().*field);
     for (size_t i = keys.size() - 1; i-- > 0;) {
         const auto& a = keys[i];
@@ -56,7 +56,8 @@ CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, ui
     std::vector<CameraKeySpec> keys;
     for (const auto& k : move.keys)
         if (std::isfinite(k.ms)) keys.push_back(k);
-    std::stable_sort(keys.begin(), keys.end(), [](const CameraKeySpec& a, const CameraKeySpec& b) { return a.ms < b.ms; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const CameraKeySpec& a, const CameraKeySpec& b) { return a.ms < b.ms; });
     std::vector<KeyEntry> entries;
     for (const auto& k : keys) {
         double f = std::round(k.ms / 1000.0 * fps);
@@ -100,7 +101,8 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     } else {
         std::string colour = "0x0B0B0E";
         if (sc.graphic)
-            colour = card_background(sc.graphic->background_color, sc.graphic->accent_color.value_or(in.highlight_colour));
+            colour =
+                card_background(sc.graphic->background_color, sc.graphic->accent_color.value_or(in.highlight_colour));
         plan.inputs.insert(plan.inputs.end(), {"-f", "lavfi", "-t", total_text, "-i",
                                                fmt::format("color=c={}:s={}x{}:r={}", colour, W, H, fps)});
     }
@@ -210,8 +212,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.handle_duration = in.outgoing_handle->second;
     }
     plan.use_graph = in.outgoing_handle.has_value() || cross || boards || marks || atmosphere_input_number ||
-                     graph.starts_with("[") ||
-                     graph.find(';') != std::string::npos;
+                     graph.starts_with("[") || graph.find(';') != std::string::npos;
     return plan;
 }
 

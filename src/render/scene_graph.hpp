@@ -21,7 +21,7 @@ struct SceneGraphInput {
     std::string highlight_colour;  // accent of a card that has none
     std::string card_font;         // font file of the text card (may be empty)
     double card_size = 48;         // the card's base text size in pixels
-    LookSpec look;  // its grade applies to scenes whose grade flag is set
+    LookSpec look;                 // its grade applies to scenes whose grade flag is set
     std::string output_path;
     std::optional<std::pair<std::string, double>> outgoing_handle;  // path, seconds
     // The previous scene's handle clip and the length of the cross transition

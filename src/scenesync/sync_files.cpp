@@ -4,15 +4,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cerrno>
-#include <fmt/format.h>
 #include <system_error>
 
 #include "core/ascii.hpp"
-#include "platform/atomic_file.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +47,9 @@ std::string lowercase_extension(const fs::path& p) {
 
 std::optional<std::string_view> media_kind(std::string_view ext) {
     static constexpr std::pair<std::string_view, std::string_view> kTable[] = {
-        {"png", "image"}, {"jpg", "image"}, {"jpeg", "image"}, {"bmp", "image"}, {"gif", "image"},
-        {"webp", "image"}, {"mp4", "video"}, {"mov", "video"}, {"mkv", "video"}, {"avi", "video"},
-        {"m4v", "video"}, {"webm", "video"}, {"mp3", "audio"}, {"wav", "audio"}, {"m4a", "audio"},
-        {"aac", "audio"}, {"ogg", "audio"}, {"flac", "audio"},
+        {"png", "image"}, {"jpg", "image"}, {"jpeg", "image"}, {"bmp", "image"}, {"gif", "image"}, {"webp", "image"},
+        {"mp4", "video"}, {"mov", "video"}, {"mkv", "video"},  {"avi", "video"}, {"m4v", "video"}, {"webm", "video"},
+        {"mp3", "audio"}, {"wav", "audio"}, {"m4a", "audio"},  {"aac", "audio"}, {"ogg", "audio"}, {"flac", "audio"},
     };
     for (const auto& [e, kind] : kTable)
         if (e == ext) return kind;
@@ -107,7 +106,7 @@ Result<std::string> sync_read_cues(const std::string& path) {
         for (auto e : kCueExtensions) all += (all.empty() ? "" : ", ") + std::string(e);
         return fail(fmt::format("a .{} file can't hold timings \u2014 use {}", ext, all));
     }
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("could not open that file: {}", errno_text()));
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kCueFileLimit)
         return fail("that file is too large to be a timing file");
@@ -130,8 +129,8 @@ std::string sheet_folder_name(std::string_view folder) {
         UChar32 c;
         U8_NEXT(s, i, n, c);
         bool keep = c >= 0 && (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_charType(c) == U_DECIMAL_DIGIT_NUMBER ||
-                               u_charType(c) == U_LETTER_NUMBER || u_charType(c) == U_OTHER_NUMBER ||
-                               c == ' ' || c == '_' || c == '-' || c == '.' || c == '(' || c == ')');
+                               u_charType(c) == U_LETTER_NUMBER || u_charType(c) == U_OTHER_NUMBER || c == ' ' ||
+                               c == '_' || c == '-' || c == '.' || c == '(' || c == ')');
         if (keep)
             mapped.append(folder.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
         else

@@ -1,7 +1,7 @@
 #include "settings/settings.hpp"
 
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 

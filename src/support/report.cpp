@@ -3,17 +3,17 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fmt/format.h>
 
 #include "core/ascii.hpp"
 #include "core/identity.hpp"
-#include "library/library_root.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "keychain/keys.hpp"
+#include "library/library_root.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/process.hpp"
 
@@ -46,8 +46,8 @@ struct NamedMarker {
     bool colon;
 };
 constexpr NamedMarker kNamed[] = {
-    {"api_key", true}, {"apikey", true}, {"api-key", true}, {"secret", true}, {"password", true},
-    {"key", false},    {"token", false},
+    {"api_key", true},  {"apikey", true}, {"api-key", true}, {"secret", true},
+    {"password", true}, {"key", false},   {"token", false},
 };
 // Authorization schemes: the scheme word and a blank, then the value.
 constexpr std::string_view kSchemes[] = {"bearer ", "token ", "basic "};
@@ -85,7 +85,8 @@ size_t marker_length(std::string_view text, size_t at) {
             // credential (8 or more characters with a digit) counts.
             size_t end = p;
             bool digit = false;
-            for (; end < text.size() && !ends_value(text[end]); ++end) digit = digit || (text[end] >= '0' && text[end] <= '9');
+            for (; end < text.size() && !ends_value(text[end]); ++end)
+                digit = digit || (text[end] >= '0' && text[end] <= '9');
             if (end - p < 8 || !digit) continue;
         }
         return p - at;
@@ -283,7 +284,7 @@ ReportFacts gather_report_facts(std::string_view version, std::optional<fs::path
     f.version = std::string(version);
     auto os_release = platform::read_file_bytes("/etc/os-release");
     if (!os_release) os_release = platform::read_file_bytes("/usr/lib/os-release");
-    struct utsname u {};
+    struct utsname u{};
     std::string kname, krelease;
     if (::uname(&u) == 0) {
         kname = u.sysname;
@@ -342,8 +343,9 @@ std::string render_support_report(const ReportFacts& f) {
             line(out, "GPUs", "");
             for (const auto& g : f.gpu->gpus) line(out, "", g.name);
         }
-        line(out, "Encoder", fmt::format("{} ({}, preference {}){}", f.gpu->label, f.gpu->codec, f.gpu->preference,
-                                         f.gpu->note ? " - " + *f.gpu->note : std::string()));
+        line(out, "Encoder",
+             fmt::format("{} ({}, preference {}){}", f.gpu->label, f.gpu->codec, f.gpu->preference,
+                         f.gpu->note ? " - " + *f.gpu->note : std::string()));
     }
     line(out, "Library", f.library);
     line(out, "Custom place", f.custom_library ? "yes" : "no");

@@ -34,8 +34,8 @@ struct ReportFacts {
     bool custom_library = false;
     uint64_t projects = 0;
     std::optional<std::filesystem::path> log_dir;
-    std::optional<std::string> home;     // shortened to "~"
-    std::vector<std::string> secrets;    // exact values hidden wherever they occur
+    std::optional<std::string> home;   // shortened to "~"
+    std::vector<std::string> secrets;  // exact values hidden wherever they occur
 };
 
 ReportFacts gather_report_facts(std::string_view version, std::optional<std::filesystem::path> log_dir);

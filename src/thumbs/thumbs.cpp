@@ -6,19 +6,19 @@
 #include <unistd.h>
 #include <vips/vips8>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 
-#include "library/library_root.hpp"
-#include "library/paths.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "platform/ffmpeg.hpp"
+#include "library/library_root.hpp"
+#include "library/paths.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/real_folders.hpp"
 #include "platform/vips.hpp"
 
@@ -67,7 +67,7 @@ Result<SourceFile> resolve_source(const std::string& path, const Messages& m) {
     fs::path root = fs::canonical(projects_root(), ec);
     if (ec) return fail(fmt::format("the library could not be found: {}", ec.message()));
     if (!inside(canonical, root)) return fail(m.outside);
-    struct stat st {};
+    struct stat st{};
     if (::stat(canonical.c_str(), &st) != 0) return fail(fmt::format(fmt::runtime(m.missing), std::strerror(errno)));
     std::optional<uint64_t> ms;
     if (st.st_mtim.tv_sec >= 0)
@@ -102,8 +102,8 @@ Result<Format> detect_format(const fs::path& file, std::string_view head) {
 
 Status check_size(uint64_t w, uint64_t h, uint64_t bytes_per_pixel) {
     if (w > kThumbMaxSide || h > kThumbMaxSide)
-        return fail(fmt::format("could not decode the picture: {} × {} pixels is more than {} a side", w, h,
-                                kThumbMaxSide));
+        return fail(
+            fmt::format("could not decode the picture: {} × {} pixels is more than {} a side", w, h, kThumbMaxSide));
     if (w * h * bytes_per_pixel > kThumbDecodeAllowance)
         return fail("could not decode the picture: it would take more than 1 GiB of memory");
     return {};
@@ -164,13 +164,11 @@ Result<FittedPicture> fitted_jpeg(const fs::path& file, int box, int quality) {
         if (img.bands() == 1) img = img.bandjoin({img, img});
         if (img.bands() > 3) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
         // The exact size of the rule above; the orientation tag is not applied.
-        img = img.thumbnail_image(tw, vips::VImage::option()
-                                          ->set("height", th)
-                                          ->set("size", VIPS_SIZE_FORCE)
-                                          ->set("no_rotate", true));
+        img = img.thumbnail_image(
+            tw, vips::VImage::option()->set("height", th)->set("size", VIPS_SIZE_FORCE)->set("no_rotate", true));
         if (img.width() != tw || img.height() != th)
-            return fail(fmt::format("could not encode the thumbnail: the preview came out {} × {}", img.width(),
-                                    img.height()));
+            return fail(
+                fmt::format("could not encode the thumbnail: the preview came out {} × {}", img.width(), img.height()));
         // Pixels are decoded as they are pulled: a damaged file shows up
         // here, before anything is encoded.
         img = img.copy_memory();
@@ -250,8 +248,7 @@ std::string last_stderr_line(std::string_view text) {
 
 Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at_ms) {
     SourceFile src = LUM_TRY(resolve_source(path, kVideo));
-    fs::path dir =
-        LUM_TRY(thumbs_folder(thumbs_dir().filename() / "frames", "could not make the frame folder: {}"));
+    fs::path dir = LUM_TRY(thumbs_folder(thumbs_dir().filename() / "frames", "could not make the frame folder: {}"));
     std::error_code ec;
     fs::path target = dir / fmt::format("{}-{}.jpg", src.key, at_ms);
     if (is_regular(target)) return path_text(target);
@@ -262,9 +259,9 @@ Result<std::string> video_frame(Host& host, const std::string& path, uint64_t at
     // "-update 1" makes ffmpeg write to exactly this name: without it a "%d"
     // in the library's folder names is read as a frame-number pattern, and the
     // frame goes to another folder.
-    auto out = LUM_TRY(run_ffmpeg(host, {"-y", "-ss", fmt::format("{}.{:03}", at_ms / 1000, at_ms % 1000), "-i",
-                                         path_text(src.canonical), "-frames:v", "1", "-q:v", "2", "-update", "1",
-                                         path_text(part)}));
+    auto out = LUM_TRY(
+        run_ffmpeg(host, {"-y", "-ss", fmt::format("{}.{:03}", at_ms / 1000, at_ms % 1000), "-i",
+                          path_text(src.canonical), "-frames:v", "1", "-q:v", "2", "-update", "1", path_text(part)}));
     if (out.success && is_regular(part)) {
         fs::rename(part, target, ec);
         if (ec) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 
@@ -28,8 +28,7 @@ std::filesystem::path thumbs_dir();
 // path's text, the size (64-bit little-endian) and, for a time at or after
 // 1970, the whole milliseconds of the modification time (128-bit
 // little-endian), as 32 lowercase hexadecimal digits.
-std::string thumb_file_name(const std::filesystem::path& canonical, uint64_t size,
-                            std::optional<uint64_t> modified_ms);
+std::string thumb_file_name(const std::filesystem::path& canonical, uint64_t size, std::optional<uint64_t> modified_ms);
 
 // The preview size of a picture: fitted into 256 × 256 keeping the aspect
 // ratio, each side rounded (halves away from zero) and at least 1.

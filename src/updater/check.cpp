@@ -1,17 +1,17 @@
 #include "updater/check.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 #include <filesystem>
 #include <mutex>
 
 #include "core/ascii.hpp"
 #include "core/identity.hpp"
 #include "platform/atomic_file.hpp"
-#include "settings/settings.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "settings/settings.hpp"
 
 namespace lumarro::updater {
 
@@ -48,32 +48,32 @@ std::string check_url() { return endpoints::base("update") + "/api/app/version";
 std::optional<std::string> read_text(const json::Value* member) {
     if (!member) return std::nullopt;
     switch (member->kind()) {
-    case json::Kind::String:
-        return member->as_string();
-    case json::Kind::Int:
-        return std::to_string(member->as_int());
-    case json::Kind::Uint:
-        return std::to_string(member->as_uint());
-    case json::Kind::Float:
-        return json::format_float(member->as_float());
-    default:
-        return std::nullopt;
+        case json::Kind::String:
+            return member->as_string();
+        case json::Kind::Int:
+            return std::to_string(member->as_int());
+        case json::Kind::Uint:
+            return std::to_string(member->as_uint());
+        case json::Kind::Float:
+            return json::format_float(member->as_float());
+        default:
+            return std::nullopt;
     }
 }
 
 bool read_flag(const json::Value* member) {
     if (!member) return false;
     switch (member->kind()) {
-    case json::Kind::Bool:
-        return member->as_bool();
-    case json::Kind::String:
-        return member->as_string() == "true" || member->as_string() == "1";
-    case json::Kind::Int:
-        return member->as_int() != 0;
-    case json::Kind::Uint:
-        return member->as_uint() != 0 && member->as_uint() <= uint64_t(INT64_MAX);
-    default:
-        return false;
+        case json::Kind::Bool:
+            return member->as_bool();
+        case json::Kind::String:
+            return member->as_string() == "true" || member->as_string() == "1";
+        case json::Kind::Int:
+            return member->as_int() != 0;
+        case json::Kind::Uint:
+            return member->as_uint() != 0 && member->as_uint() <= uint64_t(INT64_MAX);
+        default:
+            return false;
     }
 }
 

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+#include <openssl/evp.h>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include "core/utf8.hpp"
 #include "json/value.hpp"
@@ -99,7 +99,12 @@ private:
 };
 
 // A Linux program: an ELF file or a script with an interpreter line.
-bool looks_like_program(std::string_view head) { return head.starts_with("\x7f" "ELF") || head.starts_with("#!"); }
+bool looks_like_program(std::string_view head) {
+    return head.starts_with(
+               "\x7f"
+               "ELF") ||
+           head.starts_with("#!");
+}
 
 // Removes every entry of the updates folder except the one named `keep`.
 void clear_updates_folder(const fs::path& dir, const std::string& keep) {
@@ -120,8 +125,10 @@ std::string mismatch_sentence(std::string_view then) {
 std::string installer_file_name(std::string_view version) {
     std::string kept;
     for (char c : version)
-        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) kept += c;
-        else if (c == '-' || c == '.') kept += c;
+        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+            kept += c;
+        else if (c == '-' || c == '.')
+            kept += c;
     return fmt::format("Lumarro-{}-setup{}", kept, kInstallerEnding);
 }
 

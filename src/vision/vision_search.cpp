@@ -1,10 +1,10 @@
 #include "vision/vision_search.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fmt/format.h>
 #include <set>
 
 #include "core/log.hpp"

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 
 #include "core/ascii.hpp"
@@ -17,9 +17,9 @@
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "platform/ffmpeg.hpp"
 #include "library/paths.hpp"
 #include "library/visual_files.hpp"
+#include "platform/ffmpeg.hpp"
 #include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
@@ -77,7 +77,8 @@ Status write_at(int fd, const unsigned char* buf, size_t n, uint64_t offset) {
 }
 
 void repair_or_warn(const fs::path& path) {
-    if (auto r = repair_wav_header(path); !r) log::warn(kLogTarget, "could not check the recording's header: {}", r.error());
+    if (auto r = repair_wav_header(path); !r)
+        log::warn(kLogTarget, "could not check the recording's header: {}", r.error());
 }
 
 struct FdCloser {
@@ -177,7 +178,7 @@ void remove_earlier_voiceovers(const fs::path& keep) {
     }
 }
 
-constexpr std::array<std::string_view, 8> kRecordingExtensions = {"mp3", "wav", "m4a", "aac",
+constexpr std::array<std::string_view, 8> kRecordingExtensions = {"mp3", "wav",  "m4a",  "aac",
                                                                   "ogg", "flac", "opus", "wma"};
 
 }  // namespace
@@ -198,8 +199,14 @@ void emit_voiceover_progress(Host& host, std::string_view phase, double value, s
 
 std::vector<std::string> slice_clip_args(const std::string& source, const fs::path& output,
                                          const std::vector<std::string>& extra, uint64_t start_ms, uint64_t end_ms) {
-    std::vector<std::string> args{"-y", "-ss", seconds_text(start_ms), "-i", ffmpeg_local_path(source),
-                                  "-t", seconds_text(end_ms > start_ms ? end_ms - start_ms : 0), "-vn"};
+    std::vector<std::string> args{"-y",
+                                  "-ss",
+                                  seconds_text(start_ms),
+                                  "-i",
+                                  ffmpeg_local_path(source),
+                                  "-t",
+                                  seconds_text(end_ms > start_ms ? end_ms - start_ms : 0),
+                                  "-vn"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(ffmpeg_local_path(path_text(output)));
     return args;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/read.hpp"
+#include "platform/host.hpp"
 
 namespace lumarro {
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -148,8 +148,8 @@ void reset_lipsync_cache() {
 Result<lipsync::AvatarVoice> analyze_host_voice(const fs::path& ffmpeg, const AvatarVoiceRequest& req) {
     const uint32_t fps = limit_voice_fps(req.fps);
     const uint64_t duration_ms = limit_voice_duration(req.duration_ms);
-    const std::string key = fmt::format("{}|{}|{}|{}|{}", req.path, voice_file_fingerprint(req.path),
-                                        req.source_in_ms, duration_ms, fps);
+    const std::string key =
+        fmt::format("{}|{}|{}|{}|{}", req.path, voice_file_fingerprint(req.path), req.source_in_ms, duration_ms, fps);
     if (auto hit = LUM_TRY(cached(key))) return std::move(*hit);
 
     std::error_code ec;
@@ -175,7 +175,8 @@ Result<lipsync::AvatarVoice> analyze_host_voice(const fs::path& ffmpeg, const Av
     for (float s : samples) peak = std::max(peak, std::fabs(s));
     lipsync::AvatarVoice voice = lipsync::lipsync_analyze(samples, fps, frames);
 
-    size_t talking = static_cast<size_t>(std::ranges::count_if(voice.visemes, [](char c) { return c != lipsync::kNoShape; }));
+    size_t talking =
+        static_cast<size_t>(std::ranges::count_if(voice.visemes, [](char c) { return c != lipsync::kNoShape; }));
     log::info(kLogTarget, "host voice {}: {:.1f} s, peak {:.3f}, lip sync {} of {} frames talking",
               fs::path(req.path).filename().string(), static_cast<double>(samples.size()) / 16000.0, peak, talking,
               frames);

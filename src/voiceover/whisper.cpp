@@ -4,13 +4,13 @@
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "platform/ffmpeg.hpp"
+#include "keychain/keys.hpp"
 #include "library/paths.hpp"
 #include "library/visual_files.hpp"
-#include "voiceover/audio_files.hpp"
-#include "keychain/keys.hpp"
+#include "platform/ffmpeg.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "snap/snap.hpp"
+#include "voiceover/audio_files.hpp"
 
 namespace fs = std::filesystem;
 

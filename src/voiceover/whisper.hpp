@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "core/result.hpp"
 #include "json/read.hpp"
+#include "platform/host.hpp"
 #include "render/request.hpp"
 
 namespace lumarro {

@@ -49,7 +49,8 @@ pid_t spawn_tool(const testing::TempDir& home, const std::string& name, const st
     ev.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, LUMARRO_CMD_PATH, &actions, nullptr, av.data(), ev.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -69,8 +70,8 @@ bool run_and_kill(const testing::TempDir& home, const std::string& name, const s
         if (waitpid(pid, &status, WNOHANG) == pid) return false;
         std::this_thread::sleep_for(50us);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<int64_t>(0, jitter.count())(rng)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, jitter.count())(rng)));
     ::kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -208,7 +209,7 @@ TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
     // folders are copied rather than renamed.
     testing::TempDir unique;
     fs::path b = home / "library b";
-    struct stat shm {}, tmp {};
+    struct stat shm{}, tmp{};
     if (::stat("/dev/shm", &shm) == 0 && ::stat(home.path().c_str(), &tmp) == 0 && shm.st_dev != tmp.st_dev &&
         ::access("/dev/shm", W_OK) == 0)
         b = fs::path("/dev/shm") / unique.path().filename();
@@ -227,7 +228,8 @@ TEST(CrashSafety, KillsDuringLibraryMovesLoseNoProject) {
         testing::write_file(a / id / "audio" / "take.mp3", std::string(20000, 'a'));
     }
     auto move_args = [&](const fs::path& to) {
-        return nlohmann::json{{"path", to == a ? nlohmann::json() : nlohmann::json(to.string())}, {"moveExisting", true}}
+        return nlohmann::json{{"path", to == a ? nlohmann::json() : nlohmann::json(to.string())},
+                              {"moveExisting", true}}
             .dump();
     };
     auto whole = time_run(home, "library_set_root", move_args(b));
@@ -270,7 +272,9 @@ TEST(CrashSafety, KillsDuringSettingsWritesLeaveAFileThatParses) {
     testing::TempDir home;
     auto rng = seeded_rng();
     fs::path x = home / "x", y = home / "y";
-    auto set_args = [](const fs::path& p) { return nlohmann::json{{"path", p.string()}, {"moveExisting", false}}.dump(); };
+    auto set_args = [](const fs::path& p) {
+        return nlohmann::json{{"path", p.string()}, {"moveExisting", false}}.dump();
+    };
     auto whole = time_run(home, "library_set_root", set_args(x));
     int landed = 0;
     for (int i = 1; i <= 10; ++i) {

@@ -6,12 +6,12 @@
 #include <future>
 #include <thread>
 
-#include "core/log.hpp"
-#include "core/runtime.hpp"
 #include "app/command_table.hpp"
 #include "commands/avatar.hpp"
 #include "commands/stock.hpp"
 #include "commands/update.hpp"
+#include "core/log.hpp"
+#include "core/runtime.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -27,9 +27,9 @@ TEST(Dispatcher, TableHasTheInterfaceCommands) {
     for (const auto& e : table) sync += e.kind == CommandKind::Sync;
     EXPECT_EQ(sync, 12u);
     TestApp app;
-    for (const char* name : {"app_info", "log_frontend", "log_frontend_error", "support_log_dir", "update_install",
-                             "stock_sources", "visuals_cancel", "render_scratch_mp4", "render_cancel", "list_music",
-                             "allow_music_file", "sfx_library_dir"})
+    for (const char* name :
+         {"app_info", "log_frontend", "log_frontend_error", "support_log_dir", "update_install", "stock_sources",
+          "visuals_cancel", "render_scratch_mp4", "render_cancel", "list_music", "allow_music_file", "sfx_library_dir"})
         EXPECT_EQ(app.dispatcher.kind_of(name), CommandKind::Sync) << name;
     EXPECT_EQ(app.dispatcher.kind_of("render_video"), CommandKind::Async);
     EXPECT_EQ(app.dispatcher.kind_of("zeri_clone_download_presets"), CommandKind::Async);
@@ -139,7 +139,8 @@ TEST(Dispatcher, ArgumentSentences) {
     } cases[] = {
         {"{}", "invalid args `path` for command `script_read`: command script_read missing required key path"},
         {"[]", "invalid args `path` for command `script_read`: command script_read missing required key path"},
-        {R"({"path":5})", "invalid args `path` for command `script_read`: invalid type: integer `5`, expected a string"},
+        {R"({"path":5})",
+         "invalid args `path` for command `script_read`: invalid type: integer `5`, expected a string"},
         {R"({"path":null})", "invalid args `path` for command `script_read`: invalid type: null, expected a string"},
         {R"({"path":"a","path":"b"})", "invalid args `path` for command `script_read`: duplicate field `path`"},
     };
@@ -216,7 +217,9 @@ TEST(Dispatcher, AnswerIsDeliveredExactlyOnce) {
     }
     EXPECT_EQ(answers.load(), 1);
     std::string text;
-    { Responder dropped([&](bool ok, std::string t) { text = ok ? "ok" : t; }); }
+    {
+        Responder dropped([&](bool ok, std::string t) { text = ok ? "ok" : t; });
+    }
     EXPECT_EQ(text, "the command ended without an answer");
 }
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "app/setup.hpp"
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
-#include "app/setup.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {

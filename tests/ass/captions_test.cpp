@@ -204,8 +204,8 @@ TEST(AssCaptions, WordsWiderThanTheLineAreBroken) {
     ASSERT_EQ(d.size(), 1u);
     text = d[0].substr(d[0].find("Default,,0,0,0,,") + 16);
     const std::string first = long_he.substr(0, 41 * 2), rest = long_he.substr(41 * 2);
-    EXPECT_TRUE(text.starts_with("{\\q2}{\\kt0\\kf10}שלום\\N{\\kt10\\kf190}" + first + "\\N" + rest +
-                                 "\\N{\\kt200\\kf50}עולם"))
+    EXPECT_TRUE(
+        text.starts_with("{\\q2}{\\kt0\\kf10}שלום\\N{\\kt10\\kf190}" + first + "\\N" + rest + "\\N{\\kt200\\kf50}עולם"))
         << text;
 }
 

@@ -93,10 +93,16 @@ TEST(CapCutDraft, MainTrackFillsShortClipsAndCountsGaps) {
         size_t notes;
     };
     const Case cases[] = {
-        {scene("/c.mp4", "video", 25000, false, 4000), {}, {},
-         {"0+6000000@4000000", "6000000+10000000@0", "16000000+9000000@0"}, 0},
-        {scene("/c.mp4", "video", 25000, true, 4000), {{"/c.mp4", "/c.last.jpg"}}, {},
-         {"0+6000000@4000000", "6000000+19000000@0"}, 0},
+        {scene("/c.mp4", "video", 25000, false, 4000),
+         {},
+         {},
+         {"0+6000000@4000000", "6000000+10000000@0", "16000000+9000000@0"},
+         0},
+        {scene("/c.mp4", "video", 25000, true, 4000),
+         {{"/c.mp4", "/c.last.jpg"}},
+         {},
+         {"0+6000000@4000000", "6000000+19000000@0"},
+         0},
         {scene("/c.mp4", "video", 25000, true, 4000), {}, {}, {"0+6000000@4000000"}, 1},
         {scene("/c.mp4", "video", 5000, false, 12000), {}, std::string("/b.png"), {"0+5000000@0"}, 0},
         {scene("/c.mp4", "Video", 25000, false, 4000), {}, {}, {"0+25000000@4000000"}, 0},
@@ -125,19 +131,22 @@ TEST(CapCutDraft, OverlaysSoundsAndNotes) {
                   render::OverlaySpec{"/o2.png", "image", 0, 1000, 0, 1, 1, 1, 1, 0}};
     r.narration = render::NarrationSpec{"/v.wav", 0, 0, 1.0, {{0, 1000, 0.5}}};
     r.narration_clips = {render::NarrationClipSpec{"/nc.wav", 0, 0, 1.0, ""}};
-    r.sfx = render::SfxSpec{0.8, {render::SfxCueSpec{"hit.wav", 500, 500, std::nullopt, 100, 0.5f, 0, false},
-                                  render::SfxCueSpec{"gone.wav", 0, 0, std::nullopt, 0, 1.0f, 0, false}}};
+    r.sfx = render::SfxSpec{0.8,
+                            {render::SfxCueSpec{"hit.wav", 500, 500, std::nullopt, 100, 0.5f, 0, false},
+                             render::SfxCueSpec{"gone.wav", 0, 0, std::nullopt, 0, 1.0f, 0, false}}};
     r.audio_clips = {render::AudioClipSpec{"/a.wav", 9000, 5000, 0, 1.0, 300, true}};
     r.caption.enabled = true;
     r.graphics.resize(2);
-    MediaProbes probes{{"/o.mp4", {3000, 0, 0, false}}, {"/v.wav", {20000, 0, 0, true}},
-                       {"/lib/hit.wav", {2000, 0, 0, true}}, {"/a.wav", {2000, 0, 0, true}}};
+    MediaProbes probes{{"/o.mp4", {3000, 0, 0, false}},
+                       {"/v.wav", {20000, 0, 0, true}},
+                       {"/lib/hit.wav", {2000, 0, 0, true}},
+                       {"/a.wav", {2000, 0, 0, true}}};
     auto draft = build_draft_content(r, "s", probes, {{"hit.wav", "/lib/hit.wav"}}, {}, {}, std::nullopt);
     const Doc& tracks = draft.content["tracks"];
     ASSERT_EQ(tracks.size(), 5u);  // main, overlay, voice, effects, clips
     EXPECT_EQ(draft.content["canvas_config"]["ratio"], "9:16");
-    EXPECT_EQ(spans(tracks[1]), (std::vector<std::string>{"1000000+3000000@0", "4000000+3000000@0",
-                                                          "7000000+1000000@0", "0+1000000@0"}));
+    EXPECT_EQ(spans(tracks[1]),
+              (std::vector<std::string>{"1000000+3000000@0", "4000000+3000000@0", "7000000+1000000@0", "0+1000000@0"}));
     EXPECT_EQ(tracks[1]["segments"][2]["id"], stable_uuid("s", "v-seg", 10002));
     EXPECT_EQ(tracks[1]["segments"][3]["id"], stable_uuid("s", "v-seg", 10100));
     EXPECT_EQ(tracks[1]["segments"][0]["clip"]["alpha"].dump(), "0.8");
@@ -145,13 +154,14 @@ TEST(CapCutDraft, OverlaysSoundsAndNotes) {
     EXPECT_EQ(spans(tracks[3]), (std::vector<std::string>{"500000+1500000@500000"}));
     EXPECT_EQ(tracks[3]["segments"][0]["volume"].dump(), "0.4");
     EXPECT_EQ(tracks[3]["segments"][0]["track_render_index"].dump(), "3");
-    EXPECT_EQ(spans(tracks[4]), (std::vector<std::string>{"9000000+2000000@0", "11000000+2000000@0",
-                                                          "13000000+1000000@0"}));
+    EXPECT_EQ(spans(tracks[4]),
+              (std::vector<std::string>{"9000000+2000000@0", "11000000+2000000@0", "13000000+1000000@0"}));
     EXPECT_EQ(tracks[4]["id"], stable_uuid("s", "track", 102));
     EXPECT_EQ(draft.duration, 14000000u);  // a sound past the last scene lengthens the draft
     ASSERT_EQ(draft.notes.size(), 4u);
-    EXPECT_EQ(draft.notes[0], "Per-scene narration levels are not carried over \u2014 the voice track is exported "
-                              "at one level.");
+    EXPECT_EQ(draft.notes[0],
+              "Per-scene narration levels are not carried over \u2014 the voice track is exported "
+              "at one level.");
     EXPECT_EQ(draft.notes[1], "1 sound effect(s) could not be found in the library.");
     EXPECT_TRUE(draft.notes[2].starts_with("Captions are not written into the draft \u2014 CapCut"));
     EXPECT_EQ(draft.notes[3], "2 text/shape layer(s) were left out; add them in CapCut.");

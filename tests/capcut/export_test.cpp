@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "capcut/installed.hpp"
 #include "capcut/export.hpp"
+#include "capcut/installed.hpp"
 #include "support/call.hpp"
 #include "support/pictures.hpp"
 #include "support/scoped_env.hpp"
@@ -29,9 +29,12 @@ bool compact(const std::string& text) {
     bool in_string = false, escaped = false;
     for (char c : text) {
         if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
@@ -48,9 +51,10 @@ TEST(CapCutExport, WritesRegistersAndAnswers) {
     fs::path drafts = drafts_below(local);
     write_file(drafts / "old" / "draft_content.json",
                R"({"new_version":"150.0.0","version":5,"platform":{"app_version":"8.1.0","app_id":3}})");
-    const std::string list_before = "{\n  \"all_draft_store\": [\n    {\"draft_id\": \"A\"},\n"
-                                    "    {\"draft_id\": \"LU-p1\", \"x\": 1},\n    {\"draft_id\": 5}\n  ],\n"
-                                    "  \"draft_ids\": [\"A\", 7],\n  \"zz\": {\"b\": 1, \"a\": 2}\n}\n";
+    const std::string list_before =
+        "{\n  \"all_draft_store\": [\n    {\"draft_id\": \"A\"},\n"
+        "    {\"draft_id\": \"LU-p1\", \"x\": 1},\n    {\"draft_id\": 5}\n  ],\n"
+        "  \"draft_ids\": [\"A\", 7],\n  \"zz\": {\"b\": 1, \"a\": 2}\n}\n";
     write_file(drafts / "root_meta_info.json", list_before);
 
     fs::path src = app.dir / "src";

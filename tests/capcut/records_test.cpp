@@ -81,9 +81,8 @@ TEST(CapCutRecords, RepeatPiecesCases) {
 TEST(CapCutRecords, VideoSegmentPlacementAndDefaults) {
     Doc plain = video_segment_json("s", "m", {"e1", "e2"}, 1, 2, 3, 2, 0, 0, std::nullopt);
     EXPECT_EQ(plain.size(), 51u);
-    EXPECT_EQ(plain["clip"].dump(),
-              R"({"alpha":1.0,"flip":{"horizontal":false,"vertical":false},"rotation":0.0,)"
-              R"("scale":{"x":1.0,"y":1.0},"transform":{"x":0.0,"y":0.0}})");
+    EXPECT_EQ(plain["clip"].dump(), R"({"alpha":1.0,"flip":{"horizontal":false,"vertical":false},"rotation":0.0,)"
+                                    R"("scale":{"x":1.0,"y":1.0},"transform":{"x":0.0,"y":0.0}})");
     EXPECT_EQ(plain["uniform_scale"].dump(), R"({"on":true,"value":1.0})");
     EXPECT_EQ(plain["extra_material_refs"].dump(), R"(["e1","e2"])");
     EXPECT_EQ(plain["target_timerange"].dump(), R"({"duration":2,"start":1})");
@@ -102,8 +101,11 @@ TEST(CapCutRecords, AudioSegmentVolumes) {
         const char* volume_text;
         const char* last_text;
     };
-    const Case cases[] = {{0.0, "0.0", "1.0"}, {0.4, "0.4", "0.4"}, {-2.0, "-2.0", "1.0"},
-                          {std::nan(""), "null", "1.0"}, {INFINITY, "null", "null"}};
+    const Case cases[] = {{0.0, "0.0", "1.0"},
+                          {0.4, "0.4", "0.4"},
+                          {-2.0, "-2.0", "1.0"},
+                          {std::nan(""), "null", "1.0"},
+                          {INFINITY, "null", "null"}};
     for (const auto& c : cases) {
         Doc seg = audio_segment_json("s", "m", {}, 0, 0, 0, 0, c.volume, 3);
         EXPECT_EQ(seg["volume"].dump(), c.volume_text);

@@ -2,10 +2,10 @@
 // fakes, and lumarro_image_check answers for the fake server.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <filesystem>
 #include <list>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
@@ -47,25 +47,28 @@ TEST(ImageServices, EachServiceStoresAPictureThroughImageGenerate) {
     server.on("POST", "/v1", {Reply::json(200, R"({"data":[{"imageURL":")" + picture_url + R"("}]})")});
     server.on("POST", "/v1/models/black-forest-labs/flux-schnell/predictions",
               {Reply::json(201, R"({"status":"succeeded","output":")" + picture_url + R"("})")});
-    server.on("POST", "/v1/images/generations", {Reply::json(200, R"({"data":[{"b64_json":")" + base64(png) + R"("}]})")});
+    server.on("POST", "/v1/images/generations",
+              {Reply::json(200, R"({"data":[{"b64_json":")" + base64(png) + R"("}]})")});
     server.on("POST", "/modal/generate", {Reply::text(200, png)});
     server.on("GET", "/v1i/models", {Reply::json(200, R"({"models":[{"model_id":"flux"}]})")});
     server.on("POST", "/v1i/task/generate-image", {Reply::json(200, R"({"success":true,"task_id":"t1"})")});
     server.on("GET", "/v1/task/t1",
-              {Reply::json(200, R"({"status":"done","metadata":{"result_images":[{"imageUrl":")" + picture_url + R"("}]}})")});
+              {Reply::json(
+                  200, R"({"status":"done","metadata":{"result_images":[{"imageUrl":")" + picture_url + R"("}]}})")});
     server.on("POST", "/v1/jobs", {Reply::json(202, R"({"id":"j1"})")});
-    server.on("GET", "/v1/jobs/j1", {Reply::json(200, R"({"status":"succeeded","result":{"data":[{"url":")" +
-                                                          picture_url + R"("}]}})")});
+    server.on("GET", "/v1/jobs/j1",
+              {Reply::json(200, R"({"status":"succeeded","result":{"data":[{"url":")" + picture_url + R"("}]}})")});
     const std::pair<const char*, std::string> settings[] = {
-        {"RUNWARE_API_KEY", "rw"}, {"REPLICATE_API_TOKEN", "r8"}, {"TOGETHER_API_KEY", "tg"},
-        {"MODAL_ENDPOINT_URL", server.url("/modal/generate")}, {"AI33_API_KEY", "a3"}, {"LUMARRO_IMAGE_URL", server.url("")}};
+        {"RUNWARE_API_KEY", "rw"},  {"REPLICATE_API_TOKEN", "r8"},
+        {"TOGETHER_API_KEY", "tg"}, {"MODAL_ENDPOINT_URL", server.url("/modal/generate")},
+        {"AI33_API_KEY", "a3"},     {"LUMARRO_IMAGE_URL", server.url("")}};
     for (const auto& [name, value] : settings) ASSERT_TRUE(store->write(name, value));
 
     for (const char* provider : {"runware", "replicate", "together", "modal", "ai33", "lumarro"}) {
-        nlohmann::json req = {{"projectId", "p1"},         {"sceneId", std::string("s-") + provider},
-                              {"provider", provider},      {"model", ""},
+        nlohmann::json req = {{"projectId", "p1"},           {"sceneId", std::string("s-") + provider},
+                              {"provider", provider},        {"model", ""},
                               {"sceneDescription", "a fox"}, {"imageStyle", "watercolor"},
-                              {"aspectRatio", "16:9"},     {"jobTag", std::string("run-six/") + provider}};
+                              {"aspectRatio", "16:9"},       {"jobTag", std::string("run-six/") + provider}};
         auto a = call(app.dispatcher, "image_generate", nlohmann::json{{"req", req}}.dump());
         ASSERT_TRUE(a.ok) << provider << ": " << a.text;
         auto v = nlohmann::json::parse(a.text);

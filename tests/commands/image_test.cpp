@@ -49,9 +49,8 @@ struct ImageCommand : ::testing::Test {
         server.on("GET", "/files/out.png", {Reply::text(200, png)});
     }
     nlohmann::json request(const std::string& scene = "s1") const {
-        return {{"projectId", "p1"},   {"sceneId", scene},         {"provider", "replicate"},
-                {"model", ""},         {"sceneDescription", "a fox"}, {"imageStyle", "cinematic"},
-                {"aspectRatio", "16:9"}};
+        return {{"projectId", "p1"},           {"sceneId", scene},          {"provider", "replicate"}, {"model", ""},
+                {"sceneDescription", "a fox"}, {"imageStyle", "cinematic"}, {"aspectRatio", "16:9"}};
     }
     std::string done() const {
         return R"({"status":"succeeded","output":[")" + server.url("/files/out.png") + R"("]})";
@@ -63,10 +62,12 @@ struct ImageCommand : ::testing::Test {
 
 TEST_F(ImageCommand, StoresTheShotsPictureFromReplicateAndPrunesItsOlderOnes) {
     fs::path visuals = *project_subdir("p1", "visuals");
-    for (const char* name : {"s1__shot2_1700000000000.png", "s1__shot2_hook.mp4", "s1__shot2.jpg", "s1__shot2__x_1.png"})
+    for (const char* name :
+         {"s1__shot2_1700000000000.png", "s1__shot2_hook.mp4", "s1__shot2.jpg", "s1__shot2__x_1.png"})
         testing::write_file(visuals / name, "old");
-    server.on("POST", kCreate, {Reply::json(201, R"({"status":"starting","urls":{"get":")" +
-                                                     server.url("/v1/predictions/p1") + R"("}})")});
+    server.on(
+        "POST", kCreate,
+        {Reply::json(201, R"({"status":"starting","urls":{"get":")" + server.url("/v1/predictions/p1") + R"("}})")});
     server.on("GET", "/v1/predictions/p1", {Reply::json(200, done())});
     auto req = request("s1__shot2");
     req["model"] = "   ";
@@ -81,8 +82,8 @@ TEST_F(ImageCommand, StoresTheShotsPictureFromReplicateAndPrunesItsOlderOnes) {
     EXPECT_EQ(v.size(), 3u);
     fs::path stored = v["path"].get<std::string>();
     EXPECT_EQ(testing::read_file(stored), png);
-    EXPECT_EQ(names_in(visuals), (std::set<std::string>{stored.filename().string(), "s1__shot2_hook.mp4",
-                                                         "s1__shot2__x_1.png"}));
+    EXPECT_EQ(names_in(visuals),
+              (std::set<std::string>{stored.filename().string(), "s1__shot2_hook.mp4", "s1__shot2__x_1.png"}));
     auto create = server.received()[0];
     EXPECT_EQ(create.path, kCreate);  // the blank model is the list's first
     auto body = nlohmann::json::parse(create.body);
@@ -93,8 +94,8 @@ TEST_F(ImageCommand, StoresTheShotsPictureFromReplicateAndPrunesItsOlderOnes) {
 TEST_F(ImageCommand, FailuresAreAnsweredAndWriteNothing) {
     fs::path visuals = *project_subdir("p1", "visuals");
     testing::write_file(visuals / "s1_1700000000000.png", png);
-    server.on("POST", kCreate, {Reply::json(201, R"({"status":"succeeded","output":")" +
-                                                     server.url("/files/error.html") + R"("})")});
+    server.on("POST", kCreate,
+              {Reply::json(201, R"({"status":"succeeded","output":")" + server.url("/files/error.html") + R"("})")});
     server.on("GET", "/files/error.html", {Reply::text(200, "<html>quota exceeded</html>")});
     struct Case {
         nlohmann::json patch;
@@ -188,7 +189,8 @@ TEST_F(ImageCommand, PromptPreviewBuildsThePromptWithoutAnyService) {
     EXPECT_EQ(prompt.find("draw anything"), std::string::npos);
 
     req["provider"] = "together";
-    prompt = nlohmann::json::parse(call(app.dispatcher, "image_prompt_preview", nlohmann::json{{"req", req}}.dump()).text);
+    prompt =
+        nlohmann::json::parse(call(app.dispatcher, "image_prompt_preview", nlohmann::json{{"req", req}}.dump()).text);
     EXPECT_TRUE(prompt.starts_with("Cinematic film still of a fox. ")) << prompt;
     EXPECT_EQ(server.count(), 0u);
 }

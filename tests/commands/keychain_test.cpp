@@ -32,9 +32,8 @@ TEST_F(KeychainCommands, SetGetHasStatusDeleteRoundTrip) {
     EXPECT_EQ(keychain::provider_key("PEXELS_API_KEY"), "px-123\a");
 
     auto status = run("keychain_status", R"({"keys":["PEXELS_API_KEY","OPENAI_API_KEY","PEXELS_API_KEY"]})");
-    EXPECT_EQ(status.text,
-              R"([{"key":"PEXELS_API_KEY","isSet":true},{"key":"OPENAI_API_KEY","isSet":false},)"
-              R"({"key":"PEXELS_API_KEY","isSet":true}])");
+    EXPECT_EQ(status.text, R"([{"key":"PEXELS_API_KEY","isSet":true},{"key":"OPENAI_API_KEY","isSet":false},)"
+                           R"({"key":"PEXELS_API_KEY","isSet":true}])");
 
     EXPECT_EQ(run("keychain_delete", R"({"key":"PEXELS_API_KEY"})").text, "null");
     EXPECT_FALSE(store->contains("PEXELS_API_KEY"));
@@ -72,8 +71,9 @@ TEST_F(KeychainCommands, RefusalsComeInOrderAndChangeNothing) {
 
     std::string long_value(1281, 'k');
     auto too_long = run("keychain_set", R"({"key":"OPENAI_API_KEY","value":")" + long_value + R"("})");
-    EXPECT_EQ(too_long.text,
-              "failed to store key: Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
+    EXPECT_EQ(
+        too_long.text,
+        "failed to store key: Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
     EXPECT_FALSE(store->contains("OPENAI_API_KEY"));
     EXPECT_EQ(run("keychain_status", R"({"keys":[]})").text, "[]");
     EXPECT_EQ(store->calls(), 1u);
@@ -84,7 +84,8 @@ TEST_F(KeychainCommands, StoreFailuresAreReportedExceptByStatus) {
     store->put_raw("DEEPGRAM_API_KEY", "\xc3\x28");
     EXPECT_EQ(run("keychain_status", R"({"keys":["GROQ_API_KEY","DEEPGRAM_API_KEY"]})").text,
               R"([{"key":"GROQ_API_KEY","isSet":true},{"key":"DEEPGRAM_API_KEY","isSet":false}])");
-    EXPECT_EQ(run("keychain_get", R"({"key":"DEEPGRAM_API_KEY"})").text, "failed to read key: Data is not UTF-8 encoded");
+    EXPECT_EQ(run("keychain_get", R"({"key":"DEEPGRAM_API_KEY"})").text,
+              "failed to read key: Data is not UTF-8 encoded");
 
     store->fail_with(keychain::no_access("the Secret Service did not answer within 25 s"));
     const std::string why = "Couldn't access platform secure storage: the Secret Service did not answer within 25 s";

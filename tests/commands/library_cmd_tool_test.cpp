@@ -27,12 +27,15 @@ std::string text_of(const testing::ProcessRun& run) {
 TEST(LibraryCommandTool, ImportsPreviewsFramesScriptsAndReport) {
     testing::TempDir home, src;
     testing::make_picture(src / "Shot One.JPG", 1200, 600, {200, 100, 50}, ".jpg");
-    ASSERT_EQ(0, std::system(("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -pix_fmt yuv420p " +
-                              testing::shell_quote((src / "clip.mp4").string()))
-                                 .c_str()));
+    ASSERT_EQ(0,
+              std::system(
+                  ("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -pix_fmt yuv420p " +
+                   testing::shell_quote((src / "clip.mp4").string()))
+                      .c_str()));
     testing::write_file(src / "story.md", "\xEF\xBB\xBF# Title\n");
 
-    auto visual = tool(home, "visual_import", {{"projectId", "p1"}, {"sceneId", "scene 1"}, {"srcPath", (src / "Shot One.JPG").string()}});
+    auto visual = tool(home, "visual_import",
+                       {{"projectId", "p1"}, {"sceneId", "scene 1"}, {"srcPath", (src / "Shot One.JPG").string()}});
     ASSERT_EQ(visual.status, 0) << visual.out;
     auto asset = nlohmann::json::parse(visual.out);
     fs::path copy = asset["path"].get<std::string>();

@@ -73,7 +73,8 @@ TEST_F(DirectCommand, OllamaInPlainAndPlanningMode) {
     auto body = json::to_json(*sent);
     EXPECT_EQ(body["model"], "gpt-4.1");
     EXPECT_EQ(body["messages"][0]["role"], "system");
-    EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().starts_with("You are the editor of a narrated video"));
+    EXPECT_TRUE(
+        body["messages"][0]["content"].get<std::string>().starts_with("You are the editor of a narrated video"));
     EXPECT_EQ(body["max_tokens"], 700 * 5 + 512);
 }
 
@@ -137,7 +138,8 @@ TEST_F(DirectCommand, CommandLineToolInEveryMode) {
     std::string cards = R"(,"sequences":[{"from":0,"to":2,"card":"The war"},{"from":3,"to":6,"card":"The peace"}])";
     for (bool context : {false, true}) {
         SCOPED_TRACE(context);
-        auto run = testing::run_tool(home, "llm_direct_scenes " + testing::shell_quote(direct_args("ollama", context, 7, cards)));
+        auto run = testing::run_tool(
+            home, "llm_direct_scenes " + testing::shell_quote(direct_args("ollama", context, 7, cards)));
         ASSERT_EQ(run.status, 0) << run.out;
         auto answer = json::Out::parse(run.out);
         EXPECT_EQ(planned_scenes(answer), 7u);

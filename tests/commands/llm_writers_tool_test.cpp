@@ -38,7 +38,8 @@ TEST(LlmWritersTool, EveryCommandAnswers) {
          R"("scenes":[{"n":1,"role":"opening","show":{"kind":"card","what":"It began"}}]},"calls":2,"chunked":false,)"
          R"("usage":{"promptTokens":200,"cachedTokens":0,"completionTokens":40}})"},
         {"llm_revise_shots",
-         R"({"req":{)" + m + R"(,"items":[{"footage":"ai-image","words":"w","narration":"n","avoid":["x"]},["stock-video","w","n",[]]]}})",
+         R"({"req":{)" + m +
+             R"(,"items":[{"footage":"ai-image","words":"w","narration":"n","avoid":["x"]},["stock-video","w","n",[]]]}})",
          R"([{"visualPrompt":"a new view"},{"visualPrompt":"a new view"}])"},
         {"llm_generate_visuals", R"({"req":{)" + m + R"(,"sourceMode":"ai-image","narrations":["One.","  ","Two."]}})",
          R"([{"narration":"One.","visualPrompt":"a quiet harbour at dawn"},{"narration":"Two.","visualPrompt":"a quiet harbour at dawn"}])"},
@@ -46,10 +47,12 @@ TEST(LlmWritersTool, EveryCommandAnswers) {
          R"(["converted","converted","converted"])"},
         {"llm_whiteboard_brief", R"({"req":["ollama","llama3","The canal opened."]})",
          R"("World of the video: \nWhat words mean here: \nThe one idea: Water carries trade.\nVisual thread: \nFigures to write: ")"},
-        {"llm_whiteboard_plan", R"({"req":{)" + m + R"(,"boards":[{"narration":"In 1869 it opened.","wordMs":[0,500,900,1400]}]}})",
+        {"llm_whiteboard_plan",
+         R"({"req":{)" + m + R"(,"boards":[{"narration":"In 1869 it opened.","wordMs":[0,500,900,1400]}]}})",
          R"([[{"word":0,"kind":"text","text":"1869"}]])"},
         {"llm_write_heading",
-         R"({"req":{)" + m + R"(,"style":"bold","styleHint":"big","text":{"label":"Heading","maxWords":4},"shotWords":"the war","narration":"Then the war came."}})",
+         R"({"req":{)" + m +
+             R"(,"style":"bold","styleHint":"big","text":{"label":"Heading","maxWords":4},"shotWords":"the war","narration":"Then the war came."}})",
          R"([{"text":"The war"}])"},
         {"llm_write_hook", R"({"req":{)" + m + R"(,"narration":"It began at the quay."}})",
          R"({"style":"statement","lead":"It","punch":"began"})"},

@@ -31,7 +31,9 @@ TEST(MediaCommandTool, AnswersOnRealFiles) {
     EXPECT_EQ(list[0]["rtl"], true);
 
     testing::write_file(work / "media" / "01.jpg", "x");
-    testing::write_file(work / "media" / "cues.srt", "\xEF\xBB\xBF" "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    testing::write_file(work / "media" / "cues.srt",
+                        "\xEF\xBB\xBF"
+                        "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
     auto media = run_tool(home, work.path(), "sync_folder_media", {{"dir", (work / "media").string()}});
     ASSERT_EQ(media.status, 0) << media.out;
     EXPECT_EQ(nlohmann::json::parse(media.out).size(), 2u);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <condition_variable>
-#include <mutex>
 
-#include "music/music_tracks.hpp"
 #include "keychain/credential_store.hpp"
+#include "music/music_tracks.hpp"
 #include "providers/stock/sources.hpp"
 #include "support/call.hpp"
 
@@ -33,7 +33,10 @@ TEST(StockSources, ListsTheKeylessSourcesOfAKindInOrder) {
     struct Case {
         const char* kind;
         V ids;
-    } cases[] = {{"image", pictures}, {"", pictures}, {"Video", pictures}, {"photo", pictures},
+    } cases[] = {{"image", pictures},
+                 {"", pictures},
+                 {"Video", pictures},
+                 {"photo", pictures},
                  {"video", V{"wikimedia", "nasa", "archive"}}};
     for (const auto& c : cases) {
         auto a = call(app.dispatcher, "stock_sources", nlohmann::json{{"kind", c.kind}}.dump());
@@ -41,8 +44,9 @@ TEST(StockSources, ListsTheKeylessSourcesOfAKindInOrder) {
         EXPECT_EQ(ids(a.text), c.ids) << c.kind;
     }
     auto a = call(app.dispatcher, "stock_sources", R"({"kind":"image"})");
-    EXPECT_TRUE(a.text.starts_with(R"([{"id":"openverse","label":"Openverse","needsKey":false,"attributionRequired":true,)"
-                                   "\"license\":\"Creative Commons, per item \u2014 the credit line says which\"}"))
+    EXPECT_TRUE(
+        a.text.starts_with(R"([{"id":"openverse","label":"Openverse","needsKey":false,"attributionRequired":true,)"
+                           "\"license\":\"Creative Commons, per item \u2014 the credit line says which\"}"))
         << a.text;
     EXPECT_FALSE(call(app.dispatcher, "stock_sources", "{}").ok);
 }
@@ -165,16 +169,20 @@ TEST(Music, ListsInstalledTracksAndGrantsUserFiles) {
     write_file(music / "horror.mp3", "x");
     write_file(music / "calm_ambient.mp3", "x");
     auto list = call(app.dispatcher, "list_music");
-    EXPECT_EQ(list.text, nlohmann::ordered_json::array({{{"id", "calm"}, {"title", "Calm Ambient"}, {"path", (music / "calm_ambient.mp3").string()}},
-                                                {{"id", "horror"}, {"title", "Horror"}, {"path", (music / "horror.mp3").string()}}})
-                             .dump());
+    EXPECT_EQ(list.text,
+              nlohmann::ordered_json::array(
+                  {{{"id", "calm"}, {"title", "Calm Ambient"}, {"path", (music / "calm_ambient.mp3").string()}},
+                   {{"id", "horror"}, {"title", "Horror"}, {"path", (music / "horror.mp3").string()}}})
+                  .dump());
 
     testing::TempDir dir;
     write_file(dir / "Song.MP3", "x");
     write_file(dir / "song.mp3.txt", "x");
     write_file(dir / "noext", "x");
     fs::create_directories(dir / "music.wav");
-    auto allow = [&](const std::string& p) { return call(app.dispatcher, "allow_music_file", nlohmann::json{{"path", p}}.dump()); };
+    auto allow = [&](const std::string& p) {
+        return call(app.dispatcher, "allow_music_file", nlohmann::json{{"path", p}}.dump());
+    };
     auto ok = allow((dir / "Song.MP3").string());
     EXPECT_EQ(ok.text, nlohmann::json((dir / "Song.MP3").string()).dump());
     ASSERT_EQ(app.host.grants().size(), 1u);

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/log.hpp"
-#include "support/report.hpp"
 #include "encoders/status.hpp"
 #include "keychain/credential_store.hpp"
+#include "support/report.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -61,12 +61,14 @@ TEST(SupportReport, GoldenTextWithHomeShortenedAndSecretsHidden) {
               "Library       ~/Lumarro projects\n"
               "Custom place  yes\n"
               "Projects      7\n"
-              "Log folder    " + log_dir + "\n"
-              "\n"
-              "--- Last lines of the log ---\n"
-              "[2026-12-14][05:00:00][lumarro_lib::commands::tts][INFO] saved ~/Videos/a.wav\n"
-              "GET https://api.example.com/v1?key=[hidden]&page=2 with Authorization: Bearer [hidden]\n"
-              "x-goog-api-key: [hidden], zeri key [hidden]\n");
+              "Log folder    " +
+                  log_dir +
+                  "\n"
+                  "\n"
+                  "--- Last lines of the log ---\n"
+                  "[2026-12-14][05:00:00][lumarro_lib::commands::tts][INFO] saved ~/Videos/a.wav\n"
+                  "GET https://api.example.com/v1?key=[hidden]&page=2 with Authorization: Bearer [hidden]\n"
+                  "x-goog-api-key: [hidden], zeri key [hidden]\n");
 
     // Before the first encoder check, and with no adapters.
     f.gpu.reset();
@@ -81,7 +83,8 @@ TEST(SupportReport, GoldenTextWithHomeShortenedAndSecretsHidden) {
     f.gpu->codec = "libx264";
     f.gpu->preference = "cpu";
     r = render_support_report(f);
-    EXPECT_NE(r.find("GPUs          none reported\nEncoder       CPU (x264) (libx264, preference cpu)\n"), std::string::npos)
+    EXPECT_NE(r.find("GPUs          none reported\nEncoder       CPU (x264) (libx264, preference cpu)\n"),
+              std::string::npos)
         << r;
 }
 
@@ -137,8 +140,9 @@ TEST(SupportReport, ShortensTheHomeFolder) {
 }
 
 TEST(SupportReport, SystemLineFromOsReleaseAndUname) {
-    EXPECT_EQ(system_line("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Linux", "6.1.0"),
-              "Debian GNU/Linux 12 (bookworm) (kernel Linux 6.1.0)");
+    EXPECT_EQ(
+        system_line("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Linux", "6.1.0"),
+        "Debian GNU/Linux 12 (bookworm) (kernel Linux 6.1.0)");
     EXPECT_EQ(system_line("NAME=Arch\n", "Linux", "6.6"), "Arch (kernel Linux 6.6)");
     EXPECT_EQ(system_line("", "Linux", "6.6"), "Linux 6.6");
     EXPECT_EQ(system_line("", "", ""), "Linux");

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/tts.hpp"
-#include "narration/take.hpp"
 #include "fakes/edge_voices.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
 #include "library/paths.hpp"
+#include "narration/take.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
 #include "sidecar/mp3_length.hpp"
@@ -81,8 +81,8 @@ struct TtsCommand : ::testing::Test {
     TtsCommand() {
         for (const char* name : {"elevenlabs", "fishaudio", "ttsninja", "ai33", "genaipro"})
             overrides.emplace_back(name, server.url(""));
-        for (const char* key : {"ELEVENLABS_API_KEY", "FISH_AUDIO_API_KEY", "TTSNINJA_API_KEY", "AI33_API_KEY",
-                                "GENAIPRO_API_KEY"})
+        for (const char* key :
+             {"ELEVENLABS_API_KEY", "FISH_AUDIO_API_KEY", "TTSNINJA_API_KEY", "AI33_API_KEY", "GENAIPRO_API_KEY"})
             store->write(key, "k-1");
         server.on("GET", "/files/take.mp3", {Reply::text(200, clip)});
     }
@@ -125,7 +125,8 @@ TEST_F(TtsCommand, EachServiceVoicesAScene) {
     server.on("POST", "/api/v1/tts/generate",
               {Reply::json(200, R"({"success":true,"data":{"audio_url":")" + audio_url() + R"("}})")});
     server.on("POST", "/v3/text-to-speech", {Reply::json(200, R"({"success":true,"task_id":"t1"})")});
-    server.on("GET", "/v1/task/t1", {Reply::json(200, R"({"status":"done","metadata":{"audio_url":")" + audio_url() + R"("}})")});
+    server.on("GET", "/v1/task/t1",
+              {Reply::json(200, R"({"status":"done","metadata":{"audio_url":")" + audio_url() + R"("}})")});
     server.on("POST", "/api/v1/labs/task", {Reply::json(200, R"({"task_id":"g1"})")});
     server.on("GET", "/api/v1/labs/task/g1", {Reply::json(200, R"({"audio_url":")" + audio_url() + R"("})")});
     fakes::VirtualClock clock;
@@ -201,11 +202,12 @@ TEST(TtsCommandTool, VoicesASceneThroughTheCompanion) {
     std::string clip = fakes::make_service_mp3(1.0);
     FakeEdgeVoices edge(clip, 1000);
     std::string args = R"({"req":{"projectId":"demo","sceneId":"s1","text":"One two.","voice":"en-US-AriaNeural"}})";
-    auto with_service = testing::run_shell(
-        "LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + edge.url()) + " HOME=" +
-        testing::shell_quote(home.path().string()) + " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
-        " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
-        testing::shell_quote(LUMARRO_CMD_PATH) + " tts_synthesize " + testing::shell_quote(args));
+    auto with_service =
+        testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + edge.url()) +
+                           " HOME=" + testing::shell_quote(home.path().string()) +
+                           " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
+                           " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
+                           testing::shell_quote(LUMARRO_CMD_PATH) + " tts_synthesize " + testing::shell_quote(args));
     ASSERT_EQ(with_service.status, 0) << with_service.out;
     auto v = nlohmann::json::parse(with_service.out);
     std::string path = v["path"];

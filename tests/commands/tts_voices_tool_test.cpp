@@ -47,17 +47,21 @@ TEST(NarrationCommandTool, EveryKeyFreeCommandAnswers) {
     const Case cases[] = {
         {"tts_list_voices", json::object(),
          R"([{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US","friendly":"Aria"}])"},
-        {"tts_provider_voices", {{"provider", "edge"}, {"refresh", true}},
+        {"tts_provider_voices",
+         {{"provider", "edge"}, {"refresh", true}},
          R"([{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US","friendly":"Aria"}])"},
-        {"tts_provider_voices", {{"provider", "zeri"}},
+        {"tts_provider_voices",
+         {{"provider", "zeri"}},
          R"([{"shortName":"af_bella","gender":"","locale":"local","friendly":"Bella"}])"},
-        {"tts_provider_voices", {{"provider", "musaclone"}, {"model", "english"}, {"refresh", nullptr}},
+        {"tts_provider_voices",
+         {{"provider", "musaclone"}, {"model", "english"}, {"refresh", nullptr}},
          R"([{"shortName":"preset:Emma","gender":"","locale":"preset","friendly":"Emma"},)"
          R"({"shortName":"clip","gender":"","locale":"Voice Store","friendly":"clip"}])"},
         {"tts_provider_voices", {{"provider", "nobody"}}, "unknown TTS provider: nobody"},
         {"tts_provider_settings", {{"provider", "musaclone"}}, R"(["temperature"])"},
         {"tts_provider_models", {{"provider", "ai33clone"}}, "[]"},
-        {"tts_provider_models", {{"provider", "fishaudio"}},
+        {"tts_provider_models",
+         {{"provider", "fishaudio"}},
          R"([{"id":"s2-pro","label":"Fish Speech S2-Pro","description":"Flagship. Multi-speaker, lowest latency."},)"
          R"({"id":"s1","label":"Fish Speech S1","description":"High quality (~0.4% CER)."},)"
          R"({"id":"speech-1.6","label":"Speech 1.6","description":"Previous generation."},)"
@@ -69,7 +73,8 @@ TEST(NarrationCommandTool, EveryKeyFreeCommandAnswers) {
         {"zeri_clone_download", json::object(),
          "invalid args `model` for command `zeri_clone_download`: command zeri_clone_download missing required key model"},
         {"zeri_clone_download_presets", json::object(), "null"},
-        {"zeri_clone_save", {{"name", "Anna"}, {"audioPath", sample.string()}},
+        {"zeri_clone_save",
+         {{"name", "Anna"}, {"audioPath", sample.string()}},
          R"({"shortName":"preset:Anna","gender":"","locale":"custom","friendly":"Anna"})"},
         {"zeri_clone_delete", {{"voiceId", "preset:Anna"}, {"model", nullptr}}, "null"},
         {"zeri_clone_delete", {{"voiceId", "clip"}}, "only custom voices can be deleted here"},

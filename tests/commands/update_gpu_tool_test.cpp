@@ -55,7 +55,8 @@ TEST(UpdateAndGpuTool, EncoderCommands) {
     EXPECT_EQ(bad.out, "unknown GPU preference 'NVENC'");
     auto missing = tool(home, "gpu_status", nlohmann::json::object());
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "invalid args `refresh` for command `gpu_status`: command gpu_status missing required key refresh");
+    EXPECT_EQ(missing.out,
+              "invalid args `refresh` for command `gpu_status`: command gpu_status missing required key refresh");
 }
 
 TEST(UpdateAndGpuTool, CheckDownloadAndInstall) {
@@ -74,11 +75,11 @@ TEST(UpdateAndGpuTool, CheckDownloadAndInstall) {
     for (unsigned i = 0; i < len; ++i) digest += fmt::format("{:02x}", d[i]);
     const std::string url = fake.url("/dl/Lumarro-4.6.0-setup.run");
     fake.on("POST", "/api/app/version",
-            {Reply::json(200, nlohmann::json{{"latest_version", "4.6.0"},
-                                             {"update_available", true},
-                                             {"download_url", url},
-                                             {"sha256", digest}}
-                                  .dump())});
+            {Reply::json(
+                200,
+                nlohmann::json{
+                    {"latest_version", "4.6.0"}, {"update_available", true}, {"download_url", url}, {"sha256", digest}}
+                    .dump())});
     fake.on("GET", "/dl/Lumarro-4.6.0-setup.run", {Reply::text(200, installer)});
 
     auto check = tool(home, "update_check", nlohmann::json::object());
@@ -87,8 +88,8 @@ TEST(UpdateAndGpuTool, CheckDownloadAndInstall) {
 
     auto download = tool(home, "update_download", {{"url", url}, {"version", "4.6.0"}});
     ASSERT_EQ(download.status, 0) << download.out;
-    EXPECT_NE(download.out.find(fmt::format("event update://progress {{\"downloaded\":{0},\"total\":{0}}}",
-                                            installer.size())),
+    EXPECT_NE(download.out.find(
+                  fmt::format("event update://progress {{\"downloaded\":{0},\"total\":{0}}}", installer.size())),
               std::string::npos)
         << download.out;
     const fs::path file = answer_of(download).get<std::string>();

@@ -58,17 +58,17 @@ TEST(Log, RotatesAFullFileAtStartAndKeepsThree) {
     TempDir dir;
     FakeClock clock;
     testing::write_file(dir / "Lumarro.log", std::string(5'242'880, 'x'));
-    for (const char* old : {"Lumarro_2026-01-01_00-00-00.log", "Lumarro_2026-02-01_00-00-00.log",
-                            "Lumarro_2026-03-01_00-00-00.log", "Lumarro_2026-04-01_00-00-00.log",
-                            "Other_2020-01-01_00-00-00.log"})
+    for (const char* old :
+         {"Lumarro_2026-01-01_00-00-00.log", "Lumarro_2026-02-01_00-00-00.log", "Lumarro_2026-03-01_00-00-00.log",
+          "Lumarro_2026-04-01_00-00-00.log", "Other_2020-01-01_00-00-00.log"})
         testing::write_file(dir / old, "old");
     ASSERT_TRUE(log::init({dir.path(), "Lumarro", 5'242'880, false, clock.fn()}));
     log::info("t", "fresh");
     log::shutdown();
-    EXPECT_EQ(names(dir.path()),
-              (std::vector<std::string>{"Lumarro.log", "Lumarro_2026-03-01_00-00-00.log",
-                                        "Lumarro_2026-04-01_00-00-00.log", "Lumarro_2026-12-14_05-06-07.log",
-                                        "Other_2020-01-01_00-00-00.log"}));
+    EXPECT_EQ(
+        names(dir.path()),
+        (std::vector<std::string>{"Lumarro.log", "Lumarro_2026-03-01_00-00-00.log", "Lumarro_2026-04-01_00-00-00.log",
+                                  "Lumarro_2026-12-14_05-06-07.log", "Other_2020-01-01_00-00-00.log"}));
     EXPECT_EQ(fs::file_size(dir / "Lumarro_2026-12-14_05-06-07.log"), 5'242'880u);
     EXPECT_EQ(read_file(dir / "Lumarro.log"), "[2026-12-14][05:06:07][t][INFO] fresh\n");
 }
@@ -82,9 +82,8 @@ TEST(Log, TwoRotationsInOneSecondKeepTheEarlierAsBak) {
     log::info("t", "two");    // would pass 60: rotate, then write
     log::info("t", "three");  // rotate again in the same second
     log::shutdown();
-    EXPECT_EQ(names(dir.path()),
-              (std::vector<std::string>{"Lumarro.log", "Lumarro_2026-12-14_05-06-07.log",
-                                        "Lumarro_2026-12-14_05-06-07.log.bak"}));
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"Lumarro.log", "Lumarro_2026-12-14_05-06-07.log",
+                                                           "Lumarro_2026-12-14_05-06-07.log.bak"}));
     EXPECT_NE(read_file(dir / "Lumarro_2026-12-14_05-06-07.log.bak").find("one"), std::string::npos);
     EXPECT_NE(read_file(dir / "Lumarro_2026-12-14_05-06-07.log").find("two"), std::string::npos);
     EXPECT_NE(read_file(dir / "Lumarro.log").find("three"), std::string::npos);

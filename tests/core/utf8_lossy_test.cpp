@@ -13,11 +13,15 @@ TEST(Utf8Text, EachMaximalIllFormedPartBecomesOneReplacement) {
     for (const auto& c : std::initializer_list<Case>{
              {"plain", "plain"},
              {"\xC3\xA4\xE6\xBC\xA2\xF0\x9F\x98\x80", "\xC3\xA4\xE6\xBC\xA2\xF0\x9F\x98\x80"},
-             {"a\xFF" "b", "a" + R + "b"},
-             {"\xE2\x82", R},                 // cut short: one replacement
-             {"\xF0\x9F\x98" "x", R + "x"},
-             {"\xE0\x80", R + R},             // overlong lead: each byte on its own
-             {"\xED\xA0\x80", R + R + R},     // a surrogate
+             {"a\xFF"
+              "b",
+              "a" + R + "b"},
+             {"\xE2\x82", R},  // cut short: one replacement
+             {"\xF0\x9F\x98"
+              "x",
+              R + "x"},
+             {"\xE0\x80", R + R},          // overlong lead: each byte on its own
+             {"\xED\xA0\x80", R + R + R},  // a surrogate
              {"\xC0\xAF", R + R},
              {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
              {"\x80\x80", R + R},

@@ -15,11 +15,15 @@ TEST(Utf8, ValidatesAndReplacesInvalidSequences) {
     const Case cases[] = {
         {"plain", true, "plain"},
         {"é·日本🎬", true, "é·日本🎬"},
-        {"a\xff" "b", false, "a" + r + "b"},
-        {"\xC3", false, r},                    // cut short
-        {"\xE6\x97" "x", false, r + "x"},      // one replacement for the broken prefix
-        {"\xC0\xAF", false, r + r},            // overlong
-        {"\xED\xA0\x80", false, r + r + r},    // surrogate
+        {"a\xff"
+         "b",
+         false, "a" + r + "b"},
+        {"\xC3", false, r},  // cut short
+        {"\xE6\x97"
+         "x",
+         false, r + "x"},                            // one replacement for the broken prefix
+        {"\xC0\xAF", false, r + r},                  // overlong
+        {"\xED\xA0\x80", false, r + r + r},          // surrogate
         {"\xF4\x90\x80\x80", false, r + r + r + r},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {

@@ -12,8 +12,8 @@ using testing::ChatCall;
 using testing::reply;
 using testing::ScriptedChat;
 
-DirectSceneInput scene(std::string narration, uint64_t ms, uint32_t max, uint32_t min,
-                       std::vector<uint64_t> words = {}, std::optional<std::string> note = {}) {
+DirectSceneInput scene(std::string narration, uint64_t ms, uint32_t max, uint32_t min, std::vector<uint64_t> words = {},
+                       std::optional<std::string> note = {}) {
     return {std::move(narration), ms, max, min, std::move(words), std::move(note)};
 }
 
@@ -46,8 +46,9 @@ TEST(BatchTexts, PreviewsAndRecentShots) {
     shot.loc = "L2";
     one.shots = {shot, shot};
     shot.loc.reset();
-    shot.visual = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
-                  "seventeen eighteen nineteen twenty twentyone";
+    shot.visual =
+        "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+        "seventeen eighteen nineteen twenty twentyone";
     two.shots = {shot, shot};
     auto lines = recent_shot_lines({{4, &one}, {5, &two}});
     ASSERT_EQ(lines.size(), 3u);
@@ -69,9 +70,10 @@ TEST(BatchTexts, BatchMessage) {
     r.host = true;
     BibleIds ids{{"L1"}, {"C1"}};
     auto text = batch_message(r, ids, {0, 2}, {"Act one", {"- line"}, {"3. c"}});
-    EXPECT_TRUE(text.starts_with("Where we are in the story: Act one\n\nJust before these scenes, already on screen "
-                                 "(continue from it; do not repeat it):\n- line\n\nComing up next — context only, do "
-                                 "NOT plan these:\n3. c\n\nScenes 1, 3, each"))
+    EXPECT_TRUE(
+        text.starts_with("Where we are in the story: Act one\n\nJust before these scenes, already on screen "
+                         "(continue from it; do not repeat it):\n- line\n\nComing up next — context only, do "
+                         "NOT plan these:\n3. c\n\nScenes 1, 3, each"))
         << text;
     EXPECT_TRUE(text.ends_with(
         "\"visual\": string, \"template\": string, \"icon\"?: string, \"emphasis\"?: string, \"backdrop\"?: string, "
@@ -94,9 +96,12 @@ TEST(BatchRequest, AttemptsAndReading) {
     int n = 0;
     auto chat = std::make_shared<ScriptedChat>([&](const ChatCall&) -> providers::LlmResult<providers::ChatReply> {
         switch (n++) {
-            case 0: return testing::refusal("groq returned 500: busy");
-            case 1: return providers::ChatReply{R"({"scenes":[{"shots":[{"visual":"cut"}]}]})", {7, 0, 1}, true};
-            default: return reply("Here you are:\n```json\n{\"scenes\": [{\"shots\": [{\"visual\": \"a\"}]}, 4]}\n```");
+            case 0:
+                return testing::refusal("groq returned 500: busy");
+            case 1:
+                return providers::ChatReply{R"({"scenes":[{"shots":[{"visual":"cut"}]}]})", {7, 0, 1}, true};
+            default:
+                return reply("Here you are:\n```json\n{\"scenes\": [{\"shots\": [{\"visual\": \"a\"}]}, 4]}\n```");
         }
     });
     DirectionJob job(request, {}, chat);

@@ -102,7 +102,7 @@ TEST(Director, PlainModeHalvesAFailingBatchAndReportsScenesLeftWithout) {
     auto r = direct_scenes(request(12), chat);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(batches(*chat), (std::vector<std::vector<size_t>>{span(0, 4), span(5, 9), span(5, 9), span(5, 9),
-                                                                  span(5, 6), span(7, 9), span(10, 11)}));
+                                                                span(5, 6), span(7, 9), span(10, 11)}));
     EXPECT_EQ(planned(*r), span(0, 11));
     EXPECT_EQ((*r)["stats"]["retried"], 0);
     EXPECT_EQ((*r)["stats"]["calls"], 7);
@@ -112,7 +112,7 @@ TEST(Director, PlainModeHalvesAFailingBatchAndReportsScenesLeftWithout) {
     auto nine = std::make_shared<ScriptedChat>([](const ChatCall& c) {
         auto p = batch_positions(c.user);
         return std::find(p.begin(), p.end(), 9u) != p.end() ? reply(R"({"scenes":[{"shots":[]}]})")
-                                                             : reply(plan_each(c.user));
+                                                            : reply(plan_each(c.user));
     });
     r = direct_scenes(request(12), nine);
     ASSERT_TRUE(r) << r.error();
@@ -157,8 +157,9 @@ TEST(Director, StoppingFailuresEndTheCommandAtOnce) {
         for (bool context : {false, true}) {
             auto chat = std::make_shared<ScriptedChat>([&](const ChatCall& call) {
                 bool third = batch_positions(call.user).front() == 10;
-                return !c.error.exhausted || third ? providers::LlmResult<providers::ChatReply>(std::unexpected(c.error))
-                                                   : reply(plan_each(call.user));
+                return !c.error.exhausted || third
+                           ? providers::LlmResult<providers::ChatReply>(std::unexpected(c.error))
+                           : reply(plan_each(call.user));
             });
             auto r = direct_scenes(request(12, {"ai-image"}, context), chat);
             ASSERT_FALSE(r);
@@ -190,11 +191,8 @@ TEST(Director, OtherFailuresAreRetriedThenHalved) {
 
 TEST(Director, AnswersWithoutAnyReadableShotAreNotSuccess) {
     const char* unusable[] = {
-        "I cannot help with that.",
-        R"({"scenes":[1,2,3]})",
-        R"({"scenes":[{"shots":[{"footage":"ai-image"}]}]})",
-        R"({"scenes":[]})",
-        R"(["scenes"])",
+        "I cannot help with that.", R"({"scenes":[1,2,3]})", R"({"scenes":[{"shots":[{"footage":"ai-image"}]}]})",
+        R"({"scenes":[]})",         R"(["scenes"])",
     };
     for (const char* text : unusable) {
         SCOPED_TRACE(text);
@@ -225,14 +223,16 @@ TEST(Director, PlanningModeCarriesTheStoryFromRangeToRange) {
     auto calls = chat->calls();
     ASSERT_EQ(calls.size(), 2u);  // unknown tier: batches of five, ranges one after the other
     EXPECT_EQ(batch_positions(calls[0].user), span(0, 3));
-    EXPECT_TRUE(calls[0].user.starts_with("Where we are in the story: The harbour at dawn\n\nJust before these "
-                                          "scenes, already on screen (continue from it; do not repeat it):\n- scene 0 "
-                                          "[ai-image] an earlier picture\n\nComing up next"))
+    EXPECT_TRUE(
+        calls[0].user.starts_with("Where we are in the story: The harbour at dawn\n\nJust before these "
+                                  "scenes, already on screen (continue from it; do not repeat it):\n- scene 0 "
+                                  "[ai-image] an earlier picture\n\nComing up next"))
         << calls[0].user;
     // The second range has no card and starts from what the first one left on screen.
-    EXPECT_TRUE(calls[1].user.starts_with("Just before these scenes, already on screen (continue from it; do not "
-                                          "repeat it):\n- scene 2 [ai-image] scene 2\n- scene 3 [ai-image] scene 3\n"
-                                          "- scene 4 [ai-image] scene 4\n\nScenes 5-8"))
+    EXPECT_TRUE(
+        calls[1].user.starts_with("Just before these scenes, already on screen (continue from it; do not "
+                                  "repeat it):\n- scene 2 [ai-image] scene 2\n- scene 3 [ai-image] scene 3\n"
+                                  "- scene 4 [ai-image] scene 4\n\nScenes 5-8"))
         << calls[1].user;
     EXPECT_EQ((*r)["stats"]["batch"], 5);
     EXPECT_EQ((*r)["stats"]["parallel"], 1);
@@ -303,7 +303,8 @@ TEST_F(PaidKey, RunsAtMostThreeRangesAtOnceAndAnswersInOrder) {
     EXPECT_EQ(chat->peak(), 3);
     EXPECT_EQ(chat->count(), 5u);
     EXPECT_EQ(planned(*r), span(0, 9));
-    for (size_t i = 0; i < 10; ++i) EXPECT_EQ((*r)["scenes"][i]["shots"][0]["visualPrompt"], "scene " + std::to_string(i + 1));
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ((*r)["scenes"][i]["shots"][0]["visualPrompt"], "scene " + std::to_string(i + 1));
     EXPECT_EQ((*r)["stats"]["parallel"], 3);
     EXPECT_EQ((*r)["stats"]["tier"], "paid");
     EXPECT_EQ((*r)["stats"]["batch"], 10);
@@ -388,8 +389,9 @@ TEST(Director, RangesFromSequenceCards) {
 
 TEST(Director, TokenEstimates) {
     EXPECT_EQ(fixed_prompt_tokens(6001), 1751u);
-    std::vector<DirectSceneInput> scenes = {{"0123 56789", 0, 1, 0, {}, {}},  // 10 bytes, 2 words: 27
-                                            {std::string(40, 'x') + " " + std::string(31, 'y') + " z", 0, 1, 0, {}, {}}};
+    std::vector<DirectSceneInput> scenes = {
+        {"0123 56789", 0, 1, 0, {}, {}},  // 10 bytes, 2 words: 27
+        {std::string(40, 'x') + " " + std::string(31, 'y') + " z", 0, 1, 0, {}, {}}};
     // The second: 74 bytes (19) + 3 words (6) + 20 = 45; (27 + 45) / 2 + 60.
     EXPECT_EQ(per_scene_tokens(scenes), 96u);
 }

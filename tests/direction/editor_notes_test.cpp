@@ -12,7 +12,8 @@ using Words = std::vector<std::string>;
 
 TEST(EditorNotes, TextWords) {
     EXPECT_EQ(text_words("It cost $4.2 billion, 50% more."), (Words{"it", "cost", "4.2", "billion", "50%", "more"}));
-    EXPECT_EQ(text_words("At 10:30 the U.S. said it's over"), (Words{"at", "10:30", "the", "u", "s", "said", "it", "s", "over"}));
+    EXPECT_EQ(text_words("At 10:30 the U.S. said it's over"),
+              (Words{"at", "10:30", "the", "u", "s", "said", "it", "s", "over"}));
     EXPECT_EQ(text_words(",5 1,500 ÉCOLE"), (Words{"5", "1,500", "école"}));
     EXPECT_EQ(note_kind("  map : Paris: Rome"), "map");
     EXPECT_EQ(note_kind(" just words "), "just words");
@@ -49,7 +50,8 @@ TEST(EditorNotes, MatchingNotesToTheirNarration) {
         {"Map: Paris", "They reached Paris.", "", all, std::nullopt},
         {"map:Paris", "They reached Paris.", "", all, "map: Paris"},
         {"map: Paris, Rome and Madrid", "From Rome they rode to Madrid.", "", all, "map: Rome, Madrid"},
-        {"map: Lisbon to Goa", "the fleet reached Goa in May", "They left Lisbon in spring.", all, "map: Lisbon to Goa"},
+        {"map: Lisbon to Goa", "the fleet reached Goa in May", "They left Lisbon in spring.", all,
+         "map: Lisbon to Goa"},
         {"map: Lisbon to Goa", "the fleet rested", "They left Lisbon in spring.", all, std::nullopt},
         {"map: Paris", "They reached Paris.", "", {"chart"}, std::nullopt},
         {"card: the end of an era", "It was the end of an era, and the city slept.", "", all,

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "direction/rules_prompt.hpp"
 #include "ass/golden.hpp"
+#include "direction/rules_prompt.hpp"
 
 namespace lumarro::direction {
 namespace {
@@ -33,9 +33,9 @@ TEST(RulesPrompt, FixedBriefAndItsPlace) {
 TEST(RulesPrompt, GoldenPromptsPerConfiguration) {
     // Everything at once: every footage type, a bible with both id kinds, a
     // cast, a look, a format, motion, transitions, and a host that picks its place.
-    auto full = base({"ai-image", "stock-image", "stock-video", "motion-graphic", "chart", "map", "timeline", "figures",
-                      "drone"},
-                     "documentary");
+    auto full = base(
+        {"ai-image", "stock-image", "stock-video", "motion-graphic", "chart", "map", "timeline", "figures", "drone"},
+        "documentary");
     full.directMotion = full.directTransitions = true;
     full.imageStyle = "  Ink wash ";
     full.format = " A history explainer for a general audience. ";
@@ -97,8 +97,9 @@ TEST(RulesPrompt, PiecesEachPaletteTurnsOn) {
 
     auto figures = direct_rules_prompt(base({"figures"}), 0, 0);
     EXPECT_FALSE(contains(figures, "The one exception"));
-    EXPECT_TRUE(contains(figures, "people of every era and job — caveman, pharaoh, legionary, knight, king, soldier, "
-                                  "astronaut; vehicles and armies — tank ww2, fighter jet, ship, train, rocket;"));
+    EXPECT_TRUE(contains(figures,
+                         "people of every era and job — caveman, pharaoh, legionary, knight, king, soldier, "
+                         "astronaut; vehicles and armies — tank ww2, fighter jet, ship, train, rocket;"));
 
     auto odd = direct_rules_prompt(base({"hologram"}), 0, 0);
     EXPECT_TRUE(contains(odd, "Footage types you may use:\n\n\n"));
@@ -108,8 +109,9 @@ TEST(RulesPrompt, PiecesEachPaletteTurnsOn) {
     EXPECT_TRUE(contains(documentary, "no picture may stay on screen longer than about seven seconds"));
     EXPECT_TRUE(contains(documentary, "The seven-second limit"));
     EXPECT_TRUE(contains(documentary, "In this documentary a chart, map or timeline holds at least five seconds"));
-    EXPECT_TRUE(contains(documentary, "longer than seven seconds: if a scene runs longer than that, it must cut, and "
-                                      "start the shots at words that leave none of them on screen past seven seconds"));
+    EXPECT_TRUE(contains(documentary,
+                         "longer than seven seconds: if a scene runs longer than that, it must cut, and "
+                         "start the shots at words that leave none of them on screen past seven seconds"));
     // The same request always gives the same text.
     EXPECT_EQ(documentary, direct_rules_prompt(base({"chart"}, "documentary"), 0, 0));
 }

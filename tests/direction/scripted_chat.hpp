@@ -31,8 +31,8 @@ public:
     providers::LlmResult<providers::ChatReply> chat(std::string_view provider, std::string_view model,
                                                     const std::vector<providers::ChatMessage>& messages,
                                                     float temperature, uint32_t max_tokens) override {
-        ChatCall call{std::string(provider), std::string(model), messages.at(0).content, messages.at(1).content,
-                      temperature, max_tokens};
+        ChatCall call{std::string(provider),  std::string(model), messages.at(0).content,
+                      messages.at(1).content, temperature,        max_tokens};
         {
             std::lock_guard lock(m_);
             calls_.push_back(call);

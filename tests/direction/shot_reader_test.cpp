@@ -35,32 +35,43 @@ TEST(ShotReader, AnswersToExactJson) {
         {R"({"visual":42,"footage":"ai-image"})", "none"},
         {R"(["visual","x"])", "none"},
         {R"("a shot")", "none"},
-        {R"({"visual":"x","footage":"video"})", R"({"footage":"stock-image","visualPrompt":"x","weight":1.0})",
+        {R"({"visual":"x","footage":"video"})",
+         R"({"footage":"stock-image","visualPrompt":"x","weight":1.0})",
          {"chart", "stock-image", "ai-image"}},
-        {R"({"visual":"x","footage":"Stock-Image"})", R"({"footage":"stock-image","visualPrompt":"x","weight":1.0})",
+        {R"({"visual":"x","footage":"Stock-Image"})",
+         R"({"footage":"stock-image","visualPrompt":"x","weight":1.0})",
          {"chart", "stock-image", "ai-image"}},
-        {R"({"visual":"x","footage":"video"})", R"({"footage":"chart","visualPrompt":"x","weight":1.0})",
+        {R"({"visual":"x","footage":"video"})",
+         R"({"footage":"chart","visualPrompt":"x","weight":1.0})",
          {"chart", "map"}},
         // Weight.
-        {R"({"visual":"x","footage":"ai-image","weight":0})", R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
-        {R"({"visual":"x","footage":"ai-image","weight":-2})", R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
-        {R"({"visual":"x","footage":"ai-image","weight":"3"})", R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
-        {R"({"visual":"x","footage":"ai-image","weight":25})", R"({"footage":"ai-image","visualPrompt":"x","weight":10.0})"},
-        {R"({"visual":"x","footage":"ai-image","weight":0.01})", R"({"footage":"ai-image","visualPrompt":"x","weight":0.1})"},
-        {R"({"visual":"x","footage":"ai-image","weight":2.5})", R"({"footage":"ai-image","visualPrompt":"x","weight":2.5})"},
+        {R"({"visual":"x","footage":"ai-image","weight":0})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
+        {R"({"visual":"x","footage":"ai-image","weight":-2})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
+        {R"({"visual":"x","footage":"ai-image","weight":"3"})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
+        {R"({"visual":"x","footage":"ai-image","weight":25})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":10.0})"},
+        {R"({"visual":"x","footage":"ai-image","weight":0.01})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":0.1})"},
+        {R"({"visual":"x","footage":"ai-image","weight":2.5})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":2.5})"},
         // The word it starts on.
         {R"({"visual":"x","footage":"ai-image","from":" 3.6 "})",
          R"({"footage":"ai-image","visualPrompt":"x","weight":1.0,"fromWord":4})"},
         {R"({"visual":"x","footage":"ai-image","from":2.5})",
          R"({"footage":"ai-image","visualPrompt":"x","weight":1.0,"fromWord":3})"},
-        {R"({"visual":"x","footage":"ai-image","from":-1})", R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
+        {R"({"visual":"x","footage":"ai-image","from":-1})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
         {R"({"visual":"x","footage":"ai-image","from":5000000000})",
          R"({"footage":"ai-image","visualPrompt":"x","weight":1.0,"fromWord":4294967295})"},
         {R"({"visual":"x","footage":"ai-image","from":null,"fromWord":7})",
          R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
         {R"({"visual":"x","footage":"ai-image","fromWord":7})",
          R"({"footage":"ai-image","visualPrompt":"x","weight":1.0,"fromWord":7})"},
-        {R"({"visual":"x","footage":"ai-image","from":"seven"})", R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
+        {R"({"visual":"x","footage":"ai-image","from":"seven"})",
+         R"({"footage":"ai-image","visualPrompt":"x","weight":1.0})"},
         // Card fields only on motion-graphic shots; unknown names dropped.
         {R"({"visual":"The end of an era","footage":"motion-graphic","template":"statement","icon":"hourglass",)"
          R"("emphasis":" an era ","backdrop":"glow","entrance":"words","items":["a"],"kicker":"The cost",)"
@@ -162,7 +173,8 @@ TEST(ShotReader, HostPlans) {
         EXPECT_EQ(plan ? to_json(*plan).dump() : "none", c.written) << c.host;
     }
     std::string many = R"({"on":true,"beats":[)";
-    for (int s = 14; s >= 1; --s) many += std::string(s < 14 ? "," : "") + R"({"s":)" + std::to_string(s) + R"(,"mood":"sad"})";
+    for (int s = 14; s >= 1; --s)
+        many += std::string(s < 14 ? "," : "") + R"({"s":)" + std::to_string(s) + R"(,"mood":"sad"})";
     auto plan = read_host_plan(*json::parse(many + "]}"));
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->beats.size(), 12u);

@@ -50,8 +50,9 @@ TEST(StoryBible, ReadingPrompt) {
     auto whole = request_of({"One.", " ", "Three."});
     whole.cast = r.cast;  // not used without characters
     auto text = bible_schema_prompt(whole, 0, 3, true);
-    EXPECT_TRUE(text.starts_with("Here is the whole narration, scenes 1-3, one numbered line per scene:\n1. One.\n3. "
-                                 "Three.\n\n"));
+    EXPECT_TRUE(
+        text.starts_with("Here is the whole narration, scenes 1-3, one numbered line per scene:\n1. One.\n3. "
+                         "Three.\n\n"));
     EXPECT_NE(text.find("\n- \"look\": {\"palette\": a few colours"), std::string::npos);
     EXPECT_NE(text.find("\"era\": string, \"look\": {...}, \"locations\": [...], \"motifs\""), std::string::npos);
     EXPECT_EQ(text.find("characters"), std::string::npos);
@@ -68,33 +69,33 @@ TEST(StoryBible, AttemptsOfOneRequest) {
     };
     const std::string unreadable = "The story bible could not be read from the model's answer.";
     const std::vector<Row> rows = {
-        {{0}, "object", 1, 10},
-        {{3, 0}, "object", 2, 10},
-        {{1, 1, 1}, unreadable, 3, 30},
-        {{1, 3, 3}, "busy", 3, 10},
-        {{4}, "no credit", 1, 0},
-        {{6}, "refused", 1, 0},
-        {{5}, "too large", 1, 0},
-        {{1, 2}, "too large", 2, 20},
+        {{0}, "object", 1, 10},     {{3, 0}, "object", 2, 10},    {{1, 1, 1}, unreadable, 3, 30},
+        {{1, 3, 3}, "busy", 3, 10}, {{4}, "no credit", 1, 0},     {{6}, "refused", 1, 0},
+        {{5}, "too large", 1, 0},   {{1, 2}, "too large", 2, 20},
     };
     for (const auto& row : rows) {
         size_t n = 0;
         ScriptedChat chat([&](const testing::ChatCall&) -> providers::LlmResult<providers::ChatReply> {
             switch (row.script.at(n++)) {
-                case 0: return reply("```json\n{\"logline\": \"x\"}\n```");
-                case 1: return reply("[1, 2, 3]");
-                case 2: return providers::ChatReply{"{}", {10, 0, 5}, true};
-                case 3: return refusal("busy");
-                case 4: return refusal("no credit", true);
-                case 5: return refusal("too big", false, true);
-                default: return refusal("refused", false, false, true);
+                case 0:
+                    return reply("```json\n{\"logline\": \"x\"}\n```");
+                case 1:
+                    return reply("[1, 2, 3]");
+                case 2:
+                    return providers::ChatReply{"{}", {10, 0, 5}, true};
+                case 3:
+                    return refusal("busy");
+                case 4:
+                    return refusal("no credit", true);
+                case 5:
+                    return refusal("too big", false, true);
+                default:
+                    return refusal("refused", false, false, true);
             }
         });
         BibleTally tally;
         auto answer = parse_bible_answer(chat, "ollama", "m", "s", "u", 900, tally);
-        std::string outcome = answer.object      ? "object"
-                              : answer.too_large ? "too large"
-                                                 : answer.failure->message;
+        std::string outcome = answer.object ? "object" : answer.too_large ? "too large" : answer.failure->message;
         EXPECT_EQ(outcome, row.outcome);
         EXPECT_EQ(tally.calls, row.calls);
         EXPECT_EQ(tally.usage.promptTokens, row.prompt_tokens);
@@ -143,7 +144,8 @@ TEST(StoryBible, ChunkedReadingAndSmallerPieces) {
               R"([{"n":1},{"n":6},{"n":8},{"n":11},{"n":3,"show":{"kind":"chart","what":"5 ships"}}])");
     auto merge = std::find_if(chat.calls().begin(), chat.calls().end(), is_merge);
     ASSERT_NE(merge, chat.calls().end());
-    EXPECT_NE(merge->user.find("Part 2 (scenes 6-7):\n  location 2:L1 Quay: d\nPart 3 (scenes 8-10):"), std::string::npos);
+    EXPECT_NE(merge->user.find("Part 2 (scenes 6-7):\n  location 2:L1 Quay: d\nPart 3 (scenes 8-10):"),
+              std::string::npos);
     EXPECT_EQ(merge->max_tokens, 480u * 4 + 512);
 }
 
@@ -166,7 +168,8 @@ TEST(StoryBible, WholeReadingAndItsFailures) {
     EXPECT_EQ(range_of(halves.calls()[2].user), (std::pair<size_t, size_t>{6, 10}));
 
     ScriptedChat one(bible_model({{1, 1}}));
-    EXPECT_EQ(story_bible(request_of({"Only."}), one).error(), "One scene is longer than this key can send in one request.");
+    EXPECT_EQ(story_bible(request_of({"Only."}), one).error(),
+              "One scene is longer than this key can send in one request.");
     EXPECT_EQ(one.count(), 2u);
     ScriptedChat none(bible_model({}));
     EXPECT_EQ(story_bible(request_of({" ", ""}), none).error(), "There is no narration to read.");
@@ -178,15 +181,15 @@ TEST(StoryBible, WholeReadingAndItsFailures) {
 
 std::vector<BiblePart> two_parts() {
     return {
-        {0, 5,
-         json::Out::parse(R"({"logline": " A port grows. ", "tone": "  ", "look": {"palette": "grey"},
+        {0, 5, json::Out::parse(R"({"logline": " A port grows. ", "tone": "  ", "look": {"palette": "grey"},
              "locations": [{"id": "L1", "name": " Harbour", "desc": "stone quays"}, {"name": "no id"}],
              "characters": [{"id": " C1 ", "name": "Ada", "desc": "grey coat"}],
              "motifs": ["gulls", " rope ", 3, "  "],
              "sequences": [{"from": 1, "to": 5, "where": "L1"}, {"from": 6, "where": "L7"}],
              "scenes": [{"n": 1, "role": "opening"}]})")},
         {5, 9,
-         json::Out::parse(R"({"tone": "calm", "locations": [{"id": "L1", "name": "Old harbour", "desc": "stone quays at dusk"}],
+         json::Out::parse(
+             R"({"tone": "calm", "locations": [{"id": "L1", "name": "Old harbour", "desc": "stone quays at dusk"}],
              "sequences": [{"from": 6, "to": 9, "where": " L1 "}, {"from": 9, "where": ""}],
              "scenes": [{"n": 6}], "motifs": "x", "hooks": [{"n": 7}]})")},
     };
@@ -221,7 +224,8 @@ TEST(BibleMerge, PromptAndAssembly) {
         json::Out bible = assemble_bible(parts, merged, request);
         EXPECT_EQ(bible["locations"].dump(), c.locations);
         std::string wheres;
-        for (const auto& s : bible["sequences"]) wheres += (s.contains("where") ? s["where"].get<std::string>() : "-") + ",";
+        for (const auto& s : bible["sequences"])
+            wheres += (s.contains("where") ? s["where"].get<std::string>() : "-") + ",";
         EXPECT_EQ(wheres, c.wheres);
         EXPECT_FALSE(bible.contains("characters"));
         EXPECT_EQ(bible["scenes"].dump(), R"([{"n":1,"role":"opening"},{"n":6}])");
@@ -245,14 +249,18 @@ TEST(BibleMerge, OnlyAFailureThatStopsTheWorkEndsTheCommand) {
     };
     const std::vector<Case> cases = {
         // Spent keys, whatever their words ("no credit" has no "rate" in it).
-        {{"OpenAI says this key has no credit left. Add credit to the account, or switch to another provider in Settings.", true}, true},
+        {{"OpenAI says this key has no credit left. Add credit to the account, or switch to another provider in Settings.",
+          true},
+         true},
         {{"OpenAI is rate limiting this key: still refusing after 300s of waiting and retrying.", true}, true},
         {{"openai returned 401: bad key", false, false, true}, true},
         // A passing failure, even one that says "generate": the parts are joined without the model.
         {{"ollama returned 500: could not generate an answer", false}, false},
     };
     for (const auto& c : cases) {
-        ScriptedChat chat([&](const testing::ChatCall&) { return providers::LlmResult<providers::ChatReply>(std::unexpected(c.error)); });
+        ScriptedChat chat([&](const testing::ChatCall&) {
+            return providers::LlmResult<providers::ChatReply>(std::unexpected(c.error));
+        });
         BibleTally tally;
         auto merged = merge_bible_parts(two_parts(), request, chat, tally);
         EXPECT_EQ(!merged, c.fails) << c.error.message;
@@ -265,7 +273,8 @@ TEST(BibleMerge, OnlyAFailureThatStopsTheWorkEndsTheCommand) {
 TEST(GraphicsPlan, WindowsMarksAndStops) {
     auto request = request_of(std::vector<std::string>(130, "A line."));
     request.scenes[2] = "  ";
-    json::Out bible = json::Out::parse(R"({"logline": " The fleet. ", "scenes": [{"n": 12, "role": "stat"}, {"n": 7.0}, {"n": 20, "show": null}]})");
+    json::Out bible = json::Out::parse(
+        R"({"logline": " The fleet. ", "scenes": [{"n": 12, "role": "stat"}, {"n": 7.0}, {"n": 20, "show": null}]})");
     ScriptedChat chat([](const testing::ChatCall& c) {
         if (c.user.find("Scenes 1 to 60 of 130") != std::string::npos)
             return reply(R"({"plan": [{"n": 61, "kind": "chart", "what": "x"}, {"n": 12, "kind": "Chart", "what": "x"},
@@ -276,14 +285,16 @@ TEST(GraphicsPlan, WindowsMarksAndStops) {
     });
     BibleTally tally;
     graphics_plan(bible, request, chat, tally);
-    EXPECT_EQ(bible["scenes"].dump(),
-              R"([{"n":12,"role":"stat","show":{"kind":"map","what":"Paris to Vienna"}},{"n":7.0},{"n":20,"show":null},)"
-              R"({"n":7,"show":{"kind":"timeline","what":"1900, 1910"}}])");
+    EXPECT_EQ(
+        bible["scenes"].dump(),
+        R"([{"n":12,"role":"stat","show":{"kind":"map","what":"Paris to Vienna"}},{"n":7.0},{"n":20,"show":null},)"
+        R"({"n":7,"show":{"kind":"timeline","what":"1900, 1910"}}])");
     auto calls = chat.calls();
     ASSERT_EQ(calls.size(), 1u + 3 + 3);
     EXPECT_EQ(calls[0].max_tokens, 1020u);
     EXPECT_EQ(calls[4].max_tokens, 420u);
-    EXPECT_TRUE(calls[0].user.starts_with("The video: The fleet.\n\nScenes 1 to 60 of 130:\n1. A line.\n2. A line.\n4. A line.\n"));
+    EXPECT_TRUE(calls[0].user.starts_with(
+        "The video: The fleet.\n\nScenes 1 to 60 of 130:\n1. A line.\n2. A line.\n4. A line.\n"));
     EXPECT_EQ(tally.calls, 7u);
 
     // A spent key ends the pass: no window after it is sent; the bible still gets its scenes list.

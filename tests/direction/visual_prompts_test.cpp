@@ -40,7 +40,8 @@ std::pair<size_t, size_t> batch_of(const std::string& user) {
 std::string visuals_for(const std::string& user) {
     auto [first, last] = batch_of(user);
     std::string list;
-    for (size_t n = first; n <= last; ++n) list += std::string(list.empty() ? "" : ",") + "\"v" + std::to_string(n) + "\"";
+    for (size_t n = first; n <= last; ++n)
+        list += std::string(list.empty() ? "" : ",") + "\"v" + std::to_string(n) + "\"";
     return R"({"visuals": [)" + list + "]}";
 }
 
@@ -90,7 +91,8 @@ TEST(VisualPrompts, FailingBatchesAreHalvedAndLinesStandIn) {
         // The first entry is blank: the others move up one line.
         for (size_t n = first; n <= last; ++n)
             list += std::string(list.empty() ? "" : ",") +
-                    (n == first ? std::string("\"  \"") : "\"a crowded old harbour, gulls, at dawn " + std::to_string(n) + "\"");
+                    (n == first ? std::string("\"  \"")
+                                : "\"a crowded old harbour, gulls, at dawn " + std::to_string(n) + "\"");
         return reply(R"({"visuals": [)" + list + "]}");
     });
     auto answer = generate_visuals(request, chat);
@@ -98,15 +100,24 @@ TEST(VisualPrompts, FailingBatchesAreHalvedAndLinesStandIn) {
     ASSERT_EQ(answer->size(), 21u);
     // Lines 1-10 got the shortened queries, the blank entry moving the rest up.
     EXPECT_EQ((*answer)[0]["visualPrompt"], "crowded old harbour");
-    EXPECT_EQ((*answer)[9]["visualPrompt"], "Line 10 of the story.");  // left without a visual
+    EXPECT_EQ((*answer)[9]["visualPrompt"], "Line 10 of the story.");   // left without a visual
     EXPECT_EQ((*answer)[14]["visualPrompt"], "Line 15 of the story.");  // failed alone
     EXPECT_EQ((*answer)[20]["visualPrompt"], "Line 21 of the story.");
     std::vector<std::pair<size_t, size_t>> order;
     for (const auto& c : chat.calls())
         if (order.empty() || order.back() != batch_of(c.user)) order.push_back(batch_of(c.user));
-    EXPECT_EQ(order, (std::vector<std::pair<size_t, size_t>>{
-                         {1, 20}, {1, 10}, {11, 20}, {11, 15}, {11, 12}, {13, 15}, {13, 13}, {14, 15}, {14, 14},
-                         {15, 15}, {16, 20}, {21, 21}}));
+    EXPECT_EQ(order, (std::vector<std::pair<size_t, size_t>>{{1, 20},
+                                                             {1, 10},
+                                                             {11, 20},
+                                                             {11, 15},
+                                                             {11, 12},
+                                                             {13, 15},
+                                                             {13, 13},
+                                                             {14, 15},
+                                                             {14, 14},
+                                                             {15, 15},
+                                                             {16, 20},
+                                                             {21, 21}}));
 }
 
 TEST(VisualPrompts, AttemptsOfOneLine) {
@@ -128,12 +139,18 @@ TEST(VisualPrompts, AttemptsOfOneLine) {
         size_t n = 0;
         ScriptedChat chat([&](const testing::ChatCall&) -> providers::LlmResult<providers::ChatReply> {
             switch (row.script.at(n++)) {
-                case 0: return reply(R"({"visuals": ["seen"]})");
-                case 1: return reply(R"({"visuals": [" ", 3]})");
-                case 2: return providers::ChatReply{R"({"visuals": ["seen"]})", {}, true};
-                case 3: return refusal("busy");
-                case 4: return refusal("no credit", true);
-                default: return refusal("refused", false, false, true);
+                case 0:
+                    return reply(R"({"visuals": ["seen"]})");
+                case 1:
+                    return reply(R"({"visuals": [" ", 3]})");
+                case 2:
+                    return providers::ChatReply{R"({"visuals": ["seen"]})", {}, true};
+                case 3:
+                    return refusal("busy");
+                case 4:
+                    return refusal("no credit", true);
+                default:
+                    return refusal("refused", false, false, true);
             }
         });
         auto answer = generate_visuals(request_of(1), chat);

@@ -54,17 +54,25 @@ void check_attempts(const std::string& good, const std::string& unusable, const 
         auto chat = std::make_shared<ScriptedChat>([&](const testing::ChatCall&) {
             Outcome o = row.script.at(n++);
             switch (o) {
-                case Outcome::Good: return reply(good);
-                case Outcome::Unusable: return reply(unusable);
-                case Outcome::Cut: return providers::LlmResult<providers::ChatReply>(providers::ChatReply{good, {}, true});
-                case Outcome::Failed: return refusal("busy " + std::to_string(n));
-                case Outcome::Spent: return refusal("no credit", true);
-                case Outcome::Refused: return refusal("refused", false, false, true);
+                case Outcome::Good:
+                    return reply(good);
+                case Outcome::Unusable:
+                    return reply(unusable);
+                case Outcome::Cut:
+                    return providers::LlmResult<providers::ChatReply>(providers::ChatReply{good, {}, true});
+                case Outcome::Failed:
+                    return refusal("busy " + std::to_string(n));
+                case Outcome::Spent:
+                    return refusal("no credit", true);
+                case Outcome::Refused:
+                    return refusal("refused", false, false, true);
             }
             return reply(good);
         });
         Result<json::Out> result = run(*chat);
-        const std::string expected = row.answer == "good" ? good_result : row.answer == "none" ? none_result : row.answer;
+        const std::string expected = row.answer == "good"   ? good_result
+                                     : row.answer == "none" ? none_result
+                                                            : row.answer;
         if (result)
             EXPECT_EQ(result->dump(), expected);
         else
@@ -95,7 +103,8 @@ TEST(ScreenText, AttemptsGoldenAndBudget) {
     const auto request = screen_request();
     expect_golden(user_of(screen_text_messages(request)), "direction/screen_text_user.txt");
     check_attempts(R"(```json
-{"lines": ["  namaste ", 3]} trailing)", R"({"lines": ["one"]})", R"(["namaste",null])",
+{"lines": ["  namaste ", 3]} trailing)",
+                   R"({"lines": ["one"]})", R"(["namaste",null])",
                    "The language model did not return the lines it was asked to convert.", 0.2f, 0.1f,
                    [&](providers::ChatClient& chat) { return convert_screen_text(request, chat); });
 
@@ -111,13 +120,15 @@ TEST(ScreenText, AttemptsGoldenAndBudget) {
     roman.mode = "roman";
     roman.kind = "caption";
     auto text = user_of(screen_text_messages(roman));
-    EXPECT_TRUE(text.starts_with("These are short headings, labels, list items and notes drawn on screen, one per "
-                                 "line.\n\nWrite each line in English (Latin) letters"));
+    EXPECT_TRUE(
+        text.starts_with("These are short headings, labels, list items and notes drawn on screen, one per "
+                         "line.\n\nWrite each line in English (Latin) letters"));
     auto blank_target = request;
     blank_target.mode = "Roman";
     blank_target.target = "  ";
-    EXPECT_NE(user_of(screen_text_messages(blank_target)).find("Translate each line into English, written in English's"),
-              std::string::npos);
+    EXPECT_NE(
+        user_of(screen_text_messages(blank_target)).find("Translate each line into English, written in English's"),
+        std::string::npos);
     ScriptedChat never([](const testing::ChatCall&) { return reply("{}"); });
     auto empty = request;
     empty.items.clear();
@@ -146,7 +157,8 @@ TEST(WhiteboardPlan, AttemptsGoldenAndElements) {
     WhiteboardPlanRequest request;
     request.provider = "ollama";
     request.model = "m";
-    request.boards = {{"The canal opened in 1869 and trade grew fast.", {}}, {"\u041c\u043e\u0441\u043a\u0432\u0430", {}}};
+    request.boards = {{"The canal opened in 1869 and trade grew fast.", {}},
+                      {"\u041c\u043e\u0441\u043a\u0432\u0430", {}}};
     request.brief = "B";
     request.drawn = {"ship", "map"};
     request.icons = {"ship", "anchor"};
@@ -164,8 +176,8 @@ TEST(WhiteboardPlan, AttemptsGoldenAndElements) {
         {"word": 7, "kind": "chart", "chart": {"kind": "bar", "points": [{"label": "a", "value": 1}, {"label": "b", "value": 2}]}}
     ]}, {"elements": "none"}, {"elements": [{"word": 0, "kind": "icon", "icon": "ship"}]}]})";
     Result<json::Out> first;
-    check_attempts(good, R"({"boards": [{"elements": [{"word": 1, "kind": "blob", "text": "x"}]}]})", R"("")", "[[],[]]",
-                   0.5f, 0.3f, [&](providers::ChatClient& chat) -> Result<json::Out> {
+    check_attempts(good, R"({"boards": [{"elements": [{"word": 1, "kind": "blob", "text": "x"}]}]})", R"("")",
+                   "[[],[]]", 0.5f, 0.3f, [&](providers::ChatClient& chat) -> Result<json::Out> {
                        auto r = whiteboard_plan(request, chat);
                        if (r && r->dump() != "[[],[]]") {
                            first = r;
@@ -191,25 +203,32 @@ TEST(WhiteboardPlan, AttemptsGoldenAndElements) {
     for (const Case& c : std::vector<Case>{{0, 1, 1}, {4, 1, 1}, {12, 2, 2}, {30, 4, 6}, {100, 4, 20}}) {
         std::string narration;
         for (size_t i = 0; i < c.words; ++i) narration += "w ";
-        EXPECT_TRUE(board_text(3, {narration, {}}).starts_with("Board 3 (" + std::to_string(c.words) + " words, " +
-                                                               std::to_string(c.pictures) + " pictures, about " +
-                                                               std::to_string(c.things) + " things in all):\n"));
+        EXPECT_TRUE(board_text(3, {narration, {}})
+                        .starts_with("Board 3 (" + std::to_string(c.words) + " words, " + std::to_string(c.pictures) +
+                                     " pictures, about " + std::to_string(c.things) + " things in all):\n"));
     }
     std::vector<uint32_t> budgets;
     for (size_t boards : {3, 36, 37}) {
-        WhiteboardPlanRequest r{"ollama", "m", std::vector<WhiteboardBoardInput>(boards, {"a b", {}}), "", {}, {}, "", ""};
-        ScriptedChat chat([](const testing::ChatCall&) { return reply(R"({"boards":[{"elements":[{"word":0,"kind":"text","text":"a"}]}]})"); });
+        WhiteboardPlanRequest r{"ollama", "m", std::vector<WhiteboardBoardInput>(boards, {"a b", {}}), "", {}, {},
+                                "",       ""};
+        ScriptedChat chat([](const testing::ChatCall&) {
+            return reply(R"({"boards":[{"elements":[{"word":0,"kind":"text","text":"a"}]}]})");
+        });
         ASSERT_TRUE(whiteboard_plan(r, chat));
         budgets.push_back(chat.calls()[0].max_tokens);
     }
     EXPECT_EQ(budgets, (std::vector<uint32_t>{1772, 15632, 16000}));
     // The language note: scripts from U+0250 up, never accented Latin.
     for (auto [text, note] : std::vector<std::pair<std::string, bool>>{
-             {"\u0391\u03b8\u03ae\u03bd\u03b1", true}, {"Vi\u1ec7t Nam", true}, {"\u0645\u0635\u0631", true},
-             {"Cr\u00e8me br\u00fbl\u00e9e, \u0141\u00f3d\u017a, \u0130stanbul", false}, {"123 \u2014 !", false}}) {
+             {"\u0391\u03b8\u03ae\u03bd\u03b1", true},
+             {"Vi\u1ec7t Nam", true},
+             {"\u0645\u0635\u0631", true},
+             {"Cr\u00e8me br\u00fbl\u00e9e, \u0141\u00f3d\u017a, \u0130stanbul", false},
+             {"123 \u2014 !", false}}) {
         WhiteboardPlanRequest r{"ollama", "m", {{text, {}}}, "", {}, {}, "", ""};
-        EXPECT_EQ(user_of(whiteboard_plan_messages(r)).find("These boards are not spoken in English.") != std::string::npos,
-                  note)
+        EXPECT_EQ(
+            user_of(whiteboard_plan_messages(r)).find("These boards are not spoken in English.") != std::string::npos,
+            note)
             << text;
     }
 }
@@ -244,8 +263,8 @@ TEST(HeadingWriter, AttemptsGoldenAndChoices) {
         {"text": "harbour at dawn", "kicker": "Dawn"},
         {"text": "ship left"}]})";
     check_attempts(good, R"({"headings": "The ship left"})",
-                   R"([{"text":"Left the harbour"},{"text":"harbour at dawn","kicker":"Dawn"},{"text":"ship left"}])", "[]",
-                   0.6f, 0.3f, [&](providers::ChatClient& chat) { return write_heading(request, chat); });
+                   R"([{"text":"Left the harbour"},{"text":"harbour at dawn","kicker":"Dawn"},{"text":"ship left"}])",
+                   "[]", 0.6f, 0.3f, [&](providers::ChatClient& chat) { return write_heading(request, chat); });
 
     // A single object stands for one candidate; a blank narration asks nothing.
     ScriptedChat single([](const testing::ChatCall&) { return reply(R"({"text": "The harbour", "kicker": "x"})"); });
@@ -264,10 +283,11 @@ TEST(HookWriter, AttemptsGoldenAndReading) {
     HookRequest request{"ollama", "m", "  In 1912 the ship sank in two hours. ", {"glitch", "question"}, "16:9"};
     expect_golden(user_of(hook_messages(request)), "direction/hook_user.txt");
     const std::string seventy(70, 'p');
-    check_attempts(R"({"hook": {"style": "Question", "lead": " In 1912 ", "punch": ")" + seventy + R"(", "sub": "  "}})",
-                   R"({"hook": "sank", "punch": "x"})",
-                   R"({"style":"glitch","lead":"In 1912","punch":")" + std::string(60, 'p') + R"("})", "null", 0.7f,
-                   0.4f, [&](providers::ChatClient& chat) { return write_hook(request, chat); });
+    check_attempts(
+        R"({"hook": {"style": "Question", "lead": " In 1912 ", "punch": ")" + seventy + R"(", "sub": "  "}})",
+        R"({"hook": "sank", "punch": "x"})",
+        R"({"style":"glitch","lead":"In 1912","punch":")" + std::string(60, 'p') + R"("})", "null", 0.7f, 0.4f,
+        [&](providers::ChatClient& chat) { return write_hook(request, chat); });
 
     struct Case {
         std::vector<std::string> styles;
@@ -275,9 +295,11 @@ TEST(HookWriter, AttemptsGoldenAndReading) {
         std::string hook;
     };
     const std::vector<Case> cases = {
-        {{}, R"({"style": "number", "punch": "13 DAYS", "sub": "left"})",
+        {{},
+         R"({"style": "number", "punch": "13 DAYS", "sub": "left"})",
          R"({"style":"number","lead":"","punch":"13 DAYS","sub":"left"})"},
-        {{}, R"({"style": "Question", "beats": ["a", " ", "b", "c", "d"]})",
+        {{},
+         R"({"style": "Question", "beats": ["a", " ", "b", "c", "d"]})",
          R"({"style":"statement","lead":"","punch":"c","beats":["a","b","c"]})"},
         {{"focus", "number"}, R"({"style": "question", "punch": "x"})", R"({"style":"focus","lead":"","punch":"x"})"},
         {{"focus", "number"}, R"({"style": "number", "punch": "x"})", R"({"style":"number","lead":"","punch":"x"})"},

@@ -60,9 +60,14 @@ TEST(VideoAdapters, ReadFromTheDrmFolderAndNamedByLspci) {
 
 TEST(VideoAdapters, VendorByName) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"NVIDIA GeForce RTX 3060", "nvidia"}, {"Quadro P2000", "nvidia"},       {"AMD Radeon RX 6600", "amd"},
-        {"ATI Technologies Inc", "amd"},       {"Intel(R) UHD Graphics 630", "intel"},
-        {"Intel Arc A770", "intel"},           {"Iris Xe", "intel"},              {"Apple M2", "apple"},
+        {"NVIDIA GeForce RTX 3060", "nvidia"},
+        {"Quadro P2000", "nvidia"},
+        {"AMD Radeon RX 6600", "amd"},
+        {"ATI Technologies Inc", "amd"},
+        {"Intel(R) UHD Graphics 630", "intel"},
+        {"Intel Arc A770", "intel"},
+        {"Iris Xe", "intel"},
+        {"Apple M2", "apple"},
         {"Microsoft Basic Display Adapter", "other"},
         // "arc " needs its blank: a name merely containing the letters is not Intel.
         {"Search Display", "other"},

@@ -81,33 +81,106 @@ TEST_F(ChoiceFixture, PreferenceAdaptersAndProbesDecide) {
         std::optional<std::string> note;
     };
     const std::vector<Case> cases = {
-        {"cpu probes nothing", "cpu", {kGeForce}, {nvenc_fast, x264_slow}, std::nullopt, false, "CPU (x264)", {},
+        {"cpu probes nothing",
+         "cpu",
+         {kGeForce},
+         {nvenc_fast, x264_slow},
+         std::nullopt,
+         false,
+         "CPU (x264)",
+         {},
          std::nullopt},
-        {"auto, GeForce, NVENC beats x264", "auto", {kGeForce}, {nvenc_fast, x264_slow}, std::nullopt, false,
-         "NVIDIA NVENC", {"nvenc ok"}, std::nullopt},
-        {"auto, a basic adapter only", "auto", {kBasic}, {nvenc_fast}, std::nullopt, false, "CPU (x264)", {},
+        {"auto, GeForce, NVENC beats x264",
+         "auto",
+         {kGeForce},
+         {nvenc_fast, x264_slow},
+         std::nullopt,
+         false,
+         "NVIDIA NVENC",
+         {"nvenc ok"},
+         std::nullopt},
+        {"auto, a basic adapter only",
+         "auto",
+         {kBasic},
+         {nvenc_fast},
+         std::nullopt,
+         false,
+         "CPU (x264)",
+         {},
          "No GPU encoder was found \u2014 rendering on the CPU."},
-        {"auto, no adapters listed: every candidate", "auto", {}, {}, std::nullopt, false, "CPU (x264)",
+        {"auto, no adapters listed: every candidate",
+         "auto",
+         {},
+         {},
+         std::nullopt,
+         false,
+         "CPU (x264)",
          {"nvenc failed", "nvenc-basic failed", "qsv failed", "qsv-basic failed", "amf failed", "amf-basic failed"},
          "No GPU encoder could be opened \u2014 rendering on the CPU."},
-        {"vaapi without a render node", "vaapi", {kIris}, {}, std::nullopt, false, "CPU (x264)", {},
+        {"vaapi without a render node",
+         "vaapi",
+         {kIris},
+         {},
+         std::nullopt,
+         false,
+         "CPU (x264)",
+         {},
          "VA-API is not available on this system \u2014 rendering on the CPU."},
-        {"videotoolbox is never probed", "videotoolbox", {}, {}, std::nullopt, false, "CPU (x264)", {},
+        {"videotoolbox is never probed",
+         "videotoolbox",
+         {},
+         {},
+         std::nullopt,
+         false,
+         "CPU (x264)",
+         {},
          "Apple VideoToolbox is not available on this system \u2014 rendering on the CPU."},
-        {"nvenc with the older build, all failing", "nvenc", {}, {}, std::vector<FakeCodec>{}, false, "CPU (x264)",
+        {"nvenc with the older build, all failing",
+         "nvenc",
+         {},
+         {},
+         std::vector<FakeCodec>{},
+         false,
+         "CPU (x264)",
          {"nvenc failed", "nvenc-basic failed", "nvenc-old failed"},
          "No GPU encoder could be opened \u2014 rendering on the CPU."},
-        {"nvenc where only the older build opens", "nvenc", {}, {}, std::vector<FakeCodec>{nvenc_fast}, false,
-         "NVIDIA NVENC (older driver)", {"nvenc failed", "nvenc-basic failed", "nvenc-old ok"},
+        {"nvenc where only the older build opens",
+         "nvenc",
+         {},
+         {},
+         std::vector<FakeCodec>{nvenc_fast},
+         false,
+         "NVIDIA NVENC (older driver)",
+         {"nvenc failed", "nvenc-basic failed", "nvenc-old ok"},
          "Your graphics driver is older than the app's main FFmpeg accepts, so renders use the older FFmpeg for "
          "NVIDIA NVENC. A newer driver, if the maker offers one, lets the main one run."},
-        {"auto, NVENC opens but fails the test encode", "auto", {kGeForce},
-         {{.codec = "h264_nvenc", .timed_exit = 1}, x264_slow}, std::nullopt, false, "CPU (x264)", {"nvenc ok"},
+        {"auto, NVENC opens but fails the test encode",
+         "auto",
+         {kGeForce},
+         {{.codec = "h264_nvenc", .timed_exit = 1}, x264_slow},
+         std::nullopt,
+         false,
+         "CPU (x264)",
+         {"nvenc ok"},
          "NVIDIA NVENC opened but could not finish the test encode \u2014 rendering on the CPU."},
-        {"auto, Intel: Quick Sync fails, VA-API opens", "auto", {kIris}, {{.codec = "h264_vaapi"}, x264_slow},
-         std::nullopt, true, "VA-API", {"qsv failed", "qsv-basic failed", "vaapi ok"}, std::nullopt},
-        {"qsv preference ignores the adapters", "qsv", {kGeForce}, {{.codec = "h264_qsv"}}, std::nullopt, false,
-         "Intel Quick Sync", {"qsv ok"}, std::nullopt},
+        {"auto, Intel: Quick Sync fails, VA-API opens",
+         "auto",
+         {kIris},
+         {{.codec = "h264_vaapi"}, x264_slow},
+         std::nullopt,
+         true,
+         "VA-API",
+         {"qsv failed", "qsv-basic failed", "vaapi ok"},
+         std::nullopt},
+        {"qsv preference ignores the adapters",
+         "qsv",
+         {kGeForce},
+         {{.codec = "h264_qsv"}},
+         std::nullopt,
+         false,
+         "Intel Quick Sync",
+         {"qsv ok"},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +227,9 @@ TEST_F(ChoiceFixture, TheRaceIsRecordedAndItsVerdictExplained) {
     // The exact sentence and the ten per cent rule.
     RaceVerdict close = judge_race("NVIDIA NVENC", milliseconds(3000), milliseconds(3200));
     EXPECT_FALSE(close.keep_hardware);
-    EXPECT_EQ(close.note, "NVIDIA NVENC works, but x264 encoded the test faster on this machine (3.2s against 3.0s), "
-                          "so renders use the CPU. Pick NVIDIA NVENC below to force it.");
+    EXPECT_EQ(close.note,
+              "NVIDIA NVENC works, but x264 encoded the test faster on this machine (3.2s against 3.0s), "
+              "so renders use the CPU. Pick NVIDIA NVENC below to force it.");
     EXPECT_TRUE(judge_race("NVIDIA NVENC", milliseconds(2000), milliseconds(5000)).keep_hardware);
     EXPECT_FALSE(judge_race("AMD AMF", milliseconds(900), milliseconds(1000)).keep_hardware);
     EXPECT_TRUE(judge_race("AMD AMF", milliseconds(899), milliseconds(1000)).keep_hardware);
@@ -220,7 +294,7 @@ TEST_F(ChoiceFixture, TheRememberedChoiceHoldsWhileTheFingerprintDoes) {
     // A remembered older-driver choice without the older build is not reused.
     encoder_status_reset();
     ASSERT_TRUE(settings_set("gpuChoice", saved_choice_text({encoder_fingerprint("nvenc", gpus), "nvenc-old",
-                                                              std::nullopt, std::nullopt, std::nullopt})));
+                                                             std::nullopt, std::nullopt, std::nullopt})));
     EXPECT_EQ(choose_encoder(machine, false).encoder, VideoEncoder::Nvenc);
     EXPECT_EQ(calls().size(), 3u);
 
@@ -258,16 +332,17 @@ TEST(EncoderChoice, FingerprintAndSavedChoiceText) {
     EXPECT_EQ(encoder_fingerprint("cpu", {}), "cpu|");
 
     SavedChoice c{"auto|A", "nvenc", "NVIDIA NVENC", 2000, std::nullopt};
-    EXPECT_EQ(saved_choice_text(c),
-              R"({"fingerprint":"auto|A","encoder":"nvenc","hardware_label":"NVIDIA NVENC","hardware_ms":2000,"cpu_ms":null})");
+    EXPECT_EQ(
+        saved_choice_text(c),
+        R"({"fingerprint":"auto|A","encoder":"nvenc","hardware_label":"NVIDIA NVENC","hardware_ms":2000,"cpu_ms":null})");
     auto back = parse_saved_choice(saved_choice_text(c));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->hardware_ms, 2000u);
     EXPECT_EQ(back->cpu_ms, std::nullopt);
     EXPECT_TRUE(parse_saved_choice(R"({"fingerprint":"x|","encoder":"cpu"})"));
     for (const char* bad : {R"({"fingerprint":"x|"})", R"({"fingerprint":"x|","encoder":"cpu","encoder":"nvenc"})",
-                            R"({"fingerprint":1,"encoder":"cpu"})", R"({"fingerprint":"x|","encoder":"cpu","cpu_ms":"5"})",
-                            "[]", "not json"})
+                            R"({"fingerprint":1,"encoder":"cpu"})",
+                            R"({"fingerprint":"x|","encoder":"cpu","cpu_ms":"5"})", "[]", "not json"})
         EXPECT_FALSE(parse_saved_choice(bad)) << bad;
 }
 

@@ -39,9 +39,9 @@ inline std::string plan_each(const std::string& user, const std::string& footage
 inline Reply director_reply(const Received& r, std::vector<std::pair<std::string, std::string>> headers = {}) {
     auto body = json::parse(r.body);
     std::string user = body ? json::to_json(*body)["messages"][1]["content"].get<std::string>() : "";
-    json::Out answer = {{"choices", {{{"message", {{"role", "assistant"}, {"content", plan_each(user)}}},
-                                      {"finish_reason", "stop"}}}},
-                        {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}};
+    json::Out answer = {
+        {"choices", {{{"message", {{"role", "assistant"}, {"content", plan_each(user)}}}, {"finish_reason", "stop"}}}},
+        {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}};
     Reply reply = Reply::json(200, answer.dump());
     reply.headers = std::move(headers);
     return reply;

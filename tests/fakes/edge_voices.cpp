@@ -62,7 +62,8 @@ void FakeEdgeVoices::session(WebSocketSession& s) {
                 metadata);
     // The audio in pieces that do not follow the frames.
     size_t limit = mode_ == Mode::Drop ? mp3_.size() / 2 : mp3_.size();
-    for (size_t at = 0; at < limit; at += 1000) s.send_binary(audio_message(std::string_view(mp3_).substr(at, std::min<size_t>(1000, limit - at))));
+    for (size_t at = 0; at < limit; at += 1000)
+        s.send_binary(audio_message(std::string_view(mp3_).substr(at, std::min<size_t>(1000, limit - at))));
     if (mode_ == Mode::Drop) {
         s.drop();
         return;

@@ -14,10 +14,10 @@ namespace lumarro::fakes {
 class FakeEdgeVoices {
 public:
     enum class Mode {
-        Speak,        // a whole turn
-        NoAudio,      // turn.start and turn.end with nothing between (an unknown voice)
-        CloseEarly,   // the audio, then a proper close without "turn.end"
-        Drop,         // half the audio, then the connection cut
+        Speak,       // a whole turn
+        NoAudio,     // turn.start and turn.end with nothing between (an unknown voice)
+        CloseEarly,  // the audio, then a proper close without "turn.end"
+        Drop,        // half the audio, then the connection cut
     };
 
     // `mp3` is the clip every turn answers with; it lasts `clip_ms`.

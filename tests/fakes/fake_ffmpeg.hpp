@@ -15,11 +15,11 @@
 namespace lumarro::fakes {
 
 struct FakeCodec {
-    std::string codec;          // "libx264", "h264_nvenc" ...
-    int probe_exit = 0;         // exit code of the 5-frame probe
-    double probe_seconds = 0;   // its delay
-    int timed_exit = 0;         // exit code of the 240-frame test encode
-    double timed_seconds = 0;   // its delay
+    std::string codec;         // "libx264", "h264_nvenc" ...
+    int probe_exit = 0;        // exit code of the 5-frame probe
+    double probe_seconds = 0;  // its delay
+    int timed_exit = 0;        // exit code of the 240-frame test encode
+    double timed_seconds = 0;  // its delay
 };
 
 // Writes the script (mode 0755) and answers its path. Codecs not listed fail at once.

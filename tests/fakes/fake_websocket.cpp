@@ -1,10 +1,10 @@
 #include "fakes/fake_websocket.hpp"
 
+#include <fmt/format.h>
+#include <strings.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <fmt/format.h>
-#include <strings.h>
 
 #include <atomic>
 

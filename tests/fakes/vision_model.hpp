@@ -29,9 +29,11 @@ inline Reply vision_reply(const Received& r, const std::string& box = "[100,200,
     for (size_t k = 0; k < image_urls(r).size(); ++k)
         pictures += std::string(k ? "," : "") + R"({"n":)" + std::to_string(k) +
                     R"(,"things":[{"label":" ship ","box_2d":)" + box + "}]}";
-    json::Out answer = {{"choices", {{{"message", {{"role", "assistant"}, {"content", "```json\n{\"pictures\":[" + pictures + "]}\n```"}}},
-                                      {"finish_reason", "stop"}}}},
-                        {"usage", {{"prompt_tokens", 50}, {"completion_tokens", 9}}}};
+    json::Out answer = {
+        {"choices",
+         {{{"message", {{"role", "assistant"}, {"content", "```json\n{\"pictures\":[" + pictures + "]}\n```"}}},
+           {"finish_reason", "stop"}}}},
+        {"usage", {{"prompt_tokens", 50}, {"completion_tokens", 9}}}};
     return Reply::json(200, answer.dump());
 }
 

@@ -36,15 +36,19 @@ inline std::string writer_answer(const std::string& system, const std::string& u
         return R"({"plan":[{"n":1,"kind":"card","what":"It began"}]})";
     if (starts("You convert the words shown"))
         return R"({"lines":)" + repeated(number_after(user, "Lines (a JSON array of "), "\"converted\"") + "}";
-    if (starts("You are the director of a whiteboard explainer video, reading")) return R"({"idea":"Water carries trade."})";
+    if (starts("You are the director of a whiteboard explainer video, reading"))
+        return R"({"idea":"Water carries trade."})";
     if (starts("You are the director of a professional whiteboard"))
         return R"({"boards":[{"elements":[{"word":0,"kind":"text","text":"1869"}]}]})";
-    if (system.find("choosing the words of a heading") != std::string::npos) return R"({"headings":[{"text":"The war"}]})";
+    if (system.find("choosing the words of a heading") != std::string::npos)
+        return R"({"headings":[{"text":"The war"}]})";
     if (starts("You write the opening hook")) return R"({"style":"statement","lead":"It","punch":"began"})";
     if (starts("You are a visual director storyboarding"))
-        return R"({"visuals":)" + repeated(number_after(user, "For EACH of these "), "\"a quiet harbour at dawn\"") + "}";
+        return R"({"visuals":)" + repeated(number_after(user, "For EACH of these "), "\"a quiet harbour at dawn\"") +
+               "}";
     if (user.find("These shots show a picture the video already shows") != std::string::npos)
-        return R"({"shots":)" + repeated(number_after(user, "Return ONLY JSON with exactly "), R"({"visual":"a new view"})") + "}";
+        return R"({"shots":)" +
+               repeated(number_after(user, "Return ONLY JSON with exactly "), R"({"visual":"a new view"})") + "}";
     return plan_each(user);
 }
 
@@ -57,9 +61,10 @@ inline Reply writer_reply(const Received& r) {
         system = j["messages"][0]["content"].get<std::string>();
         user = j["messages"][1]["content"].get<std::string>();
     }
-    json::Out answer = {{"choices", {{{"message", {{"role", "assistant"}, {"content", writer_answer(system, user)}}},
-                                      {"finish_reason", "stop"}}}},
-                        {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}};
+    json::Out answer = {
+        {"choices",
+         {{{"message", {{"role", "assistant"}, {"content", writer_answer(system, user)}}}, {"finish_reason", "stop"}}}},
+        {"usage", {{"prompt_tokens", 100}, {"completion_tokens", 20}}}};
     return Reply::json(200, answer.dump());
 }
 

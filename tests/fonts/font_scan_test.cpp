@@ -76,8 +76,8 @@ TEST(Fonts, FixtureFolderGivesTheExactListInFamilyOrder) {
     TestApp app;
     fs::path dir = app.dir / "resources" / "fonts";
     fs::create_directories(dir);
-    copy_font(kDejaVuSans, dir / "DejaVuSans.ttf");               // Latin and Arabic (right to left)
-    copy_font(kDejaVuSansBold, dir / "DejaVuSans-Bold.ttf");      // same family: one entry stands for both
+    copy_font(kDejaVuSans, dir / "DejaVuSans.ttf");                // Latin and Arabic (right to left)
+    copy_font(kDejaVuSansBold, dir / "DejaVuSans-Bold.ttf");       // same family: one entry stands for both
     copy_font(kDejaVuSerif, dir / "DejaVuSerif.TTF");              // upper-case extension
     copy_font(kDroidFallback, dir / "DroidSansFallbackFull.ttf");  // CJK fallback
     copy_font(kInterVariable, dir / "Inter.var.ttf");              // variable font
@@ -90,9 +90,9 @@ TEST(Fonts, FixtureFolderGivesTheExactListInFamilyOrder) {
     copy_font(kDejaVuSerifBold, dir / "Plain Name.otf");
     patch_names(dir / "Plain Name.otf", [](std::string& d, const NameRecord& r) { put16(d, r.platform_at, 1); });
 
-    fs::path sans = dir / (listed_at(dir, "DejaVuSans.ttf") < listed_at(dir, "DejaVuSans-Bold.ttf")
-                               ? "DejaVuSans.ttf"
-                               : "DejaVuSans-Bold.ttf");
+    fs::path sans =
+        dir / (listed_at(dir, "DejaVuSans.ttf") < listed_at(dir, "DejaVuSans-Bold.ttf") ? "DejaVuSans.ttf"
+                                                                                        : "DejaVuSans-Bold.ttf");
     json::Out expected = json::Out::array();
     auto add = [&](const char* family, const fs::path& path, std::vector<std::string> scripts, bool rtl, bool var) {
         expected.push_back(to_json(FontInfo{family, path.string(), std::move(scripts), rtl, var}));
@@ -196,7 +196,8 @@ TEST(Fonts, FolderLookupAndErrors) {
 
     auto missing = scan_fonts_in(app.dir / "none");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "failed to read fonts dir " + (app.dir / "none").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error(),
+              "failed to read fonts dir " + (app.dir / "none").string() + ": No such file or directory");
 }
 
 }  // namespace

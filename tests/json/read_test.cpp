@@ -103,7 +103,8 @@ TEST(JsonRead, ScalarReadersRefuseSilentConversions) {
 
 TEST(JsonRead, VariantNames) {
     enum class Pref { Auto, Cpu, Nvenc };
-    std::vector<std::pair<std::string_view, Pref>> names{{"auto", Pref::Auto}, {"cpu", Pref::Cpu}, {"nvenc", Pref::Nvenc}};
+    std::vector<std::pair<std::string_view, Pref>> names{
+        {"auto", Pref::Auto}, {"cpu", Pref::Cpu}, {"nvenc", Pref::Nvenc}};
     EXPECT_EQ(read_variant(*parse(R"("cpu")"), "Pref", names).value(), Pref::Cpu);
     EXPECT_EQ(read_variant(*parse(R"("gpu")"), "Pref", names).error(),
               "unknown variant `gpu`, expected one of `auto`, `cpu`, `nvenc`");

@@ -34,7 +34,7 @@ TEST(DirectionCommandToolWithKeys, VisionAndKeyPlan) {
     server.on("POST", "/openai/chat/completions", {limits});
     for (const char* key : {"GEMINI_API_KEY", "OPENAI_API_KEY"}) {
         auto set = testing::run_tool(home, "keychain_set " + testing::shell_quote(R"({"key":")" + std::string(key) +
-                                                                              R"(","value":"k-0123456789"})"));
+                                                                                  R"(","value":"k-0123456789"})"));
         ASSERT_EQ(set.status, 0) << set.out;
     }
     std::string endpoints = "gemini=" + server.url("/gemini") + ",openai=" + server.url("/openai");
@@ -43,7 +43,8 @@ TEST(DirectionCommandToolWithKeys, VisionAndKeyPlan) {
     // A picture inside the library of this home.
     auto info = testing::run_tool(home, "library_info '{}'");
     ASSERT_EQ(info.status, 0) << info.out;
-    fs::path picture = fs::path(nlohmann::json::parse(info.out)["root"].get<std::string>()) / "demo" / "images" / "one.png";
+    fs::path picture =
+        fs::path(nlohmann::json::parse(info.out)["root"].get<std::string>()) / "demo" / "images" / "one.png";
     testing::make_picture(picture, 64, 32, {20, 120, 220});
     std::string args = R"({"req":{"items":[{"id":"a","path":")" + picture.string() + R"(","line":"A ship."},)" +
                        R"({"id":"b","path":"/etc/hostname"}]}})";
@@ -55,7 +56,8 @@ TEST(DirectionCommandToolWithKeys, VisionAndKeyPlan) {
               R"([{"id":"a","width":64,"height":32,"things":[{"label":"ship","box":[0.2,0.1,0.6,0.5]}]}])");
     EXPECT_EQ(v["missed"].dump(), R"(["b"])");
 
-    auto plan = testing::run_tool(home, "llm_key_plan " + testing::shell_quote(R"({"provider":"openai","probeNow":true})"));
+    auto plan =
+        testing::run_tool(home, "llm_key_plan " + testing::shell_quote(R"({"provider":"openai","probeNow":true})"));
     ASSERT_EQ(plan.status, 0) << plan.out;
     auto p = nlohmann::json::parse(plan.out);
     EXPECT_EQ(p["tier"], "paid");

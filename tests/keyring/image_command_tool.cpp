@@ -27,15 +27,16 @@ TEST(ImageCommandToolWithKeys, ReplicateStoresAShotsPicture) {
     testing::TempDir home;
     std::string png = testing::picture_bytes(32, 18, {250, 200, 10}, ".png");
     FakeServer server;
-    server.on("POST", "/v1/models/black-forest-labs/flux-schnell/predictions",
-              {Reply::json(201, R"({"status":"processing","urls":{"get":")" + server.url("/v1/predictions/p1") +
-                                    R"("}})")});
+    server.on(
+        "POST", "/v1/models/black-forest-labs/flux-schnell/predictions",
+        {Reply::json(201, R"({"status":"processing","urls":{"get":")" + server.url("/v1/predictions/p1") + R"("}})")});
     server.on("GET", "/v1/predictions/p1",
               {Reply::json(200, R"({"status":"succeeded","output":[")" + server.url("/files/out.png") + R"("]})")});
     server.on("GET", "/files/out.png", {Reply::text(200, png)});
     server.on("GET", "/files/page.html", {Reply::text(200, "<html>not a picture</html>")});
 
-    auto set = testing::run_tool(home, "keychain_set " + testing::shell_quote(R"({"key":"REPLICATE_API_TOKEN","value":"r8-1"})"));
+    auto set = testing::run_tool(
+        home, "keychain_set " + testing::shell_quote(R"({"key":"REPLICATE_API_TOKEN","value":"r8-1"})"));
     ASSERT_EQ(set.status, 0) << set.out;
     testing::ScopedEnv point("LUMARRO_ENDPOINTS", ("replicate=" + server.url("")).c_str());
     std::string args = R"({"req":{"projectId":"demo","sceneId":"s1__shot1","provider":"replicate","model":"",)"

@@ -67,10 +67,12 @@ TEST_F(SecretServiceTest, OverLongAndForeignValues) {
     testing::TestApp app;
     auto& d = app.dispatcher;
     std::string long_value(1281, 'k');
-    EXPECT_EQ(call(d, "keychain_set", R"({"key":"FISH_AUDIO_API_KEY","value":")" + long_value + R"("})").text,
-              "failed to store key: Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
+    EXPECT_EQ(
+        call(d, "keychain_set", R"({"key":"FISH_AUDIO_API_KEY","value":")" + long_value + R"("})").text,
+        "failed to store key: Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
     EXPECT_EQ(call(d, "keychain_get", R"({"key":"FISH_AUDIO_API_KEY"})").text, "null");
-    ASSERT_TRUE(call(d, "keychain_set", R"({"key":"FISH_AUDIO_API_KEY","value":")" + long_value.substr(1) + R"("})").ok);
+    ASSERT_TRUE(
+        call(d, "keychain_set", R"({"key":"FISH_AUDIO_API_KEY","value":")" + long_value.substr(1) + R"("})").ok);
     EXPECT_EQ(keychain::read_secret("FISH_AUDIO_API_KEY")->size(), 1280u);
 
     SecretServiceStore store;
@@ -135,7 +137,8 @@ TEST_F(SecretServiceTest, CommandLineToolDirectsScenesWithAPaidKey) {
     auto answer = json::Out::parse(planning.out);
     EXPECT_EQ(answer["stats"]["tier"], "paid");
     EXPECT_EQ(answer["stats"]["parallel"], 3);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(answer["scenes"][i]["shots"][0]["visualPrompt"], "scene " + std::to_string(i + 1));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(answer["scenes"][i]["shots"][0]["visualPrompt"], "scene " + std::to_string(i + 1));
     for (const auto& got : fake.received()) EXPECT_EQ(got.header("Authorization"), "Bearer sk-paid-0123456789");
     testing::run_tool(home, R"(keychain_delete '{"key":"OPENAI_API_KEY"}')");
 }
@@ -217,7 +220,8 @@ TEST(SecretServiceTimeout, AStoreThatDoesNotAnswerIsGivenUpOn) {
     auto read = store.read("OPENAI_API_KEY");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, keychain::StoreErrorKind::NoAccess);
-    EXPECT_EQ(read.error().text, "Couldn't access platform secure storage: the Secret Service did not answer within 2 s");
+    EXPECT_EQ(read.error().text,
+              "Couldn't access platform secure storage: the Secret Service did not answer within 2 s");
 }
 
 }  // namespace

@@ -35,14 +35,16 @@ TEST(TtsCommandToolWithKeys, EachServiceVoicesAScene) {
     server.on("POST", "/api/v1/tts/generate",
               {Reply::json(200, R"({"success":true,"data":{"audio_url":")" + audio_url + R"("}})")});
     server.on("POST", "/v3/text-to-speech", {Reply::json(200, R"({"success":true,"task_id":"t1"})")});
-    server.on("GET", "/v1/task/t1", {Reply::json(200, R"({"status":"done","metadata":{"audio_url":")" + audio_url + R"("}})")});
+    server.on("GET", "/v1/task/t1",
+              {Reply::json(200, R"({"status":"done","metadata":{"audio_url":")" + audio_url + R"("}})")});
     server.on("POST", "/api/v1/labs/task", {Reply::json(200, R"({"task_id":"g1"})")});
     server.on("GET", "/api/v1/labs/task/g1", {Reply::json(200, R"({"audio_url":")" + audio_url + R"("})")});
 
     const std::vector<std::string> keys = {"ELEVENLABS_API_KEY", "FISH_AUDIO_API_KEY", "TTSNINJA_API_KEY",
                                            "AI33_API_KEY", "GENAIPRO_API_KEY"};
     for (const auto& key : keys) {
-        auto set = testing::run_tool(home, "keychain_set " + testing::shell_quote(R"({"key":")" + key + R"(","value":"k-1"})"));
+        auto set = testing::run_tool(
+            home, "keychain_set " + testing::shell_quote(R"({"key":")" + key + R"(","value":"k-1"})"));
         ASSERT_EQ(set.status, 0) << set.out;
     }
     std::string endpoints;
@@ -74,7 +76,8 @@ TEST(TtsCommandToolWithKeys, VoiceCataloguesAndCloning) {
     FakeServer server;
     server.on("GET", "/v1/voices", {Reply::json(200, R"({"voices":[{"voice_id":"e1","name":"Eve"}]})")});
     server.on("GET", "/v3/voices", {Reply::json(200, R"({"data":[{"voice_id":"c1","name":"Me"}]})")});
-    server.on("POST", "/v3/text-to-speech/voice-clone", {Reply::json(200, R"({"success":true,"data":{"voice_id":"c9"}})")});
+    server.on("POST", "/v3/text-to-speech/voice-clone",
+              {Reply::json(200, R"({"success":true,"data":{"voice_id":"c9"}})")});
     server.on("DELETE", "/v3/text-to-speech/voice-clone/c9", {Reply::json(200, "{}")});
     for (const char* key : {"ELEVENLABS_API_KEY", "AI33_API_KEY", "DEEPGRAM_API_KEY"}) {
         auto set = testing::run_tool(

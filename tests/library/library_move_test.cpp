@@ -42,8 +42,8 @@ void expect_library_in(const fs::path& root, const fs::path& other) {
 }
 
 std::string journal_for(const fs::path& from, const fs::path& to) {
-    std::string text = "lumarro library move 1\nfrom " + from.string() + "\nto " + to.string() + "\nsetting " +
-                       to.string() + "\n";
+    std::string text =
+        "lumarro library move 1\nfrom " + from.string() + "\nto " + to.string() + "\nsetting " + to.string() + "\n";
     for (const char* name : kProjects) text += std::string("folder ") + name + "\n";
     return text;
 }
@@ -156,7 +156,7 @@ TEST(LibraryMove, AMoveWhoseRootCannotBeStoredIsTakenBack) {
 
 TEST(LibraryMove, CopiesAcrossFileSystemsWithoutLeavingHalfAFolder) {
     // /dev/shm is a file system of its own on most machines.
-    struct stat shm {}, tmp {};
+    struct stat shm{}, tmp{};
     testing::SetUpApp app;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(app.dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system";

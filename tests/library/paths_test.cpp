@@ -61,7 +61,7 @@ TEST(Workspace, IsAPrivateFolderOfThisUser) {
     testing::TempDir tmp;
     fs::path dir = tmp / "ws";
     ASSERT_TRUE(platform::ensure_private_dir(dir));
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ::chmod(dir.c_str(), 0777);  // widened by someone: narrowed again

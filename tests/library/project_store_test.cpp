@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.hpp"
 #include "library/library_root.hpp"
 #include "library/project_store.hpp"
-#include "core/log.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {

@@ -50,7 +50,8 @@ TEST(ScriptRead, ChecksTypeSizeAndEncoding) {
         {"story.txt", "not a file"},
         {"missing.txt", "could not open script: No such file or directory"},
     };
-    for (const auto& c : cases) EXPECT_EQ(call(app.dispatcher, "script_read", path_args(dir / c.file)).text, c.sentence);
+    for (const auto& c : cases)
+        EXPECT_EQ(call(app.dispatcher, "script_read", path_args(dir / c.file)).text, c.sentence);
 
     // The size in the sentence is whole mebibytes: a 20 MiB file says 20.
     fs::resize_file(dir / "over.srt", 20 * 1'048'576 + 5);
@@ -106,7 +107,7 @@ TEST(CharacterFile, SaveReplacesTheFileWholeAndAFailedSaveKeepsTheOldOne) {
     // A write that fails half-way (here: the file size limit of the process)
     // leaves the earlier file as it was; a write in place would have cut it.
     {
-        struct rlimit old {};
+        struct rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
         auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;

@@ -45,13 +45,16 @@ TEST(Imports, NameCopiesAfterTheirStemTimeAndExtension) {
         const char* folder;
         const char* pattern;
     } cases[] = {
-        {"reference_import", nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Cat Photo.PNG").string()}, {"name", "My cat!"}}.dump(),
+        {"reference_import",
+         nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Cat Photo.PNG").string()}, {"name", "My cat!"}}.dump(),
          "refs", R"(My_cat__\d{13}\.png)"},
-        {"reference_import", nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Cat Photo.PNG").string()}, {"name", ""}}.dump(),
+        {"reference_import",
+         nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Cat Photo.PNG").string()}, {"name", ""}}.dump(),
          "refs", R"(ref_\d{13}\.png)"},
-        {"media_import", nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Intro Clip.MOV").string()}}.dump(), "media",
-         R"(Intro_Clip_\d{13}\.mov)"},
-        {"visual_import", nlohmann::json{{"projectId", "p1"}, {"sceneId", "scene-3"}, {"srcPath", (src / "shot.JPG").string()}}.dump(),
+        {"media_import", nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Intro Clip.MOV").string()}}.dump(),
+         "media", R"(Intro_Clip_\d{13}\.mov)"},
+        {"visual_import",
+         nlohmann::json{{"projectId", "p1"}, {"sceneId", "scene-3"}, {"srcPath", (src / "shot.JPG").string()}}.dump(),
          "visuals", R"(scene-3_\d{13}\.jpg)"},
     };
     for (const auto& c : cases) {
@@ -64,8 +67,9 @@ TEST(Imports, NameCopiesAfterTheirStemTimeAndExtension) {
         EXPECT_FALSE(read_file(stored).empty());
     }
 
-    auto media = value(call(app.dispatcher, "media_import",
-                            nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Intro Clip.MOV").string()}}.dump()));
+    auto media =
+        value(call(app.dispatcher, "media_import",
+                   nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "Intro Clip.MOV").string()}}.dump()));
     EXPECT_EQ(media["kind"], "video");
     EXPECT_EQ(media["label"], "Intro Clip.MOV");
     EXPECT_EQ(media.begin().key(), "kind");
@@ -73,8 +77,9 @@ TEST(Imports, NameCopiesAfterTheirStemTimeAndExtension) {
                             nlohmann::json{{"projectId", "p1"}, {"srcPath", (src / "song.flac").string()}}.dump()));
     EXPECT_EQ(audio["kind"], "audio");
 
-    auto visual = call(app.dispatcher, "visual_import",
-                       nlohmann::json{{"projectId", "p1"}, {"sceneId", "s"}, {"srcPath", (src / "shot.JPG").string()}}.dump());
+    auto visual =
+        call(app.dispatcher, "visual_import",
+             nlohmann::json{{"projectId", "p1"}, {"sceneId", "s"}, {"srcPath", (src / "shot.JPG").string()}}.dump());
     ASSERT_TRUE(visual.ok);
     EXPECT_TRUE(std::regex_match(visual.text, std::regex(R"(\{"kind":"image","source":"upload","path":"[^"]+"\})")))
         << visual.text;
@@ -103,7 +108,8 @@ TEST(Imports, RefuseWrongKindsBeforeCreatingAnything) {
         {"visual_import", args("notes.txt", "s1"), "unsupported file type: .txt"},
         {"media_import", nlohmann::json{{"projectId", "fresh"}, {"srcPath", (src / "nope" / "a.png").string()}}.dump(),
          "no such file: "},
-        {"media_import", nlohmann::json{{"projectId", "fresh"}, {"srcPath", src.path().string()}}.dump(), "no such file: "},
+        {"media_import", nlohmann::json{{"projectId", "fresh"}, {"srcPath", src.path().string()}}.dump(),
+         "no such file: "},
     };
     for (const auto& c : cases) {
         auto a = call(app.dispatcher, c.command, c.args);
@@ -158,8 +164,9 @@ TEST(VisualImport, KeepsOneVisualPerSceneAndConcurrentImportsKeepOne) {
                           "scene_3_100.png"})
         write_file(visuals / n, "old");
     auto import = [&](const char* scene) {
-        return call(app.dispatcher, "visual_import",
-                    nlohmann::json{{"projectId", "p1"}, {"sceneId", scene}, {"srcPath", (src / "a.png").string()}}.dump());
+        return call(
+            app.dispatcher, "visual_import",
+            nlohmann::json{{"projectId", "p1"}, {"sceneId", scene}, {"srcPath", (src / "a.png").string()}}.dump());
     };
     auto a = value(import("scene-3"));
     fs::path kept = a["path"].get<std::string>();
@@ -188,7 +195,8 @@ TEST(ReferenceRemove, DeletesOnlyFilesDirectlyInTheProjectsRefs) {
     write_file(refs / "sub" / "b.png", "b");
     write_file(app.root() / "p2" / "refs" / "c.png", "c");
     auto remove = [&](const std::string& project, const fs::path& p) {
-        return call(app.dispatcher, "reference_remove", nlohmann::json{{"projectId", project}, {"path", p.string()}}.dump());
+        return call(app.dispatcher, "reference_remove",
+                    nlohmann::json{{"projectId", project}, {"path", p.string()}}.dump());
     };
     const std::string refused = "that file is not one of this project's references";
     EXPECT_EQ(remove("p1", refs / "sub" / "b.png").text, refused);
@@ -210,9 +218,9 @@ TEST(ReferenceRemove, DeletesOnlyFilesDirectlyInTheProjectsRefs) {
 }
 
 TEST(UnixTimeMs, IsTheWallClockInMilliseconds) {
-    auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+    auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     auto t = unix_time_ms();
     EXPECT_GE(static_cast<int64_t>(t), before);
     EXPECT_LT(static_cast<int64_t>(t), before + 5000);

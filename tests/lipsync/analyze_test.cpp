@@ -5,8 +5,8 @@
 
 #include <bit>
 #include <cmath>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lipsync/analyze.hpp"
@@ -52,7 +52,13 @@ TEST(LipsyncAnalyze, EdgeCases) {
         {"one second", std::vector<float>(16000, 0.0f), 30, 31, 98, std::string(29, 'A') + "XX", {}, {}},
         {"fps 0 counts as 1", std::vector<float>(32000, 0.0f), 0, 3, 198, "AAX", {0, 0, 0}, {0, 0, 0}},
         {"frames past the end", std::vector<float>(1000, 1.0f), 16, 3, 4, "AXX", {1, 0, 0}, {0, 0, 0}},
-        {"alternating full scale", alternating(3200), 10, 2, 18, "AA", {1, 1},
+        {"alternating full scale",
+         alternating(3200),
+         10,
+         2,
+         18,
+         "AA",
+         {1, 1},
          {float(0.5 * std::sqrt(4.0 * 1599 / 1600)), 1.0f}},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,8 @@ class HeldOutVoice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new testing::TempDir;
-        sentences_ = new std::vector<testing::SpokenSentence>(testing::speak_sentences(dir_->path(), "slt", "heldout", 24));
+        sentences_ =
+            new std::vector<testing::SpokenSentence>(testing::speak_sentences(dir_->path(), "slt", "heldout", 24));
     }
     static void TearDownTestSuite() {
         delete sentences_;

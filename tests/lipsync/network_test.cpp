@@ -28,7 +28,8 @@ std::vector<double> reference_mel() {
     for (size_t k = 0; k < K; ++k)
         for (size_t b = 0; b < B; ++b) {
             double f = 40.0 * static_cast<double>(k);
-            mel[k * B + b] = std::max(0.0, std::min((f - p[b]) / (p[b + 1] - p[b]), (p[b + 2] - f) / (p[b + 2] - p[b + 1])));
+            mel[k * B + b] =
+                std::max(0.0, std::min((f - p[b]) / (p[b + 1] - p[b]), (p[b + 2] - f) / (p[b + 2] - p[b + 1])));
         }
     return mel;
 }
@@ -130,7 +131,8 @@ std::vector<int> reference_classes(const std::vector<float>& t, const std::vecto
     for (size_t m = 0; m < n; ++m) {
         for (size_t i = 0; i < F; ++i)
             y[i] = (f[m * F + i] - t[table::kMean + i]) / std::sqrt(double(t[table::kVariance + i]) + 1e-5) *
-                       t[table::kGamma + i] + t[table::kBeta + i];
+                       t[table::kGamma + i] +
+                   t[table::kBeta + i];
         reference_gru(t, table::kFirstWih, table::kFirstWhh, table::kFirstBih, table::kFirstBhh, F, y, h1);
         reference_gru(t, table::kSecondWih, table::kSecondWhh, table::kSecondBih, table::kSecondBhh, H, h1, h2);
         int best = 0;
@@ -214,8 +216,10 @@ TEST(LipsyncNetwork, MatchesAPlainDoublePrecisionReference) {
     size_t agree = 0;
     for (size_t m = 0; m < classes.size(); ++m) agree += classes[m] == expected[m];
     double share = double(agree) / double(classes.size());
-    std::printf("energies within %.2g dB (strong bands), all features within %.2g dB, argmax agreement %.4f over %zu "
-                "frames\n", worst, worst_all, share, classes.size());
+    std::printf(
+        "energies within %.2g dB (strong bands), all features within %.2g dB, argmax agreement %.4f over %zu "
+        "frames\n",
+        worst, worst_all, share, classes.size());
     EXPECT_GE(share, 0.999);
     // Several classes occur, so the agreement means something.
     std::vector<int> seen(C);

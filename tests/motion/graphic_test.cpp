@@ -9,8 +9,8 @@
 #include <string>
 
 #include "library/paths.hpp"
-#include "platform/known_folders.hpp"
 #include "motion/frames.hpp"
+#include "platform/known_folders.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -28,8 +28,8 @@ using testing::write_file;
 // survive.
 struct GraphicApp : testing::SetUpApp {
     fs::path runtime = dir / "run 100%";
-    std::optional<std::string> saved = getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
-                                                                  : std::nullopt;
+    std::optional<std::string> saved =
+        getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR")) : std::nullopt;
     GraphicApp() {
         fs::create_directories(runtime);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -61,8 +61,8 @@ const std::string kJpg = "\xFF\xD8\xFF";
 // Ten 32x32 frames drawn by ffmpeg, half-transparent when rgba.
 std::vector<std::string> make_frames(const fs::path& dir, const std::string& ext) {
     fs::create_directories(dir);
-    std::string filter = ext == "png" ? "testsrc2=s=32x32:r=10,format=rgba,colorchannelmixer=aa=0.5"
-                                      : "testsrc2=s=32x32:r=10";
+    std::string filter =
+        ext == "png" ? "testsrc2=s=32x32:r=10,format=rgba,colorchannelmixer=aa=0.5" : "testsrc2=s=32x32:r=10";
     auto run = testing::run_shell("ffmpeg -nostdin -v error -f lavfi -i " + testing::shell_quote(filter) +
                                   " -frames:v 10 " + testing::shell_quote((dir / ("%d." + ext)).string()));
     EXPECT_EQ(run.status, 0) << run.out;
@@ -73,9 +73,10 @@ std::vector<std::string> make_frames(const fs::path& dir, const std::string& ext
 
 // Codec, size, frame count and alpha flag of a clip's video stream.
 nlohmann::json probe(const fs::path& clip) {
-    auto run = testing::run_shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                  "stream=codec_name,width,height,nb_read_frames:stream_tags=alpha_mode -of json " +
-                                  testing::shell_quote(clip.string()));
+    auto run = testing::run_shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,nb_read_frames:stream_tags=alpha_mode -of json " +
+        testing::shell_quote(clip.string()));
     EXPECT_EQ(run.status, 0) << run.out;
     return nlohmann::json::parse(run.out)["streams"][0];
 }
@@ -180,8 +181,12 @@ TEST(GraphicFinish, EncodesOpaqueAndTransparentClipsAndPrunesTheScene) {
 
     for (size_t i = 0; i < png.size(); ++i) ASSERT_TRUE(app.frame("job-2", std::to_string(i), png[i]).ok);
     auto second = call(app.dispatcher, "graphic_finish",
-                       nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"job", "job-2"}, {"fps", 500},
-                                      {"keep", {mp4.string()}}, {"alpha", true}}
+                       nlohmann::json{{"projectId", "p1"},
+                                      {"sceneId", "s1"},
+                                      {"job", "job-2"},
+                                      {"fps", 500},
+                                      {"keep", {mp4.string()}},
+                                      {"alpha", true}}
                            .dump());
     ASSERT_TRUE(second.ok) << second.text;
     fs::path webm = nlohmann::json::parse(second.text)["path"].get<std::string>();
@@ -261,8 +266,8 @@ TEST(GraphicSound, StoresTheRecordingAndPrunesItsMediaName) {
     fs::path path = nlohmann::json::parse(stored.text).get<std::string>();
     EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(s1__boardsound_\d{13}\.wav)"))) << path;
     EXPECT_EQ(read_file(path), wav);
-    EXPECT_EQ(names_in(visuals), (std::set<std::string>{path.filename().string(), kept.filename().string(),
-                                                        "s1_1700000000003.png"}));
+    EXPECT_EQ(names_in(visuals),
+              (std::set<std::string>{path.filename().string(), kept.filename().string(), "s1_1700000000003.png"}));
 
     auto odd = upload(wav, {{"x-project", "p1"}, {"x-media", "b d/../x"}});
     ASSERT_TRUE(odd.ok) << odd.text;

@@ -121,8 +121,8 @@ TEST_F(Catalogue, Ai33MergesWithItsCacheAndClonesDoNot) {
         return std::string(R"({"shortName":")") + id + R"(","gender":"","locale":"","friendly":")" + id + R"("})";
     };
     fs::create_directories(file("ai33").parent_path());
-    testing::write_file(file("ai33"),
-                        R"({"key":")" + fp + R"(","voices":[)" + entry("elevenlabs_A") + "," + entry("elevenlabs_B") + "]}");
+    testing::write_file(file("ai33"), R"({"key":")" + fp + R"(","voices":[)" + entry("elevenlabs_A") + "," +
+                                          entry("elevenlabs_B") + "]}");
     server.on("GET", "/v3/voices", [](const fakes::Received& r) {
         if (r.param("provider") != "elevenlabs") return Reply::json(200, R"({"data":[]})");
         return Reply::json(200, R"({"data":[{"voice_id":"B","name":"B"},{"voice_id":"C","name":"C"}]})");

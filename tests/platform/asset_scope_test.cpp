@@ -27,8 +27,8 @@ struct Fixture {
     TempDir dir;
     AssetScope scope;
     Fixture() {
-        for (const char* f : {"lib/a.txt", "lib/deep/b.txt", "fonts/f.ttf", "fonts/sub/g.ttf", "one.txt", "two.txt",
-                              "secret.txt"})
+        for (const char* f :
+             {"lib/a.txt", "lib/deep/b.txt", "fonts/f.ttf", "fonts/sub/g.ttf", "one.txt", "two.txt", "secret.txt"})
             write_file(dir / f, f);
         fs::create_symlink("../secret.txt", dir / "lib/out");
         fs::create_symlink("deep/b.txt", dir / "lib/inner");
@@ -50,14 +50,14 @@ TEST(AssetScope, ServesOnlyRealPathsInsideAGrant) {
         {"lib/./deep/../a.txt", true},
         {"fonts/f.ttf", true},
         {"one.txt", true},
-        {"lib/out", false},                // link out of the grant
-        {"lib/../secret.txt", false},      // dots out of the grant
-        {"lib/deep/../../two.txt", false}, // dots out of the grant
-        {"fonts/sub/g.ttf", false},        // below a one-level grant
-        {"two.txt", false},                // beside a file grant
+        {"lib/out", false},                 // link out of the grant
+        {"lib/../secret.txt", false},       // dots out of the grant
+        {"lib/deep/../../two.txt", false},  // dots out of the grant
+        {"fonts/sub/g.ttf", false},         // below a one-level grant
+        {"two.txt", false},                 // beside a file grant
         {"secret.txt", false},
         {"lib/missing.txt", false},
-        {"lib", false},                    // a folder is no file
+        {"lib", false},  // a folder is no file
     };
     for (const auto& c : cases) {
         auto r = fx.scope.resolve(fx.dir / c.path);

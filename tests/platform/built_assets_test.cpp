@@ -103,14 +103,14 @@ const Shape kShapes[] = {{"wide", 480, 270}, {"tall", 320, 400}};
 // (0.26, 0.19) of the frame, a middle-grey stone at (0.62, 0.8) and the
 // figure's dark legs (sizes in units of the frame's shorter side).
 struct Measures {
-    double chroma;        // mean spread between the colour channels, whole picture
-    double shadow_luma;   // brightness of the legs
-    double shadow_cast;   // their red minus blue
-    double mid_cast;      // red minus blue of the stone
-    double light_luma;    // brightness of the cloud
-    double light_cast;    // its red minus blue
-    double corners;       // brightness of the four corners over the same rows in the middle column
-    double grain;         // spread of the brightness between neighbouring pixels in smooth sky
+    double chroma;       // mean spread between the colour channels, whole picture
+    double shadow_luma;  // brightness of the legs
+    double shadow_cast;  // their red minus blue
+    double mid_cast;     // red minus blue of the stone
+    double light_luma;   // brightness of the cloud
+    double light_cast;   // its red minus blue
+    double corners;      // brightness of the four corners over the same rows in the middle column
+    double grain;        // spread of the brightness between neighbouring pixels in smooth sky
     double cast() const { return (shadow_cast + mid_cast + light_cast) / 3; }
 };
 
@@ -133,8 +133,10 @@ Measures measure(const fs::path& file) {
     // Inside the right leg: 0.022 right of the feet at (0.34, 0.84), 0.02 to 0.08 up.
     const double leg_x = 0.34 + 0.022 * s / w, leg_y = 0.84 - 0.05 * s / h;
     auto leg = [&](const vips::VImage& band) {
-        return band.extract_area(static_cast<int>(leg_x * w) - 2, static_cast<int>(leg_y * h - 0.03 * s), 4,
-                                 static_cast<int>(0.06 * s)).avg();
+        return band
+            .extract_area(static_cast<int>(leg_x * w) - 2, static_cast<int>(leg_y * h - 0.03 * s), 4,
+                          static_cast<int>(0.06 * s))
+            .avg();
     };
     Measures m{};
     m.chroma = ((r - g).abs() + (g - b).abs() + (b - r).abs()).avg() / 2;
@@ -207,11 +209,11 @@ TEST(BuiltAssets, EveryLookPreviewShowsWhatTheLookDoes) {
         for (const Claim& c : kClaims) {
             const Measures m = measure(kDist / "looks" / (std::string(c.look) + "-" + shape.name + ".jpg"));
             SCOPED_TRACE(std::string(c.look) + "-" + shape.name + " (" + c.says + ")");
-                        EXPECT_TRUE(c.holds(m, none)) << "chroma " << m.chroma << " vs " << none.chroma << "; shadows "
-                                          << m.shadow_luma << " cast " << m.shadow_cast << " vs " << none.shadow_luma
-                                          << " cast " << none.shadow_cast << "; mids cast " << m.mid_cast << " vs "
-                                          << none.mid_cast << "; lights " << m.light_luma << " cast " << m.light_cast
-                                          << " vs " << none.light_luma << " cast " << none.light_cast;
+            EXPECT_TRUE(c.holds(m, none))
+                << "chroma " << m.chroma << " vs " << none.chroma << "; shadows " << m.shadow_luma << " cast "
+                << m.shadow_cast << " vs " << none.shadow_luma << " cast " << none.shadow_cast << "; mids cast "
+                << m.mid_cast << " vs " << none.mid_cast << "; lights " << m.light_luma << " cast " << m.light_cast
+                << " vs " << none.light_luma << " cast " << none.light_cast;
             if (c.dark_corners)
                 EXPECT_LT(m.corners, 0.85 * none.corners) << "corners " << m.corners << " vs " << none.corners;
             else

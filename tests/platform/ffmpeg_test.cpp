@@ -59,7 +59,8 @@ TEST(Ffmpeg, TheProbedPathIsAlwaysALocalFile) {
     fs::path wav = app.dir / "tone.wav";
     auto made = run_ffmpeg(app.host, {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", wav.string()});
     ASSERT_TRUE(made && made->success);
-    for (const std::string& path : {"concat:" + wav.string() + "|" + wav.string(), std::string("http://127.0.0.1:9/tone.wav")}) {
+    for (const std::string& path :
+         {"concat:" + wav.string() + "|" + wav.string(), std::string("http://127.0.0.1:9/tone.wav")}) {
         auto ms = audio_length_ms(app.host, path);
         EXPECT_FALSE(ms) << path << " was read as " << *ms << " ms";
     }

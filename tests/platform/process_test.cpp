@@ -1,13 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
-#include "render/render_state.hpp"
 #include "platform/process.hpp"
+#include "render/render_state.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::platform {

@@ -32,12 +32,14 @@ TEST(SaveName, TheSingleFiltersExtensionIsAppendedWhenMissing) {
         // No filter, several filters, or one that takes any file: the name stands as typed.
         {"/home/u/video", "{}", "/home/u/video"},
         {"/home/u/video", R"({"filters":[]})", "/home/u/video"},
-        {"/home/u/video", R"({"filters":[{"name":"A","extensions":["mp4"]},{"name":"B","extensions":["mov"]}]})", "/home/u/video"},
+        {"/home/u/video", R"({"filters":[{"name":"A","extensions":["mp4"]},{"name":"B","extensions":["mov"]}]})",
+         "/home/u/video"},
         {"/home/u/video", R"({"filters":[{"name":"All","extensions":["*"]}]})", "/home/u/video"},
         {"/home/u/video", R"({"filters":[{"name":"None","extensions":[]}]})", "/home/u/video"},
         {"/home/u/video", R"({"filters":"mp4"})", "/home/u/video"},
     };
-    for (const auto& c : cases) EXPECT_EQ(with_filter_extension(c.path, options(c.options)), c.want) << c.path << " " << c.options;
+    for (const auto& c : cases)
+        EXPECT_EQ(with_filter_extension(c.path, options(c.options)), c.want) << c.path << " " << c.options;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <future>
 
-#include "platform/window_host.hpp"
 #include "platform/url_path.hpp"
+#include "platform/window_host.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::platform {
@@ -300,7 +300,9 @@ TEST(SchemeHandler, TestRoutesOnlyUnderAutomation) {
 }
 
 TEST(SchemeHandler, DialogQueueRouteOnlyUnderAutomation) {
-    auto route = [](const SchemeRequest& r) { return SchemeResponse{200, "application/json", {}, r.method, std::nullopt}; };
+    auto route = [](const SchemeRequest& r) {
+        return SchemeResponse{200, "application/json", {}, r.method, std::nullopt};
+    };
     auto keyed_get = [](Fixture& fx, std::string path, bool with_key = true) {
         std::map<std::string, std::string> headers;
         if (with_key) headers[std::string(kInvokeKeyHeader)] = kKey;

@@ -2,9 +2,9 @@
 // Test helper: a local path as the page writes it into an address
 // (encodeURIComponent: everything but letters, digits and "-_.!~*'()" escaped).
 
+#include <fmt/format.h>
 #include <cctype>
 #include <filesystem>
-#include <fmt/format.h>
 #include <string>
 
 namespace lumarro::testing {

@@ -103,8 +103,8 @@ TEST(HttpClient, MarksRequestsWithBadHeadersOrBodiesFailedAndSendsNothing) {
         {"control character in a bearer key", [](Request& r) { with_bearer(r, "sk-abc\n"); },
          "builder error: invalid value for header Authorization"},
         {"blank in a name", [](Request& r) { with_header(r, "X Key", "v"); }, "builder error: invalid header name"},
-        {"body that is not UTF-8",
-         [](Request& r) { with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}}); }, nullptr},
+        {"body that is not UTF-8", [](Request& r) { with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}}); },
+         nullptr},
     };
     for (const auto& c : cases) {
         Request req = Request::get(fake.url("/x"));
@@ -485,9 +485,9 @@ TEST(DownloadToFile, PaceGuard) {
         uint64_t secs;
         std::optional<std::string> sentence;
     } cases[] = {
-        {60000ull * 44, 44, std::nullopt},                    // too early to judge
-        {60000ull * 45, 45, "download too slow: 58 KB/s"},    // steady 60,000 B/s
-        {65536ull * 45, 45, std::nullopt},                    // just fast enough
+        {60000ull * 44, 44, std::nullopt},                  // too early to judge
+        {60000ull * 45, 45, "download too slow: 58 KB/s"},  // steady 60,000 B/s
+        {65536ull * 45, 45, std::nullopt},                  // just fast enough
         {65535ull * 45, 45, "download too slow: 63 KB/s"},
         {200000ull * 899, 899, std::nullopt},
         {200000ull * 900, 900, "download too slow: still unfinished after 15 min"},

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "settings/settings.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/llm_chat.hpp"
 #include "providers/ratelimit.hpp"
+#include "settings/settings.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
 
@@ -25,10 +25,9 @@ using namespace std::chrono_literals;
 constexpr const char* kPath = "/openai/v1/chat/completions";
 constexpr const char* kKey = "gsk_test_0123456789abcdef";
 
-const char* kAnswer =
-    R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant",)"
-    R"("content":"{\"shots\":[]}"},"finish_reason":"stop"}],"usage":{"prompt_tokens":42,)"
-    R"("completion_tokens":7,"total_tokens":49,"prompt_tokens_details":{"cached_tokens":32}}})";
+const char* kAnswer = R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant",)"
+                      R"("content":"{\"shots\":[]}"},"finish_reason":"stop"}],"usage":{"prompt_tokens":42,)"
+                      R"("completion_tokens":7,"total_tokens":49,"prompt_tokens_details":{"cached_tokens":32}}})";
 
 Reply answer_with(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
     Reply r = Reply::json(status, std::move(body));
@@ -78,10 +77,9 @@ TEST_F(LlmChat, SendsTheRequestAndReadsTheAnswer) {
     EXPECT_EQ(got.header("Authorization"), std::string("Bearer ") + kKey);
     EXPECT_EQ(got.header("Content-Type"), "application/json");
     EXPECT_FALSE(got.has_header("User-Agent"));
-    EXPECT_EQ(got.body,
-              R"({"max_tokens":800,"messages":[{"content":"You are a director.","role":"system"},)"
-              R"({"content":"Plan scene 1.","role":"user"}],"model":"llama-3.3-70b",)"
-              R"("response_format":{"type":"json_object"},"temperature":0.699999988079071})");
+    EXPECT_EQ(got.body, R"({"max_tokens":800,"messages":[{"content":"You are a director.","role":"system"},)"
+                        R"({"content":"Plan scene 1.","role":"user"}],"model":"llama-3.3-70b",)"
+                        R"("response_format":{"type":"json_object"},"temperature":0.699999988079071})");
 
     // The key's limits are kept under its fingerprint, never the key.
     auto k = store.find("groq", "llama-3.3-70b", kKey, now_unix_secs());
@@ -142,8 +140,9 @@ TEST_F(LlmChat, TooLargeRequestStoresTheLimitAndIsNotResent) {
 
 TEST_F(LlmChat, SpentQuotaStopsAtOnce) {
     fake.on("POST", kPath,
-            {answer_with(429, R"({"error":{"message":"You exceeded your current quota, please check your plan.",)"
-                              R"("type":"insufficient_quota"}})",
+            {answer_with(429,
+                         R"({"error":{"message":"You exceeded your current quota, please check your plan.",)"
+                         R"("type":"insufficient_quota"}})",
                          {{"Retry-After", "1"}})});
     auto r = chat(kKey, "gpt-4o", "openai");
     ASSERT_FALSE(r);
@@ -195,7 +194,8 @@ TEST_F(LlmChat, RetryWaitsFollowTheService) {
 }
 
 TEST_F(LlmChat, LongRateLimitIsADailyAllowance) {
-    fake.on("POST", kPath, {answer_with(429, R"({"error":{"message":"Rate limit reached. Please try again in 1h30m0s."}})")});
+    fake.on("POST", kPath,
+            {answer_with(429, R"({"error":{"message":"Rate limit reached. Please try again in 1h30m0s."}})")});
     auto r = chat();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message,
@@ -210,7 +210,8 @@ TEST_F(LlmChat, OtherRefusalsEndAtOnceWithoutTheKey) {
     fake.on("POST", kPath, {answer_with(401, body)});
     auto r = chat();
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().message.starts_with(R"(groq returned 401: {"error":{"message":"Invalid API key [hidden]"}}x)"))
+    EXPECT_TRUE(
+        r.error().message.starts_with(R"(groq returned 401: {"error":{"message":"Invalid API key [hidden]"}}x)"))
         << r.error().message;
     EXPECT_TRUE(r.error().message.ends_with("x\u2026"));
     EXPECT_EQ(r.error().message.find(kKey), std::string::npos);

@@ -47,8 +47,7 @@ TEST(KeyLimitsHeaders, LimitHeaderValues) {
         {"60\n", std::nullopt},
         {std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(limit_header_value(c.header), c.value) << (c.header ? *c.header : "<absent>");
+    for (const auto& c : cases) EXPECT_EQ(limit_header_value(c.header), c.value) << (c.header ? *c.header : "<absent>");
 }
 
 TEST(KeyLimitsHeaders, RecordNeedsTokenOrRequestLimit) {
@@ -159,8 +158,9 @@ TEST(KeyLimitsStoreTest, FileFormatAndReload) {
         k.tpmLeft = 5800;
         store.save("groq", "llama", "abc", k);
     }
-    EXPECT_EQ(read_file(file),
-              R"({"groq|llama|ba7816bf8f01cfea":{"tpm":6000,"rpd":14400,"tpmLeft":5800,"rpdLeft":null,"checkedAt":1700000000}})");
+    EXPECT_EQ(
+        read_file(file),
+        R"({"groq|llama|ba7816bf8f01cfea":{"tpm":6000,"rpd":14400,"tpmLeft":5800,"rpdLeft":null,"checkedAt":1700000000}})");
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
 
     // A new store (a new run) reads the file back once.
@@ -257,10 +257,10 @@ TEST(RetryWaits, DurationText) {
         const char* text;
         std::optional<double> secs;
     } cases[] = {
-        {"1h2m", 3720},    {"1m30s", 90},     {"7.66s", 7.66},  {"500ms", 0.5}, {" 2m59.56s ", 179.56},
-        {"1h", 3600},      {"0s", 0},         {"1.s", 1},       {"30", {}},     {"", {}},
-        {"s", {}},         {"1.2.3s", {}},    {"1 m", {}},      {"1d", {}},     {"-1s", {}},
-        {"1m30", {}},      {"1msm", {}},      {".", {}},
+        {"1h2m", 3720}, {"1m30s", 90},  {"7.66s", 7.66}, {"500ms", 0.5}, {" 2m59.56s ", 179.56},
+        {"1h", 3600},   {"0s", 0},      {"1.s", 1},      {"30", {}},     {"", {}},
+        {"s", {}},      {"1.2.3s", {}}, {"1 m", {}},     {"1d", {}},     {"-1s", {}},
+        {"1m30", {}},   {"1msm", {}},   {".", {}},
     };
     for (const auto& c : cases) {
         auto d = duration_text(c.text);
@@ -325,9 +325,9 @@ TEST(RetryWaits, ExhaustedSentencesAndLabels) {
         const char* service;
         const char* provider;
     } labels[] = {
-        {"openai", "OpenAI", "OpenAI"},       {"gemini", "Gemini", "Gemini"},   {"groq", "Groq", "Groq"},
-        {"deepseek", "DeepSeek", "DeepSeek"}, {"ollama", "Ollama", "ollama"},   {"together", "Together AI", "together"},
-        {"deepgram", "Deepgram", "deepgram"}, {"Groq", "Groq", "Groq"},         {"other", "other", "other"},
+        {"openai", "OpenAI", "OpenAI"},       {"gemini", "Gemini", "Gemini"}, {"groq", "Groq", "Groq"},
+        {"deepseek", "DeepSeek", "DeepSeek"}, {"ollama", "Ollama", "ollama"}, {"together", "Together AI", "together"},
+        {"deepgram", "Deepgram", "deepgram"}, {"Groq", "Groq", "Groq"},       {"other", "other", "other"},
     };
     for (const auto& c : labels) {
         EXPECT_EQ(service_label(c.name), c.service);

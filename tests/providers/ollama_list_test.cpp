@@ -52,7 +52,8 @@ TEST(OllamaList, ServerProblemsAsSentences) {
     std::string nowhere = fakes::refused_url("");
     auto r = ollama_list_models(nowhere);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().starts_with("ollama is not reachable at " + nowhere + " — start Ollama first (")) << r.error();
+    EXPECT_TRUE(r.error().starts_with("ollama is not reachable at " + nowhere + " — start Ollama first ("))
+        << r.error();
     EXPECT_TRUE(r.error().ends_with(")"));
 
     // Credentials written into the configured address never reach the sentence.

@@ -57,8 +57,8 @@ TEST(SpeechCompanion, AnswersAreReadFromStandardOutputAlone) {
         {"empty_error", R"(echo '{"ok":false,"error":""}')", false, ""},
     };
     for (const auto& c : cases) {
-        auto answer = speech::run_companion_at(stub(dir, c.name, c.body), {"--synthesize", "x.json"},
-                                               std::chrono::seconds(90));
+        auto answer =
+            speech::run_companion_at(stub(dir, c.name, c.body), {"--synthesize", "x.json"}, std::chrono::seconds(90));
         ASSERT_EQ(answer.has_value(), c.ok) << c.name << ": " << (answer ? json::dump(*answer) : answer.error());
         if (c.ok) {
             EXPECT_EQ(json::dump(*answer->find("durationMs")), c.expected) << c.name;
@@ -74,7 +74,8 @@ TEST(SpeechCompanion, AnswersAreReadFromStandardOutputAlone) {
 TEST(SpeechCompanion, GetsItsArgumentsAndTheServiceAddress) {
     TempDir dir;
     fs::path seen = dir / "seen";
-    auto program = stub(dir, "args", "echo \"$1 $2 $LUMARRO_ENDPOINTS\" > '" + seen.string() + "'; echo '{\"ok\":true}'");
+    auto program =
+        stub(dir, "args", "echo \"$1 $2 $LUMARRO_ENDPOINTS\" > '" + seen.string() + "'; echo '{\"ok\":true}'");
     endpoints::ScopedOverride point("edge_tts", "http://127.0.0.1:9/speech");
     ASSERT_TRUE(speech::run_companion_at(program, {"--list-voices", "two words"}, std::chrono::seconds(60)));
     EXPECT_EQ(testing::read_file(seen), "--list-voices two words edge_tts=http://127.0.0.1:9/speech\n");

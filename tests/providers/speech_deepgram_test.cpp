@@ -20,8 +20,11 @@ struct DeepgramFake : ::testing::Test {
     FakeServer server;
     endpoints::ScopedOverride point{"deepgram", server.url("")};
     SpeechRequest request(std::string voice, std::string model, float speed = 1.0f, std::string text = "Hello.") {
-        return SpeechRequest{.key = "dg-1", .model = std::move(model), .voice = std::move(voice),
-                             .text = std::move(text), .speed = speed};
+        return SpeechRequest{.key = "dg-1",
+                             .model = std::move(model),
+                             .voice = std::move(voice),
+                             .text = std::move(text),
+                             .speed = speed};
     }
 };
 
@@ -34,11 +37,11 @@ TEST(DeepgramVoices, ModelsAndDefaults) {
                    Case{"aura-asteria-en", "aura-1-en"}, Case{"flux-", "flux-"}, Case{"plain", "aura-1-plain"},
                    Case{"aura-2-", "aura-2-"}})
         EXPECT_EQ(deepgram_voice_model(c.voice), c.model) << c.voice;
-    for (auto c : {Case{"flux-hannah-en", "flux-en"}, Case{"flux-manjunath-kn", "flux-kn"},
-                   Case{"flux-anouk-nl", "flux-nl"}, Case{"flux-bo-zh", "flux-zh"}, Case{"flux-hoa-vi", "flux-vi"},
-                   Case{"aura-2-amalthea-en", "aura-2-en"}, Case{"aura-2-agustina-es", "aura-2-es"},
-                   Case{"aura-2-aurelia-de", "aura-2-de"}, Case{"aura-2-ama-ja", "aura-2-ja"},
-                   Case{"aura-angus-en", "aura-1-en"}, Case{"flux-hannah-en", ""}})
+    for (auto c :
+         {Case{"flux-hannah-en", "flux-en"}, Case{"flux-manjunath-kn", "flux-kn"}, Case{"flux-anouk-nl", "flux-nl"},
+          Case{"flux-bo-zh", "flux-zh"}, Case{"flux-hoa-vi", "flux-vi"}, Case{"aura-2-amalthea-en", "aura-2-en"},
+          Case{"aura-2-agustina-es", "aura-2-es"}, Case{"aura-2-aurelia-de", "aura-2-de"},
+          Case{"aura-2-ama-ja", "aura-2-ja"}, Case{"aura-angus-en", "aura-1-en"}, Case{"flux-hannah-en", ""}})
         EXPECT_EQ(deepgram_default_voice(c.model), c.voice) << c.model;
     EXPECT_EQ(deepgram_default_voice("aura-2-xx"), std::nullopt);
     // The built-in lists and their shape.

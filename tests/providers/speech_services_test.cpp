@@ -3,8 +3,8 @@
 // audio they answer with.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 #include <list>
 #include <nlohmann/json.hpp>
 
@@ -96,8 +96,7 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
     const Case cases[] = {
         {"elevenlabs", "/v1/text-to-speech/v1", Reply::text(401, "bad"), "elevenlabs: API key rejected (401)"},
         {"fishaudio", "/v1/tts", Reply::text(402, ""), "fish audio: out of credits"},
-        {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')),
-         "ttsninja returned 500: "},
+        {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')), "ttsninja returned 500: "},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false})"), "ttsninja: request rejected"},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false,"error":"no voice"})"),
          "ttsninja: no voice"},
@@ -107,7 +106,7 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
     };
     for (const auto& c : cases) {
         FakeServer fake;
-        endpoints::ScopedOverride point(c.provider == std::string("fishaudio") ? "fishaudio"
+        endpoints::ScopedOverride point(c.provider == std::string("fishaudio")  ? "fishaudio"
                                         : c.provider == std::string("ttsninja") ? "ttsninja"
                                                                                 : "elevenlabs",
                                         fake.url(""));
@@ -138,7 +137,8 @@ TEST_F(SpeechFake, FishAudioAsksForMp3AndNamesAVoiceOnlyWhenChosen) {
 
 TEST_F(SpeechFake, AudioAnswersBeyondSixtyFourMegabytesAreRefused) {
     server.on("POST", "/v1/tts", {Reply::bytes(http::kDownloadBytesCap + 1)});
-    EXPECT_EQ(synthesize_speech("fishaudio", narration()).error(), "fish audio read failed: the audio is larger than 64 MB");
+    EXPECT_EQ(synthesize_speech("fishaudio", narration()).error(),
+              "fish audio read failed: the audio is larger than 64 MB");
     Reply endless = Reply::bytes(http::kDownloadBytesCap + 100000);
     endless.chunked = true;
     server.on("POST", "/v1/text-to-speech/v1", {endless});
@@ -147,8 +147,9 @@ TEST_F(SpeechFake, AudioAnswersBeyondSixtyFourMegabytesAreRefused) {
 }
 
 TEST_F(SpeechFake, TtsNinjaFetchesTheNamedAudioThroughTheWebOnly) {
-    server.on("POST", "/api/v1/tts/generate",
-              {Reply::json(200, fmt::format(R"({{"success":true,"data":{{"audio_url":"{}"}}}})", server.url("/f/a.mp3")))});
+    server.on(
+        "POST", "/api/v1/tts/generate",
+        {Reply::json(200, fmt::format(R"({{"success":true,"data":{{"audio_url":"{}"}}}})", server.url("/f/a.mp3")))});
     server.on("GET", "/f/a.mp3", {Reply::bytes(777)});
     SpeechRequest r = narration();
     r.speed = 1.25f;
@@ -169,7 +170,8 @@ TEST_F(SpeechFake, TtsNinjaFetchesTheNamedAudioThroughTheWebOnly) {
     server.on("POST", "/api/v1/tts/generate",
               {Reply::json(200, fmt::format(R"({{"success":true,"data":{{"audio_url":"{}"}}}})", server.url("/big")))});
     server.on("GET", "/big", {Reply::bytes(http::kDownloadBytesCap + 1)});
-    EXPECT_EQ(synthesize_speech("ttsninja", r).error(), "the file is larger than 64 MB, too big to use \u2014 pick another");
+    EXPECT_EQ(synthesize_speech("ttsninja", r).error(),
+              "the file is larger than 64 MB, too big to use \u2014 pick another");
 }
 
 // ---------------------------------------------------------------- task services
@@ -179,12 +181,16 @@ TEST(TaskRules, Ai33AndGenaiproReadTheirStatusAnswers) {
     auto failed = [](const TaskState& s) { return std::get<TaskFailed>(s).message; };
     EXPECT_EQ(failed(state(&ai33_task_state, R"({"status":"failed","error_message":""})")), "");
     EXPECT_EQ(failed(state(&ai33_task_state, R"({"status":"error"})")), "task failed");
-    EXPECT_EQ(failed(state(&ai33_task_state, R"({"status":"done","metadata":{}})")), "task finished without an audio URL");
-    EXPECT_EQ(std::get<TaskFinished>(state(&ai33_task_state, R"({"status":"done","metadata":{"audio_url":"u"}})")).audio_url, "u");
+    EXPECT_EQ(failed(state(&ai33_task_state, R"({"status":"done","metadata":{}})")),
+              "task finished without an audio URL");
+    EXPECT_EQ(
+        std::get<TaskFinished>(state(&ai33_task_state, R"({"status":"done","metadata":{"audio_url":"u"}})")).audio_url,
+        "u");
     EXPECT_TRUE(std::holds_alternative<TaskRunning>(state(&ai33_task_state, R"({"status":"processing"})")));
     EXPECT_TRUE(std::holds_alternative<TaskRunning>(state(&ai33_task_state, "[1]")));
 
-    EXPECT_EQ(failed(state(&genaipro_task_state, R"({"status":"failed","error":7,"error_message":"m"})")), "task failed");
+    EXPECT_EQ(failed(state(&genaipro_task_state, R"({"status":"failed","error":7,"error_message":"m"})")),
+              "task failed");
     EXPECT_EQ(failed(state(&genaipro_task_state, R"({"status":"error","error_message":"m"})")), "m");
     EXPECT_TRUE(std::holds_alternative<TaskRunning>(
         state(&genaipro_task_state, R"({"status":"processing","audio_url":"","data":{"audio_url":"u"}})")));
@@ -197,9 +203,12 @@ TEST(TaskRules, GenaiproModelsNameTheirEngine) {
         const char* model;
         bool max;
         const char* id;
-    } cases[] = {{"labs:eleven_v3", false, "eleven_v3"}, {"max:speech-2.6-hd", true, "speech-2.6-hd"},
-                 {"plain", false, "plain"},              {"MAX:x", false, "x"},
-                 {"max:", true, ""},                     {"a:b:c", false, "b:c"}};
+    } cases[] = {{"labs:eleven_v3", false, "eleven_v3"},
+                 {"max:speech-2.6-hd", true, "speech-2.6-hd"},
+                 {"plain", false, "plain"},
+                 {"MAX:x", false, "x"},
+                 {"max:", true, ""},
+                 {"a:b:c", false, "b:c"}};
     for (const auto& c : cases) {
         auto m = genaipro_model(c.model);
         EXPECT_EQ(m.max, c.max) << c.model;
@@ -252,8 +261,10 @@ TEST_F(TaskFake, Ai33SubmissionAnswersAreChecked) {
     const Case cases[] = {
         {{Reply::json(200, R"({"success":true})")}, "ai33 returned no task_id", {}},
         {{Reply::json(200, R"({"success":"true","task_id":"t"})")},
-         R"(ai33 rejected the request: {"success":"true","task_id":"t"})", {}},
-        {{Reply::json(503, "busy"), Reply::json(503, "busy"), Reply::json(503, "still")}, "ai33 returned 503: still",
+         R"(ai33 rejected the request: {"success":"true","task_id":"t"})",
+         {}},
+        {{Reply::json(503, "busy"), Reply::json(503, "busy"), Reply::json(503, "still")},
+         "ai33 returned 503: still",
          {seconds(2), seconds(4)}},
         {{Reply::json(200, "nope")}, "ai33 parse failed: ", {}},
     };
@@ -325,13 +336,13 @@ TEST_F(TaskFake, GenaiproCreatesATaskOnItsEngineAndPollsWithinTwoMinutes) {
     server.on("POST", "/api/v1/max/tasks", {Reply::json(200, R"({"id":"a b"})")});
     server.on("GET", "/api/v1/max/tasks/a b", {Reply::json(200, R"({"status":"done"})")});
     auto slow = synthesize_speech("genaipro", narration("v", "max:speech-2.6-hd"));
-    EXPECT_EQ(slow.error(), "genaipro: still generating after 120s (task a b). It may yet finish on genaipro's side "
-                            "and use credits \u2014 check your genaipro history before retrying");
+    EXPECT_EQ(slow.error(),
+              "genaipro: still generating after 120s (task a b). It may yet finish on genaipro's side "
+              "and use credits \u2014 check your genaipro history before retrying");
     got = server.received();
     EXPECT_EQ(got[5].target, "/api/v1/max/tasks/a%20b");
-    EXPECT_EQ(got[4].body,
-              R"({"is_clone":false,"language":"en","model_id":"speech-2.6-hd","pitch":0,"speed":1.0,)"
-              R"("text":"Hello there.","voice_id":"v","volume":1.0})");
+    EXPECT_EQ(got[4].body, R"({"is_clone":false,"language":"en","model_id":"speech-2.6-hd","pitch":0,"speed":1.0,)"
+                           R"("text":"Hello there.","voice_id":"v","volume":1.0})");
 
     server.on("POST", "/api/v1/labs/task", {Reply::json(200, R"({"task_id":null,"id":"x"})")});
     EXPECT_EQ(synthesize_speech("genaipro", narration()).error(), "genaipro returned no task id");

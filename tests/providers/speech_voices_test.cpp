@@ -3,8 +3,8 @@
 // budget in virtual time, ai33 voice cloning, the Edge voices through the
 // real speech companion, and the providers' tuning fields and models.
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/stat.h>
+#include <map>
 
 #include <filesystem>
 #include <list>
@@ -89,8 +89,7 @@ TEST_F(VoicesFake, ZeriInstalledAndCloneVoices) {
               {Reply::json(200, R"({"presets":[{"name":"Emma"},{"name":"  Mine ","kind":"custom"},
                   {"name":"Gone","downloaded":false},{"name":"Here","downloaded":true}," Str "]})"),
                Reply::json(500, "{}")});
-    server.on("GET", "/api/v1/voice-clone/voices",
-              {Reply::json(200, R"(["clip1",{"name":" clip2 "},{"name":""}])")});
+    server.on("GET", "/api/v1/voice-clone/voices", {Reply::json(200, R"(["clip1",{"name":" clip2 "},{"name":""}])")});
     auto clone = fetch_provider_voices("musaclone", "", "en us");
     ASSERT_TRUE(clone) << clone.error();
     EXPECT_EQ(*clone, (std::vector<VoiceInfo>{{"preset:Mine", "", "custom", "Mine"},
@@ -148,8 +147,8 @@ TEST_F(VoicesFake, Ai33PagesShrinkAndEnginesKeepWhatTheyHave) {
     ASSERT_TRUE(voices) << voices.error();
     EXPECT_EQ(asked["elevenlabs"], (std::vector<std::string>{"1/100", "2/100"}));
     // Three attempts at each of 100, 50 and 25, with a second's pause between attempts.
-    EXPECT_EQ(asked["minimax"], (std::vector<std::string>{"1/100", "1/100", "1/100", "1/50", "1/50", "1/50", "1/25",
-                                                          "1/25", "1/25"}));
+    EXPECT_EQ(asked["minimax"],
+              (std::vector<std::string>{"1/100", "1/100", "1/100", "1/50", "1/50", "1/50", "1/25", "1/25", "1/25"}));
     EXPECT_EQ(asked["fishaudio"].size(), 1u);
     EXPECT_EQ(asked["edge"].size(), 1u);
     // Sorted by name; a repeat of the entry just before it is dropped, the
@@ -214,10 +213,17 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     EXPECT_TRUE(ai33_clone_create("a-1", "V", take.string()).error().starts_with("ai33 clone parse failed: "));
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33: out of credits");
 
-    for (auto [file, type] : std::vector<std::pair<const char*, const char*>>{
-             {"a.wav", "audio/wav"}, {"Take.M4A", "audio/mp4"}, {"x.mp4", "audio/mp4"}, {"x.aac", "audio/aac"},
-             {"x.oga", "audio/ogg"}, {"x.opus", "audio/opus"}, {"x.FLAC", "audio/flac"}, {"x.webm", "audio/webm"},
-             {"recording", "audio/mpeg"}, {"x.mp3", "audio/mpeg"}, {"x.wav.txt", "audio/mpeg"}})
+    for (auto [file, type] : std::vector<std::pair<const char*, const char*>>{{"a.wav", "audio/wav"},
+                                                                              {"Take.M4A", "audio/mp4"},
+                                                                              {"x.mp4", "audio/mp4"},
+                                                                              {"x.aac", "audio/aac"},
+                                                                              {"x.oga", "audio/ogg"},
+                                                                              {"x.opus", "audio/opus"},
+                                                                              {"x.FLAC", "audio/flac"},
+                                                                              {"x.webm", "audio/webm"},
+                                                                              {"recording", "audio/mpeg"},
+                                                                              {"x.mp3", "audio/mpeg"},
+                                                                              {"x.wav.txt", "audio/mpeg"}})
         EXPECT_EQ(ai33_sample_type(file), type) << file;
 
     size_t before = server.received().size();
@@ -226,7 +232,8 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     fs::resize_file(exact, kAi33SampleLimit);
     testing::write_file(over, "");
     fs::resize_file(over, kAi33SampleLimit + 1);
-    EXPECT_EQ(ai33_clone_create("a-1", "V", over.string()).error(), "sample is 10.0MB \u2014 ai33 accepts at most 10MB");
+    EXPECT_EQ(ai33_clone_create("a-1", "V", over.string()).error(),
+              "sample is 10.0MB \u2014 ai33 accepts at most 10MB");
     EXPECT_EQ(ai33_clone_create("a-1", "   ", take.string()).error(), "give the cloned voice a name");
     EXPECT_EQ(server.received().size(), before);
     EXPECT_EQ(ai33_clone_create("a-1", "V", exact.string()).error(), "ai33: out of credits");  // it was sent
@@ -292,20 +299,22 @@ TEST(SpeechProviderTables, SettingsAndModels) {
         const char* provider;
         size_t models;
     };
-    for (auto c : {Count{"ai33", 3}, Count{"elevenlabs", 4}, Count{"genaipro", 8}, Count{"fishaudio", 4},
-                   Count{"musaclone", 8}, Count{"deepgram", 50}, Count{"ai33clone", 0}, Count{"edge", 0},
-                   Count{"zeri", 0}, Count{"ttsninja", 0}})
+    for (auto c :
+         {Count{"ai33", 3}, Count{"elevenlabs", 4}, Count{"genaipro", 8}, Count{"fishaudio", 4}, Count{"musaclone", 8},
+          Count{"deepgram", 50}, Count{"ai33clone", 0}, Count{"edge", 0}, Count{"zeri", 0}, Count{"ttsninja", 0}})
         EXPECT_EQ(tts_provider_models(c.provider).size(), c.models) << c.provider;
     auto deepgram = tts_provider_models("deepgram");
-    EXPECT_EQ(providers::to_json(deepgram[0]).dump(),
-              R"({"id":"flux-en","label":"Flux · English","description":"36 voices. Deepgram's newest and most natural."})");
+    EXPECT_EQ(
+        providers::to_json(deepgram[0]).dump(),
+        R"({"id":"flux-en","label":"Flux · English","description":"36 voices. Deepgram's newest and most natural."})");
     EXPECT_EQ(deepgram[9].description, "19 voices.");
     EXPECT_EQ(deepgram[15].id, "flux-cs");
     EXPECT_EQ(deepgram[15].description, "1 voice. Early access: write numbers and dates out in words.");
     EXPECT_EQ(deepgram[41].id, "flux-vi");
     EXPECT_EQ(deepgram[49].id, "aura-1-en");
-    EXPECT_EQ(providers::to_json(tts_provider_models("ai33")[0]).dump(),
-              R"({"id":"eleven_multilingual_v2","label":"Multilingual v2","description":"29 languages, very stable."})");
+    EXPECT_EQ(
+        providers::to_json(tts_provider_models("ai33")[0]).dump(),
+        R"({"id":"eleven_multilingual_v2","label":"Multilingual v2","description":"29 languages, very stable."})");
 }
 
 }  // namespace

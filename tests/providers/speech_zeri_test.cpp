@@ -71,7 +71,8 @@ TEST(ZeriClient, RefusalSentencesAndVoiceFields) {
         "it as the Zeri key in Settings";
     const Case cases[] = {
         {401, R"({"error":"bad key"})", "zeri voice clone", key_text},
-        {503, R"({"error":"   "})", "zeri voice clone", "zeri voice clone: the engine could not start: open ZeriTTS and finish its setup"},
+        {503, R"({"error":"   "})", "zeri voice clone",
+         "zeri voice clone: the engine could not start: open ZeriTTS and finish its setup"},
         {503, R"({"error":"no GPU"})", "zeri", "zeri: the engine could not start: no GPU"},
         {500, R"({"error":"  out of memory "})", "zeri", "zeri: out of memory"},
         {500, "plain text", "zeri", "zeri returned 500: plain text"},
@@ -109,7 +110,8 @@ TEST_F(ZeriFake, CloneSpeechBodies) {
          R"({"text":"Hi.","temperature":0.699999988079071,"preprocess":true,"response_format":"wav","preset":"Emma","language":"english-us"})"},
         {"abc", "German",
          R"({"text":"Hi.","temperature":0.699999988079071,"preprocess":false,"response_format":"wav","voice":"abc","language":"German"})"},
-        {"abc", "", R"({"text":"Hi.","temperature":0.699999988079071,"preprocess":true,"response_format":"wav","voice":"abc"})"},
+        {"abc", "",
+         R"({"text":"Hi.","temperature":0.699999988079071,"preprocess":true,"response_format":"wav","voice":"abc"})"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(zeri_clone_tts(clone(cases[i].voice, cases[i].model))) << cases[i].voice;
@@ -121,8 +123,7 @@ TEST_F(ZeriFake, CloneSpeechBodies) {
 }
 
 TEST_F(ZeriFake, AnUnloadedEngineIsLoadedOnceThenTheCloneIsSentAgain) {
-    server.on("POST", "/api/v1/voice-clone",
-              {Reply::json(503, R"({"error":"not loaded"})"), Reply::text(200, "RIFF")});
+    server.on("POST", "/api/v1/voice-clone", {Reply::json(503, R"({"error":"not loaded"})"), Reply::text(200, "RIFF")});
     server.on("POST", "/api/v1/voice-clone/load", {Reply::json(200, R"({"status":"ok"})")});
     auto audio = zeri_clone_tts(clone("abc", "english"));
     ASSERT_TRUE(audio) << audio.error();
@@ -220,8 +221,9 @@ TEST_F(ZeriFake, StatusAnswers) {
     }
     EXPECT_EQ(to_json(zeri_clone_status()).dump().find(R"("reachable":true)"), 1u) << "keys in order";
     store->write("ZERI_TTS_URL", fakes::refused_url(""));
-    EXPECT_EQ(to_json(zeri_clone_status()).dump(),
-              R"({"reachable":false,"engineLoaded":false,"modelLoaded":false,"model":null,"downloadedModels":[],"error":null})");
+    EXPECT_EQ(
+        to_json(zeri_clone_status()).dump(),
+        R"({"reachable":false,"engineLoaded":false,"modelLoaded":false,"model":null,"downloadedModels":[],"error":null})");
 }
 
 TEST_F(ZeriFake, DownloadBodies) {
@@ -245,7 +247,8 @@ TEST_F(ZeriFake, SavingACustomVoice) {
     testing::TempDir dir;
     fs::path sample = dir / "take.wav";
     testing::write_file(sample, "RIFFdata");
-    server.on("POST", "/api/v1/voice-clone/voices/save", {Reply::json(200, R"({"name":"Anna 2"})"), Reply::json(200, "{}")});
+    server.on("POST", "/api/v1/voice-clone/voices/save",
+              {Reply::json(200, R"({"name":"Anna 2"})"), Reply::json(200, "{}")});
     server.on("POST", "/api/v1/voice-clone/load", {Reply::json(200, R"({"status":"ok"})")});
     auto saved = zeri_clone_save(" Anna ", "english", {sample.string(), std::nullopt});
     ASSERT_TRUE(saved) << saved.error();
@@ -269,7 +272,8 @@ TEST_F(ZeriFake, SavingACustomVoice) {
         {"  ", {"  ", std::nullopt}, "choose a voice sample to clone"},
         {"  ", {sample.string(), std::nullopt}, "give the custom voice a name"},
         {"A", {std::nullopt, " "}, "pick a Voice Store clip to save"},
-        {"A", {(dir / "missing.wav").string(), std::nullopt},
+        {"A",
+         {(dir / "missing.wav").string(), std::nullopt},
          "could not read " + (dir / "missing.wav").string() + ": No such file or directory"},
     };
     size_t before = server.received().size();

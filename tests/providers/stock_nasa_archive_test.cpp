@@ -22,7 +22,8 @@ TEST(NasaSearch, ManifestFileBySizeVariantAndEnding) {
         bool video;
         std::optional<std::string> chosen;
     } cases[] = {
-        {{"https://n.test/a~thumb.jpg", "https://n.test/a~medium.jpg", "https://n.test/a~orig.jpg"}, false,
+        {{"https://n.test/a~thumb.jpg", "https://n.test/a~medium.jpg", "https://n.test/a~orig.jpg"},
+         false,
          "https://n.test/a~orig.jpg"},
         {{"https://n.test/v~mobile.mp4", "https://n.test/v~orig.mp4"}, true, "https://n.test/v~orig.mp4"},
         {{"https://n.test/v.srt", "https://n.test/v~thumb.jpg"}, true, std::nullopt},
@@ -43,14 +44,15 @@ TEST(NasaSearch, ItemsWithTheirManifestLookups) {
     endpoints::ScopedOverride web("nasa_web", "https://images.test");
     auto item = [&](const std::string& id, const std::string& data_extra, const std::string& manifest) {
         return R"({"href":")" + api.server.url(manifest) + R"(","data":[{"nasa_id":")" + id + "\"" + data_extra +
-               R"(}],"links":[{"rel":"canonical","href":"x"},{"rel":"preview","href":"https://p.test/)" + id + R"(.jpg"}]})";
+               R"(}],"links":[{"rel":"canonical","href":"x"},{"rel":"preview","href":"https://p.test/)" + id +
+               R"(.jpg"}]})";
     };
     std::string moon =
         R"(,"title":"Moon","description":"Footprint","keywords":["apollo",3,"moon"],"photographer":"NASA/JPL")";
-    std::string items = item("as11 40", moon, "/m1") +
-                        "," + item("b", R"(,"title":"Only title","center":"nasa")", "/m2") + "," +
-                        item("c", R"(,"photographer":7,"center":"JSC")", "/m3") + "," +
-                        R"({"href":"x","data":[]})" + "," + item("d", "", "/m4");
+    std::string items = item("as11 40", moon, "/m1") + "," +
+                        item("b", R"(,"title":"Only title","center":"nasa")", "/m2") + "," +
+                        item("c", R"(,"photographer":7,"center":"JSC")", "/m3") + "," + R"({"href":"x","data":[]})" +
+                        "," + item("d", "", "/m4");
     api.server.on("GET", "/search", {Reply::json(200, R"({"collection":{"items":[)" + items + "]}}")});
     api.server.on("GET", "/m1", {Reply::json(200, R"(["https://n.test/a~orig.jpg","https://n.test/a~small.jpg"])")});
     api.server.on("GET", "/m2", {Reply::json(200, R"(["https://n.test/b~large.png"])")});
@@ -91,8 +93,8 @@ TEST(ArchiveSearch, FileChoiceAndLengths) {
     EXPECT_EQ(pick(R"([{"name":"edge.mp4","size":209715200},{"name":"over.mp4","size":209715201}])"), "edge.mp4");
     EXPECT_EQ(pick(R"({"name":"a.mp4"})"), "none");
 
-    auto f = archive_file_of(*json::parse(
-        R"({"files":[{"name":"a.mp4","size":"5","width":"640","height":480.7,"length":"1:02:03.5"}]})"));
+    auto f = archive_file_of(
+        *json::parse(R"({"files":[{"name":"a.mp4","size":"5","width":"640","height":480.7,"length":"1:02:03.5"}]})"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->width, 640u);
     EXPECT_EQ(f->height, 480u);
@@ -101,7 +103,8 @@ TEST(ArchiveSearch, FileChoiceAndLengths) {
     struct Case {
         const char* value;
         float seconds;
-    } lengths[] = {{R"("95.5")", 95.5f}, {R"("02:15")", 135}, {"12", 12}, {R"("x:10")", 10}, {"true", 0}, {R"("abc")", 0}};
+    } lengths[] = {{R"("95.5")", 95.5f}, {R"("02:15")", 135}, {"12", 12},
+                   {R"("x:10")", 10},    {"true", 0},         {R"("abc")", 0}};
     for (const auto& c : lengths) {
         auto v = *json::parse(c.value);
         EXPECT_EQ(archive_length(&v), c.seconds) << c.value;
@@ -133,7 +136,8 @@ TEST(ArchiveSearch, ItemsWithTheirMetadataLookups) {
     const std::string web = fake.server.url();
     EXPECT_EQ(to_json((*hits)[0]).dump(),
               R"({"id":"film one","kind":"video","source":"","thumbUrl":")" + web + R"(/services/img/film%20one",)" +
-                  R"("fullUrl":")" + web + R"(/download/film%20one/sub%20dir/Film%20One.mp4","width":640,"height":480,)" +
+                  R"("fullUrl":")" + web +
+                  R"(/download/film%20one/sub%20dir/Film%20One.mp4","width":640,"height":480,)" +
                   R"("duration":95.5,"attribution":"Studio / Internet Archive","license":"https://cc.test/pd",)" +
                   R"("sourceUrl":")" + web + R"(/details/film%20one","tags":"Part One Old film"})");
     EXPECT_EQ((*hits)[1].attribution, "Internet Archive");

@@ -47,11 +47,13 @@ TEST(OpenverseSearch, CreditLines) {
 TEST(OpenverseSearch, ResultsBecomeHitsAndCountsAreLimited) {
     SourceFake fake("openverse");
     std::string long_title(600, 't');
-    fake.server.on("GET", "/v1/images/", {Reply::json(200, R"({"results":[
+    fake.server.on("GET", "/v1/images/",
+                   {Reply::json(200, R"({"results":[
         {"id":"a1","url":"https://ov.test/a1.jpg","thumbnail":"https://ov.test/a1-t.jpg","width":800,"height":600,
          "title":"Fox","creator":"Ann","license":"by","license_version":"2.0","foreign_landing_url":"https://flickr.test/1",
          "tags":[{"name":"fox"},{"name":3},"x",{"name":"snow"}]},
-        {"id":"a2","url":"https://ov.test/a2.jpg","title":")" + long_title + R"("},
+        {"id":"a2","url":"https://ov.test/a2.jpg","title":")" +
+                                         long_title + R"("},
         {"id":3,"url":"https://ov.test/3.jpg"},
         {"id":"a4"}]})")});
     auto hits = openverse_search(search_args("image", "fox", "16:9", 24, 0));

@@ -52,8 +52,8 @@ TEST(PexelsSearch, VideosTakeTheWidestMp4UpTo1920) {
     auto widths_pick = [](std::vector<int> widths) {
         std::string files;
         for (size_t i = 0; i < widths.size(); ++i)
-            files += (i ? "," : "") + std::string(R"({"file_type":"video/mp4","width":)") +
-                     std::to_string(widths[i]) + R"(,"link":"f)" + std::to_string(i) + R"("})";
+            files += (i ? "," : "") + std::string(R"({"file_type":"video/mp4","width":)") + std::to_string(widths[i]) +
+                     R"(,"link":"f)" + std::to_string(i) + R"("})";
         auto video = *json::parse(R"({"video_files":[)" + files + "]}");
         const json::Value* f = pick_pexels_file(video);
         return f ? text_or(*f, "link") : std::string("none");
@@ -84,7 +84,8 @@ TEST(PexelsSearch, VideosTakeTheWidestMp4UpTo1920) {
 TEST(PexelsSearch, FailuresAsTheSourcesSentences) {
     SourceFake fake("pexels");
     std::string body(300, 'z');
-    fake.server.on("GET", "/v1/search", {Reply::text(404, body), Reply::text(200, "<html>"), Reply::text(500, "<html>")});
+    fake.server.on("GET", "/v1/search",
+                   {Reply::text(404, body), Reply::text(200, "<html>"), Reply::text(500, "<html>")});
     auto args = search_args("image", "q", "16:9", 12, 1, "k");
     EXPECT_EQ(pexels_search(args).error(), "pexels 404: " + std::string(200, 'z'));
     EXPECT_TRUE(pexels_search(args).error().starts_with("pexels parse failed: "));

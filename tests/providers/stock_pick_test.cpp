@@ -6,10 +6,10 @@
 #include <string>
 #include <thread>
 
-#include "library/paths.hpp"
-#include "providers/stock/pick.hpp"
 #include "fakes/fake_server.hpp"
+#include "library/paths.hpp"
 #include "providers/cancel.hpp"
+#include "providers/stock/pick.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -31,8 +31,8 @@ std::set<std::string> names_in(const fs::path& dir) {
 std::string pick_req(nlohmann::json req) { return nlohmann::json{{"req", std::move(req)}}.dump(); }
 
 nlohmann::json base_req(const std::string& url) {
-    return {{"projectId", "p1"}, {"sceneId", "scene-1"}, {"source", "pexels"}, {"kind", "image"},
-            {"fullUrl", url},    {"attribution", ""}};
+    return {{"projectId", "p1"}, {"sceneId", "scene-1"}, {"source", "pexels"},
+            {"kind", "image"},   {"fullUrl", url},       {"attribution", ""}};
 }
 
 TEST(StockPick, ExtensionFromTheAddressOrTheKindsFallback) {
@@ -73,8 +73,11 @@ TEST(StockPick, StoresTheFileAsTheScenesVisualWithItsCredit) {
     EXPECT_TRUE(stored.filename().string().starts_with("scene-1_"));
     EXPECT_EQ(stored.extension(), ".jpg");
     EXPECT_EQ(testing::read_file(stored), "jpeg-bytes");
-    EXPECT_EQ(v, (nlohmann::json{{"kind", "image"}, {"source", "pexels"}, {"path", stored.string()},
-                                 {"attribution", ""}, {"sourceUrl", "https://pexels.test/p/1"}}));
+    EXPECT_EQ(v, (nlohmann::json{{"kind", "image"},
+                                 {"source", "pexels"},
+                                 {"path", stored.string()},
+                                 {"attribution", ""},
+                                 {"sourceUrl", "https://pexels.test/p/1"}}));
     EXPECT_EQ(names_in(visuals), (std::set<std::string>{stored.filename().string(), "scene-10_100.png"}));
     EXPECT_EQ(fake.received()[0].header("User-Agent"), "Lumarro/4.5.0 (desktop video generator; stock media search)");
 
@@ -145,7 +148,8 @@ TEST(StockPick, CancelledThroughTheJobTag) {
     EXPECT_EQ(b.text, "cancelled");
     fs::path visuals = *project_subdir("p1", "visuals");
     // The abandoned transfer stops and leaves no file behind.
-    for (int i = 0; i < 200 && !names_in(visuals).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !names_in(visuals).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(names_in(visuals).empty());
     fake.release();
 }

@@ -10,8 +10,8 @@
 
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
-#include "providers/cancel.hpp"
 #include "keychain/keys.hpp"
+#include "providers/cancel.hpp"
 #include "providers/stock/search.hpp"
 #include "providers/stock/sources.hpp"
 #include "stock_fakes.hpp"
@@ -43,8 +43,8 @@ std::string openverse_results(std::vector<std::string> ids) {
 std::vector<std::string> source_ids(const testing::Answer& a) {
     std::vector<std::string> out;
     if (!a.ok) return out;
-    for (const auto& h : nlohmann::json::parse(a.text)) out.push_back(h["source"].get<std::string>() + ":" +
-                                                                        h["id"].get<std::string>());
+    for (const auto& h : nlohmann::json::parse(a.text))
+        out.push_back(h["source"].get<std::string>() + ":" + h["id"].get<std::string>());
     return out;
 }
 
@@ -67,8 +67,8 @@ TEST(StockSourceTable, EveryRowIsCompleteAndSearchesItsOwnSource) {
         EXPECT_EQ(stock_source(row.id), &row);
 
         SourceFake fake{std::string(row.id)};
-        (void)stock_provider_search(row.id, testing::search_args(row.image ? "image" : "video", "fox", "16:9",
-                                                                       12, 1, row.key_name ? "k" : ""));
+        (void)stock_provider_search(
+            row.id, testing::search_args(row.image ? "image" : "video", "fox", "16:9", 12, 1, row.key_name ? "k" : ""));
         EXPECT_GE(fake.server.count(), 1u);
     }
     EXPECT_EQ(stock_source("unknown"), nullptr);
@@ -104,24 +104,29 @@ TEST_F(StockSearchTest, HitsOfTheSourcesAlternateAndCarryTheirSource) {
 
     // One source asked twice: 12 per page each, the two lists alternating.
     auto twice = call(app.dispatcher, "stock_search",
-                      search_req({{"sources", {"openverse", "openverse"}}, {"kind", "image"}, {"query", "q"},
-                                  {"aspectRatio", "9:16"}, {"page", 2}}));
+                      search_req({{"sources", {"openverse", "openverse"}},
+                                  {"kind", "image"},
+                                  {"query", "q"},
+                                  {"aspectRatio", "9:16"},
+                                  {"page", 2}}));
     EXPECT_EQ(source_ids(twice), (std::vector<std::string>{"openverse:y1", "openverse:y1"}));
     EXPECT_EQ(openverse.server.received()[1].param("page_size"), "12");
     EXPECT_EQ(openverse.server.received()[1].param("page"), "2");
 }
 
 TEST_F(StockSearchTest, SourcesThatCannotBeAskedAndMissingKeys) {
-    auto images = call(app.dispatcher, "stock_search",
-                       search_req({{"sources", {"archive", "Pexels"}}, {"kind", "image"}, {"query", "q"},
-                                   {"aspectRatio", "16:9"}}));
+    auto images = call(
+        app.dispatcher, "stock_search",
+        search_req({{"sources", {"archive", "Pexels"}}, {"kind", "image"}, {"query", "q"}, {"aspectRatio", "16:9"}}));
     EXPECT_FALSE(images.ok);
-    EXPECT_EQ(images.text, "no stock source is set up for images \u2014 the free archives should always be"
-                           "              available, so this usually means the source id was not recognised");
+    EXPECT_EQ(images.text,
+              "no stock source is set up for images \u2014 the free archives should always be"
+              "              available, so this usually means the source id was not recognised");
 
     // A keyed source without its key is left out: an empty answer, nothing asked.
-    auto keyless = call(app.dispatcher, "stock_search",
-                        search_req({{"sources", {"pexels"}}, {"kind", "video"}, {"query", "q"}, {"aspectRatio", "16:9"}}));
+    auto keyless =
+        call(app.dispatcher, "stock_search",
+             search_req({{"sources", {"pexels"}}, {"kind", "video"}, {"query", "q"}, {"aspectRatio", "16:9"}}));
     ASSERT_TRUE(keyless.ok) << keyless.text;
     EXPECT_EQ(keyless.text, "[]");
     EXPECT_EQ(pexels.server.count(), 0u);
@@ -144,8 +149,8 @@ TEST_F(StockSearchTest, LateSourcesAreDroppedAtTheSharedDeadline) {
     store->put_raw("PEXELS_API_KEY", "pk");
     pexels.server.on("GET", "/v1/search", {Reply::json(200, photos({1})), Reply::text(500, "broken")});
     openverse.server.on("GET", "/v1/images/", {Reply::held(Reply::json(200, openverse_results({"late"})))});
-    auto req = search_req({{"sources", {"pexels", "openverse"}}, {"kind", "image"}, {"query", "q"},
-                           {"aspectRatio", "16:9"}});
+    auto req =
+        search_req({{"sources", {"pexels", "openverse"}}, {"kind", "image"}, {"query", "q"}, {"aspectRatio", "16:9"}});
     // Moves the virtual clock past the deadline once the late source is
     // waiting, and keeps moving it until the search answers: the search may
     // only start its deadline after the first move.
@@ -213,9 +218,10 @@ TEST_F(StockSearchTest, AnAutomaticSearchAsksTheSourcesOnByDefault) {
     SourceFake archive("archive");
     wikimedia.server.on("GET", "/w/api.php", {Reply::json(200, "{}")});
     nasa.server.on("GET", "/search", {Reply::json(200, R"({"collection":{"items":[]}})")});
-    auto a = call(app.dispatcher, "stock_search",
-                  search_req({{"sources", nlohmann::json::array()}, {"kind", "video"}, {"query", "volcano"},
-                              {"aspectRatio", "16:9"}}));
+    auto a = call(
+        app.dispatcher, "stock_search",
+        search_req(
+            {{"sources", nlohmann::json::array()}, {"kind", "video"}, {"query", "volcano"}, {"aspectRatio", "16:9"}}));
     ASSERT_TRUE(a.ok) << a.text;
     EXPECT_EQ(a.text, "[]");
     EXPECT_EQ(wikimedia.only_request().param("gsrlimit"), "12");

@@ -24,7 +24,8 @@ TEST(StockKeywords, MeaningfulWordsLowerCasedWithoutFillerOrStockWords) {
         {"Video clips of rain", {"rain"}},
         {"the, and ... stock FOOTAGE!!", {}},
         {"7 \u00e9 \u00e9t\u00e9 \u00c9T\u00c9", {"7", "\u00e9t\u00e9", "\u00e9t\u00e9"}},
-        {"\u041c\u043e\u0441\u043a\u0432\u0430 \U0001F600 caf\u00e9", {"\u043c\u043e\u0441\u043a\u0432\u0430", "caf\u00e9"}},
+        {"\u041c\u043e\u0441\u043a\u0432\u0430 \U0001F600 caf\u00e9",
+         {"\u043c\u043e\u0441\u043a\u0432\u0430", "caf\u00e9"}},
     };
     for (const auto& c : cases) EXPECT_EQ(query_keywords(c.text), c.words) << c.text;
 
@@ -57,10 +58,10 @@ TEST(StockText, QueryAndPathEncoding) {
         const char* text;
         const char* encoded;
     };
-    for (auto c : {Case{"hello world", "hello+world"}, Case{"a&b=c/d?e", "a%26b%3Dc%2Fd%3Fe"},
-                   Case{"Zo\u00eb", "Zo%C3%AB"}, Case{"\u65e5\u672c", "%E6%97%A5%E6%9C%AC"},
-                   Case{"-._~", "-._~"}, Case{"*'", "%2A%27"}, Case{"\t\n", "%09%0A"}, Case{"", ""},
-                   Case{"50%+1", "50%25%2B1"}, Case{"%2B", "%252B"}})
+    for (auto c :
+         {Case{"hello world", "hello+world"}, Case{"a&b=c/d?e", "a%26b%3Dc%2Fd%3Fe"}, Case{"Zo\u00eb", "Zo%C3%AB"},
+          Case{"\u65e5\u672c", "%E6%97%A5%E6%9C%AC"}, Case{"-._~", "-._~"}, Case{"*'", "%2A%27"},
+          Case{"\t\n", "%09%0A"}, Case{"", ""}, Case{"50%+1", "50%25%2B1"}, Case{"%2B", "%252B"}})
         EXPECT_EQ(encode_query_value(c.text), c.encoded) << c.text;
     EXPECT_EQ(encode_path("dir/my file.\u00e9:%"), "dir/my%20file.%C3%A9%3A%25");
 }

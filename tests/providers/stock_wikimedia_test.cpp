@@ -49,9 +49,10 @@ TEST(WikimediaSearch, MetadataTextsAndFileNames) {
 TEST(WikimediaSearch, ActionApiPagesInIndexOrderFilteredByMime) {
     SourceFake api("wikimedia");
     SourceFake gateway("wikimedia_gateway");
-    std::string credit = R"(,"thumburl":"https://upload.test/t.jpg","descriptionurl":"https://commons.test/f","extmetadata":{)"
-                         R"("Artist":{"value":"<b>Ann</b>"},"LicenseShortName":{"value":"CC BY-SA 4.0"},)"
-                         R"("ImageDescription":{"value":"A fox"}})";
+    std::string credit =
+        R"(,"thumburl":"https://upload.test/t.jpg","descriptionurl":"https://commons.test/f","extmetadata":{)"
+        R"("Artist":{"value":"<b>Ann</b>"},"LicenseShortName":{"value":"CC BY-SA 4.0"},)"
+        R"("ImageDescription":{"value":"A fox"}})";
     std::string pages = "{" + api_page(30, 3, "File:Three.jpg", "image/jpeg") + "," +
                         api_page(10, 1, "File:One.png", "image/png", credit) + "," +
                         api_page(50, std::nullopt, "File:None.gif", "image/gif") + "," +

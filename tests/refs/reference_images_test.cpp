@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
-#include <vips/vips8>
 #include <zlib.h>
+#include <vips/vips8>
 
 #include <filesystem>
 
@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace lumarro {
 namespace {
 
+using testing::make_picture;
 using testing::read_file;
 using testing::TempDir;
-using testing::make_picture;
 using testing::write_file;
 
 const std::string kPrefix = "data:image/jpeg;base64,";
@@ -75,8 +75,10 @@ TEST(ReferenceImages, ShrinksToAboutOneMegapixel) {
         EXPECT_EQ(h, c.nh) << c.w << "x" << c.h;
     }
     TempDir dir;
-    for (const auto& c : std::initializer_list<Case>{{1024, 1024, 1024, 1024}, {1025, 1024, 1024, 1023},
-                                                     {4000, 3000, 1182, 886}, {3000, 4000, 886, 1182},
+    for (const auto& c : std::initializer_list<Case>{{1024, 1024, 1024, 1024},
+                                                     {1025, 1024, 1024, 1023},
+                                                     {4000, 3000, 1182, 886},
+                                                     {3000, 4000, 886, 1182},
                                                      {12000, 12000, 1024, 1024}}) {
         fs::path p = dir / (std::to_string(c.w) + "x" + std::to_string(c.h) + ".jpg");
         make_picture(p, c.w, c.h, {40, 90, 200}, ".jpg");
@@ -158,9 +160,12 @@ TEST(ReferenceImages, TransparencyIsLaidOverWhite) {
     TempDir dir;
     // Left: half-transparent black; right: fully transparent red. Uniform
     // 8 × 8 blocks come through JPEG exactly.
-    vips::VImage left = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 4)) + std::vector<double>{0, 0, 0, 128};
-    vips::VImage right = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 4)) + std::vector<double>{255, 0, 0, 0};
-    vips::VImage img = left.join(right, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR)
+    vips::VImage left =
+        vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 4)) + std::vector<double>{0, 0, 0, 128};
+    vips::VImage right =
+        vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 4)) + std::vector<double>{255, 0, 0, 0};
+    vips::VImage img = left.join(right, VIPS_DIRECTION_HORIZONTAL)
+                           .cast(VIPS_FORMAT_UCHAR)
                            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     img.write_to_file((dir / "alpha.png").c_str());
     auto url = reference_data_url((dir / "alpha.png").string());

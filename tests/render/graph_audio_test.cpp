@@ -1,8 +1,8 @@
 // The final audio mix command and the folding of long input lists.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "render/audio_mix.hpp"
 #include "render/layers.hpp"
@@ -24,10 +24,36 @@ TEST(AudioMix, SilentBaseOnlyWithLoudness) {
     in.loudness = true;
     auto args = build_audio_mix(in);
     EXPECT_EQ(args, (std::vector<std::string>{
-                        "-y", "-i", "stage.mp4", "-f", "lavfi", "-t", "0.500", "-i", "anullsrc=r=44100:cl=stereo",
-                        "-filter_complex", "[1:a]amix=inputs=1:duration=first:normalize=0,loudnorm=I=-14:TP=-1:LRA=11[aout]",
-                        "-map", "0:v", "-map", "[aout]", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ar", "44100",
-                        "-ac", "2", "-t", "0.500", "-f", "mp4", "out.mp4.part"}));
+                        "-y",
+                        "-i",
+                        "stage.mp4",
+                        "-f",
+                        "lavfi",
+                        "-t",
+                        "0.500",
+                        "-i",
+                        "anullsrc=r=44100:cl=stereo",
+                        "-filter_complex",
+                        "[1:a]amix=inputs=1:duration=first:normalize=0,loudnorm=I=-14:TP=-1:LRA=11[aout]",
+                        "-map",
+                        "0:v",
+                        "-map",
+                        "[aout]",
+                        "-c:v",
+                        "copy",
+                        "-c:a",
+                        "aac",
+                        "-b:a",
+                        "192k",
+                        "-ar",
+                        "44100",
+                        "-ac",
+                        "2",
+                        "-t",
+                        "0.500",
+                        "-f",
+                        "mp4",
+                        "out.mp4.part"}));
 }
 
 TEST(AudioMix, NarrationMusicAndPensWithBothKeys) {
@@ -51,20 +77,21 @@ TEST(AudioMix, NarrationMusicAndPensWithBothKeys) {
     EXPECT_EQ(std::vector<std::string>(h - 5, h + 1),
               (std::vector<std::string>{"-stream_loop", "-1", "-t", "1.000", "-i", "hit.wav"}));
     std::string g = graph_of(args);
-    EXPECT_EQ(g,
-              "[2:a]volume=2.000,volume=0.500:enable='between(t,2.000,3.000)',adelay=1000:all=1,apad=whole_dur=12.000[narr];"
-              "[narr]asplit=3[voice][voicekey0][penkey0];[voicekey0]apad=whole_dur=12.000[voicekey];"
-              "[penkey0]apad=whole_dur=12.000[penkey];"
-              "[3:a]volume=1.000,afade=t=in:st=0:d=0.500,afade=t=out:st=0.500:d=0.500,adelay=11000:all=1[a3];"
-              "[4:a]volume=1.000,afade=t=in:st=0:d=0.600,afade=t=out:st=11.400:d=0.600[bgdry];"
-              "[bgdry][voicekey]sidechaincompress=threshold=0.015:ratio=20:attack=20:release=400:mix=1.000[bg];"
-              "[5:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,volume=1.000,"
-              "adelay=0:all=1,apad=whole_dur=12.000,atrim=0:12.000[pen5];"
-              "[6:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,volume=0.500,"
-              "adelay=3000:all=1,apad=whole_dur=12.000,atrim=0:12.000[pen6];"
-              "[pen5][pen6]amix=inputs=2:duration=longest:normalize=0[pens];"
-              "[pens][penkey]sidechaincompress=threshold=0.08:ratio=2.5:attack=20:release=300[pen];"
-              "[1:a][voice][a3][bg][pen]amix=inputs=5:duration=first:normalize=0[aout]");
+    EXPECT_EQ(
+        g,
+        "[2:a]volume=2.000,volume=0.500:enable='between(t,2.000,3.000)',adelay=1000:all=1,apad=whole_dur=12.000[narr];"
+        "[narr]asplit=3[voice][voicekey0][penkey0];[voicekey0]apad=whole_dur=12.000[voicekey];"
+        "[penkey0]apad=whole_dur=12.000[penkey];"
+        "[3:a]volume=1.000,afade=t=in:st=0:d=0.500,afade=t=out:st=0.500:d=0.500,adelay=11000:all=1[a3];"
+        "[4:a]volume=1.000,afade=t=in:st=0:d=0.600,afade=t=out:st=11.400:d=0.600[bgdry];"
+        "[bgdry][voicekey]sidechaincompress=threshold=0.015:ratio=20:attack=20:release=400:mix=1.000[bg];"
+        "[5:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,volume=1.000,"
+        "adelay=0:all=1,apad=whole_dur=12.000,atrim=0:12.000[pen5];"
+        "[6:a]aformat=sample_rates=44100:channel_layouts=stereo,highpass=f=250,lowpass=f=5500,volume=0.500,"
+        "adelay=3000:all=1,apad=whole_dur=12.000,atrim=0:12.000[pen6];"
+        "[pen5][pen6]amix=inputs=2:duration=longest:normalize=0[pens];"
+        "[pens][penkey]sidechaincompress=threshold=0.08:ratio=2.5:attack=20:release=300[pen];"
+        "[1:a][voice][a3][bg][pen]amix=inputs=5:duration=first:normalize=0[aout]");
 }
 
 TEST(AudioMix, ClipsWithoutDuckingAndMusicAfterTheEnd) {
@@ -111,7 +138,8 @@ TEST(AudioMix, EndlessClipsPlayToTheEndOfTheVideo) {
 
 TEST(AudioFolding, GroupsFilesAndConversionBack) {
     std::vector<AudioClipSpec> clips;
-    for (int i = 39; i >= 0; --i) clips.push_back(AudioClipSpec{fmt::format("c{}.wav", i), uint64_t(i) * 100, 200, 0, 1, 0, false});
+    for (int i = 39; i >= 0; --i)
+        clips.push_back(AudioClipSpec{fmt::format("c{}.wav", i), uint64_t(i) * 100, 200, 0, 1, 0, false});
     auto list = audio_clip_mix_inputs(clips, 3950);
     EXPECT_TRUE(needs_folding(list));
     auto groups = fold_groups(list);

@@ -66,8 +66,9 @@ TEST(TextCard, TemplatesColoursAndSizes) {
     EXPECT_EQ(card_template("date"), "date");
     // An empty "stat" on a short scene: size limited by one character, bar at 0.3 T.
     auto stat = card("stat", "", 0.9);
-    EXPECT_TRUE(stat.starts_with("drawbox=x='(in_w/2)-51':y='(in_h/2)-58':w=102:h=6:color='#FFCC00@0.95':t=fill:"
-                                 "enable='gte(t,0.090)',drawtext="))
+    EXPECT_TRUE(
+        stat.starts_with("drawbox=x='(in_w/2)-51':y='(in_h/2)-58':w=102:h=6:color='#FFCC00@0.95':t=fill:"
+                         "enable='gte(t,0.090)',drawtext="))
         << stat;
     EXPECT_TRUE(has(stat, "fontsize=68.0:")) << stat;
     EXPECT_TRUE(has(card("stat", "1", 6, std::nullopt, std::string("#3366FF@0.5")), "color='#3366FF@0.95'"));
@@ -109,8 +110,8 @@ TEST(SceneGraphOverlays, InputsNumberedAndPrefixKeptApart) {
     in.output_path = "seg.mp4";
     in.incoming_handle = std::make_pair(std::string("h.mp4"), 0.5);
     auto p = scene_segment_plan(in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-stream_loop", "-1", "-i", "/m/v.mp4", "-i", "/m/a.mp4",
-                                                  "-i", "h.mp4"}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-stream_loop", "-1", "-i", "/m/v.mp4", "-i", "/m/a.mp4", "-i",
+                                                  "h.mp4"}));
     ASSERT_TRUE(p.prefix);
     EXPECT_TRUE(p.prefix->ends_with("[ov1]"));
     // The scene's graph continues the prefix: not fed from input 0.
@@ -133,9 +134,8 @@ TEST(SceneGraphOverlays, InputsNumberedAndPrefixKeptApart) {
     in.scene = &pic;
     in.incoming_handle.reset();
     p = scene_segment_plan(in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-i",
-                                                  "/m/m.png", "-stream_loop", "-1", "-ss", "0.000", "-i",
-                                                  "/m/rain.mp4"}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-i", "/m/m.png",
+                                                  "-stream_loop", "-1", "-ss", "0.000", "-i", "/m/rain.mp4"}));
     EXPECT_FALSE(p.prefix);
     EXPECT_TRUE(p.chain.starts_with("[1:v]scale=128:-2:")) << p.chain;
     EXPECT_TRUE(has(p.chain, "[2:v]scale=640:360:flags=bicubic,format=rgba[at]")) << p.chain;

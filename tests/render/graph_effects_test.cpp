@@ -13,15 +13,16 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(Atmosphere, InputAndLayer) {
     AtmosLayerSpec a{"/m/dust.webm", 5000, 12500, 1.0, false};
-    EXPECT_EQ(atmosphere_input(a), (std::vector<std::string>{"-stream_loop", "-1", "-ss", "2.500", "-c:v",
-                                                             "libvpx-vp9", "-i", "/m/dust.webm"}));
+    EXPECT_EQ(atmosphere_input(a), (std::vector<std::string>{"-stream_loop", "-1", "-ss", "2.500", "-c:v", "libvpx-vp9",
+                                                             "-i", "/m/dust.webm"}));
     FrameFormat f{640, 360, 30};
     EXPECT_EQ(atmosphere_graph("S", a, 1, f),
               "[0:v]S[ab];[1:v]scale=640:360:flags=bicubic,format=rgba[at];[ab][at]overlay=x=0:y=0:format=auto");
     a.opacity = 0.5;
     a.flip = true;
-    EXPECT_TRUE(has(atmosphere_graph("S", a, 3, f), "[3:v]scale=640:360:flags=bicubic,format=rgba,hflip,"
-                                                     "colorchannelmixer=aa=0.500[at]"));
+    EXPECT_TRUE(has(atmosphere_graph("S", a, 3, f),
+                    "[3:v]scale=640:360:flags=bicubic,format=rgba,hflip,"
+                    "colorchannelmixer=aa=0.500[at]"));
     a.opacity = -1;
     EXPECT_TRUE(has(atmosphere_graph("S", a, 1, f), "colorchannelmixer=aa=0.000[at]"));
     a.loop_ms = 0;
@@ -57,8 +58,8 @@ TEST(LightIn, KindsHoldsAndStrengths) {
                   ",fade=t=out:st=1.000:d=0.700[lio];"
                   "[lib][lio]blend=all_mode=screen:all_opacity=1.000:eof_action=pass");
     EXPECT_EQ(light_in_graph("S", light("leak", 1, 0, 4), 6, f),
-              screen_blend("S", "li", leak_source(4, 640, 360, 30, 0.65, 0.25, 0.9) + ",fade=t=out:st=0.000:d=0.650",
-                           1, true));
+              screen_blend("S", "li", leak_source(4, 640, 360, 30, 0.65, 0.25, 0.9) + ",fade=t=out:st=0.000:d=0.650", 1,
+                           true));
     EXPECT_EQ(light_in_graph("S", light("glitch", 1, 1000), 6, {1920, 1080, 30}),
               "S,rgbashift=rh=-36:bh=36:enable='lt(t,1.070)+between(t,1.130,1.200)',"
               "rgbashift=gv=18:enable='between(t,1.070,1.130)'");
@@ -104,10 +105,14 @@ TEST(SceneGraphEffects, LayersInOrderAndInputsNumbered) {
     auto p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-stream_loop",
                                                   "-1", "-ss", "0.000", "-i", "/m/rain.mp4", "-i", "handle_000.mp4"}));
-    std::vector<std::string> order{"[0:v]scale=",         "[1:v]scale=640:360:flags=bicubic",
-                                   "overlay=",            "perspective=",
-                                   "[2:v]scale=640:360",  "xfade=",
-                                   "fade=t=out:st=2.500", "rgbashift=rh=-12:bh=12:enable='lt",
+    std::vector<std::string> order{"[0:v]scale=",
+                                   "[1:v]scale=640:360:flags=bicubic",
+                                   "overlay=",
+                                   "perspective=",
+                                   "[2:v]scale=640:360",
+                                   "xfade=",
+                                   "fade=t=out:st=2.500",
+                                   "rgbashift=rh=-12:bh=12:enable='lt",
                                    "enable='gte(t,2.930)'"};
     size_t at = 0;
     for (const auto& part : order) {

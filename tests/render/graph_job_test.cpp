@@ -37,12 +37,11 @@ TEST(RenderJobRules, HandlePlan) {
         bool needed;
         double seconds;
     } cases[] = {
-        {"dissolve", 1000, true, 0.5},  // limited to half of the 1 s scene
-        {"dissolve", 100, false, 0.1},  // below 0.12 s
-        {"ink", 1000, false, 1.0},      // a clip transition longer than the limit
-        {"ink", 150, false, 0.15},      // below 0.2 s
-        {"ink", 400, true, 0.4},
-        {"fade", 1000, false, 0.0},     // an entrance effect needs no handle
+        {"dissolve", 1000, true, 0.5},                              // limited to half of the 1 s scene
+        {"dissolve", 100, false, 0.1},                              // below 0.12 s
+        {"ink", 1000, false, 1.0},                                  // a clip transition longer than the limit
+        {"ink", 150, false, 0.15},                                  // below 0.2 s
+        {"ink", 400, true, 0.4},       {"fade", 1000, false, 0.0},  // an entrance effect needs no handle
     };
     for (const auto& c : cases) {
         auto plan = handle_plan({scene(5000, TransitionSpec{c.kind, 0, std::nullopt}),

@@ -54,9 +54,9 @@ TEST(LayerGraph, OverlaysInsideAChunk) {
     pass.pass_end = 10;
     pass.chunk_relative = true;
     auto g = build_layer_graph(pass, ctx1080());
-    EXPECT_EQ(g.args, (std::vector<std::string>{"-y", "-i", "seg.mp4", "-loop", "1", "-t", "5.000", "-i", "/m/a.png",
-                                                "-ss", "1.500", "-t", "3.000", "-c:v", "libvpx-vp9", "-i",
-                                                "/m/b.WebM"}));
+    EXPECT_EQ(g.args,
+              (std::vector<std::string>{"-y", "-i", "seg.mp4", "-loop", "1", "-t", "5.000", "-i", "/m/a.png", "-ss",
+                                        "1.500", "-t", "3.000", "-c:v", "libvpx-vp9", "-i", "/m/b.WebM"}));
     ASSERT_EQ(g.filters.size(), 4u);
     // 0.01 of 1080 px is raised to 0.02 (21.6 → 21 → 22); the picture's 5 s fades end inside the chunk.
     EXPECT_EQ(g.filters[0],
@@ -154,12 +154,14 @@ TEST(SegmentCommand, HandleGraphAndSimpleChain) {
     p.fps = 30;
     p.use_graph = true;
     auto a = segment_command(p, enc);
-    EXPECT_EQ(a[4], "[0:v]scale=1920:1080,split=2[vm][hraw];[hraw]trim=start=4.000,setpts=PTS-STARTPTS,"
-                    "format=yuv420p[hout];[vm]format=yuv420p[vout]");
+    EXPECT_EQ(a[4],
+              "[0:v]scale=1920:1080,split=2[vm][hraw];[hraw]trim=start=4.000,setpts=PTS-STARTPTS,"
+              "format=yuv420p[hout];[vm]format=yuv420p[vout]");
     std::vector<std::string> tail(a.end() - 24, a.end() - 1);
-    EXPECT_EQ(tail, (std::vector<std::string>{"-r", "30", "-an", "-map", "[vout]", "-t", "4.000", "seg_000.mp4",
-                                              "-map", "[hout]", "-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                              "12", "-pix_fmt", "yuv420p", "-r", "30", "-an", "-t", "0.567"}))
+    EXPECT_EQ(tail, (std::vector<std::string>{"-r",      "30",          "-an",  "-map",   "[vout]",   "-t",
+                                              "4.000",   "seg_000.mp4", "-map", "[hout]", "-c:v",     "libx264",
+                                              "-preset", "veryfast",    "-crf", "12",     "-pix_fmt", "yuv420p",
+                                              "-r",      "30",          "-an",  "-t",     "0.567"}))
         << a.size();
     EXPECT_EQ(a.back(), "handle_000.mp4");
 
@@ -220,8 +222,9 @@ TEST(SceneGraph, CameraExpressionsFromKeysAndStartEnd) {
 
     m.keys = {{0, 1, 0, 0}, {1000, 2, 1, 1}, {1010, 3, 1, 1}};  // the last two land on frame 30: the later wins
     auto k = camera_expressions(m, 119, 30);
-    EXPECT_EQ(k.z, "(if(lt(on,30),1.00000+2.00000*(clip((on-0)/30,0,1)*clip((on-0)/30,0,1)*(3-2*clip((on-0)/30,0,1))),"
-                   "3.00000))");
+    EXPECT_EQ(k.z,
+              "(if(lt(on,30),1.00000+2.00000*(clip((on-0)/30,0,1)*clip((on-0)/30,0,1)*(3-2*clip((on-0)/30,0,1))),"
+              "3.00000))");
 
     std::vector<CameraKeySpec> many;
     for (int i = 0; i < 12; ++i) many.push_back({double(i) * 100, 1.0 + i * 0.1, 0.5, 0.5});
@@ -244,8 +247,9 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     auto p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "0.300", "-i", "/m/p.jpg"}));
     EXPECT_EQ(p.duration_text, "0.300");
-    EXPECT_TRUE(p.chain.starts_with("fps=30,scale=640:360:force_original_aspect_ratio=increase:flags=bicubic,"
-                                    "crop=640:360,         perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
+    EXPECT_TRUE(
+        p.chain.starts_with("fps=30,scale=640:360:force_original_aspect_ratio=increase:flags=bicubic,"
+                            "crop=640:360,         perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
         << p.chain;
     EXPECT_FALSE(p.use_graph);
 

@@ -2,8 +2,8 @@
 // zoom pieces, transition kinds, seeks, narration inputs and time parsing.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "encoders/catalogue.hpp"
 #include "render/filters.hpp"
@@ -55,9 +55,8 @@ TEST(Colours, HexParsingCardBackgroundAndTextColour) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"#1a2B3c", true},    {"0x1A2B3C", true}, {"1a2b3c", true},   {" #1A2B3C ", true},
-                 {"#1A2B3C80", false}, {"0X1A2B3C", false}, {"##1A2B3C", false}, {"#FFF", false},
-                 {"white", false}};
+    } cases[] = {{"#1a2B3c", true},   {"0x1A2B3C", true},  {"1a2b3c", true}, {" #1A2B3C ", true}, {"#1A2B3C80", false},
+                 {"0X1A2B3C", false}, {"##1A2B3C", false}, {"#FFF", false},  {"white", false}};
     for (auto& c : cases) EXPECT_EQ(parse_hex_colour(c.text).has_value(), c.ok) << c.text;
     EXPECT_EQ(card_background(std::string("#ffcc00"), ""), "0xFFCC00");
     EXPECT_EQ(card_background(std::nullopt, "#FF0000"), "0x1C1116");
@@ -159,8 +158,7 @@ TEST(LightPieces, TimingLeakGlowBlendAndZoom) {
     EXPECT_FALSE(light_timing("sparkle"));
     std::string leak = leak_source(4, 1920, 1080, 30, 1.5, 0.1, 0.0);
     EXPECT_TRUE(leak.starts_with("gradients=s=1920x540:r=30:d=1.500:c0=0xFFD6EC:c1=0xFF4F9A:c2=0x7A1FA2:")) << leak;
-    EXPECT_NE(leak.find("x0=700:y0=199:x1=1497:y1=540,crop=960:540:'min(960,(0.100+t)*13440.00)':0"),
-              std::string::npos)
+    EXPECT_NE(leak.find("x0=700:y0=199:x1=1497:y1=540,crop=960:540:'min(960,(0.100+t)*13440.00)':0"), std::string::npos)
         << leak;
     EXPECT_NE(leak_source(3, 1082, 1080, 30, 1, 0, 1).find("crop=542:540:'max(0,542-"), std::string::npos);
     EXPECT_EQ(glow_chain(20), "gblur=sigma=1.0,exposure=exposure=0.6,format=gbrp");
@@ -212,9 +210,10 @@ TEST(ChunkTiming, FrameWindowsAndClockTimes) {
 TEST(Encoders, CatalogueAndArguments) {
     using gpu::VideoEncoder;
     auto nv = gpu::encoder_args(VideoEncoder::Nvenc, 1080, 1920, 30, "fast");
-    EXPECT_EQ(nv, (std::vector<std::string>{"-c:v", "h264_nvenc", "-preset", "medium", "-rc", "vbr", "-b:v", "9331k",
-                                            "-maxrate", "13996k", "-bufsize", "18662k", "-profile:v", "main",
-                                            "-pix_fmt", "yuv420p", "-bf", "0", "-g", "60"}));
+    EXPECT_EQ(nv,
+              (std::vector<std::string>{"-c:v",     "h264_nvenc", "-preset", "medium",   "-rc",    "vbr",        "-b:v",
+                                        "9331k",    "-maxrate",   "13996k",  "-bufsize", "18662k", "-profile:v", "main",
+                                        "-pix_fmt", "yuv420p",    "-bf",     "0",        "-g",     "60"}));
     EXPECT_EQ(gpu::encoder_args(VideoEncoder::NvencOld, 1080, 1920, 30, "fast"), nv);
     EXPECT_EQ(gpu::encoder_args(VideoEncoder::QsvBasic, 640, 360, 30, "x"),
               (std::vector<std::string>{"-c:v", "h264_qsv", "-b:v", "1500k", "-pix_fmt", "nv12"}));

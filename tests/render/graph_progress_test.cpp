@@ -8,14 +8,16 @@
 namespace lumarro::render {
 namespace {
 
-platform::HeadlessHost make_host() { return platform::HeadlessHost(platform::AppFolders{"/nonexistent", "/nonexistent", "/nonexistent"}); }
+platform::HeadlessHost make_host() {
+    return platform::HeadlessHost(platform::AppFolders{"/nonexistent", "/nonexistent", "/nonexistent"});
+}
 
 TEST(Progress, TimeTexts) {
     struct Case {
         double s;
         const char* text;
-    } cases[] = {{59.4, "0:59"}, {59.5, "1:00"}, {3599, "59:59"}, {3600, "1:00:00"}, {36000, "10:00:00"}, {-3, "0:00"},
-                 {4000, "1:06:40"}};
+    } cases[] = {{59.4, "0:59"},      {59.5, "1:00"}, {3599, "59:59"},  {3600, "1:00:00"},
+                 {36000, "10:00:00"}, {-3, "0:00"},   {4000, "1:06:40"}};
     for (auto& c : cases) EXPECT_EQ(time_text(c.s), c.text) << c.s;
 }
 

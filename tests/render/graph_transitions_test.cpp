@@ -23,8 +23,9 @@ TEST(CrossTransition, EachKindJoinsBothSidesIntoOneStream) {
     const std::string prep = "[0:v]S," + kFin + "[tb];[1:v]scale=1080:1920," + kFin + "[th];";
     FrameFormat f{1080, 1920, 30};
     EXPECT_EQ(cross_transition_graph("S", {"whip", 0.5, 1}, f),
-              prep + "[th][tb]xfade=transition=slideleft:duration=0.500:offset=0,"
-                     "avgblur=sizeX=39:sizeY=1:enable='between(t,0.060,0.440)'");
+              prep +
+                  "[th][tb]xfade=transition=slideleft:duration=0.500:offset=0,"
+                  "avgblur=sizeX=39:sizeY=1:enable='between(t,0.060,0.440)'");
     EXPECT_EQ(cross_transition_graph("S", {"dissolve", 1.25, 1}, f),
               prep + "[th][tb]xfade=transition=fade:duration=1.250:offset=0");
     // A labelled graph is taken as it stands.
@@ -39,12 +40,14 @@ TEST(CrossTransition, EachKindJoinsBothSidesIntoOneStream) {
     } cases[] = {
         {"whip-right", 28, 0.5, false, "transition=slideright:duration=0.500:offset=0,avgblur=sizeX=2:sizeY=1"},
         {"whip", 100000, 0.5, false, "avgblur=sizeX=1024:"},
-        {"slice", 1920, 0.6, false, "xfade=transition=hlslice:duration=0.600:offset=0,"
-                                    "rgbashift=rh=-36:bh=36:enable='lt(t,0.600)'"},
+        {"slice", 1920, 0.6, false,
+         "xfade=transition=hlslice:duration=0.600:offset=0,"
+         "rgbashift=rh=-36:bh=36:enable='lt(t,0.600)'"},
         {"slice", 100, 0.6, false, "rgbashift=rh=-2:bh=2:"},
-        {"ink", 1080, 0.8, true, "[th]trim=end=0.400[ta];[tb]trim=start=0.400,setpts=PTS-STARTPTS[tz];"
-                                 "[ta][tz]concat=n=2:v=1:a=0[tc];[2:v]scale=1080:1920:flags=bicubic,format=rgba[td];"
-                                 "[tc][td]overlay=x=0:y=0:eof_action=pass:format=auto"},
+        {"ink", 1080, 0.8, true,
+         "[th]trim=end=0.400[ta];[tb]trim=start=0.400,setpts=PTS-STARTPTS[tz];"
+         "[ta][tz]concat=n=2:v=1:a=0[tc];[2:v]scale=1080:1920:flags=bicubic,format=rgba[td];"
+         "[tc][td]overlay=x=0:y=0:eof_action=pass:format=auto"},
         {"scribble", 1080, 0.8, false, "[th][tb]xfade=transition=fade:duration=0.800:offset=0"},
         {"marker", 1080, 0.8, false, "[th][tb]xfade=transition=fade:duration=0.800:offset=0"},
     };
@@ -144,8 +147,9 @@ TEST(SceneGraphTransition, EntranceThenFadeOutAndTheHandleCarriesOn) {
     s.in.outgoing_handle = std::make_pair(std::string("handle_001.mp4"), 0.5667);
     auto p = scene_segment_plan(s.in);
     EXPECT_EQ(p.inputs.size(), 7u);
-    EXPECT_TRUE(p.chain.ends_with(",pad=1280:360:640:0:color=black,crop=640:360:'640*t/0.600':0,"
-                                  "fade=t=out:st=2.600:d=0.400"))
+    EXPECT_TRUE(
+        p.chain.ends_with(",pad=1280:360:640:0:color=black,crop=640:360:'640*t/0.600':0,"
+                          "fade=t=out:st=2.600:d=0.400"))
         << p.chain;
     auto cmd = segment_command(p, s.in.enc);
     auto graph = std::find(cmd.begin(), cmd.end(), "-filter_complex");

@@ -3,18 +3,18 @@
 // events, cancel, chunked compositing and folded sound lists.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <fmt/format.h>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "encoders/status.hpp"
 #include "fakes/fake_ffmpeg.hpp"
@@ -73,9 +73,8 @@ struct RenderApp : testing::TestApp {
         else
             unsetenv("XDG_RUNTIME_DIR");
     }
-    std::optional<std::string> saved_runtime_dir = getenv("XDG_RUNTIME_DIR")
-                                                       ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
-                                                       : std::nullopt;
+    std::optional<std::string> saved_runtime_dir =
+        getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR")) : std::nullopt;
     fs::path segments() const { return workspace / "lumarro" / "segments"; }
     std::string m(const std::string& name) const { return (media / name).string(); }
 };
@@ -90,9 +89,9 @@ nlohmann::json probe(const fs::path& file) {
 
 // One frame as 8-bit grey pixels.
 std::string grey_frame(const fs::path& file, double t, int w, int h) {
-    std::string out = run_tool("ffmpeg", {"-v", "error", "-ss", fmt::format("{:.3f}", t), "-i", file.string(),
-                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-s",
-                                          fmt::format("{}x{}", w, h), "-"});
+    std::string out =
+        run_tool("ffmpeg", {"-v", "error", "-ss", fmt::format("{:.3f}", t), "-i", file.string(), "-frames:v", "1", "-f",
+                            "rawvideo", "-pix_fmt", "gray", "-s", fmt::format("{}x{}", w, h), "-"});
     EXPECT_EQ(out.size(), size_t(w * h));
     return out;
 }
@@ -344,9 +343,10 @@ TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
 
 TEST(RenderPipeline, RefusesEmptyRequestsAndCraftedLooks) {
     RenderApp app;
-    auto empty = call(app.dispatcher, "render_video",
-                      fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"x.mp4","scenes":[],"caption":{}}}}})",
-                                  kCaption));
+    auto empty =
+        call(app.dispatcher, "render_video",
+             fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"x.mp4","scenes":[],"caption":{}}}}})",
+                         kCaption));
     EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.text, "no scenes to render");
     EXPECT_TRUE(app.host.events().empty());
@@ -378,8 +378,8 @@ TEST(RenderPipeline, TheOutputIsALocalFileAndNoLinkIsFollowed) {
          "The video can't be saved at \"http://127.0.0.1:9/video.mp4\": choose a full path on this computer."},
         {"video.mp4", "The video can't be saved at \"video.mp4\": choose a full path on this computer."},
         {"/dev/null", "The video can't be saved over \"/dev/null\": it is not a regular file."},
-        {app.dir.path().string(), fmt::format("The video can't be saved over \"{}\": it is not a regular file.",
-                                       app.dir.path().string())},
+        {app.dir.path().string(),
+         fmt::format("The video can't be saved over \"{}\": it is not a regular file.", app.dir.path().string())},
         {(app.dir / "no-such-folder" / "v.mp4").string(),
          fmt::format("The folder to save the video in does not exist: {}", (app.dir / "no-such-folder").string())},
     };
@@ -513,7 +513,9 @@ TEST(RenderPipeline, TheChosenHardwareEncoderFallsBackToTheCpu) {
     // Announced on NVENC, then on the CPU once NVENC failed in the first scene.
     std::vector<std::string> encoders;
     for (const auto& e : app.host.events())
-        if (e.name == "render://encoder") encoders.push_back(e.payload["label"].get<std::string>() + (e.payload["hardware"].get<bool>() ? " hw" : ""));
+        if (e.name == "render://encoder")
+            encoders.push_back(e.payload["label"].get<std::string>() +
+                               (e.payload["hardware"].get<bool>() ? " hw" : ""));
     EXPECT_EQ(encoders, (std::vector<std::string>{"NVIDIA NVENC hw", "CPU (x264)"}));
     auto info = probe(out);
     ASSERT_FALSE(info["streams"].empty()) << info.dump();

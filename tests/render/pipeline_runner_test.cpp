@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 TEST(RenderRunner, GraphsGoToFilesInEitherSyntax) {
     testing::TempDir dir;
     auto file_for = [&](uint64_t n) -> Result<fs::path> { return dir / ("g" + std::to_string(n) + ".txt"); };
-    std::vector<std::string> args{"-y", "-vf", "scale=2:2", "-af", "anull", "-filter_complex", "[0:v]null[v]",
-                                  "-FILTER_COMPLEX", "keep", "-filter:v:0", "keep", "-lavfi"};
+    std::vector<std::string> args{
+        "-y",   "-vf",         "scale=2:2", "-af",   "anull", "-filter_complex", "[0:v]null[v]", "-FILTER_COMPLEX",
+        "keep", "-filter:v:0", "keep",      "-lavfi"};
     auto old_form = move_graphs_to_files(args, GraphSyntax::ScriptOption, file_for);
     ASSERT_TRUE(old_form);
     ASSERT_EQ(old_form->files.size(), 3u);
@@ -53,8 +54,8 @@ TEST(RenderRunner, EstimateAndStderrTail) {
 }
 
 struct RunnerApp : testing::TestApp {
-    std::optional<std::string> saved = getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR"))
-                                                                 : std::nullopt;
+    std::optional<std::string> saved =
+        getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(getenv("XDG_RUNTIME_DIR")) : std::nullopt;
     RunnerApp() {
         fs::create_directories(dir / "run");
         setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);

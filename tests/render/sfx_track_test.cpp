@@ -63,8 +63,8 @@ std::string ramp(size_t frames) {
 }
 
 TEST(EffectWav, AcceptsOnlyStereo16BitAt44100) {
-    auto ok = read_effect_wav(riff(chunk("fmt ", fmt_body()) + chunk("LIST", "odd") +
-                                   chunk("data", data_body({1, -2, 3, -4, 5}))));
+    auto ok = read_effect_wav(
+        riff(chunk("fmt ", fmt_body()) + chunk("LIST", "odd") + chunk("data", data_body({1, -2, 3, -4, 5}))));
     ASSERT_TRUE(ok);  // the odd LIST chunk is padded; the partial last frame dropped
     EXPECT_EQ(*ok, (std::vector<int16_t>{1, -2, 3, -4}));
     struct Case {
@@ -153,9 +153,9 @@ TEST(SfxTrack, CuesArePlacedFadedLoopedAndCutAtTheEnd) {
     fade_in.fade_in_ms = 100;
     auto looped = cue("ramp.wav", 1000, 100);  // 4410 frames from 44100, the ramp over and over
     looped.looped = true;
-    looped.source_in_ms = 10;                  // 441 into the ramp, then from its start
-    auto late = cue("loud.wav", 1400);         // cut at the end
-    late.fade_out_ms = 10000;                  // fades over its whole (cut) length
+    looped.source_in_ms = 10;           // 441 into the ramp, then from its start
+    auto late = cue("loud.wav", 1400);  // cut at the end
+    late.fade_out_ms = 10000;           // fades over its whole (cut) length
     ASSERT_EQ(sfx_track_job(lib.dir.path(), {late, looped, fade_in}, lib.out, 1500), SfxTrack::Written);
     EXPECT_EQ(fs::file_size(lib.out), 44u + 4 * 66150);
     auto t = lib.track();
@@ -191,8 +191,7 @@ TEST(SfxTrack, SumsSaturateAndRoundHalvesAwayFromZero) {
     EXPECT_EQ(t[1], 3);
     // The cues at 1 ms start at the end of the 1 ms video and are left out.
     // Ten frames of 30000 twice saturate.
-    ASSERT_EQ(sfx_track_job(lib.dir.path(), {cue("loud.wav", 0), cue("loud.wav", 0)}, lib.out, 100),
-              SfxTrack::Written);
+    ASSERT_EQ(sfx_track_job(lib.dir.path(), {cue("loud.wav", 0), cue("loud.wav", 0)}, lib.out, 100), SfxTrack::Written);
     t = lib.track();
     EXPECT_EQ(t[0], 32767);
     EXPECT_EQ(t[20], 0);

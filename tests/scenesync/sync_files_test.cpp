@@ -24,11 +24,21 @@ TEST(MediaKinds, ExtensionsAndKinds) {
         const char* path;
         const char* ext;
     };
-    for (const auto& c : std::initializer_list<Case>{
-             {"A.PNG", "png"},  {"a.tar.gz", "gz"},     {"README", ""},       {".srt", ""},
-             {"dir/.env", ""},  {"name.", ""},          {"..", ""},           {"/", ""},
-             {"", ""},          {"x/y.Mp4/", "mp4"},    {"x/y.JPG/.", "jpg"}, {"a.b/..", ""},
-             {"a.B\xC3\x84", "b\xC3\x84"},              {"a.\xFF", ""},       {"...", ""}}) {
+    for (const auto& c : std::initializer_list<Case>{{"A.PNG", "png"},
+                                                     {"a.tar.gz", "gz"},
+                                                     {"README", ""},
+                                                     {".srt", ""},
+                                                     {"dir/.env", ""},
+                                                     {"name.", ""},
+                                                     {"..", ""},
+                                                     {"/", ""},
+                                                     {"", ""},
+                                                     {"x/y.Mp4/", "mp4"},
+                                                     {"x/y.JPG/.", "jpg"},
+                                                     {"a.b/..", ""},
+                                                     {"a.B\xC3\x84", "b\xC3\x84"},
+                                                     {"a.\xFF", ""},
+                                                     {"...", ""}}) {
         EXPECT_EQ(lowercase_extension(c.path), c.ext) << c.path;
     }
     EXPECT_EQ(media_kind("png"), "image");
@@ -59,8 +69,8 @@ TEST(SceneSyncFolder, ListsPicturesClipsAndTimingFilesOnly) {
         got.push_back(e["name"].get<std::string>() + ":" + e["kind"].get<std::string>());
     }
     std::ranges::sort(got);
-    EXPECT_EQ(got, (std::vector<std::string>{"a.PNG:image", "b.mp4:video", "d.txt:cues", "g.Vtt:cues",
-                                             "link.webm:video"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"a.PNG:image", "b.mp4:video", "d.txt:cues", "g.Vtt:cues", "link.webm:video"}));
 
     // Only sounds, or nothing at all: an empty array.
     TempDir sounds;
@@ -86,7 +96,9 @@ TEST(SceneSyncCues, ReadsTimingFilesAsText) {
     TempDir dir;
     auto read = [&](const fs::path& p) { return call(app.dispatcher, "sync_read_cues", args({{"path", p.string()}})); };
 
-    write_file(dir / "lines.SRT", "\xEF\xBB\xBF\xEF\xBB\xBF" "1\nhi \xFF there\n");
+    write_file(dir / "lines.SRT",
+               "\xEF\xBB\xBF\xEF\xBB\xBF"
+               "1\nhi \xFF there\n");
     auto a = read(dir / "lines.SRT");
     ASSERT_TRUE(a.ok) << a.text;
     EXPECT_EQ(a.value().get<std::string>(), "1\nhi \xEF\xBF\xBD there\n");
@@ -124,15 +136,18 @@ TEST(SceneSyncSheet, FolderNames) {
         const char* folder;
         const char* name;
     };
-    for (const auto& c : std::initializer_list<Case>{{"My: Scene/1", "My_ Scene_1"},
-                                                     {" ..x.. ", "x"},
-                                                     {"", "scene sheet"},
-                                                     {"...", "scene sheet"},
-                                                     {"  ", "scene sheet"},
-                                                     {"Gr\xC3\xBC\xC3\x9F 漢字 (v2) ²", "Gr\xC3\xBC\xC3\x9F 漢字 (v2) ²"},
-                                                     {"a\\b\tc\x01" "d", "a_b_c_d"},
-                                                     {"._x_.", "_x_"},
-                                                     {". .x", " .x"}}) {
+    for (const auto& c :
+         std::initializer_list<Case>{{"My: Scene/1", "My_ Scene_1"},
+                                     {" ..x.. ", "x"},
+                                     {"", "scene sheet"},
+                                     {"...", "scene sheet"},
+                                     {"  ", "scene sheet"},
+                                     {"Gr\xC3\xBC\xC3\x9F 漢字 (v2) ²", "Gr\xC3\xBC\xC3\x9F 漢字 (v2) ²"},
+                                     {"a\\b\tc\x01"
+                                      "d",
+                                      "a_b_c_d"},
+                                     {"._x_.", "_x_"},
+                                     {". .x", " .x"}}) {
         EXPECT_EQ(sheet_folder_name(c.folder), c.name) << c.folder;
     }
 }

@@ -27,12 +27,17 @@ double ffprobe_ms(const fs::path& file) {
 TEST(EdgeMessages, NarrationIsEscapedAndCutIntoTurnsBetweenWords) {
     using sidecar::split_turns;
     EXPECT_EQ(split_turns("Tom & Jerry's <b>", 100), (std::vector<std::string>{"Tom &amp; Jerry&apos;s &lt;b&gt;"}));
-    EXPECT_EQ(split_turns("a\x0b" "b\x01" "c", 100), (std::vector<std::string>{"a b c"}));
+    EXPECT_EQ(split_turns("a\x0b"
+                          "b\x01"
+                          "c",
+                          100),
+              (std::vector<std::string>{"a b c"}));
     EXPECT_EQ(split_turns(" \n ", 100), (std::vector<std::string>{}));
     EXPECT_EQ(split_turns("one two three four", 9), (std::vector<std::string>{"one two", "three", "four"}));
     // No cut inside an escape or a character, even without a space to cut at.
     EXPECT_EQ(split_turns("ab&cd", 4), (std::vector<std::string>{"ab", "&amp;", "cd"}));
-    EXPECT_EQ(split_turns("\xc3\xa9\xc3\xa9\xc3\xa9", 3), (std::vector<std::string>{"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"}));
+    EXPECT_EQ(split_turns("\xc3\xa9\xc3\xa9\xc3\xa9", 3),
+              (std::vector<std::string>{"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"}));
 }
 
 TEST(EdgeMessages, VoicesRatesAndPitchesAreCheckedBeforeTheyReachSsml) {
@@ -42,9 +47,13 @@ TEST(EdgeMessages, VoicesRatesAndPitchesAreCheckedBeforeTheyReachSsml) {
               "Microsoft Server Speech Text to Speech Voice (zh-CN-liaoning, XiaobeiNeural)");
     EXPECT_FALSE(sidecar::service_voice_name("en-US-Aria'><evil/>"));
     EXPECT_FALSE(sidecar::service_voice_name(""));
-    for (auto [rate, pitch, ok] : std::vector<std::tuple<const char*, const char*, bool>>{
-             {"+0%", "+0Hz", true}, {"-5%", "+12Hz", true}, {"10.5%", "-2.5Hz", true}, {"+10", "+0Hz", false},
-             {"fast", "+0Hz", false}, {"+0%", "+0Hz' x='", false}, {"+%", "+0Hz", false}})
+    for (auto [rate, pitch, ok] : std::vector<std::tuple<const char*, const char*, bool>>{{"+0%", "+0Hz", true},
+                                                                                          {"-5%", "+12Hz", true},
+                                                                                          {"10.5%", "-2.5Hz", true},
+                                                                                          {"+10", "+0Hz", false},
+                                                                                          {"fast", "+0Hz", false},
+                                                                                          {"+0%", "+0Hz' x='", false},
+                                                                                          {"+%", "+0Hz", false}})
         EXPECT_EQ(sidecar::check_prosody(rate, pitch).has_value(), ok) << rate << " " << pitch;
 }
 
@@ -86,9 +95,9 @@ TEST(Mp3Length, MatchesFfprobeWithinOneFrame) {
     };
     for (const auto& c : cases) {
         fs::path file = dir / "clip.mp3";
-        auto made = testing::run_shell(fmt::format(
-            "ffmpeg -nostdin -y -loglevel error -f lavfi -i sine=duration=2.345 -c:a libmp3lame {} {} 2>&1", c.args,
-            testing::shell_quote(file.string())));
+        auto made = testing::run_shell(
+            fmt::format("ffmpeg -nostdin -y -loglevel error -f lavfi -i sine=duration=2.345 -c:a libmp3lame {} {} 2>&1",
+                        c.args, testing::shell_quote(file.string())));
         ASSERT_EQ(made.status, 0) << made.out;
         auto length = sidecar::mp3_length(testing::read_file(file));
         EXPECT_NEAR(static_cast<double>(length.milliseconds()), ffprobe_ms(file), c.frame_ms) << c.args;
@@ -224,10 +233,9 @@ TEST(EdgeCompanionVoices, AreListedFromTheService) {
                   {"Gender":"Male"}])J")});
     auto r = testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + service.url("/readaloud")) +
                                 " " + testing::shell_quote(LUMARRO_SIDECAR_PATH) + " --list-voices 2>/dev/null");
-    EXPECT_EQ(r.out,
-              R"J({"ok":true,"voices":[{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US",)J"
-              R"J("friendly":"Microsoft Aria Online (Natural) - English (United States)"}]})J"
-              "\n");
+    EXPECT_EQ(r.out, R"J({"ok":true,"voices":[{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US",)J"
+                     R"J("friendly":"Microsoft Aria Online (Natural) - English (United States)"}]})J"
+                     "\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(service.received().size(), 1u);
     EXPECT_FALSE(service.received()[0].param("TrustedClientToken").empty());

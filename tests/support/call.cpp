@@ -17,7 +17,8 @@ json::Out Answer::value() const { return json::Out::parse(text); }
 static Answer wait(Dispatcher& d, Request req, std::chrono::milliseconds timeout) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
-    req.responder = Responder([promise](bool ok, std::string text) { promise->set_value(Answer{ok, std::move(text)}); });
+    req.responder =
+        Responder([promise](bool ok, std::string text) { promise->set_value(Answer{ok, std::move(text)}); });
     d.handle(std::move(req));
     if (future.wait_for(timeout) != std::future_status::ready) {
         ADD_FAILURE() << "no answer within the time-out";
@@ -53,8 +54,7 @@ TempDir::~TempDir() {
 }
 
 TestApp::TestApp()
-    : host(platform::AppFolders{dir / "data", dir / "logs", dir / "resources"}), dispatcher(host, render) {
-}
+    : host(platform::AppFolders{dir / "data", dir / "logs", dir / "resources"}), dispatcher(host, render) {}
 
 std::string shell_quote(const std::string& s) {
     std::string q = "'";

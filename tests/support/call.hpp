@@ -13,7 +13,7 @@ namespace lumarro::testing {
 
 struct Answer {
     bool ok = false;
-    std::string text;  // JSON of the value, or the error sentence
+    std::string text;         // JSON of the value, or the error sentence
     json::Out value() const;  // the parsed value (ok answers)
 };
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/setup.hpp"
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
-#include "app/setup.hpp"
 
 namespace lumarro::testing {
 

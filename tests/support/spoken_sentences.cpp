@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "support/call.hpp"
 #include "support/fixtures_dir.hpp"
@@ -40,8 +40,8 @@ void write_wav16(const fs::path& path, const std::vector<float>& samples) {
     auto u16 = [](uint32_t v) { return std::string{char(v & 0xff), char((v >> 8) & 0xff)}; };
     auto u32 = [&](uint32_t v) { return u16(v & 0xffff) + u16(v >> 16); };
     auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string wav = "RIFF" + u32(36 + bytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(16000) +
-                      u32(32000) + u16(2) + u16(16) + "data" + u32(bytes);
+    std::string wav = "RIFF" + u32(36 + bytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(16000) + u32(32000) +
+                      u16(2) + u16(16) + "data" + u32(bytes);
     for (float s : samples) {
         auto v = static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
         wav += u16(static_cast<uint16_t>(v));

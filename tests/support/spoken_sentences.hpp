@@ -11,7 +11,7 @@
 namespace lumarro::testing {
 
 struct SpokenSentence {
-    std::vector<float> samples;   // 16 kHz mono
+    std::vector<float> samples;    // 16 kHz mono
     std::vector<uint8_t> classes;  // one per analysis frame
 };
 

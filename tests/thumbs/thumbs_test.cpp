@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <vips/vips8>
 #include <zlib.h>
+#include <vips/vips8>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -65,7 +65,7 @@ TEST(ThumbSize, FitsIntoTheBoxKeepingTheAspectRatio) {
         uint64_t w, h;
         int tw, th;
     } cases[] = {
-        {4000, 1000, 256, 64}, {100, 50, 256, 128}, {1, 1000, 1, 256},   {1025, 1024, 256, 256},
+        {4000, 1000, 256, 64}, {100, 50, 256, 128}, {1, 1000, 1, 256},  {1025, 1024, 256, 256},
         {300, 299, 256, 255},  {512, 3, 256, 2},    {16000, 1, 256, 1}, {256, 256, 256, 256},
     };
     for (const auto& c : cases) {
@@ -133,7 +133,8 @@ TEST(VisualThumb, TransparentPixelsKeepTheirStoredColourAndOrientationIsNotAppli
 
     // A landscape photo tagged "rotate 90°" stays landscape.
     ASSERT_TRUE(platform::ensure_vips());
-    vips::VImage photo = (vips::VImage::black(80, 40, vips::VImage::option()->set("bands", 3)) + 100).cast(VIPS_FORMAT_UCHAR);
+    vips::VImage photo =
+        (vips::VImage::black(80, 40, vips::VImage::option()->set("bands", 3)) + 100).cast(VIPS_FORMAT_UCHAR);
     photo = photo.copy();
     photo.set("orientation", 6);
     fs::path jpg = app.root() / "p1" / "tagged.jpg";
@@ -159,9 +160,10 @@ TEST(VisualThumb, RefusesBadPicturesWithOneSentence) {
     std::string jpeg = testing::picture_bytes(400, 300, {9, 9, 9}, ".jpg");
     write_file(dir / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
     write_file(dir / "notes.png", "just some text, not a picture");
-    ASSERT_EQ(0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 {}",
-                                         (dir / "clip.mp4").string())
-                                 .c_str()));
+    ASSERT_EQ(
+        0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 {}",
+                                   (dir / "clip.mp4").string())
+                           .c_str()));
 
     struct Case {
         const char* name;
@@ -198,8 +200,9 @@ TEST(VisualThumb, OnlyFilesInsideTheLibrary) {
     fs::create_symlink(root / "p1" / "in.png", outside / "to-inside.png");
 
     const std::string refused = "only visuals in the library can be thumbnailed";
-    for (const fs::path& p : {outside / "a.png", root / "p1" / "link.png", root / ".." / "projects2" / "b.png",
-                              root / "p1" / ".." / ".." / root.filename() / ".." / sibling.filename() / "b.png", sibling / "b.png"}) {
+    for (const fs::path& p :
+         {outside / "a.png", root / "p1" / "link.png", root / ".." / "projects2" / "b.png",
+          root / "p1" / ".." / ".." / root.filename() / ".." / sibling.filename() / "b.png", sibling / "b.png"}) {
         auto a = call(app.dispatcher, "visual_thumb", args_path(p));
         EXPECT_FALSE(a.ok) << p;
         EXPECT_EQ(a.text, refused) << p;
@@ -230,10 +233,11 @@ TEST(VideoFrame, TakesOneFrameAndCachesIt) {
     testing::SetUpApp app;
     fs::path clip = app.root() / "p1" / "media" / "clip.mp4";
     fs::create_directories(clip.parent_path());
-    ASSERT_EQ(0, std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 -t 2 "
-                                         "-pix_fmt yuv420p {}",
-                                         clip.string())
-                                 .c_str()));
+    ASSERT_EQ(0,
+              std::system(fmt::format("ffmpeg -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=10 -t 2 "
+                                      "-pix_fmt yuv420p {}",
+                                      clip.string())
+                              .c_str()));
     auto args = [&](const std::string& at) { return fmt::format(R"({{"path":"{}","atMs":{}}})", clip.string(), at); };
     fs::path frame = answered(call(app.dispatcher, "video_frame", args("1500")));
     EXPECT_EQ(frame.parent_path(), app.root() / ".thumbs" / "frames");
@@ -260,8 +264,10 @@ TEST(VideoFrame, TakesOneFrameAndCachesIt) {
     }
     testing::TempDir outside;
     fs::copy_file(clip, outside / "clip.mp4");
-    EXPECT_EQ(call(app.dispatcher, "video_frame", fmt::format(R"({{"path":"{}","atMs":0}})", (outside / "clip.mp4").string())).text,
-              "only videos in the library can be read");
+    EXPECT_EQ(
+        call(app.dispatcher, "video_frame", fmt::format(R"({{"path":"{}","atMs":0}})", (outside / "clip.mp4").string()))
+            .text,
+        "only videos in the library can be read");
 }
 
 // ffmpeg reads "%d" in an output name as a frame-number pattern; a library in

@@ -73,7 +73,8 @@ TEST(UpdateAnswer, MembersAreReadByTheirRules) {
     EXPECT_EQ(read_update_answer(502, "bad gateway").error(),
               "The update server answered 502 with something this version can't read.");
     for (const char* unreadable : {"[1]", R"({"latest":"4.6.0"})", "\"4.6.0\""})
-        EXPECT_EQ(read_update_answer(200, unreadable).error(), "The update server gave an answer this version can't read.");
+        EXPECT_EQ(read_update_answer(200, unreadable).error(),
+                  "The update server gave an answer this version can't read.");
     // A failing status with a readable answer is read like a success.
     EXPECT_TRUE(read_update_answer(500, R"({"latest_version":"4.6.0"})"));
 }

@@ -5,9 +5,9 @@
 
 #include <openssl/evp.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -75,9 +75,7 @@ struct UpdateFixture : ::testing::Test {
     }
     void offer(std::string_view content) { remember_offer(Offer{url, sha256_hex(content)}); }
     fs::path updates() const { return *workspace_dir("updates"); }
-    std::string download_args() const {
-        return nlohmann::json{{"url", url}, {"version", "4.6.0"}}.dump();
-    }
+    std::string download_args() const { return nlohmann::json{{"url", url}, {"version", "4.6.0"}}.dump(); }
     std::vector<json::Out> progress() const {
         std::vector<json::Out> out;
         for (const auto& e : app.host.events())
@@ -153,8 +151,9 @@ TEST_F(UpdateFixture, RefusedDownloads) {
     // A body that differs from the announced digest is removed.
     offer("something else");
     auto mismatch = call(app.dispatcher, "update_download", download_args());
-    EXPECT_EQ(mismatch.text, "The downloaded update didn't match its published checksum, so it was removed. Try "
-                             "again, or download it from the website.");
+    EXPECT_EQ(mismatch.text,
+              "The downloaded update didn't match its published checksum, so it was removed. Try "
+              "again, or download it from the website.");
     EXPECT_TRUE(names_in(updates()).empty());
 
     // A web page is no installer, even with its digest announced.

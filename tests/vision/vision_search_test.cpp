@@ -68,7 +68,8 @@ TEST(VisionAnswer, Reading) {
     EXPECT_EQ(things(R"({"pictures":[{"n":" 2 ","things":[]},{"n":"+3"},{"n":2.0},{"n":-1},{"n":"two"},{"n":"+"},)"
                      R"({"n":4,"things":"none"},{"n":5,"things":[{"label":"a","box_2d":[1,2,3,4,5]},)"
                      R"({"label":"b","box_2d":[1,"x",2,3,4]},{"label":"c","box_2d":[1,2,3,1001]},)"
-                     R"({"label":"  ","box_2d":[1,2,3,4]}]},{"n":4,"things":[)" + thing + "]}]}"),
+                     R"({"label":"  ","box_2d":[1,2,3,4]}]},{"n":4,"things":[)" +
+                     thing + "]}]}"),
               "2:;3:;4:ship,;5:b,;");
     EXPECT_EQ(vision_instruction(false).size(), 914u);
     EXPECT_NE(vision_instruction(true).find("\"box_2d\":[x1,y1,x2,y2]}]}]}, x from the left edge"), std::string::npos);
@@ -133,7 +134,8 @@ TEST_F(VisionSearch, BatchesPerProvider) {
     EXPECT_EQ(per_request, (std::vector<size_t>{10, 10, 5}));
     auto body = nlohmann::json::parse(got[2].body);
     EXPECT_EQ(body["messages"][0]["content"][0]["text"], vision_instruction(false));
-    EXPECT_EQ(body["messages"][0]["content"][9]["text"], R"(Picture 4. Narration: "A ship.". Description: "a ship at sea")");
+    EXPECT_EQ(body["messages"][0]["content"][9]["text"],
+              R"(Picture 4. Narration: "A ship.". Description: "a ship at sea")");
     EXPECT_EQ(got[2].header("Authorization"), "Bearer gm-key-0123456789");
 
     // Groq: one picture a request, each numbered 0, boxes left-first.
@@ -213,9 +215,8 @@ TEST_F(VisionSearch, SpentKeysAndFailedRequests) {
     ASSERT_TRUE(keys->write("OPENAI_API_KEY", "oa-key-0123456789"));
     const std::string spent = R"({"error":{"code":"insufficient_quota"}})";
     size_t n = 0;
-    fake.on("POST", "/openai/chat/completions", [&](const Received& r) {
-        return ++n == 2 ? Reply::json(429, spent) : fakes::vision_reply(r);
-    });
+    fake.on("POST", "/openai/chat/completions",
+            [&](const Received& r) { return ++n == 2 ? Reply::json(429, spent) : fakes::vision_reply(r); });
     auto answer = find_things(pictures(20));
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ((*answer)["results"].size(), 8u);
@@ -226,8 +227,9 @@ TEST_F(VisionSearch, SpentKeysAndFailedRequests) {
     n = 1;  // the first request now meets the spent key
     auto first = find_things(pictures(20));
     ASSERT_FALSE(first);
-    EXPECT_EQ(first.error(), "OpenAI says this key has no credit left. Add credit to the account, or switch to another "
-                             "provider in Settings.");
+    EXPECT_EQ(first.error(),
+              "OpenAI says this key has no credit left. Add credit to the account, or switch to another "
+              "provider in Settings.");
 
     fake.on("POST", "/openai/chat/completions", {Reply::json(400, R"({"error":"bad request"})")});
     auto failing = find_things(pictures(10));

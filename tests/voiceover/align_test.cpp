@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "voiceover/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
 #include "snap/snap.hpp"
 #include "support/call.hpp"
+#include "voiceover/whisper.hpp"
 
 namespace lumarro {
 namespace {
@@ -107,8 +107,9 @@ TEST(WhisperAlign, TimesTheNarrationFromOneTranscription) {
                              R"({"req":{"provider":"deepgram","audioPath":")" + (app.dir / "take.mp3").string() +
                                  R"(","narration":")" + narration + "\"}}");
     };
-    EXPECT_EQ(call("Hello, \\\"world\\\".").text,
-              R"({"words":[{"word":"Hello,","startMs":0,"endMs":400},{"word":"\"world\".","startMs":450,"endMs":900}]})");
+    EXPECT_EQ(
+        call("Hello, \\\"world\\\".").text,
+        R"({"words":[{"word":"Hello,","startMs":0,"endMs":400},{"word":"\"world\".","startMs":450,"endMs":900}]})");
     EXPECT_EQ(call("  ").text, R"({"words":[]})");
     ASSERT_EQ(server.count(), 2u);
     EXPECT_EQ(server.received()[0].param("detect_language"), "true");
@@ -118,9 +119,10 @@ TEST(WhisperAlign, TimesTheNarrationFromOneTranscription) {
                             R"({"req":{"provider":"deepgram","audioPath":"/nonexistent.mp3","narration":"a"}})")
                   .text.substr(0, 36),
               "failed to read audio /nonexistent.mp");
-    EXPECT_EQ(testing::call(app.dispatcher, "whisper_align", R"({"req":{"provider":"x","audioPath":"a","narration":"a"}})")
-                  .text,
-              "unknown transcription provider: x");
+    EXPECT_EQ(
+        testing::call(app.dispatcher, "whisper_align", R"({"req":{"provider":"x","audioPath":"a","narration":"a"}})")
+            .text,
+        "unknown transcription provider: x");
 }
 
 }  // namespace

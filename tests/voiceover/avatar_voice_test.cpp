@@ -5,11 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -47,10 +47,11 @@ struct FakeFfmpeg {
     fs::path decoded = dir / "decoded.f32";
     FakeFfmpeg() {
         fs::create_directories(dir / "run");
-        testing::write_file(program, fmt::format("#!/bin/sh\necho \"$*\" >> '{}'\nfor last; do :; done\n"
-                                                 "[ -f '{}' ] || {{ echo 'first' >&2; echo 'Invalid data found' >&2; exit 1; }}\n"
-                                                 "cp '{}' \"${{last#file:}}\"\n",
-                                                 log.string(), decoded.string(), decoded.string()));
+        testing::write_file(
+            program, fmt::format("#!/bin/sh\necho \"$*\" >> '{}'\nfor last; do :; done\n"
+                                 "[ -f '{}' ] || {{ echo 'first' >&2; echo 'Invalid data found' >&2; exit 1; }}\n"
+                                 "cp '{}' \"${{last#file:}}\"\n",
+                                 log.string(), decoded.string(), decoded.string()));
         fs::permissions(program, fs::perms::owner_all);
     }
 };

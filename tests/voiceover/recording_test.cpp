@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sys/stat.h>
 
 #include <chrono>
 
 #include "platform/ffmpeg.hpp"
-#include "voiceover/audio_files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
+#include "voiceover/audio_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +29,9 @@ nlohmann::json value(const testing::Answer& a) {
 // A tone with silent gaps: 0.5 s sound, 0.6 s silence, 0.5 s sound, 0.6 s
 // silence, 0.3 s sound.
 void make_recording(Host& host, const fs::path& out) {
-    auto made = run_ffmpeg(host, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000:duration=2.5", "-af",
-                                  "volume=enable='between(t,0.5,1.1)+between(t,1.6,2.2)':volume=0", "-ac", "1",
-                                  out.string()});
+    auto made =
+        run_ffmpeg(host, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000:duration=2.5", "-af",
+                          "volume=enable='between(t,0.5,1.1)+between(t,1.6,2.2)':volume=0", "-ac", "1", out.string()});
     ASSERT_TRUE(made) << made.error();
     ASSERT_TRUE(made->success) << made->stderr_text;
 }
@@ -54,7 +54,7 @@ TEST(ClipCutting, WritesStartAndLengthInSecondsWithThreeDecimals) {
         EXPECT_EQ(value_after(args, "-t"), c.t);
     }
     auto args = slice_clip_args("concat:/a|/b", "/p/audio/s1.mp3", {"-q:a", "4"}, 0, 10);
-    const std::vector<std::string> expected{"-y",   "-ss",  "0.000", "-i", "file:concat:/a|/b",      "-t",
+    const std::vector<std::string> expected{"-y",    "-ss", "0.000", "-i", "file:concat:/a|/b",   "-t",
                                             "0.010", "-vn", "-q:a",  "4",  "file:/p/audio/s1.mp3"};
     EXPECT_EQ(args, expected);  // the seek stands before the input; both paths are local files
 }
@@ -68,8 +68,8 @@ TEST(ClipCutting, AFailingCutNamesFfmpegsLastLines) {
 }
 
 // A WAV head: RIFF, WAVE, optional chunks, then a 16-byte fmt chunk.
-std::string wav_head(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byte_rate, uint16_t align,
-                     uint16_t bits, std::string before = "") {
+std::string wav_head(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byte_rate, uint16_t align, uint16_t bits,
+                     std::string before = "") {
     auto u16 = [](uint16_t v) { return std::string{char(v & 0xff), char(v >> 8)}; };
     auto u32 = [&](uint32_t v) { return u16(uint16_t(v & 0xffff)) + u16(uint16_t(v >> 16)); };
     return "RIFF" + u32(0) + "WAVE" + before + "fmt " + u32(16) + u16(tag) + u16(channels) + u32(rate) +
@@ -184,8 +184,7 @@ TEST_F(Recording, ImportReplacesEarlierVoiceoversOnly) {
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(audio())) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{copy.filename().string(), "voiceover.mp3", "Voiceover_2.mp3", "s1.mp3"}));
-    EXPECT_EQ(call(app.dispatcher, "audio_probe", R"({"path":")" + copy.string() + "\"}").text,
-              a["durationMs"].dump());
+    EXPECT_EQ(call(app.dispatcher, "audio_probe", R"({"path":")" + copy.string() + "\"}").text, a["durationMs"].dump());
 }
 
 TEST_F(Recording, ImportRefusesWhatItCannotUse) {

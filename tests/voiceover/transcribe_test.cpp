@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/ffmpeg.hpp"
-#include "library/paths.hpp"
-#include "platform/known_folders.hpp"
-#include "voiceover/whisper.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
+#include "library/paths.hpp"
+#include "platform/ffmpeg.hpp"
+#include "platform/known_folders.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
+#include "voiceover/whisper.hpp"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,8 @@ TEST(TranscriptionAnswers, DeepgramRefusalsAreWorded) {
               "Deepgram returned 400: Bad Request");
     EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":""})"), "Deepgram returned 400: ");
     EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":1,"message":"m"})"), "Deepgram returned 400: m");
-    EXPECT_EQ(transcribe::deepgram_error_text(418, std::string(400, 'z')), "Deepgram returned 418: " + std::string(300, 'z'));
+    EXPECT_EQ(transcribe::deepgram_error_text(418, std::string(400, 'z')),
+              "Deepgram returned 418: " + std::string(300, 'z'));
 }
 
 TEST(TranscriptionPlan, CutsAtPausesNearEveryEightMinutes) {
@@ -133,9 +134,9 @@ TEST_F(TranscribeFake, DeepgramGetsTheBytesWithItsQuery) {
 
 TEST_F(TranscribeFake, OpenAiStyleSendsAFormAndWaitsOutABusyService) {
     fakes::VirtualClock clock;
-    server.on("POST", "/openai/v1/audio/transcriptions",
-              {Reply::json(503, "{}"), Reply::json(503, "{}"), Reply::json(503, "{}"),
-               Reply::json(200, R"({"text":"ok"})")});
+    server.on(
+        "POST", "/openai/v1/audio/transcriptions",
+        {Reply::json(503, "{}"), Reply::json(503, "{}"), Reply::json(503, "{}"), Reply::json(200, R"({"text":"ok"})")});
     auto t = send("groq");
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(t->text, "ok");

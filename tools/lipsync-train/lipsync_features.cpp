@@ -21,7 +21,8 @@ namespace {
 
 bool write_floats(const char* path, const std::vector<float>& values) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(values.data()),
+              static_cast<std::streamsize>(values.size() * sizeof(float)));
     return static_cast<bool>(out);
 }
 

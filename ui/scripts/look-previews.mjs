@@ -50,8 +50,17 @@ function channel(c) {
     const head = "lt(hypot(ld(5),ld(6)-0.3),0.05)";
     const coat = "lt(abs(ld(5)),0.045)*gt(ld(6),0.1)*lt(ld(6),0.255)";
     const legs = "lt(abs(abs(ld(5))-0.022),0.013)*gte(ld(6),0)*lte(ld(6),0.1)";
-    const layers = [[head, SKIN], [coat, COAT], [legs, LEGS], [stone, STONE], [cloud, CLOUD]];
-    const scene = layers.reduceRight((rest, [inside, colour]) => `if(${inside},${colour[c]},${rest})`, `if(lt(ld(1),ld(3)),${sky},${land})`);
+    const layers = [
+        [head, SKIN],
+        [coat, COAT],
+        [legs, LEGS],
+        [stone, STONE],
+        [cloud, CLOUD],
+    ];
+    const scene = layers.reduceRight(
+        (rest, [inside, colour]) => `if(${inside},${colour[c]},${rest})`,
+        `if(lt(ld(1),ld(3)),${sky},${land})`,
+    );
     return [
         "st(0,X/W)",
         "st(1,Y/H)",
@@ -75,18 +84,44 @@ function renderAll(folder) {
     const outputs = [];
     for (const shape of SHAPES) {
         const labels = looks.LOOK_PRESETS.map((p) => `${shape.name}-${p.id}`);
-        graphs.push(`${sceneGraph(shape.width, shape.height)},split=${labels.length}${labels.map((l) => `[in-${l}]`).join("")}`);
+        graphs.push(
+            `${sceneGraph(shape.width, shape.height)},split=${labels.length}${labels.map((l) => `[in-${l}]`).join("")}`,
+        );
         for (const preset of looks.LOOK_PRESETS) {
             const look = looks.choosePreset(looks.readLook({}), preset.id);
             const filters = looks.lookFilters(look, shape.aspectRatio);
             const chain = [filters?.grade, filters?.finish].filter(Boolean).join(",") || "null";
             const label = `${shape.name}-${preset.id}`;
             graphs.push(`[in-${label}]${chain}[out-${label}]`);
-            outputs.push("-map", `[out-${label}]`, "-frames:v", "1", "-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p",
-                "-fflags", "+bitexact", "-flags:v", "+bitexact", join(folder, `${preset.id}-${shape.name}.jpg`));
+            outputs.push(
+                "-map",
+                `[out-${label}]`,
+                "-frames:v",
+                "1",
+                "-c:v",
+                "mjpeg",
+                "-q:v",
+                "3",
+                "-pix_fmt",
+                "yuvj420p",
+                "-fflags",
+                "+bitexact",
+                "-flags:v",
+                "+bitexact",
+                join(folder, `${preset.id}-${shape.name}.jpg`),
+            );
         }
     }
-    const args = ["-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-filter_complex", graphs.join(";"), ...outputs];
+    const args = [
+        "-nostdin",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-filter_complex",
+        graphs.join(";"),
+        ...outputs,
+    ];
     const r = spawnSync("ffmpeg", args, { encoding: "utf8" });
     if (r.error) throw new Error(`ffmpeg could not be started: ${r.error.message}`);
     if (r.status !== 0) throw new Error(`ffmpeg failed: ${r.stderr.trim()}`);

@@ -19,46 +19,46 @@ installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
 
 if (inWindow()) {
-  // Cards whose clip is missing or stale are drawn shortly after the project settles.
-  clipRunner.watchForRedraw(
-    (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
-    () => false,
-  );
-  window.addEventListener("error", (e) => {
-    const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;
-    logError(`uncaught: ${what} (${e.filename}:${e.lineno})`);
-  });
-  window.addEventListener("unhandledrejection", (e) => {
-    const r = e.reason;
-    logError(`unhandled rejection: ${r instanceof Error ? (r.stack ?? r.message) : String(r)}`);
-  });
-  startStallCheck({
-    now: () => performance.now(),
-    visible: () => document.visibilityState === "visible",
-    onVisibilityChange: (fn) => {
-      document.addEventListener("visibilitychange", fn);
-      return () => document.removeEventListener("visibilitychange", fn);
-    },
-    every: (fn, ms) => setInterval(fn, ms),
-    stop: (h) => clearInterval(h as ReturnType<typeof setInterval>),
-    report: logError,
-    view: currentView,
-  });
-  // Asked to close, the window waits for the open project's last save (at most a few seconds), then goes.
-  void holdCloseForSave(
-    async (onClose) => {
-      listen("window://close-requested", () => {
-        void onClose().finally(() => appWindow.destroy().catch(() => undefined));
-      });
-    },
-    appStore.autosave,
-    (line) => logLine("error", line),
-  );
+    // Cards whose clip is missing or stale are drawn shortly after the project settles.
+    clipRunner.watchForRedraw(
+        (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
+        () => false,
+    );
+    window.addEventListener("error", (e) => {
+        const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;
+        logError(`uncaught: ${what} (${e.filename}:${e.lineno})`);
+    });
+    window.addEventListener("unhandledrejection", (e) => {
+        const r = e.reason;
+        logError(`unhandled rejection: ${r instanceof Error ? (r.stack ?? r.message) : String(r)}`);
+    });
+    startStallCheck({
+        now: () => performance.now(),
+        visible: () => document.visibilityState === "visible",
+        onVisibilityChange: (fn) => {
+            document.addEventListener("visibilitychange", fn);
+            return () => document.removeEventListener("visibilitychange", fn);
+        },
+        every: (fn, ms) => setInterval(fn, ms),
+        stop: (h) => clearInterval(h as ReturnType<typeof setInterval>),
+        report: logError,
+        view: currentView,
+    });
+    // Asked to close, the window waits for the open project's last save (at most a few seconds), then goes.
+    void holdCloseForSave(
+        async (onClose) => {
+            listen("window://close-requested", () => {
+                void onClose().finally(() => appWindow.destroy().catch(() => undefined));
+            });
+        },
+        appStore.autosave,
+        (line) => logLine("error", line),
+    );
 }
 void appStore.getState().refreshLibrary();
 
 createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <Root />
-  </StrictMode>,
+    <StrictMode>
+        <Root />
+    </StrictMode>,
 );

@@ -2,10 +2,10 @@
 // (aspect ratio, option, defaults, prompt length), submitted as a multipart
 // form through the shared send step, and the task is checked every 3 s for up
 // to 600 s, tolerating four failed checks in a row.
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fmt/format.h>
 
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
@@ -139,9 +139,10 @@ Result<std::string> ai33_generate(const ImageJob& job) {
     uint32_t misses = 0;
     for (;;) {
         if (clock().now() - started >= kTaskLimit)
-            return fail(fmt::format("ai33: image was still generating after {}s (task {}). It may yet finish and use "
-                                    "credits — check your AI33 history before retrying",
-                                    kTaskLimit.count(), task_id));
+            return fail(
+                fmt::format("ai33: image was still generating after {}s (task {}). It may yet finish and use "
+                            "credits — check your AI33 history before retrying",
+                            kTaskLimit.count(), task_id));
         clock().sleep_for(kCheckInterval);
         if (job.stopped()) return fail("cancelled");
         auto state = speech::poll_task_once("ai33", url, auth, &ai33_error_text, job.cancelled);
@@ -150,7 +151,8 @@ Result<std::string> ai33_generate(const ImageJob& job) {
             ++misses;
             if (misses > kMissesAllowed)
                 return fail(fmt::format("{} (after {} tries, task {})", state.error().text, misses, task_id));
-            std::fprintf(stderr, "%s\n", fmt::format("ai33 image poll miss {}: {}", misses, state.error().text).c_str());
+            std::fprintf(stderr, "%s\n",
+                         fmt::format("ai33 image poll miss {}: {}", misses, state.error().text).c_str());
             clock().sleep_for(http::retry_backoff_delay(misses));
             continue;
         }

@@ -1,7 +1,7 @@
 #include "providers/images/generate.hpp"
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -83,8 +83,9 @@ Result<VisualAsset> generate_picture(const ImageGenRequest& request, std::functi
     std::string setting = LUM_TRY(provider_setting(request.provider));
     std::string model = LUM_TRY(resolve_image_model(request.provider, setting, request.model));
     std::vector<ReferenceImage> kept = references_for(request, model);
-    std::string prompt = request.raw_prompt && has_text(*request.raw_prompt) ? std::string(trim_unicode(*request.raw_prompt))
-                                                      : styled_prompt(request, labels_of(kept));
+    std::string prompt = request.raw_prompt && has_text(*request.raw_prompt)
+                             ? std::string(trim_unicode(*request.raw_prompt))
+                             : styled_prompt(request, labels_of(kept));
     ImageJob job{.seed = request.seed,
                  .setting = std::move(setting),
                  .model = std::move(model),

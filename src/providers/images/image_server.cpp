@@ -1,7 +1,7 @@
 #include "providers/images/image_server.hpp"
 
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
@@ -73,14 +73,15 @@ std::string image_server_error_text(long status, std::string_view body) {
     if (code == "cancelled") return "The image was cancelled on the Lumarro Image Server.";
     if (code == "queue_full") return "Lumarro Image Server is busy with a full queue — try again in a moment.";
     if (code == "out_of_memory")
-        return fmt::format("Lumarro Image Server ran out of GPU memory — pick a smaller size, or close GPU-heavy apps{}.",
-                           detail);
+        return fmt::format(
+            "Lumarro Image Server ran out of GPU memory — pick a smaller size, or close GPU-heavy apps{}.", detail);
     if (code == "no_model_installed")
         return "Lumarro Image Server has no model installed yet — run install.bat on that machine.";
     if (code == "generation_failed" || code == "engine_crashed" || status == 500)
-        return fmt::format("Lumarro Image Server failed on this image{} — it restarts itself; try again, and check "
-                           "logs/engine.log if it keeps happening.",
-                           detail);
+        return fmt::format(
+            "Lumarro Image Server failed on this image{} — it restarts itself; try again, and check "
+            "logs/engine.log if it keeps happening.",
+            detail);
     return fmt::format("Lumarro Image Server returned {}{}", status, detail);
 }
 
@@ -98,8 +99,8 @@ nlohmann::json image_server_job(const ImageJob& job) {
     if (job.seed) body["seed"] = *job.seed;
     if (!job.references.empty()) {
         size_t n = std::min<size_t>(job.references.size(), 4);
-        body["images"] = std::vector<std::string>(job.references.begin(), job.references.begin() +
-                                                                              static_cast<std::ptrdiff_t>(n));
+        body["images"] =
+            std::vector<std::string>(job.references.begin(), job.references.begin() + static_cast<std::ptrdiff_t>(n));
     }
     return body;
 }
@@ -147,8 +148,8 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
         std::string status = text_member(&*state, "status").value_or("");
         if (status == "succeeded") {
             const json::Value* data = member(member(&*state, "result"), "data");
-            const json::Value* first = data && data->is_array() && !data->as_array().empty() ? &data->as_array().front()
-                                                                                             : nullptr;
+            const json::Value* first =
+                data && data->is_array() && !data->as_array().empty() ? &data->as_array().front() : nullptr;
             if (auto url = text_member(first, "url")) return *url;
             if (auto b64 = text_member(first, "b64_json")) return "data:image/png;base64," + *b64;
             return fail("Lumarro Image Server finished the job but sent no image");
@@ -156,7 +157,8 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
         if (status == "failed" || status == "cancelled") {
             const json::Value* error = member(&*state, "error");
             std::string code = text_member(error, "code").value_or("generation_failed");
-            nlohmann::json body = {{"error", {{"code", code}, {"message", text_member(error, "message").value_or("")}}}};
+            nlohmann::json body = {
+                {"error", {{"code", code}, {"message", text_member(error, "message").value_or("")}}}};
             return fail(image_server_error_text(code == "cancelled" ? 499 : 500, body.dump()));
         }
         if (clock().now() - started > kJobLimit) {
@@ -185,9 +187,10 @@ Result<ImageServerStatus> lumarro_image_check() {
     if (!client) return ImageServerStatus{.headline = "Couldn't test the server", .detail = client.error()};
     auto answer = client->send(server_request("GET", base + "/health", key, {}));
     if (!answer && !answer.error().after_head)
-        return ImageServerStatus{.headline = "Server not running",
-                                 .detail = fmt::format("Nothing answered at {}. Start runserver.bat on that machine. ({})",
-                                                       http::displayable_url(base), answer.error().text)};
+        return ImageServerStatus{
+            .headline = "Server not running",
+            .detail = fmt::format("Nothing answered at {}. Start runserver.bat on that machine. ({})",
+                                  http::displayable_url(base), answer.error().text)};
     long status = answer ? answer->status : 0;
     std::string body = answer ? answer->body : std::string();
     if (answer && status == 401)
@@ -205,8 +208,10 @@ Result<ImageServerStatus> lumarro_image_check() {
     const json::Value* gpus = member(member(root, "hardware"), "gpus");
     if (gpus && gpus->is_array() && !gpus->as_array().empty())
         if (auto name = text_member(&gpus->as_array().front(), "name")) info.push_back(*name);
-    if (auto model = text_member(root, "default_model")) info.push_back(*model);
-    else if (auto engine_model = text_member(engine, "model")) info.push_back(*engine_model);
+    if (auto model = text_member(root, "default_model"))
+        info.push_back(*model);
+    else if (auto engine_model = text_member(engine, "model"))
+        info.push_back(*engine_model);
     std::optional<std::string> info_line;
     for (const auto& part : info) info_line = info_line ? *info_line + " · " + part : part;
 

@@ -31,8 +31,9 @@ uint32_t modal_steps(std::string_view model) {
 Result<std::string> modal_generate(const ImageJob& job) {
     std::string endpoint(trim_unicode(job.setting));
     if (!endpoint.starts_with("http://") && !endpoint.starts_with("https://"))
-        return fail("MODAL_ENDPOINT_URL is not a web address: enter the full https:// address of your deployment, "
-                    "as `modal deploy` prints it, in Settings.");
+        return fail(
+            "MODAL_ENDPOINT_URL is not a web address: enter the full https:// address of your deployment, "
+            "as `modal deploy` prints it, in Settings.");
     PictureSize size = picture_size(job.aspect_ratio);
     nlohmann::json body = {{"prompt", job.prompt},
                            {"width", size.width},

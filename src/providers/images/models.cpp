@@ -1,20 +1,20 @@
 #include "providers/images/models.hpp"
 
+#include <fmt/format.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 #include <mutex>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "ass/text.hpp"
 #include "core/ascii.hpp"
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
+#include "json/value.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
-#include "json/value.hpp"
 
 namespace lumarro::images {
 
@@ -23,68 +23,153 @@ namespace {
 using enum RunwareSteps;
 
 constexpr RunwareModel kRunwareModels[] = {
-    {.id = "bfl:5@1", .label = "FLUX.2 Pro",
+    {.id = "bfl:5@1",
+     .label = "FLUX.2 Pro",
      .description = "Black Forest Labs flagship. Keeps faces and style from up to 9 references.",
-     .steps_rule = Neither, .max_refs = 9, .price = 4500},
-    {.id = "bfl:flux@3-image-klein", .label = "FLUX 3 Klein",
-     .description = "Distilled FLUX 3. Fast, cheap, reads references.", .steps_rule = StepsOnly, .steps = 16,
-     .max_refs = 4, .price = 1490},
-    {.id = "bfl:flux@3-image-klein-base", .label = "FLUX 3 Klein Base",
-     .description = "Undistilled FLUX 3. Slower, takes a negative prompt.", .steps = 50, .max_refs = 4,
+     .steps_rule = Neither,
+     .max_refs = 9,
+     .price = 4500},
+    {.id = "bfl:flux@3-image-klein",
+     .label = "FLUX 3 Klein",
+     .description = "Distilled FLUX 3. Fast, cheap, reads references.",
+     .steps_rule = StepsOnly,
+     .steps = 16,
+     .max_refs = 4,
+     .price = 1490},
+    {.id = "bfl:flux@3-image-klein-base",
+     .label = "FLUX 3 Klein Base",
+     .description = "Undistilled FLUX 3. Slower, takes a negative prompt.",
+     .steps = 50,
+     .max_refs = 4,
      .price = 2380},
-    {.id = "runware:400@1", .label = "FLUX.2 Dev", .description = "Full FLUX.2. Slowest and most detailed.",
+    {.id = "runware:400@1",
+     .label = "FLUX.2 Dev",
+     .description = "Full FLUX.2. Slowest and most detailed.",
      .steps = 32},
-    {.id = "runware:400@2", .label = "FLUX.2 Klein 9B",
-     .description = "Distilled 9B FLUX.2. The cheapest model that reads references.", .steps = 4, .max_refs = 4,
+    {.id = "runware:400@2",
+     .label = "FLUX.2 Klein 9B",
+     .description = "Distilled 9B FLUX.2. The cheapest model that reads references.",
+     .steps = 4,
+     .max_refs = 4,
      .price = 78},
-    {.id = "runware:400@6", .label = "FLUX.2 Klein 9B KV", .description = "9B Klein, KV-cached variant.",
-     .steps = 4},
-    {.id = "runware:400@3", .label = "FLUX.2 Klein 9B Base", .description = "Undistilled 9B base. Needs more steps.",
-     .steps = 28, .price = 338},
-    {.id = "runware:400@4", .label = "FLUX.2 Klein 4B", .description = "Distilled 4B FLUX.2. Quickest FLUX.2.",
-     .steps = 4, .max_refs = 4, .price = 60},
-    {.id = "runware:400@5", .label = "FLUX.2 Klein 4B Base", .description = "Undistilled 4B base. Needs more steps.",
-     .steps = 28, .price = 130},
-    {.id = "runware:101@1", .label = "FLUX.1 Dev", .description = "Previous-generation FLUX, high quality.",
+    {.id = "runware:400@6", .label = "FLUX.2 Klein 9B KV", .description = "9B Klein, KV-cached variant.", .steps = 4},
+    {.id = "runware:400@3",
+     .label = "FLUX.2 Klein 9B Base",
+     .description = "Undistilled 9B base. Needs more steps.",
+     .steps = 28,
+     .price = 338},
+    {.id = "runware:400@4",
+     .label = "FLUX.2 Klein 4B",
+     .description = "Distilled 4B FLUX.2. Quickest FLUX.2.",
+     .steps = 4,
+     .max_refs = 4,
+     .price = 60},
+    {.id = "runware:400@5",
+     .label = "FLUX.2 Klein 4B Base",
+     .description = "Undistilled 4B base. Needs more steps.",
+     .steps = 28,
+     .price = 130},
+    {.id = "runware:101@1",
+     .label = "FLUX.1 Dev",
+     .description = "Previous-generation FLUX, high quality.",
      .steps = 28},
     {.id = "runware:100@1", .label = "FLUX.1 Schnell", .description = "Previous-generation FLUX, fast.", .steps = 4},
-    {.id = "bfl:3@1", .label = "FLUX.1 Kontext Pro", .description = "Reference-guided editing. 2 references at most.",
-     .steps_rule = Neither, .max_refs = 2, .width = 1392, .height = 752, .price = 4000},
-    {.id = "rundiffusion:110@101", .label = "Juggernaut Lightning", .description = "Photoreal RunDiffusion tune.",
+    {.id = "bfl:3@1",
+     .label = "FLUX.1 Kontext Pro",
+     .description = "Reference-guided editing. 2 references at most.",
+     .steps_rule = Neither,
+     .max_refs = 2,
+     .width = 1392,
+     .height = 752,
+     .price = 4000},
+    {.id = "rundiffusion:110@101",
+     .label = "Juggernaut Lightning",
+     .description = "Photoreal RunDiffusion tune.",
      .steps = 5},
     {.id = "runware:97@3", .label = "HiDream-i1 Fast", .description = "HiDream, speed-tuned.", .steps = 4},
     {.id = "runware:97@2", .label = "HiDream-i1 Dev", .description = "HiDream, quality-tuned.", .steps = 28},
     {.id = "runware:z-image@turbo", .label = "Z-Image Turbo", .description = "Z-Image, few-step turbo.", .steps = 4},
     {.id = "runware:z-image@0", .label = "Z-Image", .description = "Full Z-Image.", .steps = 32},
-    {.id = "runware:twinflow-z-image-turbo@0", .label = "TwinFlow Z-Image Turbo",
-     .description = "TwinFlow turbo variant.", .steps = 4},
-    {.id = "runware:glm-image@0", .label = "GLM-Image", .description = "GLM image model. Very high step count.",
+    {.id = "runware:twinflow-z-image-turbo@0",
+     .label = "TwinFlow Z-Image Turbo",
+     .description = "TwinFlow turbo variant.",
+     .steps = 4},
+    {.id = "runware:glm-image@0",
+     .label = "GLM-Image",
+     .description = "GLM image model. Very high step count.",
      .steps = 100},
-    {.id = "ideogram:4.5@0", .label = "Ideogram 4.5",
-     .description = "Ideogram's newest. Clean, faithful pictures; the dearest here.", .steps_rule = Neither,
-     .width = 1280, .height = 720, .price = 20000},
-    {.id = "recraft:v4.1@flash", .label = "Recraft V4.1 Flash",
-     .description = "Recraft's fast tier, about 4s a picture. Very cheap.", .steps_rule = Neither, .width = 1344,
-     .height = 768, .seed = false, .price = 700},
-    {.id = "google:2@3", .label = "Imagen 4 Fast", .description = "Google Imagen 4, speed tier.", .steps = 4,
+    {.id = "ideogram:4.5@0",
+     .label = "Ideogram 4.5",
+     .description = "Ideogram's newest. Clean, faithful pictures; the dearest here.",
+     .steps_rule = Neither,
+     .width = 1280,
+     .height = 720,
+     .price = 20000},
+    {.id = "recraft:v4.1@flash",
+     .label = "Recraft V4.1 Flash",
+     .description = "Recraft's fast tier, about 4s a picture. Very cheap.",
+     .steps_rule = Neither,
+     .width = 1344,
+     .height = 768,
+     .seed = false,
+     .price = 700},
+    {.id = "google:2@3",
+     .label = "Imagen 4 Fast",
+     .description = "Google Imagen 4, speed tier.",
+     .steps = 4,
      .seed = false},
-    {.id = "google:4@1", .label = "Nano Banana", .description = "Gemini 2.5 Flash Image. Up to 8 references.",
-     .steps_rule = Neither, .max_refs = 8, .width = 1344, .height = 768, .seed = false, .price = 3900},
-    {.id = "google:4@3", .label = "Nano Banana 2",
-     .description = "Gemini 3.1 Flash Image. Strong identity hold, up to 14 references.", .steps_rule = Neither,
-     .max_refs = 14, .width = 1376, .height = 768, .price = 6900},
-    {.id = "bytedance:5@0", .label = "Seedream 4.0", .description = "ByteDance Seedream, 2K. Up to 14 references.",
-     .steps_rule = Neither, .max_refs = 14, .width = 2560, .height = 1440, .price = 3000},
-    {.id = "bytedance:seedream@4.5", .label = "Seedream 4.5",
-     .description = "ByteDance Seedream 4.5, 2K. Faces and style from up to 14 references.", .steps_rule = Neither,
-     .max_refs = 14, .width = 2560, .height = 1440, .price = 4000},
-    {.id = "meta:muse@image", .label = "Muse Image",
+    {.id = "google:4@1",
+     .label = "Nano Banana",
+     .description = "Gemini 2.5 Flash Image. Up to 8 references.",
+     .steps_rule = Neither,
+     .max_refs = 8,
+     .width = 1344,
+     .height = 768,
+     .seed = false,
+     .price = 3900},
+    {.id = "google:4@3",
+     .label = "Nano Banana 2",
+     .description = "Gemini 3.1 Flash Image. Strong identity hold, up to 14 references.",
+     .steps_rule = Neither,
+     .max_refs = 14,
+     .width = 1376,
+     .height = 768,
+     .price = 6900},
+    {.id = "bytedance:5@0",
+     .label = "Seedream 4.0",
+     .description = "ByteDance Seedream, 2K. Up to 14 references.",
+     .steps_rule = Neither,
+     .max_refs = 14,
+     .width = 2560,
+     .height = 1440,
+     .price = 3000},
+    {.id = "bytedance:seedream@4.5",
+     .label = "Seedream 4.5",
+     .description = "ByteDance Seedream 4.5, 2K. Faces and style from up to 14 references.",
+     .steps_rule = Neither,
+     .max_refs = 14,
+     .width = 2560,
+     .height = 1440,
+     .price = 4000},
+    {.id = "meta:muse@image",
+     .label = "Muse Image",
      .description = "Meta's reasoning image model, about 19s a picture. Up to 10 references.",
-     .steps_rule = Neither, .max_refs = 10, .width = 2048, .height = 1152, .seed = false, .price = 1000},
-    {.id = "klingai:kling-image@3", .label = "Kling Image 3.0", .description = "KlingAI image model.", .steps = 4,
+     .steps_rule = Neither,
+     .max_refs = 10,
+     .width = 2048,
+     .height = 1152,
+     .seed = false,
+     .price = 1000},
+    {.id = "klingai:kling-image@3",
+     .label = "Kling Image 3.0",
+     .description = "KlingAI image model.",
+     .steps = 4,
      .seed = false},
-    {.id = "xai:grok-imagine@image-pro", .label = "Grok Imagine Pro", .description = "xAI Grok Imagine, pro tier.",
-     .steps = 4, .seed = false},
+    {.id = "xai:grok-imagine@image-pro",
+     .label = "Grok Imagine Pro",
+     .description = "xAI Grok Imagine, pro tier.",
+     .steps = 4,
+     .seed = false},
 };
 
 struct CatalogueRow {
@@ -103,9 +188,11 @@ struct Catalogue {
 const std::vector<Catalogue>& catalogues() {
     static const std::vector<Catalogue> lists = {
         {.provider = "modal",
-         .rows = {{"flux-schnell-4", "Flux Schnell · 4 steps", "Deployment default. Fastest, and what Schnell is tuned for."},
+         .rows = {{"flux-schnell-4", "Flux Schnell · 4 steps",
+                   "Deployment default. Fastest, and what Schnell is tuned for."},
                   {"flux-schnell-8", "Flux Schnell · 8 steps", "Slightly more detail for about twice the GPU time."},
-                  {"flux-schnell-12", "Flux Schnell · 12 steps", "Diminishing returns — use only if 8 steps looks soft."}}},
+                  {"flux-schnell-12", "Flux Schnell · 12 steps",
+                   "Diminishing returns — use only if 8 steps looks soft."}}},
         {.provider = "lumarro",
          .max_refs = 4,
          .rows = {{"hd", "HD · 1344×768",
@@ -251,7 +338,9 @@ bool keeps_resolution(std::string_view value) {
         auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
         if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return true;
         double scaled = d * 1024.0;
-        pixels = std::isnan(scaled) || scaled <= 0 ? 0 : scaled >= 4294967295.0 ? 4294967295u : static_cast<uint64_t>(scaled);
+        pixels = std::isnan(scaled) || scaled <= 0 ? 0
+                 : scaled >= 4294967295.0          ? 4294967295u
+                                                   : static_cast<uint64_t>(scaled);
     } else if (v.ends_with('p')) {
         pixels = unsigned_digits(std::string_view(v).substr(0, v.size() - 1));
     } else {
@@ -334,16 +423,16 @@ std::vector<ModelOption> ai33_model_options(const std::vector<Ai33ImageModel>& m
 std::string ai33_error_text(long status, std::string_view body) {
     std::string cut = http::first_chars(body, 300);
     switch (status) {
-    case 401:
-        return "ai33: API key rejected, or not enough credits";
-    case 403:
-        return "ai33: API key rejected (403)";
-    case 422:
-        return fmt::format("ai33: the model rejected those parameters — {}", cut);
-    case 429:
-        return "ai33: rate limited or the queue is full — retry shortly";
-    default:
-        return fmt::format("ai33 returned {}: {}", status, cut);
+        case 401:
+            return "ai33: API key rejected, or not enough credits";
+        case 403:
+            return "ai33: API key rejected (403)";
+        case 422:
+            return fmt::format("ai33: the model rejected those parameters — {}", cut);
+        case 429:
+            return "ai33: rate limited or the queue is full — retry shortly";
+        default:
+            return fmt::format("ai33 returned {}: {}", status, cut);
     }
 }
 

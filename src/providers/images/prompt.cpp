@@ -42,22 +42,26 @@ std::vector<std::string_view> style_clauses(std::string_view text) {
 std::string main_prompt(const ImageGenRequest& request, bool style_sample) {
     const std::string& description = request.scene_description;
     if (style_sample)
-        return fmt::format("{}. Match the style reference exactly: the same medium, line work, shading, colour palette, "
-                           "lighting and finish, for the people and the background alike. {}",
-                           description, kNoText);
-    if (request.style_prompt && has_text(*request.style_prompt)) return custom_style_prompt(*request.style_prompt, description);
+        return fmt::format(
+            "{}. Match the style reference exactly: the same medium, line work, shading, colour palette, "
+            "lighting and finish, for the people and the background alike. {}",
+            description, kNoText);
+    if (request.style_prompt && has_text(*request.style_prompt))
+        return custom_style_prompt(*request.style_prompt, description);
     if (const StylePreset* preset = find_style_preset(style_key(request.image_style)))
         return preset_prompt(*preset, description);
     if (request.image_style.starts_with("custom"))
-        return fmt::format("High-quality detailed image of {}. Professional lighting, detailed composition, vivid "
-                           "colors. {}",
-                           description, kNoText);
+        return fmt::format(
+            "High-quality detailed image of {}. Professional lighting, detailed composition, vivid "
+            "colors. {}",
+            description, kNoText);
     std::string style = request.image_style;
     for (char& c : style)
         if (c == '-') c = ' ';
-    return fmt::format("{} style: high-quality detailed image of {}. Professional lighting, detailed composition, "
-                       "vivid colors. {}",
-                       style, description, kNoText);
+    return fmt::format(
+        "{} style: high-quality detailed image of {}. Professional lighting, detailed composition, "
+        "vivid colors. {}",
+        style, description, kNoText);
 }
 
 std::string reference_sentences(const ReferenceLabels& labels) {
@@ -70,8 +74,10 @@ std::string reference_sentences(const ReferenceLabels& labels) {
             continue;
         }
         auto it = std::find_if(people.begin(), people.end(), [&](const auto& p) { return p.first == *labels[i]; });
-        if (it == people.end()) people.push_back({*labels[i], {position}});
-        else it->second.push_back(position);
+        if (it == people.end())
+            people.push_back({*labels[i], {position}});
+        else
+            it->second.push_back(position);
     }
     std::string art_style = samples.empty() ? "the art style described below"
                                             : fmt::format("the art style of reference image {}", join_numbers(samples));
@@ -135,13 +141,15 @@ std::string custom_style_prompt(std::string_view custom_style, std::string_view 
         std::string_view value = strip_trailing(trim_unicode(clauses[*medium].substr(7)), ". ");
         size_t comma = value.find(',');
         std::string_view head = trim_unicode(value.substr(0, comma));
-        std::string_view details = comma == std::string_view::npos ? std::string_view() : trim_unicode(value.substr(comma + 1));
+        std::string_view details =
+            comma == std::string_view::npos ? std::string_view() : trim_unicode(value.substr(comma + 1));
         if (!head.empty()) {
             subject = fmt::format("{} of {}", head, description);
             rest.clear();
             for (size_t i = 0; i < clauses.size(); ++i) {
-                std::string clause = i == *medium ? (details.empty() ? std::string() : fmt::format("Medium: {}", details))
-                                                  : std::string(clauses[i]);
+                std::string clause = i == *medium
+                                         ? (details.empty() ? std::string() : fmt::format("Medium: {}", details))
+                                         : std::string(clauses[i]);
                 if (i == *medium && clause.empty()) continue;
                 if (!rest.empty()) rest += "; ";
                 rest += clause;

@@ -26,7 +26,7 @@ struct ImageJob {
     std::string setting = {};  // the API key, or the address of a self-hosted service
     std::string model = {};
     std::string prompt = {};
-    std::string aspect_ratio = {};          // "16:9" or "9:16"
+    std::string aspect_ratio = {};             // "16:9" or "9:16"
     std::vector<std::string> references = {};  // JPEG data URLs, already limited to the model's count
     // True once the job's caller gave up (its job tag was cancelled): open
     // transfers stop and no further request is sent.
@@ -38,8 +38,8 @@ struct ImageJob {
 using ImageOperation = Result<std::string> (*)(const ImageJob&);
 
 struct ImageProvider {
-    std::string_view id;            // compared exactly
-    std::string_view setting_name;  // credential-store entry of the key or address
+    std::string_view id;                // compared exactly
+    std::string_view setting_name;      // credential-store entry of the key or address
     ImageOperation generate = nullptr;  // nullptr: not part of this build yet
 };
 

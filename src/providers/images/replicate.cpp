@@ -1,8 +1,8 @@
 // Replicate: a prediction of an official model, created with the answer held
 // open until it is done ("Prefer: wait"), then followed at its status address
 // until it has succeeded, failed or run out of cycles.
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 #include "core/clock.hpp"
 #include "providers/endpoints.hpp"

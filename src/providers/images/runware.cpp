@@ -1,8 +1,8 @@
 // Runware: one synchronous image-inference task; the model's row of the
 // Runware table decides steps, negative prompt, reference pictures, size and
 // seed. The answer names the finished picture's address.
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
@@ -36,21 +36,19 @@ nlohmann::json runware_task(const ImageJob& job, std::string_view task_uuid) {
     RunwareSteps rule = row ? row->steps_rule : RunwareSteps::StepsAndNegative;
     PictureSize landscape = row && row->width ? PictureSize{row->width, row->height} : kDefaultLandscape;
     PictureSize size = picture_size(job.aspect_ratio, landscape);
-    nlohmann::json task = {{"taskType", "imageInference"},
-                           {"taskUUID", task_uuid},
-                           {"model", job.model},
-                           {"positivePrompt", http::first_chars(job.prompt, kPromptCap)},
-                           {"width", size.width},
-                           {"height", size.height},
-                           {"numberResults", 1},
-                           {"outputFormat", "PNG"},
-                           {"outputType", "URL"}};
+    nlohmann::json task = {
+        {"taskType", "imageInference"}, {"taskUUID", task_uuid},
+        {"model", job.model},           {"positivePrompt", http::first_chars(job.prompt, kPromptCap)},
+        {"width", size.width},          {"height", size.height},
+        {"numberResults", 1},           {"outputFormat", "PNG"},
+        {"outputType", "URL"}};
     if (rule != RunwareSteps::Neither) task["steps"] = row ? row->steps : kUnknownModelSteps;
     if (rule == RunwareSteps::StepsAndNegative) task["negativePrompt"] = kNegativePrompt;
     size_t refs = row ? std::min<size_t>(row->max_refs, job.references.size()) : 0;
     if (refs > 0)
-        task["inputs"] = {{"referenceImages", std::vector<std::string>(job.references.begin(), job.references.begin() +
-                                                                           static_cast<std::ptrdiff_t>(refs))}};
+        task["inputs"] = {
+            {"referenceImages", std::vector<std::string>(job.references.begin(),
+                                                         job.references.begin() + static_cast<std::ptrdiff_t>(refs))}};
     if (job.seed && (!row || row->seed)) task["seed"] = std::min(*job.seed, kMaxSeed);
     return nlohmann::json::array({task});
 }
@@ -58,7 +56,9 @@ nlohmann::json runware_task(const ImageJob& job, std::string_view task_uuid) {
 Result<std::string> runware_generate(const ImageJob& job) {
     auto since = std::chrono::system_clock::now().time_since_epoch();
     unsigned __int128 nanos =
-        since.count() < 0 ? 0 : static_cast<unsigned __int128>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+        since.count() < 0
+            ? 0
+            : static_cast<unsigned __int128>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
     http::Client client = LUM_TRY(http::http_client(kTimeoutSecs));
     http::Request request = http::Request::post(fmt::format("{}/v1", endpoints::base("runware")));
     http::with_bearer(request, job.setting);

@@ -1,7 +1,7 @@
 #include "providers/images/store.hpp"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 #include <vips/vips8>
 
 #include "core/utf8.hpp"
@@ -28,8 +28,7 @@ std::string encode_base64(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); i += 3) {
         size_t n = std::min<size_t>(3, bytes.size() - i);
         uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
         for (size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[group >> (18 - 6 * k) & 0x3F] : '=';
     }
     return out;
@@ -46,7 +45,9 @@ Result<std::string> decode_base64(std::string_view text) {
         uint32_t group = 0;
         for (size_t k = 0; k < 4; ++k) {
             int v = k >= 4 - pad ? 0 : sextet(text[i + k]);
-            if (v < 0) return fail(fmt::format("invalid symbol {}, offset {}.", static_cast<int>(static_cast<unsigned char>(text[i + k])), i + k));
+            if (v < 0)
+                return fail(fmt::format("invalid symbol {}, offset {}.",
+                                        static_cast<int>(static_cast<unsigned char>(text[i + k])), i + k));
             group = group << 6 | static_cast<uint32_t>(v);
         }
         // Padding leaves bits of the last symbol unused; a canonical encoder writes them as zero.

@@ -21,8 +21,10 @@ std::span<const StylePreset> style_presets() { return kPresets; }
 std::string style_key(std::string_view style) {
     std::string key;
     for (char c : style) {
-        if (c >= 'A' && c <= 'Z') key.push_back(static_cast<char>(c - 'A' + 'a'));
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key.push_back(c);
+        if (c >= 'A' && c <= 'Z')
+            key.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            key.push_back(c);
     }
     return key;
 }

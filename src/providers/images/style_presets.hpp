@@ -12,9 +12,9 @@
 namespace lumarro::images {
 
 struct StylePreset {
-    std::string_view key;     // the style key (see style_key)
-    std::string_view prefix;  // ends with a space
-    std::string_view look;    // starts with ". ", ends with the mood sentence
+    std::string_view key;          // the style key (see style_key)
+    std::string_view prefix;       // ends with a space
+    std::string_view look;         // starts with ". ", ends with the mood sentence
     bool forbids_numbers = false;  // the diagram-like styles forbid numbers too
 };
 

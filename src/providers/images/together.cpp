@@ -1,8 +1,8 @@
 // Together AI: one image-generation request, repeated after busy and failing
 // answers (408, 429, 5xx) with growing waits, the service's own wait hints
 // and a small jitter, within 300 s of waiting in all.
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
@@ -30,11 +30,8 @@ Seconds jitter() {
 
 nlohmann::json together_body(const ImageJob& job) {
     PictureSize size = picture_size(job.aspect_ratio);
-    nlohmann::json body = {{"model", job.model},
-                           {"prompt", job.prompt},
-                           {"width", size.width},
-                           {"height", size.height},
-                           {"n", 1}};
+    nlohmann::json body = {
+        {"model", job.model}, {"prompt", job.prompt}, {"width", size.width}, {"height", size.height}, {"n", 1}};
     if (!job.model.ends_with("FLUX.2-pro")) body["steps"] = job.model.find("Lightning") != std::string::npos ? 5 : 28;
     return body;
 }
@@ -45,7 +42,8 @@ Result<std::string> together_generate(const ImageJob& job) {
     Seconds waited{0};
     for (;;) {
         if (job.stopped()) return fail("cancelled");
-        http::Request request = http::Request::post(fmt::format("{}/v1/images/generations", endpoints::base("together")));
+        http::Request request =
+            http::Request::post(fmt::format("{}/v1/images/generations", endpoints::base("together")));
         http::with_bearer(request, job.setting);
         http::with_json_body(request, sorted_body(together_body(job)));
         request.cancelled = job.cancelled;
@@ -69,8 +67,9 @@ Result<std::string> together_generate(const ImageJob& job) {
         }
         if (!retried_status(answer->status)) {
             if (answer->body.find("third_party_data_sharing_blocked") != std::string::npos)
-                return fail("Together refused this model: it needs third-party data sharing turned on. Enable it in "
-                            "your Together account's privacy settings, then try again.");
+                return fail(
+                    "Together refused this model: it needs third-party data sharing turned on. Enable it in "
+                    "your Together account's privacy settings, then try again.");
             return fail(fmt::format("together {}: {}", answer->status, http::first_chars(answer->body, 300)));
         }
         providers::Headers headers;

@@ -34,10 +34,10 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
         http::Client client = LUM_TRY(http::http_client(60));
         auto request = http::Request::post(fmt::format("{}/v3/text-to-speech", base));
         http::with_secret_header(request, "xi-api-key", r.key);
-        http::with_multipart(request, {http::MultipartPart{"voice_id", voice, {}, {}},
-                                       http::MultipartPart{"text", r.text, {}, {}},
-                                       http::MultipartPart{"speed", speed, {}, {}},
-                                       http::MultipartPart{"with_transcript", "false", {}, {}}});
+        http::with_multipart(
+            request,
+            {http::MultipartPart{"voice_id", voice, {}, {}}, http::MultipartPart{"text", r.text, {}, {}},
+             http::MultipartPart{"speed", speed, {}, {}}, http::MultipartPart{"with_transcript", "false", {}, {}}});
         return http::Exchange{std::move(client), std::move(request)};
     }));
     if (!answer.success()) return fail(http::http_status_error("ai33", answer.status, answer.body));
@@ -51,9 +51,8 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
     const std::string& task_id = task->as_string();
 
     std::string url = fmt::format("{}/v1/task/{}", base, http::encode_path_segment(task_id));
-    std::string audio_url =
-        LUM_TRY(poll_task("ai33", url, task_id, PollAuth{PollAuth::Kind::XiApiKey, r.key},
-                          std::chrono::seconds(http::tts_timeout_secs(r.text)), &ai33_task_state));
+    std::string audio_url = LUM_TRY(poll_task("ai33", url, task_id, PollAuth{PollAuth::Kind::XiApiKey, r.key},
+                                              std::chrono::seconds(http::tts_timeout_secs(r.text)), &ai33_task_state));
     std::string audio = LUM_TRY(download_answer_audio(audio_url));
     return SpeechAudio{std::move(audio), "mp3"};
 }

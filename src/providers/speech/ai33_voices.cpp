@@ -1,9 +1,9 @@
 // ai33's voice catalogue, engine by engine and page by page under one time
 // budget, and the cloning of a voice from a sample.
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
@@ -37,9 +37,12 @@ const std::vector<EngineRow>& engine_table() {
 }
 
 std::string_view engine_label(std::string_view engine) {
-    static const std::pair<std::string_view, std::string_view> labels[] = {
-        {"edge", "Edge"},           {"vbee", "Vbee"},          {"kokoro", "Kokoro"},          {"minimax", "MiniMax"},
-        {"fishaudio", "Fish Audio"}, {"elevenlabs", "ElevenLabs"}};
+    static const std::pair<std::string_view, std::string_view> labels[] = {{"edge", "Edge"},
+                                                                           {"vbee", "Vbee"},
+                                                                           {"kokoro", "Kokoro"},
+                                                                           {"minimax", "MiniMax"},
+                                                                           {"fishaudio", "Fish Audio"},
+                                                                           {"elevenlabs", "ElevenLabs"}};
     for (auto [id, label] : labels)
         if (id == engine) return label;
     return "cloned";
@@ -54,16 +57,21 @@ struct PageFailure {
 
 std::string_view reason_phrase(long status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    default: return "";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 202:
+            return "Accepted";
+        case 204:
+            return "No Content";
+        default:
+            return "";
     }
 }
 
 std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::string_view key, uint32_t page,
-                                                   uint32_t size) {
+                                                  uint32_t size) {
     auto client = http::http_client(kPageTimeout);
     if (!client) return std::unexpected(PageFailure{client.error(), false});
     auto request = http::Request::get(
@@ -71,9 +79,11 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     http::with_secret_header(request, "xi-api-key", key);
     auto answer = client->send(request);
     if (!answer && answer.error().after_head)
-        return std::unexpected(PageFailure{fmt::format("ai33 {} voices read failed: {}", engine, answer.error().text), true});
+        return std::unexpected(
+            PageFailure{fmt::format("ai33 {} voices read failed: {}", engine, answer.error().text), true});
     if (!answer)
-        return std::unexpected(PageFailure{fmt::format("ai33 {} voices failed: {}", engine, answer.error().text), true});
+        return std::unexpected(
+            PageFailure{fmt::format("ai33 {} voices failed: {}", engine, answer.error().text), true});
     if (!answer->success()) {
         long s = answer->status;
         return std::unexpected(
@@ -81,19 +91,19 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     }
     if (answer->body.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
         std::string phrase(reason_phrase(answer->status));
-        return std::unexpected(PageFailure{
-            fmt::format("ai33 {} voices: page {} came back empty ({}{}{})", engine, page, answer->status,
-                        phrase.empty() ? "" : " ", phrase),
-            true});
+        return std::unexpected(PageFailure{fmt::format("ai33 {} voices: page {} came back empty ({}{}{})", engine, page,
+                                                       answer->status, phrase.empty() ? "" : " ", phrase),
+                                           true});
     }
     auto parsed = json::parse(answer->body);
     if (!parsed)
-        return std::unexpected(PageFailure{fmt::format("ai33 {} voices parse failed: {}", engine, parsed.error()), true});
+        return std::unexpected(
+            PageFailure{fmt::format("ai33 {} voices parse failed: {}", engine, parsed.error()), true});
     return std::move(*parsed);
 }
 
 std::expected<json::Value, PageFailure> page_with_attempts(std::string_view engine, std::string_view key, uint32_t page,
-                                                            uint32_t size, Clock::time_point deadline) {
+                                                           uint32_t size, Clock::time_point deadline) {
     PageFailure last;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) {
@@ -202,9 +212,9 @@ std::string_view ai33_sample_type(std::string_view file_name) {
     std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     static const std::pair<std::string_view, std::string_view> types[] = {
-        {"wav", "audio/wav"},  {"m4a", "audio/mp4"},   {"mp4", "audio/mp4"},   {"aac", "audio/aac"},
-        {"ogg", "audio/ogg"},  {"oga", "audio/ogg"},   {"opus", "audio/opus"}, {"flac", "audio/flac"},
-        {"webm", "audio/webm"}};
+        {"wav", "audio/wav"},   {"m4a", "audio/mp4"},   {"mp4", "audio/mp4"},
+        {"aac", "audio/aac"},   {"ogg", "audio/ogg"},   {"oga", "audio/ogg"},
+        {"opus", "audio/opus"}, {"flac", "audio/flac"}, {"webm", "audio/webm"}};
     for (auto [e, type] : types)
         if (e == ext) return type;
     return "audio/mpeg";
@@ -249,8 +259,8 @@ Status ai33_clone_delete(std::string_view key, std::string_view voice_id) {
     if (id.empty()) return fail("no cloned voice to delete");
     http::Client client = LUM_TRY(http::http_client(30));
     // The id is one path segment: escaped, so that no id can reach another path.
-    auto request = http::Request::make(
-        "DELETE", fmt::format("{}/v3/text-to-speech/voice-clone/{}", endpoints::base("ai33"), http::encode_path_segment(id)));
+    auto request = http::Request::make("DELETE", fmt::format("{}/v3/text-to-speech/voice-clone/{}",
+                                                             endpoints::base("ai33"), http::encode_path_segment(id)));
     http::with_secret_header(request, "xi-api-key", key);
     auto answer = client.send(request);
     if (!answer && !answer.error().after_head) return fail(fmt::format("ai33 delete failed: {}", answer.error().text));

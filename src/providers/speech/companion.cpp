@@ -1,7 +1,7 @@
 #include "providers/speech/companion.hpp"
 
-#include <condition_variable>
 #include <fmt/format.h>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -81,8 +81,8 @@ Result<json::Value> run_companion_at(const fs::path& program, const std::vector<
     std::condition_variable cv;
     bool done = false;
     std::thread reader([&] {
-        child->wait({.out = [&](std::string_view b) { out.append(b); },
-                     .err = [&](std::string_view b) { err.append(b); }});
+        child->wait(
+            {.out = [&](std::string_view b) { out.append(b); }, .err = [&](std::string_view b) { err.append(b); }});
         std::lock_guard lock(m);
         done = true;
         cv.notify_all();
@@ -105,9 +105,9 @@ Result<json::Value> run_companion_at(const fs::path& program, const std::vector<
     if (!err_text.empty()) log::info(kTarget, "tts sidecar said: {}", err_text);
     if (timed_out) {
         log::warn(kTarget, "tts sidecar killed after {}s", deadline.count());
-        return fail(fmt::format(
-            "EdgeTTS did not answer within {} seconds. Check your internet connection and try again.",
-            deadline.count()));
+        return fail(
+            fmt::format("EdgeTTS did not answer within {} seconds. Check your internet connection and try again.",
+                        deadline.count()));
     }
 
     auto answer = json::parse(trim(utf8_lossy(out)));

@@ -1,7 +1,7 @@
 // Deepgram: the text spoken in pieces of at most 2,000 characters, one
 // request each, the MP3 answers joined byte for byte.
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "core/log.hpp"
 #include "core/utf8.hpp"
@@ -39,9 +39,12 @@ bool sentence_end(char32_t c) {
 // The speed to send for a voice, or none.
 std::optional<double> sent_speed(std::string_view voice, float speed) {
     double floor = 0;
-    if (voice.starts_with("flux-")) floor = 0.5;
-    else if (voice.starts_with("aura-2-") && voice.ends_with("-en")) floor = 0.7;
-    else return std::nullopt;
+    if (voice.starts_with("flux-"))
+        floor = 0.5;
+    else if (voice.starts_with("aura-2-") && voice.ends_with("-en"))
+        floor = 0.7;
+    else
+        return std::nullopt;
     if (std::isnan(speed) || std::fabs(speed - 1.0) <= 0.01) return std::nullopt;
     double s = std::min(std::max(static_cast<double>(speed), floor), 1.5);
     return std::round(s * 20.0) / 20.0;
@@ -68,8 +71,10 @@ std::vector<std::string> split_speech_text(std::string_view text) {
             break;
         }
         size_t cut = head;
-        if (after_end && *after_end > head / 3) cut = *after_end;
-        else if (last_white) cut = *last_white;
+        if (after_end && *after_end > head / 3)
+            cut = *after_end;
+        else if (last_white)
+            cut = *last_white;
         pieces.emplace_back(trim_unicode(rest.substr(0, cut)));
         // The remainder's end is the text's end, which is trimmed already.
         rest = trim_unicode(rest.substr(cut));

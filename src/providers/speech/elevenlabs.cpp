@@ -3,8 +3,8 @@
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
-#include "providers/speech/speech.hpp"
 #include "providers/speech/single_request.hpp"
+#include "providers/speech/speech.hpp"
 
 namespace lumarro::speech {
 
@@ -12,8 +12,8 @@ Result<SpeechAudio> elevenlabs_tts(const SpeechRequest& r) {
     http::Client client = LUM_TRY(http::http_client(120));
     // The voice id goes into the path: escaped, so that it names one voice
     // and nothing else on the service.
-    auto request = http::Request::post(fmt::format("{}/v1/text-to-speech/{}", endpoints::base("elevenlabs"),
-                                                   http::encode_path_segment(r.voice)));
+    auto request = http::Request::post(
+        fmt::format("{}/v1/text-to-speech/{}", endpoints::base("elevenlabs"), http::encode_path_segment(r.voice)));
     http::with_secret_header(request, "xi-api-key", r.key);
     http::with_header(request, "Accept", "audio/mpeg");
     json::Out settings = json::Out::object();

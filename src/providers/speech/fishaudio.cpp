@@ -3,8 +3,8 @@
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
-#include "providers/speech/speech.hpp"
 #include "providers/speech/single_request.hpp"
+#include "providers/speech/speech.hpp"
 
 namespace lumarro::speech {
 

@@ -86,9 +86,8 @@ Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& r) {
     if (!task_id) return fail("genaipro returned no task id");
 
     std::string status_url = fmt::format("{}/{}", create, http::encode_path_segment(*task_id));
-    std::string audio_url = LUM_TRY(poll_task("genaipro", status_url, *task_id,
-                                              PollAuth{PollAuth::Kind::Bearer, r.key}, kPollBudget,
-                                              &genaipro_task_state));
+    std::string audio_url = LUM_TRY(poll_task("genaipro", status_url, *task_id, PollAuth{PollAuth::Kind::Bearer, r.key},
+                                              kPollBudget, &genaipro_task_state));
     std::string audio = LUM_TRY(download_answer_audio(audio_url));
     return SpeechAudio{std::move(audio), "mp3"};
 }

@@ -29,8 +29,8 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
     };
     auto answer = client.stream(request, handlers);
     if (too_large)
-        return fail(fmt::format("{} read failed: the audio is larger than {} MB", label,
-                                http::kDownloadBytesCap / 1048576));
+        return fail(
+            fmt::format("{} read failed: the audio is larger than {} MB", label, http::kDownloadBytesCap / 1048576));
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
         return fail(fmt::format("{} request failed: {}", label, answer.error().text));

@@ -1,7 +1,7 @@
 #include "providers/speech/speech.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "providers/http.hpp"
 

@@ -38,8 +38,8 @@ struct SpeechRequest {
 using SpeechOperation = Result<SpeechAudio> (*)(const SpeechRequest&);
 
 struct SpeechProvider {
-    std::string_view id;        // the provider id, compared exactly
-    std::string_view key_name;  // the credential-store key; empty: none needed
+    std::string_view id;                   // the provider id, compared exactly
+    std::string_view key_name;             // the credential-store key; empty: none needed
     SpeechOperation synthesize = nullptr;  // nullptr: not part of this build yet
 };
 

@@ -1,7 +1,7 @@
 #include "providers/speech/task_poll.hpp"
 
-#include <cstdio>
 #include <fmt/format.h>
+#include <cstdio>
 
 #include "core/clock.hpp"
 #include "providers/http.hpp"
@@ -18,8 +18,8 @@ bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == st
 }  // namespace
 
 std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, const std::string& url,
-                                                        const PollAuth& auth, const PollStatusText& status_text,
-                                                        std::function<bool()> cancelled) {
+                                                       const PollAuth& auth, const PollStatusText& status_text,
+                                                       std::function<bool()> cancelled) {
     auto client = http::http_client(30);
     if (!client) return std::unexpected(PollFailure{client.error(), true});
     auto request = http::Request::get(url);
@@ -31,8 +31,9 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
     request.cancelled = std::move(cancelled);
     auto answer = client->send(request);
     if (!answer) {
-        std::string text = answer.error().after_head ? fmt::format("{} poll read failed: {}", label, answer.error().text)
-                                                     : fmt::format("{} poll failed: {}", label, answer.error().text);
+        std::string text = answer.error().after_head
+                               ? fmt::format("{} poll read failed: {}", label, answer.error().text)
+                               : fmt::format("{} poll failed: {}", label, answer.error().text);
         return std::unexpected(PollFailure{std::move(text), false});
     }
     if (!answer->success()) {
@@ -43,7 +44,8 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
     }
     if (blank(answer->body)) return std::unexpected(PollFailure{fmt::format("{} poll came back empty", label), false});
     auto parsed = json::parse(answer->body);
-    if (!parsed) return std::unexpected(PollFailure{fmt::format("{} poll parse failed: {}", label, parsed.error()), false});
+    if (!parsed)
+        return std::unexpected(PollFailure{fmt::format("{} poll parse failed: {}", label, parsed.error()), false});
     return std::move(*parsed);
 }
 
@@ -53,16 +55,18 @@ Result<std::string> poll_task(std::string_view label, const std::string& url, st
     uint32_t misses = 0;
     while (true) {
         if (clock().now() - start >= budget) {
-            return fail(fmt::format("{0}: still generating after {1}s (task {2}). It may yet finish on {0}'s side and "
-                                    "use credits \u2014 check your {0} history before retrying",
-                                    label, budget.count(), task_id));
+            return fail(
+                fmt::format("{0}: still generating after {1}s (task {2}). It may yet finish on {0}'s side and "
+                            "use credits \u2014 check your {0} history before retrying",
+                            label, budget.count(), task_id));
         }
         auto answer = poll_task_once(label, url, auth);
         if (!answer) {
             if (answer.error().fatal) return fail(answer.error().text);
             ++misses;
             if (misses >= kMissesAllowed) return fail(fmt::format("{} (after {} tries)", answer.error().text, misses));
-            std::fprintf(stderr, "%s\n", fmt::format("{} poll miss {}: {}", label, misses, answer.error().text).c_str());
+            std::fprintf(stderr, "%s\n",
+                         fmt::format("{} poll miss {}: {}", label, misses, answer.error().text).c_str());
             http::retry_backoff(misses);
             continue;
         }

@@ -45,8 +45,8 @@ using PollStatusText = std::function<std::string(long status, std::string_view b
 // One GET of the status address with a 30 s client; `cancelled` is polled
 // while the request runs.
 std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, const std::string& url,
-                                                        const PollAuth& auth, const PollStatusText& status_text = {},
-                                                        std::function<bool()> cancelled = {});
+                                                       const PollAuth& auth, const PollStatusText& status_text = {},
+                                                       std::function<bool()> cancelled = {});
 
 // Polls every 2 s while the task runs, backs off 2, 4, 8, 16 s after a miss
 // and gives up at the fifth miss in a row or when `budget` has passed since

@@ -279,16 +279,16 @@ std::vector<providers::ModelOption> tts_provider_models(std::string_view provide
         if (i >= 10) description += " Early access: write numbers and dates out in words.";
         rows.push_back(option(fmt::format("flux-{}", m.code), fmt::format("Flux \u00b7 {}", m.language), description));
     }
-    for (auto& row : Rows{
-             option("aura-2-en", "Aura-2 \u00b7 English", "41 voices: American, British, Australian and Filipino."),
-             option("aura-2-es", "Aura-2 \u00b7 Spanish",
-                    "17 voices from Spain, Mexico, Colombia, Argentina and Latin America."),
-             option("aura-2-de", "Aura-2 \u00b7 German", "7 voices."),
-             option("aura-2-fr", "Aura-2 \u00b7 French", "2 voices."),
-             option("aura-2-it", "Aura-2 \u00b7 Italian", "9 voices."),
-             option("aura-2-nl", "Aura-2 \u00b7 Dutch", "9 voices."),
-             option("aura-2-ja", "Aura-2 \u00b7 Japanese", "5 voices."),
-             option("aura-1-en", "Aura-1 \u00b7 English", "The first Aura voices, 12 in English.")})
+    for (auto& row :
+         Rows{option("aura-2-en", "Aura-2 \u00b7 English", "41 voices: American, British, Australian and Filipino."),
+              option("aura-2-es", "Aura-2 \u00b7 Spanish",
+                     "17 voices from Spain, Mexico, Colombia, Argentina and Latin America."),
+              option("aura-2-de", "Aura-2 \u00b7 German", "7 voices."),
+              option("aura-2-fr", "Aura-2 \u00b7 French", "2 voices."),
+              option("aura-2-it", "Aura-2 \u00b7 Italian", "9 voices."),
+              option("aura-2-nl", "Aura-2 \u00b7 Dutch", "9 voices."),
+              option("aura-2-ja", "Aura-2 \u00b7 Japanese", "5 voices."),
+              option("aura-1-en", "Aura-1 \u00b7 English", "The first Aura voices, 12 in English.")})
         rows.push_back(std::move(row));
     return rows;
 }
@@ -298,7 +298,7 @@ std::vector<providers::ModelOption> tts_provider_models(std::string_view provide
 std::expected<std::string, SampleProblem> read_voice_sample(const std::string& path, uint64_t limit) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(SampleProblem{false, 0, std::strerror(errno)});
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0) {
         SampleProblem problem{false, 0, std::strerror(errno)};
         ::close(fd);

@@ -68,8 +68,8 @@ std::vector<providers::ModelOption> tts_provider_models(std::string_view provide
 // looked at before anything is read, so a larger file is refused unread.
 struct SampleProblem {
     bool too_large = false;
-    uint64_t size = 0;      // when too large
-    std::string io_error;   // the system's text, when it could not be read
+    uint64_t size = 0;     // when too large
+    std::string io_error;  // the system's text, when it could not be read
 };
 std::expected<std::string, SampleProblem> read_voice_sample(const std::string& path, uint64_t limit);
 

@@ -1,9 +1,9 @@
 // ZeriTTS: the client layer, its speech and the managing of its voice-clone engine.
 #include "providers/speech/zeri.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <algorithm>
 
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
@@ -95,9 +95,10 @@ std::string zeri_unreachable_error(const http::Error& failure) {
 
 std::string zeri_error_text(long status, std::string_view body, std::string_view label) {
     if (status == 401)
-        return fmt::format("zeri: API key rejected. Copy it again from ZeriTTS \u2192 Settings \u2192 API (it starts "
-                           "with {}) and paste it as the Zeri key in Settings",
-                           kZeriKeyPrefix);
+        return fmt::format(
+            "zeri: API key rejected. Copy it again from ZeriTTS \u2192 Settings \u2192 API (it starts "
+            "with {}) and paste it as the Zeri key in Settings",
+            kZeriKeyPrefix);
     std::optional<std::string> reason = reason_of(body);
     if (status == 503)
         return fmt::format("{}: the engine could not start: {}", label,
@@ -159,8 +160,7 @@ Result<http::Response> zeri_clone_send(const json::Out& body) {
 Status zeri_load_model(std::string_view model, const CancelCheck& cancelled) {
     json::Out body = json::Out::object();
     if (!model.empty()) body["model"] = model;
-    json::Value answer =
-        LUM_TRY(zeri_post("/api/v1/voice-clone/load", body, kZeriCloneLabel, kLoadTimeout, cancelled));
+    json::Value answer = LUM_TRY(zeri_post("/api/v1/voice-clone/load", body, kZeriCloneLabel, kLoadTimeout, cancelled));
     const std::string* status = string_member(answer, "status");
     if (!status || *status == "ok") return {};
     std::string reason = "no reason given";
@@ -226,7 +226,8 @@ json::Out to_json(const ZeriCloneStatus& s) {
 
 ZeriCloneStatus zeri_clone_status() {
     ZeriCloneStatus status;
-    auto answer = zeri_send(http::Request::get(zeri_url("/api/v1/voice-clone/status")), kStatusTimeout, kZeriCloneLabel);
+    auto answer =
+        zeri_send(http::Request::get(zeri_url("/api/v1/voice-clone/status")), kStatusTimeout, kZeriCloneLabel);
     if (!answer) return status;  // not reachable: no sentence
     status.reachable = true;
     if (!answer->success()) {
@@ -295,9 +296,10 @@ Result<VoiceInfo> zeri_clone_save(std::string_view name, std::string_view model,
         const std::string& path = *sample.audio_path;
         auto bytes = read_voice_sample(path, kZeriSampleLimit);
         if (!bytes && bytes.error().too_large)
-            return fail(fmt::format("sample is {:.1f}MB, and Zeri accepts at most {}MB. A clean 5\u201315 second clip "
-                                    "works best",
-                                    static_cast<double>(bytes.error().size) / 1048576.0, kZeriSampleLimit / 1048576));
+            return fail(
+                fmt::format("sample is {:.1f}MB, and Zeri accepts at most {}MB. A clean 5\u201315 second clip "
+                            "works best",
+                            static_cast<double>(bytes.error().size) / 1048576.0, kZeriSampleLimit / 1048576));
         if (!bytes) return fail(fmt::format("could not read {}: {}", path, bytes.error().io_error));
         body["reference_audio"] = base64(*bytes);
     }

@@ -1,8 +1,8 @@
 #include "providers/stock/archive.hpp"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "core/ascii.hpp"

@@ -1,7 +1,7 @@
 #include "providers/stock/hit.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 #include <limits>
 
 #include "core/utf8.hpp"
@@ -62,9 +62,12 @@ std::string encode_query_value(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (plain_ascii(c)) out += static_cast<char>(c);
-        else if (c == ' ') out += '+';
-        else append_escape(out, c);
+        if (plain_ascii(c))
+            out += static_cast<char>(c);
+        else if (c == ' ')
+            out += '+';
+        else
+            append_escape(out, c);
     }
     return out;
 }
@@ -73,8 +76,10 @@ std::string encode_path(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (plain_ascii(c) || c == '/') out += static_cast<char>(c);
-        else append_escape(out, c);
+        if (plain_ascii(c) || c == '/')
+            out += static_cast<char>(c);
+        else
+            append_escape(out, c);
     }
     return out;
 }

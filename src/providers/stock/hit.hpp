@@ -88,10 +88,10 @@ const json::Value* object_of(const json::Value& object, std::string_view key);
 
 // The error sentences of one source's search request.
 struct SourceTexts {
-    std::string_view name;                         // "pexels", "wikimedia gateway" ...
+    std::string_view name;                            // "pexels", "wikimedia gateway" ...
     std::string_view send_failed = "request failed";  // "unreachable" for Wikimedia Commons
-    size_t excerpt = 200;                          // characters of the body quoted with a refusing status
-    bool daily_limit_note = false;                 // Openverse: a note for status 429
+    size_t excerpt = 200;                             // characters of the body quoted with a refusing status
+    bool daily_limit_note = false;                    // Openverse: a note for status 429
 };
 
 // One search request: GET with a 30-second client, the body read as UTF-8

@@ -1,22 +1,22 @@
 #include "providers/stock/keywords.hpp"
 
-#include <algorithm>
-#include <array>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+#include <algorithm>
+#include <array>
 
 namespace lumarro::stock {
 
 namespace {
 
 constexpr std::array<std::string_view, 30> kStopWords = {
-    "the",   "and",  "for",  "with", "that", "this", "from", "into", "its",  "their",
-    "about", "over", "under", "while", "during", "your", "you", "our", "are", "was",
-    "were",  "have", "has",  "been", "some", "when", "then", "than", "they", "them"};
+    "the",   "and",  "for",   "with",  "that",   "this", "from", "into", "its",  "their",
+    "about", "over", "under", "while", "during", "your", "you",  "our",  "are",  "was",
+    "were",  "have", "has",   "been",  "some",   "when", "then", "than", "they", "them"};
 
-constexpr std::array<std::string_view, 11> kStockWords = {"footage", "stock", "broll", "b-roll", "clip", "clips",
+constexpr std::array<std::string_view, 11> kStockWords = {"footage", "stock", "broll", "b-roll",  "clip",    "clips",
                                                           "video",   "shot",  "scene", "archive", "archival"};
 
 bool word_char(UChar32 c) {

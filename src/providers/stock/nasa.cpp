@@ -1,7 +1,7 @@
 #include "providers/stock/nasa.hpp"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 
 #include "core/ascii.hpp"
 #include "providers/endpoints.hpp"

@@ -31,10 +31,14 @@ std::string openverse_tag_names(const json::Value& item) {
 std::string openverse_license_text(const json::Value& item) {
     std::string code = ascii_lower(text_or(item, "license"));
     std::string text;
-    if (code.empty()) text = "Unknown licence";
-    else if (code == "cc0") text = "CC0";
-    else if (code == "pdm") text = "Public Domain Mark";
-    else text = fmt::format("CC {}", ascii_upper(code));
+    if (code.empty())
+        text = "Unknown licence";
+    else if (code == "cc0")
+        text = "CC0";
+    else if (code == "pdm")
+        text = "Public Domain Mark";
+    else
+        text = fmt::format("CC {}", ascii_upper(code));
     if (auto version = text_or(item, "license_version"); !version.empty()) text = fmt::format("{} {}", text, version);
     if (auto address = text_or(item, "license_url"); !address.empty()) text = fmt::format("{} ({})", text, address);
     return text;
@@ -49,8 +53,7 @@ std::string openverse_attribution(const json::Value& item, std::string_view lice
     }
     std::string title = text_or(item, "title");
     std::string creator = text_or(item, "creator");
-    if (!title.empty() && !creator.empty())
-        return fmt::format("\"{}\" by {} \u2014 {}", title, creator, license_text);
+    if (!title.empty() && !creator.empty()) return fmt::format("\"{}\" by {} \u2014 {}", title, creator, license_text);
     if (!title.empty()) return fmt::format("\"{}\" \u2014 {}", title, license_text);
     if (!creator.empty()) return fmt::format("{} \u2014 {}", creator, license_text);
     return fmt::format("Openverse \u2014 {}", license_text);
@@ -59,10 +62,10 @@ std::string openverse_attribution(const json::Value& item, std::string_view lice
 Hits openverse_search(const SearchArgs& args) {
     std::vector<StockHit> hits;
     if (args.video()) return hits;
-    std::string url = fmt::format("{}/v1/images/?q={}&page_size={}&page={}&aspect_ratio={}",
-                                  endpoints::base("openverse"), encode_query_value(args.query),
-                                  clamp_count(args.per_page, 20), std::max<uint32_t>(args.page, 1),
-                                  args.landscape() ? "wide" : "tall");
+    std::string url =
+        fmt::format("{}/v1/images/?q={}&page_size={}&page={}&aspect_ratio={}", endpoints::base("openverse"),
+                    encode_query_value(args.query), clamp_count(args.per_page, 20), std::max<uint32_t>(args.page, 1),
+                    args.landscape() ? "wide" : "tall");
     json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
     const json::Value* items = array_of(answer, "results");
     if (!items) return hits;

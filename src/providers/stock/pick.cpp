@@ -1,9 +1,9 @@
 #include "providers/stock/pick.hpp"
 
+#include <fmt/format.h>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <fmt/format.h>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,13 +12,13 @@
 #include "core/panic.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
-#include "library/paths.hpp"
-#include "scenesync/sync_files.hpp"
 #include "json/read.hpp"
+#include "library/paths.hpp"
 #include "providers/cancel.hpp"
 #include "providers/http.hpp"
 #include "providers/stock/hit.hpp"
 #include "providers/stock/search.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "library/visual_files.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
+#include "library/visual_files.hpp"
 
 namespace lumarro {
 

@@ -53,13 +53,12 @@ Hits pixabay_search(const SearchArgs& args) {
     // A key is letters, digits and dashes; anything else is escaped so it can
     // never add parameters of its own.
     std::string key = encode_query_value(args.key);
-    std::string url =
-        args.video()
-            ? fmt::format("{}/api/videos/?key={}&q={}&per_page={}&page={}", base, key,
-                          encode_query_value(args.query), args.per_page, args.page)
-            : fmt::format("{}/api/?key={}&q={}&image_type=photo&orientation={}&per_page={}&page={}", base, key,
-                          encode_query_value(args.query), args.landscape() ? "horizontal" : "vertical", args.per_page,
-                          args.page);
+    std::string url = args.video()
+                          ? fmt::format("{}/api/videos/?key={}&q={}&per_page={}&page={}", base, key,
+                                        encode_query_value(args.query), args.per_page, args.page)
+                          : fmt::format("{}/api/?key={}&q={}&image_type=photo&orientation={}&per_page={}&page={}", base,
+                                        key, encode_query_value(args.query),
+                                        args.landscape() ? "horizontal" : "vertical", args.per_page, args.page);
     json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
     std::vector<StockHit> hits;
     const json::Value* items = array_of(answer, "hits");

@@ -1,7 +1,7 @@
 #include "providers/stock/search.hpp"
 
-#include <atomic>
 #include <fmt/format.h>
+#include <atomic>
 #include <memory>
 
 #include "core/clock.hpp"
@@ -87,9 +87,10 @@ std::vector<StockHit> merge_round_robin(std::vector<std::vector<StockHit>> lists
 Hits stock_search_sources(const StockSearchRequest& request) {
     auto rows = resolve_sources(request);
     if (rows.empty())
-        return fail(fmt::format("no stock source is set up for {}s \u2014 the free archives should always be"
-                                "              available, so this usually means the source id was not recognised",
-                                request.kind));
+        return fail(
+            fmt::format("no stock source is set up for {}s \u2014 the free archives should always be"
+                        "              available, so this usually means the source id was not recognised",
+                        request.kind));
     const uint32_t per_page = rows.size() == 1 ? 24 : 12;
     const uint32_t page = std::max<uint32_t>(request.page.value_or(1), 1);
 
@@ -102,7 +103,12 @@ Hits stock_search_sources(const StockSearchRequest& request) {
             key = std::move(*secret);
         }
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        SearchArgs args{std::move(key), request.query, request.kind, request.aspect_ratio, per_page, page,
+        SearchArgs args{std::move(key),
+                        request.query,
+                        request.kind,
+                        request.aspect_ratio,
+                        per_page,
+                        page,
                         [stop] { return stop->load(); }};
         std::string id(row->id);
         tasks.push_back({id, stop, start_task([id, args = std::move(args)]() mutable {

@@ -1,7 +1,7 @@
 #include "providers/stock/wikimedia.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "core/ascii.hpp"
 #include "core/utf8.hpp"

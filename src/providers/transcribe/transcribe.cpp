@@ -1,7 +1,7 @@
 #include "providers/transcribe/transcribe.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -58,8 +58,8 @@ const json* member(const json& object, const char* key) {
 Result<http::Request> build_request(const TranscriptionProvider& p, const std::string& key, const std::string& bytes,
                                     const std::optional<std::string>& language) {
     if (p.kind == Kind::Deepgram) {
-        std::string url = p.endpoint + "?model=" + stock::encode_query_value(p.model) +
-                          "&smart_format=true&punctuate=true";
+        std::string url =
+            p.endpoint + "?model=" + stock::encode_query_value(p.model) + "&smart_format=true&punctuate=true";
         url += language ? "&language=" + stock::encode_query_value(*language) : "&detect_language=true";
         http::Request r = http::Request::post(url);
         r.headers.push_back({"Authorization", "Token " + key, true});

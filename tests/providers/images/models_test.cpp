@@ -23,8 +23,9 @@ TEST(ImageModels, BuiltInCataloguesNeedNoKey) {
     EXPECT_EQ(runware[0].dump(), R"({"id":"bfl:5@1","label":"FLUX.2 Pro","description":"Black Forest Labs flagship. )"
                                  R"(Keeps faces and style from up to 9 references.","maxRefs":9,"costPer1k":45.0})");
     EXPECT_EQ(runware[1]["description"], "Distilled FLUX 3. Fast, cheap, reads references. (16 steps)");
-    EXPECT_EQ(runware[3].dump(),
-              R"j({"id":"runware:400@1","label":"FLUX.2 Dev","description":"Full FLUX.2. Slowest and most detailed. (32 steps)"})j");
+    EXPECT_EQ(
+        runware[3].dump(),
+        R"j({"id":"runware:400@1","label":"FLUX.2 Dev","description":"Full FLUX.2. Slowest and most detailed. (32 steps)"})j");
     EXPECT_EQ(runware[4]["costPer1k"].dump(), "0.78");
     EXPECT_EQ(runware[19]["description"], "Ideogram's newest. Clean, faithful pictures; the dearest here.");
     EXPECT_EQ(runware_model_table().size(), 29u);
@@ -68,12 +69,19 @@ TEST(Ai33Models, EntriesPerOptionLabelsAndDescriptions) {
 
     auto list = parse_ai33_image_models(*json::parse(R"([{"model_id":"plain"},{"id":"x"},7,{"model_id":5}])"));
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(listed(ai33_model_options(list))[0].dump(),
-              R"({"id":"plain","label":"Plain","description":"0 ratios"})");
+    EXPECT_EQ(listed(ai33_model_options(list))[0].dump(), R"({"id":"plain","label":"Plain","description":"0 ratios"})");
 
-    for (auto [value, kept] : std::vector<std::pair<const char*, bool>>{
-             {"1k", true}, {"2K", true}, {"4k", true}, {"1080p", true}, {"2048", true}, {"auto", true}, {" +1024 ", true},
-             {"0.5k", false}, {"720p", false}, {"512", false}, {"0", false}})
+    for (auto [value, kept] : std::vector<std::pair<const char*, bool>>{{"1k", true},
+                                                                        {"2K", true},
+                                                                        {"4k", true},
+                                                                        {"1080p", true},
+                                                                        {"2048", true},
+                                                                        {"auto", true},
+                                                                        {" +1024 ", true},
+                                                                        {"0.5k", false},
+                                                                        {"720p", false},
+                                                                        {"512", false},
+                                                                        {"0", false}})
         EXPECT_EQ(keeps_resolution(value), kept) << value;
     EXPECT_EQ(ai33_model_label("seedream-4_0--ßig"), "Seedream 4 0  SSig");
 }
@@ -83,8 +91,9 @@ TEST(Ai33Models, FetchedOnceAnHourWhateverTheKey) {
     fakes::VirtualClock clock;
     FakeServer fake;
     endpoints::ScopedOverride point("ai33", fake.url(""));
-    fake.on("GET", "/v1i/models",
-            {Reply::json(200, R"({"models":[{"model_id":"a"}]})"), Reply::json(200, R"({"models":[{"model_id":"b"}]})")});
+    fake.on(
+        "GET", "/v1i/models",
+        {Reply::json(200, R"({"models":[{"model_id":"a"}]})"), Reply::json(200, R"({"models":[{"model_id":"b"}]})")});
     EXPECT_EQ((*list_image_models("ai33", "key-1"))[0].id, "a");
     EXPECT_EQ(fake.received()[0].header("xi-api-key"), "key-1");
     clock.advance(std::chrono::seconds(3599));

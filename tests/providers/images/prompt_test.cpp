@@ -36,14 +36,14 @@ TEST(StylePresets, EveryRowHasTheShapeOfALook) {
         EXPECT_EQ(p.look.find("NO TEXT"), std::string_view::npos) << "the closing clause is the table's";
         // Medium, light, palette, framing and mood: at least five sentences.
         size_t sentences = 0;
-        for (size_t at = p.look.find(". ", 2); at != std::string_view::npos; at = p.look.find(". ", at + 2)) ++sentences;
+        for (size_t at = p.look.find(". ", 2); at != std::string_view::npos; at = p.look.find(". ", at + 2))
+            ++sentences;
         EXPECT_GE(sentences + 1, 5u) << p.look;
         EXPECT_LE(utf8_char_count(p.prefix) + utf8_char_count(p.look), kStyleTextCap);
         with_numbers += p.forbids_numbers;
         std::string prompt = preset_prompt(p, "X");
-        EXPECT_TRUE(prompt.ends_with(p.forbids_numbers
-                                         ? "NO TEXT, no words, no numbers, no writing, no captions, no labels."
-                                         : kNoText));
+        EXPECT_TRUE(prompt.ends_with(
+            p.forbids_numbers ? "NO TEXT, no words, no numbers, no writing, no captions, no labels." : kNoText));
     }
     EXPECT_EQ(with_numbers, 5u);
     for (const char* k : {"minimalistinfographic", "educationaldiagram", "datavisualization", "moneymathcartoon",

@@ -56,8 +56,8 @@ TEST_F(ReplicateFake, CreatesPollsAndAnswersTheFirstOutput) {
     EXPECT_EQ(got[0].body, R"({"input":{"aspect_ratio":"9:16","disable_safety_checker":true,)"
                            R"("num_inference_steps":4,"output_format":"png","prompt":"a fox \"quoted\""}})");
     EXPECT_EQ(got[1].header("Authorization"), "Bearer r8-token");
-    EXPECT_EQ(clock.sleeps(), (std::vector<Clock::duration>{std::chrono::milliseconds(1200),
-                                                            std::chrono::milliseconds(1200)}));
+    EXPECT_EQ(clock.sleeps(),
+              (std::vector<Clock::duration>{std::chrono::milliseconds(1200), std::chrono::milliseconds(1200)}));
 }
 
 TEST_F(ReplicateFake, AFinishedCreationAnswerSendsNothingMore) {
@@ -92,11 +92,15 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
         {{Reply::json(201, R"({"status":"succeeded"})")}, {}, "replicate: no output"},
         {{Reply::json(201, R"({"status":"starting"})")}, {}, "replicate: missing poll url"},
         {{Reply::json(201, R"([1])")}, {}, "replicate: missing poll url"},
-        {{Reply::json(201, R"({"urls":{"get":"file:///etc/passwd"}})")}, {}, "replicate: the poll url is not a web address"},
+        {{Reply::json(201, R"({"urls":{"get":"file:///etc/passwd"}})")},
+         {},
+         "replicate: the poll url is not a web address"},
         // An error object sent with a 404 has neither status nor urls.
-        {{Reply::json(201, prediction("starting"))}, {Reply::json(404, R"({"detail":"Not found"})")},
+        {{Reply::json(201, prediction("starting"))},
+         {Reply::json(404, R"({"detail":"Not found"})")},
          "replicate: missing poll url"},
-        {{Reply::json(201, prediction("starting"))}, {Reply::text(502, "<html>bad gateway")},
+        {{Reply::json(201, prediction("starting"))},
+         {Reply::text(502, "<html>bad gateway")},
          "replicate poll parse failed: "},
     };
     for (const auto& c : cases) {

@@ -23,9 +23,9 @@ using fakes::VirtualClock;
 using std::chrono::seconds;
 
 ImageJob job(std::string model, std::string aspect = "16:9") {
-    return ImageJob{.setting = "key-1", .model = std::move(model), .prompt = "a fox", .aspect_ratio = std::move(aspect)};
+    return ImageJob{
+        .setting = "key-1", .model = std::move(model), .prompt = "a fox", .aspect_ratio = std::move(aspect)};
 }
-
 
 struct ServiceFake : ::testing::Test {
     VirtualClock clock;
@@ -121,16 +121,18 @@ TEST_F(ServiceFake, TogetherStepsAndAnswers) {
     EXPECT_EQ(*generate_image("together", job("black-forest-labs/FLUX.2-dev")), "https://t/a.png");
     EXPECT_EQ(*generate_image("together", job("black-forest-labs/FLUX.2-dev")), "data:image/png;base64,QUJD");
     EXPECT_EQ(generate_image("together", job("m")).error(), "together: no image in response");
-    EXPECT_EQ(server.received()[0].body,
-              R"({"height":768,"model":"black-forest-labs/FLUX.2-dev","n":1,"prompt":"a fox","steps":28,"width":1344})");
+    EXPECT_EQ(
+        server.received()[0].body,
+        R"({"height":768,"model":"black-forest-labs/FLUX.2-dev","n":1,"prompt":"a fox","steps":28,"width":1344})");
 }
 
 TEST_F(ServiceFake, TogetherRetriesBusyAnswersWithinItsBudget) {
     server.on("POST", "/v1/images/generations", {Reply::text(503, "busy")});
     auto answer = generate_image("together", job("m"));
     ASSERT_FALSE(answer);
-    EXPECT_TRUE(std::regex_match(answer.error(), std::regex("Together AI kept answering 503 — it was still failing after "
-                                                            "2\\d\\ds of retrying\\.")))
+    EXPECT_TRUE(
+        std::regex_match(answer.error(), std::regex("Together AI kept answering 503 — it was still failing after "
+                                                    "2\\d\\ds of retrying\\.")))
         << answer.error();
     auto waits = clock.sleeps();
     ASSERT_GE(waits.size(), 6u);
@@ -163,9 +165,14 @@ TEST_F(ServiceFake, TogetherRetriesBusyAnswersWithinItsBudget) {
 // ---- Modal ------------------------------------------------------------------
 
 TEST_F(ServiceFake, ModalSendsStepsFromTheModelAndReturnsTheBytes) {
-    for (auto [model, steps] : std::vector<std::pair<const char*, uint32_t>>{
-             {"flux-schnell-8", 8}, {"flux-schnell-0", 4}, {"flux-schnell-51", 4}, {"flux-schnell-x", 4},
-             {"flux-schnell-+12", 12}, {"12", 12}, {"flux", 4}, {"a-99999999999999", 4}})
+    for (auto [model, steps] : std::vector<std::pair<const char*, uint32_t>>{{"flux-schnell-8", 8},
+                                                                             {"flux-schnell-0", 4},
+                                                                             {"flux-schnell-51", 4},
+                                                                             {"flux-schnell-x", 4},
+                                                                             {"flux-schnell-+12", 12},
+                                                                             {"12", 12},
+                                                                             {"flux", 4},
+                                                                             {"a-99999999999999", 4}})
         EXPECT_EQ(modal_steps(model), steps) << model;
     server.on("POST", "/deploy/gen", {Reply::text(200, "\xFF\xD8\xFFjpeg")});
     ImageJob modal = job("flux-schnell-8", "9:16");
@@ -176,7 +183,8 @@ TEST_F(ServiceFake, ModalSendsStepsFromTheModelAndReturnsTheBytes) {
 
     server.on("POST", "/deploy/gen", {Reply::text(200, ""), Reply::text(404, "x"), Reply::text(500, "boom")});
     EXPECT_EQ(generate_image("modal", modal).error(), "modal: endpoint returned no image");
-    EXPECT_EQ(generate_image("modal", modal).error(), "modal: endpoint not found — re-check the URL from `modal deploy`");
+    EXPECT_EQ(generate_image("modal", modal).error(),
+              "modal: endpoint not found — re-check the URL from `modal deploy`");
     EXPECT_EQ(generate_image("modal", modal).error(), "modal returned 500: boom");
     size_t sent = server.count();
     modal.setting = "my-app.modal.run";
@@ -214,10 +222,11 @@ TEST_F(ServiceFake, Ai33FitsTheRequestToTheModel) {
 TEST_F(ServiceFake, Ai33SubmitsAFormAndChecksTheTask) {
     server.on("GET", "/v1i/models", {Reply::json(200, kAi33Models)});
     server.on("POST", "/v1i/task/generate-image", {Reply::json(200, R"({"success":true,"task_id":"t-1"})")});
-    server.on("GET", "/v1/task/t-1",
-              {Reply::text(503, ""), Reply::text(503, ""), Reply::text(503, ""), Reply::text(503, ""),
-               Reply::json(200, R"({"status":"running"})"),
-               Reply::json(200, R"({"status":"done","metadata":{"result_images":[{"imageUrl":"https://ai33/x.png"}]}})")});
+    server.on(
+        "GET", "/v1/task/t-1",
+        {Reply::text(503, ""), Reply::text(503, ""), Reply::text(503, ""), Reply::text(503, ""),
+         Reply::json(200, R"({"status":"running"})"),
+         Reply::json(200, R"({"status":"done","metadata":{"result_images":[{"imageUrl":"https://ai33/x.png"}]}})")});
     EXPECT_EQ(*generate_image("ai33", job("seedream@2K")), "https://ai33/x.png");
     auto got = server.received();
     const auto& form = got[1];
@@ -281,9 +290,11 @@ TEST_F(ServiceFake, ImageServerJobsQueueFullTimeLimitAndFailures) {
     ImageJob hd = job("hd");
     hd.setting = server.url("");
     EXPECT_TRUE(store->write("LUMARRO_IMAGE_API_KEY", " "));
-    server.on("POST", "/v1/jobs", {Reply::json(429, R"({"error":{"code":"queue_full"}})"), Reply::json(202, R"({"id":"j1"})")});
-    server.on("GET", "/v1/jobs/j1", {Reply::json(200, R"({"status":"running"})"),
-                                     Reply::json(200, R"({"status":"succeeded","result":{"data":[{"b64_json":"QQ=="}]}})")});
+    server.on("POST", "/v1/jobs",
+              {Reply::json(429, R"({"error":{"code":"queue_full"}})"), Reply::json(202, R"({"id":"j1"})")});
+    server.on("GET", "/v1/jobs/j1",
+              {Reply::json(200, R"({"status":"running"})"),
+               Reply::json(200, R"({"status":"succeeded","result":{"data":[{"b64_json":"QQ=="}]}})")});
     EXPECT_EQ(*generate_image("lumarro", hd), "data:image/png;base64,QQ==");
     EXPECT_FALSE(server.received()[0].has_header("Authorization"));
     EXPECT_EQ(clock.sleeps().front(), seconds(2));
@@ -291,7 +302,8 @@ TEST_F(ServiceFake, ImageServerJobsQueueFullTimeLimitAndFailures) {
     server.on("POST", "/v1/jobs", {Reply::json(429, R"({"error":{"code":"queue_full"}})")});
     size_t before = server.count("/v1/jobs");
     auto start = clock.now();
-    EXPECT_EQ(generate_image("lumarro", hd).error(), "Lumarro Image Server is busy with a full queue — try again in a moment.");
+    EXPECT_EQ(generate_image("lumarro", hd).error(),
+              "Lumarro Image Server is busy with a full queue — try again in a moment.");
     EXPECT_EQ(server.count("/v1/jobs") - before, 7u);
     EXPECT_EQ(clock.now() - start, seconds(90));
 
@@ -309,9 +321,11 @@ TEST_F(ServiceFake, ImageServerJobsQueueFullTimeLimitAndFailures) {
         std::string error;
     };
     const Case cases[] = {
-        {R"({"status":"failed"})", "Lumarro Image Server failed on this image — it restarts itself; try again, and "
-                                   "check logs/engine.log if it keeps happening."},
-        {R"({"status":"cancelled","error":{"code":"cancelled"}})", "The image was cancelled on the Lumarro Image Server."},
+        {R"({"status":"failed"})",
+         "Lumarro Image Server failed on this image — it restarts itself; try again, and "
+         "check logs/engine.log if it keeps happening."},
+        {R"({"status":"cancelled","error":{"code":"cancelled"}})",
+         "The image was cancelled on the Lumarro Image Server."},
         {R"({"status":"failed","error":{"code":"no_model_installed"}})",
          "Lumarro Image Server has no model installed yet — run install.bat on that machine."},
         {R"({"status":"succeeded","result":{"data":[]}})", "Lumarro Image Server finished the job but sent no image"},
@@ -323,7 +337,8 @@ TEST_F(ServiceFake, ImageServerJobsQueueFullTimeLimitAndFailures) {
     server.on("POST", "/v1/jobs", {Reply::json(202, R"({"job":1})")});
     EXPECT_EQ(generate_image("lumarro", hd).error(), "Lumarro Image Server sent a job without an id");
     hd.setting = fakes::refused_url("");
-    EXPECT_TRUE(generate_image("lumarro", hd).error().starts_with("Can't reach the Lumarro Image Server at http://127.0.0.1:"));
+    EXPECT_TRUE(
+        generate_image("lumarro", hd).error().starts_with("Can't reach the Lumarro Image Server at http://127.0.0.1:"));
 }
 
 TEST_F(ServiceFake, ImageServerHealthCheck) {
@@ -349,9 +364,11 @@ TEST_F(ServiceFake, ImageServerHealthCheck) {
          R"({"ok":false,"headline":"Unexpected status \"warming\"","detail":null,"warning":null})"},
         {Reply::text(401, ""),
          R"({"ok":false,"headline":"Wrong API key","detail":"Copy the key from the server window again.","warning":null})"},
-        {Reply::text(502, "proxy"), R"({"ok":false,"headline":"The server answered 502","detail":"proxy","warning":null})"},
+        {Reply::text(502, "proxy"),
+         R"({"ok":false,"headline":"The server answered 502","detail":"proxy","warning":null})"},
         {Reply::text(200, "<html>router</html>"),
-         R"({"ok":false,"headline":"That URL isn't a Lumarro Image Server","detail":")" + server.url("/v1") + R"(","warning":null})"},
+         R"({"ok":false,"headline":"That URL isn't a Lumarro Image Server","detail":")" + server.url("/v1") +
+             R"(","warning":null})"},
     };
     for (const auto& c : cases) {
         server.on("GET", "/v1/health", {c.reply});

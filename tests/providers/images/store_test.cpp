@@ -3,8 +3,8 @@
 // and pruning that removes only the item's own older files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <openssl/evp.h>
+#include <filesystem>
 #include <set>
 
 #include "fakes/fake_server.hpp"
@@ -61,7 +61,8 @@ TEST(PictureBytes, OnlyPicturesArePictures) {
     EXPECT_EQ(*check_picture(testing::picture_bytes(4, 3, {10, 20, 30}, ".jpg")), "jpg");
     EXPECT_EQ(*check_picture(testing::picture_bytes(4, 3, {10, 20, 30}, ".webp")), "webp");
     EXPECT_EQ(*check_picture(testing::picture_bytes(4, 3, {10, 20, 30}, ".gif")), "gif");
-    const std::string not_pictures[] = {"", "<html>Service unavailable</html>", "RIFF\x10\0\0\0WAVEfmt ", "{\"error\":1}"};
+    const std::string not_pictures[] = {"", "<html>Service unavailable</html>", "RIFF\x10\0\0\0WAVEfmt ",
+                                        "{\"error\":1}"};
     for (const auto& bytes : not_pictures)
         EXPECT_EQ(check_picture(bytes).error(), "the image service sent something that is not a picture") << bytes;
     // The right signature but nothing a decoder can read.
@@ -88,9 +89,9 @@ TEST(SaveGeneratedImage, StoresByTheBytesTypeAndPrunesOnlyTheItemsOwnFiles) {
     EXPECT_EQ(stored.parent_path(), visuals);
     EXPECT_EQ(stored.extension(), ".jpg");
     EXPECT_EQ(testing::read_file(stored), jpeg);
-    EXPECT_EQ(names_in(visuals), (std::set<std::string>{stored.filename().string(), "s1_hook.mp4",
-                                                         "s1__shot2_1700000000000.png", "s10_1700000000000.png",
-                                                         "s1_1700000000000_x.png", "s1_1700000000001.png"}));
+    EXPECT_EQ(names_in(visuals),
+              (std::set<std::string>{stored.filename().string(), "s1_hook.mp4", "s1__shot2_1700000000000.png",
+                                     "s10_1700000000000.png", "s1_1700000000000_x.png", "s1_1700000000001.png"}));
 
     // An error page instead of a picture: refused, and the picture stays.
     FakeServer fake;

@@ -157,7 +157,12 @@ function gradient(ctx: Ctx2D, s: BackdropSpec, t: number): void {
     const half = Math.hypot(s.w, s.h) / 2;
     const cx = s.w / 2;
     const cy = s.h / 2;
-    const lin = ctx.createLinearGradient(cx - Math.cos(angle) * half, cy - Math.sin(angle) * half, cx + Math.cos(angle) * half, cy + Math.sin(angle) * half);
+    const lin = ctx.createLinearGradient(
+        cx - Math.cos(angle) * half,
+        cy - Math.sin(angle) * half,
+        cx + Math.cos(angle) * half,
+        cy + Math.sin(angle) * half,
+    );
     lin.addColorStop(0, s.bg);
     lin.addColorStop(0.55, mix(s.bg, s.accent, 0.18));
     lin.addColorStop(1, mix(s.bg, s.accent, 0.42));

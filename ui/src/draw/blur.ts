@@ -46,7 +46,13 @@ export function useCanvasFilter(works: boolean | undefined): void {
  * The source drawn into a w × h canvas by `place` (a transform set before drawing) and blurred by
  * `radius` pixels.
  */
-export function blurredCopy(source: CanvasImageSource, w: number, h: number, radius: number, place: (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void = () => {}): AnyCanvas {
+export function blurredCopy(
+    source: CanvasImageSource,
+    w: number,
+    h: number,
+    radius: number,
+    place: (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void = () => {},
+): AnyCanvas {
     const out = makeCanvas(w, h);
     const ctx = context2d(out);
     const attached = canvasFilterWorks() ? attachedCanvas(w, h) : null;

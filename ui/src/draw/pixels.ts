@@ -18,6 +18,8 @@ export async function pngBytes(canvas: AnyCanvas): Promise<Uint8Array> {
     const blob =
         "convertToBlob" in canvas
             ? await canvas.convertToBlob({ type: "image/png" })
-            : await new Promise<Blob>((resolve, reject) => canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("Could not encode a frame."))), "image/png"));
+            : await new Promise<Blob>((resolve, reject) =>
+                  canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("Could not encode a frame."))), "image/png"),
+              );
     return new Uint8Array(await blob.arrayBuffer());
 }

@@ -5,8 +5,16 @@ import { drawFrame, installTestHooks } from "./testHooks";
 
 describe("drawFrame test hook", () => {
     it("answers equal hashes for a frame drawn again or out of order, and a PNG of the frame", async () => {
-        const project = { aspectRatio: "16:9" as const, cardBackground: "#101018", caption: { ...defaultCaption(), size: 64 } };
-        const spec = cardSpec(project, { id: "s1", footage: "motion-graphic", visualPrompt: "Seven wonders", weight: 1, graphicBackdrop: "grain" }, 1600);
+        const project = {
+            aspectRatio: "16:9" as const,
+            cardBackground: "#101018",
+            caption: { ...defaultCaption(), size: 64 },
+        };
+        const spec = cardSpec(
+            project,
+            { id: "s1", footage: "motion-graphic", visualPrompt: "Seven wonders", weight: 1, graphicBackdrop: "grain" },
+            1600,
+        );
         const a = await drawFrame("card", spec, 700);
         const other = await drawFrame("card", spec, 300);
         const b = await drawFrame("card", spec, 700);

@@ -16,7 +16,10 @@ export interface DrawnFrame {
 }
 
 /** Drawing families the hook can draw, each from the inputs of its frame function. */
-const FAMILIES: Record<string, (input: unknown, ms: number) => Promise<{ w: number; h: number; canvas: ReturnType<typeof makeCanvas> }>> = {
+const FAMILIES: Record<
+    string,
+    (input: unknown, ms: number) => Promise<{ w: number; h: number; canvas: ReturnType<typeof makeCanvas> }>
+> = {
     card: async (input, ms) => {
         const spec = input as CardSpec;
         await loadFaces(cardFaces(spec));

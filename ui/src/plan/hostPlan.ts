@@ -60,7 +60,10 @@ export function hostSentences(scene: Pick<Scene, "narration" | "words">): HostSe
 
 const wordsPattern = (list: string) =>
     new RegExp(
-        String.raw`(?<![\p{L}\p{N}])(?:${list.split(", ").map((w) => w.replace(/ /g, String.raw`\s{1,4}`)).join("|")})(?![\p{L}\p{N}])`,
+        String.raw`(?<![\p{L}\p{N}])(?:${list
+            .split(", ")
+            .map((w) => w.replace(/ /g, String.raw`\s{1,4}`))
+            .join("|")})(?![\p{L}\p{N}])`,
         "iu",
     );
 
@@ -126,7 +129,8 @@ export function sentencePose(text: string, i: number, n: number, ctx: PoseContex
     if (QUESTION.test(text.trim())) return i % 2 === 1 ? "explain" : "shrug";
     if (INVITES.test(text)) return "explain";
     const words = splitWords(text);
-    if (/\d/u.test(text) || FIGURES.test(text) || ctx.dataShot || words.slice(1).some((w) => CAPITALISED.test(w))) return "point";
+    if (/\d/u.test(text) || FIGURES.test(text) || ctx.dataShot || words.slice(1).some((w) => CAPITALISED.test(w)))
+        return "point";
     const pose = CYCLE[ctx.cycle.next % CYCLE.length]!;
     ctx.cycle.next++;
     return pose;
@@ -140,7 +144,11 @@ function proposedMood(p: string | undefined): Mood | undefined {
 }
 
 /** The scene's beats, one per sentence; a director's beat for a sentence replaces the computed pose and mood. */
-export function hostBeats(scene: Pick<Scene, "narration" | "words">, ctx: PoseContext, proposal?: HostProposal): HostBeat[] {
+export function hostBeats(
+    scene: Pick<Scene, "narration" | "words">,
+    ctx: PoseContext,
+    proposal?: HostProposal,
+): HostBeat[] {
     const sentences = hostSentences(scene);
     return sentences.map((s, i) => {
         let pose = sentencePose(s.text, i, sentences.length, ctx);
@@ -155,7 +163,11 @@ export function hostBeats(scene: Pick<Scene, "narration" | "words">, ctx: PoseCo
 }
 
 /** The time in seconds of each beat: the word timings when they cover every word, else by word length. */
-export function hostBeatTimes(scene: Pick<Scene, "narration" | "words">, beats: readonly HostBeat[], lengthMs: number): number[] {
+export function hostBeatTimes(
+    scene: Pick<Scene, "narration" | "words">,
+    beats: readonly HostBeat[],
+    lengthMs: number,
+): number[] {
     const words = splitWords(scene.narration);
     let starts: number[];
     if (scene.words && scene.words.length === words.length) starts = scene.words.map((w) => w.startMs);
@@ -173,7 +185,8 @@ export function hostBeatTimes(scene: Pick<Scene, "narration" | "words">, beats: 
 
 // ---- planning ---------------------------------------------------------------------------------------------------
 
-const ADDRESS = /\?|(?<![\p{L}\p{N}])(?:you|your|imagine|think\s{1,4}about|picture\s{1,4}this|what\s{1,4}if)(?![\p{L}\p{N}])/iu;
+const ADDRESS =
+    /\?|(?<![\p{L}\p{N}])(?:you|your|imagine|think\s{1,4}about|picture\s{1,4}this|what\s{1,4}if)(?![\p{L}\p{N}])/iu;
 
 const narrated = (s: Scene) => s.narration.trim() !== "";
 
@@ -206,7 +219,9 @@ function thin(entries: Entry[]): void {
             if (1 + before + after <= 3) candidates.push(i);
         });
         if (candidates.length === 0) break;
-        const bothOn = candidates.find((i) => i > 0 && i < entries.length - 1 && entries[i - 1]!.on && entries[i + 1]!.on);
+        const bothOn = candidates.find(
+            (i) => i > 0 && i < entries.length - 1 && entries[i - 1]!.on && entries[i + 1]!.on,
+        );
         entries[bothOn ?? candidates[candidates.length - 1]!]!.on = false;
         count--;
     }
@@ -234,7 +249,11 @@ function isAddress(scene: Scene): boolean {
  * Plans the host for a run of scenes from the director's proposals: who is on, where, and the beats. Scenes whose
  * host the user set are left alone. Answers all the project's scenes.
  */
-export function planHost(project: Project, run: readonly string[], proposals: Readonly<Record<string, HostProposal>> = {}): Scene[] {
+export function planHost(
+    project: Project,
+    run: readonly string[],
+    proposals: Readonly<Record<string, HostProposal>> = {},
+): Scene[] {
     const host = project.host;
     if (!host) return project.scenes;
     const always = host.appears === "always";
@@ -254,9 +273,13 @@ export function planHost(project: Project, run: readonly string[], proposals: Re
         const data = hasDataShot(scene, project.sourceMode);
         const address = isAddress(scene);
         const kept = i === firstN || i === lastN || address || data;
-        if (!owned) return { index: i, owned, kept, on: scene.host?.on === true, place: scene.host?.place ?? projectPlace };
+        if (!owned)
+            return { index: i, owned, kept, on: scene.host?.on === true, place: scene.host?.place ?? projectPlace };
         const proposal = proposals[scene.id];
-        const on = always || i === firstN || (proposal && typeof proposal.on === "boolean" ? proposal.on : i === lastN || address || data);
+        const on =
+            always ||
+            i === firstN ||
+            (proposal && typeof proposal.on === "boolean" ? proposal.on : i === lastN || address || data);
         let place: string;
         if (data) place = "corner";
         else if (proposal?.place === "full" && address && projectPlace !== "corner") place = "full";
@@ -264,7 +287,11 @@ export function planHost(project: Project, run: readonly string[], proposals: Re
         else if (directorPlaces && proposal?.place && proposal.place !== "full") place = proposal.place;
         else place = projectPlace;
         const entry: Entry = { index: i, owned, kept, on, place };
-        const beats = hostBeats(scene, { opensVideo: i === firstN, closesVideo: i === lastN, dataShot: data, cycle }, proposal);
+        const beats = hostBeats(
+            scene,
+            { opensVideo: i === firstN, closesVideo: i === lastN, dataShot: data, cycle },
+            proposal,
+        );
         planned.set(i, { entry, beats });
         return entry;
     });

@@ -59,7 +59,12 @@ export const HOOK_CUES: Record<string, Cue[]> = {
     focus: [cue("deep-whoosh-2", 450, 0.8), cue("riser-1", 1750, 0.7), cue("cinematic-glass-hit", 1750, 1)],
     "rapid-fire": [cue("impact-hit-1", 150, 1), cue("impact-hit-3", 950, 1), cue("impact-and-subdrop", 1750, 1)],
     highlighter: [cue("riser-3", 1750, 0.45), cue("swish-2", 1750, 1), cue("inception-thump", 1750, 0.6)],
-    knockout: [cue("deep-whoosh-1", 425, 0.8), cue("riser-2", 1750, 0.6), cue("swoosh-crash", 1750, 1), cue("cinematic-boom", 2100, 0.7)],
+    knockout: [
+        cue("deep-whoosh-1", 425, 0.8),
+        cue("riser-2", 1750, 0.6),
+        cue("swoosh-crash", 1750, 1),
+        cue("cinematic-boom", 2100, 0.7),
+    ],
 };
 
 export interface Hook {
@@ -142,7 +147,11 @@ function figureSaid(punch: string | undefined, narration: string): boolean {
 
 const holdsTime = (punch: string | undefined) => !!punch && TIME.test(punch);
 const holdsDate = (punch: string | undefined) => !!punch && (MONTH.test(punch) || YEARISH.test(punch));
-const trimEnd = (s: string) => s.trim().replace(/[.!]{1,20}$/u, "").trim();
+const trimEnd = (s: string) =>
+    s
+        .trim()
+        .replace(/[.!]{1,20}$/u, "")
+        .trim();
 const blank = (s: string | undefined) => !s || s.trim() === "";
 const quoted = (s: string) => `"${s.trim()}"`;
 
@@ -160,12 +169,16 @@ export function hookProblems(hook: Hook, narration: string): string[] {
     if (hook.style === "question") {
         if (!(hook.punch ?? "").trim().endsWith("?")) out.push("A question ends with a question mark.");
         const known = [...hookWords(hook.lead), ...hookWords(hook.punch)].filter((w) => !QUESTION_WORDS.has(w));
-        if (!known.every((w) => said.some((s) => sameToken(s, w)))) out.push("The question uses words the narration doesn't say.");
+        if (!known.every((w) => said.some((s) => sameToken(s, w))))
+            out.push("The question uses words the narration doesn't say.");
     } else {
-        if (!blank(hook.lead) && !saidInNarration(hook.lead!, said)) out.push(quoted(hook.lead!) + " isn't said in the narration.");
-        if (!blank(hook.punch) && !saidInNarration(trimEnd(hook.punch!), said)) out.push(quoted(trimEnd(hook.punch!)) + " isn't said in the narration.");
+        if (!blank(hook.lead) && !saidInNarration(hook.lead!, said))
+            out.push(quoted(hook.lead!) + " isn't said in the narration.");
+        if (!blank(hook.punch) && !saidInNarration(trimEnd(hook.punch!), said))
+            out.push(quoted(trimEnd(hook.punch!)) + " isn't said in the narration.");
     }
-    if (!blank(hook.sub) && !saidInNarration(hook.sub!, said)) out.push(quoted(hook.sub!) + " isn't said in the narration.");
+    if (!blank(hook.sub) && !saidInNarration(hook.sub!, said))
+        out.push(quoted(hook.sub!) + " isn't said in the narration.");
     if ((hook.style === "number" || hook.style === "countdown") && !figureSaid(hook.punch, narration)) {
         out.push("This style counts to a figure the narration says.");
     }
@@ -199,7 +212,12 @@ export function repairHook(planned: Hook, narration: string): Hook {
             delete h.beats;
         } else if (blank(h.punch)) h.punch = beats[beats.length - 1];
     }
-    if (h.style === "question") h.punch = (h.punch ?? "").trim().replace(/[.!]{1,20}$/u, "").replace(/\?{0,20}$/u, "") + "?";
+    if (h.style === "question")
+        h.punch =
+            (h.punch ?? "")
+                .trim()
+                .replace(/[.!]{1,20}$/u, "")
+                .replace(/\?{0,20}$/u, "") + "?";
     return h;
 }
 
@@ -265,9 +283,13 @@ export function hookNarration(project: Pick<Project, "scenes" | "template">): st
     return text;
 }
 
-const COUNT_WORDS = "zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty";
+const COUNT_WORDS =
+    "zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty";
 const COUNT_WORD_VALUES = COUNT_WORDS.split("|");
-const PROMISE_COUNT = new RegExp(String.raw`(?<![\p{L}\p{N}])((?:top\s{1,4})?(\d{1,3}|${COUNT_WORDS}))(?![\p{L}\p{N}])`, "giu");
+const PROMISE_COUNT = new RegExp(
+    String.raw`(?<![\p{L}\p{N}])((?:top\s{1,4})?(\d{1,3}|${COUNT_WORDS}))(?![\p{L}\p{N}])`,
+    "giu",
+);
 
 /** A number hook made from a countdown's promise ("Here are the top 10 ..."), or nothing. */
 export function promiseHook(promise: string, count: number): Hook | undefined {

@@ -58,14 +58,26 @@ function layoutOf(project: Pick<Project, "sourceMode" | "director">, scene: Scen
             to = last ? words.length : starts.findIndex((s) => s >= end);
             if (to < 0) to = words.length;
         }
-        layout.shots.push({ shotIndex: k, shot: t.shot, startMs: t.startMs, durationMs: t.durationMs, from, to: Math.max(from, to) });
+        layout.shots.push({
+            shotIndex: k,
+            shot: t.shot,
+            startMs: t.startMs,
+            durationMs: t.durationMs,
+            from,
+            to: Math.max(from, to),
+        });
     });
     layouts.set(scene, layout);
     return layout;
 }
 
 /** Every timed shot of a scene; `startMs` is the scene's start in the video. */
-export function sceneSpans(project: Pick<Project, "sourceMode" | "director">, scene: Scene, sceneIndex: number, startMs: number): ShotSpan[] {
+export function sceneSpans(
+    project: Pick<Project, "sourceMode" | "director">,
+    scene: Scene,
+    sceneIndex: number,
+    startMs: number,
+): ShotSpan[] {
     const layout = layoutOf(project, scene);
     const current = scene.shots && scene.shots.length > 0 ? scene.shots : undefined;
     return layout.shots.map((l) => ({

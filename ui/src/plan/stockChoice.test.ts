@@ -1,8 +1,24 @@
 import { describe, expect, it } from "vitest";
-import { chooseStockResult, isRetryablePick, queryWords, stockRefusalLine, stockScore, type StockCandidate } from "./stockChoice";
+import {
+    chooseStockResult,
+    isRetryablePick,
+    queryWords,
+    stockRefusalLine,
+    stockScore,
+    type StockCandidate,
+} from "./stockChoice";
 
-const hit = (id: string, width: number | null, height: number | null, extra: Partial<StockCandidate> = {}): StockCandidate => ({
-    source: "pexels", id, width, height, ...extra,
+const hit = (
+    id: string,
+    width: number | null,
+    height: number | null,
+    extra: Partial<StockCandidate> = {},
+): StockCandidate => ({
+    source: "pexels",
+    id,
+    width,
+    height,
+    ...extra,
 });
 
 describe("stockScore", () => {

@@ -14,8 +14,28 @@ export interface StockCandidate {
 export const stockKey = (c: Pick<StockCandidate, "source" | "id">) => `${c.source}:${c.id}`;
 
 const STOP_WORDS = new Set([
-    "the", "and", "for", "with", "that", "this", "from", "into", "its", "their", "about", "over", "under", "a", "an", "of",
-    "in", "on", "at", "to", "is", "are",
+    "the",
+    "and",
+    "for",
+    "with",
+    "that",
+    "this",
+    "from",
+    "into",
+    "its",
+    "their",
+    "about",
+    "over",
+    "under",
+    "a",
+    "an",
+    "of",
+    "in",
+    "on",
+    "at",
+    "to",
+    "is",
+    "are",
 ]);
 const SPLIT = /[^\p{L}\p{N}]{1,1000}/u;
 
@@ -30,7 +50,12 @@ export function queryWords(prompt: string): string[] {
 const known = (n: unknown): n is number => typeof n === "number" && Number.isFinite(n) && n > 0;
 
 /** A candidate's score: earlier in its source's list, large enough, framed like the video, and tagged with the prompt's words. */
-export function stockScore(c: StockCandidate, positionInSource: number, words: readonly string[], frameRatio: number): number {
+export function stockScore(
+    c: StockCandidate,
+    positionInSource: number,
+    words: readonly string[],
+    frameRatio: number,
+): number {
     let score = 2 / (1 + 0.35 * positionInSource);
     if (known(c.width) && known(c.height)) {
         const long = Math.max(c.width, c.height);

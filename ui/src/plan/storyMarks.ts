@@ -11,7 +11,13 @@ import { mysteryReveal, plainSentences } from "../readers/reveal";
 import { treatmentKind } from "./treatmentKinds";
 import { findRun } from "../readers/wordRun";
 import {
-    clausePhrases, cleanTreatment, readDate, saidWords, sentencesOf, treatmentFits, type Treatment,
+    clausePhrases,
+    cleanTreatment,
+    readDate,
+    saidWords,
+    sentencesOf,
+    treatmentFits,
+    type Treatment,
 } from "./treatments";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
 
@@ -46,7 +52,10 @@ export interface StoryMarkSettings {
 export function storyMarkSettings(project: Pick<Project, "sourceMode" | "director">): StoryMarkSettings {
     const d = project.director;
     const on = project.sourceMode === "ai-director";
-    const every = typeof d.reHookEverySec === "number" && Number.isFinite(d.reHookEverySec) && d.reHookEverySec >= 0 ? d.reHookEverySec : 75;
+    const every =
+        typeof d.reHookEverySec === "number" && Number.isFinite(d.reHookEverySec) && d.reHookEverySec >= 0
+            ? d.reHookEverySec
+            : 75;
     return {
         chapterTitles: on && d.chapterTitles === true,
         timeJumps: on && d.timeJumps === true,
@@ -58,9 +67,39 @@ export function storyMarkSettings(project: Pick<Project, "sourceMode" | "directo
 }
 
 export const DRAMATIC_WORDS = [
-    "most", "least", "worst", "best", "biggest", "largest", "greatest", "deadliest", "strangest", "richest", "oldest",
-    "fastest", "highest", "longest", "darkest", "first", "last", "only", "never", "ever", "forever", "nobody", "no one",
-    "nothing", "everyone", "million", "millions", "billion", "billions", "entire", "whole", "disappeared", "vanished",
+    "most",
+    "least",
+    "worst",
+    "best",
+    "biggest",
+    "largest",
+    "greatest",
+    "deadliest",
+    "strangest",
+    "richest",
+    "oldest",
+    "fastest",
+    "highest",
+    "longest",
+    "darkest",
+    "first",
+    "last",
+    "only",
+    "never",
+    "ever",
+    "forever",
+    "nobody",
+    "no one",
+    "nothing",
+    "everyone",
+    "million",
+    "millions",
+    "billion",
+    "billions",
+    "entire",
+    "whole",
+    "disappeared",
+    "vanished",
     "changed",
 ];
 const DRAMATIC = new RegExp(
@@ -93,7 +132,9 @@ function tokensOf(words: readonly string[]): Token[] {
     tokenMemo.set(key, out);
     words.forEach((w, i) => {
         const ts = saidWords(w);
-        ts.forEach((t, k) => out.push({ word: t, at: i, end: k === ts.length - 1 && (PHRASE_END.test(w) || i === words.length - 1) }));
+        ts.forEach((t, k) =>
+            out.push({ word: t, at: i, end: k === ts.length - 1 && (PHRASE_END.test(w) || i === words.length - 1) }),
+        );
     });
     return out;
 }
@@ -116,7 +157,8 @@ const stripEnd = (s: string) => s.trim().replace(/[.!?,;:]{1,10}$/u, "");
 function titlePhrases(title: string, max: number): string[] {
     const words = splitWords(stripEnd(title));
     const out: string[] = [];
-    for (let i = 0; i < words.length; i++) for (let n = Math.min(max, words.length - i); n >= 2; n--) out.push(words.slice(i, i + n).join(" "));
+    for (let i = 0; i < words.length; i++)
+        for (let n = Math.min(max, words.length - i); n >= 2; n--) out.push(words.slice(i, i + n).join(" "));
     return out;
 }
 
@@ -135,8 +177,7 @@ function saidTitle(title: string, tokens: readonly Token[]): { text?: string; su
 
 // ---- placing ----------------------------------------------------------------------------------------------------
 
-const TIME_N =
-    String.raw`(?:\d{1,4}|a\s{1,4}hundred|a\s{1,4}few|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|forty|fifty|several|many|some)`;
+const TIME_N = String.raw`(?:\d{1,4}|a\s{1,4}hundred|a\s{1,4}few|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|forty|fifty|several|many|some)`;
 const TIME_UNIT = String.raw`(?:seconds?|minutes?|hours?|days?|nights?|weeks?|months?|years?|decades?|century|centuries|generations?)`;
 const S = String.raw`\s{1,4}`;
 const TIME_PHRASE = new RegExp(
@@ -156,9 +197,40 @@ const DATE_LEADS_KEPT = ["by the end of", "early in", "late in", "by", "from", "
 
 /** The time phrase that opens a sentence ("Two years later", "In March 1921"), or undefined. */
 const TIME_OPENERS = new Set([
-    "a", "an", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "fifteen",
-    "twenty", "thirty", "forty", "fifty", "several", "many", "some", "after", "within", "for", "the", "next", "following",
-    "that", "years", "months", "weeks", "days", "decades",
+    "a",
+    "an",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "ten",
+    "eleven",
+    "twelve",
+    "fifteen",
+    "twenty",
+    "thirty",
+    "forty",
+    "fifty",
+    "several",
+    "many",
+    "some",
+    "after",
+    "within",
+    "for",
+    "the",
+    "next",
+    "following",
+    "that",
+    "years",
+    "months",
+    "weeks",
+    "days",
+    "decades",
 ]);
 
 export function timeJumpText(sentence: string): string | undefined {
@@ -257,7 +329,9 @@ function placeEntryTitles(p: Placing, readList: ListReader): void {
     for (const e of listEntries(list, p.scenes)) {
         const scene = p.scenes[e.scene]!;
         if (!p.batch.has(scene.id) || sceneHasMark(p, e.scene, ENTRY_MARK)) continue;
-        const header = saidWords(list.entries.find((x) => x.rank === e.rank)?.header ?? "").slice(0, 2).join(" ");
+        const header = saidWords(list.entries.find((x) => x.rank === e.rank)?.header ?? "")
+            .slice(0, 2)
+            .join(" ");
         const free = candidates(p, e.scene);
         const shots: ShotSpan[] = [];
         free.forEach((span, i) => {
@@ -265,16 +339,25 @@ function placeEntryTitles(p: Placing, readList: ListReader): void {
             if (at < 0) return;
             shots.push(span);
             const next = free[i + 1];
-            if (at >= span.words.length - 3 && next && next.shotIndex === span.shotIndex + 1 && !shots.includes(next)) shots.push(next);
+            if (at >= span.words.length - 3 && next && next.shotIndex === span.shotIndex + 1 && !shots.includes(next))
+                shots.push(next);
         });
         const tokens = tokensOf(splitWords(scene.narration));
-        placeIn(p, e.scene, "rank", () => ({ kicker: String(e.rank), ...(saidTitle(e.title, tokens) ?? {}) }), false, shots);
+        placeIn(
+            p,
+            e.scene,
+            "rank",
+            () => ({ kicker: String(e.rank), ...(saidTitle(e.title, tokens) ?? {}) }),
+            false,
+            shots,
+        );
     }
 }
 
 function placeChapterTitles(p: Placing, bible: StoryBible): void {
     let lastStart = -Infinity;
-    for (const span of p.spans) if (markOf(span.shot) === "chapter") lastStart = Math.max(lastStart, p.timeline[span.sceneIndex]!.startMs);
+    for (const span of p.spans)
+        if (markOf(span.shot) === "chapter") lastStart = Math.max(lastStart, p.timeline[span.sceneIndex]!.startMs);
     const chapters = [...(bible.chapters ?? [])].sort((a, b) => a.from - b.from);
     for (const chapter of chapters) {
         const k = chapter.from - 1;
@@ -285,14 +368,17 @@ function placeChapterTitles(p: Placing, bible: StoryBible): void {
             const tokens = tokensOf(splitWords(p.scenes[sceneIndex]!.narration));
             const before = chaptersBefore(p, sceneIndex);
             return (span) => {
-            const number = chapterNumberAt(p, span, before);
-            const title = saidTitle(chapter.title, tokens);
-            if (title) return { kicker: number, ...title };
-            const first = clauseOf(span.words);
-            return first ? { kicker: number, text: first } : { kicker: number };
+                const number = chapterNumberAt(p, span, before);
+                const title = saidTitle(chapter.title, tokens);
+                if (title) return { kicker: number, ...title };
+                const first = clauseOf(span.words);
+                return first ? { kicker: number, text: first } : { kicker: number };
             };
         };
-        const tries: [number, boolean][] = [[k, false], [k, true]];
+        const tries: [number, boolean][] = [
+            [k, false],
+            [k, true],
+        ];
         if (k + 1 < p.scenes.length && !sceneHasMark(p, k + 1)) tries.push([k + 1, false], [k + 1, true]);
         for (const [at, fallback] of tries) {
             if (placeIn(p, at, "chapter", make(at), fallback)) {
@@ -361,7 +447,11 @@ function placeReHooks(p: Placing, bible: StoryBible | undefined, mystery: boolea
             const line = reHookLine(p.scenes[k]!, k, bible, mystery);
             if (line) options.push({ k, ...line });
         }
-        options.sort((a, b) => b.score - a.score || Math.abs(p.timeline[a.k]!.startMs - target) - Math.abs(p.timeline[b.k]!.startMs - target));
+        options.sort(
+            (a, b) =>
+                b.score - a.score ||
+                Math.abs(p.timeline[a.k]!.startMs - target) - Math.abs(p.timeline[b.k]!.startMs - target),
+        );
         for (const o of options) {
             if (placeIn(p, o.k, "re-hook", (span) => reHookText(span, o.line, o.score))) {
                 placed.push(p.timeline[o.k]!.startMs);
@@ -371,7 +461,12 @@ function placeReHooks(p: Placing, bible: StoryBible | undefined, mystery: boolea
     }
 }
 
-function reHookLine(scene: Scene, k: number, bible: StoryBible | undefined, mystery: boolean): { line: string; score: number } | undefined {
+function reHookLine(
+    scene: Scene,
+    k: number,
+    bible: StoryBible | undefined,
+    mystery: boolean,
+): { line: string; score: number } | undefined {
     const sentences = plainSentences(scene.narration);
     const question = sentences.find((s) => isQuestion(s) && wordCount(s) <= 16);
     if (mystery && question) return { line: question, score: 3 };
@@ -475,11 +570,20 @@ function placeNameTags(p: Placing): void {
         const spans = p.byScene[k]!;
         const shots = candidates(p, k).filter((span) => {
             const prev = spans.find((s) => s.shotIndex === span.shotIndex - 1);
-            const said = holdsKey(saidWords(span.words.join(" ")), key) || (prev && holdsKey(saidWords(prev.words.join(" ")), key));
+            const said =
+                holdsKey(saidWords(span.words.join(" ")), key) ||
+                (prev && holdsKey(saidWords(prev.words.join(" ")), key));
             return said && promptShowsPerson(span.shot.visualPrompt ?? "", person);
         });
         const one = wordCount(person.name) === 1;
-        const placed = placeIn(p, k, "name-tag", () => (one ? { text: `${person.role} ${person.name}` } : { text: person.name, sub: person.role }), false, shots);
+        const placed = placeIn(
+            p,
+            k,
+            "name-tag",
+            () => (one ? { text: `${person.role} ${person.name}` } : { text: person.name, sub: person.role }),
+            false,
+            shots,
+        );
         if (placed) tagged.push(saidWords(person.name));
     }
 }
@@ -602,8 +706,12 @@ export function balanceTreatments(project: Project, batch: readonly string[]): {
         before = t.kind;
     }
     const notes: string[] = [];
-    if (headings) notes.push(`Balance: ${plural(headings, "heading", "headings")} taken off beside a chapter title, time jump or re-hook.`);
-    if (repeats) notes.push(`Balance: ${plural(repeats, "treatment", "treatments")} taken off that repeated the one before.`);
+    if (headings)
+        notes.push(
+            `Balance: ${plural(headings, "heading", "headings")} taken off beside a chapter title, time jump or re-hook.`,
+        );
+    if (repeats)
+        notes.push(`Balance: ${plural(repeats, "treatment", "treatments")} taken off that repeated the one before.`);
     const ranges: string[] = [];
     let runStart = -1;
     const closeRun = (end: number) => {
@@ -619,6 +727,9 @@ export function balanceTreatments(project: Project, batch: readonly string[]): {
         if (!graphic) closeRun(i);
     });
     closeRun(scenes.length);
-    if (ranges.length) notes.push(`Balance: scenes ${ranges.join(", ")} are graphics one after another — a picture between them may read better.`);
+    if (ranges.length)
+        notes.push(
+            `Balance: scenes ${ranges.join(", ")} are graphics one after another — a picture between them may read better.`,
+        );
     return { scenes, notes };
 }

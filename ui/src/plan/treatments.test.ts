@@ -2,8 +2,20 @@ import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../project/document";
 import { TREATMENT_KINDS, cueWordsHeld } from "./treatmentKinds";
 import {
-    autoTreatments, chapterNumber, cleanTreatment, clausePhrases, readDate, readFigure, treatmentClipMs, treatmentFits,
-    treatmentPace, treatmentPictures, treatmentProblems, treatmentSuggestions, treatmentText, type Treatment,
+    autoTreatments,
+    chapterNumber,
+    cleanTreatment,
+    clausePhrases,
+    readDate,
+    readFigure,
+    treatmentClipMs,
+    treatmentFits,
+    treatmentPace,
+    treatmentPictures,
+    treatmentProblems,
+    treatmentSuggestions,
+    treatmentText,
+    type Treatment,
 } from "./treatments";
 import { SOUND_IDS } from "./soundIds.fixture";
 
@@ -35,11 +47,14 @@ describe("treatment kinds", () => {
 describe("treatmentProblems", () => {
     const narration = "In 1969 the crew landed. Nobody expected it.";
     it.each<[Treatment, string[]]>([
-        [{ kind: "chapter", kicker: "2024", text: "the crew landed" }, ["The number is a chapter number, like 01 or 3."]],
+        [
+            { kind: "chapter", kicker: "2024", text: "the crew landed" },
+            ["The number is a chapter number, like 01 or 3."],
+        ],
         [{ kind: "chapter", kicker: "03" }, []],
         [{ kind: "polaroid", text: "one two three four five six" }, ["The caption is too long — 5 words at most."]],
         [{ kind: "polaroid", text: "the crew landed." }, []],
-        [{ kind: "polaroid", text: "the ship landed" }, ['"the ship landed" isn\'t said in this scene\'s narration.']],
+        [{ kind: "polaroid", text: "the ship landed" }, ["\"the ship landed\" isn't said in this scene's narration."]],
         [{ kind: "chapter", kicker: "1 2" }, ["The number is too long — 1 word at most."]],
         [{ kind: "lower-third", text: "Nobody", sub: "expected it" }, []],
         // slots the kind does not have are not checked
@@ -49,10 +64,27 @@ describe("treatmentProblems", () => {
     });
 
     it("cleaning keeps the kind's fields and the texts that pass", () => {
-        const t = { kind: "point-label", text: "the crew", sub: "not said here", spot: "top", sketch: true, kicker: "x", off: true };
-        expect(cleanTreatment(t, "In 1969 the crew landed.")).toEqual({ kind: "point-label", text: "the crew", spot: "top", off: true });
+        const t = {
+            kind: "point-label",
+            text: "the crew",
+            sub: "not said here",
+            spot: "top",
+            sketch: true,
+            kicker: "x",
+            off: true,
+        };
+        expect(cleanTreatment(t, "In 1969 the crew landed.")).toEqual({
+            kind: "point-label",
+            text: "the crew",
+            spot: "top",
+            off: true,
+        });
         expect(cleanTreatment({ kind: "point-label", spot: "middle" }, "")).toEqual({ kind: "point-label" });
-        expect(cleanTreatment({ kind: "sketch-reveal", sketch: true, mark: "chapter" }, "")).toEqual({ kind: "sketch-reveal", sketch: true, mark: "chapter" });
+        expect(cleanTreatment({ kind: "sketch-reveal", sketch: true, mark: "chapter" }, "")).toEqual({
+            kind: "sketch-reveal",
+            sketch: true,
+            mark: "chapter",
+        });
     });
 });
 
@@ -122,7 +154,11 @@ describe("treatmentText", () => {
 
     it("suggests phrases, names and dates", () => {
         expect(treatmentSuggestions("name", words("Then Mara Lind met Tom. They"), 4)).toEqual(["Mara Lind", "Tom"]);
-        expect(treatmentSuggestions("date", words("In March 1945 Paris fell"), 6)).toEqual(["March 1945", "1945", "Paris"]);
+        expect(treatmentSuggestions("date", words("In March 1945 Paris fell"), 6)).toEqual([
+            "March 1945",
+            "1945",
+            "Paris",
+        ]);
         expect(clausePhrases(words("The old bridge collapsed into the river during the storm"), 8)[0]).toBe(
             "The old bridge collapsed into the river",
         );
@@ -163,7 +199,10 @@ describe("treatmentPictures and chapterNumber", () => {
     it("numbers chapters, not counting entry titles or ones switched off", () => {
         const c = (t: Treatment) => ({ photoTreatment: t });
         const q = project([
-            scene("s1", "x", [pic("a", "a", c({ kind: "chapter" })), pic("b", "b", c({ kind: "chapter", mark: "rank" }))]),
+            scene("s1", "x", [
+                pic("a", "a", c({ kind: "chapter" })),
+                pic("b", "b", c({ kind: "chapter", mark: "rank" })),
+            ]),
             scene("s2", "y", [pic("c", "c", c({ kind: "chapter", off: true })), pic("d", "d")]),
         ]);
         expect(chapterNumber(q, q.scenes[1]!.shots![1]!)).toBe("02");
@@ -190,23 +229,59 @@ describe("autoTreatments", () => {
 
     it("treats every fourth picture, by cue words first, a date on a polaroid", () => {
         const p = project(scenes, { photoTreatments: true });
-        expect(kinds(autoTreatments(p, scenes.map((s) => s.id)))).toEqual(["-", "-", "-", "cctv", "-", "-", "-", "polaroid", "-", "-"]);
-        const out = autoTreatments(p, scenes.map((s) => s.id));
+        expect(
+            kinds(
+                autoTreatments(
+                    p,
+                    scenes.map((s) => s.id),
+                ),
+            ),
+        ).toEqual(["-", "-", "-", "cctv", "-", "-", "-", "polaroid", "-", "-"]);
+        const out = autoTreatments(
+            p,
+            scenes.map((s) => s.id),
+        );
         expect(out[7]!.shots![0]!.photoTreatment).toEqual({ kind: "polaroid", text: "March 3 1921" });
     });
 
     it("draws from the allowed kinds only, the date fallback too, and counts shots before the batch", () => {
         const p = project(scenes, { photoTreatments: true, treatmentKinds: ["print", "torn"] });
-        expect(kinds(autoTreatments(p, scenes.map((s) => s.id)))).toEqual(["-", "-", "-", "print", "-", "-", "-", "torn", "-", "-"]);
+        expect(
+            kinds(
+                autoTreatments(
+                    p,
+                    scenes.map((s) => s.id),
+                ),
+            ),
+        ).toEqual(["-", "-", "-", "print", "-", "-", "-", "torn", "-", "-"]);
         // six untreated pictures before the batch: its first picture is due
-        expect(kinds(autoTreatments(p, ["s6", "s7", "s8", "s9"]))).toEqual(["-", "-", "-", "-", "-", "-", "print", "-", "-", "-"]);
+        expect(kinds(autoTreatments(p, ["s6", "s7", "s8", "s9"]))).toEqual([
+            "-",
+            "-",
+            "-",
+            "-",
+            "-",
+            "-",
+            "print",
+            "-",
+            "-",
+            "-",
+        ]);
     });
 
     it("puts a heading on the fifth picture without a text treatment when it fits", () => {
         const p = project(scenes, { pictureHeadings: true });
-        const out = autoTreatments(p, scenes.map((s) => s.id));
+        const out = autoTreatments(
+            p,
+            scenes.map((s) => s.id),
+        );
         expect(kinds(out)).toEqual(["-", "-", "-", "-", "headline", "-", "-", "-", "-", "boxed-words"]);
         expect(out[4]!.shots![0]!.photoTreatment).toEqual({ kind: "headline", text: "Everyone watched them closely" });
-        expect(autoTreatments({ ...p, sourceMode: "ai-image" }, scenes.map((s) => s.id))).toEqual(scenes);
+        expect(
+            autoTreatments(
+                { ...p, sourceMode: "ai-image" },
+                scenes.map((s) => s.id),
+            ),
+        ).toEqual(scenes);
     });
 });

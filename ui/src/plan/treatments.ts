@@ -4,7 +4,15 @@
 
 import { splitWords, type Project, type Scene, type Shot } from "../project/document";
 import { ARROW_POSITIONS } from "../tables/catalog";
-import { CueText, cueWordsHeld, hasCueWords, treatmentKind, TREATMENT_KINDS, type TextRole, type TreatmentKind } from "./treatmentKinds";
+import {
+    CueText,
+    cueWordsHeld,
+    hasCueWords,
+    treatmentKind,
+    TREATMENT_KINDS,
+    type TextRole,
+    type TreatmentKind,
+} from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
 import { findRun } from "../readers/wordRun";
 
@@ -61,7 +69,8 @@ function slotProblem(kind: TreatmentKind, name: SlotName, value: string, narrati
     const slot = kind[name];
     if (!slot) return undefined;
     const label = slot.label.toLowerCase();
-    if (countWords(value) > slot.max) return `The ${label} is too long — ${slot.max} ${slot.max === 1 ? "word" : "words"} at most.`;
+    if (countWords(value) > slot.max)
+        return `The ${label} is too long — ${slot.max} ${slot.max === 1 ? "word" : "words"} at most.`;
     if (name === "kicker" && kind.kicker?.numeral) {
         return /^\d{1,3}$/u.test(value.trim()) ? undefined : `The ${label} is a chapter number, like 01 or 3.`;
     }
@@ -168,7 +177,8 @@ function dateMatches(text: string): Found[] {
 export function readDate(text: string): string | undefined {
     let best: Found | undefined;
     for (const f of dateMatches(text)) {
-        if (!best || f.text.length > best.text.length || (f.text.length === best.text.length && f.at < best.at)) best = f;
+        if (!best || f.text.length > best.text.length || (f.text.length === best.text.length && f.at < best.at))
+            best = f;
     }
     return best?.text;
 }
@@ -178,7 +188,8 @@ const NOT_FIGURES = [
     /\+\d{1,2}(?!\d)/gu,
     /(?<!\d)\d{1,2}:\d{2}(?:\s{0,2}(?:[ap]\.?m\.?))?/giu,
 ];
-const AMOUNT = /[$€£]?(?<!\d)\d(?:[\d,.]{0,30}\d)?(?:\s{0,2}(?:%|percent|million|billion|thousand)(?![\p{L}\p{N}]))?/giu;
+const AMOUNT =
+    /[$€£]?(?<!\d)\d(?:[\d,.]{0,30}\d)?(?:\s{0,2}(?:%|percent|million|billion|thousand)(?![\p{L}\p{N}]))?/giu;
 
 const blank = (s: string) => " ".repeat(s.length);
 
@@ -186,7 +197,8 @@ const blank = (s: string) => " ".repeat(s.length);
 export function readFigure(text: string): string | undefined {
     let t = text;
     for (const re of NOT_FIGURES) t = t.replace(re, blank);
-    for (const d of dateMatches(t).filter((d) => !/^\d{4}$/u.test(d.text))) t = t.slice(0, d.at) + blank(d.text) + t.slice(d.at + d.text.length);
+    for (const d of dateMatches(t).filter((d) => !/^\d{4}$/u.test(d.text)))
+        t = t.slice(0, d.at) + blank(d.text) + t.slice(d.at + d.text.length);
     for (const m of t.matchAll(AMOUNT)) {
         const v = m[0];
         if (/^\d{4}$/u.test(v) && Number(v) >= 1000 && Number(v) <= 2099) continue;
@@ -276,18 +288,120 @@ export function treatmentText(kindId: string, words: readonly string[]): string 
     return pick;
 }
 
-const CONJUNCTIONS = new Set(["and", "but", "or", "so", "yet", "because", "while", "when", "although", "though", "since", "until", "unless", "if", "then", "whereas"]);
+const CONJUNCTIONS = new Set([
+    "and",
+    "but",
+    "or",
+    "so",
+    "yet",
+    "because",
+    "while",
+    "when",
+    "although",
+    "though",
+    "since",
+    "until",
+    "unless",
+    "if",
+    "then",
+    "whereas",
+]);
 const PREPOSITIONS = new Set([
-    "in", "on", "at", "by", "for", "from", "with", "without", "of", "to", "into", "onto", "over", "under", "about",
-    "after", "before", "during", "through", "across", "against", "between", "among", "around", "behind", "beyond",
-    "near", "toward", "towards", "upon", "within", "inside", "outside", "past", "along",
+    "in",
+    "on",
+    "at",
+    "by",
+    "for",
+    "from",
+    "with",
+    "without",
+    "of",
+    "to",
+    "into",
+    "onto",
+    "over",
+    "under",
+    "about",
+    "after",
+    "before",
+    "during",
+    "through",
+    "across",
+    "against",
+    "between",
+    "among",
+    "around",
+    "behind",
+    "beyond",
+    "near",
+    "toward",
+    "towards",
+    "upon",
+    "within",
+    "inside",
+    "outside",
+    "past",
+    "along",
 ]);
 const SKIPPED_LEADS = new Set(["and", "but", "so", "or", "yet", "then"]);
 const FUNCTION_WORDS = new Set([
-    ...CONJUNCTIONS, ...PREPOSITIONS, "the", "a", "an", "this", "that", "these", "those", "it", "its", "he", "she",
-    "they", "we", "i", "you", "his", "her", "their", "our", "my", "your", "is", "are", "was", "were", "be", "been",
-    "being", "has", "have", "had", "do", "does", "did", "will", "would", "can", "could", "should", "may", "might",
-    "must", "not", "no", "as", "than", "which", "who", "whom", "whose", "what", "there", "here", "very", "just",
+    ...CONJUNCTIONS,
+    ...PREPOSITIONS,
+    "the",
+    "a",
+    "an",
+    "this",
+    "that",
+    "these",
+    "those",
+    "it",
+    "its",
+    "he",
+    "she",
+    "they",
+    "we",
+    "i",
+    "you",
+    "his",
+    "her",
+    "their",
+    "our",
+    "my",
+    "your",
+    "is",
+    "are",
+    "was",
+    "were",
+    "be",
+    "been",
+    "being",
+    "has",
+    "have",
+    "had",
+    "do",
+    "does",
+    "did",
+    "will",
+    "would",
+    "can",
+    "could",
+    "should",
+    "may",
+    "might",
+    "must",
+    "not",
+    "no",
+    "as",
+    "than",
+    "which",
+    "who",
+    "whom",
+    "whose",
+    "what",
+    "there",
+    "here",
+    "very",
+    "just",
 ]);
 
 interface Span {
@@ -303,7 +417,8 @@ export function clausePhrases(words: readonly string[], max: number): string[] {
     let offset = 0;
     for (const clause of clausesOf(words)) {
         const lower = clause.map((w) => bare(w).toLowerCase());
-        const weightAt = (i: number) => (i === 0 ? 3 : CONJUNCTIONS.has(lower[i]!) ? 2 : PREPOSITIONS.has(lower[i]!) ? 1 : 0);
+        const weightAt = (i: number) =>
+            i === 0 ? 3 : CONJUNCTIONS.has(lower[i]!) ? 2 : PREPOSITIONS.has(lower[i]!) ? 1 : 0;
         const starts = lower.map((_, i) => i).filter((i) => weightAt(i) > 0);
         const ends = [...starts.slice(1), clause.length];
         for (const s of starts) {
@@ -319,7 +434,11 @@ export function clausePhrases(words: readonly string[], max: number): string[] {
                 if (content < 2) continue;
                 const endWeight = endsClause ? 2 : weightAt(e) >= 2 ? 1 : 0;
                 const score =
-                    n + (from === 0 && endsClause ? 6 : 0) + Math.min(weightAt(s), 2) + endWeight - (PREPOSITIONS.has(lower[from]!) ? 1 : 0);
+                    n +
+                    (from === 0 && endsClause ? 6 : 0) +
+                    Math.min(weightAt(s), 2) +
+                    endWeight -
+                    (PREPOSITIONS.has(lower[from]!) ? 1 : 0);
                 spans.push({ from: offset + from, to: offset + e, text: phraseText(clause.slice(from, e)), score });
             }
         }
@@ -554,7 +673,8 @@ export function autoTreatments(project: Project, batch: readonly string[]): Scen
             if (readFigure(words)) candidates.push("big-stat");
             if (words.includes("?")) candidates.push("pull-quote");
             if (readDate(words)) candidates.push("place-stamp");
-            for (let k = 0; k < HEADING_TURN.length; k++) candidates.push(HEADING_TURN[(turn + k) % HEADING_TURN.length]!);
+            for (let k = 0; k < HEADING_TURN.length; k++)
+                candidates.push(HEADING_TURN[(turn + k) % HEADING_TURN.length]!);
             for (const kind of candidates) {
                 if (kind === last) continue;
                 const text = treatmentText(kind, span.words);

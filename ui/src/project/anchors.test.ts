@@ -90,7 +90,13 @@ describe("shot words, cut moves and weights", () => {
     });
 });
 
-const shot = (id: string, extra: Partial<Shot> = {}): Shot => ({ id, footage: "ai-image", visualPrompt: id, weight: 1, ...extra });
+const shot = (id: string, extra: Partial<Shot> = {}): Shot => ({
+    id,
+    footage: "ai-image",
+    visualPrompt: id,
+    weight: 1,
+    ...extra,
+});
 
 describe("anchor repair of the director's shots", () => {
     it("moves a data shot to where its data is said, and to its sentence start", () => {
@@ -103,7 +109,11 @@ describe("anchor repair of the director's shots", () => {
         ];
         const out = repairAnchors(shots, text);
         // France is said inside the map's range (2..11) but its sentence starts at word 5
-        expect(out.map((s) => [s.id, s.fromWord])).toEqual([["a", 0], ["map", 5], ["b", 12]]);
+        expect(out.map((s) => [s.id, s.fromWord])).toEqual([
+            ["a", 0],
+            ["map", 5],
+            ["b", 12],
+        ]);
     });
 
     it("drops a card that only repeats the chart beside it, keeps one with new numbers or none", () => {
@@ -122,14 +132,22 @@ describe("anchor repair of the director's shots", () => {
     });
 
     it("moves a shot out of a data shot's spoken span and drops one left with too few words", () => {
-        const text = "In 1990 it was 10, in 2000 it was 20. Then the town grew quickly and kept growing for years after that";
+        const text =
+            "In 1990 it was 10, in 2000 it was 20. Then the town grew quickly and kept growing for years after that";
         const chart = shot("c", { footage: "chart", fromWord: 0, chart: { points: [{ value: 10 }, { value: 20 }] } });
         const out = repairAnchors([chart, shot("p", { fromWord: 6 }), shot("q", { fromWord: 10 })], text);
         // "20." (word 9) ends the chart's spoken data: "p" would move to word 10 where "q" starts, so it goes
-        expect(out.map((s) => [s.id, s.fromWord])).toEqual([["c", 0], ["q", 10]]);
+        expect(out.map((s) => [s.id, s.fromWord])).toEqual([
+            ["c", 0],
+            ["q", 10],
+        ]);
         // with room after the data, the shot moves instead
         const roomy = repairAnchors([chart, shot("p", { fromWord: 6 }), shot("q", { fromWord: 15 })], text);
-        expect(roomy.map((s) => [s.id, s.fromWord])).toEqual([["c", 0], ["p", 10], ["q", 15]]);
+        expect(roomy.map((s) => [s.id, s.fromWord])).toEqual([
+            ["c", 0],
+            ["p", 10],
+            ["q", 15],
+        ]);
     });
 
     it("orders unanchored data shots by when their data is said and opens a late one with a picture", () => {

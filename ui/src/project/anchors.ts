@@ -138,7 +138,11 @@ export function canMoveCut(shots: readonly Anchored[], wordCount: number, k: num
 }
 
 /** Weights from anchors: the time from each anchor word's start to the next one's (L for the last), at least 1. */
-export function weightsFromAnchors(shots: readonly Anchored[], wordStarts: readonly number[], lengthMs: number): number[] {
+export function weightsFromAnchors(
+    shots: readonly Anchored[],
+    wordStarts: readonly number[],
+    lengthMs: number,
+): number[] {
     return shots.map((s, i) => {
         const from = i === 0 ? 0 : (wordStarts[s.fromWord ?? 0] ?? 0);
         const next = shots[i + 1];

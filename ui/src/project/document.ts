@@ -16,7 +16,6 @@ export interface WordTiming {
     endMs: number;
 }
 
-
 export interface VisualAsset {
     kind: string;
     source: string;
@@ -313,7 +312,13 @@ export interface Project {
     [extra: string]: unknown;
 }
 
-export const VOICE_TUNING = { stability: 0.5, similarity: 0.75, style: 0, speakerBoost: true, temperature: 0.7 } as const;
+export const VOICE_TUNING = {
+    stability: 0.5,
+    similarity: 0.75,
+    style: 0,
+    speakerBoost: true,
+    temperature: 0.7,
+} as const;
 
 export function defaultVoice(): VoiceSettings {
     return { provider: "edge", model: "", name: defaultVoiceName(), rate: "+0%", pitch: "+0Hz", ...VOICE_TUNING };

@@ -76,21 +76,37 @@ describe("normalisation", () => {
         expect(p.title).toBe("");
         expect(p.scenes).toEqual([]);
         expect(p.tracks).toEqual([]);
-        expect(p.voice).toMatchObject({ provider: "elevenlabs", name: "Rachel", stability: 0.9, similarity: 0.75, style: 0, speakerBoost: true, temperature: 0.7 });
+        expect(p.voice).toMatchObject({
+            provider: "elevenlabs",
+            name: "Rachel",
+            stability: 0.9,
+            similarity: 0.75,
+            style: 0,
+            speakerBoost: true,
+            temperature: 0.7,
+        });
         expect(p.llm).toEqual({ provider: "openai", model: "gpt-6-luna" });
         expect(p.transcription).toBe("openai");
         expect(p.director.palette).toEqual(["ai-image", "stock-image", "stock-video"]);
         expect(p.director.storyContinuity).toBe(true);
         expect(p.director.pacing).toBe("punchy");
         expect("whiteboardScenes" in p.director).toBe(false);
-        expect(p.auto).toEqual({ enabled: true, imageProvider: "replicate", imageModel: "", stockProvider: "auto", continueOnError: true });
+        expect(p.auto).toEqual({
+            enabled: true,
+            imageProvider: "replicate",
+            imageModel: "",
+            stockProvider: "auto",
+            continueOnError: true,
+        });
         expect(p.chunkMode).toBe("auto");
         expect(p.futureThing).toEqual({ keep: true });
         expect(p.caption.font).toBe("Arial Black");
     });
 
     it("keeps a model of a provider without a list, and story continuity off only when explicitly false", () => {
-        const p = openDocument(stored({ llm: { provider: "ollama", model: "llama9" }, director: { storyContinuity: false } })).project;
+        const p = openDocument(
+            stored({ llm: { provider: "ollama", model: "llama9" }, director: { storyContinuity: false } }),
+        ).project;
         expect(p.llm.model).toBe("llama9");
         expect(p.transcription).toBe("groq");
         expect(p.director.storyContinuity).toBe(false);
@@ -99,11 +115,31 @@ describe("normalisation", () => {
     const boardScene = (on: boolean) => ({ id: "scene_" + on, narration: "", board: { on } });
 
     it.each([
-        ["whiteboard with nothing drawn loses its kind and keeps boards off", { origin: "whiteboard", whiteboardStage: "plan", scenes: [boardScene(false)] }, undefined, undefined],
-        ["whiteboard template becomes a whiteboard project", { template: "whiteboard", scenes: [] }, "whiteboard", "ready"],
-        ["old all-boards flag with a drawn scene becomes whiteboard", { director: { whiteboardScenes: "all" }, scenes: [boardScene(true)] }, "whiteboard", "ready"],
+        [
+            "whiteboard with nothing drawn loses its kind and keeps boards off",
+            { origin: "whiteboard", whiteboardStage: "plan", scenes: [boardScene(false)] },
+            undefined,
+            undefined,
+        ],
+        [
+            "whiteboard template becomes a whiteboard project",
+            { template: "whiteboard", scenes: [] },
+            "whiteboard",
+            "ready",
+        ],
+        [
+            "old all-boards flag with a drawn scene becomes whiteboard",
+            { director: { whiteboardScenes: "all" }, scenes: [boardScene(true)] },
+            "whiteboard",
+            "ready",
+        ],
         ["drawn scenes without the flag are switched off", { scenes: [boardScene(true)] }, undefined, undefined],
-        ["a whiteboard project with a drawn scene stays", { origin: "whiteboard", whiteboardStage: "making", scenes: [boardScene(true)] }, "whiteboard", "making"],
+        [
+            "a whiteboard project with a drawn scene stays",
+            { origin: "whiteboard", whiteboardStage: "making", scenes: [boardScene(true)] },
+            "whiteboard",
+            "making",
+        ],
     ])("%s", (_name, extra, origin, stage) => {
         const p = openDocument(stored(extra)).project;
         expect(p.origin).toBe(origin);
@@ -113,7 +149,15 @@ describe("normalisation", () => {
     });
 
     it("renumbers scenes and keeps the chunk mode only when manual", () => {
-        const p = openDocument(stored({ chunkMode: "manual", scenes: [{ id: "a", index: 5 }, { id: "b", index: 9 }] })).project;
+        const p = openDocument(
+            stored({
+                chunkMode: "manual",
+                scenes: [
+                    { id: "a", index: 5 },
+                    { id: "b", index: 9 },
+                ],
+            }),
+        ).project;
         expect(p.scenes.map((s) => s.index)).toEqual([0, 1]);
         expect(p.chunkMode).toBe("manual");
     });

@@ -33,6 +33,12 @@ describe("sound, light and cast settings as read", () => {
         track.clips.push(newClip({ kind: "text", startMs: 9000, durationMs: 2000 }));
         expect(timelineLength(10000, [track])).toBe(11000);
         expect(timelineLength(12000, [track])).toBe(12000);
-        expect(track.clips[0]).toMatchObject({ label: "Text", text: "Your text", fadeMs: 400, scale: 0.7, animationPreset: "fade" });
+        expect(track.clips[0]).toMatchObject({
+            label: "Text",
+            text: "Your text",
+            fadeMs: 400,
+            scale: 0.7,
+            animationPreset: "fade",
+        });
     });
 });

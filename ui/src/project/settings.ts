@@ -1,6 +1,13 @@
 // Reading the sound and light settings of a project as the renderer and the screens use them.
 
-import { defaultLight, defaultSfx, type LightSettings, type MusicSettings, type Project, type SfxSettings } from "./document";
+import {
+    defaultLight,
+    defaultSfx,
+    type LightSettings,
+    type MusicSettings,
+    type Project,
+    type SfxSettings,
+} from "./document";
 
 const clamp01 = (v: number) => Math.max(0, Math.min(1, v));
 
@@ -33,7 +40,9 @@ export function cutPunch(p: Pick<Project, "cutPunch">): number {
 /** The cast sent to the language model: only with consistent people on, only members with a name. */
 export function castForModel(p: Pick<Project, "consistency" | "cast">): { name: string; description: string }[] {
     if (!p.consistency) return [];
-    return (p.cast ?? []).filter((c) => c.name.trim() !== "").map((c) => ({ name: c.name, description: c.description }));
+    return (p.cast ?? [])
+        .filter((c) => c.name.trim() !== "")
+        .map((c) => ({ name: c.name, description: c.description }));
 }
 
 /** The timeline's length: the scenes' total or the end of the last clip on any track, whichever is larger. */

@@ -80,7 +80,7 @@ export function repairAnchors(shots: readonly Shot[], narration: string, wordSta
                     break;
                 }
             }
-            for (let j = i + 1; j < out.length && out[j]!.fromWord! <= end; ) {
+            for (let j = i + 1; j < out.length && out[j]!.fromWord! <= end;) {
                 const later = out[j]!;
                 const moved = end + 1;
                 const nextAnchor = j + 1 < out.length ? out[j + 1]!.fromWord! : n;
@@ -114,15 +114,76 @@ export function repairAnchors(shots: readonly Shot[], narration: string, wordSta
 }
 
 const CLAUSE_OPENERS = new Set([
-    "and", "but", "or", "however", "therefore", "meanwhile", "then", "next", "after", "before", "while", "when",
-    "where", "because", "since", "although", "though", "unless", "until", "if", "as", "so", "yet", "which", "who",
-    "whose", "whom",
+    "and",
+    "but",
+    "or",
+    "however",
+    "therefore",
+    "meanwhile",
+    "then",
+    "next",
+    "after",
+    "before",
+    "while",
+    "when",
+    "where",
+    "because",
+    "since",
+    "although",
+    "though",
+    "unless",
+    "until",
+    "if",
+    "as",
+    "so",
+    "yet",
+    "which",
+    "who",
+    "whose",
+    "whom",
 ]);
 
 const JOINING_WORDS = new Set([
-    "a", "an", "the", "of", "in", "on", "at", "to", "for", "with", "from", "by", "into", "onto", "over", "under",
-    "about", "across", "through", "against", "between", "during", "without", "within", "toward", "towards", "upon",
-    "along", "around", "behind", "beyond", "near", "than", "that", "this", "these", "those", "nor", "its", "their",
+    "a",
+    "an",
+    "the",
+    "of",
+    "in",
+    "on",
+    "at",
+    "to",
+    "for",
+    "with",
+    "from",
+    "by",
+    "into",
+    "onto",
+    "over",
+    "under",
+    "about",
+    "across",
+    "through",
+    "against",
+    "between",
+    "during",
+    "without",
+    "within",
+    "toward",
+    "towards",
+    "upon",
+    "along",
+    "around",
+    "behind",
+    "beyond",
+    "near",
+    "than",
+    "that",
+    "this",
+    "these",
+    "those",
+    "nor",
+    "its",
+    "their",
 ]);
 
 const BREAK_AFTER = /(?:[,;:.!?)"“”]|[-–—])["'”’)\]]*$/;
@@ -147,7 +208,12 @@ function cutBonus(words: readonly TimedWord[], i: number): number {
  * Word indices at which to cut a picture shot running from `startMs` to `endMs` into `parts` parts, each cut near
  * the even share of the time and preferably at a clause break; undefined when no cut can be made.
  */
-export function splitPoints(words: readonly TimedWord[], startMs: number, endMs: number, parts: number): number[] | undefined {
+export function splitPoints(
+    words: readonly TimedWord[],
+    startMs: number,
+    endMs: number,
+    parts: number,
+): number[] | undefined {
     if (parts < 2) return [];
     const cuts: number[] = [];
     let prevTime = startMs;

@@ -102,8 +102,10 @@ export function findSpokenData(shot: Shot, words: readonly string[], from = 0): 
 export function lastSpokenData(shot: Shot, words: readonly string[]): number {
     let last = -1;
     const items: Shot[] = [];
-    if (shot.footage === "chart") for (const p of shot.chart?.points ?? []) items.push({ ...shot, chart: { points: [p] } });
-    else if (shot.footage === "map") for (const pl of shot.map?.places ?? []) items.push({ ...shot, map: { places: [pl] } });
+    if (shot.footage === "chart")
+        for (const p of shot.chart?.points ?? []) items.push({ ...shot, chart: { points: [p] } });
+    else if (shot.footage === "map")
+        for (const pl of shot.map?.places ?? []) items.push({ ...shot, map: { places: [pl] } });
     else if (shot.footage === "timeline") {
         for (const e of shot.timeline?.events ?? []) items.push({ ...shot, timeline: { events: [e] } });
     } else items.push(shot);

@@ -11,14 +11,34 @@ describe("summary", () => {
         p.customStyle = { id: "custom:x", label: "Mine", prompt: "p" };
         const img = (path: string) => ({ kind: "image", source: "replicate", path });
         const scenes: Scene[] = [
-            { id: "a", index: 0, narration: "one two three", visualPrompt: "", visual: { kind: "video", source: "pexels", path: "v.mp4" } },
-            { id: "b", index: 1, narration: "ignored", visualPrompt: "", audio: { path: "b.mp3", durationMs: 2500 },
-              shots: [{ id: "s1", footage: "ai-image", visualPrompt: "", weight: 1 }, { id: "s2", footage: "ai-image", visualPrompt: "", weight: 1, visual: img("b2.png") }] },
+            {
+                id: "a",
+                index: 0,
+                narration: "one two three",
+                visualPrompt: "",
+                visual: { kind: "video", source: "pexels", path: "v.mp4" },
+            },
+            {
+                id: "b",
+                index: 1,
+                narration: "ignored",
+                visualPrompt: "",
+                audio: { path: "b.mp3", durationMs: 2500 },
+                shots: [
+                    { id: "s1", footage: "ai-image", visualPrompt: "", weight: 1 },
+                    { id: "s2", footage: "ai-image", visualPrompt: "", weight: 1, visual: img("b2.png") },
+                ],
+            },
         ];
         p.scenes = scenes;
         expect(computeSummary(p)).toMatchObject({
-            sceneCount: 2, narrationMs: 1200 + 2500, voicedCount: 1, shotCount: 3, visualCount: 2,
-            thumbnailPath: "b2.png", customStyleLabel: "Mine",
+            sceneCount: 2,
+            narrationMs: 1200 + 2500,
+            voicedCount: 1,
+            shotCount: 3,
+            visualCount: 2,
+            thumbnailPath: "b2.png",
+            customStyleLabel: "Mine",
         });
         p.customStyle.id = "custom:other";
         expect(computeSummary(p).customStyleLabel).toBeUndefined();
@@ -34,10 +54,22 @@ describe("status and progress", () => {
         ["visualized", { voicedCount: 2, visualCount: 8 }, "visualized", "Visuals ready", (1 + 0.5 + 1) / 3.2],
         ["exported", { renderedAt: 5 }, "exported", "Exported", 1],
         ["whiteboard voice", { origin: "whiteboard", whiteboardStage: "voice" }, "voice", "Needs voice & plan", 0.1],
-        ["whiteboard making", { origin: "whiteboard", whiteboardStage: "making", visualCount: 4 }, "making", "Making", 0.3 + 0.55 * 0.5],
+        [
+            "whiteboard making",
+            { origin: "whiteboard", whiteboardStage: "making", visualCount: 4 },
+            "making",
+            "Making",
+            0.3 + 0.55 * 0.5,
+        ],
         ["whiteboard absent stage", { origin: "whiteboard" }, "ready", "Ready to edit", 0.9],
         ["whiteboard exported", { origin: "whiteboard", renderedAt: 1 }, "exported", "Exported", 1],
-        ["scenesync waiting", { origin: "scenesync", visualCount: 7 }, "waiting", "Waiting for pictures", (0.85 * 7) / 8],
+        [
+            "scenesync waiting",
+            { origin: "scenesync", visualCount: 7 },
+            "waiting",
+            "Waiting for pictures",
+            (0.85 * 7) / 8,
+        ],
         ["scenesync ready", { origin: "scenesync", visualCount: 8 }, "ready", "Ready to edit", 0.9],
     ])("%s", (_n, extra, key, label, progress) => {
         const p = projectProgress({ ...base, ...extra } as SummaryCounts);
@@ -55,7 +87,12 @@ describe("status and progress", () => {
 
 describe("texts", () => {
     it.each([
-        [4500, "4.5s"], [9960, "10s"], [42_000, "42s"], [59_700, "1:00"], [61_000, "1:01"], [3_723_000, "1:02:03"],
+        [4500, "4.5s"],
+        [9960, "10s"],
+        [42_000, "42s"],
+        [59_700, "1:00"],
+        [61_000, "1:01"],
+        [3_723_000, "1:02:03"],
     ])("length %i is %s", (ms, text) => expect(formatLength(ms)).toBe(text));
 
     it("formats times and ages", () => {

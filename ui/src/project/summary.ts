@@ -143,7 +143,13 @@ export function projectProgress(s: SummaryCounts): ProjectProgress {
                 ready: false,
             };
         }
-        return { key: "ready", label: "Ready to edit", next: "Finish on the timeline and export", progress: 0.9, ready: true };
+        return {
+            key: "ready",
+            label: "Ready to edit",
+            next: "Finish on the timeline and export",
+            progress: 0.9,
+            ready: true,
+        };
     }
     const status = videoStatus(s);
     let progress: number;
@@ -204,4 +210,3 @@ export function formatAge(thenMs: number, nowMs: number): string {
     const whole = Math.floor(n);
     return `${whole} ${unit}${whole === 1 ? "" : "s"} ago`;
 }
-

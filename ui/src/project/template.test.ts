@@ -28,19 +28,32 @@ describe("templates", () => {
         expect(t.sfx).toMatchObject({ enabled: true, density: "punchy" });
         expect(t.lightFx!.enabled).toBe(true);
         expect(templateDifferences(t)).toEqual([]);
-        expect(templateDifferences({ ...t, aspectRatio: "16:9", director: { ...t.director, pacing: "calm" } })).toEqual(["Frame", "Cut rhythm"]);
+        expect(templateDifferences({ ...t, aspectRatio: "16:9", director: { ...t.director, pacing: "calm" } })).toEqual(
+            ["Frame", "Cut rhythm"],
+        );
     });
 
     it("switches an automatic project to the director, with only picture sources kept", () => {
         const t = applyTemplate(newProject(), "history");
         expect(t.sourceMode).toBe("ai-director");
-        expect(t.director.palette).toEqual(["ai-image", "stock-image", "stock-video", "chart", "map", "timeline", "motion-graphic"]);
+        expect(t.director.palette).toEqual([
+            "ai-image",
+            "stock-image",
+            "stock-video",
+            "chart",
+            "map",
+            "timeline",
+            "motion-graphic",
+        ]);
         expect(t.host).toEqual({ characterId: "historian", place: "left" });
     });
 
     it("handles hosts: own characters stay, template hosts go with a template without one", () => {
         const own = { ...newProject(), host: { characterId: "own:me", place: "right" } };
-        expect(applyTemplate(own, "news-explainer", [{ id: "own:me" }]).host).toEqual({ characterId: "own:me", place: "right" });
+        expect(applyTemplate(own, "news-explainer", [{ id: "own:me" }]).host).toEqual({
+            characterId: "own:me",
+            place: "right",
+        });
         const anchored = applyTemplate(newProject(), "news-explainer");
         expect(applyTemplate(anchored, "documentary").host).toBeUndefined();
         const other = { ...newProject(), host: { characterId: "robot", place: "left" } };

@@ -7,7 +7,11 @@ import type { HostCharacter } from "../tables/characters";
 import { findTemplate, PICTURE_SOURCES, TEMPLATES } from "../tables/templates";
 
 /** Applies a template's settings to a project; an unknown id only records it. */
-export function applyTemplate(p: Project, id: string, ownCharacters: readonly Pick<HostCharacter, "id">[] = []): Project {
+export function applyTemplate(
+    p: Project,
+    id: string,
+    ownCharacters: readonly Pick<HostCharacter, "id">[] = [],
+): Project {
     const t = findTemplate(id);
     const out: Project = { ...p, template: id };
     if (!t) return out;
@@ -33,12 +37,25 @@ export function applyTemplate(p: Project, id: string, ownCharacters: readonly Pi
         directTransitions: t.transitions,
     };
     const preset = LOOK_PRESETS.find((l) => l.id === t.look)!;
-    out.look = { ...readLook(p.look), preset: preset.id, grain: preset.grain, vignette: preset.vignette, letterbox: t.letterbox };
+    out.look = {
+        ...readLook(p.look),
+        preset: preset.id,
+        grain: preset.grain,
+        vignette: preset.vignette,
+        letterbox: t.letterbox,
+    };
     out.mapTheme = t.mapTheme;
     out.graphicsType = t.cardType;
     out.caption = { ...p.caption, overGraphics: t.captionsOverGraphics };
-    out.sfx = { ...(p.sfx ?? { enabled: true, volume: 0.35, cuts: "all", style: "auto" }), enabled: t.sfx.enabled, density: t.sfx.density };
-    out.lightFx = { ...(p.lightFx ?? { enabled: true, strength: 0.7, cuts: "scenes", style: "auto" }), enabled: t.lightOnCuts };
+    out.sfx = {
+        ...(p.sfx ?? { enabled: true, volume: 0.35, cuts: "all", style: "auto" }),
+        enabled: t.sfx.enabled,
+        density: t.sfx.density,
+    };
+    out.lightFx = {
+        ...(p.lightFx ?? { enabled: true, strength: 0.7, cuts: "scenes", style: "auto" }),
+        enabled: t.lightOnCuts,
+    };
     const ownHost = p.host && ownCharacters.some((c) => c.id === p.host!.characterId);
     if (t.host) {
         if (!ownHost) out.host = { ...p.host, characterId: t.host.characterId, place: t.host.place };
@@ -63,7 +80,8 @@ export function templateDifferences(p: Project): string[] {
     if (Boolean(d.timeJumps) !== t.timeJumps) out.push("Time jumps");
     if (Boolean(d.reHooks) !== t.reHooks || (d.reHookEverySec ?? 0) !== t.reHookEverySec) out.push("Re-hooks");
     if (Boolean(d.nameTags) !== t.nameTags) out.push("Name tags");
-    if (d.photoTreatments !== t.treatments.length > 0 || !same(d.treatmentKinds, t.treatments)) out.push("Photo treatments");
+    if (d.photoTreatments !== t.treatments.length > 0 || !same(d.treatmentKinds, t.treatments))
+        out.push("Photo treatments");
     if (Boolean(d.pictureHeadings) !== t.headings) out.push("Headings");
     if (look.preset !== t.look || look.letterbox !== t.letterbox) out.push("Colour look");
     return out;

@@ -31,7 +31,10 @@ describe("scene length and timeline", () => {
 
     it("lays scenes end to end after a lead-in", () => {
         const tl = projectTimeline([scene(), scene({ id: "b", durationMs: 5000 })], 2000);
-        expect(tl.items.map((i) => [i.startMs, i.endMs])).toEqual([[2000, 5000], [5000, 10000]]);
+        expect(tl.items.map((i) => [i.startMs, i.endMs])).toEqual([
+            [2000, 5000],
+            [5000, 10000],
+        ]);
         expect(tl.totalMs).toBe(10000);
     });
 });
@@ -43,7 +46,9 @@ describe("shot limits", () => {
         ["ai-director", "punchy", { pictureMax: 4000, dataMin: 3000, dataMax: Infinity, cardMin: 2000 }],
         ["ai-director", "unknown", { pictureMax: 4000, dataMin: 3000, dataMax: Infinity, cardMin: 2000 }],
     ])("%s with %s pacing", (mode, pacing, expected) => {
-        expect(shotLimits({ sourceMode: mode as "ai-image", director: { ...newProject().director, pacing } })).toEqual(expected);
+        expect(shotLimits({ sourceMode: mode as "ai-image", director: { ...newProject().director, pacing } })).toEqual(
+            expected,
+        );
     });
 });
 
@@ -57,7 +62,11 @@ describe("shot timing", () => {
     it("gives five equal shots 2000 ms each in 10 s", () => {
         const shots = ["a", "b", "c", "d", "e"].map((id) => shot(id));
         expect(spans(timeShots(scene({ shots }), "ai-image", 10000, std))).toEqual([
-            [0, 2000], [2000, 2000], [4000, 2000], [6000, 2000], [8000, 2000],
+            [0, 2000],
+            [2000, 2000],
+            [4000, 2000],
+            [6000, 2000],
+            [8000, 2000],
         ]);
     });
 
@@ -70,8 +79,11 @@ describe("shot timing", () => {
 
     it("scales the picture maxima up when they cannot fill the scene", () => {
         // two pictures of at most 4000 ms in a 10 s scene: both stretched to 5000
-        expect(spans(timeShots(scene({ shots: [shot("a", { weight: 3 }), shot("b")] }), "ai-image", 10000, std))).toEqual([
-            [0, 5000], [5000, 5000],
+        expect(
+            spans(timeShots(scene({ shots: [shot("a", { weight: 3 }), shot("b")] }), "ai-image", 10000, std)),
+        ).toEqual([
+            [0, 5000],
+            [5000, 5000],
         ]);
     });
 
@@ -86,8 +98,18 @@ describe("shot timing", () => {
     });
 
     it("uses plain-number limits", () => {
-        const t = spans(timeShots(scene({ shots: [shot("a", { weight: 5 }), shot("b")] }), "ai-image", 6000, limitsFromNumber(3000)));
-        expect(t).toEqual([[0, 3000], [3000, 3000]]);
+        const t = spans(
+            timeShots(
+                scene({ shots: [shot("a", { weight: 5 }), shot("b")] }),
+                "ai-image",
+                6000,
+                limitsFromNumber(3000),
+            ),
+        );
+        expect(t).toEqual([
+            [0, 3000],
+            [3000, 3000],
+        ]);
     });
 
     it("starts anchored shots shortly before their words, with the cut nudge", () => {
@@ -95,17 +117,26 @@ describe("shot timing", () => {
         const sc = scene({
             narration: text,
             words: words(text, 600),
-            shots: [shot("a", { fromWord: 0 }), shot("b", { fromWord: 4, cutShift: { ms: 2000 } }), shot("c", { footage: "chart", fromWord: 7 })],
+            shots: [
+                shot("a", { fromWord: 0 }),
+                shot("b", { fromWord: 4, cutShift: { ms: 2000 } }),
+                shot("c", { footage: "chart", fromWord: 7 }),
+            ],
         });
         // b: 2400 − 150 + 900 (nudge clamped) = 3150; c (data): 4200 − 300 = 3900 is too close, pushed to 3150 + 1200
         expect(spans(timeShots(sc, "ai-image", 9000, { ...std, dataMin: 1200 }))).toEqual([
-            [0, 3150], [3150, 1200], [4350, 4650],
+            [0, 3150],
+            [3150, 1200],
+            [4350, 4650],
         ]);
     });
 
     it("falls back to weights when anchored shots cannot keep their minimums", () => {
         const text = "a b c d e f g h";
-        const sc = scene({ narration: text, shots: [shot("a", { fromWord: 0 }), shot("b", { footage: "chart", fromWord: 7 })] });
+        const sc = scene({
+            narration: text,
+            shots: [shot("a", { fromWord: 0 }), shot("b", { footage: "chart", fromWord: 7 })],
+        });
         // the chart wants 3000 ms but its word comes at the very end: anchored timing fails
         const t = spans(timeShots(sc, "ai-image", 5000, std));
         expect(t.reduce((a, x) => a + x[1]!, 0)).toBe(5000);
@@ -124,15 +155,26 @@ describe("shot timing", () => {
             ],
         });
         // France is word 7 (3500 ms) → 3200; "68 million" is word 10 (5000 ms) → 4700
-        expect(spans(timeShots(sc, "ai-image", 8000, std))).toEqual([[0, 3200], [3200, 1500], [4700, 3300]]);
+        expect(spans(timeShots(sc, "ai-image", 8000, std))).toEqual([
+            [0, 3200],
+            [3200, 1500],
+            [4700, 3300],
+        ]);
         // a chart spoken too close to the map leaves too little room and is spread evenly after the map instead
         const late = { ...sc, words: sc.words!.map((w, i) => (i === 10 ? { ...w, startMs: 3600 } : w)) };
-        expect(spans(timeShots(late, "ai-image", 8000, std))).toEqual([[0, 3200], [3200, 2400], [5600, 2400]]);
+        expect(spans(timeShots(late, "ai-image", 8000, std))).toEqual([
+            [0, 3200],
+            [3200, 2400],
+            [5600, 2400],
+        ]);
     });
 });
 
 describe("data shot limits", () => {
-    const doc = shotLimits({ sourceMode: "ai-director", director: { ...newProject().director, pacing: "documentary" } });
+    const doc = shotLimits({
+        sourceMode: "ai-director",
+        director: { ...newProject().director, pacing: "documentary" },
+    });
 
     it("ends a data shot at its largest length, pulling the next cut earlier", () => {
         const text = Array.from({ length: 20 }, (_, i) => "w" + i).join(" ");
@@ -142,7 +184,10 @@ describe("data shot limits", () => {
             shots: [shot("c", { footage: "chart", fromWord: 0 }), shot("p", { fromWord: 16 })],
         });
         // the picture's word comes at 16 s (cut at 15850), but a documentary chart lasts at most 12 s
-        expect(spans(timeShots(sc, "ai-director", 20000, doc))).toEqual([[0, 12000], [12000, 8000]]);
+        expect(spans(timeShots(sc, "ai-director", 20000, doc))).toEqual([
+            [0, 12000],
+            [12000, 8000],
+        ]);
     });
 
     it("finds a timeline's date said in words", () => {
@@ -150,10 +195,16 @@ describe("data shot limits", () => {
         const sc = scene({
             narration: text,
             words: words(text, 500),
-            shots: [shot("a"), shot("t", { footage: "timeline", timeline: { events: [{ when: "spring", label: "fall" }] } })],
+            shots: [
+                shot("a"),
+                shot("t", { footage: "timeline", timeline: { events: [{ when: "spring", label: "fall" }] } }),
+            ],
         });
         // "spring" is word 8 (4000 ms) → cut at 3700
-        expect(spans(timeShots(sc, "ai-image", 8000, std))).toEqual([[0, 3700], [3700, 4300]]);
+        expect(spans(timeShots(sc, "ai-image", 8000, std))).toEqual([
+            [0, 3700],
+            [3700, 4300],
+        ]);
     });
 });
 
@@ -195,10 +246,16 @@ describe("shot lengths (property)", () => {
             });
             const L = 300 + Math.floor(r() * 30000);
             const pacing = ["documentary", "standard", "calm"][Math.floor(r() * 3)]!;
-            const limits = shotLimits({ sourceMode: r() < 0.5 ? "ai-director" : "ai-image", director: { ...newProject().director, pacing } });
+            const limits = shotLimits({
+                sourceMode: r() < 0.5 ? "ai-director" : "ai-image",
+                director: { ...newProject().director, pacing },
+            });
             const t = timeShots(scene({ narration: text, shots }), "ai-image", L, limits).filter((x) => x.timed);
             const ctx = `seed ${seed}, L ${L}, ${JSON.stringify(t.map((x) => [x.shot.footage, x.startMs, x.durationMs]))}`;
-            expect(t.reduce((s, x) => s + x.durationMs, 0), ctx).toBe(L);
+            expect(
+                t.reduce((s, x) => s + x.durationMs, 0),
+                ctx,
+            ).toBe(L);
             let at = 0;
             for (const x of t) {
                 expect(x.startMs, ctx).toBe(at);

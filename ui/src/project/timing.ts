@@ -12,7 +12,8 @@ export const MIN_SHOT_MS = 1200;
 /** A scene's length: its set length, else its take's, else 3000 ms; never shorter than its take or 300 ms. */
 export function sceneLength(scene: Pick<Scene, "durationMs" | "audio">): number {
     const take = scene.audio && Number.isFinite(scene.audio.durationMs) ? scene.audio.durationMs : 0;
-    const own = typeof scene.durationMs === "number" && Number.isFinite(scene.durationMs) ? scene.durationMs : undefined;
+    const own =
+        typeof scene.durationMs === "number" && Number.isFinite(scene.durationMs) ? scene.durationMs : undefined;
     return Math.max(own ?? (scene.audio ? take : 3000), take, 300);
 }
 
@@ -183,7 +184,9 @@ function spokenStarts(scene: Scene, shots: Shot[], L: number): number[] | undefi
 
 function weightedLengths(shots: Shot[], L: number, limits: ShotLimits): number[] {
     const n = shots.length;
-    const weights = shots.map((s) => Math.max(0.01, typeof s.weight === "number" && Number.isFinite(s.weight) ? s.weight : 1));
+    const weights = shots.map((s) =>
+        Math.max(0.01, typeof s.weight === "number" && Number.isFinite(s.weight) ? s.weight : 1),
+    );
     const total = weights.reduce((a, b) => a + b, 0);
     let shares = weights.map((w) => (w / total) * L);
     const maxs = shots.map((s) => maximumOf(s, limits));
@@ -206,9 +209,9 @@ function weightedLengths(shots: Shot[], L: number, limits: ShotLimits): number[]
                 }
             }
             if (Math.abs(left) < 1) break;
-            const room = shares.map((s, i) =>
-                left > 0 ? (Number.isFinite(maxs[i]!) ? maxs[i]! : L) - s : s - mins[i]!,
-            ).map((r) => Math.max(0, r));
+            const room = shares
+                .map((s, i) => (left > 0 ? (Number.isFinite(maxs[i]!) ? maxs[i]! : L) - s : s - mins[i]!))
+                .map((r) => Math.max(0, r));
             const roomSum = room.reduce((a, b) => a + b, 0);
             if (roomSum <= 0) break;
             shares = shares.map((s, i) => s + (left * room[i]!) / roomSum);
@@ -266,7 +269,12 @@ export function timeShots(scene: Scene, sourceMode: string, L: number, limits: S
             t += d;
         }
     }
-    const out: ShotTime[] = shots.map((shot, i) => ({ shot, startMs: starts![i]!, durationMs: lengths[i]!, timed: true }));
+    const out: ShotTime[] = shots.map((shot, i) => ({
+        shot,
+        startMs: starts![i]!,
+        durationMs: lengths[i]!,
+        timed: true,
+    }));
     for (const shot of all.slice(n)) out.push({ shot, startMs: L, durationMs: 0, timed: false });
     return out;
 }

@@ -18,7 +18,14 @@ describe("timelineHints", () => {
     it("hints scene 1 and the next at scene 4 at the earliest", () => {
         const two = { narration: "In 1901 and 1902." };
         const hints = timelineHints([two, two, two, two, { narration: "Only 1905." }, two]);
-        expect(hints).toEqual(["timeline: 1901, 1902", undefined, undefined, "timeline: 1901, 1902", undefined, undefined]);
+        expect(hints).toEqual([
+            "timeline: 1901, 1902",
+            undefined,
+            undefined,
+            "timeline: 1901, 1902",
+            undefined,
+            undefined,
+        ]);
     });
 
     it("keeps notes, counts a timeline note as a hint and lists four dates at most", () => {

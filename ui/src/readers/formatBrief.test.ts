@@ -22,7 +22,11 @@ const scenes = [
 
 describe("listEntries", () => {
     it("maps each entry to the scene where it starts", () => {
-        expect(listEntries(countdown, scenes).map((e) => [e.rank, e.scene])).toEqual([[3, 1], [2, 3], [1, 4]]);
+        expect(listEntries(countdown, scenes).map((e) => [e.rank, e.scene])).toEqual([
+            [3, 1],
+            [2, 3],
+            [1, 4],
+        ]);
     });
 });
 
@@ -33,7 +37,7 @@ describe("formatBrief", () => {
         expect(formatBrief({ ...base, from: 1, count: 3 })).toBe(
             "The narration is a countdown of 3 entries, from 3 down to 1. The app puts each entry's number and name on " +
                 "screen itself, over the entry's first picture: so start every entry on a picture of that entry's own " +
-                "subject (never a card), and never make a card, stat or chart of a rank number (\"Number 4\", \"#3\"). " +
+                'subject (never a card), and never make a card, stat or chart of a rank number ("Number 4", "#3"). ' +
                 "Keep each entry's pictures on that entry; a figure inside an entry still gets its chart. " +
                 "Entries start in scenes: 1 (#3 The Ghost Ship), 3 (#2).",
         );
@@ -49,9 +53,21 @@ describe("formatBrief", () => {
     });
 
     it("tells where a mystery reveals its answer", () => {
-        const mystery = ["A ship vanished.", "Nobody knew why.", "Search parties failed.", "Then the truth came out. A whale hit it.", "End."];
-        const req = { scenes: mystery.map((narration) => ({ narration })), template: "mystery", readList: () => null, guessTemplate: () => undefined };
-        const rule = " Before that, no picture may show what it reveals — keep to the question, the evidence and the places, faces half seen.";
+        const mystery = [
+            "A ship vanished.",
+            "Nobody knew why.",
+            "Search parties failed.",
+            "Then the truth came out. A whale hit it.",
+            "End.",
+        ];
+        const req = {
+            scenes: mystery.map((narration) => ({ narration })),
+            template: "mystery",
+            readList: () => null,
+            guessTemplate: () => undefined,
+        };
+        const rule =
+            " Before that, no picture may show what it reveals — keep to the question, the evidence and the places, faces half seen.";
         const brief = findTemplate("mystery")!.brief;
         expect(formatBrief({ ...req, from: 2, count: 3 })).toBe(
             brief + ' The answer is revealed in scene 2: "Then the truth came out. A whale hit it."' + rule,

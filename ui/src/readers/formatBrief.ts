@@ -38,8 +38,10 @@ export function listEntries(list: NumberedList, scenes: readonly { narration: st
         const probe = words(e.sentence || e.header).slice(0, 6);
         const short = words(e.header).slice(0, 2);
         let at = -1;
-        for (let i = from; i < scenes.length && at < 0; i++) if (probe.length > 0 && findRun(sceneWords[i]!, probe) >= 0) at = i;
-        for (let i = from; i < scenes.length && at < 0; i++) if (short.length > 0 && findRun(sceneWords[i]!, short) >= 0) at = i;
+        for (let i = from; i < scenes.length && at < 0; i++)
+            if (probe.length > 0 && findRun(sceneWords[i]!, probe) >= 0) at = i;
+        for (let i = from; i < scenes.length && at < 0; i++)
+            if (short.length > 0 && findRun(sceneWords[i]!, short) >= 0) at = i;
         if (at < 0) continue;
         out.push({ rank: e.rank, title: e.title, scene: at });
         from = at;
@@ -79,11 +81,15 @@ export function formatBrief(req: BriefRequest): string {
         const n = list.count;
         parts.push(
             "The narration is " +
-                (list.order === "down" ? `a countdown of ${n} entries, from ${n} down to 1` : `a list of ${n} entries, 1 to ${n}`) +
+                (list.order === "down"
+                    ? `a countdown of ${n} entries, from ${n} down to 1`
+                    : `a list of ${n} entries, 1 to ${n}`) +
                 ".",
         );
         parts.push(LIST_RULE, LIST_KEEP);
-        const inRequest = listEntries(list, req.scenes).filter((e) => e.scene >= req.from && e.scene < req.from + req.count);
+        const inRequest = listEntries(list, req.scenes).filter(
+            (e) => e.scene >= req.from && e.scene < req.from + req.count,
+        );
         if (inRequest.length > 0) {
             const items = inRequest.map((e) => `${e.scene - req.from + 1} (#${e.rank}${e.title ? " " + e.title : ""})`);
             parts.push("Entries start in scenes: " + items.join(", ") + ".");

@@ -2,15 +2,57 @@
 // the distinct years a script names.
 
 export const MYSTERY_WORDS = [
-    "mystery", "mysterious", "unsolved", "vanished", "disappeared", "never found", "never seen", "never solved",
-    "no one knows", "nobody knows", "unexplained", "conspiracy", "cover-up", "coverup", "detective", "suspect",
-    "murder", "evidence", "clue", "cold case", "strange", "secret",
+    "mystery",
+    "mysterious",
+    "unsolved",
+    "vanished",
+    "disappeared",
+    "never found",
+    "never seen",
+    "never solved",
+    "no one knows",
+    "nobody knows",
+    "unexplained",
+    "conspiracy",
+    "cover-up",
+    "coverup",
+    "detective",
+    "suspect",
+    "murder",
+    "evidence",
+    "clue",
+    "cold case",
+    "strange",
+    "secret",
 ];
 
 export const NEWS_WORDS = [
-    "announced", "this week", "last week", "on monday", "on tuesday", "on wednesday", "on thursday", "on friday",
-    "officials", "government", "according to", "reported", "reports", "percent", "%", "market", "stock", "stocks",
-    "inflation", "economy", "billion", "million", "ceo", "company", "price", "prices",
+    "announced",
+    "this week",
+    "last week",
+    "on monday",
+    "on tuesday",
+    "on wednesday",
+    "on thursday",
+    "on friday",
+    "officials",
+    "government",
+    "according to",
+    "reported",
+    "reports",
+    "percent",
+    "%",
+    "market",
+    "stock",
+    "stocks",
+    "inflation",
+    "economy",
+    "billion",
+    "million",
+    "ceo",
+    "company",
+    "price",
+    "prices",
 ];
 
 interface Phrase {
@@ -47,7 +89,8 @@ interface TextWord {
 
 function textWords(text: string): TextWord[] {
     const out: TextWord[] = [];
-    for (const m of text.toLowerCase().matchAll(WORD_RUN)) out.push({ word: m[0], start: m.index!, end: m.index! + m[0].length });
+    for (const m of text.toLowerCase().matchAll(WORD_RUN))
+        out.push({ word: m[0], start: m.index!, end: m.index! + m[0].length });
     return out;
 }
 
@@ -59,7 +102,9 @@ function countEntries(text: string, words: readonly TextWord[], list: Map<string
             let ok = i + phrase.words.length <= words.length;
             for (let k = 1; ok && k < phrase.words.length; k++) {
                 const gap = text.slice(words[i + k - 1]!.end, words[i + k]!.start);
-                ok = words[i + k]!.word === phrase.words[k] && (phrase.hyphens[k - 1] ? gap === "-" : SPACE_GAP.test(gap));
+                ok =
+                    words[i + k]!.word === phrase.words[k] &&
+                    (phrase.hyphens[k - 1] ? gap === "-" : SPACE_GAP.test(gap));
             }
             if (ok) n++;
         }

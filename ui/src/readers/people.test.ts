@@ -7,7 +7,10 @@ describe("peopleWithRoles", () => {
     it.each([
         ["President Harlan spoke first.", [["Harlan", "President", "harlan"]]],
         ["Mara Lind, the chief engineer at the plant, said no.", [["Mara Lind", "the chief", "lind"]]],
-        ["It was the firm's chief executive officer, John Smith, who left.", [["John Smith", "the firm's chief executive officer", "smith"]]],
+        [
+            "It was the firm's chief executive officer, John Smith, who left.",
+            [["John Smith", "the firm's chief executive officer", "smith"]],
+        ],
         ["Then Dr. Ada K. Ruiz's lab closed.", [["Ada K. Ruiz", "Dr.", "ruiz"]]],
         ["Dr Ruiz came.", [["Ruiz", "Dr", "ruiz"]]],
         ["Vice President Ona Dahl agreed.", [["Ona Dahl", "Vice President", "dahl"]]],

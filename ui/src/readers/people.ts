@@ -10,25 +10,138 @@ export interface Person {
 }
 
 export const TITLES = [
-    "President", "Vice President", "Prime Minister", "Senator", "Congressman", "Congresswoman", "Governor",
-    "Chancellor", "General", "Admiral", "Colonel", "Major", "Captain", "Lieutenant", "Sergeant", "Detective",
-    "Inspector", "Sheriff", "Judge", "Justice", "Dr", "Doctor", "Professor", "Secretary", "Minister", "Ambassador",
-    "King", "Queen", "Prince", "Princess", "Pope", "Emperor", "Empress", "Tsar", "Chairman", "Chairwoman", "CEO",
-    "Mayor", "Agent", "Officer", "Commander", "Premier", "Pharaoh", "Sultan",
+    "President",
+    "Vice President",
+    "Prime Minister",
+    "Senator",
+    "Congressman",
+    "Congresswoman",
+    "Governor",
+    "Chancellor",
+    "General",
+    "Admiral",
+    "Colonel",
+    "Major",
+    "Captain",
+    "Lieutenant",
+    "Sergeant",
+    "Detective",
+    "Inspector",
+    "Sheriff",
+    "Judge",
+    "Justice",
+    "Dr",
+    "Doctor",
+    "Professor",
+    "Secretary",
+    "Minister",
+    "Ambassador",
+    "King",
+    "Queen",
+    "Prince",
+    "Princess",
+    "Pope",
+    "Emperor",
+    "Empress",
+    "Tsar",
+    "Chairman",
+    "Chairwoman",
+    "CEO",
+    "Mayor",
+    "Agent",
+    "Officer",
+    "Commander",
+    "Premier",
+    "Pharaoh",
+    "Sultan",
 ];
 
 export const ROLE_WORDS = new Set([
-    "ceo", "founder", "co-founder", "president", "chair", "chairperson", "chairman", "chairwoman", "director",
-    "spokesperson", "spokesman", "spokeswoman", "minister", "economist", "analyst", "professor", "detective",
-    "inspector", "lawyer", "attorney", "journalist", "reporter", "scientist", "engineer", "pilot", "captain",
-    "officer", "governor", "senator", "mayor", "chief", "head", "leader", "commander", "general", "historian",
-    "researcher", "investor", "owner", "manager", "doctor", "surgeon", "nurse", "priest", "king", "queen", "emperor",
-    "suspect", "victim", "witness", "survivor",
+    "ceo",
+    "founder",
+    "co-founder",
+    "president",
+    "chair",
+    "chairperson",
+    "chairman",
+    "chairwoman",
+    "director",
+    "spokesperson",
+    "spokesman",
+    "spokeswoman",
+    "minister",
+    "economist",
+    "analyst",
+    "professor",
+    "detective",
+    "inspector",
+    "lawyer",
+    "attorney",
+    "journalist",
+    "reporter",
+    "scientist",
+    "engineer",
+    "pilot",
+    "captain",
+    "officer",
+    "governor",
+    "senator",
+    "mayor",
+    "chief",
+    "head",
+    "leader",
+    "commander",
+    "general",
+    "historian",
+    "researcher",
+    "investor",
+    "owner",
+    "manager",
+    "doctor",
+    "surgeon",
+    "nurse",
+    "priest",
+    "king",
+    "queen",
+    "emperor",
+    "suspect",
+    "victim",
+    "witness",
+    "survivor",
 ]);
 
 const COMMON_WORDS = new Set([
-    "the", "a", "an", "in", "on", "at", "it", "this", "that", "but", "and", "then", "when", "after", "before",
-    "during", "by", "for", "from", "of", "with", "his", "her", "their", "its", "our", "we", "they", "he", "she", "i",
+    "the",
+    "a",
+    "an",
+    "in",
+    "on",
+    "at",
+    "it",
+    "this",
+    "that",
+    "but",
+    "and",
+    "then",
+    "when",
+    "after",
+    "before",
+    "during",
+    "by",
+    "for",
+    "from",
+    "of",
+    "with",
+    "his",
+    "her",
+    "their",
+    "its",
+    "our",
+    "we",
+    "they",
+    "he",
+    "she",
+    "i",
     "you",
 ]);
 const ROLE_CUT_WORDS = new Set(["at", "in", "for", "from", "with", "on"]);
@@ -36,7 +149,10 @@ const ROLE_CUT_WORDS = new Set(["at", "in", "for", "from", "with", "on"]);
 // A capitalised word of a name: an initial with its full stop, or a capital followed by letters.
 const CAP = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{L}\p{M}'’\-]{1,40})`;
 const NAME = (min: number) => String.raw`${CAP}(?: ${CAP}){${min - 1},2}`;
-const TITLE_ALT = [...TITLES].sort((a, b) => b.length - a.length).map((t) => (t === "Dr" ? String.raw`Dr\.?` : t)).join("|");
+const TITLE_ALT = [...TITLES]
+    .sort((a, b) => b.length - a.length)
+    .map((t) => (t === "Dr" ? String.raw`Dr\.?` : t))
+    .join("|");
 
 const TITLE_FORM = new RegExp(String.raw`(?<![\p{L}\p{N}])(${TITLE_ALT}) (${NAME(1)})`, "gu");
 const NAME_ROLE_FORM = new RegExp(
@@ -140,7 +256,8 @@ export function peopleWithRoles(text: string): Person[] {
     return out;
 }
 
-const ABSENCE = /(?<![\p{L}\p{N}])(?:no one|no figure|no people|no person|nobody|empty|without|absent|deserted)(?![\p{L}\p{N}])/iu;
+const ABSENCE =
+    /(?<![\p{L}\p{N}])(?:no one|no figure|no people|no person|nobody|empty|without|absent|deserted)(?![\p{L}\p{N}])/iu;
 const PRINT =
     /["“”„]|(?:^|\s)['‘]|(?<![\p{L}\p{N}])(?:headline|newspaper|front page|sign|poster|document|letter|map|portrait frame)(?![\p{L}\p{N}])/iu;
 

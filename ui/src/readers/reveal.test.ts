@@ -37,7 +37,10 @@ describe("mysteryReveal", () => {
     });
 
     it("starts at the second scene in short videos and finds nothing without a phrase", () => {
-        expect(mysteryReveal(scenes("It turned out fine.", "It turned out badly!"))).toEqual({ scene: 1, line: "It turned out badly!" });
+        expect(mysteryReveal(scenes("It turned out fine.", "It turned out badly!"))).toEqual({
+            scene: 1,
+            line: "It turned out badly!",
+        });
         expect(mysteryReveal(scenes("A.", "B.", "C."))).toBeUndefined();
     });
 });

@@ -19,7 +19,14 @@ import { captionsHidden } from "../tables/catalog";
 const clock = { now: () => 1_700_000_000_000, random: () => 0.5 };
 
 function shot(id: string, extra: Partial<Shot> = {}): Shot {
-    return { id, footage: "ai-image", visualPrompt: id, weight: 1, visual: { kind: "image", source: "ai", path: `/p/${id}.png` }, ...extra };
+    return {
+        id,
+        footage: "ai-image",
+        visualPrompt: id,
+        weight: 1,
+        visual: { kind: "image", source: "ai", path: `/p/${id}.png` },
+        ...extra,
+    };
 }
 
 function scene(n: number, durationMs: number, extra: Partial<Scene> = {}): Scene {
@@ -100,7 +107,10 @@ describe("range, lead-in and tracks", () => {
             {
                 music: { enabled: true, path: "/m.mp3", name: "m", volume: 0.2, duck: 3 },
                 tracks: [
-                    track("overlay", [clip("image", 9000, 2000, { path: "/o.png", sourceInMs: 100 }), clip("video", 2000, 1000, { path: "/v.mp4" })]),
+                    track("overlay", [
+                        clip("image", 9000, 2000, { path: "/o.png", sourceInMs: 100 }),
+                        clip("video", 2000, 1000, { path: "/v.mp4" }),
+                    ]),
                     track("audio", [clip("audio", 12500, 5000, { path: "/x.mp3" })]),
                     track("overlay", [clip("image", 10000, 1000, { path: "/muted.png" })], true),
                 ],
@@ -113,11 +123,24 @@ describe("range, lead-in and tracks", () => {
         expect(r.scenes.map((s) => s.origin)).toEqual(["Scene 3"]);
         expect(r.music?.startMs).toBe(0);
         expect(r.music?.duck).toBe(1);
-        expect(r.narrationClips).toEqual([{ path: "/a/3.mp3", startMs: 0, sourceInMs: 250, volume: 1, origin: "Scene 3" }]);
+        expect(r.narrationClips).toEqual([
+            { path: "/a/3.mp3", startMs: 0, sourceInMs: 250, volume: 1, origin: "Scene 3" },
+        ]);
         expect(r.penClips).toEqual([{ path: "/pen.wav", startMs: 0, sourceInMs: 0, volume: 1.6 }]);
         // Scene 3 sits at 10000..13000 after the 4000 ms hook: the head of the picture layer is cut off.
         expect(r.overlays).toEqual([
-            { path: "/o.png", kind: "image", startMs: 0, durationMs: 1000, sourceInMs: 1100, x: 0.5, y: 0.5, scale: 0.5, opacity: 1, fadeMs: 0 },
+            {
+                path: "/o.png",
+                kind: "image",
+                startMs: 0,
+                durationMs: 1000,
+                sourceInMs: 1100,
+                x: 0.5,
+                y: 0.5,
+                scale: 0.5,
+                opacity: 1,
+                fadeMs: 0,
+            },
         ]);
         expect(r.audioClips.map((c) => [c.startMs, c.durationMs, c.sourceInMs])).toEqual([[2500, 500, 0]]);
     });
@@ -165,17 +188,48 @@ describe("narration", () => {
         );
 
     it("sends back-to-back takes as one recording with gain windows", () => {
-        const p = voiced([[500, 3000, 3000], [3500, 2000, 2000], [5500, 1000, 1000]], [{}, { audioVolume: 0.5 }]);
+        const p = voiced(
+            [
+                [500, 3000, 3000],
+                [3500, 2000, 2000],
+                [5500, 1000, 1000],
+            ],
+            [{}, { audioVolume: 0.5 }],
+        );
         const r = assembleRequest(p, SIZE);
-        expect(r.narration).toEqual({ path: "/vo.mp3", sourceInMs: 500, startMs: 0, volume: 1, gains: [{ startMs: 3000, endMs: 5000, gain: 0.5 }] });
+        expect(r.narration).toEqual({
+            path: "/vo.mp3",
+            sourceInMs: 500,
+            startMs: 0,
+            volume: 1,
+            gains: [{ startMs: 3000, endMs: 5000, gain: 0.5 }],
+        });
         expect(r.narrationClips).toEqual([]);
         expect(r.silentScenes).toEqual([]);
     });
 
     it.each([
-        ["a gap between takes", [[0, 3000, 3000], [3100, 2000, 2000]]],
-        ["a take shorter than its scene", [[0, 3000, 3000], [3000, 2000, 2500]]],
-        ["a take with an unknown start", [[0, 3000, 3000], [Number.NaN, 2000, 2000]]],
+        [
+            "a gap between takes",
+            [
+                [0, 3000, 3000],
+                [3100, 2000, 2000],
+            ],
+        ],
+        [
+            "a take shorter than its scene",
+            [
+                [0, 3000, 3000],
+                [3000, 2000, 2500],
+            ],
+        ],
+        [
+            "a take with an unknown start",
+            [
+                [0, 3000, 3000],
+                [Number.NaN, 2000, 2000],
+            ],
+        ],
     ] as [string, [number, number, number][]][])("falls back to clips for %s", (_n, takes) => {
         const r = assembleRequest(voiced(takes), SIZE);
         expect(r.narration).toBeUndefined();
@@ -183,13 +237,26 @@ describe("narration", () => {
     });
 
     it("starts the recording after the hook, whose video picture plays from its own offset", () => {
-        const p = voiced([[0, 3000, 3000], [3000, 2000, 2000]]);
+        const p = voiced([
+            [0, 3000, 3000],
+            [3000, 2000, 2000],
+        ]);
         p.scenes[0]!.shots = [
-            shot("s1", { hook: HOOK, hookClip: { path: "/h.webm", key: "k" }, sourceInMs: 1500, visual: { kind: "video", source: "stock", path: "/v.mp4" } }),
+            shot("s1", {
+                hook: HOOK,
+                hookClip: { path: "/h.webm", key: "k" },
+                sourceInMs: 1500,
+                visual: { kind: "video", source: "stock", path: "/v.mp4" },
+            }),
         ];
         const r = assembleRequest(p, SIZE);
         expect(r.narration).toMatchObject({ sourceInMs: 0, startMs: 4000 });
-        expect(r.scenes[0]).toMatchObject({ origin: "Opening hook", visualPath: "/v.mp4", visualKind: "video", sourceInMs: 1500 });
+        expect(r.scenes[0]).toMatchObject({
+            origin: "Opening hook",
+            visualPath: "/v.mp4",
+            visualKind: "video",
+            sourceInMs: 1500,
+        });
         const drawn = assembleRequest(p, { ...SIZE, sources: { isCurrent: () => true } });
         expect(drawn.scenes[0]).toMatchObject({ visualPath: "/h.webm", visualKind: "video", sourceInMs: 0 });
         p.scenes[0]!.shots[0]!.hook = { ...HOOK, off: true };
@@ -197,7 +264,10 @@ describe("narration", () => {
     });
 
     it("lists unvoiced scenes when clips are sent", () => {
-        const p = voiced([[0, 3000, 3000], [3100, 2000, 2000]]);
+        const p = voiced([
+            [0, 3000, 3000],
+            [3100, 2000, 2000],
+        ]);
         p.scenes.push(scene(3, 2000));
         const r = assembleRequest(p, SIZE);
         expect(r.narrationClips.map((c) => c.origin)).toEqual(["Scene 1", "Scene 2"]);
@@ -208,7 +278,12 @@ describe("narration", () => {
 describe("transitions, light, punch and torn reveals", () => {
     const two = (aMs: number, bMs: number, transition?: string, extra: Partial<Project> = {}) =>
         project([scene(1, aMs), scene(2, bMs, transition ? { shots: [shot("s2", { transition })] } : {})], extra);
-    const lights: AssembleSources = { lights: new Map([["s1", light("a")], ["s2", light("b")]]) };
+    const lights: AssembleSources = {
+        lights: new Map([
+            ["s1", light("a")],
+            ["s2", light("b")],
+        ]),
+    };
 
     it.each([
         ["a default fade into 900 ms", 3000, 900, undefined, { kind: "fade", durationMs: 300 }, 300],
@@ -242,7 +317,10 @@ describe("transitions, light, punch and torn reveals", () => {
     });
 
     it("keeps light and punch when transitions are off", () => {
-        const p = two(3000, 3000, "slide", { cutPunch: 2, director: { ...newProject(clock).director, transitionsEnabled: false } });
+        const p = two(3000, 3000, "slide", {
+            cutPunch: 2,
+            director: { ...newProject(clock).director, transitionsEnabled: false },
+        });
         const r = assembleRequest(p, { ...SIZE, sources: lights });
         expect(r.scenes.map((s) => [s.transition, s.fadeOutMs])).toEqual([
             [undefined, undefined],
@@ -278,7 +356,9 @@ describe("transitions, light, punch and torn reveals", () => {
 });
 
 describe("shots, captions and drawn clips", () => {
-    const words = "one two three four five six".split(" ").map((w, i) => ({ word: w, startMs: i * 1000, endMs: i * 1000 + 900 }));
+    const words = "one two three four five six"
+        .split(" ")
+        .map((w, i) => ({ word: w, startMs: i * 1000, endMs: i * 1000 + 900 }));
 
     it("splits scene words over shots, relative to each shot and cut at its end", () => {
         const p = project([
@@ -295,30 +375,56 @@ describe("shots, captions and drawn clips", () => {
     });
 
     it("falls back to the renderer's card and the picture when no drawn clip is current", () => {
-        const card = shot("c", { footage: "motion-graphic", visual: undefined, graphicText: "Hello", graphicTemplate: "bogus", cardClip: { path: "/c.webm", key: "k" } });
+        const card = shot("c", {
+            footage: "motion-graphic",
+            visual: undefined,
+            graphicText: "Hello",
+            graphicTemplate: "bogus",
+            cardClip: { path: "/c.webm", key: "k" },
+        });
         const board = { on: true };
         const p = project([scene(1, 3000, { shots: [card] }), scene(2, 3000, { board })], {
             graphicsDirection: "rtl",
             look: { preset: "cinematic", strength: 1, grain: "off", vignette: "off", letterbox: false },
         });
         const r = assembleRequest(p, SIZE);
-        expect(r.scenes[0]).toMatchObject({ visualKind: "image", graphic: { template: "statement", text: "\u2067Hello\u2069", backgroundColor: "#101018" } });
+        expect(r.scenes[0]).toMatchObject({
+            visualKind: "image",
+            graphic: { template: "statement", text: "\u2067Hello\u2069", backgroundColor: "#101018" },
+        });
         expect(r.scenes[0]!.grade).toBeUndefined();
         expect(r.scenes[1]).toMatchObject({ visualPath: "/p/s2.png", origin: "Scene 2", grade: true });
         expect(r.look?.grade).toBeTruthy();
-        const drawn = assembleRequest(p, { ...SIZE, sources: { isCurrent: () => true, boardClip: () => ({ path: "/b.mp4" }) } });
+        const drawn = assembleRequest(p, {
+            ...SIZE,
+            sources: { isCurrent: () => true, boardClip: () => ({ path: "/b.mp4" }) },
+        });
         expect(drawn.scenes[0]).toMatchObject({ visualPath: "/c.webm", visualKind: "video", holdLast: true });
         expect(drawn.scenes[0]!.graphic).toBeUndefined();
-        expect(drawn.scenes[1]).toMatchObject({ visualPath: "/b.mp4", visualKind: "video", holdLast: true, grade: true });
+        expect(drawn.scenes[1]).toMatchObject({
+            visualPath: "/b.mp4",
+            visualKind: "video",
+            holdLast: true,
+            grade: true,
+        });
     });
 
-    const treated = (kind: string, text: string, extra: Partial<Shot> = {}) => shot("t", { photoTreatment: { kind, text }, ...extra });
+    const treated = (kind: string, text: string, extra: Partial<Shot> = {}) =>
+        shot("t", { photoTreatment: { kind, text }, ...extra });
     it.each([
         ["a card", shot("m", { footage: "motion-graphic" }), [false, false, true, true]],
         ["a headline with words", treated("headline", "Big news"), [false, false, true, true]],
         ["a headline without words", treated("headline", "  "), [false, false, false, false]],
-        ["a headline without a picture", treated("headline", "Big", { visual: undefined }), [false, false, false, false]],
-        ["a switched-off headline", shot("t", { photoTreatment: { kind: "headline", text: "x", off: true } }), [false, false, false, false]],
+        [
+            "a headline without a picture",
+            treated("headline", "Big", { visual: undefined }),
+            [false, false, false, false],
+        ],
+        [
+            "a switched-off headline",
+            shot("t", { photoTreatment: { kind: "headline", text: "x", off: true } }),
+            [false, false, false, false],
+        ],
         ["a polaroid with words", treated("polaroid", "Paris"), [false, false, false, true]],
         ["a chart", shot("g", { footage: "chart" }), [false, false, false, true]],
         ["a picture", shot("p"), [false, false, false, false]],
@@ -329,12 +435,20 @@ describe("shots, captions and drawn clips", () => {
 
 describe("camera", () => {
     const move = { enabled: true, startZoom: 1, endZoom: 1.1, startX: 0.4, endX: 0.6, startY: 0.5, endY: 0.5 };
-    const dir = (pacing: string) => ({ sourceMode: "ai-director" as const, director: { ...newProject(clock).director, pacing } });
+    const dir = (pacing: string) => ({
+        sourceMode: "ai-director" as const,
+        director: { ...newProject(clock).director, pacing },
+    });
     const sc = scene(1, 8000);
 
     it.each([
         ["a 3 s shot, standard", {}, 3000, { endZoom: 1.1, startX: 0.4, endX: 0.6 }],
-        ["a 6 s shot, not a director project", { director: { ...newProject(clock).director, pacing: "punchy" } }, 6000, { endZoom: 1.15, startX: 0.35, endX: 0.65 }],
+        [
+            "a 6 s shot, not a director project",
+            { director: { ...newProject(clock).director, pacing: "punchy" } },
+            6000,
+            { endZoom: 1.15, startX: 0.35, endX: 0.65 },
+        ],
         ["a 6 s shot, punchy", dir("punchy"), 6000, { endZoom: 1.195, startX: 0.305, endX: 0.695 }],
         ["a 3 s shot, calm", dir("calm"), 3000, { endZoom: 1.08, startX: 0.42, endX: 0.58 }],
         ["a 10 s shot, documentary", dir("documentary"), 10000, { endZoom: 1.13125, startX: 0.36875, endX: 0.63125 }],
@@ -392,7 +506,9 @@ describe("timeline layers", () => {
         ["placed over 10.04 s", 10040, false],
         ["placed over 10.06 s", 10060, true],
     ])("repeats a 10 s sound %s only past its end", (_n, durationMs, repeat) => {
-        const p = project([scene(1, 20000)], { tracks: [track("audio", [clip("audio", 0, durationMs, { path: "/s.mp3", sourceMs: 10000 })])] });
+        const p = project([scene(1, 20000)], {
+            tracks: [track("audio", [clip("audio", 0, durationMs, { path: "/s.mp3", sourceMs: 10000 })])],
+        });
         expect(assembleRequest(p, SIZE).audioClips[0]!.repeat).toBe(repeat);
     });
 
@@ -431,11 +547,23 @@ describe("sound cues cut to a window", () => {
     it.each([
         ["a cut cue at the window start", cue({}), undefined],
         ["a hook cue at the window start", cue({ kind: "hook" }), { startMs: 0, sourceInMs: 0, durationMs: 2000 }],
-        ["an edit cue playing into the window", cue({ kind: "edit", startMs: 500, cutMs: 500 }), { startMs: 0, sourceInMs: 500, durationMs: 1500 }],
+        [
+            "an edit cue playing into the window",
+            cue({ kind: "edit", startMs: 500, cutMs: 500 }),
+            { startMs: 0, sourceInMs: 500, durationMs: 1500 },
+        ],
         ["an edit cue ending at the window start", cue({ kind: "edit", startMs: 0, playMs: 1000 }), undefined],
         ["a cue at the window end", cue({ startMs: 3000, cutMs: 3000 }), undefined],
-        ["a cue running past the end", cue({ startMs: 2500, cutMs: 2500, fadeOutMs: 900 }), { startMs: 1500, durationMs: 500, fadeOutMs: 500 }],
-        ["a cue whose offset passes its sound", cue({ kind: "edit", startMs: 0, playMs: 3000, soundMs: 900 }), undefined],
+        [
+            "a cue running past the end",
+            cue({ startMs: 2500, cutMs: 2500, fadeOutMs: 900 }),
+            { startMs: 1500, durationMs: 500, fadeOutMs: 500 },
+        ],
+        [
+            "a cue whose offset passes its sound",
+            cue({ kind: "edit", startMs: 0, playMs: 3000, soundMs: 900 }),
+            undefined,
+        ],
         [
             "a looped bed cut at its head",
             cue({ kind: "edit", startMs: 0, playMs: 5000, soundMs: 600, looped: true, fadeInMs: 300 }),
@@ -451,7 +579,10 @@ describe("sound cues cut to a window", () => {
         const p = project([scene(1, 3000)]);
         expect(assembleRequest(p, SIZE).sfx).toBeUndefined();
         const r = assembleRequest(p, { ...SIZE, sources: { cues: [cue({ kind: "hook", startMs: 0, cutMs: 0 })] } });
-        expect(r.sfx).toEqual({ volume: 0.35, cues: [expect.objectContaining({ file: "whoosh.wav", durationMs: 2000 })] });
+        expect(r.sfx).toEqual({
+            volume: 0.35,
+            cues: [expect.objectContaining({ file: "whoosh.wav", durationMs: 2000 })],
+        });
     });
 });
 
@@ -459,7 +590,9 @@ describe("native reader's numbers", () => {
     it("sends every time as a whole non-negative number", () => {
         const p = project([scene(1, 3333.6), scene(2, 2222.2, { shots: [shot("b", { transition: "dissolve" })] })], {
             fps: 29.97,
-            tracks: [track("overlay", [clip("image", -50.4, 1000.7, { path: "/o.png", sourceInMs: -3.3, fadeMs: 10.5 })])],
+            tracks: [
+                track("overlay", [clip("image", -50.4, 1000.7, { path: "/o.png", sourceInMs: -3.3, fadeMs: 10.5 })]),
+            ],
         });
         const r: RenderRequest = assembleRequest(p, { width: 1920.4, height: 1080, fps: 30 });
         const ms = allMs(r);

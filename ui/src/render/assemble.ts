@@ -99,7 +99,11 @@ export function frameSizeAt(aspectRatio: string, scale: number): { width: number
 }
 
 /** The frame size and rate of the timeline's half-size preview renders. */
-export function previewOptions(project: Pick<Project, "aspectRatio" | "fps">): { width: number; height: number; fps: number } {
+export function previewOptions(project: Pick<Project, "aspectRatio" | "fps">): {
+    width: number;
+    height: number;
+    fps: number;
+} {
     return { ...frameSizeAt(project.aspectRatio, 0.5), fps: Math.min(30, project.fps) };
 }
 
@@ -187,7 +191,10 @@ export function cameraMove(
     if (keys.length > 0) {
         const starts = wordStarts(scene, sceneMs);
         const out = keys.map((k) => {
-            const at = typeof k.word === "number" ? (starts[k.word] ?? 0) - shotStartMs + numberOr(k.offsetMs, 0) : numberOr(k.ms, 0);
+            const at =
+                typeof k.word === "number"
+                    ? (starts[k.word] ?? 0) - shotStartMs + numberOr(k.offsetMs, 0)
+                    : numberOr(k.ms, 0);
             const zoom = clamp(numberOr(k.zoom, 1), 1, 4);
             return {
                 ms: clamp(Math.round(at), 0, Math.max(0, Math.round(shotMs))),
@@ -204,7 +211,8 @@ export function cameraMove(
     let pans = [move.startX, move.endX, move.startY, move.endY].map((v) => numberOr(v, 0.5));
     const f = cameraFactor(project, shotMs);
     if (f !== 1) {
-        if (endZoom >= startZoom) endZoom = clamp(startZoom + (endZoom - startZoom) * f, startZoom, Math.max(1.2, endZoom));
+        if (endZoom >= startZoom)
+            endZoom = clamp(startZoom + (endZoom - startZoom) * f, startZoom, Math.max(1.2, endZoom));
         else startZoom = clamp(endZoom + (startZoom - endZoom) * f, endZoom, Math.max(1.2, startZoom));
         const [sx, ex] = spread(pans[0]!, pans[1]!, f);
         const [sy, ey] = spread(pans[2]!, pans[3]!, f);
@@ -464,7 +472,13 @@ function timelineLayers(project: Project, w: TimeWindow) {
             if (!cut) continue;
             const place = { x: clip.x, y: clip.y, scale: clip.scale, opacity: clip.opacity };
             if (track.kind === "overlay" && (clip.kind === "image" || clip.kind === "video")) {
-                overlays.push({ path: clip.path ?? "", kind: clip.kind, ...cut, ...place, fadeMs: wholeMs(clip.fadeMs) });
+                overlays.push({
+                    path: clip.path ?? "",
+                    kind: clip.kind,
+                    ...cut,
+                    ...place,
+                    fadeMs: wholeMs(clip.fadeMs),
+                });
             } else if (track.kind === "overlay" && (clip.kind === "text" || clip.kind === "shape")) {
                 const g: GraphicLayer = {
                     kind: clip.kind,
@@ -487,8 +501,16 @@ function timelineLayers(project: Project, w: TimeWindow) {
             } else if (track.kind === "audio" && clip.kind === "audio" && !blank(clip.path)) {
                 const source = clip.sourceMs;
                 const repeat =
-                    typeof source === "number" && Number.isFinite(source) && cut.durationMs > source - cut.sourceInMs + 50;
-                audioClips.push({ path: clip.path!, ...cut, volume: clip.volume, fadeMs: wholeMs(clip.fadeMs), repeat });
+                    typeof source === "number" &&
+                    Number.isFinite(source) &&
+                    cut.durationMs > source - cut.sourceInMs + 50;
+                audioClips.push({
+                    path: clip.path!,
+                    ...cut,
+                    volume: clip.volume,
+                    fadeMs: wholeMs(clip.fadeMs),
+                    repeat,
+                });
             }
         }
     }
@@ -502,7 +524,8 @@ export function cuesInWindow(cues: readonly SoundCue[], w: TimeWindow): SfxCueSp
     const length = w.endMs - w.startMs;
     for (const c of cues) {
         const at = c.kind === "edit" ? c.startMs : c.cutMs;
-        if (c.kind === "edit" ? c.startMs + c.playMs <= w.startMs : c.kind === "cut" ? at <= w.startMs : at < w.startMs) continue;
+        if (c.kind === "edit" ? c.startMs + c.playMs <= w.startMs : c.kind === "cut" ? at <= w.startMs : at < w.startMs)
+            continue;
         if (at >= w.endMs) continue;
         const head = Math.max(0, w.startMs - c.startMs);
         let sourceInMs = c.sourceInMs + head;
@@ -586,7 +609,8 @@ export function assembleRequest(project: Project, options: AssembleOptions): Ren
             } else silentScenes.push(number);
         }
         const board = penOn && item.scene.board?.on ? sources.boardClip?.(item.scene) : undefined;
-        if (board && !blank(board.sound)) penClips.push({ path: board.sound!, startMs: wholeMs(t), sourceInMs: 0, volume: penVolume });
+        if (board && !blank(board.sound))
+            penClips.push({ path: board.sound!, startMs: wholeMs(t), sourceInMs: 0, volume: penVolume });
         t += item.durationMs;
     }
 
@@ -612,7 +636,12 @@ export function assembleRequest(project: Project, options: AssembleOptions): Ren
     };
     if (narration) request.narration = narration;
     if (music?.enabled && !blank(music.path) && music.volume > 0) {
-        request.music = { path: music.path, volume: music.volume, duck: clamp(numberOr(music.duck, 0.75), 0, 1), startMs: wholeMs(leadInMs) };
+        request.music = {
+            path: music.path,
+            volume: music.volume,
+            duck: clamp(numberOr(music.duck, 0.75), 0, 1),
+            startMs: wholeMs(leadInMs),
+        };
     }
     if (cues.length > 0) request.sfx = { volume: numberOr(project.sfx?.volume, 0), cues };
     if (look) request.look = look;

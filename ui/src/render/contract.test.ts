@@ -11,7 +11,11 @@ import type { RenderRequest } from "./request";
 // Node's modules, typed here as far as used: the interface is type-checked for the browser, without Node's types.
 type Env = Record<string, string | undefined>;
 interface NodeParts {
-    execFileSync(file: string, args: string[], options?: { env?: Env; encoding?: "utf8"; stdio?: string[]; maxBuffer?: number }): string;
+    execFileSync(
+        file: string,
+        args: string[],
+        options?: { env?: Env; encoding?: "utf8"; stdio?: string[]; maxBuffer?: number },
+    ): string;
     fs: {
         existsSync(p: string): boolean;
         mkdirSync(p: string, o?: { recursive: true }): void;
@@ -23,7 +27,7 @@ interface NodeParts {
     path: { join(...parts: string[]): string; dirname(p: string): string };
 }
 const nodeProcess = (globalThis as unknown as { process: { env: Env; getBuiltinModule(id: string): unknown } }).process;
-const builtin = <T,>(id: string) => nodeProcess.getBuiltinModule(id) as T;
+const builtin = <T>(id: string) => nodeProcess.getBuiltinModule(id) as T;
 const { execFileSync } = builtin<Pick<NodeParts, "execFileSync">>("node:child_process");
 const fs = builtin<NodeParts["fs"]>("node:fs");
 const os = builtin<Pick<NodeParts, "tmpdir">>("node:os");
@@ -38,12 +42,19 @@ let scratch = "";
 let env: Env = {};
 
 function cmd<T>(name: string, args: unknown): T {
-    const out = execFileSync(binary, [name, JSON.stringify(args)], { env, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 });
+    const out = execFileSync(binary, [name, JSON.stringify(args)], {
+        env,
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "pipe"],
+        maxBuffer: 64 << 20,
+    });
     return JSON.parse(out) as T;
 }
 
 function fixture(name: string) {
-    const text = fs.readFileSync(path.join(fixtures, `${name}.json`), "utf8").replaceAll("$MEDIA", path.join(scratch, "media"));
+    const text = fs
+        .readFileSync(path.join(fixtures, `${name}.json`), "utf8")
+        .replaceAll("$MEDIA", path.join(scratch, "media"));
     return normalise(JSON.parse(text) as Record<string, unknown>);
 }
 
@@ -55,9 +66,24 @@ function requestOf(name: string, outPath = ""): { project: ReturnType<typeof fix
 }
 
 function videoFrames(file: string): number {
-    const out = execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", file], {
-        encoding: "utf8",
-    });
+    const out = execFileSync(
+        "ffprobe",
+        [
+            "-v",
+            "error",
+            "-select_streams",
+            "v:0",
+            "-count_packets",
+            "-show_entries",
+            "stream=nb_read_packets",
+            "-of",
+            "csv=p=0",
+            file,
+        ],
+        {
+            encoding: "utf8",
+        },
+    );
     return Number(out.trim());
 }
 
@@ -90,11 +116,15 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
         if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
     });
 
-    it.each(FIXTURES)("%s: the files check without a fatal problem", (name) => {
-        const { req } = requestOf(name);
-        const problems = cmd<RenderProblem[]>("render_check", { req });
-        expect(problems.filter((p) => p.fatal)).toEqual([]);
-    }, 60_000);
+    it.each(FIXTURES)(
+        "%s: the files check without a fatal problem",
+        (name) => {
+            const { req } = requestOf(name);
+            const problems = cmd<RenderProblem[]>("render_check", { req });
+            expect(problems.filter((p) => p.fatal)).toEqual([]);
+        },
+        60_000,
+    );
 
     it("a missing picture is a fatal problem named after its scene", () => {
         const { req } = requestOf("two-scenes");
@@ -104,37 +134,65 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
         expect(problems.filter((p) => p.fatal)).toEqual([expect.objectContaining({ origin: "Scene 2", path: gone })]);
     }, 60_000);
 
-    it.each(FIXTURES)("%s: the video holds every frame of its scenes", (name) => {
-        const out = path.join(scratch, "out", `${name}.mp4`);
-        fs.mkdirSync(path.dirname(out), { recursive: true });
-        const { req } = requestOf(name, out);
-        cmd("render_video", { req });
-        expect(fs.existsSync(`${out}.part`)).toBe(false);
-        expect(videoFrames(out)).toBe(sceneFrames(req));
-    }, 300_000);
+    it.each(FIXTURES)(
+        "%s: the video holds every frame of its scenes",
+        (name) => {
+            const out = path.join(scratch, "out", `${name}.mp4`);
+            fs.mkdirSync(path.dirname(out), { recursive: true });
+            const { req } = requestOf(name, out);
+            cmd("render_video", { req });
+            expect(fs.existsSync(`${out}.part`)).toBe(false);
+            expect(videoFrames(out)).toBe(sceneFrames(req));
+        },
+        300_000,
+    );
 
     // A project without voice has no timed words: nothing is written and the answer says so.
-    it.each([["two-scenes", true], ["portrait-shots", true], ["silent-cards", false]])("%s: subtitles are written from the subtitle scenes: %s", (name, voiced) => {
-        const { project } = requestOf(name as string);
-        const file = path.join(scratch, "out", `${name}.srt`);
-        fs.mkdirSync(path.dirname(file), { recursive: true });
-        const cues = cmd<number>("render_subtitles", { scenes: subtitleScenes(project), path: file });
-        if (!voiced) return expect(cues).toBe(0);
-        expect(cues).toBeGreaterThan(0);
-        const text = fs.readFileSync(file, "utf8");
-        expect(text.match(/-->/g)?.length).toBe(cues);
-        expect(text).toContain(project.scenes[0]!.narration.split(" ")[1]);
-    }, 60_000);
+    it.each([
+        ["two-scenes", true],
+        ["portrait-shots", true],
+        ["silent-cards", false],
+    ])(
+        "%s: subtitles are written from the subtitle scenes: %s",
+        (name, voiced) => {
+            const { project } = requestOf(name as string);
+            const file = path.join(scratch, "out", `${name}.srt`);
+            fs.mkdirSync(path.dirname(file), { recursive: true });
+            const cues = cmd<number>("render_subtitles", { scenes: subtitleScenes(project), path: file });
+            if (!voiced) return expect(cues).toBe(0);
+            expect(cues).toBeGreaterThan(0);
+            const text = fs.readFileSync(file, "utf8");
+            expect(text.match(/-->/g)?.length).toBe(cues);
+            expect(text).toContain(project.scenes[0]!.narration.split(" ")[1]);
+        },
+        60_000,
+    );
 
-    it.each(FIXTURES)("%s: a CapCut draft is written into the drafts folder", (name) => {
-        const { project, req } = requestOf(name);
-        const answer = cmd<{ folder: string; name: string; registered: boolean; srtPath?: string | null }>("capcut_export", {
-            req: { request: req, projectId: project.id, name: project.title, copyMedia: false, subtitleScenes: subtitleScenes(project) },
-        });
-        expect(answer.folder.startsWith(path.join(env.LOCALAPPDATA!, "CapCut"))).toBe(true);
-        const draft = JSON.parse(fs.readFileSync(path.join(answer.folder, "draft_content.json"), "utf8")) as { fps?: number; tracks?: unknown[] };
-        expect(draft.fps).toBe(req.fps);
-        expect(draft.tracks?.length).toBeGreaterThan(0);
-        expect(answer.registered).toBe(true);
-    }, 120_000);
+    it.each(FIXTURES)(
+        "%s: a CapCut draft is written into the drafts folder",
+        (name) => {
+            const { project, req } = requestOf(name);
+            const answer = cmd<{ folder: string; name: string; registered: boolean; srtPath?: string | null }>(
+                "capcut_export",
+                {
+                    req: {
+                        request: req,
+                        projectId: project.id,
+                        name: project.title,
+                        copyMedia: false,
+                        subtitleScenes: subtitleScenes(project),
+                    },
+                },
+            );
+            expect(answer.folder.startsWith(path.join(env.LOCALAPPDATA!, "CapCut"))).toBe(true);
+            const draft = JSON.parse(fs.readFileSync(path.join(answer.folder, "draft_content.json"), "utf8")) as {
+                fps?: number;
+                tracks?: unknown[];
+            };
+            expect(draft.fps).toBe(req.fps);
+            expect(draft.tracks?.length).toBeGreaterThan(0);
+            expect(answer.registered).toBe(true);
+        },
+        120_000,
+    );
 });

@@ -30,7 +30,11 @@ function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
         canvas,
         encode: (type, quality) =>
             new Promise<Blob>((resolve, reject) =>
-                canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("Could not encode a frame."))), type, quality),
+                canvas.toBlob(
+                    (blob) => (blob ? resolve(blob) : reject(new Error("Could not encode a frame."))),
+                    type,
+                    quality,
+                ),
             ).then((blob) => blob.arrayBuffer()),
     };
 }
@@ -52,7 +56,8 @@ let collected: string[] | null = null;
 export const clipRunner = createClipRunner({
     bridge: {
         frame: (job, index, bytes) => graphics.frame(job, index, bytes),
-        finish: (projectId, mediaId, job, fps, keep, alpha) => graphics.finish(projectId, mediaId, job, fps, keep, alpha) as Promise<VisualAsset>,
+        finish: (projectId, mediaId, job, fps, keep, alpha) =>
+            graphics.finish(projectId, mediaId, job, fps, keep, alpha) as Promise<VisualAsset>,
         discard: (job) => graphics.discard(job),
     },
     openProjectId: () => appStore.getState().project?.id ?? null,
@@ -62,7 +67,8 @@ export const clipRunner = createClipRunner({
     newJobId: () => newJobId(),
     project: () => appStore.getState().project ?? null,
     setCardClip: (projectId, sceneId, shotId, record) => {
-        if (appStore.getState().project?.id === projectId) appStore.getState().updateShot(sceneId, shotId, { cardClip: record });
+        if (appStore.getState().project?.id === projectId)
+            appStore.getState().updateShot(sceneId, shotId, { cardClip: record });
     },
     loadFaces,
     warn: (message) => {
@@ -71,7 +77,12 @@ export const clipRunner = createClipRunner({
     },
     missingFiles: (paths) => render.missingFiles(paths),
     loadPicture: (path, w, h) =>
-        loadPicture({ url: assetUrl, fetch: (url) => fetch(url), wait: (ms) => new Promise((r) => setTimeout(r, ms)) }, path, w, h),
+        loadPicture(
+            { url: assetUrl, fetch: (url) => fetch(url), wait: (ms) => new Promise((r) => setTimeout(r, ms)) },
+            path,
+            w,
+            h,
+        ),
 });
 
 declare global {
@@ -94,7 +105,11 @@ export function installClipTestHooks(automation: boolean): void {
             try {
                 await clipRunner.redrawClips();
                 await appStore.getState().save();
-                return { project: appStore.getState().project ?? null, failed: [...clipRunner.status.failed], warnings: collected };
+                return {
+                    project: appStore.getState().project ?? null,
+                    failed: [...clipRunner.status.failed],
+                    warnings: collected,
+                };
             } finally {
                 collected = null;
             }

@@ -33,7 +33,15 @@ function fixture(title = "My video"): Project {
         visualPrompt: "",
         durationMs: 3000,
         audio: { path: `/a/${n}.mp3`, durationMs: 3000 },
-        shots: [{ id: `s${n}`, footage: "ai-image", visualPrompt: "", weight: 1, visual: { kind: "image", source: "ai", path: `/p/${n}.png` } }],
+        shots: [
+            {
+                id: `s${n}`,
+                footage: "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                visual: { kind: "image", source: "ai", path: `/p/${n}.png` },
+            },
+        ],
     }));
     return p;
 }
@@ -142,7 +150,12 @@ describe("export flow", () => {
     });
 
     it("shows fatal problems without asking where to save", async () => {
-        const missing: RenderProblem = { fatal: true, origin: "Scene 2", problem: "Picture: missing", path: "/p/2.png" };
+        const missing: RenderProblem = {
+            fatal: true,
+            origin: "Scene 2",
+            problem: "Picture: missing",
+            path: "/p/2.png",
+        };
         const h = harness({ check: async () => [missing] });
         await h.flow.start();
         expect(h.flow.state.phase).toBe("problems");
@@ -254,7 +267,11 @@ describe("export flow", () => {
         await tick();
         h.render.resolve("ok");
         await run;
-        expect(h.flow.state).toMatchObject({ phase: "done", muted: true, subtitles: { saved: false, error: "disk full" } });
+        expect(h.flow.state).toMatchObject({
+            phase: "done",
+            muted: true,
+            subtitles: { saved: false, error: "disk full" },
+        });
         expect(h.calls).toContain("attention");
     });
 
@@ -303,7 +320,13 @@ describe("export texts", () => {
         expect(progressStatus({ phase: "captions", value: 0, message: "" })).toBe("Burning captions…");
         expect(progressStatus({ phase: "odd", value: 0, message: "" })).toBe("Rendering…");
         expect(["prepare", "scenes", "concat", "captions", "layers", "audio", "odd"].map(progressStep)).toEqual([
-            "prepare", "scenes", "join", "picture", "picture", "sound", "scenes",
+            "prepare",
+            "scenes",
+            "join",
+            "picture",
+            "picture",
+            "sound",
+            "scenes",
         ]);
     });
 
@@ -316,9 +339,32 @@ describe("export texts", () => {
         p.scenes[0]!.words = [{ word: "hello", startMs: 0, endMs: 300 }];
         expect(labels(assembleRequest(p, size))).toContain("Captions");
         p.caption.enabled = false;
-        p.tracks = [{ id: "t", kind: "overlay", name: "o", muted: false, locked: false, clips: [
-            { id: "c", kind: "text", label: "t", startMs: 0, durationMs: 500, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 1, opacity: 1, text: "x" },
-        ] }];
+        p.tracks = [
+            {
+                id: "t",
+                kind: "overlay",
+                name: "o",
+                muted: false,
+                locked: false,
+                clips: [
+                    {
+                        id: "c",
+                        kind: "text",
+                        label: "t",
+                        startMs: 0,
+                        durationMs: 500,
+                        sourceInMs: 0,
+                        volume: 1,
+                        fadeMs: 0,
+                        x: 0.5,
+                        y: 0.5,
+                        scale: 1,
+                        opacity: 1,
+                        text: "x",
+                    },
+                ],
+            },
+        ];
         expect(labels(assembleRequest(p, size))).toContain("Layers");
         p.tracks = [];
         p.look = { preset: "none", strength: 1, grain: "fine", vignette: "off", letterbox: false };
@@ -362,7 +408,9 @@ describe("progress display", () => {
 
     it("describes the video under the header", () => {
         expect(exportSubtitle("16:9", undefined, 30, 0)).toBe("16:9 · 30 fps");
-        expect(exportSubtitle("9:16", { width: 1080, height: 1920 }, 24, 95_000)).toBe("9:16 · 1080 × 1920 · 24 fps · 1:35 long");
+        expect(exportSubtitle("9:16", { width: 1080, height: 1920 }, 24, 95_000)).toBe(
+            "9:16 · 1080 × 1920 · 24 fps · 1:35 long",
+        );
     });
 
     it("offers Export MP4 once a shot has a picture or is a card", () => {

@@ -4,7 +4,14 @@
 
 import type { Project } from "../project/document";
 import { sceneShots } from "../project/timing";
-import { assembleRequest, frameSizeAt, safeRenderName, subtitlesPath, subtitleScenes, type AssembleSources } from "./assemble";
+import {
+    assembleRequest,
+    frameSizeAt,
+    safeRenderName,
+    subtitlesPath,
+    subtitleScenes,
+    type AssembleSources,
+} from "./assemble";
 import type { RenderRequest } from "./request";
 
 export type ExportPhase = "rendering" | "problems" | "done" | "error" | "cancelled";
@@ -49,7 +56,11 @@ export function exportHeading(phase: ExportPhase, problems: readonly RenderProbl
 }
 
 /** The text around the problem list. */
-export function problemsText(problems: readonly RenderProblem[]): { lead: string; tail?: string; exportAnyway: boolean } {
+export function problemsText(problems: readonly RenderProblem[]): {
+    lead: string;
+    tail?: string;
+    exportAnyway: boolean;
+} {
     const fatal = problems.filter((p) => p.fatal).length;
     if (fatal > 0) {
         const files = fatal === 1 ? "1 file" : `${fatal} files`;
@@ -59,7 +70,10 @@ export function problemsText(problems: readonly RenderProblem[]): { lead: string
             exportAnyway: false,
         };
     }
-    return { lead: "Nothing has been rendered yet. You can fix these first, or export the video as it is.", exportAnyway: true };
+    return {
+        lead: "Nothing has been rendered yet. You can fix these first, or export the video as it is.",
+        exportAnyway: true,
+    };
 }
 
 export const STEP_LABELS: Record<Exclude<StepId, "picture">, string> = {
@@ -158,7 +172,12 @@ export function progressDisplay(shown: number | null): { text: string; barPercen
 }
 
 /** The line under the header: aspect ratio, frame size once known, frame rate and length. */
-export function exportSubtitle(aspectRatio: string, size: { width: number; height: number } | undefined, fps: number, lengthMs: number): string {
+export function exportSubtitle(
+    aspectRatio: string,
+    size: { width: number; height: number } | undefined,
+    fps: number,
+    lengthMs: number,
+): string {
     const parts = [aspectRatio];
     if (size) parts.push(`${size.width} × ${size.height}`);
     parts.push(`${fps} fps`);
@@ -169,7 +188,9 @@ export function exportSubtitle(aspectRatio: string, size: { width: number; heigh
 /** Export MP4 is offered once some shot has a picture or is a motion graphic. */
 export function exportEnabled(project: Pick<Project, "scenes" | "sourceMode">): boolean {
     return project.scenes.some((scene) =>
-        sceneShots(scene, project.sourceMode).some((s) => s.footage === "motion-graphic" || (s.visual !== undefined && s.visual.path.trim() !== "")),
+        sceneShots(scene, project.sourceMode).some(
+            (s) => s.footage === "motion-graphic" || (s.visual !== undefined && s.visual.path.trim() !== ""),
+        ),
     );
 }
 
@@ -321,11 +342,19 @@ export class ExportFlow {
         this.unlisten.push(
             this.deps.onEncoder((e) => {
                 const before = this.state.encoder;
-                const encoderNote = before?.hardware && !e.hardware ? `moved off ${before.label} after an error` : this.state.encoderNote;
+                const encoderNote =
+                    before?.hardware && !e.hardware
+                        ? `moved off ${before.label} after an error`
+                        : this.state.encoderNote;
                 this.set({ encoder: e, encoderNote });
             }),
             this.deps.onProgress((p) => {
-                this.set({ status: progressStatus(p), detail: p.detail ?? "", progress: p.value, step: progressStep(p.phase) });
+                this.set({
+                    status: progressStatus(p),
+                    detail: p.detail ?? "",
+                    progress: p.value,
+                    step: progressStep(p.phase),
+                });
                 if (!this.state.closed && Number.isFinite(p.value)) this.deps.setTaskbar(Math.round(p.value * 100));
             }),
         );

@@ -14,7 +14,8 @@ export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
         inWindow,
         check: (req) => render.check(req),
         renderPath: (id, name) => projects.renderPath(id, name),
-        saveDialog: (defaultPath) => dialogs.save({ defaultPath, filters: [{ name: "MP4 Video", extensions: ["mp4"] }] }),
+        saveDialog: (defaultPath) =>
+            dialogs.save({ defaultPath, filters: [{ name: "MP4 Video", extensions: ["mp4"] }] }),
         renderVideo: (req) => render.video(req),
         cancel: () => render.cancel(),
         onProgress: (fn) => events.renderProgress(fn),
@@ -32,7 +33,8 @@ export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
 export function windowSubtitlesDeps(): SubtitlesDeps {
     return {
         renderPath: (id, name) => projects.renderPath(id, name),
-        saveDialog: (defaultPath) => dialogs.save({ defaultPath, filters: [{ name: "Subtitles", extensions: ["srt"] }] }),
+        saveDialog: (defaultPath) =>
+            dialogs.save({ defaultPath, filters: [{ name: "Subtitles", extensions: ["srt"] }] }),
         write: (scenes, path) => render.subtitles(scenes, path),
         log: (line) => logLine("warn", line),
         setTimer: (fn, ms) => void setTimeout(fn, ms),

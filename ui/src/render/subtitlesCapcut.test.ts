@@ -1,6 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project } from "../project/document";
-import { pressSubtitles, subtitlesButtonLabel, subtitlesEnabled, type SubtitlesButtonState, type SubtitlesDeps } from "./subtitlesExport";
+import {
+    pressSubtitles,
+    subtitlesButtonLabel,
+    subtitlesEnabled,
+    type SubtitlesButtonState,
+    type SubtitlesDeps,
+} from "./subtitlesExport";
 import { capcutDoneTexts, capcutOffered, runCapCutExport, type CapCutRequest, type CapCutState } from "./capcutExport";
 
 function fixture(title: string, voiced = true): Project {
@@ -94,11 +100,11 @@ describe("subtitles button", () => {
 
 describe("CapCut export", () => {
     it("is offered only with a drafts folder", () => {
-        expect([capcutOffered({ draftDir: "/c/drafts" }), capcutOffered({ draftDir: null }), capcutOffered(undefined)]).toEqual([
-            true,
-            false,
-            false,
-        ]);
+        expect([
+            capcutOffered({ draftDir: "/c/drafts" }),
+            capcutOffered({ draftDir: null }),
+            capcutOffered(undefined),
+        ]).toEqual([true, false, false]);
     });
 
     it("sends the whole video with subtitle scenes and reports each step", async () => {
@@ -111,7 +117,13 @@ describe("CapCut export", () => {
                 prepare: async (report) => report(1, 2),
                 exportDraft: async (r) => {
                     sent = r;
-                    return { folder: "/c/drafts/x", name: "Lumarro project", registered: true, srtPath: "/c/x.srt", notes: [] };
+                    return {
+                        folder: "/c/drafts/x",
+                        name: "Lumarro project",
+                        registered: true,
+                        srtPath: "/c/x.srt",
+                        notes: [],
+                    };
                 },
             },
             (s) => states.push(s),
@@ -122,7 +134,11 @@ describe("CapCut export", () => {
             "Copying media into the draft…",
             "done",
         ]);
-        expect(sent).toMatchObject({ name: "Lumarro project", copyMedia: true, request: { outPath: "", width: 1920, height: 1080 } });
+        expect(sent).toMatchObject({
+            name: "Lumarro project",
+            copyMedia: true,
+            request: { outPath: "", width: 1920, height: 1080 },
+        });
         expect(sent?.subtitleScenes).toHaveLength(1);
         expect(end.phase === "done" && capcutDoneTexts(end.answer)).toEqual({
             heading: "Draft ready in CapCut",
@@ -132,7 +148,12 @@ describe("CapCut export", () => {
     });
 
     it("shows the failure text", async () => {
-        const end = await runCapCutExport(fixture("T"), false, { exportDraft: async () => Promise.reject("no space") }, () => {});
+        const end = await runCapCutExport(
+            fixture("T"),
+            false,
+            { exportDraft: async () => Promise.reject("no space") },
+            () => {},
+        );
         expect(end).toEqual({ phase: "error", error: "no space" });
         expect(capcutDoneTexts({ folder: "f", name: "T", registered: false }).heading).toBe("Draft written");
     });

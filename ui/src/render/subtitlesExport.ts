@@ -11,7 +11,9 @@ export const SUBTITLES_RESET_MS = 4000;
 
 /** Subtitles can be made when some scene has word timings or a voice take. */
 export function subtitlesEnabled(project: Pick<Project, "scenes">): boolean {
-    return project.scenes.some((s) => (s.words?.length ?? 0) > 0 || (s.audio !== undefined && s.audio.path.trim() !== ""));
+    return project.scenes.some(
+        (s) => (s.words?.length ?? 0) > 0 || (s.audio !== undefined && s.audio.path.trim() !== ""),
+    );
 }
 
 /** Writes the subtitles of a project to a path; the answer is the number of cues written (0: nothing written). */

@@ -1,24 +1,59 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
 import type { ProjectSummary } from "../project/summary";
-import { applyWizardDefaults, createAppStore, RECHUNK_REFUSED, wizardDefaultsOf, type AppStore } from "../store/appStore";
+import {
+    applyWizardDefaults,
+    createAppStore,
+    RECHUNK_REFUSED,
+    wizardDefaultsOf,
+    type AppStore,
+} from "../store/appStore";
 import type { StorageLike } from "../store/storage";
 import {
-    chartScale, chartSubtitle, continueAndUpNext, figures, formatCount, greeting, libraryLine, listHeader, listProjects, monthBars, toggleChip,
+    chartScale,
+    chartSubtitle,
+    continueAndUpNext,
+    figures,
+    formatCount,
+    greeting,
+    libraryLine,
+    listHeader,
+    listProjects,
+    monthBars,
+    toggleChip,
 } from "./home/dashboardModel";
 import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthMs } from "./project/frameModel";
-import { canJoin, cutText, joinScenes, lengthText, nextLine, reviewLine, splitSceneAt, stepLine, stepProgress } from "./wizard/wizardModel";
+import {
+    canJoin,
+    cutText,
+    joinScenes,
+    lengthText,
+    nextLine,
+    reviewLine,
+    splitSceneAt,
+    stepLine,
+    stepProgress,
+} from "./wizard/wizardModel";
 import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/building";
 import { splitScript } from "./script/split";
 import { recordingPlan } from "./script/recording";
 import { languageNote, screenTextFor } from "./script/LanguagePanel";
 
-
-
 function summary(id: string, extra: Partial<ProjectSummary> = {}): ProjectSummary {
     return {
-        id, title: id, createdAt: 0, updatedAt: 0, aspectRatio: "16:9", imageStyle: "cinematic", sourceMode: "ai-image",
-        sceneCount: 3, narrationMs: 30_000, voicedCount: 0, shotCount: 3, visualCount: 0, ...extra,
+        id,
+        title: id,
+        createdAt: 0,
+        updatedAt: 0,
+        aspectRatio: "16:9",
+        imageStyle: "cinematic",
+        sourceMode: "ai-image",
+        sceneCount: 3,
+        narrationMs: 30_000,
+        voicedCount: 0,
+        shotCount: 3,
+        visualCount: 0,
+        ...extra,
     };
 }
 
@@ -56,15 +91,14 @@ describe("dashboard", () => {
 
     it("counts projects in progress, ready and exported", () => {
         expect(libraryLine([])).toBe("Your library is empty. Choose a tool below to make your first video.");
-        const list = [
-            summary("a"),
-            summary("b", { visualCount: 3 }),
-            summary("c", { renderedAt: 5 }),
-        ];
+        const list = [summary("a"), summary("b", { visualCount: 3 }), summary("c", { renderedAt: 5 })];
         expect(libraryLine(list)).toBe("2 projects in progress · 1 ready to export · 1 exported");
         expect(libraryLine([summary("a")])).toBe("1 project in progress · 0 exported");
         expect(figures(list).map((f) => `${f.value} ${f.note}`)).toEqual([
-            "3 across all tools", "1 33% of projects", "1 nothing left to make", "1:30 narration length",
+            "3 across all tools",
+            "1 33% of projects",
+            "1 nothing left to make",
+            "1:30 narration length",
         ]);
     });
 
@@ -81,7 +115,10 @@ describe("dashboard", () => {
     });
 
     it("with every project exported continues the most recent and shows nothing up next", () => {
-        const { current, next } = continueAndUpNext([summary("a", { updatedAt: 1, renderedAt: 1 }), summary("b", { updatedAt: 2, renderedAt: 1 })]);
+        const { current, next } = continueAndUpNext([
+            summary("a", { updatedAt: 1, renderedAt: 1 }),
+            summary("b", { updatedAt: 2, renderedAt: 1 }),
+        ]);
         expect(current?.id).toBe("b");
         expect(next).toEqual([]);
     });
@@ -95,8 +132,11 @@ describe("dashboard", () => {
     it("charts the last six months by kind", () => {
         const now = new Date(2026, 5, 15);
         const bars = monthBars(
-            [summary("a", { createdAt: new Date(2026, 5, 1).getTime() }), summary("b", { origin: "scenesync", createdAt: new Date(2026, 5, 2).getTime() }),
-             summary("c", { createdAt: new Date(2025, 11, 31).getTime() })],
+            [
+                summary("a", { createdAt: new Date(2026, 5, 1).getTime() }),
+                summary("b", { origin: "scenesync", createdAt: new Date(2026, 5, 2).getTime() }),
+                summary("c", { createdAt: new Date(2025, 11, 31).getTime() }),
+            ],
             now,
         );
         expect(bars.map((b) => b.name)).toEqual(["Jan", "Feb", "Mar", "Apr", "May", "Jun"]);
@@ -143,13 +183,22 @@ describe("project frame", () => {
         const a = newScene("One.", "", 0);
         const b = newScene("Two.", "", 1);
         const project = p({ script: "One. Two.", scenes: [{ ...a, audio: { path: "x", durationMs: 1500 } }, b] });
-        expect(["script", "scenes", "voice", "plan", "visuals", "timeline"].map((s) => stageState(s as never, project))).toEqual([
-            "done", "done", "partial", "todo", "todo", "todo",
-        ]);
+        expect(
+            ["script", "scenes", "voice", "plan", "visuals", "timeline"].map((s) => stageState(s as never, project)),
+        ).toEqual(["done", "done", "partial", "todo", "todo", "todo"]);
         expect(videoLengthMs(project)).toBe(1500 + 400);
         // An opening hook plays before the first scene; one switched off or without its words does not.
         const hooked = (hook: Record<string, unknown>) =>
-            ({ ...project, scenes: [{ ...project.scenes[0]!, shots: [{ id: "h", footage: "ai-image", visualPrompt: "", weight: 1, hook }] }, b] }) as Project;
+            ({
+                ...project,
+                scenes: [
+                    {
+                        ...project.scenes[0]!,
+                        shots: [{ id: "h", footage: "ai-image", visualPrompt: "", weight: 1, hook }],
+                    },
+                    b,
+                ],
+            }) as Project;
         expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: "was gone" }))).toBe(4000 + 1500 + 400);
         expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: "was gone", off: true }))).toBe(1500 + 400);
         expect(videoLengthMs(hooked({ style: "statement", lead: "", punch: " " }))).toBe(1500 + 400);
@@ -165,7 +214,11 @@ describe("project frame", () => {
 
 function memoryStorage(): StorageLike {
     const data = new Map<string, string>();
-    return { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v), removeItem: (k) => void data.delete(k) };
+    return {
+        getItem: (k) => data.get(k) ?? null,
+        setItem: (k, v) => void data.set(k, v),
+        removeItem: (k) => void data.delete(k),
+    };
 }
 
 describe("leaving a project", () => {
@@ -179,7 +232,7 @@ describe("leaving a project", () => {
         store = createAppStore({
             inWindow: () => true,
             storage: memoryStorage(),
-            invoke: async <T,>(name: string, args: Record<string, unknown> = {}) => {
+            invoke: async <T>(name: string, args: Record<string, unknown> = {}) => {
                 if (name === "project_save") {
                     if (failures-- > 0) throw new Error("disk full");
                     saved.push((args.project as Project).title);
@@ -230,9 +283,17 @@ describe("wizard texts", () => {
     });
 
     it("sums up each step on the Review step", () => {
-        const p = { ...newProject(), template: "history", sourceMode: "ai-director" as const, aspectRatio: "9:16" as const };
+        const p = {
+            ...newProject(),
+            template: "history",
+            sourceMode: "ai-director" as const,
+            aspectRatio: "9:16" as const,
+        };
         expect(["template", "build", "frame", "captions"].map((s) => reviewLine(s, p))).toEqual([
-            "History", "AI Director", "9:16 Vertical", "Captions, 4 words at a time",
+            "History",
+            "AI Director",
+            "9:16 Vertical",
+            "Captions, 4 words at a time",
         ]);
         expect(reviewLine("audio", { ...p, scriptSource: "voiceover" })).toBe("Your recording");
     });
@@ -244,30 +305,54 @@ describe("wizard texts", () => {
             "Cutting to 2 scenes of about 1.2s — this script has only 2 sentences, and a scene is never cut inside one.",
         );
         expect(cutText("manual", splitScript(text, "manual", 2), 2, 2)).toMatch(/— balanced by spoken length/u);
-        expect(cutText("auto", splitScript(text, "auto", 0), 0, 2)).toMatch(/^Splitting on sentence endings and paragraph breaks — 1 scenes, about 2.4s/u);
+        expect(cutText("auto", splitScript(text, "auto", 0), 0, 2)).toMatch(
+            /^Splitting on sentence endings and paragraph breaks — 1 scenes, about 2.4s/u,
+        );
     });
 
     it("round-trips the wizard defaults and ignores another version or bad JSON", () => {
-        const p = { ...newProject(), aspectRatio: "9:16" as const, imageStyle: "anime", screenText: { mode: "translate", target: "German" } };
+        const p = {
+            ...newProject(),
+            aspectRatio: "9:16" as const,
+            imageStyle: "anime",
+            screenText: { mode: "translate", target: "German" },
+        };
         const saved = JSON.parse(JSON.stringify(wizardDefaultsOf(p))) as Record<string, unknown>;
         const fresh = applyWizardDefaults(newProject(), saved);
-        expect([fresh.aspectRatio, fresh.imageStyle, fresh.screenText]).toEqual(["9:16", "anime", { mode: "translate", target: "German" }]);
+        expect([fresh.aspectRatio, fresh.imageStyle, fresh.screenText]).toEqual([
+            "9:16",
+            "anime",
+            { mode: "translate", target: "German" },
+        ]);
         expect(applyWizardDefaults(newProject(), { ...saved, v: 2 }).aspectRatio).toBe("16:9");
-        const store = createAppStore({ inWindow: () => false, invoke: async () => null as never, storage: { ...memoryStorage(), getItem: () => "{not json" } });
-        return store.getState().newProject().then(() => expect(store.getState().project?.aspectRatio).toBe("16:9"));
+        const store = createAppStore({
+            inWindow: () => false,
+            invoke: async () => null as never,
+            storage: { ...memoryStorage(), getItem: () => "{not json" },
+        });
+        return store
+            .getState()
+            .newProject()
+            .then(() => expect(store.getState().project?.aspectRatio).toBe("16:9"));
     });
 
     it("sets the language on screen, keeping the target only when translating", () => {
         expect(screenTextFor({ mode: "translate", target: "German" }, "roman")).toEqual({ mode: "roman" });
-        expect(screenTextFor({ mode: "original" }, "translate", "  ")).toEqual({ mode: "translate", target: "English" });
-        expect(languageNote("translate", "German")).toMatch(/^Captions and graphics are translated into German\. The voice stays as it is\. This covers/u);
+        expect(screenTextFor({ mode: "original" }, "translate", "  ")).toEqual({
+            mode: "translate",
+            target: "English",
+        });
+        expect(languageNote("translate", "German")).toMatch(
+            /^Captions and graphics are translated into German\. The voice stays as it is\. This covers/u,
+        );
     });
 });
 
 describe("the voiceover plan's edits", () => {
     const words = (text: string) =>
         text.split(/\s+/u).map((w, i) => ({ word: w, startMs: i * 500, endMs: i * 500 + 400 }));
-    const transcript = "One two three four five six. Seven eight nine ten eleven twelve. Thirteen fourteen.\n\nFifteen sixteen seventeen eighteen nineteen twenty thirty forty.";
+    const transcript =
+        "One two three four five six. Seven eight nine ten eleven twelve. Thirteen fourteen.\n\nFifteen sixteen seventeen eighteen nineteen twenty thirty forty.";
     const plan = recordingPlan(transcript, words(transcript.replace(/\n/gu, " ")), 15_000);
 
     it("join and split here rewrite the transcript with blank lines between scenes", () => {
@@ -307,9 +392,16 @@ describe("generating from the Script stage", () => {
         const p = withWork();
         store.setState({ project: p, view: "project", stage: "script" });
         const asked: string[] = [];
-        const r = await generateFromSource({ store, slice: async () => [], confirm: async (t) => (asked.push(t), false) }, p, 0, 5);
+        const r = await generateFromSource(
+            { store, slice: async () => [], confirm: async (t) => (asked.push(t), false) },
+            p,
+            0,
+            5,
+        );
         expect(asked).toEqual([REBUILD_WARNING(2)]);
-        expect(asked[0]).toBe("Rebuilds all 2 scenes from your script — visual prompts and per-scene edits are replaced.");
+        expect(asked[0]).toBe(
+            "Rebuilds all 2 scenes from your script — visual prompts and per-scene edits are replaced.",
+        );
         expect(r.ok).toBe(false);
         expect(store.getState().project).toBe(p);
     });
@@ -331,15 +423,24 @@ describe("generating from the Script stage", () => {
     it("checks the style, then the source, before anything", async () => {
         const p = { ...newProject(), imageStyle: "" };
         expect(await generateFromSource({ store, slice: async () => [], confirm: async () => true }, p, 0, 3)).toEqual({
-            ok: false, message: "Pick a visual style — it shapes every image prompt.",
+            ok: false,
+            message: "Pick a visual style — it shapes every image prompt.",
         });
-        expect(await generateFromSource({ store, slice: async () => [], confirm: async () => true }, newProject(), 0, 0)).toEqual({
-            ok: false, message: "Paste a script first — it is the source for every scene.",
+        expect(
+            await generateFromSource({ store, slice: async () => [], confirm: async () => true }, newProject(), 0, 0),
+        ).toEqual({
+            ok: false,
+            message: "Paste a script first — it is the source for every scene.",
         });
     });
 
     it("re-splitting is refused for scenes cut from a recording", async () => {
-        const p = { ...newProject(), scriptSource: "voiceover" as const, script: "A. B.", scenes: [newScene("A.", "", 0)] };
+        const p = {
+            ...newProject(),
+            scriptSource: "voiceover" as const,
+            script: "A. B.",
+            scenes: [newScene("A.", "", 0)],
+        };
         store.setState({ project: p });
         await expect(store.getState().rechunk("auto", 0)).rejects.toThrow(RECHUNK_REFUSED);
         expect(store.getState().project).toBe(p);
@@ -352,5 +453,3 @@ describe("generating from the Script stage", () => {
         expect(store.getState().project!.targetScenes).toBe(9);
     });
 });
-
-

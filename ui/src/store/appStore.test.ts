@@ -14,7 +14,7 @@ function fakeNative() {
     const calls: string[] = [];
     const held: Deferred[] = [];
     const state = { hold: false, fail: 0, failDelete: false };
-    const invoke = async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+    const invoke = async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
         calls.push(name);
         switch (name) {
             case "project_save": {
@@ -23,7 +23,11 @@ function fakeNative() {
                     state.fail--;
                     throw new Error("disk full");
                 }
-                const copy = JSON.parse(JSON.stringify(args)) as { id: string; project: Project; summary: { id: string; updatedAt: number } };
+                const copy = JSON.parse(JSON.stringify(args)) as {
+                    id: string;
+                    project: Project;
+                    summary: { id: string; updatedAt: number };
+                };
                 disk.set(copy.id, { project: copy.project, summary: copy.summary });
                 return null as T;
             }
@@ -79,7 +83,11 @@ function make(extra: Partial<StoreDeps> = {}): AppStore {
         inWindow: () => true,
         storage: memoryStorage(),
         log: (level, line) => logs.push(`${level}: ${line}`),
-        splitScript: (script) => script.split(/\n+/).filter(Boolean).map((t) => ({ narration: t, visualPrompt: t })),
+        splitScript: (script) =>
+            script
+                .split(/\n+/)
+                .filter(Boolean)
+                .map((t) => ({ narration: t, visualPrompt: t })),
         ...extra,
     });
 }
@@ -92,7 +100,18 @@ function storedProject(id: string, extra: Partial<Project> = {}): Project {
 
 /** An image clip on a track, with only its place and length chosen. */
 const clip = (id: string, startMs: number, durationMs: number) => ({
-    id, kind: "image" as const, label: id, startMs, durationMs, sourceInMs: 0, volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+    id,
+    kind: "image" as const,
+    label: id,
+    startMs,
+    durationMs,
+    sourceInMs: 0,
+    volume: 1,
+    fadeMs: 0,
+    x: 0.5,
+    y: 0.5,
+    scale: 0.35,
+    opacity: 1,
 });
 
 /** Opens a stored project, edits it and lets its autosave start and hang in the native call. */
@@ -321,7 +340,9 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
         await store.getState().openProject("proj_a");
         store.getState().patchProject({ title: "Typed before deleting" });
         native.state.failDelete = true;
-        await expect(store.getState().deleteProject("proj_a")).rejects.toThrow("failed to delete project: Device or resource busy");
+        await expect(store.getState().deleteProject("proj_a")).rejects.toThrow(
+            "failed to delete project: Device or resource busy",
+        );
         expect(store.getState().project!.title).toBe("Typed before deleting");
         expect(store.getState().summaries.map((s) => s.id)).toEqual(["proj_a"]);
         expect(native.disk.get("proj_a")!.project.title).toBe("Typed before deleting");
@@ -339,7 +360,7 @@ describe("project list", () => {
         let holdList = false;
         store.stopAutosave();
         store = make({
-            invoke: async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+            invoke: async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
                 const answer = await native.invoke<T>(name, args);
                 if (name === "project_list" && holdList) await new Promise<void>((resolve) => held.push(resolve));
                 return answer;
@@ -361,7 +382,12 @@ describe("project list", () => {
         await store.getState().refreshLibrary();
         held.shift()!();
         await older;
-        expect(store.getState().summaries.map((s) => s.id).sort()).toEqual(["proj_b", "proj_c"]);
+        expect(
+            store
+                .getState()
+                .summaries.map((s) => s.id)
+                .sort(),
+        ).toEqual(["proj_b", "proj_c"]);
         expect(store.getState().loadingLibrary).toBe(false);
     });
 });
@@ -432,10 +458,16 @@ describe("opening", () => {
         const warn = vi.fn();
         store.stopAutosave();
         store = make({ warn });
-        native.disk.set("proj_new", { project: { ...newProject(), id: "proj_new", schemaVersion: 2 } as Project, summary: { id: "proj_new", updatedAt: 1 } });
+        native.disk.set("proj_new", {
+            project: { ...newProject(), id: "proj_new", schemaVersion: 2 } as Project,
+            summary: { id: "proj_new", updatedAt: 1 },
+        });
         await store.getState().openProject("proj_new");
         expect(store.getState().project).toBeUndefined();
-        expect(warn).toHaveBeenCalledWith("Update Lumarro to open this project", expect.stringContaining("project format 2"));
+        expect(warn).toHaveBeenCalledWith(
+            "Update Lumarro to open this project",
+            expect.stringContaining("project format 2"),
+        );
         expect(logs[0]).toMatch(/^warn: project proj_new: This project was saved by a newer version/);
         expect(saves()).toBe(0);
     });
@@ -443,7 +475,16 @@ describe("opening", () => {
     it.each([
         [{ origin: "whiteboard", whiteboardStage: "ready", whiteboard: {} }, "whiteboard-project", "timeline"],
         [{ origin: "whiteboard", whiteboardStage: "plan", whiteboard: {} }, "whiteboard-project", "visuals"],
-        [{ origin: "whiteboard", whiteboardStage: "voice", whiteboard: {}, scenes: [{ id: "s", index: 0, narration: "", visualPrompt: "", audio: { path: "a", durationMs: 1 } }] }, "whiteboard-project", "plan"],
+        [
+            {
+                origin: "whiteboard",
+                whiteboardStage: "voice",
+                whiteboard: {},
+                scenes: [{ id: "s", index: 0, narration: "", visualPrompt: "", audio: { path: "a", durationMs: 1 } }],
+            },
+            "whiteboard-project",
+            "plan",
+        ],
         [{ origin: "whiteboard", whiteboardStage: "voice", whiteboard: {} }, "whiteboard-project", "voice"],
         [{}, "project", "script"],
         [{ scenes: [{ id: "s", index: 0, narration: "", visualPrompt: "" }] }, "project", "scenes"],
@@ -494,11 +535,20 @@ describe("local storage", () => {
     });
 
     it("applies saved wizard defaults only when their version is 1", async () => {
-        const defaults = { imageStyle: "ghibli", aspectRatio: "9:16", llm: { provider: "openai", model: "gpt-4o-mini" }, director: { pacing: "calm", whiteboardScenes: "all" } };
+        const defaults = {
+            imageStyle: "ghibli",
+            aspectRatio: "9:16",
+            llm: { provider: "openai", model: "gpt-4o-mini" },
+            director: { pacing: "calm", whiteboardScenes: "all" },
+        };
         store.stopAutosave();
         store = make({ storage: memoryStorage({ "lumarro:wizard-defaults": JSON.stringify({ v: 2, ...defaults }) }) });
         await store.getState().newProject();
-        expect(store.getState().project).toMatchObject({ imageStyle: "cinematic", aspectRatio: "16:9", transcription: "groq" });
+        expect(store.getState().project).toMatchObject({
+            imageStyle: "cinematic",
+            aspectRatio: "16:9",
+            transcription: "groq",
+        });
         store.stopAutosave();
         store = make({ storage: memoryStorage({ "lumarro:wizard-defaults": JSON.stringify({ v: 1, ...defaults }) }) });
         await store.getState().newProject();
@@ -510,9 +560,23 @@ describe("local storage", () => {
     });
 
     it("gives a new project the channel host", async () => {
-        const own = { id: "own:abc", name: "Me", face: "human", hat: "fedora", outfit: "suit", skin: "#aabbcc", color: "#000000", accent: "#ffffff" };
+        const own = {
+            id: "own:abc",
+            name: "Me",
+            face: "human",
+            hat: "fedora",
+            outfit: "suit",
+            skin: "#aabbcc",
+            color: "#000000",
+            accent: "#ffffff",
+        };
         store.stopAutosave();
-        store = make({ storage: memoryStorage({ "lumarro.characters": JSON.stringify([own, { id: "x", face: "human" }]), "lumarro.channelHost": "own:abc" }) });
+        store = make({
+            storage: memoryStorage({
+                "lumarro.characters": JSON.stringify([own, { id: "x", face: "human" }]),
+                "lumarro.channelHost": "own:abc",
+            }),
+        });
         await store.getState().newProject({ template: "news-explainer" });
         const p = store.getState().project!;
         expect(p.host).toMatchObject({ characterId: "own:abc", place: "corner" });
@@ -562,7 +626,10 @@ describe("editing actions", () => {
     it("sends shot fields of a scene without shots to the scene", async () => {
         await withScenes(1);
         const id = store.getState().project!.scenes[0]!.id;
-        store.getState().updateShot(id, id + "__solo", { visual: { kind: "image", source: "upload", path: "a.png" }, visualPrompt: "sea" });
+        store.getState().updateShot(id, id + "__solo", {
+            visual: { kind: "image", source: "upload", path: "a.png" },
+            visualPrompt: "sea",
+        });
         expect(store.getState().project!.scenes[0]).toMatchObject({ visualPrompt: "sea", visual: { path: "a.png" } });
         store.getState().updateShot(id, id + "__solo", { visual: undefined, visualPrompt: undefined });
         expect(store.getState().project!.scenes[0]!.visual).toBeUndefined();
@@ -584,7 +651,11 @@ describe("editing actions", () => {
         store.getState().addClip(track, clip("b", 1100, 1900));
         store.getState().addClip(track, clip("c", 500, 1000));
         const clips = () => store.getState().project!.tracks[0]!.clips.map((c) => [c.id, c.startMs, c.durationMs]);
-        expect(clips()).toEqual([["a", 0, 1000], ["b", 1100, 1900], ["c", 3000, 1000]]);
+        expect(clips()).toEqual([
+            ["a", 0, 1000],
+            ["b", 1100, 1900],
+            ["c", 3000, 1000],
+        ]);
         store.getState().updateClip(track, "c", { startMs: 2500 });
         expect(clips()).toContainEqual(["c", 3000, 1000]);
         store.getState().updateClip(track, "a", { durationMs: 5000 });
@@ -610,7 +681,9 @@ describe("editing actions", () => {
         await withScenes(1);
         const id = store.getState().project!.scenes[0]!.id;
         store.getState().updateScene(id, { shots: [{ id: "s", footage: "ai-image", visualPrompt: "", weight: 1 }] });
-        store.getState().setSceneMotion(id, { enabled: true, startZoom: 1, endZoom: 1.07, aim: { x: 1 }, keyframes: [] });
+        store
+            .getState()
+            .setSceneMotion(id, { enabled: true, startZoom: 1, endZoom: 1.07, aim: { x: 1 }, keyframes: [] });
         const s = store.getState().project!.scenes[0]!;
         expect(s.animation!.kenBurns).toEqual({ enabled: true, startZoom: 1, endZoom: 1.07, by: "user" });
         expect(s.shots![0]!.animation!.kenBurns.by).toBe("user");

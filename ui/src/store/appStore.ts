@@ -17,7 +17,13 @@ import {
     type Track,
     type TrackKind,
 } from "../project/document";
-import { NewerProjectError, NEWER_PROJECT_TITLE, openDocument, defaultTranscription, isRecord } from "../project/migrate";
+import {
+    NewerProjectError,
+    NEWER_PROJECT_TITLE,
+    openDocument,
+    defaultTranscription,
+    isRecord,
+} from "../project/migrate";
 import { reanchorShots } from "../project/anchors";
 import { computeSummary, type ProjectSummary } from "../project/summary";
 import { randomCameraMove } from "../tables/camera";
@@ -70,7 +76,11 @@ export interface StoreDeps {
     /** Sets or clears the `dark` class on the page's root element. */
     setDarkClass?: (dark: boolean) => void;
     /** Cuts a script into scenes with the chunk mode and target. */
-    splitScript?: (script: string, mode: "auto" | "manual", target: number) => GeneratedScene[] | Promise<GeneratedScene[]>;
+    splitScript?: (
+        script: string,
+        mode: "auto" | "manual",
+        target: number,
+    ) => GeneratedScene[] | Promise<GeneratedScene[]>;
     clock?: Clock;
     timers?: { set: (fn: () => void, ms: number) => unknown; clear: (handle: unknown) => void };
 }
@@ -150,14 +160,49 @@ export const RECHUNK_REFUSED =
 
 /** Keys of the wizard defaults record (besides `v`). */
 export const WIZARD_DEFAULT_KEYS = [
-    "imageStyle", "customStyle", "aspectRatio", "sourceMode", "chunkMode", "director", "auto", "voice", "music", "sfx",
-    "lightFx", "caption", "cardBackground", "cardBackdrop", "mapTheme", "llm", "transcription", "transcriptionLanguage",
-    "screenText", "template", "graphicsType", "look",
+    "imageStyle",
+    "customStyle",
+    "aspectRatio",
+    "sourceMode",
+    "chunkMode",
+    "director",
+    "auto",
+    "voice",
+    "music",
+    "sfx",
+    "lightFx",
+    "caption",
+    "cardBackground",
+    "cardBackdrop",
+    "mapTheme",
+    "llm",
+    "transcription",
+    "transcriptionLanguage",
+    "screenText",
+    "template",
+    "graphicsType",
+    "look",
 ] as const;
 
 const PICTURE_FIELDS = new Set([
-    "visual", "cardClip", "transition", "transitionBy", "cutWhy", "characterIds", "sfx", "sfxSound", "lightFx", "hook",
-    "hookClip", "photoTreatment", "treatmentClip", "wb", "marks", "marksBy", "atmos", "atmosBy",
+    "visual",
+    "cardClip",
+    "transition",
+    "transitionBy",
+    "cutWhy",
+    "characterIds",
+    "sfx",
+    "sfxSound",
+    "lightFx",
+    "hook",
+    "hookClip",
+    "photoTreatment",
+    "treatmentClip",
+    "wb",
+    "marks",
+    "marksBy",
+    "atmos",
+    "atmosBy",
 ]);
 
 /** Merges fields into a copy; a field given as undefined is removed. */
@@ -222,7 +267,8 @@ export function applyWizardDefaults(p: Project, saved: unknown): Project {
         }
         out[k] = v;
     }
-    if (saved.transcription === undefined && isRecord(saved.llm)) out.transcription = defaultTranscription(saved.llm.provider);
+    if (saved.transcription === undefined && isRecord(saved.llm))
+        out.transcription = defaultTranscription(saved.llm.provider);
     return out as Project;
 }
 
@@ -237,7 +283,10 @@ export function createAppStore(deps: StoreDeps): AppStore {
     const prefs = new Prefs(deps.storage);
     const clock = deps.clock ?? systemClock;
     const log = deps.log ?? (() => undefined);
-    const timers = deps.timers ?? { set: (fn: () => void, ms: number) => setTimeout(fn, ms), clear: (h: unknown) => clearTimeout(h as ReturnType<typeof setTimeout>) };
+    const timers = deps.timers ?? {
+        set: (fn: () => void, ms: number) => setTimeout(fn, ms),
+        clear: (h: unknown) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    };
     /** Fingerprints of what is on disk, by project id (set on opening and after each save). */
     const onDisk = new Map<string, string>();
     /** Projects known to exist on disk (listed, opened or saved). */
@@ -278,7 +327,8 @@ export function createAppStore(deps: StoreDeps): AppStore {
             if (before && before.id !== nextId && !WIZARD_VIEWS.includes(get().view)) void autosave.flush(before);
         };
 
-        const pendingFlag = (p: Project): Partial<AppState> => (p.auto?.enabled ? { pendingAuto: true } : { pendingVisuals: true });
+        const pendingFlag = (p: Project): Partial<AppState> =>
+            p.auto?.enabled ? { pendingAuto: true } : { pendingVisuals: true };
 
         const newScenes = (gen: GeneratedScene[]) => gen.map((g, i) => newScene(g.narration, g.visualPrompt, i, clock));
 
@@ -356,7 +406,9 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     ]);
                     // A newer refresh or a deletion came after this list was read: it would bring back old entries.
                     if (generation !== listGeneration) return;
-                    const summaries = Array.isArray(list) ? list.filter((s) => isRecord(s) && typeof s.id === "string") : [];
+                    const summaries = Array.isArray(list)
+                        ? list.filter((s) => isRecord(s) && typeof s.id === "string")
+                        : [];
                     for (const s of summaries) stored.add(s.id);
                     set({ summaries: sortSummaries(summaries), libraryInfo: info });
                 } catch (e) {
@@ -394,7 +446,8 @@ export function createAppStore(deps: StoreDeps): AppStore {
                         project: p,
                         view: options.view ?? "wizard",
                         stage: "script",
-                        wizardReturnTo: options.from === "dashboard" || get().view === "dashboard" ? "dashboard" : "projects",
+                        wizardReturnTo:
+                            options.from === "dashboard" || get().view === "dashboard" ? "dashboard" : "projects",
                         pendingAuto: false,
                         pendingVisuals: false,
                     });
@@ -539,7 +592,11 @@ export function createAppStore(deps: StoreDeps): AppStore {
                 edit((p) => ({
                     ...p,
                     scenes: renumber(
-                        scenes.map((s) => (s.animation?.kenBurns ? s : { ...s, animation: { kenBurns: randomCameraMove(clock.random) } })),
+                        scenes.map((s) =>
+                            s.animation?.kenBurns
+                                ? s
+                                : { ...s, animation: { kenBurns: randomCameraMove(clock.random) } },
+                        ),
                     ),
                 })),
 
@@ -574,7 +631,10 @@ export function createAppStore(deps: StoreDeps): AppStore {
                         let next = s;
                         for (const { shotId, patch } of mine) {
                             if (next.shots && next.shots.length > 0) {
-                                next = { ...next, shots: next.shots.map((sh) => (sh.id === shotId ? merge(sh, patch) : sh)) };
+                                next = {
+                                    ...next,
+                                    shots: next.shots.map((sh) => (sh.id === shotId ? merge(sh, patch) : sh)),
+                                };
                             } else {
                                 const own: Record<string, unknown> = {};
                                 for (const [k, v] of Object.entries(patch)) {
@@ -638,7 +698,8 @@ export function createAppStore(deps: StoreDeps): AppStore {
 
             applyMotionToAll: (move) => editScenes((scenes) => scenes.map((s) => withMove(s, move))),
 
-            setSceneMotion: (sceneId, move) => editScenes((scenes) => scenes.map((s) => (s.id === sceneId ? withMove(s, move) : s))),
+            setSceneMotion: (sceneId, move) =>
+                editScenes((scenes) => scenes.map((s) => (s.id === sceneId ? withMove(s, move) : s))),
 
             addTrack: (kind, name) => {
                 const p = get().project;
@@ -674,10 +735,14 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     const clip = t.clips.find((c) => c.id === clipId);
                     if (!clip) return t;
                     const fitted = fitClip(t.clips, merge(clip, fields));
-                    return { ...t, clips: t.clips.map((c) => (c.id === clipId ? fitted : c)).sort((a, b) => a.startMs - b.startMs) };
+                    return {
+                        ...t,
+                        clips: t.clips.map((c) => (c.id === clipId ? fitted : c)).sort((a, b) => a.startMs - b.startMs),
+                    };
                 }),
 
-            removeClip: (trackId, clipId) => editTrack(trackId, (t) => ({ ...t, clips: t.clips.filter((c) => c.id !== clipId) })),
+            removeClip: (trackId, clipId) =>
+                editTrack(trackId, (t) => ({ ...t, clips: t.clips.filter((c) => c.id !== clipId) })),
 
             moveClipToTrack: (fromId, toId, clipId, startMs) =>
                 edit((p) => {
@@ -690,7 +755,8 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     return {
                         ...p,
                         tracks: p.tracks.map((t) => {
-                            if (t.id === toId) return { ...t, clips: [...others, moved].sort((a, b) => a.startMs - b.startMs) };
+                            if (t.id === toId)
+                                return { ...t, clips: [...others, moved].sort((a, b) => a.startMs - b.startMs) };
                             if (t.id === fromId) return { ...t, clips: t.clips.filter((c) => c.id !== clipId) };
                             return t;
                         }),

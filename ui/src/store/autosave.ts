@@ -131,7 +131,10 @@ export class Autosave {
         if (this.dropped.has(id)) return "skipped";
         const result = save();
         const run: Promise<void> = result
-            .then((outcome) => (outcome === "saved" ? this.onSuccess(id) : undefined), () => undefined)
+            .then(
+                (outcome) => (outcome === "saved" ? this.onSuccess(id) : undefined),
+                () => undefined,
+            )
             .finally(() => {
                 if (this.running === run) this.running = null;
             });

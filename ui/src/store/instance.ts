@@ -22,7 +22,8 @@ export const appStore = createAppStore({
     warn: (title, message) => {
         void dialogs.message(message, { title, kind: "warning" }).catch(() => undefined);
     },
-    splitScript: (script, mode, target) => splitScript(script, mode, target).map((narration) => ({ narration, visualPrompt: narration })),
+    splitScript: (script, mode, target) =>
+        splitScript(script, mode, target).map((narration) => ({ narration, visualPrompt: narration })),
     setDarkClass: (dark) => {
         if (typeof document !== "undefined") document.documentElement.classList.toggle("dark", dark);
     },

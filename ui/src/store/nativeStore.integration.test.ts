@@ -28,12 +28,17 @@ interface NodeModules {
     rmSync(path: string, options: { recursive: true; force: true }): void;
     tmpdir(): string;
 }
-const nodeProcess = (globalThis as unknown as {
-    process: { env: Record<string, string | undefined>; getBuiltinModule(id: string): unknown };
-}).process;
+const nodeProcess = (
+    globalThis as unknown as {
+        process: { env: Record<string, string | undefined>; getBuiltinModule(id: string): unknown };
+    }
+).process;
 const node = {
     ...(nodeProcess.getBuiltinModule("node:child_process") as Pick<NodeModules, "execFile">),
-    ...(nodeProcess.getBuiltinModule("node:fs") as Pick<NodeModules, "existsSync" | "mkdtempSync" | "readFileSync" | "rmSync">),
+    ...(nodeProcess.getBuiltinModule("node:fs") as Pick<
+        NodeModules,
+        "existsSync" | "mkdtempSync" | "readFileSync" | "rmSync"
+    >),
     ...(nodeProcess.getBuiltinModule("node:os") as Pick<NodeModules, "tmpdir">),
 } as NodeModules;
 
@@ -65,22 +70,29 @@ function nativeStore(home: string) {
 
     const run = (name: string, args: Record<string, unknown>) =>
         new Promise<unknown>((resolve, reject) => {
-            node.execFile(CMD, [name, JSON.stringify(args)], { env, encoding: "utf8", maxBuffer: 64 << 20 }, (error, stdout, stderr) => {
-                if (!error) {
-                    try {
-                        resolve(JSON.parse(stdout));
-                    } catch {
-                        reject(new Error(`lumarro-cmd ${name} printed an answer that is not JSON: ${stdout}`));
+            node.execFile(
+                CMD,
+                [name, JSON.stringify(args)],
+                { env, encoding: "utf8", maxBuffer: 64 << 20 },
+                (error, stdout, stderr) => {
+                    if (!error) {
+                        try {
+                            resolve(JSON.parse(stdout));
+                        } catch {
+                            reject(new Error(`lumarro-cmd ${name} printed an answer that is not JSON: ${stdout}`));
+                        }
+                    } else if (error.code === 1) {
+                        reject(new Error(errorSentence(stderr)));
+                    } else {
+                        reject(
+                            new Error(`lumarro-cmd ${name} failed (${String(error.code)}): ${stderr || error.message}`),
+                        );
                     }
-                } else if (error.code === 1) {
-                    reject(new Error(errorSentence(stderr)));
-                } else {
-                    reject(new Error(`lumarro-cmd ${name} failed (${String(error.code)}): ${stderr || error.message}`));
-                }
-            });
+                },
+            );
         });
 
-    const invoke = async <T,>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+    const invoke = async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
         if (name === "project_save" && state.holdSaves) await new Promise<void>((r) => held.push(r));
         calls.push(name);
         return (await run(name, args)) as T;
@@ -173,14 +185,21 @@ function timingOf(p: Project) {
             id: item.scene.id,
             startMs: item.startMs,
             durationMs: item.durationMs,
-            shots: timeShots(item.scene, p.sourceMode, item.durationMs, limits).map((t) => [t.shot.id, t.startMs, t.durationMs, t.timed]),
+            shots: timeShots(item.scene, p.sourceMode, item.durationMs, limits).map((t) => [
+                t.shot.id,
+                t.startMs,
+                t.durationMs,
+                t.timed,
+            ]),
         })),
     };
 }
 
 beforeAll(() => {
     if (!node.existsSync(CMD)) {
-        throw new Error(`${CMD} is missing: build the native side first (bash scripts/build), then run the interface tests`);
+        throw new Error(
+            `${CMD} is missing: build the native side first (bash scripts/build), then run the interface tests`,
+        );
     }
 });
 
@@ -236,7 +255,13 @@ describe("a project through the native store", () => {
         expect(onDisk(id)).toMatchObject({ id, schemaVersion: 1, script: SCRIPT });
         // A new project's first save refreshes the list from the native store.
         expect(s().summaries).toEqual([
-            expect.objectContaining({ id, sceneCount: 3, shotCount: 3, voicedCount: 0, narrationMs: (16 + 7 + 8) * 400 }),
+            expect.objectContaining({
+                id,
+                sceneCount: 3,
+                shotCount: 3,
+                voicedCount: 0,
+                narrationMs: (16 + 7 + 8) * 400,
+            }),
         ]);
 
         // The user renames the video, records the first scene (with word timings) and splits it into two pictures
@@ -256,16 +281,29 @@ describe("a project through the native store", () => {
 
         const listed = (await native.invoke<Record<string, unknown>[]>("project_list")).find((x) => x.id === id);
         expect(listed).toEqual(computeSummary(s().project!));
-        expect(listed).toMatchObject({ title: "Rivers of the north", sceneCount: 3, shotCount: 4, voicedCount: 1, narrationMs: 5200 + 15 * 400 });
+        expect(listed).toMatchObject({
+            title: "Rivers of the north",
+            sceneCount: 3,
+            shotCount: 4,
+            voicedCount: 1,
+            narrationMs: 5200 + 15 * 400,
+        });
         expect(s().summaries).toEqual([listed]);
 
         // A last edit just before closing is not lost: closing saves it.
         s().updateScene(third.id, { narration: "Today the river carries container ships." });
         const expected = s().project!;
         const timing = timingOf(expected);
-        expect(timing.scenes.map((x) => [x.startMs, x.durationMs])).toEqual([[0, 5200], [5200, 4500], [9700, 3000]]);
+        expect(timing.scenes.map((x) => [x.startMs, x.durationMs])).toEqual([
+            [0, 5200],
+            [5200, 4500],
+            [9700, 3000],
+        ]);
         // The second picture starts just before its word is spoken (the sixth word starts at 1625 ms).
-        expect(timing.scenes[0]!.shots).toEqual([["shot_snow", 0, 1475, true], ["shot_river", 1475, 3725, true]]);
+        expect(timing.scenes[0]!.shots).toEqual([
+            ["shot_snow", 0, 1475, true],
+            ["shot_river", 1475, 3725, true],
+        ]);
         await s().closeProject();
         expect(s()).toMatchObject({ project: undefined, view: "projects" });
 
@@ -294,7 +332,15 @@ describe("a project through the native store", () => {
                 voice: { provider: "edge", name: "en-US-AndrewMultilingualNeural", rate: "+0%", pitch: "+0Hz" },
                 director: { pacing: "calm", palette: [], whiteboardScenes: "all" },
                 chunkMode: "by-hand",
-                scenes: [{ id: "scene_old", index: 4, narration: "Long ago.", visualPrompt: "An old town", board: { on: true } }],
+                scenes: [
+                    {
+                        id: "scene_old",
+                        index: 4,
+                        narration: "Long ago.",
+                        visualPrompt: "An old town",
+                        board: { on: true },
+                    },
+                ],
             };
             if (schemaVersion !== undefined) doc.schemaVersion = schemaVersion;
             return doc;
@@ -306,9 +352,14 @@ describe("a project through the native store", () => {
             ["proj_minus", -1],
             ["proj_text", "1"],
         ];
-        for (const [id, v] of versions) await storeDirectly(old(id, v), { id, title: "An old one", updatedAt: 1_600_000_000_000 });
+        for (const [id, v] of versions)
+            await storeDirectly(old(id, v), { id, title: "An old one", updatedAt: 1_600_000_000_000 });
         await s().refreshLibrary();
-        expect(s().summaries.map((x) => x.id).sort()).toEqual(versions.map(([id]) => id).sort());
+        expect(
+            s()
+                .summaries.map((x) => x.id)
+                .sort(),
+        ).toEqual(versions.map(([id]) => id).sort());
 
         for (const [id, v] of versions) {
             const before = node.readFileSync(fileOf(id), "utf8");
@@ -325,7 +376,11 @@ describe("a project through the native store", () => {
                 voice: { stability: 0.5, similarity: 0.75, style: 0, speakerBoost: true, temperature: 0.7 },
                 auto: { enabled: false, continueOnError: true },
             });
-            expect(p.director).toMatchObject({ pacing: "calm", palette: ["ai-image", "stock-image", "stock-video"], maxShotsPerScene: 4 });
+            expect(p.director).toMatchObject({
+                pacing: "calm",
+                palette: ["ai-image", "stock-image", "stock-video"],
+                maxShotsPerScene: 4,
+            });
             expect(p.director).not.toHaveProperty("whiteboardScenes");
             expect(p.scenes[0]).toMatchObject({ index: 0, board: { on: true } });
             expect(s()).toMatchObject({ view: "whiteboard-project", stage: "timeline" });
@@ -350,13 +405,23 @@ describe("a project through the native store", () => {
         await s().closeProject();
         await s().openProject("proj_text");
         expect(logs).toContain("info: opened project proj_text (whiteboard, 1 scenes, format 1)");
-        expect(s().summaries.find((x) => x.id === "proj_text")).toMatchObject({ title: "An old one, revisited", origin: "whiteboard" });
+        expect(s().summaries.find((x) => x.id === "proj_text")).toMatchObject({
+            title: "An old one, revisited",
+            origin: "whiteboard",
+        });
     }, 20000);
 
     it("refuses a document from a newer version with a warning, keeps the open project and leaves the file alone", async () => {
         const mine = { ...newProject(), id: "proj_mine", title: "Mine", script: "My words." };
         await storeDirectly(mine, computeSummary(mine));
-        const newer = { ...newProject(), id: "proj_newer", title: "From the future", script: "Later words.", schemaVersion: 2, hologram: { on: true } };
+        const newer = {
+            ...newProject(),
+            id: "proj_newer",
+            title: "From the future",
+            script: "Later words.",
+            schemaVersion: 2,
+            hologram: { on: true },
+        };
         await storeDirectly(newer, computeSummary(newer));
         const newerFile = node.readFileSync(fileOf("proj_newer"), "utf8");
 

@@ -35,7 +35,11 @@ describe("closing the window", () => {
         vi.useFakeTimers();
         let onClose: (() => Promise<void>) | undefined;
         const never = { flush: () => new Promise<void>(() => undefined) };
-        await holdCloseForSave(async (fn) => (onClose = fn), never, () => undefined);
+        await holdCloseForSave(
+            async (fn) => (onClose = fn),
+            never,
+            () => undefined,
+        );
         let done = false;
         void onClose!().then(() => (done = true));
         await vi.advanceTimersByTimeAsync(3999);

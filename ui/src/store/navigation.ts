@@ -45,7 +45,8 @@ export function railItems({ view, projectOpen, projectView = "project" }: RailIn
         item("Doodle", "whiteboard", view === "whiteboard" || view === "whiteboard-wizard"),
         item("Hosts", "characters", view === "characters"),
     ];
-    if (projectOpen && !inWizard) items.push(item("Editing", projectView, view === "project" || view === "whiteboard-project"));
+    if (projectOpen && !inWizard)
+        items.push(item("Editing", projectView, view === "project" || view === "whiteboard-project"));
     return items;
 }
 

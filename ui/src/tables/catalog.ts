@@ -30,8 +30,22 @@ export function frameSize(aspectRatio: string): { width: number; height: number 
 }
 
 export const CAPTION_FONTS = [
-    "Arial Black", "Impact", "Arial", "Verdana", "Trebuchet MS", "Georgia", "Tahoma", "Segoe UI", "Microsoft YaHei",
-    "Yu Gothic", "Malgun Gothic", "Nirmala UI", "Leelawadee UI", "Myanmar Text", "Sylfaen", "Ebrima",
+    "Arial Black",
+    "Impact",
+    "Arial",
+    "Verdana",
+    "Trebuchet MS",
+    "Georgia",
+    "Tahoma",
+    "Segoe UI",
+    "Microsoft YaHei",
+    "Yu Gothic",
+    "Malgun Gothic",
+    "Nirmala UI",
+    "Leelawadee UI",
+    "Myanmar Text",
+    "Sylfaen",
+    "Ebrima",
 ];
 
 /** The caption fonts offered: the fixed list, then the installed fonts not already in it. */
@@ -42,9 +56,28 @@ export function offeredFonts(installed: readonly { family: string }[] = []): str
 }
 
 export const SWATCHES = [
-    "#FFFFFF", "#000000", "#FFE44D", "#FFC800", "#FF9F1C", "#F97316", "#FF5C7C", "#FF2D55", "#E11D48", "#EC4899",
-    "#7C5CFF", "#A855F7", "#6366F1", "#38BDF8", "#0EA5E9", "#22D3EE", "#4ADE80", "#22C55E", "#10B981", "#84CC16",
-    "#14B8A6", "#94A3B8",
+    "#FFFFFF",
+    "#000000",
+    "#FFE44D",
+    "#FFC800",
+    "#FF9F1C",
+    "#F97316",
+    "#FF5C7C",
+    "#FF2D55",
+    "#E11D48",
+    "#EC4899",
+    "#7C5CFF",
+    "#A855F7",
+    "#6366F1",
+    "#38BDF8",
+    "#0EA5E9",
+    "#22D3EE",
+    "#4ADE80",
+    "#22C55E",
+    "#10B981",
+    "#84CC16",
+    "#14B8A6",
+    "#94A3B8",
 ];
 
 export interface CardTheme {
@@ -70,8 +103,22 @@ export function cardThemeOf(background: string | undefined): CardTheme {
 }
 
 export const CARD_KINDS = [
-    "statement", "stat", "quote", "underline-title", "two-tone", "boxed", "framed", "rise", "slide", "drop",
-    "icon-title", "number-label", "list", "rank", "flow", "date",
+    "statement",
+    "stat",
+    "quote",
+    "underline-title",
+    "two-tone",
+    "boxed",
+    "framed",
+    "rise",
+    "slide",
+    "drop",
+    "icon-title",
+    "number-label",
+    "list",
+    "rank",
+    "flow",
+    "date",
 ];
 
 /** A card kind as drawn: unknown kinds fall back to "statement". */
@@ -84,7 +131,14 @@ export const GRAPHIC_KINDS = ["motion-graphic", ...DATA_FOOTAGE];
 
 /** Photo treatments that always carry their words on screen. */
 export const WORDED_TREATMENTS = [
-    "headline", "chapter", "place-stamp", "point-label", "lower-third", "pull-quote", "split-panel", "big-stat",
+    "headline",
+    "chapter",
+    "place-stamp",
+    "point-label",
+    "lower-third",
+    "pull-quote",
+    "split-panel",
+    "big-stat",
     "boxed-words",
 ];
 
@@ -118,5 +172,13 @@ export function captionsHidden(shot: CaptionShot, overGraphics: string | undefin
 }
 
 export const ARROW_POSITIONS = [
-    "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right",
+    "top-left",
+    "top",
+    "top-right",
+    "left",
+    "center",
+    "right",
+    "bottom-left",
+    "bottom",
+    "bottom-right",
 ];

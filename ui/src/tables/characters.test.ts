@@ -30,7 +30,11 @@ import {
 
 function prefs(init: Record<string, string> = {}) {
     const data = new Map(Object.entries(init));
-    const s: StorageLike = { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v), removeItem: (k) => void data.delete(k) };
+    const s: StorageLike = {
+        getItem: (k) => data.get(k) ?? null,
+        setItem: (k, v) => void data.set(k, v),
+        removeItem: (k) => void data.delete(k),
+    };
     return { prefs: new Prefs(s), data };
 }
 
@@ -39,7 +43,15 @@ describe("character records", () => {
         const text = JSON.stringify({
             kind: "lumarro-character",
             version: 1,
-            character: { name: "  Ann \t  Lee ", face: "cat", hat: "fedora", skin: "red", glasses: "yes", beard: true, shirtText: "  way   too long a shirt text " },
+            character: {
+                name: "  Ann \t  Lee ",
+                face: "cat",
+                hat: "fedora",
+                skin: "red",
+                glasses: "yes",
+                beard: true,
+                shirtText: "  way   too long a shirt text ",
+            },
         });
         const c = readCharacterFile(text, "own:new1");
         expect(c).toEqual({
@@ -88,7 +100,12 @@ describe("character records", () => {
 
     it("keeps only own characters from storage and clears the channel host with its character", () => {
         const { prefs: p, data } = prefs({
-            "lumarro.characters": JSON.stringify([{ id: "own:1", face: "dog" }, { id: "anchor", face: "human" }, { id: "own:2" }, "x"]),
+            "lumarro.characters": JSON.stringify([
+                { id: "own:1", face: "dog" },
+                { id: "anchor", face: "human" },
+                { id: "own:2" },
+                "x",
+            ]),
             "lumarro.channelHost": "own:1",
         });
         expect(readOwnCharacters(p).map((c) => c.id)).toEqual(["own:1"]);
@@ -99,7 +116,13 @@ describe("character records", () => {
 
     it("refreshes a project's copy from the user's list when they differ", () => {
         const mine = characterFromPreset(HOST_PRESETS[1]!, "Sam", "own:s");
-        const out = refreshProjectCharacters([{ ...mine, accent: "#000000" }, { id: "other", face: "robot" }], [mine]);
+        const out = refreshProjectCharacters(
+            [
+                { ...mine, accent: "#000000" },
+                { id: "other", face: "robot" },
+            ],
+            [mine],
+        );
         expect(out[0]).toEqual(mine);
         expect(out[1]).toEqual({ id: "other", face: "robot" });
     });
@@ -107,7 +130,9 @@ describe("character records", () => {
     it("reports imports", () => {
         const c = characterFromPreset(HOST_PRESETS[0]!, "Ann", "own:a");
         expect(importMessage([c], [])).toBe("Imported Ann.");
-        expect(importMessage([c, c], [{ file: "x.json", message: NOT_JSON }])).toBe(`Imported 2 characters. · x.json: ${NOT_JSON}`);
+        expect(importMessage([c, c], [{ file: "x.json", message: NOT_JSON }])).toBe(
+            `Imported 2 characters. · x.json: ${NOT_JSON}`,
+        );
     });
 });
 
@@ -130,8 +155,17 @@ describe("custom styles", () => {
 
     it("flags unfinished prompts and quality boosters", () => {
         expect(promptUnfinished(STYLE_TEMPLATE)).toBe(true);
-        expect(STYLE_TEMPLATE.split("\n").map((l) => l.split(":")[0])).toEqual(["Medium", "Colours", "Lighting", "Texture", "Mood", "Framing"]);
-        expect(boosterWords("Masterpiece, 8k, ultra-detailed, HDR and best quality photo").sort()).toEqual(["8k", "HDR", "Masterpiece", "best quality", "ultra-detailed"].sort());
+        expect(STYLE_TEMPLATE.split("\n").map((l) => l.split(":")[0])).toEqual([
+            "Medium",
+            "Colours",
+            "Lighting",
+            "Texture",
+            "Mood",
+            "Framing",
+        ]);
+        expect(boosterWords("Masterpiece, 8k, ultra-detailed, HDR and best quality photo").sort()).toEqual(
+            ["8k", "HDR", "Masterpiece", "best quality", "ultra-detailed"].sort(),
+        );
         expect(boosterWords("a calm 35mm film look")).toEqual([]);
     });
 
@@ -145,7 +179,10 @@ describe("custom styles", () => {
         });
         const styles = readCustomStyles(p);
         expect(styles.map((s) => s.id)).toEqual(["custom:a"]);
-        expect(selectStyle("custom:a", styles[0])).toEqual({ imageStyle: "custom:a", customStyle: { id: "custom:a", label: "A", prompt: " soft " } });
+        expect(selectStyle("custom:a", styles[0])).toEqual({
+            imageStyle: "custom:a",
+            customStyle: { id: "custom:a", label: "A", prompt: " soft " },
+        });
         expect(styleText({ imageStyle: "custom:a" }, styles)).toBe("soft");
         expect(styleText({ imageStyle: "custom:gone" }, styles)).toBe("");
         expect(styleText({ imageStyle: "ghibli" })).toBe("ghibli");

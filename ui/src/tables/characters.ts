@@ -7,16 +7,69 @@ import { HOST_LIBRARY } from "./hostLibrary";
 
 export const FACES = ["human", "robot", "dog"] as const;
 export const HATS = [
-    "none", "hair-short", "hair-long", "hair-bun", "hair-wild", "hair-curly", "bald", "helmet", "hardhat", "fedora",
-    "safari", "pilot", "chef", "straw", "police", "cap", "antenna", "ears", "crown", "laurel", "knight", "roman",
-    "viking", "tricorn", "wizard", "tophat", "beret", "nemes", "firehelmet", "spacehelmet", "headscarf", "feathers",
-    "turban", "furhat",
+    "none",
+    "hair-short",
+    "hair-long",
+    "hair-bun",
+    "hair-wild",
+    "hair-curly",
+    "bald",
+    "helmet",
+    "hardhat",
+    "fedora",
+    "safari",
+    "pilot",
+    "chef",
+    "straw",
+    "police",
+    "cap",
+    "antenna",
+    "ears",
+    "crown",
+    "laurel",
+    "knight",
+    "roman",
+    "viking",
+    "tricorn",
+    "wizard",
+    "tophat",
+    "beret",
+    "nemes",
+    "firehelmet",
+    "spacehelmet",
+    "headscarf",
+    "feathers",
+    "turban",
+    "furhat",
 ] as const;
 export const HAIR_HATS = ["hair-short", "hair-long", "hair-bun", "hair-wild", "hair-curly", "bald"];
 export const OVER_HAIR_HATS = ["crown", "laurel", "tricorn", "wizard", "tophat", "beret", "feathers"];
 export const OUTFITS = [
-    "suit", "coat", "labcoat", "cardigan", "hivis", "tweed", "shirt", "jacket", "chef", "overalls", "uniform", "hoodie",
-    "sweater", "apron", "dress", "tunic", "toga", "robe", "wrap", "royal", "armor", "spacesuit", "robot", "fur", "stick",
+    "suit",
+    "coat",
+    "labcoat",
+    "cardigan",
+    "hivis",
+    "tweed",
+    "shirt",
+    "jacket",
+    "chef",
+    "overalls",
+    "uniform",
+    "hoodie",
+    "sweater",
+    "apron",
+    "dress",
+    "tunic",
+    "toga",
+    "robe",
+    "wrap",
+    "royal",
+    "armor",
+    "spacesuit",
+    "robot",
+    "fur",
+    "stick",
 ] as const;
 export const FLAGS = ["glasses", "strap", "moustache", "beard", "stethoscope", "bowtie"] as const;
 
@@ -59,23 +112,71 @@ export function characterFromRow(r: CharacterRow, extra: Partial<HostCharacter> 
 const PRESET_ROWS: CharacterRow[] = [
     ["anchor", "News anchor", "human", "hair-short", "suit", "#f2c6a0", "#2f4a7a", "#c0392b", "#3b2a20", "", ""],
     ["soldier", "Soldier", "human", "helmet", "coat", "#e9d6bc", "#7a9a4a", "#c8702f", "", "#5d7a3a", "strap"],
-    ["scientist", "Scientist", "human", "hair-wild", "labcoat", "#d9a47c", "#f4f4f2", "#3a8fd8", "#e8e8e8", "", "glasses"],
+    [
+        "scientist",
+        "Scientist",
+        "human",
+        "hair-wild",
+        "labcoat",
+        "#d9a47c",
+        "#f4f4f2",
+        "#3a8fd8",
+        "#e8e8e8",
+        "",
+        "glasses",
+    ],
     ["detective", "Detective", "human", "fedora", "coat", "#c98d64", "#a88a5c", "#5a4632", "", "#5a4632", ""],
     ["teacher", "Teacher", "human", "hair-bun", "cardigan", "#8d5a3b", "#c0566b", "#f3e3c6", "#1e1612", "", "glasses"],
     ["robot", "Robot", "robot", "antenna", "robot", "#b9c4cc", "#8e9ba6", "#29d3e6", "", "", ""],
     ["builder", "Builder", "human", "hardhat", "hivis", "#f0c9a2", "#f07a1a", "#e8e8e8", "", "#f2b705", ""],
     ["stick", "Stick person", "human", "none", "stick", "#ffffff", "#6b7280", "#6b7280", "", "", ""],
-    ["historian", "History narrator", "human", "bald", "tweed", "#e8bf98", "#7a5a3a", "#8c2f2f", "#b9b2a8", "", "glasses, moustache, bowtie"],
+    [
+        "historian",
+        "History narrator",
+        "human",
+        "bald",
+        "tweed",
+        "#e8bf98",
+        "#7a5a3a",
+        "#8c2f2f",
+        "#b9b2a8",
+        "",
+        "glasses, moustache, bowtie",
+    ],
     ["explorer", "Explorer", "human", "safari", "shirt", "#d7a57a", "#b89a62", "#6b4a2a", "", "#d8c39a", ""],
     ["pilot", "Pilot", "human", "pilot", "jacket", "#f0c8a8", "#7a4a2a", "#f2c94c", "", "#24324f", ""],
-    ["doctor", "Doctor", "human", "hair-short", "labcoat", "#a8714d", "#f4f4f2", "#2a9d8f", "#1a1410", "", "stethoscope"],
+    [
+        "doctor",
+        "Doctor",
+        "human",
+        "hair-short",
+        "labcoat",
+        "#a8714d",
+        "#f4f4f2",
+        "#2a9d8f",
+        "#1a1410",
+        "",
+        "stethoscope",
+    ],
     ["chef", "Chef", "human", "chef", "chef", "#f1c9a5", "#fafafa", "#c0392b", "#3b2a20", "#ffffff", "moustache"],
     ["farmer", "Farmer", "human", "straw", "overalls", "#c68b5e", "#3f6ea8", "#c0392b", "", "#e3c16f", ""],
     ["business", "Businessperson", "human", "hair-long", "suit", "#e2b48c", "#3a3f47", "#2a9d8f", "#5a3a22", "", ""],
     ["police", "Police officer", "human", "police", "uniform", "#9c6644", "#2c3e66", "#f2c94c", "", "#1f2a44", ""],
     ["student", "Student", "human", "hair-curly", "hoodie", "#f3cfa9", "#e0703a", "#ffffff", "#2b1d14", "", ""],
     ["parent", "Parent", "human", "hair-long", "sweater", "#b07850", "#5a8a6a", "#e8d6b0", "#2a1a10", "", ""],
-    ["shopkeeper", "Shopkeeper", "human", "cap", "apron", "#d49a6a", "#e8e2d4", "#2a7a4a", "#2b2b2b", "#2a7a4a", "moustache"],
+    [
+        "shopkeeper",
+        "Shopkeeper",
+        "human",
+        "cap",
+        "apron",
+        "#d49a6a",
+        "#e8e2d4",
+        "#2a7a4a",
+        "#2b2b2b",
+        "#2a7a4a",
+        "moustache",
+    ],
     ["dog", "Cartoon dog", "dog", "ears", "fur", "#d9a066", "#d9a066", "#c0392b", "", "#8a5a32", ""],
 ];
 
@@ -96,7 +197,8 @@ function isObject(v: unknown): v is Record<string, unknown> {
 export function cleanCharacter(raw: unknown, id: string): HostCharacter | undefined {
     if (!isObject(raw)) return undefined;
     if (typeof raw.face !== "string" && typeof raw.outfit !== "string" && typeof raw.hat !== "string") return undefined;
-    const colour = (v: unknown, fallback: string) => (typeof v === "string" && COLOUR.test(v) ? v.toLowerCase() : fallback);
+    const colour = (v: unknown, fallback: string) =>
+        typeof v === "string" && COLOUR.test(v) ? v.toLowerCase() : fallback;
     const pick = (v: unknown, list: readonly string[], fallback: string) =>
         typeof v === "string" && list.includes(v) ? v : fallback;
     const c: HostCharacter = {
@@ -133,7 +235,10 @@ export function characterFromPreset(preset: HostCharacter, name?: string, id: st
 
 function comparable(c: HostCharacter): string {
     const entries = Object.entries(c)
-        .filter(([k, v]) => k !== "id" && v !== undefined && v !== false && v !== "" && !(Array.isArray(v) && v.length === 0))
+        .filter(
+            ([k, v]) =>
+                k !== "id" && v !== undefined && v !== false && v !== "" && !(Array.isArray(v) && v.length === 0),
+        )
         .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
     return JSON.stringify(entries);
 }
@@ -168,7 +273,10 @@ export function readOwnCharacters(prefs: Prefs): HostCharacter[] {
 }
 
 export function writeOwnCharacters(prefs: Prefs, list: HostCharacter[]): void {
-    prefs.setJson(KEYS.characters, list.filter((c) => c.id.startsWith("own:")));
+    prefs.setJson(
+        KEYS.characters,
+        list.filter((c) => c.id.startsWith("own:")),
+    );
 }
 
 /** Removes an own character; the channel host is cleared when it was that character. */
@@ -180,7 +288,10 @@ export function removeOwnCharacter(prefs: Prefs, id: string): HostCharacter[] {
 }
 
 /** A project's copies of own characters, refreshed from the user's list where they differ. */
-export function refreshProjectCharacters(projectCharacters: readonly unknown[], own: readonly HostCharacter[]): unknown[] {
+export function refreshProjectCharacters(
+    projectCharacters: readonly unknown[],
+    own: readonly HostCharacter[],
+): unknown[] {
     return projectCharacters.map((raw) => {
         if (!isObject(raw) || typeof raw.id !== "string") return raw;
         const mine = own.find((c) => c.id === raw.id);

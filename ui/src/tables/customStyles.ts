@@ -135,8 +135,18 @@ export function writeCustomStyles(prefs: Prefs, list: CustomStyle[]): void {
     prefs.setJson(KEYS.customStyles, list);
 }
 
-export function newCustomStyle(label: string, prompt: string, now: () => number = Date.now, random: () => number = Math.random): CustomStyle {
-    return { id: newId("custom:", random, now), label: label.trim(), prompt: normaliseStylePrompt(prompt), createdAt: Math.floor(now()) };
+export function newCustomStyle(
+    label: string,
+    prompt: string,
+    now: () => number = Date.now,
+    random: () => number = Math.random,
+): CustomStyle {
+    return {
+        id: newId("custom:", random, now),
+        label: label.trim(),
+        prompt: normaliseStylePrompt(prompt),
+        createdAt: Math.floor(now()),
+    };
 }
 
 /** A project's chosen picture style: a built-in style's id, or a custom style's id with a copy of it. */
@@ -147,7 +157,8 @@ export interface StyleChoice {
 
 /** The project fields set when a style is chosen. */
 export function selectStyle(id: string, custom?: CustomStyle): StyleChoice {
-    if (custom && custom.id === id) return { imageStyle: id, customStyle: { id, label: custom.label, prompt: custom.prompt } };
+    if (custom && custom.id === id)
+        return { imageStyle: id, customStyle: { id, label: custom.label, prompt: custom.prompt } };
     return { imageStyle: id, customStyle: undefined };
 }
 

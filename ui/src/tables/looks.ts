@@ -42,7 +42,14 @@ export const LOOK_PRESETS: LookPreset[] = [
         hint: "Golden, soft blacks, gentle colour — history and nature",
         ops: [
             { op: "balance", shadows: [0.05, 0, -0.06], mids: [0.06, 0.02, -0.05], highlights: [0.04, 0, -0.06] },
-            { op: "curves", all: [[0, 0.05], [0.5, 0.52], [1, 0.97]] },
+            {
+                op: "curves",
+                all: [
+                    [0, 0.05],
+                    [0.5, 0.52],
+                    [1, 0.97],
+                ],
+            },
             { op: "eq", saturation: 0.92 },
         ],
         grain: "off",
@@ -66,9 +73,21 @@ export const LOOK_PRESETS: LookPreset[] = [
         ops: [
             {
                 op: "curves",
-                r: [[0, 0.11], [0.42, 0.51], [1, 0.95]],
-                g: [[0, 0], [0.5, 0.48], [1, 1]],
-                b: [[0, 0.22], [0.49, 0.44], [1, 0.8]],
+                r: [
+                    [0, 0.11],
+                    [0.42, 0.51],
+                    [1, 0.95],
+                ],
+                g: [
+                    [0, 0],
+                    [0.5, 0.48],
+                    [1, 1],
+                ],
+                b: [
+                    [0, 0.22],
+                    [0.49, 0.44],
+                    [1, 0.8],
+                ],
             },
             { op: "eq", contrast: 0.95, saturation: 0.85 },
         ],
@@ -79,7 +98,18 @@ export const LOOK_PRESETS: LookPreset[] = [
         id: "bw",
         label: "Black & white",
         hint: "Rich monochrome with deep blacks",
-        ops: [{ op: "mono" }, { op: "curves", all: [[0, 0], [0.25, 0.18], [0.75, 0.84], [1, 1]] }],
+        ops: [
+            { op: "mono" },
+            {
+                op: "curves",
+                all: [
+                    [0, 0],
+                    [0.25, 0.18],
+                    [0.75, 0.84],
+                    [1, 1],
+                ],
+            },
+        ],
         grain: "fine",
         vignette: "off",
     },
@@ -87,7 +117,10 @@ export const LOOK_PRESETS: LookPreset[] = [
         id: "punchy",
         label: "Punchy",
         hint: "Bright, saturated, crisp — made for shorts",
-        ops: [{ op: "eq", contrast: 1.14, saturation: 1.4, brightness: 0.01 }, { op: "sharpen", amount: 0.7 }],
+        ops: [
+            { op: "eq", contrast: 1.14, saturation: 1.4, brightness: 0.01 },
+            { op: "sharpen", amount: 0.7 },
+        ],
         grain: "off",
         vignette: "off",
     },
@@ -104,7 +137,13 @@ export const LOOK_PRESETS: LookPreset[] = [
         label: "Faded matte",
         hint: "Lifted blacks, soft colour — calm and modern",
         ops: [
-            { op: "curves", all: [[0, 0.12], [1, 0.92]] },
+            {
+                op: "curves",
+                all: [
+                    [0, 0.12],
+                    [1, 0.92],
+                ],
+            },
             { op: "eq", saturation: 0.8 },
             { op: "balance", shadows: [0, 0, 0.03], mids: [0, 0, 0.02] },
         ],
@@ -298,8 +337,7 @@ function balanceAt(v: number, s: number, m: number, hl: number): number {
 }
 
 export type PreviewStep =
-    | { kind: "table"; r: number[]; g: number[]; b: number[] }
-    | { kind: "matrix"; values: number[] };
+    { kind: "table"; r: number[]; g: number[]; b: number[] } | { kind: "matrix"; values: number[] };
 
 const INPUTS = Array.from({ length: 65 }, (_, i) => i / 64);
 
@@ -327,7 +365,11 @@ export function previewSteps(look: Look): { steps: PreviewStep[]; blend: number 
             steps.push({ kind: "table", r: ch(0), g: ch(1), b: ch(2) });
         } else if (op.op === "curves") {
             const ch = (pts?: Point[]) => INPUTS.map((v) => (pts ? curveAt(pts, v) : v));
-            steps.push(op.all ? { kind: "table", r: ch(op.all), g: ch(op.all), b: ch(op.all) } : { kind: "table", r: ch(op.r), g: ch(op.g), b: ch(op.b) });
+            steps.push(
+                op.all
+                    ? { kind: "table", r: ch(op.all), g: ch(op.all), b: ch(op.all) }
+                    : { kind: "table", r: ch(op.r), g: ch(op.g), b: ch(op.b) },
+            );
         } else if (op.op === "eq") {
             if (op.contrast !== undefined || op.brightness !== undefined) {
                 const c = op.contrast ?? 1;

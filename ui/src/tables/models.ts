@@ -87,11 +87,18 @@ export const VISION_PROVIDERS: ProviderModels[] = [
             { id: "gpt-5.6-luna", label: "GPT-5.6 Luna · paid" },
         ],
     },
-    { id: "deepseek", label: "DeepSeek", models: [{ id: "deepseek-flash", label: "DeepSeek V4.1 Flash · paid, cheap" }] },
+    {
+        id: "deepseek",
+        label: "DeepSeek",
+        models: [{ id: "deepseek-flash", label: "DeepSeek V4.1 Flash · paid, cheap" }],
+    },
 ];
 
 /** The vision setting as used: an absent or unknown provider is "auto"; an unlisted model becomes the first. */
-export function resolveVision(v: { provider?: unknown; model?: unknown } | undefined): { provider: string; model: string } {
+export function resolveVision(v: { provider?: unknown; model?: unknown } | undefined): {
+    provider: string;
+    model: string;
+} {
     const p = VISION_PROVIDERS.find((x) => x.id === v?.provider && x.id !== "auto");
     if (!p) return { provider: "auto", model: "" };
     const model = typeof v?.model === "string" && p.models.some((m) => m.id === v.model) ? v.model : p.models[0]!.id;

@@ -16,7 +16,13 @@ export const PACINGS: Pacing[] = [
         largest: 7000,
         hint: "~11 cuts / min — wide establishing shots, slow drifting motion, maps and timelines held 5–12s while spoken",
     },
-    { id: "calm", label: "Calm", target: 4000, largest: 4000, hint: "~15 cuts / min — spacious pictures, gentle motion; meditation, long-form" },
+    {
+        id: "calm",
+        label: "Calm",
+        target: 4000,
+        largest: 4000,
+        hint: "~15 cuts / min — spacious pictures, gentle motion; meditation, long-form",
+    },
     {
         id: "standard",
         label: "Standard",

@@ -52,8 +52,18 @@ export function sourceLabel(source: string): string {
 
 export const SPEECH_SERVICES: Service[] = [
     { id: "edge", label: "Murmuro TTS", description: "Free. 322 voices, 75 languages. No API key needed." },
-    { id: "elevenlabs", label: "ElevenLabs", key: "ELEVENLABS_API_KEY", description: "Best-in-class quality. Your account's voices." },
-    { id: "fishaudio", label: "Fish Audio", key: "FISH_AUDIO_API_KEY", description: "Fast, natural cloning. Voice is a reference id." },
+    {
+        id: "elevenlabs",
+        label: "ElevenLabs",
+        key: "ELEVENLABS_API_KEY",
+        description: "Best-in-class quality. Your account's voices.",
+    },
+    {
+        id: "fishaudio",
+        label: "Fish Audio",
+        key: "FISH_AUDIO_API_KEY",
+        description: "Fast, natural cloning. Voice is a reference id.",
+    },
     {
         id: "ai33",
         label: "AI33",
@@ -66,7 +76,12 @@ export const SPEECH_SERVICES: Service[] = [
         key: "AI33_API_KEY",
         description: "The voices you cloned on your AI33 account. Clone new ones here.",
     },
-    { id: "genaipro", label: "GenAI Pro", key: "GENAIPRO_API_KEY", description: "Two engines — Labs (ElevenLabs-compatible) and Max." },
+    {
+        id: "genaipro",
+        label: "GenAI Pro",
+        key: "GENAIPRO_API_KEY",
+        description: "Two engines — Labs (ElevenLabs-compatible) and Max.",
+    },
     { id: "ttsninja", label: "TTSNinja", key: "TTSNINJA_API_KEY", description: "54 voices across 8 languages." },
     {
         id: "deepgram",
@@ -91,8 +106,18 @@ export const SPEECH_SERVICES: Service[] = [
 export const FREE_VOICE_SERVICES = ["fishaudio"];
 
 export const TRANSCRIPTION_SERVICES: Service[] = [
-    { id: "groq", label: "Groq Whisper", key: "GROQ_API_KEY", description: "whisper-large-v3. Fast, and free on a Groq key." },
-    { id: "openai", label: "OpenAI Whisper", key: "OPENAI_API_KEY", description: "whisper-1, billed to your OpenAI account." },
+    {
+        id: "groq",
+        label: "Groq Whisper",
+        key: "GROQ_API_KEY",
+        description: "whisper-large-v3. Fast, and free on a Groq key.",
+    },
+    {
+        id: "openai",
+        label: "OpenAI Whisper",
+        key: "OPENAI_API_KEY",
+        description: "whisper-1, billed to your OpenAI account.",
+    },
     {
         id: "deepgram",
         label: "Deepgram Nova-3",

@@ -23,7 +23,7 @@ describe("camera moves", () => {
 
     it("never draws the preset the current move matches, nor a disabled one", () => {
         let i = 0;
-        const seq = () => ((i++ * 0.37) % 1);
+        const seq = () => (i++ * 0.37) % 1;
         const zoomIn = CAMERA_PRESETS.find((p) => p.id === "zoom-in")!.move;
         for (let k = 0; k < 200; k++) {
             const m = randomCameraMove(seq, zoomIn);
@@ -33,7 +33,12 @@ describe("camera moves", () => {
     });
 
     it("maps the director's motion words", () => {
-        expect(moveForMotionWord("left", () => 0)).toMatchObject({ startZoom: 1.12, endZoom: 1.12, startX: 0.75, endX: 0.25 });
+        expect(moveForMotionWord("left", () => 0)).toMatchObject({
+            startZoom: 1.12,
+            endZoom: 1.12,
+            startX: 0.75,
+            endX: 0.25,
+        });
         expect(moveForMotionWord("still", () => 0, undefined, true).enabled).toBe(false);
         expect(moveForMotionWord("still", () => 0)).toMatchObject({ enabled: true, startZoom: 1, endZoom: 1.04 });
     });
@@ -44,7 +49,12 @@ describe("catalogues", () => {
         expect(IMAGE_STYLES).toHaveLength(111);
         expect(new Set(IMAGE_STYLES.map((s) => s.id)).size).toBe(111);
         expect(STYLE_CATEGORIES).toHaveLength(11);
-        expect(IMAGE_STYLES.find((s) => s.id === "ghibli")).toEqual({ id: "ghibli", label: "Ghibli", description: "Hand-painted, gentle and dreamy.", category: "Animation" });
+        expect(IMAGE_STYLES.find((s) => s.id === "ghibli")).toEqual({
+            id: "ghibli",
+            label: "Ghibli",
+            description: "Hand-painted, gentle and dreamy.",
+            category: "Animation",
+        });
         for (const s of IMAGE_STYLES) expect(s.description).toMatch(/^\S.*\.$/);
     });
 
@@ -56,8 +66,15 @@ describe("catalogues", () => {
             locale: "en-US",
             friendly: "AndrewMultilingual - English (United States)",
         });
-        expect(BUILTIN_VOICES.find((v) => v.shortName === "en-TZ-ImaniNeural")!.friendly).toBe("Imani - English (Tanzania)");
-        expect(defaultVoiceName([{ shortName: "en-GB-RyanNeural", locale: "en-GB" }, { shortName: "en-US-GuyNeural", locale: "en-US" }])).toBe("en-US-GuyNeural");
+        expect(BUILTIN_VOICES.find((v) => v.shortName === "en-TZ-ImaniNeural")!.friendly).toBe(
+            "Imani - English (Tanzania)",
+        );
+        expect(
+            defaultVoiceName([
+                { shortName: "en-GB-RyanNeural", locale: "en-GB" },
+                { shortName: "en-US-GuyNeural", locale: "en-US" },
+            ]),
+        ).toBe("en-US-GuyNeural");
         expect(defaultVoiceName([{ shortName: "fr-FR-X", locale: "fr-FR" }])).toBe("fr-FR-X");
     });
 
@@ -91,7 +108,13 @@ describe("catalogues", () => {
     });
 
     it("labels sources and limits services for consistent people", () => {
-        expect(["upload", "graphic", "pexels", "together", "mystery"].map(sourceLabel)).toEqual(["Your file", "Graphic", "Pexels", "Together AI", "mystery"]);
+        expect(["upload", "graphic", "pexels", "together", "mystery"].map(sourceLabel)).toEqual([
+            "Your file",
+            "Graphic",
+            "Pexels",
+            "Together AI",
+            "mystery",
+        ]);
         expect(offeredImageServices(true).map((s) => s.id)).toEqual(["runware", "lumarro"]);
     });
 
@@ -105,17 +128,29 @@ describe("catalogues", () => {
 
     it("resolves models", () => {
         expect(resolveVision(undefined)).toEqual({ provider: "auto", model: "" });
-        expect(resolveVision({ provider: "groq", model: "x" })).toEqual({ provider: "groq", model: "qwen/qwen3.8-27b" });
+        expect(resolveVision({ provider: "groq", model: "x" })).toEqual({
+            provider: "groq",
+            model: "qwen/qwen3.8-27b",
+        });
         expect(fixLlmModel("gemini", "gemini-3.8-flash")).toBe("gemini-3.8-flash");
     });
 
     it("holds 20 presets and a library of 55 valid characters", () => {
         expect(HOST_PRESETS).toHaveLength(20);
         expect(HOST_LIBRARY).toHaveLength(55);
-        const groups = HOST_LIBRARY.reduce<Record<string, number>>((a, c) => ({ ...a, [c.group!]: (a[c.group!] ?? 0) + 1 }), {});
+        const groups = HOST_LIBRARY.reduce<Record<string, number>>(
+            (a, c) => ({ ...a, [c.group!]: (a[c.group!] ?? 0) + 1 }),
+            {},
+        );
         expect(groups).toEqual({ history: 32, jobs: 12, everyday: 6, story: 5 });
         expect(new Set([...HOST_PRESETS, ...HOST_LIBRARY].map((c) => c.id)).size).toBe(75);
-        expect(findCharacter("caveman")).toMatchObject({ name: "Caveman", hat: "hair-wild", outfit: "tunic", beard: true, tags: ["caveman", "cavemen", "stone age", "prehistoric", "hunter"] });
+        expect(findCharacter("caveman")).toMatchObject({
+            name: "Caveman",
+            hat: "hair-wild",
+            outfit: "tunic",
+            beard: true,
+            tags: ["caveman", "cavemen", "stone age", "prehistoric", "hunter"],
+        });
         expect(findCharacter("nobody").id).toBe("anchor");
         expect(findCharacter("anchor", [{ id: "anchor", face: "robot" }]).face).toBe("robot");
     });

@@ -1,6 +1,5 @@
 // Genre templates that preset a whole project in the new-project wizard.
 
-
 export interface Template {
     id: string;
     label: string;
@@ -54,7 +53,16 @@ export const TEMPLATES: Template[] = [
         reHooks: true,
         reHookEverySec: 75,
         nameTags: true,
-        treatments: ["print", "gallery", "film-strip", "instant", "viewfinder", "contact-sheet", "postcard", "darkroom"],
+        treatments: [
+            "print",
+            "gallery",
+            "film-strip",
+            "instant",
+            "viewfinder",
+            "contact-sheet",
+            "postcard",
+            "darkroom",
+        ],
         look: "warm-doc",
         mapTheme: "relief",
         cardType: "editorial",
@@ -146,7 +154,7 @@ export const TEMPLATES: Template[] = [
         sfx: { enabled: true, density: "punchy" },
         lightOnCuts: true,
         blurb: "A countdown with big numbers, fast cuts and a reveal for every entry.",
-        forWhat: "Ranked lists, countdowns and \"things you didn't know\" shorts",
+        forWhat: 'Ranked lists, countdowns and "things you didn\'t know" shorts',
         brief:
             "A countdown: fast and bright. Each entry opens on its number as a card, then the thing itself, big and " +
             "close, filling the tall frame. One clear subject per picture, strong colour, no clutter. A chart when " +

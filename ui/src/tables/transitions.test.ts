@@ -32,7 +32,14 @@ describe("transition fitting", () => {
 
     it("marks the overlapping kinds and the drawn wipes", () => {
         expect(TRANSITIONS.filter((t) => isOverlapTransition(t.id)).map((t) => t.id)).toEqual([
-            "dissolve", "whip", "whip-right", "zoom-through", "slice", "scribble", "marker", "ink",
+            "dissolve",
+            "whip",
+            "whip-right",
+            "zoom-through",
+            "slice",
+            "scribble",
+            "marker",
+            "ink",
         ]);
         expect(TRANSITIONS.filter((t) => isDrawnWipe(t.id)).map((t) => t.ms)).toEqual([800, 800, 800]);
     });

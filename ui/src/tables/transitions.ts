@@ -10,10 +10,34 @@ export interface Transition {
 }
 
 export const TRANSITIONS: Transition[] = [
-    { id: "none", label: "Hard cut", overlap: false, ms: 0, hint: "Straight to the next shot — what an editor does on most cuts." },
-    { id: "fade", label: "Dip to black", overlap: false, ms: 350, hint: "The picture darkens and the next one brightens up." },
-    { id: "slide", label: "Slide", overlap: false, ms: 350, hint: "The next shot travels in from the left over black." },
-    { id: "slide-right", label: "Slide (other way)", overlap: false, ms: 350, hint: "The next shot travels in from the right over black." },
+    {
+        id: "none",
+        label: "Hard cut",
+        overlap: false,
+        ms: 0,
+        hint: "Straight to the next shot — what an editor does on most cuts.",
+    },
+    {
+        id: "fade",
+        label: "Dip to black",
+        overlap: false,
+        ms: 350,
+        hint: "The picture darkens and the next one brightens up.",
+    },
+    {
+        id: "slide",
+        label: "Slide",
+        overlap: false,
+        ms: 350,
+        hint: "The next shot travels in from the left over black.",
+    },
+    {
+        id: "slide-right",
+        label: "Slide (other way)",
+        overlap: false,
+        ms: 350,
+        hint: "The next shot travels in from the right over black.",
+    },
     { id: "rise", label: "Rise", overlap: false, ms: 350, hint: "The next shot climbs in from the bottom." },
     { id: "zoom", label: "Zoom", overlap: false, ms: 350, hint: "The next shot lands pushed in and settles." },
     {
@@ -23,8 +47,20 @@ export const TRANSITIONS: Transition[] = [
         ms: 600,
         hint: "The shots blend into each other: time passing, a change of place, a quiet line.",
     },
-    { id: "whip", label: "Whip pan", overlap: true, ms: 280, hint: "A fast blurred pan to the next shot: energy, action, 'meanwhile'." },
-    { id: "whip-right", label: "Whip pan (other way)", overlap: true, ms: 280, hint: "A fast blurred pan the other way." },
+    {
+        id: "whip",
+        label: "Whip pan",
+        overlap: true,
+        ms: 280,
+        hint: "A fast blurred pan to the next shot: energy, action, 'meanwhile'.",
+    },
+    {
+        id: "whip-right",
+        label: "Whip pan (other way)",
+        overlap: true,
+        ms: 280,
+        hint: "A fast blurred pan the other way.",
+    },
     {
         id: "zoom-through",
         label: "Zoom through",
@@ -32,10 +68,34 @@ export const TRANSITIONS: Transition[] = [
         ms: 450,
         hint: "The camera pushes into the shot and comes out in the next: going inside, closer, deeper.",
     },
-    { id: "slice", label: "Glitch slices", overlap: true, ms: 260, hint: "The picture tears into bands: screens, signals, hacking, a jolt." },
-    { id: "scribble", label: "Scribble wipe", overlap: true, ms: 800, hint: "Pencil scribbles cover the frame and clear off the next shot." },
-    { id: "marker", label: "Marker swipe", overlap: true, ms: 800, hint: "Thick marker strokes sweep across and away." },
-    { id: "ink", label: "Ink splat", overlap: true, ms: 800, hint: "An ink blot bursts over the frame and drains off." },
+    {
+        id: "slice",
+        label: "Glitch slices",
+        overlap: true,
+        ms: 260,
+        hint: "The picture tears into bands: screens, signals, hacking, a jolt.",
+    },
+    {
+        id: "scribble",
+        label: "Scribble wipe",
+        overlap: true,
+        ms: 800,
+        hint: "Pencil scribbles cover the frame and clear off the next shot.",
+    },
+    {
+        id: "marker",
+        label: "Marker swipe",
+        overlap: true,
+        ms: 800,
+        hint: "Thick marker strokes sweep across and away.",
+    },
+    {
+        id: "ink",
+        label: "Ink splat",
+        overlap: true,
+        ms: 800,
+        hint: "An ink blot bursts over the frame and drains off.",
+    },
 ];
 
 export const DRAWN_WIPES = ["scribble", "marker", "ink"];

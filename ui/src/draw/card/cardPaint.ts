@@ -41,17 +41,30 @@ export function emphasisedWords(text: string, emphasis: string | undefined): Set
 }
 
 /** Main size of the card's text. */
-export const mainSize = (spec: CardSpec): number => Math.max(spec.basePx, 0.12 * Math.min(spec.w, spec.h)) * spec.type.sizeFactor;
+export const mainSize = (spec: CardSpec): number =>
+    Math.max(spec.basePx, 0.12 * Math.min(spec.w, spec.h)) * spec.type.sizeFactor;
 
 export function displayFace(spec: CardSpec): FaceStyle {
     return { family: spec.type.display, weight: spec.type.weight, tracking: spec.type.tracking };
 }
 
 /** A block of the display face from `factor` × c at `widthShare` of the frame width. */
-export function layoutBlock(p: CardPaint, text: string, factor: number, widthShare = 0.88, firstWord = 0, maxLines = 3): TextBlock {
+export function layoutBlock(
+    p: CardPaint,
+    text: string,
+    factor: number,
+    widthShare = 0.88,
+    firstWord = 0,
+    maxLines = 3,
+): TextBlock {
     return layoutCardText(
         { text, startSize: factor * p.c, maxWidth: widthShare * p.spec.w, firstWord, maxLines },
-        { tracking: p.spec.type.tracking, lineHeight: p.spec.type.lineHeight, upper: p.spec.type.upper, balance: p.spec.template !== "date" },
+        {
+            tracking: p.spec.type.tracking,
+            lineHeight: p.spec.type.lineHeight,
+            upper: p.spec.type.upper,
+            balance: p.spec.template !== "date",
+        },
         { w: p.spec.w, h: p.spec.h },
         p.measure,
     );
@@ -93,7 +106,10 @@ export function blockOptions(p: CardPaint, colour: string, e: BlockEntrance = {}
     };
     const start = e.autoStart ?? 0.05 * spec.introMs;
     const entering = !e.whole && spec.entrance === "auto";
-    o.line = (i): LineMotion => ({ enter: entering ? progress(t, start + 90 * i, 560) : 1, exit: lineExit(spec, t, i) });
+    o.line = (i): LineMotion => ({
+        enter: entering ? progress(t, start + 90 * i, 560) : 1,
+        exit: lineExit(spec, t, i),
+    });
     if (e.whole) return o;
     switch (spec.entrance) {
         case "words":
@@ -118,7 +134,14 @@ export function blockOptions(p: CardPaint, colour: string, e: BlockEntrance = {}
 }
 
 /** Paints a block with its top at y, centred on the frame. */
-export function paintBlock(p: CardPaint, block: TextBlock, y: number, colour: string, e: BlockEntrance = {}, extra: Partial<PaintOptions> = {}): void {
+export function paintBlock(
+    p: CardPaint,
+    block: TextBlock,
+    y: number,
+    colour: string,
+    e: BlockEntrance = {},
+    extra: Partial<PaintOptions> = {},
+): void {
     paintText(p.ctx, block, p.cx, y, { ...blockOptions(p, colour, e), ...extra });
 }
 

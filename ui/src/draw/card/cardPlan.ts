@@ -21,11 +21,14 @@ export interface PlannedCard {
 }
 
 const SMALL_WORDS: ReadonlySet<string> = new Set(
-    "a an the of to in on at for from by with and or but so as is are was were be it its this that these those vs your you we our their his her my not no yes how why what who when where".split(" "),
+    "a an the of to in on at for from by with and or but so as is are was were be it its this that these those vs your you we our their his her my not no yes how why what who when where".split(
+        " ",
+    ),
 );
 
 const saidNumber = (value: number, narration: readonly number[]) => narration.some((n) => sameNumber(n, value));
-const allNumbersSaid = (text: string, narration: readonly number[]) => numbersInText(text).every((n) => saidNumber(n, narration));
+const allNumbersSaid = (text: string, narration: readonly number[]) =>
+    numbersInText(text).every((n) => saidNumber(n, narration));
 
 const stem = (word: string) => word.slice(0, Math.max(4, Math.min(6, word.length - 2)));
 
@@ -54,7 +57,8 @@ export function cardWordsSaid(plan: PlannedCard, narration: string): boolean {
         .map((w) => w.toLowerCase().replace(/[^\p{L}\p{N}]/gu, ""))
         .filter(Boolean);
     const items = (plan.items ?? []).map((i) => i.trim()).filter(Boolean);
-    if ((plan.template === "list" || plan.template === "flow") && items.length >= 2) return items.every((item) => textSaid(item, numbers, words));
+    if ((plan.template === "list" || plan.template === "flow") && items.length >= 2)
+        return items.every((item) => textSaid(item, numbers, words));
     return textSaid(plan.visualPrompt ?? "", numbers, words);
 }
 
@@ -88,7 +92,10 @@ export function cardFromDirector(plan: PlannedCard, narration: string, projectHa
     let text = (plan.visualPrompt ?? "").trim();
     let items: string[] | undefined;
     if (template === "list" || template === "flow") {
-        items = (plan.items ?? []).map((i) => i.trim().slice(0, 48).trim()).filter(Boolean).slice(0, 4);
+        items = (plan.items ?? [])
+            .map((i) => i.trim().slice(0, 48).trim())
+            .filter(Boolean)
+            .slice(0, 4);
         if (items.length >= 2) text = items.join(" · ");
         else {
             items = undefined;
@@ -106,7 +113,10 @@ export function cardFromDirector(plan: PlannedCard, narration: string, projectHa
         }
     } else if (template === "date") {
         const inText = numbersInText(text);
-        const said = inText.length > 0 ? inText.some((n) => saidNumber(n, numbers)) : !!placeKey(text) && ` ${placeKey(narration)} `.includes(` ${placeKey(text)} `);
+        const said =
+            inText.length > 0
+                ? inText.some((n) => saidNumber(n, numbers))
+                : !!placeKey(text) && ` ${placeKey(narration)} `.includes(` ${placeKey(text)} `);
         if (!said) template = "statement";
     }
     const fields: CardFields = { graphicTemplate: template, graphicText: text };
@@ -114,8 +124,10 @@ export function cardFromDirector(plan: PlannedCard, narration: string, projectHa
     const emphasis = (plan.emphasis ?? "").trim().slice(0, 40).trim();
     if (emphasis && wordsOf(emphasis).length <= 4 && runOfWords(emphasis, text)) fields.graphicEmphasis = emphasis;
     if (plan.icon && isCardIcon(plan.icon)) fields.graphicIcon = plan.icon;
-    if (!projectHasBackdrop && plan.backdrop && (BACKDROPS as readonly string[]).includes(plan.backdrop)) fields.graphicBackdrop = backdropId(plan.backdrop);
-    if (plan.entrance && (ENTRANCES as readonly string[]).includes(plan.entrance)) fields.graphicEntrance = plan.entrance;
+    if (!projectHasBackdrop && plan.backdrop && (BACKDROPS as readonly string[]).includes(plan.backdrop))
+        fields.graphicBackdrop = backdropId(plan.backdrop);
+    if (plan.entrance && (ENTRANCES as readonly string[]).includes(plan.entrance))
+        fields.graphicEntrance = plan.entrance;
     const kicker = (plan.kicker ?? "").trim().slice(0, 32).trim();
     if (kicker && wordsOf(kicker).length <= 4 && allNumbersSaid(kicker, numbers)) fields.graphicKicker = kicker;
     const sub = (plan.sub ?? "").trim().slice(0, 90).trim();

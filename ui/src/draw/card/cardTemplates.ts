@@ -31,7 +31,15 @@ function statement(p: CardPaint, factor = 1.5, gapFactor = 0.5): void {
 }
 
 /** A bar of the accent growing from its middle (or from `from`: its left or right end). */
-function bar(p: CardPaint, cx: number, y: number, width: number, height: number, grow: number, from: "middle" | "start" = "middle"): void {
+function bar(
+    p: CardPaint,
+    cx: number,
+    y: number,
+    width: number,
+    height: number,
+    grow: number,
+    from: "middle" | "start" = "middle",
+): void {
     const shown = width * Math.min(1, Math.max(0, grow));
     if (shown <= 0) return;
     p.ctx.fillStyle = p.spec.accent;
@@ -76,7 +84,14 @@ function underlineTitle(p: CardPaint): void {
     const { top, iconY } = centredBlock(p, { ...block, height: block.height + below }, 0.5);
     if (p.spec.icon) paintCardIcon(p, p.spec.icon, p.cx, iconY, iconSize(p.spec), false);
     paintBlock(p, block, top, p.spec.ink);
-    bar(p, p.cx, top + block.height + 0.3 * block.size, 0.3 * p.spec.w, 5 * p.f, easeInOutCubic(p.spec.entrance === "auto" ? p.j : p.m));
+    bar(
+        p,
+        p.cx,
+        top + block.height + 0.3 * block.size,
+        0.3 * p.spec.w,
+        5 * p.f,
+        easeInOutCubic(p.spec.entrance === "auto" ? p.j : p.m),
+    );
     p.report(top, top + block.height + below);
 }
 
@@ -94,7 +109,14 @@ function twoTone(p: CardPaint): void {
     const top = p.cy - (a.height + gap + b.height) / 2;
     paintBlock(p, a, top, spec.ink);
     // The second part's emphasised words turn to ink, so they stand out from the accent.
-    paintBlock(p, b, top + a.height + gap, spec.accent, { autoStart: 150 + 90 * a.lines.length, charsBefore: blockChars(a) + 1 }, { emphasisColour: spec.ink });
+    paintBlock(
+        p,
+        b,
+        top + a.height + gap,
+        spec.accent,
+        { autoStart: 150 + 90 * a.lines.length, charsBefore: blockChars(a) + 1 },
+        { emphasisColour: spec.ink },
+    );
 }
 
 function boxed(p: CardPaint): void {
@@ -251,7 +273,14 @@ function date(p: CardPaint): void {
     ctx.strokeRect(-frameW / 2 + inset, -frameH / 2 + inset, frameW - 2 * inset, frameH - 2 * inset);
     ctx.translate(-p.cx, -stampY);
     const sub: CardPaint = { ...p, report: () => {} };
-    paintBlock(sub, block, stampY - block.height / 2, spec.ink, { whole: true }, { opacity: 1, line: () => ({ enter: 1, exit: 0 }) });
+    paintBlock(
+        sub,
+        block,
+        stampY - block.height / 2,
+        spec.ink,
+        { whole: true },
+        { opacity: 1, line: () => ({ enter: 1, exit: 0 }) },
+    );
     ctx.restore();
 }
 
@@ -290,12 +319,19 @@ function list(p: CardPaint): void {
         const textX = spec.rtl ? left + width - indent - block.width : left + indent;
         ctx.save();
         ctx.translate(-shift, 0);
-        paintBlock({ ...p, cx: textX }, block, y, spec.ink, { whole: true, charsBefore: chars }, {
-            align: "left",
-            opacity: enter,
-            marker: progress(t, at + 400, 280),
-            line: (li) => ({ enter: 1, exit: lineExit(spec, t, i + li) }),
-        });
+        paintBlock(
+            { ...p, cx: textX },
+            block,
+            y,
+            spec.ink,
+            { whole: true, charsBefore: chars },
+            {
+                align: "left",
+                opacity: enter,
+                marker: progress(t, at + 400, 280),
+                line: (li) => ({ enter: 1, exit: lineExit(spec, t, i + li) }),
+            },
+        );
         ctx.restore();
         chars += blockChars(block) + 1;
         y += block.height + 0.55 * s;
@@ -321,7 +357,12 @@ function flow(p: CardPaint): void {
     const exit = 1 - easeInCubic(lineExit(spec, t, 0));
     const centre = (i: number) =>
         across
-            ? { x: (spec.rtl ? p.cx + total / 2 - boxW / 2 - i * (boxW + gap) : p.cx - total / 2 + boxW / 2 + i * (boxW + gap)), y: p.cy }
+            ? {
+                  x: spec.rtl
+                      ? p.cx + total / 2 - boxW / 2 - i * (boxW + gap)
+                      : p.cx - total / 2 + boxW / 2 + i * (boxW + gap),
+                  y: p.cy,
+              }
             : { x: p.cx, y: p.cy - total / 2 + boxH / 2 + i * (boxH + gap) };
     p.report(across ? p.cy - boxH / 2 : p.cy - total / 2, across ? p.cy + boxH / 2 : p.cy + total / 2);
     blocks.forEach((block, i) => {
@@ -343,7 +384,14 @@ function flow(p: CardPaint): void {
         }
         const fade = progress(t, at + 120, 300);
         const sub: CardPaint = { ...p, cx: x, report: () => {} };
-        paintBlock(sub, block, y - block.height / 2, spec.ink, { whole: true }, { opacity: fade * exit, line: () => ({ enter: 1, exit: 0 }) });
+        paintBlock(
+            sub,
+            block,
+            y - block.height / 2,
+            spec.ink,
+            { whole: true },
+            { opacity: fade * exit, line: () => ({ enter: 1, exit: 0 }) },
+        );
         if (i === n - 1) return;
         const next = itemStart(spec, i + 1);
         const grow = easeInOutCubic(progress(t, at + 250, Math.max(200, next - at - 100)));

@@ -50,16 +50,86 @@ export interface TypeStyle {
 }
 
 export const TYPE_STYLES: readonly TypeStyle[] = [
-    { id: "impact", label: "Impact", display: "Anton", weight: 400, body: "Inter", upper: true, tracking: 0.01, lineHeight: 1, sizeFactor: 1.18 },
-    { id: "clean", label: "Clean", display: "Montserrat", weight: 800, body: "Inter", upper: false, tracking: -0.02, lineHeight: 1.04, sizeFactor: 1 },
-    { id: "condensed", label: "Condensed", display: "Bebas Neue", weight: 400, body: "Oswald", upper: true, tracking: 0.03, lineHeight: 0.94, sizeFactor: 1.3 },
-    { id: "heavy", label: "Heavy", display: "Archivo Black", weight: 400, body: "Archivo", upper: false, tracking: -0.025, lineHeight: 1.02, sizeFactor: 1 },
-    { id: "editorial", label: "Editorial", display: "DM Serif Display", weight: 400, body: "Inter", upper: false, tracking: -0.01, lineHeight: 1.04, sizeFactor: 1.08 },
-    { id: "typewriter", label: "Typewriter", display: "Courier Prime", weight: 700, body: "Courier Prime", upper: false, tracking: -0.02, lineHeight: 1.1, sizeFactor: 0.95 },
+    {
+        id: "impact",
+        label: "Impact",
+        display: "Anton",
+        weight: 400,
+        body: "Inter",
+        upper: true,
+        tracking: 0.01,
+        lineHeight: 1,
+        sizeFactor: 1.18,
+    },
+    {
+        id: "clean",
+        label: "Clean",
+        display: "Montserrat",
+        weight: 800,
+        body: "Inter",
+        upper: false,
+        tracking: -0.02,
+        lineHeight: 1.04,
+        sizeFactor: 1,
+    },
+    {
+        id: "condensed",
+        label: "Condensed",
+        display: "Bebas Neue",
+        weight: 400,
+        body: "Oswald",
+        upper: true,
+        tracking: 0.03,
+        lineHeight: 0.94,
+        sizeFactor: 1.3,
+    },
+    {
+        id: "heavy",
+        label: "Heavy",
+        display: "Archivo Black",
+        weight: 400,
+        body: "Archivo",
+        upper: false,
+        tracking: -0.025,
+        lineHeight: 1.02,
+        sizeFactor: 1,
+    },
+    {
+        id: "editorial",
+        label: "Editorial",
+        display: "DM Serif Display",
+        weight: 400,
+        body: "Inter",
+        upper: false,
+        tracking: -0.01,
+        lineHeight: 1.04,
+        sizeFactor: 1.08,
+    },
+    {
+        id: "typewriter",
+        label: "Typewriter",
+        display: "Courier Prime",
+        weight: 700,
+        body: "Courier Prime",
+        upper: false,
+        tracking: -0.02,
+        lineHeight: 1.1,
+        sizeFactor: 0.95,
+    },
 ];
 
 /** The style for text outside the Latin script: the caption font, bold, as written. */
 export function captionStyle(captionFont: string): TypeStyle {
     const face = captionFont.trim() || "Arial";
-    return { id: "impact", label: "Captions", display: face, weight: 700, body: face, upper: false, tracking: 0, lineHeight: 1.15, sizeFactor: 1 };
+    return {
+        id: "impact",
+        label: "Captions",
+        display: face,
+        weight: 700,
+        body: face,
+        upper: false,
+        tracking: 0,
+        lineHeight: 1.15,
+        sizeFactor: 1,
+    };
 }

@@ -51,7 +51,9 @@ function spec(template: string, entrance: string, index: number): CardSpec {
         ...CARDS[template],
     };
     const said = "one two three";
-    const base = cardSpec(project(index), shot, 3000, { spoken: said.split(" ").map((text, i) => ({ text, startMs: 100 + 300 * i })) });
+    const base = cardSpec(project(index), shot, 3000, {
+        spoken: said.split(" ").map((text, i) => ({ text, startMs: 100 + 300 * i })),
+    });
     return { ...base, w: W, h: H };
 }
 
@@ -66,17 +68,20 @@ beforeAll(async () => {
 });
 
 describe("card goldens", () => {
-    it.each(TEMPLATES.map((row, i) => [row.id, i] as const))("%s: five entrances at four times", async (template, index) => {
-        // One sheet per template: a row per entrance, a column per time.
-        const sheet = makeCanvas(W * TIMES.length, H * ENTRANCES.length);
-        const ctx = context2d(sheet);
-        ENTRANCES.forEach((entrance, row) => {
-            const s = spec(template, entrance, index);
-            const assets = cardAssets(s);
-            TIMES.forEach((t, col) => ctx.drawImage(frame(s, t, assets), col * W, row * H));
-        });
-        await expectGolden(`card-${template}`, sheet);
-    });
+    it.each(TEMPLATES.map((row, i) => [row.id, i] as const))(
+        "%s: five entrances at four times",
+        async (template, index) => {
+            // One sheet per template: a row per entrance, a column per time.
+            const sheet = makeCanvas(W * TIMES.length, H * ENTRANCES.length);
+            const ctx = context2d(sheet);
+            ENTRANCES.forEach((entrance, row) => {
+                const s = spec(template, entrance, index);
+                const assets = cardAssets(s);
+                TIMES.forEach((t, col) => ctx.drawImage(frame(s, t, assets), col * W, row * H));
+            });
+            await expectGolden(`card-${template}`, sheet);
+        },
+    );
 });
 
 describe("right-to-left cards", () => {
@@ -90,7 +95,8 @@ describe("right-to-left cards", () => {
         // The bullets (accent pixels) stand right of the text.
         const pixels = context2d(frame(s, 1500)).getImageData(0, 0, W, H).data;
         const accentXs: number[] = [];
-        for (let i = 0; i < pixels.length; i += 4) if (pixels[i]! > 200 && pixels[i + 1]! > 150 && pixels[i + 2]! < 60) accentXs.push((i / 4) % W);
+        for (let i = 0; i < pixels.length; i += 4)
+            if (pixels[i]! > 200 && pixels[i + 1]! > 150 && pixels[i + 2]! < 60) accentXs.push((i / 4) % W);
         expect(accentXs.length).toBeGreaterThan(0);
         expect(Math.min(...accentXs)).toBeGreaterThan(W / 2);
     });
@@ -116,7 +122,13 @@ describe("backdrop goldens", () => {
 
 describe("card frames", () => {
     it("come out the same drawn again or out of order, backdrops and scrambling included", async () => {
-        for (const [template, backdrop] of [["statement", "grain"], ["rank", "shapes"], ["list", "gradient"], ["flow", "sweep"], ["two-tone", "grid"]] as const) {
+        for (const [template, backdrop] of [
+            ["statement", "grain"],
+            ["rank", "shapes"],
+            ["list", "gradient"],
+            ["flow", "sweep"],
+            ["two-tone", "grid"],
+        ] as const) {
             const s = { ...spec(template, "scramble", 0), backdrop };
             const assets = cardAssets(s);
             const first = await pixelHash(frame(s, 420, assets));

@@ -24,7 +24,11 @@ export function cardAssets(spec: CardSpec, picture: CanvasImageSource | null = n
 }
 
 /** The "footage" picture as the backdrop draws it: covering the frame, scaled by 1.08 and blurred. */
-export function backdropPicture(picture: CanvasImageSource & { width: number; height: number }, w: number, h: number): AnyCanvas {
+export function backdropPicture(
+    picture: CanvasImageSource & { width: number; height: number },
+    w: number,
+    h: number,
+): AnyCanvas {
     const scale = Math.max(w / picture.width, h / picture.height) * 1.08;
     return blurredCopy(picture, w, h, Math.round(Math.min(w, h) / 40), (ctx) => {
         ctx.translate(w / 2, h / 2);
@@ -34,7 +38,10 @@ export function backdropPicture(picture: CanvasImageSource & { width: number; he
 }
 
 /** The card's assets; its "footage" picture when it can be read, else the backdrop falls back to the glow. */
-export async function prepareCardAssets(spec: CardSpec, load: (path: string, w: number, h: number) => Promise<ImageBitmap>): Promise<CardAssets> {
+export async function prepareCardAssets(
+    spec: CardSpec,
+    load: (path: string, w: number, h: number) => Promise<ImageBitmap>,
+): Promise<CardAssets> {
     let picture: CanvasImageSource | null = null;
     if (spec.backdrop === "footage" && spec.backdropPath) {
         try {
@@ -122,7 +129,10 @@ export function drawCardFrame(ctx: Ctx2D, spec: CardSpec, t: number, assets: Car
               measurer(measure, body),
           )
         : null;
-    const framing = spec.kicker || subBlock ? layoutShift(spec, measure, k, subBlock?.height ?? 0, gap) : { shift: 0, top: 0, bottom: 0 };
+    const framing =
+        spec.kicker || subBlock
+            ? layoutShift(spec, measure, k, subBlock?.height ?? 0, gap)
+            : { shift: 0, top: 0, bottom: 0 };
 
     const natural = naturalMs(spec);
     const end = spec.exitAt >= 0 ? spec.exitAt : spec.clipMs;

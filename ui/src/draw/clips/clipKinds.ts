@@ -45,7 +45,13 @@ export function clipKind(kind: string): ClipKindRow | undefined {
 }
 
 /** The card context of a shot: its spoken words and the picture behind a "footage" backdrop. */
-export function cardContext(project: Project, sceneIndex: number, shotIndex: number, startMs: number, durMs: number): CardContext {
+export function cardContext(
+    project: Project,
+    sceneIndex: number,
+    shotIndex: number,
+    startMs: number,
+    durMs: number,
+): CardContext {
     const scene = project.scenes[sceneIndex]!;
     return {
         spoken: spokenInShot(scene.words ?? [], startMs, startMs + durMs),
@@ -61,7 +67,8 @@ export function listDrawnClipJobs(project: Project): ClipJob[] {
             const { shot, shotIndex, startMs, durationMs } = span;
             if (shot.footage !== "motion-graphic") continue;
             const context = cardContext(project, sceneIndex, shotIndex, startMs, durationMs);
-            const drawn = !!shot.cardClip?.path && shot.cardClip.key === cardKey(cardSpec(project, shot, durationMs, context));
+            const drawn =
+                !!shot.cardClip?.path && shot.cardClip.key === cardKey(cardSpec(project, shot, durationMs, context));
             jobs.push({ kind: "card", scene, shot, durMs: durationMs, context, drawn });
         }
     });
@@ -78,8 +85,13 @@ export function clipPaths(project: Project, sceneIds?: ReadonlySet<string>): str
 }
 
 /** The shots whose card record names a missing file; clearing the record makes the card pending. */
-export function shotsWithMissingClips(project: Project, missing: ReadonlySet<string>): { sceneId: string; shotId: string }[] {
+export function shotsWithMissingClips(
+    project: Project,
+    missing: ReadonlySet<string>,
+): { sceneId: string; shotId: string }[] {
     return project.scenes.flatMap((scene) =>
-        (scene.shots ?? []).filter((shot) => shot.cardClip && missing.has(shot.cardClip.path)).map((shot) => ({ sceneId: scene.id, shotId: shot.id })),
+        (scene.shots ?? [])
+            .filter((shot) => shot.cardClip && missing.has(shot.cardClip.path))
+            .map((shot) => ({ sceneId: scene.id, shotId: shot.id })),
     );
 }

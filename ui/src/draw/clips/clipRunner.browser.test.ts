@@ -19,13 +19,30 @@ function cardProject(shots: { id: string; ms: number; over?: Partial<Shot> }[]):
         narration: "Rivers shape the land",
         visualPrompt: "",
         durationMs: ms,
-        shots: [{ id, footage: "motion-graphic", visualPrompt: "Rivers shape the land", weight: 1, graphicTemplate: "statement", ...over }],
+        shots: [
+            {
+                id,
+                footage: "motion-graphic",
+                visualPrompt: "Rivers shape the land",
+                weight: 1,
+                graphicTemplate: "statement",
+                ...over,
+            },
+        ],
     }));
     return p;
 }
 
 function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames?: number; missing?: string[] } = {}) {
-    const state = { project: project as Project | null, frames: 0, finishes: [] as unknown[][], discards: [] as string[], warnings: [] as string[], painted: 0, encoded: 0 };
+    const state = {
+        project: project as Project | null,
+        frames: 0,
+        finishes: [] as unknown[][],
+        discards: [] as string[],
+        warnings: [] as string[],
+        painted: 0,
+        encoded: 0,
+    };
     let job = 0;
     const deps: RunnerDeps = {
         bridge: {
@@ -62,7 +79,9 @@ function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames
             state.project = {
                 ...state.project,
                 scenes: state.project.scenes.map((s) =>
-                    s.id !== sceneId ? s : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, cardClip: record } : sh)) },
+                    s.id !== sceneId
+                        ? s
+                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, cardClip: record } : sh)) },
                 ),
             };
         },
@@ -73,17 +92,32 @@ function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames
             throw new Error("no pictures here");
         },
     };
-    return { state, runner: createClipRunner(deps), renameJobs: (prefix: string) => (deps.newJobId = () => `${prefix}${++job}`) };
+    return {
+        state,
+        runner: createClipRunner(deps),
+        renameJobs: (prefix: string) => (deps.newJobId = () => `${prefix}${++job}`),
+    };
 }
 
 describe("drawing pending clips", () => {
     it("draws a 1600 ms card in 49 frames, stores its record and keeps the old card and the shot's picture", async () => {
-        const project = cardProject([{ id: "shot_a", ms: 1600, over: { cardClip: { path: "/clips/old.mp4", key: "stale" }, visual: { kind: "image", source: "ai", path: "/media/own.png" } } }]);
+        const project = cardProject([
+            {
+                id: "shot_a",
+                ms: 1600,
+                over: {
+                    cardClip: { path: "/clips/old.mp4", key: "stale" },
+                    visual: { kind: "image", source: "ai", path: "/media/own.png" },
+                },
+            },
+        ]);
         const { state, runner } = harness(project);
         await runner.drawPendingClips();
         expect(state.frames).toBe(49);
         expect(state.painted).toBe(1);
-        expect(state.finishes).toEqual([["p1", "scene_0__shot_a", "g1", 30, ["/clips/old.mp4", "/media/own.png"], false]]);
+        expect(state.finishes).toEqual([
+            ["p1", "scene_0__shot_a", "g1", 30, ["/clips/old.mp4", "/media/own.png"], false],
+        ]);
         const shot = state.project!.scenes[0]!.shots![0]!;
         expect(shot.cardClip?.path).toBe("/clips/scene_0__shot_a-g1.mp4");
         expect(listDrawnClipJobs(state.project!).map((j) => j.drawn)).toEqual([true]);
@@ -99,17 +133,29 @@ describe("drawing pending clips", () => {
         const { state, runner } = harness(project, { failFinishFor: "scene_0__shot_a" });
         const seen: [number, number][] = [];
         await runner.drawPendingClips(undefined, (done, total) => seen.push([done, total]));
-        expect(state.warnings).toEqual([expect.stringContaining("Card for scene 1 could not be drawn; ffmpeg will draw it.")]);
+        expect(state.warnings).toEqual([
+            expect.stringContaining("Card for scene 1 could not be drawn; ffmpeg will draw it."),
+        ]);
         expect([...runner.status.failed]).toEqual(["scene_0/shot_a/card"]);
         expect(state.discards).toEqual(["g1"]);
         expect(state.project!.scenes[0]!.shots![0]!.cardClip).toEqual({ path: "/clips/old.mp4", key: "stale" });
         expect(state.project!.scenes[1]!.shots![0]!.cardClip?.path).toBe("/clips/scene_1__shot_b-g2.mp4");
-        expect(seen).toEqual([[0, 2], [1, 2], [2, 2]]);
+        expect(seen).toEqual([
+            [0, 2],
+            [1, 2],
+            [2, 2],
+        ]);
         expect(runner.status.current).toBeNull();
     });
 
     it("ends the run without a failure when the project is left", async () => {
-        const { state, runner } = harness(cardProject([{ id: "shot_a", ms: 1600 }, { id: "shot_b", ms: 1600 }]), { leaveAfterFrames: 5 });
+        const { state, runner } = harness(
+            cardProject([
+                { id: "shot_a", ms: 1600 },
+                { id: "shot_b", ms: 1600 },
+            ]),
+            { leaveAfterFrames: 5 },
+        );
         await runner.drawPendingClips();
         expect(state.finishes).toEqual([]);
         expect(state.discards).toEqual(["g1"]);

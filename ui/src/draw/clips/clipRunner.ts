@@ -31,7 +31,14 @@ export const REDRAW_DELAY_MS = 900;
 const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.kind}`;
 
 /** Draws a card clip and answers its record. */
-export async function renderCardClip(deps: RunnerDeps, project: Project, scene: Scene, shot: Shot, shotMs: number, context: CardContext): Promise<DrawnClip> {
+export async function renderCardClip(
+    deps: RunnerDeps,
+    project: Project,
+    scene: Scene,
+    shot: Shot,
+    shotMs: number,
+    context: CardContext,
+): Promise<DrawnClip> {
     const spec = cardSpec(project, shot, shotMs, context);
     await deps.loadFaces(cardFaces(spec));
     const assets = await prepareCardAssets(spec, deps.loadPicture);
@@ -51,7 +58,10 @@ export function createClipRunner(deps: RunnerDeps) {
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
 
-    async function run(filter: (job: ClipJob) => boolean, progress: (done: number, total: number) => void): Promise<void> {
+    async function run(
+        filter: (job: ClipJob) => boolean,
+        progress: (done: number, total: number) => void,
+    ): Promise<void> {
         const start = deps.project();
         if (!start) return;
         const jobs = listDrawnClipJobs(start).filter((job) => !job.drawn && filter(job));
@@ -63,13 +73,22 @@ export function createClipRunner(deps: RunnerDeps) {
             status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
             try {
                 if (job.kind === "card" && job.shot) {
-                    const record = await renderCardClip(deps, project, job.scene, job.shot, job.durMs, job.context ?? {});
+                    const record = await renderCardClip(
+                        deps,
+                        project,
+                        job.scene,
+                        job.shot,
+                        job.durMs,
+                        job.context ?? {},
+                    );
                     deps.setCardClip(project.id, job.scene.id, job.shot.id, record);
                 }
                 status.failed.delete(jobName(job));
             } catch (error) {
                 if (error instanceof LeftProject) break;
-                deps.warn(`${clipKind(job.kind)?.warning(sceneNumber) ?? `A ${job.kind} clip could not be drawn.`} (${String(error)})`);
+                deps.warn(
+                    `${clipKind(job.kind)?.warning(sceneNumber) ?? `A ${job.kind} clip could not be drawn.`} (${String(error)})`,
+                );
                 status.failed.add(jobName(job));
             }
             progress(done + 1, jobs.length);
@@ -78,19 +97,28 @@ export function createClipRunner(deps: RunnerDeps) {
     }
 
     /** Draws the pending jobs that pass the filter; runs never overlap. */
-    function drawPendingClips(filter: (job: ClipJob) => boolean = () => true, progress: (done: number, total: number) => void = () => {}): Promise<void> {
+    function drawPendingClips(
+        filter: (job: ClipJob) => boolean = () => true,
+        progress: (done: number, total: number) => void = () => {},
+    ): Promise<void> {
         const next = running.then(() => run(filter, progress));
         running = next.catch(() => undefined);
         return next;
     }
 
     /** Clears records whose files are gone, then draws what is pending in the chosen scenes. */
-    async function redrawClips(sceneIndexes?: readonly number[], progress?: (done: number, total: number) => void): Promise<Project | null> {
+    async function redrawClips(
+        sceneIndexes?: readonly number[],
+        progress?: (done: number, total: number) => void,
+    ): Promise<Project | null> {
         const project = deps.project();
         if (!project) return null;
-        const ids = sceneIndexes ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id)) : undefined;
+        const ids = sceneIndexes
+            ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id))
+            : undefined;
         const missing = await deps.missingFiles(clipPaths(project, ids)).catch(() => [] as string[]);
-        for (const { sceneId, shotId } of shotsWithMissingClips(project, new Set(missing))) deps.setCardClip(project.id, sceneId, shotId, undefined);
+        for (const { sceneId, shotId } of shotsWithMissingClips(project, new Set(missing)))
+            deps.setCardClip(project.id, sceneId, shotId, undefined);
         await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
         return deps.project();
     }

@@ -38,7 +38,11 @@ afterEach(() => useCanvasFilter(undefined));
 describe("loadPicture", () => {
     it("tries three times, 400 and 800 ms apart, and shrinks a large picture", async () => {
         const png = await pngOf(400, 200);
-        const d = deps([async () => new Response("", { status: 404 }), async () => new Response(new Blob([])), async () => new Response(png)]);
+        const d = deps([
+            async () => new Response("", { status: 404 }),
+            async () => new Response(new Blob([])),
+            async () => new Response(png),
+        ]);
         const bitmap = await loadPicture(d, "/p/a.png", 100, 50);
         expect(d.waits).toEqual([400, 800]);
         expect(d.urls).toEqual(["asset:/p/a.png", "asset:/p/a.png", "asset:/p/a.png"]);
@@ -46,8 +50,14 @@ describe("loadPicture", () => {
     });
 
     it("names the last failure after the third attempt", async () => {
-        const d = deps([async () => new Response("x", { status: 500 }), async () => new Response("x", { status: 500 }), async () => new Response(new Blob([]))]);
-        await expect(loadPicture(d, "/p/b.png", 10, 10)).rejects.toThrow("Could not load the picture /p/b.png: the file is empty");
+        const d = deps([
+            async () => new Response("x", { status: 500 }),
+            async () => new Response("x", { status: 500 }),
+            async () => new Response(new Blob([])),
+        ]);
+        await expect(loadPicture(d, "/p/b.png", 10, 10)).rejects.toThrow(
+            "Could not load the picture /p/b.png: the file is empty",
+        );
     });
 });
 
@@ -70,8 +80,17 @@ describe("blurred copies", () => {
 
 describe("the footage backdrop", () => {
     it("draws the blurred previous picture, and the glow when it cannot be read", async () => {
-        const project = { aspectRatio: "16:9" as const, cardBackground: "#101018", caption: { ...defaultCaption(), size: 64 } };
-        const spec = cardSpec(project, { id: "s", footage: "motion-graphic", visualPrompt: "", weight: 1, graphicBackdrop: "footage" }, 3000, { previousPicture: "/p/prev.png" });
+        const project = {
+            aspectRatio: "16:9" as const,
+            cardBackground: "#101018",
+            caption: { ...defaultCaption(), size: 64 },
+        };
+        const spec = cardSpec(
+            project,
+            { id: "s", footage: "motion-graphic", visualPrompt: "", weight: 1, graphicBackdrop: "footage" },
+            3000,
+            { previousPicture: "/p/prev.png" },
+        );
         const png = await pngOf(640, 360);
         const frame = async (load: () => Promise<ImageBitmap>) => {
             const canvas = makeCanvas(spec.w, spec.h);
@@ -85,7 +104,12 @@ describe("the footage backdrop", () => {
             throw new Error("gone");
         });
         const glow = makeCanvas(spec.w, spec.h);
-        drawCardFrame(context2d(glow), { ...spec, backdrop: "glow" }, 500, await prepareCardAssets({ ...spec, backdrop: "glow" }, async () => createImageBitmap(png)));
+        drawCardFrame(
+            context2d(glow),
+            { ...spec, backdrop: "glow" },
+            500,
+            await prepareCardAssets({ ...spec, backdrop: "glow" }, async () => createImageBitmap(png)),
+        );
         expect(await pixelHash(fallback)).toBe(await pixelHash(glow));
     });
 });

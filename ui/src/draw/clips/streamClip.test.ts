@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { LeftProject, MAX_IN_FLIGHT, streamDrawnClip, type ClipBridge, type DrawnClipSpec, type StreamDeps } from "./streamClip";
+import {
+    LeftProject,
+    MAX_IN_FLIGHT,
+    streamDrawnClip,
+    type ClipBridge,
+    type DrawnClipSpec,
+    type StreamDeps,
+} from "./streamClip";
 
 interface Fake {
     deps: StreamDeps<string>;
@@ -14,7 +21,15 @@ interface Fake {
 
 /** Uploads settle on a later turn; the clock moves 5 ms per frame drawn. */
 function fake(o: { rejectAt?: number; leaveAt?: number } = {}): Fake {
-    const f: Fake = { frames: [], finishes: [], discards: [], yields: 0, maxInFlight: 0, drawn: [], open: { id: "p1" } } as unknown as Fake;
+    const f: Fake = {
+        frames: [],
+        finishes: [],
+        discards: [],
+        yields: 0,
+        maxInFlight: 0,
+        drawn: [],
+        open: { id: "p1" },
+    } as unknown as Fake;
     let clock = 0;
     let inFlight = 0;
     const bridge: ClipBridge = {
@@ -82,7 +97,13 @@ describe("streaming a drawn clip", () => {
 
     it("yields to the page every 16 ms and passes media id, keep and alpha", async () => {
         const f = fake();
-        await streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "scene_a", "scene_a__solo", spec(f, { clipMs: 1000, keep: ["/old.mp4", ""], alpha: true }));
+        await streamDrawnClip(
+            f.deps,
+            { id: "p1", fps: 30 },
+            "scene_a",
+            "scene_a__solo",
+            spec(f, { clipMs: 1000, keep: ["/old.mp4", ""], alpha: true }),
+        );
         // 31 frames of 5 ms each: a yield after every fourth frame.
         expect(f.yields).toBe(7);
         expect(f.finishes[0]).toEqual(["p1", "scene_a", "gjob", 30, ["/old.mp4"], true]);
@@ -90,7 +111,9 @@ describe("streaming a drawn clip", () => {
 
     it("ends the clip at a refused frame: one discard, no finish, the refusal reported", async () => {
         const f = fake({ rejectAt: 50 });
-        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toThrow("frame refused");
+        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toThrow(
+            "frame refused",
+        );
         expect(f.finishes).toEqual([]);
         expect(f.discards).toEqual(["gjob"]);
         expect(f.drawn.length).toBeLessThan(121);
@@ -98,7 +121,9 @@ describe("streaming a drawn clip", () => {
 
     it("ends with LeftProject and a discard when the project changes", async () => {
         const f = fake({ leaveAt: 10 });
-        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toBeInstanceOf(LeftProject);
+        await expect(streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f))).rejects.toBeInstanceOf(
+            LeftProject,
+        );
         expect(f.drawn.length).toBe(11);
         expect(f.finishes).toEqual([]);
         expect(f.discards).toEqual(["gjob"]);

@@ -26,7 +26,14 @@ export interface DrawnClipSpec<C = unknown> {
 
 export interface ClipBridge {
     frame(job: string, index: number, bytes: ArrayBuffer): Promise<unknown>;
-    finish(projectId: string, mediaId: string, job: string, fps: number, keep: string[], alpha: boolean): Promise<VisualAsset>;
+    finish(
+        projectId: string,
+        mediaId: string,
+        job: string,
+        fps: number,
+        keep: string[],
+        alpha: boolean,
+    ): Promise<VisualAsset>;
     discard(job: string): Promise<unknown>;
 }
 
@@ -113,7 +120,14 @@ export async function streamDrawnClip<C>(
         stillOpen();
         checkUploads();
         const keep = (spec.keep ?? []).filter((path) => path !== "");
-        return await deps.bridge.finish(project.id, spec.mediaId ?? shotMediaId(sceneId, shotId), job, fps, keep, spec.alpha === true);
+        return await deps.bridge.finish(
+            project.id,
+            spec.mediaId ?? shotMediaId(sceneId, shotId),
+            job,
+            fps,
+            keep,
+            spec.alpha === true,
+        );
     } catch (error) {
         await Promise.allSettled(inFlight);
         deps.bridge.discard(job).catch(() => undefined);

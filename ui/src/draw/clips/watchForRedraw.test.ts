@@ -5,7 +5,16 @@ import { createClipRunner, REDRAW_DELAY_MS, type RunnerDeps } from "./clipRunner
 function project(drawn: boolean): Project {
     const p = newProject({ now: () => 1 } as never);
     p.id = "p1";
-    p.scenes = [{ id: "s", index: 0, narration: "Hi", visualPrompt: "", durationMs: 2000, shots: [{ id: "a", footage: drawn ? "ai-image" : "motion-graphic", visualPrompt: "Hi", weight: 1 }] }];
+    p.scenes = [
+        {
+            id: "s",
+            index: 0,
+            narration: "Hi",
+            visualPrompt: "",
+            durationMs: 2000,
+            shots: [{ id: "a", footage: drawn ? "ai-image" : "motion-graphic", visualPrompt: "Hi", weight: 1 }],
+        },
+    ];
     return p;
 }
 
@@ -27,10 +36,13 @@ describe("watchForRedraw", () => {
             loadFaces: () => Promise.reject(new Error("no faces here")),
             warn,
         } as unknown as RunnerDeps);
-        const stop = runner.watchForRedraw((fn) => {
-            listener = fn;
-            return () => (listener = () => {});
-        }, () => busy);
+        const stop = runner.watchForRedraw(
+            (fn) => {
+                listener = fn;
+                return () => (listener = () => {});
+            },
+            () => busy,
+        );
         listener();
         vi.advanceTimersByTime(REDRAW_DELAY_MS - 1);
         listener();

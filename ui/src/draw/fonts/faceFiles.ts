@@ -28,5 +28,11 @@ export const FACE_FILES: Readonly<Record<string, Readonly<Record<number, string>
     "DM Serif Display": { 400: dmSerifDisplay400 },
     "Courier Prime": { 400: courierPrime400, 700: courierPrime700 },
     Inter: { 500: inter500, 600: inter600, 700: inter700 },
-    "Space Grotesk Variable": { 300: spaceGrotesk, 400: spaceGrotesk, 500: spaceGrotesk, 600: spaceGrotesk, 700: spaceGrotesk },
+    "Space Grotesk Variable": {
+        300: spaceGrotesk,
+        400: spaceGrotesk,
+        500: spaceGrotesk,
+        600: spaceGrotesk,
+        700: spaceGrotesk,
+    },
 };

@@ -4,7 +4,9 @@ import { FACE_FILES } from "./faceFiles";
 import { cssFamily, loadFaces } from "./loadFaces";
 
 const FACES = Object.entries(FACE_FILES).flatMap(([family, files]) =>
-    family === "Space Grotesk Variable" ? [{ family, weight: 700 }] : Object.keys(files).map((weight) => ({ family, weight: Number(weight) })),
+    family === "Space Grotesk Variable"
+        ? [{ family, weight: 700 }]
+        : Object.keys(files).map((weight) => ({ family, weight: Number(weight) })),
 );
 
 describe("bundled faces", () => {

@@ -16,7 +16,11 @@ const num = (attrs: Readonly<Record<string, string>>, key: string): number => {
 };
 
 function pointsPath(points: string, closed: boolean): Path2D {
-    const v = points.trim().split(/[\s,]+/).map(Number).filter(Number.isFinite);
+    const v = points
+        .trim()
+        .split(/[\s,]+/)
+        .map(Number)
+        .filter(Number.isFinite);
     const path = new Path2D();
     for (let i = 0; i + 1 < v.length; i += 2) (i === 0 ? path.moveTo : path.lineTo).call(path, v[i]!, v[i + 1]!);
     if (closed) path.closePath();
@@ -63,7 +67,8 @@ function elementPath([kind, a]: IconElement): Path2D {
 let svgPath: SVGPathElement | null | undefined;
 function measurePath(d: string): number {
     if (svgPath === undefined) {
-        svgPath = typeof document === "undefined" ? null : document.createElementNS("http://www.w3.org/2000/svg", "path");
+        svgPath =
+            typeof document === "undefined" ? null : document.createElementNS("http://www.w3.org/2000/svg", "path");
     }
     if (!svgPath) return Number.NaN;
     try {
@@ -77,7 +82,10 @@ function measurePath(d: string): number {
 function strokePaths(name: string): StrokePath[] {
     let paths = cache.get(name);
     if (!paths) {
-        paths = (ICON_SHAPES[name] ?? []).map((element) => ({ path: elementPath(element), length: elementLength(element, measurePath) }));
+        paths = (ICON_SHAPES[name] ?? []).map((element) => ({
+            path: elementPath(element),
+            length: elementLength(element, measurePath),
+        }));
         cache.set(name, paths);
     }
     return paths;

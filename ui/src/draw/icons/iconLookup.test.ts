@@ -22,7 +22,7 @@ describe("icon tables", () => {
 
     it("has every named icon in the package and in the written table", () => {
         const missingInPackage = SORTED_ICON_NAMES.filter((n) => !lucideNames.has(n));
-        const missingInTable = SORTED_ICON_NAMES.filter((n) => !(ICON_SHAPES[n]?.length));
+        const missingInTable = SORTED_ICON_NAMES.filter((n) => !ICON_SHAPES[n]?.length);
         expect(missingInPackage).toEqual([]);
         expect(missingInTable).toEqual([]);
         expect(Object.keys(ICON_SHAPES).sort()).toEqual(SORTED_ICON_NAMES);

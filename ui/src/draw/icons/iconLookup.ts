@@ -12,8 +12,22 @@ export const ICON_PICKER_RESULTS = 84;
 
 // Name parts too generic to stand for a word ("bell-off" must not answer "off").
 const STOP_PARTS: ReadonlySet<string> = new Set([
-    "off", "plus", "minus", "check", "circle", "square", "line", "big", "small",
-    "left", "right", "down", "with", "dot", "dots", "up",
+    "off",
+    "plus",
+    "minus",
+    "check",
+    "circle",
+    "square",
+    "line",
+    "big",
+    "small",
+    "left",
+    "right",
+    "down",
+    "with",
+    "dot",
+    "dots",
+    "up",
 ]);
 
 /** A card or pictogram may carry this icon. */

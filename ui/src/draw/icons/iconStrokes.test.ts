@@ -22,7 +22,9 @@ describe("element lengths", () => {
     });
 
     it("measures every element of the table (a dot is a line of length 0, still shown by the dash's extra unit)", () => {
-        const lengths = Object.values(ICON_SHAPES).flatMap((elements) => elements.map((e) => elementLength(e, () => 1)));
+        const lengths = Object.values(ICON_SHAPES).flatMap((elements) =>
+            elements.map((e) => elementLength(e, () => 1)),
+        );
         expect(lengths.every((length) => Number.isFinite(length) && length >= 0)).toBe(true);
     });
 });
@@ -36,7 +38,7 @@ describe("element reveal", () => {
         const n = 5;
         const window = 2.2 / 6.2;
         expect(elementReveal(0, n, window)).toBe(1);
-        expect(elementReveal(1, n, 0.99 * (1 - window) / 4)).toBe(0);
+        expect(elementReveal(1, n, (0.99 * (1 - window)) / 4)).toBe(0);
         expect(elementReveal(n - 1, n, 1 - window)).toBe(0);
         expect(elementReveal(n - 1, n, 1)).toBe(1);
         for (let i = 1; i < n; i++) expect(elementReveal(i, n, 0.4)).toBeLessThanOrEqual(elementReveal(i - 1, n, 0.4));

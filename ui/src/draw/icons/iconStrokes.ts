@@ -12,7 +12,11 @@ const num = (attrs: Readonly<Record<string, string>>, key: string): number => {
 };
 
 function pointsLength(points: string, closed: boolean): number {
-    const v = points.trim().split(/[\s,]+/).map(Number).filter(Number.isFinite);
+    const v = points
+        .trim()
+        .split(/[\s,]+/)
+        .map(Number)
+        .filter(Number.isFinite);
     let length = 0;
     for (let i = 2; i + 1 < v.length; i += 2) length += Math.hypot(v[i]! - v[i - 2]!, v[i + 1]! - v[i - 1]!);
     if (closed && v.length >= 4) length += Math.hypot(v[0]! - v[v.length - 2]!, v[1]! - v[v.length - 1]!);
@@ -20,7 +24,10 @@ function pointsLength(points: string, closed: boolean): number {
 }
 
 /** The stroke length of an element; paths are measured by the caller (`measurePath`). */
-export function elementLength([kind, attrs]: IconElement, measurePath: (d: string) => number = () => Number.NaN): number {
+export function elementLength(
+    [kind, attrs]: IconElement,
+    measurePath: (d: string) => number = () => Number.NaN,
+): number {
     switch (kind) {
         case "circle":
             return 2 * Math.PI * num(attrs, "r");

@@ -42,7 +42,14 @@ export function readFigure(text: string): Figure | null {
     const [, prefix = "", digits = "", fraction = "", suffix = "", rest = ""] = m;
     const value = Number(`${digits.replace(/,/g, "")}${fraction ? "." + fraction : ""}`);
     if (!Number.isFinite(value)) return null;
-    return { value, decimals: fraction.length, grouped: digits.includes(",") || value >= 10000, prefix, suffix, rest: rest.trim() };
+    return {
+        value,
+        decimals: fraction.length,
+        grouped: digits.includes(",") || value >= 10000,
+        prefix,
+        suffix,
+        rest: rest.trim(),
+    };
 }
 
 /** The figure as written while it counts up from 0: same decimals, same grouping throughout. */

@@ -66,11 +66,15 @@ export async function expectGolden(name: string, canvas: HTMLCanvasElement | Off
         expected = await decodePng(await commands.readFile(path, "base64"));
     } catch {
         await commands.writeFile(`${FAILURES}/${name}.actual.png`, await pngBase64(actual), "base64");
-        throw new Error(`no golden ${path}: run \`npm run goldens:update\` and look at the new picture before committing it`);
+        throw new Error(
+            `no golden ${path}: run \`npm run goldens:update\` and look at the new picture before committing it`,
+        );
     }
     expect(`${actual.width}x${actual.height}`, `size of ${name}`).toBe(`${expected.width}x${expected.height}`);
     const diff = new ImageData(actual.width, actual.height);
-    const differing = pixelmatch(actual.data, expected.data, diff.data, actual.width, actual.height, { threshold: 0.1 });
+    const differing = pixelmatch(actual.data, expected.data, diff.data, actual.width, actual.height, {
+        threshold: 0.1,
+    });
     const share = differing / (actual.width * actual.height);
     if (share > GOLDEN_TOLERANCE) {
         await commands.writeFile(`${FAILURES}/${name}.actual.png`, await pngBase64(actual), "base64");

@@ -8,7 +8,9 @@ export interface RecordingContext {
     log: Recorded[];
 }
 
-export function recordingContext(measure: (text: string, font: string) => number = (text) => text.length * 10): RecordingContext {
+export function recordingContext(
+    measure: (text: string, font: string) => number = (text) => text.length * 10,
+): RecordingContext {
     const log: Recorded[] = [];
     const state: Record<string, unknown> = { font: "10px sans-serif" };
     const gradient = (kind: string, args: unknown[]) => {

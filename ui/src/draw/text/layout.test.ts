@@ -23,7 +23,9 @@ describe("layoutCardText", () => {
         expect(block.height).toBeLessThanOrEqual(0.46 * frame.h);
         // one step larger would not have fitted
         const larger = block.size / 0.94;
-        expect(layoutCardText({ text, startSize: larger, maxWidth: 1700 }, style, frame, mono).size).toBeLessThan(larger);
+        expect(layoutCardText({ text, startSize: larger, maxWidth: 1700 }, style, frame, mono).size).toBeLessThan(
+            larger,
+        );
         expect(block.lines.flatMap((line) => line.words).join(" ")).toBe(text);
     });
 

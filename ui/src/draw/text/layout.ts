@@ -61,7 +61,11 @@ function measured(measure: MeasureText, text: string, size: number, fallback: nu
 }
 
 /** Greedy wrapping: each line takes words while they fit; a word wider than the line stands alone. */
-function wrap(widths: readonly number[], space: number, maxWidth: number): { start: number; end: number; width: number }[] {
+function wrap(
+    widths: readonly number[],
+    space: number,
+    maxWidth: number,
+): { start: number; end: number; width: number }[] {
     const lines: { start: number; end: number; width: number }[] = [];
     let start = 0;
     let width = 0;
@@ -78,7 +82,12 @@ function wrap(widths: readonly number[], space: number, maxWidth: number): { sta
     return lines;
 }
 
-export function layoutCardText(req: LayoutRequest, style: TextStyle, frame: LayoutFrame, measure: MeasureText): TextBlock {
+export function layoutCardText(
+    req: LayoutRequest,
+    style: TextStyle,
+    frame: LayoutFrame,
+    measure: MeasureText,
+): TextBlock {
     const firstWord = req.firstWord ?? 0;
     const maxLines = req.maxLines ?? 3;
     const raw = req.text.split(/\s+/).filter((word) => word.length > 0);
@@ -95,7 +104,9 @@ export function layoutCardText(req: LayoutRequest, style: TextStyle, frame: Layo
         lines = wrap(widths, space, req.maxWidth);
         const widest = Math.max(0, ...lines.map((line) => line.width));
         const fits =
-            lines.length <= maxLines && widest <= req.maxWidth && lines.length * size * style.lineHeight <= 0.46 * frame.h;
+            lines.length <= maxLines &&
+            widest <= req.maxWidth &&
+            lines.length * size * style.lineHeight <= 0.46 * frame.h;
         if (fits || size * SHRINK < minSize) break;
         size *= SHRINK;
     }
@@ -113,7 +124,11 @@ export function layoutCardText(req: LayoutRequest, style: TextStyle, frame: Layo
     }
 
     const lineHeight = size * style.lineHeight;
-    const out = lines.map((line) => ({ words: words.slice(line.start, line.end), firstWord: firstWord + line.start, width: line.width }));
+    const out = lines.map((line) => ({
+        words: words.slice(line.start, line.end),
+        firstWord: firstWord + line.start,
+        width: line.width,
+    }));
     return {
         lines: out,
         size,

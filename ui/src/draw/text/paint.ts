@@ -177,7 +177,8 @@ export function paintText(ctx: Ctx2D, block: TextBlock, x: number, y: number, o:
             if (o.typed !== undefined) {
                 const count = Math.max(0, Math.min(letters.length, o.typed - start));
                 shown = letters.slice(0, count).join("");
-                if (o.typed >= start && o.typed <= start + letters.length) cursor = { x: xs[k]! + ctx.measureText(shown).width, y: cy };
+                if (o.typed >= start && o.typed <= start + letters.length)
+                    cursor = { x: xs[k]! + ctx.measureText(shown).width, y: cy };
                 if (count === 0) return;
             }
             if (o.settled) {

@@ -5,11 +5,28 @@ import { useStore } from "zustand";
 import { dialogs } from "../../bridge/dialogs";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
-import { formatAge, formatLength, projectProgress, STATUS_TEXT, videoStatus, type ProjectSummary, type Status } from "../../project/summary";
+import {
+    formatAge,
+    formatLength,
+    projectProgress,
+    STATUS_TEXT,
+    videoStatus,
+    type ProjectSummary,
+    type Status,
+} from "../../project/summary";
 import { findStyle } from "../../tables/styles";
 import { useNow } from "../shell/useNow";
 import { Button, Chip, Eyebrow, Progress, Thumbnail, Warning, cx } from "../shell/kit";
-import { listHeader, listProjects, shownTitle, SORTS, STATUS_ORDER, statusCounts, toggleChip, type SortKey } from "./dashboardModel";
+import {
+    listHeader,
+    listProjects,
+    shownTitle,
+    SORTS,
+    STATUS_ORDER,
+    statusCounts,
+    toggleChip,
+    type SortKey,
+} from "./dashboardModel";
 
 function styleLabel(s: ProjectSummary): string | undefined {
     return s.customStyleLabel ?? findStyle(s.imageStyle)?.label;
@@ -19,11 +36,20 @@ async function askDelete(s: ProjectSummary, layout: "grid" | "list") {
     const title = shownTitle(s);
     const ok =
         layout === "grid"
-            ? await dialogs.confirm("Its folder, audio, visuals and renders are removed from disk. This cannot be undone.", {
-                  title: `Delete “${title}”?`, kind: "warning", okLabel: "Delete", cancelLabel: "Cancel",
-              })
+            ? await dialogs.confirm(
+                  "Its folder, audio, visuals and renders are removed from disk. This cannot be undone.",
+                  {
+                      title: `Delete “${title}”?`,
+                      kind: "warning",
+                      okLabel: "Delete",
+                      cancelLabel: "Cancel",
+                  },
+              )
             : await dialogs.confirm(`Delete “${title}” and all its media? This cannot be undone.`, {
-                  title: "Delete project", kind: "warning", okLabel: "Delete", cancelLabel: "Cancel",
+                  title: "Delete project",
+                  kind: "warning",
+                  okLabel: "Delete",
+                  cancelLabel: "Cancel",
               });
     if (ok) await appStore.getState().deleteProject(s.id);
 }
@@ -65,56 +91,143 @@ export function ProjectList() {
                     <h1 className="font-display mt-1 text-3xl font-semibold">Projects</h1>
                     <p className="mt-1 text-muted">{listHeader(summaries)}</p>
                 </div>
-                <Button tone="primary" disabled={creating} onClick={newProject}>New project</Button>
+                <Button tone="primary" disabled={creating} onClick={newProject}>
+                    New project
+                </Button>
             </header>
             {libraryError && <Warning>{libraryError}</Warning>}
             <div className="flex flex-wrap items-center gap-2">
-                <Chip active={status === "all"} onClick={() => setStatus("all")} count={videos.length}>All</Chip>
+                <Chip active={status === "all"} onClick={() => setStatus("all")} count={videos.length}>
+                    All
+                </Chip>
                 {STATUS_ORDER.map((st) => (
-                    <Chip key={st} active={status === st} onClick={() => setStatus(toggleChip(status, st))} count={counts[st]}>
+                    <Chip
+                        key={st}
+                        active={status === st}
+                        onClick={() => setStatus(toggleChip(status, st))}
+                        count={counts[st]}
+                    >
                         {STATUS_TEXT[st].label}
                     </Chip>
                 ))}
                 <div className="flex-1" />
                 <div className="relative">
-                    <input value={search} onChange={(e) => setSearch(e.target.value)} placeholder="Search projects…" className="w-56 rounded-lg border border-border bg-surface px-3 py-1.5 text-sm" />
+                    <input
+                        value={search}
+                        onChange={(e) => setSearch(e.target.value)}
+                        placeholder="Search projects…"
+                        className="w-56 rounded-lg border border-border bg-surface px-3 py-1.5 text-sm"
+                    />
                     {search && (
-                        <button type="button" aria-label="Clear search" title="Clear search" className="absolute top-1.5 right-2 text-muted" onClick={() => setSearch("")}>×</button>
+                        <button
+                            type="button"
+                            aria-label="Clear search"
+                            title="Clear search"
+                            className="absolute top-1.5 right-2 text-muted"
+                            onClick={() => setSearch("")}
+                        >
+                            ×
+                        </button>
                     )}
                 </div>
-                <select value={sort} onChange={(e) => setSort(e.target.value as SortKey)} className="rounded-lg border border-border bg-surface px-2 py-1.5 text-sm" aria-label="Sort">
-                    {SORTS.map((s) => <option key={s.key} value={s.key}>{s.label}</option>)}
+                <select
+                    value={sort}
+                    onChange={(e) => setSort(e.target.value as SortKey)}
+                    className="rounded-lg border border-border bg-surface px-2 py-1.5 text-sm"
+                    aria-label="Sort"
+                >
+                    {SORTS.map((s) => (
+                        <option key={s.key} value={s.key}>
+                            {s.label}
+                        </option>
+                    ))}
                 </select>
-                <Button tone={layout === "grid" ? "plain" : "ghost"} aria-label="Grid view" title="Grid view" onClick={() => setLayout("grid")}>▦</Button>
-                <Button tone={layout === "list" ? "plain" : "ghost"} aria-label="List view" title="List view" onClick={() => setLayout("list")}>☰</Button>
+                <Button
+                    tone={layout === "grid" ? "plain" : "ghost"}
+                    aria-label="Grid view"
+                    title="Grid view"
+                    onClick={() => setLayout("grid")}
+                >
+                    ▦
+                </Button>
+                <Button
+                    tone={layout === "list" ? "plain" : "ghost"}
+                    aria-label="List view"
+                    title="List view"
+                    onClick={() => setLayout("list")}
+                >
+                    ☰
+                </Button>
             </div>
 
             {loading && videos.length === 0 ? (
-                <div className="grid grid-cols-3 gap-4">{Array.from({ length: 6 }, (_, i) => <div key={i} className="h-56 animate-pulse rounded-xl bg-surface-2" />)}</div>
+                <div className="grid grid-cols-3 gap-4">
+                    {Array.from({ length: 6 }, (_, i) => (
+                        <div key={i} className="h-56 animate-pulse rounded-xl bg-surface-2" />
+                    ))}
+                </div>
             ) : videos.length === 0 ? (
-                <div className="flex flex-col items-center gap-3 rounded-xl border border-dashed border-border p-12 text-center" data-empty="projects">
+                <div
+                    className="flex flex-col items-center gap-3 rounded-xl border border-dashed border-border p-12 text-center"
+                    data-empty="projects"
+                >
                     <h2 className="font-display text-xl font-semibold">No projects yet</h2>
-                    <p className="max-w-md text-sm text-muted">Start one by pasting a script — it is saved to your library automatically as you work.</p>
-                    <Button tone="primary" disabled={creating} onClick={newProject}>New project</Button>
-                    <button type="button" className="text-xs text-muted underline" onClick={() => appStore.getState().setView("settings")}>Change where projects are stored in Settings.</button>
+                    <p className="max-w-md text-sm text-muted">
+                        Start one by pasting a script — it is saved to your library automatically as you work.
+                    </p>
+                    <Button tone="primary" disabled={creating} onClick={newProject}>
+                        New project
+                    </Button>
+                    <button
+                        type="button"
+                        className="text-xs text-muted underline"
+                        onClick={() => appStore.getState().setView("settings")}
+                    >
+                        Change where projects are stored in Settings.
+                    </button>
                 </div>
             ) : shown.length === 0 ? (
                 <div className="flex flex-col items-center gap-2 rounded-xl border border-dashed border-border p-12 text-center">
                     <h2 className="font-display text-xl font-semibold">No projects match</h2>
                     <p className="text-sm text-muted">Try another search or status.</p>
-                    <Button onClick={() => { setSearch(""); setStatus("all"); }}>Clear filters</Button>
+                    <Button
+                        onClick={() => {
+                            setSearch("");
+                            setStatus("all");
+                        }}
+                    >
+                        Clear filters
+                    </Button>
                 </div>
             ) : layout === "grid" ? (
                 <div className="grid grid-cols-3 gap-4">
                     {shown.map((s) => {
                         const p = projectProgress(s);
                         return (
-                            <article key={s.id} className="group relative flex flex-col gap-2 rounded-xl border border-border bg-surface p-3" data-project={s.id}>
-                                <button type="button" disabled={!!opening} onClick={() => void open(s)} className="flex flex-col gap-2 text-left">
+                            <article
+                                key={s.id}
+                                className="group relative flex flex-col gap-2 rounded-xl border border-border bg-surface p-3"
+                                data-project={s.id}
+                            >
+                                <button
+                                    type="button"
+                                    disabled={!!opening}
+                                    onClick={() => void open(s)}
+                                    className="flex flex-col gap-2 text-left"
+                                >
                                     <div className="relative">
                                         <Thumbnail summary={s} />
-                                        <span className="absolute top-1.5 left-1.5 rounded bg-black/60 px-1.5 py-0.5 text-[10px] text-white">{STATUS_TEXT[videoStatus(s)].label}</span>
-                                        {opening === s.id && <span className="absolute inset-0 flex items-center justify-center bg-black/30 text-white" aria-label="Opening">…</span>}
+                                        <span className="absolute top-1.5 left-1.5 rounded bg-black/60 px-1.5 py-0.5 text-[10px] text-white">
+                                            {STATUS_TEXT[videoStatus(s)].label}
+                                        </span>
+                                        {opening === s.id && (
+                                            <span
+                                                className="absolute inset-0 flex items-center justify-center bg-black/30 text-white"
+                                                aria-label="Opening"
+                                            >
+                                                …
+                                            </span>
+                                        )}
                                     </div>
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     <div className="flex gap-2 text-xs text-muted">
@@ -125,8 +238,15 @@ export function ProjectList() {
                                     <Progress value={p.progress} />
                                     <div className="text-xs text-muted">Edited {formatAge(s.updatedAt, now)}</div>
                                 </button>
-                                <button type="button" title="Delete project" aria-label="Delete project" onClick={() => void askDelete(s, "grid")}
-                                    className="absolute top-4 right-4 hidden rounded bg-black/60 px-1.5 text-xs text-white group-hover:block">✕</button>
+                                <button
+                                    type="button"
+                                    title="Delete project"
+                                    aria-label="Delete project"
+                                    onClick={() => void askDelete(s, "grid")}
+                                    className="absolute top-4 right-4 hidden rounded bg-black/60 px-1.5 text-xs text-white group-hover:block"
+                                >
+                                    ✕
+                                </button>
                             </article>
                         );
                     })}
@@ -135,19 +255,34 @@ export function ProjectList() {
                 <ul className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface">
                     {shown.map((s) => (
                         <li key={s.id} className="flex items-center gap-4 p-3" data-project={s.id}>
-                            <button type="button" disabled={!!opening} onClick={() => void open(s)} className="flex flex-1 items-center gap-4 text-left">
+                            <button
+                                type="button"
+                                disabled={!!opening}
+                                onClick={() => void open(s)}
+                                className="flex flex-1 items-center gap-4 text-left"
+                            >
                                 <Thumbnail summary={s} className="w-28 shrink-0" />
                                 <div className="min-w-0 flex-1">
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     <div className="text-xs text-muted">
-                                        {s.sceneCount} scenes · {formatLength(s.narrationMs)}{styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
+                                        {s.sceneCount} scenes · {formatLength(s.narrationMs)}
+                                        {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
                                     </div>
                                 </div>
                                 <span className="text-xs">{STATUS_TEXT[videoStatus(s)].label}</span>
-                                <div className="w-32"><Progress value={projectProgress(s).progress} /></div>
+                                <div className="w-32">
+                                    <Progress value={projectProgress(s).progress} />
+                                </div>
                                 <span className={cx("w-28 text-xs text-muted")}>{formatAge(s.updatedAt, now)}</span>
                             </button>
-                            <Button tone="ghost" title="Delete project" aria-label="Delete project" onClick={() => void askDelete(s, "list")}>✕</Button>
+                            <Button
+                                tone="ghost"
+                                title="Delete project"
+                                aria-label="Delete project"
+                                onClick={() => void askDelete(s, "list")}
+                            >
+                                ✕
+                            </Button>
                         </li>
                     ))}
                 </ul>

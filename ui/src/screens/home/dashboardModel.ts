@@ -15,9 +15,30 @@ export interface Tool {
 }
 
 export const TOOLS: Tool[] = [
-    { kind: "video", label: "AI video", blurb: "Paste a script. Voice, visuals and edit are made for you.", noun: "AI video", unit: "scenes", home: "projects" },
-    { kind: "whiteboard", label: "Doodle Maker", blurb: "A hand draws your whole video on a board as it is spoken.", noun: "doodle video", unit: "boards", home: "whiteboard" },
-    { kind: "scenesync", label: "SceneSync", blurb: "Bring your own voiceover and pictures. They are lined up into a video.", noun: "sync", unit: "pictures", home: "scenesync" },
+    {
+        kind: "video",
+        label: "AI video",
+        blurb: "Paste a script. Voice, visuals and edit are made for you.",
+        noun: "AI video",
+        unit: "scenes",
+        home: "projects",
+    },
+    {
+        kind: "whiteboard",
+        label: "Doodle Maker",
+        blurb: "A hand draws your whole video on a board as it is spoken.",
+        noun: "doodle video",
+        unit: "boards",
+        home: "whiteboard",
+    },
+    {
+        kind: "scenesync",
+        label: "SceneSync",
+        blurb: "Bring your own voiceover and pictures. They are lined up into a video.",
+        noun: "sync",
+        unit: "pictures",
+        home: "scenesync",
+    },
 ];
 
 export function kindOf(s: Pick<ProjectSummary, "origin">): ToolKind {
@@ -38,7 +59,8 @@ export function greeting(hour: number): string {
 
 /** A count as it is under 1000, else in thousands or millions with one decimal under 10. */
 export function formatCount(n: number): string {
-    const scaled = (v: number, unit: string) => (v < 10 ? `${(Math.floor(v * 10) / 10).toString()}${unit}` : `${Math.floor(v)}${unit}`);
+    const scaled = (v: number, unit: string) =>
+        v < 10 ? `${(Math.floor(v * 10) / 10).toString()}${unit}` : `${Math.floor(v)}${unit}`;
     if (n < 1000) return String(n);
     if (n < 1_000_000) return scaled(n / 1000, "K");
     return scaled(n / 1_000_000, "M");
@@ -58,7 +80,10 @@ export function libraryLine(list: readonly ProjectSummary[]): string {
 }
 
 /** The project to continue and up to three others, ready ones first, then the most recently edited. */
-export function continueAndUpNext(list: readonly ProjectSummary[]): { current?: ProjectSummary; next: ProjectSummary[] } {
+export function continueAndUpNext(list: readonly ProjectSummary[]): {
+    current?: ProjectSummary;
+    next: ProjectSummary[];
+} {
     const byEdit = [...list].sort((a, b) => b.updatedAt - a.updatedAt);
     const current = byEdit.find((s) => !isExported(s)) ?? byEdit[0];
     const next = byEdit
@@ -89,7 +114,11 @@ export function figures(list: readonly ProjectSummary[]): Figure[] {
     const runtime = list.reduce((sum, s) => sum + (s.narrationMs || 0), 0);
     return [
         { label: "Projects", value: formatCount(list.length), note: "across all tools" },
-        { label: "Exported", value: formatCount(e), note: `${list.length ? Math.round((e / list.length) * 100) : 0}% of projects` },
+        {
+            label: "Exported",
+            value: formatCount(e),
+            note: `${list.length ? Math.round((e / list.length) * 100) : 0}% of projects`,
+        },
         { label: "Ready to export", value: formatCount(k), note: "nothing left to make" },
         { label: "Total runtime", value: clock(runtime), note: "narration length" },
     ];
@@ -110,7 +139,20 @@ export interface MonthBar {
 }
 
 const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-const LONG_MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
+const LONG_MONTHS = [
+    "January",
+    "February",
+    "March",
+    "April",
+    "May",
+    "June",
+    "July",
+    "August",
+    "September",
+    "October",
+    "November",
+    "December",
+];
 
 /** One bar for each of the last six calendar months (the current one last), by kind, in local time. */
 export function monthBars(list: readonly ProjectSummary[], now: Date): MonthBar[] {
@@ -169,7 +211,10 @@ export interface ListQuery {
 export function listProjects(all: readonly ProjectSummary[], q: ListQuery): ProjectSummary[] {
     const needle = q.search.trim().toLowerCase();
     const out = all.filter(
-        (s) => !s.origin && (q.status === "all" || videoStatus(s) === q.status) && (!needle || s.title.toLowerCase().includes(needle)),
+        (s) =>
+            !s.origin &&
+            (q.status === "all" || videoStatus(s) === q.status) &&
+            (!needle || s.title.toLowerCase().includes(needle)),
     );
     if (q.sort === "edited") out.sort((a, b) => b.updatedAt - a.updatedAt);
     else if (q.sort === "created") out.sort((a, b) => b.createdAt - a.createdAt);

@@ -54,8 +54,14 @@ export function ProjectFrame() {
                 <span className="text-sm text-muted">{project.scenes.length} scenes</span>
                 <span className="text-sm text-muted">{clock(videoLengthMs(project))}</span>
                 <span className="text-sm text-muted">{project.aspectRatio}</span>
-                <span className="text-sm text-muted" id="save-state">{saveState(project, summaries)}</span>
-                {inWindow() && <Button tone="ghost" onClick={() => void showFolder(project.id)}>Show the project folder</Button>}
+                <span className="text-sm text-muted" id="save-state">
+                    {saveState(project, summaries)}
+                </span>
+                {inWindow() && (
+                    <Button tone="ghost" onClick={() => void showFolder(project.id)}>
+                        Show the project folder
+                    </Button>
+                )}
             </header>
             <nav className="flex gap-1 border-b border-border bg-surface px-6 py-2" aria-label="Stages">
                 {stages.map((st, i) => {
@@ -67,9 +73,17 @@ export function ProjectFrame() {
                             data-stage-tab={st}
                             aria-current={st === shown ? "step" : undefined}
                             onClick={() => appStore.getState().setStage(st)}
-                            className={cx("flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm", st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg")}
+                            className={cx(
+                                "flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm",
+                                st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg",
+                            )}
                         >
-                            <span className={cx("flex h-5 w-5 items-center justify-center rounded-full text-[11px]", state === "done" ? "bg-success text-white" : "border border-border")}>
+                            <span
+                                className={cx(
+                                    "flex h-5 w-5 items-center justify-center rounded-full text-[11px]",
+                                    state === "done" ? "bg-success text-white" : "border border-border",
+                                )}
+                            >
                                 {state === "done" ? "✓" : state === "partial" ? "•" : i + 1}
                             </span>
                             {stageTitle(st, project)}
@@ -79,7 +93,15 @@ export function ProjectFrame() {
             </nav>
             {/* The automatic run's banner goes here once the director pipeline is in. */}
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
-                {shown === "script" ? <ScriptStage /> : shown === "scenes" ? <ScenesStage /> : shown === "timeline" ? <TimelineStage /> : <section className="p-8" />}
+                {shown === "script" ? (
+                    <ScriptStage />
+                ) : shown === "scenes" ? (
+                    <ScenesStage />
+                ) : shown === "timeline" ? (
+                    <TimelineStage />
+                ) : (
+                    <section className="p-8" />
+                )}
             </div>
         </div>
     );

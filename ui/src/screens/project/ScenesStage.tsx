@@ -47,18 +47,56 @@ export function ScenesStage() {
                                     <span>{lengthText(lengths[i]!)}</span>
                                     <span>{wordCount(s.narration)} words</span>
                                     <div className="h-1 flex-1 rounded-full bg-surface-2">
-                                        <div className="h-full rounded-full bg-accent/60" style={{ width: `${(lengths[i]! / longest) * 100}%` }} />
+                                        <div
+                                            className="h-full rounded-full bg-accent/60"
+                                            style={{ width: `${(lengths[i]! / longest) * 100}%` }}
+                                        />
                                     </div>
-                                    <Button tone="ghost" aria-label="Move up" title="Move up" disabled={i === 0} onClick={() => store().moveScene(s.id, -1)}>↑</Button>
-                                    <Button tone="ghost" aria-label="Move down" title="Move down" disabled={i === scenes.length - 1} onClick={() => store().moveScene(s.id, 1)}>↓</Button>
-                                    <Button tone="ghost" aria-label="Delete scene" title="Delete scene" disabled={scenes.length === 1} onClick={() => store().removeScene(s.id)}>✕</Button>
+                                    <Button
+                                        tone="ghost"
+                                        aria-label="Move up"
+                                        title="Move up"
+                                        disabled={i === 0}
+                                        onClick={() => store().moveScene(s.id, -1)}
+                                    >
+                                        ↑
+                                    </Button>
+                                    <Button
+                                        tone="ghost"
+                                        aria-label="Move down"
+                                        title="Move down"
+                                        disabled={i === scenes.length - 1}
+                                        onClick={() => store().moveScene(s.id, 1)}
+                                    >
+                                        ↓
+                                    </Button>
+                                    <Button
+                                        tone="ghost"
+                                        aria-label="Delete scene"
+                                        title="Delete scene"
+                                        disabled={scenes.length === 1}
+                                        onClick={() => store().removeScene(s.id)}
+                                    >
+                                        ✕
+                                    </Button>
                                 </div>
-                                <textarea value={s.narration} placeholder="The spoken line for this scene…" rows={2} aria-label={`Scene ${i + 1}`}
+                                <textarea
+                                    value={s.narration}
+                                    placeholder="The spoken line for this scene…"
+                                    rows={2}
+                                    aria-label={`Scene ${i + 1}`}
                                     onChange={(e) => store().updateScene(s.id, { narration: e.target.value })}
-                                    className="mt-2 w-full resize-y bg-transparent text-sm leading-relaxed outline-none" />
+                                    className="mt-2 w-full resize-y bg-transparent text-sm leading-relaxed outline-none"
+                                />
                             </div>
                             {i < scenes.length - 1 && (
-                                <button type="button" className="self-center text-xs text-muted hover:text-fg" onClick={() => store().addScene(s.id)}>Insert scene</button>
+                                <button
+                                    type="button"
+                                    className="self-center text-xs text-muted hover:text-fg"
+                                    onClick={() => store().addScene(s.id)}
+                                >
+                                    Insert scene
+                                </button>
                             )}
                         </li>
                     ))}
@@ -67,48 +105,98 @@ export function ScenesStage() {
             </div>
             <aside className="flex flex-col gap-4">
                 <div className="grid grid-cols-2 gap-2 rounded-xl border border-border bg-surface p-3 text-sm">
-                    <div><div className="text-xs text-muted">Scenes</div>{scenes.length}</div>
-                    <div><div className="text-xs text-muted">Narration</div>{lengthText(total)}</div>
-                    <div><div className="text-xs text-muted">Average</div>{lengthText(scenes.length ? total / scenes.length : 0)}</div>
-                    <div><div className="text-xs text-muted">Longest</div>{lengthText(scenes.length ? longest : 0)}</div>
+                    <div>
+                        <div className="text-xs text-muted">Scenes</div>
+                        {scenes.length}
+                    </div>
+                    <div>
+                        <div className="text-xs text-muted">Narration</div>
+                        {lengthText(total)}
+                    </div>
+                    <div>
+                        <div className="text-xs text-muted">Average</div>
+                        {lengthText(scenes.length ? total / scenes.length : 0)}
+                    </div>
+                    <div>
+                        <div className="text-xs text-muted">Longest</div>
+                        {lengthText(scenes.length ? longest : 0)}
+                    </div>
                 </div>
                 <div className="rounded-xl border border-border bg-surface p-3">
                     <div className="flex h-6 gap-0.5 overflow-hidden rounded">
                         {scenes.map((s, i) => (
-                            <button key={s.id} type="button" title={`Scene ${i + 1}`} style={{ flex: Math.max(1, lengths[i]!) }}
+                            <button
+                                key={s.id}
+                                type="button"
+                                title={`Scene ${i + 1}`}
+                                style={{ flex: Math.max(1, lengths[i]!) }}
                                 className={cx("h-full", i % 2 ? "bg-accent/50" : "bg-accent/80")}
-                                onClick={() => document.getElementById(`scene-${s.id}`)?.scrollIntoView({ behavior: "smooth" })} />
+                                onClick={() =>
+                                    document.getElementById(`scene-${s.id}`)?.scrollIntoView({ behavior: "smooth" })
+                                }
+                            />
                         ))}
                     </div>
-                    <div className="mt-1 text-xs text-muted">{lengthText(total)} across {scenes.length} scenes</div>
+                    <div className="mt-1 text-xs text-muted">
+                        {lengthText(total)} across {scenes.length} scenes
+                    </div>
                 </div>
-                <Button tone="primary" onClick={() => store().setStage("voice")}>Continue to voiceover</Button>
+                <Button tone="primary" onClick={() => store().setStage("voice")}>
+                    Continue to voiceover
+                </Button>
                 {fromRecording ? (
                     <div className="rounded-xl border border-border bg-surface p-3 text-sm">
                         <h3 className="font-medium">Change the cut</h3>
-                        <p className="mt-1 text-muted">These scenes are slices of your recording, so their boundaries move with the audio on the script stage.</p>
-                        <Button className="mt-2" onClick={() => store().setStage("script")}>Edit the cut</Button>
+                        <p className="mt-1 text-muted">
+                            These scenes are slices of your recording, so their boundaries move with the audio on the
+                            script stage.
+                        </p>
+                        <Button className="mt-2" onClick={() => store().setStage("script")}>
+                            Edit the cut
+                        </Button>
                     </div>
                 ) : (
                     <div className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-3 text-sm">
                         <h3 className="font-medium">Re-split</h3>
                         <div className="flex gap-2">
                             {(["auto", "manual"] as const).map((m) => (
-                                <button key={m} type="button" aria-pressed={mode === m} onClick={() => setMode(m)} className={cx("rounded-md border px-2 py-0.5", mode === m ? "border-fg" : "border-border text-muted")}>
+                                <button
+                                    key={m}
+                                    type="button"
+                                    aria-pressed={mode === m}
+                                    onClick={() => setMode(m)}
+                                    className={cx(
+                                        "rounded-md border px-2 py-0.5",
+                                        mode === m ? "border-fg" : "border-border text-muted",
+                                    )}
+                                >
                                     {m === "auto" ? "Auto" : "Manual"}
                                 </button>
                             ))}
                         </div>
                         {mode === "auto" ? (
-                            <p className="text-muted">Cuts on sentence endings and paragraph breaks, about 10s of narration each.</p>
+                            <p className="text-muted">
+                                Cuts on sentence endings and paragraph breaks, about 10s of narration each.
+                            </p>
                         ) : (
                             <>
-                                <input type="range" min={1} max={max} value={Math.min(target, max)} onChange={(e) => setTarget(Number(e.target.value))} aria-label="Target scenes" />
-                                <p className="text-muted">Up to one scene per sentence — a sentence is never split across two takes.</p>
+                                <input
+                                    type="range"
+                                    min={1}
+                                    max={max}
+                                    value={Math.min(target, max)}
+                                    onChange={(e) => setTarget(Number(e.target.value))}
+                                    aria-label="Target scenes"
+                                />
+                                <p className="text-muted">
+                                    Up to one scene per sentence — a sentence is never split across two takes.
+                                </p>
                             </>
                         )}
                         <p className="text-danger">{REBUILD_WARNING(scenes.length)}</p>
-                        <Button disabled={resplitting} onClick={() => void resplit()}>Apply re-split</Button>
+                        <Button disabled={resplitting} onClick={() => void resplit()}>
+                            Apply re-split
+                        </Button>
                     </div>
                 )}
                 {error && <Warning>{error}</Warning>}

@@ -17,9 +17,18 @@ import { splitScript } from "../script/split";
 import { pictureEstimate } from "../wizard/wizardModel";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 
-const TABS: [ScriptPanelTab, string][] = [["visuals", "Visuals"], ["audio", "Audio"], ["effects", "Look & FX"], ["ai", "AI & Auto"]];
+const TABS: [ScriptPanelTab, string][] = [
+    ["visuals", "Visuals"],
+    ["audio", "Audio"],
+    ["effects", "Look & FX"],
+    ["ai", "AI & Auto"],
+];
 
-export const buildDeps: BuildDeps = { store: appStore, slice: (req) => audio.slice(req) as Promise<SliceAnswer[]>, listen };
+export const buildDeps: BuildDeps = {
+    store: appStore,
+    slice: (req) => audio.slice(req) as Promise<SliceAnswer[]>,
+    listen,
+};
 
 export function ScriptStage() {
     const project = useStore(appStore, (s) => s.project);
@@ -34,14 +43,27 @@ export function ScriptStage() {
     const recording = project.scriptSource === "voiceover";
     const vo = project.voiceover;
     const plan = recording && vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
-    const scenes = recording ? plan.map((g) => g.narration) : project.script.trim() ? splitScript(project.script, project.chunkMode, project.targetScenes) : [];
+    const scenes = recording
+        ? plan.map((g) => g.narration)
+        : project.script.trim()
+          ? splitScript(project.script, project.chunkMode, project.targetScenes)
+          : [];
     const pictures = pictureEstimate(scenes, recording ? plan.map((g) => g.endMs - g.startMs) : undefined);
     const generate = async () => {
         setError(undefined);
         setBusy(true);
         try {
             const r = await generateFromSource(
-                { ...buildDeps, confirm: (text) => dialogs.confirm(text, { title: "Rebuild the scenes?", kind: "warning", okLabel: "Rebuild", cancelLabel: "Cancel" }) },
+                {
+                    ...buildDeps,
+                    confirm: (text) =>
+                        dialogs.confirm(text, {
+                            title: "Rebuild the scenes?",
+                            kind: "warning",
+                            okLabel: "Rebuild",
+                            cancelLabel: "Cancel",
+                        }),
+                },
                 project,
                 plan.length,
                 wordCount(project.script),
@@ -62,22 +84,45 @@ export function ScriptStage() {
                 {error && <Warning>{error}</Warning>}
                 <footer className="flex items-center gap-3 text-sm text-muted">
                     <span>{scenes.length} scenes</span>
-                    <span>{project.sourceMode === "ai-director" ? "shots (planned live)" : `${pictures} pictures`}</span>
+                    <span>
+                        {project.sourceMode === "ai-director" ? "shots (planned live)" : `${pictures} pictures`}
+                    </span>
                     <span>{recording ? "narration" : "estimated"}</span>
                     <span>{project.aspectRatio}</span>
                     <div className="flex-1" />
                     <label className="flex items-center gap-2">
-                        <input type="checkbox" checked={project.auto.enabled} onChange={(e) => appStore.getState().patchProject({ auto: { ...project.auto, enabled: e.target.checked } })} />
+                        <input
+                            type="checkbox"
+                            checked={project.auto.enabled}
+                            onChange={(e) =>
+                                appStore
+                                    .getState()
+                                    .patchProject({ auto: { ...project.auto, enabled: e.target.checked } })
+                            }
+                        />
                         {project.auto.enabled ? "Builds the whole video" : "Step by step"}
                     </label>
-                    <Button id="generate" tone="primary" disabled={busy} onClick={() => void generate()}>Generate</Button>
+                    <Button id="generate" tone="primary" disabled={busy} onClick={() => void generate()}>
+                        Generate
+                    </Button>
                 </footer>
             </div>
             <aside className="rounded-xl border border-border bg-surface p-3">
                 <div className="flex gap-1" role="tablist">
                     {TABS.map(([id, label]) => (
-                        <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => setTab(id)}
-                            className={cx("rounded-md px-2 py-1 text-xs", tab === id ? "bg-surface-2 font-medium" : "text-muted")}>{label}</button>
+                        <button
+                            key={id}
+                            type="button"
+                            role="tab"
+                            aria-selected={tab === id}
+                            onClick={() => setTab(id)}
+                            className={cx(
+                                "rounded-md px-2 py-1 text-xs",
+                                tab === id ? "bg-surface-2 font-medium" : "text-muted",
+                            )}
+                        >
+                            {label}
+                        </button>
                     ))}
                 </div>
                 <div className="mt-3 text-sm text-muted" data-tab={tab} />

@@ -50,7 +50,10 @@ export function saveState(p: Project, summaries: readonly ProjectSummary[]): str
 
 /** Each scene's voice length or, without a voice, its narration estimate, after the opening hook's lead-in. */
 export function videoLengthMs(p: Project): number {
-    return p.scenes.reduce((sum, s) => sum + (s.audio ? s.audio.durationMs : estimateNarrationMs(s.narration)), hookLeadIn(p));
+    return p.scenes.reduce(
+        (sum, s) => sum + (s.audio ? s.audio.durationMs : estimateNarrationMs(s.narration)),
+        hookLeadIn(p),
+    );
 }
 
 /** Leaves the open project for its list after flushing its save; a failing save still leaves (it is retried). */
@@ -61,5 +64,6 @@ export async function leaveProject(store: AppStore): Promise<void> {
     } catch {
         // The autosave logged the failure and keeps the copy for its retry.
     }
-    if (store.getState().project?.id === p?.id) store.getState().setView(p?.origin === "scenesync" ? "scenesync" : "projects");
+    if (store.getState().project?.id === p?.id)
+        store.getState().setView(p?.origin === "scenesync" ? "scenesync" : "projects");
 }

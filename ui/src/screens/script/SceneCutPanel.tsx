@@ -12,15 +12,27 @@ export function SceneCutPanel({ project }: { project: Project }) {
     const target = Math.min(max, Math.max(1, project.targetScenes || autoSceneCount(project.script)));
     const scenes = project.script.trim() ? splitScript(project.script, mode, mode === "manual" ? target : 0) : [];
     const set = (m: "auto" | "manual") =>
-        appStore.getState().patchProject(m === "manual" ? { chunkMode: "manual", targetScenes: target } : { chunkMode: "auto", targetScenes: 0 });
+        appStore
+            .getState()
+            .patchProject(
+                m === "manual" ? { chunkMode: "manual", targetScenes: target } : { chunkMode: "auto", targetScenes: 0 },
+            );
     return (
         <section className="rounded-xl border border-border bg-surface p-4" data-panel="scene-cut">
             <div className="flex items-center justify-between">
                 <h3 className="font-medium">Scene cut</h3>
                 <div className="flex rounded-lg border border-border p-0.5 text-sm">
                     {(["auto", "manual"] as const).map((m) => (
-                        <button key={m} type="button" aria-pressed={mode === m} onClick={() => set(m)}
-                            className={cx("rounded-md px-3 py-1", mode === m ? "bg-surface-2 font-medium" : "text-muted")}>
+                        <button
+                            key={m}
+                            type="button"
+                            aria-pressed={mode === m}
+                            onClick={() => set(m)}
+                            className={cx(
+                                "rounded-md px-3 py-1",
+                                mode === m ? "bg-surface-2 font-medium" : "text-muted",
+                            )}
+                        >
                             {m === "auto" ? "Auto" : "Manual"}
                         </button>
                     ))}
@@ -29,8 +41,14 @@ export function SceneCutPanel({ project }: { project: Project }) {
             {mode === "manual" && (
                 <label className="mt-3 flex items-center gap-3 text-sm">
                     Target scenes
-                    <input type="range" min={1} max={max} value={target} className="flex-1"
-                        onChange={(e) => appStore.getState().patchProject({ targetScenes: Number(e.target.value) })} />
+                    <input
+                        type="range"
+                        min={1}
+                        max={max}
+                        value={target}
+                        className="flex-1"
+                        onChange={(e) => appStore.getState().patchProject({ targetScenes: Number(e.target.value) })}
+                    />
                     <span className="w-8 text-right">{target}</span>
                 </label>
             )}

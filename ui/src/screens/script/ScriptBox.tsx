@@ -16,7 +16,10 @@ export function ScriptBox({ project }: { project: Project }) {
     const load = async () => {
         setMessage(undefined);
         if (!inWindow()) return setMessage("Script files can only be loaded inside the Lumarro window.");
-        const path = await dialogs.open({ title: "Load a script", filters: [{ name: "Text", extensions: ["txt", "md", "srt", "text"] }] });
+        const path = await dialogs.open({
+            title: "Load a script",
+            filters: [{ name: "Text", extensions: ["txt", "md", "srt", "text"] }],
+        });
         if (typeof path !== "string") return;
         try {
             const read = scriptFromFile(path, await scriptApi.read(path));
@@ -38,10 +41,15 @@ export function ScriptBox({ project }: { project: Project }) {
                 className="min-h-64 rounded-xl border border-border bg-surface p-4 leading-relaxed"
             />
             <div className="flex items-center gap-2">
-                <Button id="load-file" onClick={() => void load()}>Load file</Button>
+                <Button id="load-file" onClick={() => void load()}>
+                    Load file
+                </Button>
             </div>
             {notice && (
-                <div className="flex items-start gap-3 rounded-lg border border-border bg-surface-2 p-3 text-sm" data-notice="copied">
+                <div
+                    className="flex items-start gap-3 rounded-lg border border-border bg-surface-2 p-3 text-sm"
+                    data-notice="copied"
+                >
                     <span className="flex-1">{notice}</span>
                     <Button onClick={() => setScript(cleanScript(project.script))}>Remove them</Button>
                 </div>
@@ -56,10 +64,25 @@ export function SourceSwitch({ project }: { project: Project }) {
     const source = project.scriptSource ?? "text";
     return (
         <div className="flex rounded-lg border border-border p-0.5 text-sm" role="tablist">
-            {([["text", "Script"], ["voiceover", "Recording"]] as const).map(([id, label]) => (
-                <button key={id} type="button" role="tab" aria-selected={source === id} data-source={id}
+            {(
+                [
+                    ["text", "Script"],
+                    ["voiceover", "Recording"],
+                ] as const
+            ).map(([id, label]) => (
+                <button
+                    key={id}
+                    type="button"
+                    role="tab"
+                    aria-selected={source === id}
+                    data-source={id}
                     onClick={() => appStore.getState().patchProject({ scriptSource: id })}
-                    className={source === id ? "rounded-md bg-surface-2 px-3 py-1 font-medium" : "rounded-md px-3 py-1 text-muted"}>
+                    className={
+                        source === id
+                            ? "rounded-md bg-surface-2 px-3 py-1 font-medium"
+                            : "rounded-md px-3 py-1 text-muted"
+                    }
+                >
                     {label}
                 </button>
             ))}

@@ -16,7 +16,11 @@ export function scenesHoldWork(scenes: readonly Scene[]): boolean {
 
 export interface BuildDeps {
     store: AppStore;
-    slice: (req: { projectId: string; sourcePath: string; cuts: { sceneId: string; startMs: number; endMs: number }[] }) => Promise<SliceAnswer[]>;
+    slice: (req: {
+        projectId: string;
+        sourcePath: string;
+        cuts: { sceneId: string; startMs: number; endMs: number }[];
+    }) => Promise<SliceAnswer[]>;
     /** Native events, for the slicing progress. */
     listen?: VoiceoverDeps["listen"];
 }
@@ -29,7 +33,10 @@ export async function buildScenes(deps: BuildDeps, p: Project): Promise<void> {
         const stop = deps.listen ? listenVoiceoverProgress({ listen: deps.listen }) : undefined;
         let scenes;
         try {
-            scenes = await cutRecordingIntoScenes(p.id, vo, plan, { slice: deps.slice, progress: (state) => voiceoverProgress.setState(state) });
+            scenes = await cutRecordingIntoScenes(p.id, vo, plan, {
+                slice: deps.slice,
+                progress: (state) => voiceoverProgress.setState(state),
+            });
         } finally {
             stop?.();
         }
@@ -45,9 +52,11 @@ export type GenerateCheck = { ok: true } | { ok: false; message: string };
 
 /** What the Script stage checks before generating, in order. */
 export function generateCheck(p: Project, planLength: number, words: number): GenerateCheck {
-    if (!p.imageStyle && !p.customStyle) return { ok: false, message: "Pick a visual style — it shapes every image prompt." };
+    if (!p.imageStyle && !p.customStyle)
+        return { ok: false, message: "Pick a visual style — it shapes every image prompt." };
     if (p.scriptSource === "voiceover") {
-        if (!p.voiceover || planLength === 0) return { ok: false, message: "There is nothing in the transcript to cut into scenes." };
+        if (!p.voiceover || planLength === 0)
+            return { ok: false, message: "There is nothing in the transcript to cut into scenes." };
     } else if (words === 0) return { ok: false, message: "Paste a script first — it is the source for every scene." };
     return { ok: true };
 }
@@ -64,7 +73,8 @@ export async function generateFromSource(
 ): Promise<GenerateCheck> {
     const check = generateCheck(p, planLength, words);
     if (!check.ok) return check;
-    if (scenesHoldWork(p.scenes) && !(await deps.confirm(REBUILD_WARNING(p.scenes.length)))) return { ok: false, message: "" };
+    if (scenesHoldWork(p.scenes) && !(await deps.confirm(REBUILD_WARNING(p.scenes.length))))
+        return { ok: false, message: "" };
     await buildScenes(deps, p);
     return { ok: true };
 }

@@ -20,16 +20,62 @@ export interface NumberedList {
 }
 
 const UNITS = [
-    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
-    "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+    "zero",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "ten",
+    "eleven",
+    "twelve",
+    "thirteen",
+    "fourteen",
+    "fifteen",
+    "sixteen",
+    "seventeen",
+    "eighteen",
+    "nineteen",
 ];
 const TENS = ["", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"];
 const ORDINAL_UNITS = [
-    "zeroth", "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth",
-    "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth", "sixteenth", "seventeenth", "eighteenth",
+    "zeroth",
+    "first",
+    "second",
+    "third",
+    "fourth",
+    "fifth",
+    "sixth",
+    "seventh",
+    "eighth",
+    "ninth",
+    "tenth",
+    "eleventh",
+    "twelfth",
+    "thirteenth",
+    "fourteenth",
+    "fifteenth",
+    "sixteenth",
+    "seventeenth",
+    "eighteenth",
     "nineteenth",
 ];
-const ORDINAL_TENS = ["", "", "twentieth", "thirtieth", "fortieth", "fiftieth", "sixtieth", "seventieth", "eightieth", "ninetieth"];
+const ORDINAL_TENS = [
+    "",
+    "",
+    "twentieth",
+    "thirtieth",
+    "fortieth",
+    "fiftieth",
+    "sixtieth",
+    "seventieth",
+    "eightieth",
+    "ninetieth",
+];
 
 /**
  * The table of words this reader leaves to judgement: the lead-in words allowed before a rank, the phrases that
@@ -38,17 +84,72 @@ const ORDINAL_TENS = ["", "", "twentieth", "thirtieth", "fortieth", "fiftieth", 
  */
 export const LIST_WORDS = {
     leadIns: [
-        "and", "so", "now", "next", "then", "finally", "coming", "landing", "in", "at", "our", "list", "the", "up",
-        "on", "we", "have", "it's", "its", "is", "comes", "sitting", "taking", "spot", "place", "position", "of",
-        "with", "moving", "to", "last", "but", "not", "least", "here",
+        "and",
+        "so",
+        "now",
+        "next",
+        "then",
+        "finally",
+        "coming",
+        "landing",
+        "in",
+        "at",
+        "our",
+        "list",
+        "the",
+        "up",
+        "on",
+        "we",
+        "have",
+        "it's",
+        "its",
+        "is",
+        "comes",
+        "sitting",
+        "taking",
+        "spot",
+        "place",
+        "position",
+        "of",
+        "with",
+        "moving",
+        "to",
+        "last",
+        "but",
+        "not",
+        "least",
+        "here",
     ],
     tops: ["finally", "at the top of our list", "taking the top spot", "the number one spot"],
     titleOpeners: ["we have", "we've got", "it's", "it is", "comes", "is", "are", "sits", "goes to", "belongs to"],
     clauseOpeners: ["which", "that", "who", "whose", "where", "when", "because", "as", "while"],
     promiseNouns: [
-        "things", "ways", "reasons", "facts", "places", "secrets", "mysteries", "people", "moments", "events",
-        "stories", "signs", "tips", "mistakes", "cities", "countries", "animals", "inventions", "discoveries",
-        "battles", "movies", "games", "products", "habits", "myths", "questions",
+        "things",
+        "ways",
+        "reasons",
+        "facts",
+        "places",
+        "secrets",
+        "mysteries",
+        "people",
+        "moments",
+        "events",
+        "stories",
+        "signs",
+        "tips",
+        "mistakes",
+        "cities",
+        "countries",
+        "animals",
+        "inventions",
+        "discoveries",
+        "battles",
+        "movies",
+        "games",
+        "products",
+        "habits",
+        "myths",
+        "questions",
     ],
 };
 
@@ -175,7 +276,7 @@ function longestRun(items: Ranked[], falling: boolean): Ranked[] {
 /** The title of an entry from the text after its rank. */
 export function entryTitle(rest: string): string {
     let t = rest.trim().replace(/^[\s:.)\-–—,]+/u, "");
-    for (let changed = true; changed; ) {
+    for (let changed = true; changed;) {
         changed = false;
         const lower = t.toLowerCase();
         for (const opener of LIST_WORDS.titleOpeners) {
@@ -185,7 +286,10 @@ export function entryTitle(rest: string): string {
                 break;
             }
         }
-        const dated = /^(?:in\s+)?(?:\d{3,4}|(?:january|february|march|april|may|june|july|august|september|october|november|december)(?:\s+\d{1,2})?(?:,?\s+\d{3,4})?),\s+(.*)$/iu.exec(t);
+        const dated =
+            /^(?:in\s+)?(?:\d{3,4}|(?:january|february|march|april|may|june|july|august|september|october|november|december)(?:\s+\d{1,2})?(?:,?\s+\d{3,4})?),\s+(.*)$/iu.exec(
+                t,
+            );
         if (dated) {
             t = dated[1]!;
             changed = true;

@@ -36,7 +36,10 @@ export function cutLongSpan(tokens: readonly Tok[], para: number, entry: boolean
     const out: Span[] = [];
     let from = 0;
     const spanOf = (a: number, b: number, isEntry: boolean): Span => ({
-        text: tokens.slice(a, b).map((t) => t.word).join(" "),
+        text: tokens
+            .slice(a, b)
+            .map((t) => t.word)
+            .join(" "),
         startMs: tokens[a]!.startMs,
         endMs: tokens[b - 1]!.endMs,
         para,
@@ -80,7 +83,8 @@ export function recordingSpans(transcript: string, words: readonly TimedWord[], 
         if (toks.length === 0) continue;
         const startMs = toks[0]!.startMs;
         const endMs = toks[toks.length - 1]!.endMs;
-        if (endMs - startMs > RECORDING_TARGETS.max && toks.length > 1) spans.push(...cutLongSpan(toks, s.para, s.entry));
+        if (endMs - startMs > RECORDING_TARGETS.max && toks.length > 1)
+            spans.push(...cutLongSpan(toks, s.para, s.entry));
         else spans.push({ text: s.text, startMs, endMs, para: s.para, entry: s.entry });
     }
     return spans;
@@ -109,7 +113,7 @@ export function recordingPlan(transcript: string, words: readonly TimedWord[], d
         if (len(open) >= target) close();
     }
     close();
-    for (let i = 0; i < groups.length; ) {
+    for (let i = 0; i < groups.length;) {
         const g = groups[i]!;
         if (len(g) >= min) {
             i++;
@@ -142,7 +146,10 @@ export function recordingPlan(transcript: string, words: readonly TimedWord[], d
 }
 
 /** Scene boundaries: the middle of each pause between groups, at least 200 ms apart, ending at the duration. */
-export function sceneBoundaries(plan: readonly Pick<PlannedScene, "startMs" | "endMs">[], durationMs: number): number[] {
+export function sceneBoundaries(
+    plan: readonly Pick<PlannedScene, "startMs" | "endMs">[],
+    durationMs: number,
+): number[] {
     const b = [0];
     for (let i = 0; i + 1 < plan.length; i++) {
         const a = plan[i]!;
@@ -173,13 +180,22 @@ export interface SliceAnswer {
 }
 
 export interface CutDeps {
-    slice: (req: { projectId: string; sourcePath: string; cuts: { sceneId: string; startMs: number; endMs: number }[] }) => Promise<SliceAnswer[]>;
+    slice: (req: {
+        projectId: string;
+        sourcePath: string;
+        cuts: { sceneId: string; startMs: number; endMs: number }[];
+    }) => Promise<SliceAnswer[]>;
     progress: (p: { busy: boolean; phase: string; value: number; message: string; error?: string }) => void;
     clock?: Clock;
 }
 
 /** Cuts the recording into one audio take per planned scene, with each scene's words made relative to its take. */
-export async function cutRecordingIntoScenes(projectId: string, rec: Recording, plan: readonly PlannedScene[], deps: CutDeps): Promise<Scene[]> {
+export async function cutRecordingIntoScenes(
+    projectId: string,
+    rec: Recording,
+    plan: readonly PlannedScene[],
+    deps: CutDeps,
+): Promise<Scene[]> {
     if (plan.length === 0) throw new Error(NOTHING_TO_CUT);
     const bounds = sceneBoundaries(plan, rec.durationMs);
     const fresh = plan.map((g, i) => newScene(g.narration, g.narration, i, deps.clock));
@@ -211,7 +227,8 @@ export async function cutRecordingIntoScenes(projectId: string, rec: Recording, 
         const words: WordTiming[] = [];
         tokens.forEach((t, k) => {
             const m = match[k]!;
-            if (m >= 0) words.push({ word: t, startMs: Math.round(inside[m]!.startMs), endMs: Math.round(inside[m]!.endMs) });
+            if (m >= 0)
+                words.push({ word: t, startMs: Math.round(inside[m]!.startMs), endMs: Math.round(inside[m]!.endMs) });
         });
         return {
             ...fresh[i]!,

@@ -25,8 +25,17 @@ const HAS_CJK = /[\u3040-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF]/u;
 /** White space as JavaScript's regular expressions know it. */
 function isSpace(c: number): boolean {
     return (
-        c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 ||
-        c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff
+        c === 32 ||
+        (c >= 9 && c <= 13) ||
+        c === 0xa0 ||
+        c === 0x1680 ||
+        (c >= 0x2000 && c <= 0x200a) ||
+        c === 0x2028 ||
+        c === 0x2029 ||
+        c === 0x202f ||
+        c === 0x205f ||
+        c === 0x3000 ||
+        c === 0xfeff
     );
 }
 
@@ -63,7 +72,12 @@ export function paragraphs(text: string): string[][] {
     if (!t) return [];
     return t
         .split(/\n[ \t]*\n+/u)
-        .map((p) => p.split("\n").map((l) => l.trim()).filter((l) => l.length > 0))
+        .map((p) =>
+            p
+                .split("\n")
+                .map((l) => l.trim())
+                .filter((l) => l.length > 0),
+        )
         .filter((lines) => lines.length > 0);
 }
 
@@ -71,9 +85,46 @@ const CLOSERS = `"'”’»）)\\]`;
 const SENTENCE_END = new RegExp(`[.!?؟۔؛।॥][${CLOSERS}]*\\s+|[。？！][${CLOSERS}]*\\s*`, "gu");
 
 const ABBREVIATIONS = new Set([
-    "mr", "mrs", "ms", "dr", "prof", "sr", "jr", "st", "mt", "ft", "vs", "etc", "eg", "ie", "inc", "ltd", "co", "corp",
-    "dept", "est", "fig", "no", "vol", "approx", "min", "max", "am", "pm", "jan", "feb", "mar", "apr", "jun", "jul",
-    "aug", "sep", "sept", "oct", "nov", "dec",
+    "mr",
+    "mrs",
+    "ms",
+    "dr",
+    "prof",
+    "sr",
+    "jr",
+    "st",
+    "mt",
+    "ft",
+    "vs",
+    "etc",
+    "eg",
+    "ie",
+    "inc",
+    "ltd",
+    "co",
+    "corp",
+    "dept",
+    "est",
+    "fig",
+    "no",
+    "vol",
+    "approx",
+    "min",
+    "max",
+    "am",
+    "pm",
+    "jan",
+    "feb",
+    "mar",
+    "apr",
+    "jun",
+    "jul",
+    "aug",
+    "sep",
+    "sept",
+    "oct",
+    "nov",
+    "dec",
 ]);
 
 function endsWithAbbreviation(piece: string): boolean {
@@ -100,7 +151,8 @@ export function cutSentences(line: string): string[] {
     const out: string[] = [];
     for (const piece of pieces) {
         const prev = out[out.length - 1];
-        if (prev !== undefined && (endsWithAbbreviation(prev) || /^\p{Ll}/u.test(piece))) out[out.length - 1] = `${prev} ${piece}`;
+        if (prev !== undefined && (endsWithAbbreviation(prev) || /^\p{Ll}/u.test(piece)))
+            out[out.length - 1] = `${prev} ${piece}`;
         else out.push(piece);
     }
     return out;

@@ -11,18 +11,34 @@ const words = (n: number, w = "word") => Array.from({ length: n }, () => w).join
 
 describe("sentences", () => {
     it.each([
-        ["an abbreviation and a lower-case piece stay one sentence", "Dr. Reyes met Mr. Hale. then they left. It rained.", ["Dr. Reyes met Mr. Hale. then they left.", "It rained."]],
+        [
+            "an abbreviation and a lower-case piece stay one sentence",
+            "Dr. Reyes met Mr. Hale. then they left. It rained.",
+            ["Dr. Reyes met Mr. Hale. then they left.", "It rained."],
+        ],
         ["an initial stays with its name", "J. Smith arrived. He sat.", ["J. Smith arrived.", "He sat."]],
         ["closing quotes stay with their sentence", "He said “go.” She went.", ["He said “go.”", "She went."]],
-        ["Arabic, Urdu and Devanagari marks end sentences", "أين هو؟ هنا. یہ ہے۔ وہ ہے। यह॥ वह", ["أين هو؟", "هنا.", "یہ ہے۔", "وہ ہے।", "यह॥", "वह"]],
-        ["CJK marks end a sentence without a space", "你好。我很好！真的吗？是", ["你好。", "我很好！", "真的吗？", "是"]],
+        [
+            "Arabic, Urdu and Devanagari marks end sentences",
+            "أين هو؟ هنا. یہ ہے۔ وہ ہے। यह॥ वह",
+            ["أين هو؟", "هنا.", "یہ ہے۔", "وہ ہے।", "यह॥", "वह"],
+        ],
+        [
+            "CJK marks end a sentence without a space",
+            "你好。我很好！真的吗？是",
+            ["你好。", "我很好！", "真的吗？", "是"],
+        ],
     ])("%s", (_, text, expected) => {
         expect(cutSentences(text)).toEqual(expected);
     });
 
     it("reads short unpunctuated lines one by one, each its own paragraph", () => {
         const list = sentences("Apples\nPears\nPlums");
-        expect(list.map((s) => [s.text, s.para])).toEqual([["Apples", 0], ["Pears", 1], ["Plums", 2]]);
+        expect(list.map((s) => [s.text, s.para])).toEqual([
+            ["Apples", 0],
+            ["Pears", 1],
+            ["Plums", 2],
+        ]);
     });
 
     it("joins the lines of a paragraph and numbers paragraphs after blank lines", () => {
@@ -45,7 +61,11 @@ describe("sentences", () => {
 
     it("gives the script's statistics", () => {
         expect(scriptStats("One two. Three four five!\n\nSix.")).toEqual({
-            characters: 31, words: 6, sentences: 3, paragraphs: 2, narrationMs: 2400,
+            characters: 31,
+            words: 6,
+            sentences: 3,
+            paragraphs: 2,
+            narrationMs: 2400,
         });
     });
 });
@@ -86,7 +106,8 @@ describe("scene split", () => {
         expect(splitScript(text, "manual", 0)).toEqual(splitScript(text, "auto", 0));
     });
 
-    const entry = (n: number, name: string) => `Number ${n}: ${name}.\n${name} is a place worth seeing for its long history and its people.`;
+    const entry = (n: number, name: string) =>
+        `Number ${n}: ${name}.\n${name} is a place worth seeing for its long history and its people.`;
 
     it("entries of a 3-2-1 countdown each start their own scene", () => {
         const text = [entry(3, "Alton"), entry(2, "Brill"), entry(1, "Corda")].join("\n\n");
@@ -98,7 +119,9 @@ describe("scene split", () => {
     it("a 5-4-3 countdown takes a later line beginning with finally as number 1", () => {
         const text = [
             "Here are the top five towns to visit.",
-            entry(5, "Alton"), entry(4, "Brill"), entry(3, "Corda"),
+            entry(5, "Alton"),
+            entry(4, "Brill"),
+            entry(3, "Corda"),
             "Finally, Delmont.\nDelmont is the town that tops them all for its long history.",
         ].join("\n\n");
         const list = numberedList(text)!;
@@ -107,13 +130,26 @@ describe("scene split", () => {
         expect(list.count).toBe(5);
         expect(list.promise).toBe("Here are the top five towns to visit.");
         expect(list.entries.map((e) => e.title)).toEqual(["Alton", "Brill", "Corda", "Delmont"]);
-        const flagged = scriptSentences(text).filter((s) => s.entry).map((s) => s.text.slice(0, 9));
+        const flagged = scriptSentences(text)
+            .filter((s) => s.entry)
+            .map((s) => s.text.slice(0, 9));
         expect(flagged).toEqual(["Number 5:", "Number 4:", "Number 3:", "Finally, "]);
     });
 
     it("an entry line without closing punctuation that ends its paragraph gains a full stop", () => {
-        const text = ["Number 3: Alton", "Alton is old.", "Number 2: Brill", "Brill is new.", "Number 1: Corda", "Corda is best."].join("\n\n");
-        expect(scriptSentences(text).filter((s) => s.entry).map((s) => s.text)).toEqual(["Number 3: Alton.", "Number 2: Brill.", "Number 1: Corda."]);
+        const text = [
+            "Number 3: Alton",
+            "Alton is old.",
+            "Number 2: Brill",
+            "Brill is new.",
+            "Number 1: Corda",
+            "Corda is best.",
+        ].join("\n\n");
+        expect(
+            scriptSentences(text)
+                .filter((s) => s.entry)
+                .map((s) => s.text),
+        ).toEqual(["Number 3: Alton.", "Number 2: Brill.", "Number 1: Corda."]);
     });
 
     it.each([
@@ -152,7 +188,9 @@ describe("scene split", () => {
     });
 
     it.each(LIST_WORDS.promiseNouns.map((n) => [n]))("a promise may name %j", (noun) => {
-        const text = [`Here are three ${noun} you should know.`, "Number 3: A.", "Number 2: B.", "Number 1: C."].join("\n\n");
+        const text = [`Here are three ${noun} you should know.`, "Number 3: A.", "Number 2: B.", "Number 1: C."].join(
+            "\n\n",
+        );
         expect(numberedList(text)?.promise).toBe(`Here are three ${noun} you should know.`);
     });
 });
@@ -160,9 +198,19 @@ describe("scene split", () => {
 describe("pictures in a scene", () => {
     it.each([
         ["a short line is one picture", "The sun rose.", 1600, 1],
-        ["clauses become pictures", "The town woke early, the bakers lit their ovens, and the streets filled with carts and noise.", 6800, 2],
+        [
+            "clauses become pictures",
+            "The town woke early, the bakers lit their ovens, and the streets filled with carts and noise.",
+            6800,
+            2,
+        ],
         ["a long clause is cut into parts", `${words(24)}.`, 9600, 3],
-        ["the cap by time merges pictures", "The town woke early, the bakers lit their ovens, and the streets filled with carts and noise.", 2400, 1],
+        [
+            "the cap by time merges pictures",
+            "The town woke early, the bakers lit their ovens, and the streets filled with carts and noise.",
+            2400,
+            1,
+        ],
         ["empty narration has none", "", 0, 0],
     ])("%s", (_, text, ms, n) => {
         expect(pictureCount(text, ms)).toBe(n);
@@ -170,10 +218,19 @@ describe("pictures in a scene", () => {
 });
 
 describe("copied text", () => {
-    const pasted = "The bridge opened in 1890.[1] It was long 【3†source】.\nBritannica\n+2\nhttps://example.com/page\nSources:\nIt still stands (source: city records) today .";
+    const pasted =
+        "The bridge opened in 1890.[1] It was long 【3†source】.\nBritannica\n+2\nhttps://example.com/page\nSources:\nIt still stands (source: city records) today .";
 
     it("marks chips, links, source headings, source names and footnotes", () => {
-        expect(copiedMarks(pasted).found).toEqual(["[1]", "【3†source】", "Britannica", "+2", "https://example.com/page", "Sources:", "(source: city records)"]);
+        expect(copiedMarks(pasted).found).toEqual([
+            "[1]",
+            "【3†source】",
+            "Britannica",
+            "+2",
+            "https://example.com/page",
+            "Sources:",
+            "(source: city records)",
+        ]);
     });
 
     it("cleans them away and tidies the spacing", () => {
@@ -193,9 +250,17 @@ describe("template guess", () => {
     it.each([
         ["a numbered list", "Number 3: A.\n\nNumber 2: B.\n\nNumber 1: C.", "top10"],
         ["a short script", "A short script about bread.", "shorts-explainer"],
-        ["mystery words", `${filler(180)} The mystery of the vanished ship is unsolved, a secret and strange.`, "mystery"],
+        [
+            "mystery words",
+            `${filler(180)} The mystery of the vanished ship is unsolved, a secret and strange.`,
+            "mystery",
+        ],
         ["years named", `${filler(180)} In 1912, 1945 and 1969 and 2001 things happened.`, "history"],
-        ["news words", `${filler(180)} Officials announced the company price rose according to reports.`, "news-explainer"],
+        [
+            "news words",
+            `${filler(180)} Officials announced the company price rose according to reports.`,
+            "news-explainer",
+        ],
         ["nothing special", filler(200), undefined],
     ])("%s", (_, text, template) => {
         expect(guessTemplate(text)?.template).toBe(template);
@@ -216,13 +281,16 @@ describe("title and loaded files", () => {
     });
 
     it("keeps only the cue texts of subtitles, tags removed", () => {
-        const srt = "1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i> there\n\n2\n00:00:02,500 --> 00:00:04,000\n{\\an8}General Kenobi.\n";
+        const srt =
+            "1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i> there\n\n2\n00:00:02,500 --> 00:00:04,000\n{\\an8}General Kenobi.\n";
         expect(scriptFromFile("/a/b.SRT", srt)).toEqual({ script: "Hello there General Kenobi." });
     });
 
     it("refuses subtitles without text and passes other files through", () => {
         expect(scriptFromFile("x.srt", "1\n00:00:01,000 --> 00:00:02,000\n\n")).toEqual({ error: NO_SUBTITLE_TEXT });
-        expect(scriptFromFile("x.txt", "1\n00:00:01,000 --> 00:00:02,000")).toEqual({ script: "1\n00:00:01,000 --> 00:00:02,000" });
+        expect(scriptFromFile("x.txt", "1\n00:00:01,000 --> 00:00:02,000")).toEqual({
+            script: "1\n00:00:01,000 --> 00:00:02,000",
+        });
     });
 });
 

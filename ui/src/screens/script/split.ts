@@ -13,8 +13,18 @@ export interface ChunkTargets {
 
 const words = (ms: number) => Math.max(1, Math.round(ms / WORD_MS));
 
-export const SCENE_TARGETS: ChunkTargets = { target: words(9600), max: words(16000), min: words(6000), crossParagraphs: true };
-export const PICTURE_TARGETS: ChunkTargets = { target: words(2600), max: words(4000), min: words(1400), crossParagraphs: false };
+export const SCENE_TARGETS: ChunkTargets = {
+    target: words(9600),
+    max: words(16000),
+    min: words(6000),
+    crossParagraphs: true,
+};
+export const PICTURE_TARGETS: ChunkTargets = {
+    target: words(2600),
+    max: words(4000),
+    min: words(1400),
+    crossParagraphs: false,
+};
 
 /** Sentences with their list-entry flags. */
 export function scriptSentences(text: string): Sentence[] {
@@ -44,7 +54,8 @@ export function groupUnits(units: readonly Sentence[], t: ChunkTargets): string[
         if (open && (u.para !== lastPara || u.entry)) close();
         if (open) {
             const sum = open.words + u.words;
-            if (sum > t.max || (open.words >= t.min && Math.abs(sum - t.target) > Math.abs(open.words - t.target))) close();
+            if (sum > t.max || (open.words >= t.min && Math.abs(sum - t.target) > Math.abs(open.words - t.target)))
+                close();
         }
         if (!open) open = { parts: [], words: 0, para: u.para, entry: u.entry };
         open.parts.push(u.text);
@@ -99,7 +110,12 @@ function foldShort(chunks: Chunk[], t: ChunkTargets): Chunk[] {
             continue;
         }
         const [a, b] = j < i ? [list[j]!, c] : [c, list[j]!];
-        const merged: Chunk = { parts: [...a.parts, ...b.parts], words: a.words + b.words, para: list[j]!.para, entry: a.entry };
+        const merged: Chunk = {
+            parts: [...a.parts, ...b.parts],
+            words: a.words + b.words,
+            para: list[j]!.para,
+            entry: a.entry,
+        };
         const at = Math.min(i, j);
         list.splice(at, 2, merged);
         i = at;
@@ -141,7 +157,12 @@ export function manualSplit(list: readonly Sentence[], target: number): string[]
     const out: string[] = [];
     let from = 0;
     for (const c of [...cuts, n - 1]) {
-        out.push(list.slice(from, c + 1).map((s) => s.text).join(" "));
+        out.push(
+            list
+                .slice(from, c + 1)
+                .map((s) => s.text)
+                .join(" "),
+        );
         from = c + 1;
     }
     return out;
@@ -167,13 +188,54 @@ export function maxSceneCount(text: string): number {
 const CLAUSE_MARK = /(?<=[,،;:])\s+|\s+[-–—]\s+|(?<=…)\s+|(?<=[、，；：])/gu;
 
 const JOINERS = new Set([
-    "and", "but", "or", "because", "so", "yet", "nor", "while", "when", "where", "after", "before", "since", "until",
-    "although", "though", "if", "as", "the", "a", "an", "of", "in", "on", "at", "to", "for", "with", "from", "by",
-    "into", "over", "under", "about", "through", "which", "who", "whom", "whose", "that", "than",
+    "and",
+    "but",
+    "or",
+    "because",
+    "so",
+    "yet",
+    "nor",
+    "while",
+    "when",
+    "where",
+    "after",
+    "before",
+    "since",
+    "until",
+    "although",
+    "though",
+    "if",
+    "as",
+    "the",
+    "a",
+    "an",
+    "of",
+    "in",
+    "on",
+    "at",
+    "to",
+    "for",
+    "with",
+    "from",
+    "by",
+    "into",
+    "over",
+    "under",
+    "about",
+    "through",
+    "which",
+    "who",
+    "whom",
+    "whose",
+    "that",
+    "than",
 ]);
 
 function cutAtClauses(sentence: string): string[] {
-    const raw = sentence.split(CLAUSE_MARK).map((p) => p.trim()).filter((p) => p.length > 0);
+    const raw = sentence
+        .split(CLAUSE_MARK)
+        .map((p) => p.trim())
+        .filter((p) => p.length > 0);
     const pieces: string[] = [];
     for (const p of raw) {
         const prev = pieces[pieces.length - 1];
@@ -232,7 +294,8 @@ export function pictureGroups(narration: string): string[] {
     const units: Sentence[] = [];
     for (const s of sentences(narration)) {
         const clauses = s.words > PICTURE_TARGETS.target ? cutAtClauses(s.text) : [s.text];
-        for (const c of clauses) for (const p of cutLongPiece(c)) units.push({ text: p, para: s.para, words: wordCount(p), entry: false });
+        for (const c of clauses)
+            for (const p of cutLongPiece(c)) units.push({ text: p, para: s.para, words: wordCount(p), entry: false });
     }
     return groupUnits(units, PICTURE_TARGETS);
 }
@@ -243,7 +306,8 @@ export function pictureCount(narration: string, ms: number): number {
     const cap = Math.max(1, Math.min(Math.max(Math.round(ms / 2600), Math.ceil(ms / 4000)), Math.floor(ms / 1200)));
     while (groups.length > cap) {
         let at = 0;
-        for (let i = 1; i + 1 < groups.length; i++) if (groups[i]! + groups[i + 1]! < groups[at]! + groups[at + 1]!) at = i;
+        for (let i = 1; i + 1 < groups.length; i++)
+            if (groups[i]! + groups[i + 1]! < groups[at]! + groups[at + 1]!) at = i;
         groups.splice(at, 2, groups[at]! + groups[at + 1]!);
     }
     return Math.max(groups.length, narration.trim() ? 1 : 0);

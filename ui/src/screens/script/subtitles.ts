@@ -7,13 +7,19 @@ const TIMING = /^\s*\d{1,2}:\d{2}:\d{2}[,.]\d{1,3}\s*-->\s*\d{1,2}:\d{2}:\d{2}[,
 /** The cue texts of a subtitles file, tags removed, joined by spaces. */
 export function subtitleText(srt: string): string {
     const out: string[] = [];
-    const cues = srt.replace(/^\uFEFF/u, "").replace(/\r\n?/gu, "\n").split(/\n[ \t]*\n+/u);
+    const cues = srt
+        .replace(/^\uFEFF/u, "")
+        .replace(/\r\n?/gu, "\n")
+        .split(/\n[ \t]*\n+/u);
     for (const cue of cues) {
         const lines = cue.split("\n");
         const at = lines.findIndex((l) => TIMING.test(l));
         if (at < 0) continue;
         for (const line of lines.slice(at + 1)) {
-            const text = line.replace(/<[^>]*>/gu, "").replace(/\{\\[^}]*\}/gu, "").trim();
+            const text = line
+                .replace(/<[^>]*>/gu, "")
+                .replace(/\{\\[^}]*\}/gu, "")
+                .trim();
             if (text) out.push(text);
         }
     }

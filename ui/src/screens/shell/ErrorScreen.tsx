@@ -28,11 +28,16 @@ export class ErrorScreen extends Component<{ children: ReactNode }, State> {
                 <section className="max-w-lg rounded-2xl bg-surface p-8 shadow-[var(--shadow-elevated)]" role="alert">
                     <h1 className="font-display text-2xl font-semibold">Something went wrong</h1>
                     <p className="mt-3 text-sm text-muted">
-                        Your project was saved as you worked. Reloading brings you back to it; the error has been written to the app's log file.
+                        Your project was saved as you worked. Reloading brings you back to it; the error has been
+                        written to the app's log file.
                     </p>
-                    <pre className="mt-4 overflow-auto rounded-lg bg-surface-2 p-3 text-xs whitespace-pre-wrap">{error.message}</pre>
+                    <pre className="mt-4 overflow-auto rounded-lg bg-surface-2 p-3 text-xs whitespace-pre-wrap">
+                        {error.message}
+                    </pre>
                     <div className="mt-6 flex gap-2">
-                        <Button tone="primary" onClick={() => this.setState({ error: undefined })}>Try again</Button>
+                        <Button tone="primary" onClick={() => this.setState({ error: undefined })}>
+                            Try again
+                        </Button>
                         <Button onClick={() => location.reload()}>Reload</Button>
                     </div>
                 </section>

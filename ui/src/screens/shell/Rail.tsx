@@ -19,11 +19,19 @@ export function Rail() {
     const view = useStore(appStore, (s) => s.view);
     const project = useStore(appStore, (s) => s.project);
     const theme = useStore(appStore, (s) => s.theme);
-    const items = railItems({ view, projectOpen: !!project, projectView: project?.origin === "whiteboard" ? "whiteboard-project" : "project" });
+    const items = railItems({
+        view,
+        projectOpen: !!project,
+        projectView: project?.origin === "whiteboard" ? "whiteboard-project" : "project",
+    });
     const sw = themeSwitch(theme);
     const inWizard = items.some((i) => i.disabled);
     return (
-        <nav className="flex shrink-0 flex-col items-center gap-1 border-r border-border bg-surface py-3" style={{ width: RAIL_WIDTH }} aria-label="Main">
+        <nav
+            className="flex shrink-0 flex-col items-center gap-1 border-r border-border bg-surface py-3"
+            style={{ width: RAIL_WIDTH }}
+            aria-label="Main"
+        >
             <button
                 type="button"
                 title="Lumarro"
@@ -47,7 +55,14 @@ export function Rail() {
                         item.active ? "bg-surface-2 text-fg" : "text-muted hover:bg-surface-2 hover:text-fg",
                     )}
                 >
-                    <svg viewBox="0 0 24 24" className="h-5 w-5" fill="none" stroke="currentColor" strokeWidth={1.8} aria-hidden="true">
+                    <svg
+                        viewBox="0 0 24 24"
+                        className="h-5 w-5"
+                        fill="none"
+                        stroke="currentColor"
+                        strokeWidth={1.8}
+                        aria-hidden="true"
+                    >
                         <path d={ICONS[item.label]} />
                     </svg>
                     {item.label}
@@ -64,8 +79,15 @@ export function Rail() {
                 onClick={() => appStore.getState().toggleTheme()}
                 className="flex w-16 flex-col items-center gap-1 rounded-lg py-2 text-[11px] text-muted hover:bg-surface-2 hover:text-fg"
             >
-                <span className={cx("relative h-4 w-8 rounded-full transition", sw.checked ? "bg-accent" : "bg-border")}>
-                    <span className={cx("absolute top-0.5 h-3 w-3 rounded-full bg-white transition-all", sw.checked ? "left-4.5" : "left-0.5")} />
+                <span
+                    className={cx("relative h-4 w-8 rounded-full transition", sw.checked ? "bg-accent" : "bg-border")}
+                >
+                    <span
+                        className={cx(
+                            "absolute top-0.5 h-3 w-3 rounded-full bg-white transition-all",
+                            sw.checked ? "left-4.5" : "left-0.5",
+                        )}
+                    />
                 </span>
                 {sw.text}
             </button>

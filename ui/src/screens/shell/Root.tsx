@@ -28,7 +28,9 @@ function View() {
             // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
             return (
                 <div data-view={view} className="p-8">
-                    <Button onClick={() => appStore.getState().setView(appStore.getState().wizardReturnTo)}>Cancel</Button>
+                    <Button onClick={() => appStore.getState().setView(appStore.getState().wizardReturnTo)}>
+                        Cancel
+                    </Button>
                 </div>
             );
         default:

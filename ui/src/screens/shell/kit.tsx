@@ -27,7 +27,17 @@ export function Button({ tone = "plain", className, type = "button", ...rest }: 
     );
 }
 
-export function Chip({ active, children, onClick, count }: { active: boolean; children: ReactNode; onClick: () => void; count?: number }) {
+export function Chip({
+    active,
+    children,
+    onClick,
+    count,
+}: {
+    active: boolean;
+    children: ReactNode;
+    onClick: () => void;
+    count?: number;
+}) {
     return (
         <button
             type="button"
@@ -61,27 +71,44 @@ export function Progress({ value }: { value: number }) {
 }
 
 export function Warning({ children }: { children: ReactNode }) {
-    return <div role="alert" className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger">{children}</div>;
+    return (
+        <div role="alert" className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger">
+            {children}
+        </div>
+    );
 }
 
 /** A project's thumbnail with its aspect ratio written on it; a portrait project sits over a blurred fill. */
-export function Thumbnail({ summary, className }: { summary: Pick<ProjectSummary, "thumbnailPath" | "aspectRatio">; className?: string }) {
+export function Thumbnail({
+    summary,
+    className,
+}: {
+    summary: Pick<ProjectSummary, "thumbnailPath" | "aspectRatio">;
+    className?: string;
+}) {
     const src = summary.thumbnailPath && inWindow() ? assetUrl(summary.thumbnailPath) : undefined;
     const portrait = summary.aspectRatio === "9:16";
     return (
         <div className={cx("relative aspect-video overflow-hidden rounded-lg bg-surface-2", className)}>
-            {src && portrait && <img src={src} alt="" className="absolute inset-0 h-full w-full scale-110 object-cover blur-md" />}
+            {src && portrait && (
+                <img src={src} alt="" className="absolute inset-0 h-full w-full scale-110 object-cover blur-md" />
+            )}
             {src ? (
                 <img
                     src={src}
                     alt=""
-                    className={cx("absolute inset-0 m-auto h-full", portrait ? "aspect-[9/16] w-auto" : "w-full object-cover")}
+                    className={cx(
+                        "absolute inset-0 m-auto h-full",
+                        portrait ? "aspect-[9/16] w-auto" : "w-full object-cover",
+                    )}
                     onError={(e) => ((e.currentTarget as HTMLImageElement).style.display = "none")}
                 />
             ) : (
                 <div className="absolute inset-0 bg-gradient-to-br from-surface-2 to-border" />
             )}
-            <span className="absolute right-1.5 bottom-1.5 rounded bg-black/60 px-1.5 py-0.5 text-[10px] text-white">{summary.aspectRatio}</span>
+            <span className="absolute right-1.5 bottom-1.5 rounded bg-black/60 px-1.5 py-0.5 text-[10px] text-white">
+                {summary.aspectRatio}
+            </span>
         </div>
     );
 }

@@ -6,12 +6,30 @@ import { mediaUrl } from "../../bridge/api";
 import { opener } from "../../bridge/dialogs";
 import type { Project } from "../../project/document";
 import {
-    clockText, easeProgress, encoderLine, exportHeading, ExportFlow, exportSubtitle, minimizeHint, problemsText, progressDisplay, timeLeftText,
-    type ExportDeps, type ExportState,
+    clockText,
+    easeProgress,
+    encoderLine,
+    exportHeading,
+    ExportFlow,
+    exportSubtitle,
+    minimizeHint,
+    problemsText,
+    progressDisplay,
+    timeLeftText,
+    type ExportDeps,
+    type ExportState,
 } from "../../render/exportFlow";
 import { Button, cx } from "../shell/kit";
 import { Modal } from "./Modal";
-import { CANCELLED_TEXT, CANT_PLAY, fileNameOf, folderOf, lengthText, stepsShown, subtitlesLine } from "./timelineModel";
+import {
+    CANCELLED_TEXT,
+    CANT_PLAY,
+    fileNameOf,
+    folderOf,
+    lengthText,
+    stepsShown,
+    subtitlesLine,
+} from "./timelineModel";
 
 /** The shown progress, eased towards the latest value once per animation frame. */
 function useEasedProgress(target: number | null): number | null {
@@ -75,31 +93,53 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
     const display = progressDisplay(shown);
     const close = () => f.close();
     return (
-        <Modal id="export-dialog" eyebrow="Export MP4" heading={exportHeading(s.phase, s.problems)}
-            sub={exportSubtitle(project.aspectRatio, size, s.fps, s.lengthMs)}>
+        <Modal
+            id="export-dialog"
+            eyebrow="Export MP4"
+            heading={exportHeading(s.phase, s.problems)}
+            sub={exportSubtitle(project.aspectRatio, size, s.fps, s.lengthMs)}
+        >
             <div data-phase={s.phase} className="flex flex-col gap-4 text-sm">
                 {s.phase === "rendering" && (
                     <>
                         {s.steps.length > 0 && (
                             <ol className="flex gap-2 text-xs" aria-label="Steps">
                                 {stepsShown(s).map((st) => (
-                                    <li key={st.id} data-step={st.id} data-shown={st.shown}
-                                        className={cx("rounded-full border px-2 py-0.5", st.shown === "done" && "border-success text-success",
-                                            st.shown === "active" && "border-fg font-medium", st.shown === "todo" && "border-border text-muted")}>
-                                        {st.shown === "done" ? "✓ " : ""}{st.label}
+                                    <li
+                                        key={st.id}
+                                        data-step={st.id}
+                                        data-shown={st.shown}
+                                        className={cx(
+                                            "rounded-full border px-2 py-0.5",
+                                            st.shown === "done" && "border-success text-success",
+                                            st.shown === "active" && "border-fg font-medium",
+                                            st.shown === "todo" && "border-border text-muted",
+                                        )}
+                                    >
+                                        {st.shown === "done" ? "✓ " : ""}
+                                        {st.label}
                                     </li>
                                 ))}
                             </ol>
                         )}
                         <div>
                             <div id="export-status">{s.status}</div>
-                            {s.detail && <div className="text-xs text-muted" id="export-detail">{s.detail}</div>}
+                            {s.detail && (
+                                <div className="text-xs text-muted" id="export-detail">
+                                    {s.detail}
+                                </div>
+                            )}
                         </div>
                         <div className="flex items-center gap-3">
                             <div className="h-2 flex-1 overflow-hidden rounded-full bg-surface-2">
-                                <div className="h-full rounded-full bg-accent" style={{ width: `${display.barPercent}%` }} />
+                                <div
+                                    className="h-full rounded-full bg-accent"
+                                    style={{ width: `${display.barPercent}%` }}
+                                />
                             </div>
-                            <span className="w-10 text-right tabular-nums" id="export-percent">{display.text}</span>
+                            <span className="w-10 text-right tabular-nums" id="export-percent">
+                                {display.text}
+                            </span>
                         </div>
                         {s.startedAt !== undefined && (
                             <div className="flex justify-between text-xs text-muted">
@@ -115,53 +155,98 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
                         <footer className="flex justify-end gap-2">
                             {s.cancel === "asking" ? (
                                 <>
-                                    <Button id="export-keep-going" onClick={() => f.keepGoing()}>Keep going</Button>
-                                    <Button id="export-cancel" tone="danger" onClick={() => void f.pressCancel()}>Yes, cancel</Button>
+                                    <Button id="export-keep-going" onClick={() => f.keepGoing()}>
+                                        Keep going
+                                    </Button>
+                                    <Button id="export-cancel" tone="danger" onClick={() => void f.pressCancel()}>
+                                        Yes, cancel
+                                    </Button>
                                 </>
                             ) : (
-                                <Button id="export-cancel" tone="danger" disabled={s.cancel === "cancelling" || s.startedAt === undefined}
-                                    onClick={() => void f.pressCancel()}>Cancel</Button>
+                                <Button
+                                    id="export-cancel"
+                                    tone="danger"
+                                    disabled={s.cancel === "cancelling" || s.startedAt === undefined}
+                                    onClick={() => void f.pressCancel()}
+                                >
+                                    Cancel
+                                </Button>
                             )}
                         </footer>
                     </>
                 )}
-                {s.phase === "problems" && <Problems state={s} onExportAnyway={() => void f.exportAnyway()} onClose={close} />}
+                {s.phase === "problems" && (
+                    <Problems state={s} onExportAnyway={() => void f.exportAnyway()} onClose={close} />
+                )}
                 {s.phase === "done" && s.outPath && (
                     <>
                         {cantPlay ? (
-                            <p className="rounded-lg bg-surface-2 p-4 text-muted" id="export-cant-play">{CANT_PLAY}</p>
+                            <p className="rounded-lg bg-surface-2 p-4 text-muted" id="export-cant-play">
+                                {CANT_PLAY}
+                            </p>
                         ) : (
-                            <video id="export-video" src={mediaUrl(s.outPath)} controls autoPlay muted={s.muted}
-                                onError={() => setCantPlay(true)} className="max-h-72 w-full rounded-lg bg-black" />
+                            <video
+                                id="export-video"
+                                src={mediaUrl(s.outPath)}
+                                controls
+                                autoPlay
+                                muted={s.muted}
+                                onError={() => setCantPlay(true)}
+                                className="max-h-72 w-full rounded-lg bg-black"
+                            />
                         )}
                         <div>
-                            <div className="font-medium" id="export-file">{fileNameOf(s.outPath)}</div>
+                            <div className="font-medium" id="export-file">
+                                {fileNameOf(s.outPath)}
+                            </div>
                             <div className="text-xs text-muted">{folderOf(s.outPath)}</div>
                         </div>
-                        {subtitlesLine(s.subtitles) && <p id="export-subtitles" className={s.subtitles?.saved ? "" : "text-danger"}>{subtitlesLine(s.subtitles)}</p>}
+                        {subtitlesLine(s.subtitles) && (
+                            <p id="export-subtitles" className={s.subtitles?.saved ? "" : "text-danger"}>
+                                {subtitlesLine(s.subtitles)}
+                            </p>
+                        )}
                         <dl className="grid grid-cols-2 gap-2">
-                            <div><dt className="text-xs text-muted">Video length</dt><dd>{lengthText(s.lengthMs)}</dd></div>
-                            <div><dt className="text-xs text-muted">Rendered in</dt><dd>{clockText(s.renderedMs ?? 0)}</dd></div>
+                            <div>
+                                <dt className="text-xs text-muted">Video length</dt>
+                                <dd>{lengthText(s.lengthMs)}</dd>
+                            </div>
+                            <div>
+                                <dt className="text-xs text-muted">Rendered in</dt>
+                                <dd>{clockText(s.renderedMs ?? 0)}</dd>
+                            </div>
                         </dl>
                         <div className="text-xs text-muted">{encoderLine(s.encoder)}</div>
                         {/* The checks of the finished video (credits and "Before you upload") are added here. */}
                         <div data-checks />
                         <footer className="flex justify-end gap-2">
                             <Button onClick={() => reveal(s.outPath!)}>Open folder</Button>
-                            <Button id="export-done" tone="primary" onClick={close}>Done</Button>
+                            <Button id="export-done" tone="primary" onClick={close}>
+                                Done
+                            </Button>
                         </footer>
                     </>
                 )}
                 {s.phase === "error" && (
                     <>
-                        <p className="whitespace-pre-wrap text-danger" id="export-error">{s.error}</p>
-                        <footer className="flex justify-end"><Button id="export-close" onClick={close}>Close</Button></footer>
+                        <p className="whitespace-pre-wrap text-danger" id="export-error">
+                            {s.error}
+                        </p>
+                        <footer className="flex justify-end">
+                            <Button id="export-close" onClick={close}>
+                                Close
+                            </Button>
+                        </footer>
                     </>
                 )}
                 {s.phase === "cancelled" && (
                     <>
                         <p id="export-cancelled">{CANCELLED_TEXT}</p>
-                        <footer className="flex justify-end"><Button id="export-close" onClick={close}>Close</Button></footer>
+                        <footer className="flex justify-end">
+                            <Button id="export-close" onClick={close}>
+                                Close
+                            </Button>
+                        </footer>
                     </>
                 )}
             </div>
@@ -169,14 +254,26 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
     );
 }
 
-function Problems({ state, onExportAnyway, onClose }: { state: ExportState; onExportAnyway: () => void; onClose: () => void }) {
+function Problems({
+    state,
+    onExportAnyway,
+    onClose,
+}: {
+    state: ExportState;
+    onExportAnyway: () => void;
+    onClose: () => void;
+}) {
     const text = problemsText(state.problems);
     return (
         <>
             <p id="problems-lead">{text.lead}</p>
             <ul className="flex flex-col gap-2" id="problems">
                 {state.problems.map((p, i) => (
-                    <li key={i} data-fatal={p.fatal} className={cx("rounded-lg border p-2", p.fatal ? "border-danger/50" : "border-border")}>
+                    <li
+                        key={i}
+                        data-fatal={p.fatal}
+                        className={cx("rounded-lg border p-2", p.fatal ? "border-danger/50" : "border-border")}
+                    >
                         <div className="flex gap-2">
                             {p.fatal && <span className="text-danger">✕</span>}
                             <span className="font-medium">{p.origin}</span>
@@ -188,8 +285,14 @@ function Problems({ state, onExportAnyway, onClose }: { state: ExportState; onEx
             </ul>
             {text.tail && <p>{text.tail}</p>}
             <footer className="flex justify-end gap-2">
-                {text.exportAnyway && <Button id="export-anyway" tone="primary" onClick={onExportAnyway}>Export anyway</Button>}
-                <Button id="export-close" onClick={onClose}>Close</Button>
+                {text.exportAnyway && (
+                    <Button id="export-anyway" tone="primary" onClick={onExportAnyway}>
+                        Export anyway
+                    </Button>
+                )}
+                <Button id="export-close" onClick={onClose}>
+                    Close
+                </Button>
             </footer>
         </>
     );

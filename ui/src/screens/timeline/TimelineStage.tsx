@@ -24,7 +24,10 @@ export function TimelineStage() {
     useEffect(() => {
         if (!inWindow()) return;
         let live = true;
-        capcut.status().then((s) => live && setCapcutStatus(s), () => undefined);
+        capcut.status().then(
+            (s) => live && setCapcutStatus(s),
+            () => undefined,
+        );
         return () => {
             live = false;
         };
@@ -36,14 +39,39 @@ export function TimelineStage() {
     const buttons = toolbarButtons(project, capcutStatus);
     return (
         <div className="flex h-full flex-col" data-stage="timeline">
-            <div className="flex items-center gap-2 border-b border-border bg-surface px-6 py-2" role="toolbar" aria-label="Timeline">
+            <div
+                className="flex items-center gap-2 border-b border-border bg-surface px-6 py-2"
+                role="toolbar"
+                aria-label="Timeline"
+            >
                 <div className="flex-1" />
-                <Button id="subtitles" title={buttons.subtitles.title} disabled={!buttons.subtitles.enabled || subtitles === "saving"}
-                    onClick={() => void pressSubtitles(project, windowSubtitlesDeps(), setSubtitles)}>
-                    {subtitles === "saving" ? <span className="animate-spin" aria-label="Saving">◌</span> : subtitlesButtonLabel(subtitles)}
+                <Button
+                    id="subtitles"
+                    title={buttons.subtitles.title}
+                    disabled={!buttons.subtitles.enabled || subtitles === "saving"}
+                    onClick={() => void pressSubtitles(project, windowSubtitlesDeps(), setSubtitles)}
+                >
+                    {subtitles === "saving" ? (
+                        <span className="animate-spin" aria-label="Saving">
+                            ◌
+                        </span>
+                    ) : (
+                        subtitlesButtonLabel(subtitles)
+                    )}
                 </Button>
-                {buttons.capcut.shown && <Button id="to-capcut" onClick={() => setDialog("capcut")}>To CapCut</Button>}
-                <Button id="export-mp4" tone="primary" disabled={!buttons.exportMp4.enabled} onClick={() => setDialog("export")}>Export MP4</Button>
+                {buttons.capcut.shown && (
+                    <Button id="to-capcut" onClick={() => setDialog("capcut")}>
+                        To CapCut
+                    </Button>
+                )}
+                <Button
+                    id="export-mp4"
+                    tone="primary"
+                    disabled={!buttons.exportMp4.enabled}
+                    onClick={() => setDialog("export")}
+                >
+                    Export MP4
+                </Button>
             </div>
             {/* The lanes, the preview and the editing tools of the timeline fill this place. */}
             <div className="min-h-0 flex-1" data-timeline-body />

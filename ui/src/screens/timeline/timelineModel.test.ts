@@ -15,9 +15,36 @@ describe("timeline toolbar", () => {
         ["nothing made yet", [{}], false, false],
         ["a voice take only", [{ audio: { path: "/a.mp3", durationMs: 2000 } }], false, true],
         ["word timings only", [{ words: [{ word: "A", startMs: 0, endMs: 300 }] }], false, true],
-        ["a shot with a picture", [{}, { shots: [{ id: "x", footage: "ai-image", visualPrompt: "", weight: 1, visual: picture }] }], true, false],
-        ["a motion graphic without a picture", [{ shots: [{ id: "x", footage: "motion-graphic", visualPrompt: "", weight: 1 }] }], true, false],
-        ["a picture with a blank path", [{ shots: [{ id: "x", footage: "ai-image", visualPrompt: "", weight: 1, visual: { ...picture, path: " " } }] }], false, false],
+        [
+            "a shot with a picture",
+            [{}, { shots: [{ id: "x", footage: "ai-image", visualPrompt: "", weight: 1, visual: picture }] }],
+            true,
+            false,
+        ],
+        [
+            "a motion graphic without a picture",
+            [{ shots: [{ id: "x", footage: "motion-graphic", visualPrompt: "", weight: 1 }] }],
+            true,
+            false,
+        ],
+        [
+            "a picture with a blank path",
+            [
+                {
+                    shots: [
+                        {
+                            id: "x",
+                            footage: "ai-image",
+                            visualPrompt: "",
+                            weight: 1,
+                            visual: { ...picture, path: " " },
+                        },
+                    ],
+                },
+            ],
+            false,
+            false,
+        ],
     ])("%s: Export MP4 %s, Subtitles %s", (_, scenes, exportOn, subtitlesOn) => {
         const b = toolbarButtons(project(scenes), null);
         expect(b.exportMp4.enabled).toBe(exportOn);
@@ -34,7 +61,9 @@ describe("timeline toolbar", () => {
         expect(toolbarButtons(p, null).capcut.shown).toBe(false);
         expect(toolbarButtons(p, { draftDir: null }).capcut.shown).toBe(false);
         expect(toolbarButtons(p, { draftDir: "" }).capcut.shown).toBe(false);
-        expect(toolbarButtons(p, { draftDir: "/l/CapCut/User Data/Projects/com.lveditor.draft" }).capcut.shown).toBe(true);
+        expect(toolbarButtons(p, { draftDir: "/l/CapCut/User Data/Projects/com.lveditor.draft" }).capcut.shown).toBe(
+            true,
+        );
     });
 });
 
@@ -48,14 +77,19 @@ describe("export dialog lines", () => {
 
     it("marks the steps before the active one done, and all of them once the video is ready", () => {
         const at = (step: (typeof steps)[number]["id"], phase: "rendering" | "done") =>
-            stepsShown({ steps: [...steps], step, phase }).map((s) => s.shown).join(" ");
+            stepsShown({ steps: [...steps], step, phase })
+                .map((s) => s.shown)
+                .join(" ");
         expect(at("prepare", "rendering")).toBe("active todo todo todo");
         expect(at("join", "rendering")).toBe("done done active todo");
         expect(at("prepare", "done")).toBe("done done done done");
     });
 
     it("splits the saved path into its file and folder", () => {
-        expect([fileNameOf("/home/u/My videos/video.mp4"), folderOf("/home/u/My videos/video.mp4")]).toEqual(["video.mp4", "/home/u/My videos"]);
+        expect([fileNameOf("/home/u/My videos/video.mp4"), folderOf("/home/u/My videos/video.mp4")]).toEqual([
+            "video.mp4",
+            "/home/u/My videos",
+        ]);
         expect(folderOf("/video.mp4")).toBe("/");
         expect(folderOf("video.mp4")).toBe("");
     });
@@ -63,7 +97,9 @@ describe("export dialog lines", () => {
     it("says what became of the subtitles, and the video's length", () => {
         expect(subtitlesLine(undefined)).toBeUndefined();
         expect(subtitlesLine({ saved: true, file: "video.srt" })).toBe("Subtitles saved beside it as video.srt");
-        expect(subtitlesLine({ saved: false, error: "disk full" })).toBe("The video is fine, but its subtitles could not be saved. disk full");
+        expect(subtitlesLine({ saved: false, error: "disk full" })).toBe(
+            "The video is fine, but its subtitles could not be saved. disk full",
+        );
         expect([lengthText(0), lengthText(75_000), lengthText(3_725_000)]).toEqual(["—", "1:15", "1:02:05"]);
     });
 });

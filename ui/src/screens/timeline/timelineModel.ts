@@ -14,7 +14,10 @@ export interface ToolbarButtons {
     capcut: { shown: boolean };
 }
 
-export function toolbarButtons(project: Project, capcutStatus: { draftDir?: string | null } | null | undefined): ToolbarButtons {
+export function toolbarButtons(
+    project: Project,
+    capcutStatus: { draftDir?: string | null } | null | undefined,
+): ToolbarButtons {
     const voiced = subtitlesEnabled(project);
     return {
         exportMp4: { enabled: exportEnabled(project) },
@@ -26,7 +29,9 @@ export function toolbarButtons(project: Project, capcutStatus: { draftDir?: stri
 export type StepShown = "done" | "active" | "todo";
 
 /** The steps of the rendering phase: those before the active one are done; in the done phase all are. */
-export function stepsShown(state: Pick<ExportState, "steps" | "step" | "phase">): { id: StepId; label: string; shown: StepShown }[] {
+export function stepsShown(
+    state: Pick<ExportState, "steps" | "step" | "phase">,
+): { id: StepId; label: string; shown: StepShown }[] {
     const active = state.steps.findIndex((s) => s.id === state.step);
     return state.steps.map((s, i) => ({
         ...s,
@@ -51,7 +56,9 @@ export function lengthText(ms: number): string {
 /** The line that says what became of the subtitles, or nothing when none were written. */
 export function subtitlesLine(s: ExportState["subtitles"]): string | undefined {
     if (!s) return undefined;
-    return s.saved ? `Subtitles saved beside it as ${s.file}` : `The video is fine, but its subtitles could not be saved. ${s.error}`;
+    return s.saved
+        ? `Subtitles saved beside it as ${s.file}`
+        : `The video is fine, but its subtitles could not be saved. ${s.error}`;
 }
 
 export const CANT_PLAY = "The video is saved, but it can't play here. Open the folder to watch it.";

@@ -39,14 +39,23 @@ export function VoiceoverPanel({ project }: { project: Project }) {
     const choose = async () => {
         setMessage(undefined);
         if (!inWindow()) return setMessage("Recordings can only be brought in inside the Lumarro window.");
-        const picked = await dialogs.open({ title: "Choose a recording", filters: [{ name: "Audio", extensions: RECORDING_EXTENSIONS }] });
+        const picked = await dialogs.open({
+            title: "Choose a recording",
+            filters: [{ name: "Audio", extensions: RECORDING_EXTENSIONS }],
+        });
         if (typeof picked === "string") setChosen(picked);
     };
     const transcribe = async () => {
         if (!chosen) return;
         const stop = listenVoiceoverProgress({ listen });
         try {
-            const rec = await importVoiceover({ invoke, listen }, project.id, chosen, project.transcription, project.transcriptionLanguage);
+            const rec = await importVoiceover(
+                { invoke, listen },
+                project.id,
+                chosen,
+                project.transcription,
+                project.transcriptionLanguage,
+            );
             if (appStore.getState().project?.id !== project.id) return;
             appStore.getState().patchProject({
                 voiceover: rec,
@@ -61,35 +70,74 @@ export function VoiceoverPanel({ project }: { project: Project }) {
             stop();
         }
     };
-    const setTranscript = (transcript: string) => vo && appStore.getState().patchProject({ voiceover: { ...vo, transcript } });
+    const setTranscript = (transcript: string) =>
+        vo && appStore.getState().patchProject({ voiceover: { ...vo, transcript } });
 
     if (!vo || replacing) {
         return (
-            <section className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4" data-panel="voiceover">
+            <section
+                className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4"
+                data-panel="voiceover"
+            >
                 <h3 className="font-medium">Bring your own voiceover</h3>
                 <div className="flex items-center gap-3">
-                    <Button id="choose-recording" onClick={() => void choose()}>Choose a recording</Button>
-                    <span className="truncate text-sm text-muted" id="chosen-recording">{chosen ?? ""}</span>
+                    <Button id="choose-recording" onClick={() => void choose()}>
+                        Choose a recording
+                    </Button>
+                    <span className="truncate text-sm text-muted" id="chosen-recording">
+                        {chosen ?? ""}
+                    </span>
                 </div>
                 <label className="flex items-center gap-2 text-sm">
                     Transcribe with
-                    <select value={project.transcription} onChange={(e) => appStore.getState().patchProject({ transcription: e.target.value })} className="rounded-lg border border-border bg-surface px-2 py-1">
-                        {TRANSCRIPTION_SERVICES.map((s) => <option key={s.id} value={s.id}>{s.label}</option>)}
+                    <select
+                        value={project.transcription}
+                        onChange={(e) => appStore.getState().patchProject({ transcription: e.target.value })}
+                        className="rounded-lg border border-border bg-surface px-2 py-1"
+                    >
+                        {TRANSCRIPTION_SERVICES.map((s) => (
+                            <option key={s.id} value={s.id}>
+                                {s.label}
+                            </option>
+                        ))}
                     </select>
                 </label>
                 <label className="flex items-center gap-2 text-sm">
                     Spoken language
-                    <select value={project.transcriptionLanguage ?? ""} onChange={(e) => appStore.getState().patchProject({ transcriptionLanguage: e.target.value || undefined })} className="rounded-lg border border-border bg-surface px-2 py-1">
+                    <select
+                        value={project.transcriptionLanguage ?? ""}
+                        onChange={(e) =>
+                            appStore.getState().patchProject({ transcriptionLanguage: e.target.value || undefined })
+                        }
+                        className="rounded-lg border border-border bg-surface px-2 py-1"
+                    >
                         <option value="">Detect</option>
-                        {languages.map((l) => <option key={l.code} value={l.code}>{l.name}</option>)}
+                        {languages.map((l) => (
+                            <option key={l.code} value={l.code}>
+                                {l.name}
+                            </option>
+                        ))}
                     </select>
                 </label>
                 <div className="flex items-center gap-3">
-                    <Button id="transcribe" tone="primary" disabled={!chosen || progress.busy} onClick={() => void transcribe()}>Transcribe</Button>
-                    {replacing && <Button tone="ghost" onClick={() => setReplacing(false)}>Cancel</Button>}
+                    <Button
+                        id="transcribe"
+                        tone="primary"
+                        disabled={!chosen || progress.busy}
+                        onClick={() => void transcribe()}
+                    >
+                        Transcribe
+                    </Button>
+                    {replacing && (
+                        <Button tone="ghost" onClick={() => setReplacing(false)}>
+                            Cancel
+                        </Button>
+                    )}
                 </div>
                 {progress.busy && (
-                    <p className="text-sm text-muted" data-progress={progress.phase}>{progress.message} {PHASE_LINES[progress.phase] ?? ""}</p>
+                    <p className="text-sm text-muted" data-progress={progress.phase}>
+                        {progress.message} {PHASE_LINES[progress.phase] ?? ""}
+                    </p>
                 )}
                 {progress.error && <Warning>{progress.error}</Warning>}
                 {message && <Warning>{message}</Warning>}
@@ -108,10 +156,20 @@ export function VoiceoverPanel({ project }: { project: Project }) {
                 <Button onClick={() => setReplacing(true)}>Replace</Button>
             </div>
             <label className="flex flex-col gap-1 text-sm">
-                <span className="text-xs text-muted">corrections here reach the captions · a blank line forces a scene break</span>
-                <textarea value={vo.transcript} onChange={(e) => setTranscript(e.target.value)} rows={8} className="rounded-lg border border-border bg-bg p-3" aria-label="Transcript" />
+                <span className="text-xs text-muted">
+                    corrections here reach the captions · a blank line forces a scene break
+                </span>
+                <textarea
+                    value={vo.transcript}
+                    onChange={(e) => setTranscript(e.target.value)}
+                    rows={8}
+                    className="rounded-lg border border-border bg-bg p-3"
+                    aria-label="Transcript"
+                />
             </label>
-            <div className="text-xs text-muted">{wordCount(vo.transcript)} words · {plan.length} scenes · {lengthText(total)} narration</div>
+            <div className="text-xs text-muted">
+                {wordCount(vo.transcript)} words · {plan.length} scenes · {lengthText(total)} narration
+            </div>
             {plan.length === 0 ? (
                 <p className="text-sm text-muted">There is nothing in the transcript to cut into scenes.</p>
             ) : (
@@ -121,20 +179,34 @@ export function VoiceoverPanel({ project }: { project: Project }) {
                             <div className="flex gap-2 text-xs text-muted">
                                 <span>{i + 1}</span>
                                 <span>{lengthText(g.endMs - g.startMs)}</span>
-                                <span>{lengthText(g.startMs)}–{lengthText(g.endMs)}</span>
+                                <span>
+                                    {lengthText(g.startMs)}–{lengthText(g.endMs)}
+                                </span>
                             </div>
                             <div>
                                 {g.spans.map((s, k) => (
                                     <span key={k}>
                                         {k > 0 && (
-                                            <button type="button" className="mx-1 text-xs text-accent" onClick={() => setTranscript(splitSceneAt(plan, i, k))}>split here</button>
+                                            <button
+                                                type="button"
+                                                className="mx-1 text-xs text-accent"
+                                                onClick={() => setTranscript(splitSceneAt(plan, i, k))}
+                                            >
+                                                split here
+                                            </button>
                                         )}
                                         {s.text}{" "}
                                     </span>
                                 ))}
                             </div>
                             {canJoin(plan, i) && (
-                                <button type="button" className="mt-1 text-xs text-accent" onClick={() => setTranscript(joinScenes(plan, i))}>join</button>
+                                <button
+                                    type="button"
+                                    className="mt-1 text-xs text-accent"
+                                    onClick={() => setTranscript(joinScenes(plan, i))}
+                                >
+                                    join
+                                </button>
                             )}
                         </li>
                     ))}

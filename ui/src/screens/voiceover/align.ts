@@ -163,7 +163,11 @@ function tokensOf(text: string): string[] {
 }
 
 /** Start and end times for each script line, lines the recording never says sharing the time around them. */
-export function timeScriptLines(lines: readonly ScriptLine[], rawWords: readonly TimedWord[], totalMs: number): TimedLine[] {
+export function timeScriptLines(
+    lines: readonly ScriptLine[],
+    rawWords: readonly TimedWord[],
+    totalMs: number,
+): TimedLine[] {
     const all: string[] = [];
     const counts: number[] = [];
     for (const l of lines) {
@@ -203,7 +207,7 @@ function lineTimes(all: readonly string[], counts: readonly number[], rawWords: 
             known[line] = 1;
         }
     }
-    for (let i = 0; i < n; ) {
+    for (let i = 0; i < n;) {
         if (known[i]) {
             i++;
             continue;

@@ -11,7 +11,13 @@ export interface VoiceoverProgressState {
     error: string | undefined;
 }
 
-const initial = (): VoiceoverProgressState => ({ busy: false, phase: "preparing", value: 0, message: "", error: undefined });
+const initial = (): VoiceoverProgressState => ({
+    busy: false,
+    phase: "preparing",
+    value: 0,
+    message: "",
+    error: undefined,
+});
 
 export const voiceoverProgress = createStore<VoiceoverProgressState>()(() => initial());
 
@@ -52,12 +58,24 @@ export async function importVoiceover(
     provider: string,
     language: string | undefined,
 ): Promise<ImportedVoiceover> {
-    voiceoverProgress.setState({ busy: true, phase: "preparing", value: 0.02, message: "Importing the recording…", error: undefined });
+    voiceoverProgress.setState({
+        busy: true,
+        phase: "preparing",
+        value: 0.02,
+        message: "Importing the recording…",
+        error: undefined,
+    });
     try {
-        const imported = await deps.invoke<{ path: string; label: string; durationMs: number }>("audio_import", { projectId, srcPath });
+        const imported = await deps.invoke<{ path: string; label: string; durationMs: number }>("audio_import", {
+            projectId,
+            srcPath,
+        });
         const req: Record<string, unknown> = { provider, audioPath: imported.path };
         if (language && language.trim()) req.language = language;
-        const heard = await deps.invoke<{ text: string; words: TimedWord[]; durationMs?: number }>("whisper_transcribe", { req });
+        const heard = await deps.invoke<{ text: string; words: TimedWord[]; durationMs?: number }>(
+            "whisper_transcribe",
+            { req },
+        );
         const words = Array.isArray(heard.words) ? heard.words : [];
         voiceoverProgress.setState({ busy: false, value: 1, message: "Transcribed." });
         return {

@@ -24,7 +24,17 @@ import { guessTemplate } from "../script/template";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
-import { hasSource, lengthText, nextLine, pictureEstimate, reviewLine, stepLine, stepProgress, WIZARD_GROUPS, WIZARD_STEPS } from "./wizardModel";
+import {
+    hasSource,
+    lengthText,
+    nextLine,
+    pictureEstimate,
+    reviewLine,
+    stepLine,
+    stepProgress,
+    WIZARD_GROUPS,
+    WIZARD_STEPS,
+} from "./wizardModel";
 
 interface Facts {
     scenes: string[];
@@ -38,7 +48,10 @@ function factsOf(p: Project): Facts {
         const plan = vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
         return {
             scenes: plan.map((g) => g.narration),
-            pictures: pictureEstimate(plan.map((g) => g.narration), plan.map((g) => g.endMs - g.startMs)),
+            pictures: pictureEstimate(
+                plan.map((g) => g.narration),
+                plan.map((g) => g.endMs - g.startMs),
+            ),
             ms: vo?.durationMs ?? 0,
         };
     }
@@ -47,17 +60,35 @@ function factsOf(p: Project): Facts {
 }
 
 function footerText(p: Project, f: Facts): string {
-    if (!hasSource(p)) return p.scriptSource === "voiceover" ? "Bring a recording to get started." : "Paste a script to get started.";
+    if (!hasSource(p))
+        return p.scriptSource === "voiceover" ? "Bring a recording to get started." : "Paste a script to get started.";
     const parts = [`${f.scenes.length} scenes`];
     if (p.sourceMode !== "ai-director") parts.push(`${f.pictures} pictures`);
     parts.push(p.aspectRatio);
     return parts.join(" · ") + (p.auto.enabled ? " · runs automatically" : "");
 }
 
-function Choice({ active, onClick, title, text }: { active: boolean; onClick: () => void; title: string; text?: string }) {
+function Choice({
+    active,
+    onClick,
+    title,
+    text,
+}: {
+    active: boolean;
+    onClick: () => void;
+    title: string;
+    text?: string;
+}) {
     return (
-        <button type="button" aria-pressed={active} onClick={onClick}
-            className={cx("flex flex-col gap-1 rounded-xl border p-4 text-left", active ? "border-fg bg-surface-2" : "border-border bg-surface hover:bg-surface-2")}>
+        <button
+            type="button"
+            aria-pressed={active}
+            onClick={onClick}
+            className={cx(
+                "flex flex-col gap-1 rounded-xl border p-4 text-left",
+                active ? "border-fg bg-surface-2" : "border-border bg-surface hover:bg-surface-2",
+            )}
+        >
             <span className="font-medium">{title}</span>
             {text && <span className="text-sm text-muted">{text}</span>}
         </button>
@@ -90,12 +121,26 @@ function TemplateStep({ p }: { p: Project }) {
         <div className="flex flex-col gap-3">
             {guess && (
                 <p className="text-sm text-muted" data-guess={guess.template}>
-                    Looks like {guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template}: {guess.why}.
+                    Looks like {guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template}:{" "}
+                    {guess.why}.
                 </p>
             )}
             <div className="grid grid-cols-3 gap-3">
-                <Choice active={!p.template} onClick={() => choose(undefined)} title={CUSTOM_TEMPLATE.label} text={CUSTOM_TEMPLATE.blurb} />
-                {TEMPLATES.map((t) => <Choice key={t.id} active={p.template === t.id} onClick={() => choose(t.id)} title={t.label} text={t.blurb} />)}
+                <Choice
+                    active={!p.template}
+                    onClick={() => choose(undefined)}
+                    title={CUSTOM_TEMPLATE.label}
+                    text={CUSTOM_TEMPLATE.blurb}
+                />
+                {TEMPLATES.map((t) => (
+                    <Choice
+                        key={t.id}
+                        active={p.template === t.id}
+                        onClick={() => choose(t.id)}
+                        title={t.label}
+                        text={t.blurb}
+                    />
+                ))}
             </div>
         </div>
     );
@@ -107,12 +152,22 @@ function BuildStep({ p }: { p: Project }) {
     return (
         <div className="flex flex-col gap-3">
             <div className="grid grid-cols-2 gap-3">
-                <Choice active={p.sourceMode !== "ai-director"} onClick={() => set(p.sourceMode === "ai-director" ? "ai-image" : p.sourceMode)} title="One visual per scene" />
-                <Choice active={p.sourceMode === "ai-director"} onClick={() => !manual && set("ai-director")} title="AI Director" />
+                <Choice
+                    active={p.sourceMode !== "ai-director"}
+                    onClick={() => set(p.sourceMode === "ai-director" ? "ai-image" : p.sourceMode)}
+                    title="One visual per scene"
+                />
+                <Choice
+                    active={p.sourceMode === "ai-director"}
+                    onClick={() => !manual && set("ai-director")}
+                    title="AI Director"
+                />
             </div>
             {manual && (
                 <p className="text-sm text-muted">
-                    The director is unavailable while scenes are cut manually — a manual cut is one visual per scene by definition, so there would be no shots for it to plan. Set the scene cut back to Auto on the first step to use it.
+                    The director is unavailable while scenes are cut manually — a manual cut is one visual per scene by
+                    definition, so there would be no shots for it to plan. Set the scene cut back to Auto on the first
+                    step to use it.
                 </p>
             )}
         </div>
@@ -130,12 +185,27 @@ function FrameStep({ p }: { p: Project }) {
     return (
         <div className="flex flex-col gap-4">
             <div className="grid grid-cols-2 gap-3">
-                <Choice active={p.aspectRatio === "16:9"} onClick={() => set({ aspectRatio: "16:9" })} title="16:9 Horizontal" />
-                <Choice active={p.aspectRatio === "9:16"} onClick={() => set({ aspectRatio: "9:16" })} title="9:16 Vertical" />
+                <Choice
+                    active={p.aspectRatio === "16:9"}
+                    onClick={() => set({ aspectRatio: "16:9" })}
+                    title="16:9 Horizontal"
+                />
+                <Choice
+                    active={p.aspectRatio === "9:16"}
+                    onClick={() => set({ aspectRatio: "9:16" })}
+                    title="9:16 Vertical"
+                />
             </div>
             {p.sourceMode !== "ai-director" && (
                 <div className="grid grid-cols-3 gap-3" data-panel="picture-source">
-                    {PICTURE_SOURCES.map(([id, title]) => <Choice key={id} active={p.sourceMode === id} onClick={() => set({ sourceMode: id })} title={title} />)}
+                    {PICTURE_SOURCES.map(([id, title]) => (
+                        <Choice
+                            key={id}
+                            active={p.sourceMode === id}
+                            onClick={() => set({ sourceMode: id })}
+                            title={title}
+                        />
+                    ))}
                 </div>
             )}
         </div>
@@ -159,24 +229,49 @@ function HostChoice({ p }: { p: Project }) {
     return (
         <div className="mt-6 flex flex-col gap-3 text-sm" data-panel="host">
             <h3 className="font-medium">Channel host</h3>
-            <select aria-label="Channel host" value={host?.characterId ?? ""} className="w-64 rounded-lg border border-border bg-surface px-2 py-1"
-                onChange={(e) => set(e.target.value ? { ...(host ?? { place: "left" }), characterId: e.target.value } : undefined)}>
+            <select
+                aria-label="Channel host"
+                value={host?.characterId ?? ""}
+                className="w-64 rounded-lg border border-border bg-surface px-2 py-1"
+                onChange={(e) =>
+                    set(e.target.value ? { ...(host ?? { place: "left" }), characterId: e.target.value } : undefined)
+                }
+            >
                 <option value="">No host</option>
-                {characters.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}
+                {characters.map((c) => (
+                    <option key={c.id} value={c.id}>
+                        {c.name}
+                    </option>
+                ))}
             </select>
             {host && (
                 <>
                     <div className="grid grid-cols-5 gap-2">
                         {HOST_PLACES.map(([place, title, text]) => {
-                            const active = place === undefined ? host.placeBy === "director" : host.placeBy !== "director" && host.place === place;
+                            const active =
+                                place === undefined
+                                    ? host.placeBy === "director"
+                                    : host.placeBy !== "director" && host.place === place;
                             const choose = () =>
-                                set(place === undefined ? { ...host, placeBy: "director" } : { ...host, place, placeBy: undefined });
+                                set(
+                                    place === undefined
+                                        ? { ...host, placeBy: "director" }
+                                        : { ...host, place, placeBy: undefined },
+                                );
                             return <Choice key={title} active={active} onClick={choose} title={title} text={text} />;
                         })}
                     </div>
                     <div className="grid grid-cols-2 gap-2">
-                        <Choice active={host.appears !== "always"} onClick={() => set({ ...host, appears: undefined })} title="The Director decides" />
-                        <Choice active={host.appears === "always"} onClick={() => set({ ...host, appears: "always" })} title="Every scene" />
+                        <Choice
+                            active={host.appears !== "always"}
+                            onClick={() => set({ ...host, appears: undefined })}
+                            title="The Director decides"
+                        />
+                        <Choice
+                            active={host.appears === "always"}
+                            onClick={() => set({ ...host, appears: "always" })}
+                            title="Every scene"
+                        />
                     </div>
                 </>
             )}
@@ -204,25 +299,54 @@ function ModelsStep({ p }: { p: Project }) {
             live = false;
         };
     }, []);
-    const providers = LLM_PROVIDERS.map((prov) => ({ id: prov.id, label: prov.id === "ollama" ? "Ollama (offline)" : prov.label }));
+    const providers = LLM_PROVIDERS.map((prov) => ({
+        id: prov.id,
+        label: prov.id === "ollama" ? "Ollama (offline)" : prov.label,
+    }));
     const models = p.llm.provider === "ollama" ? ollama : llmModels(p.llm.provider);
     const pickProvider = (provider: string) =>
-        appStore.getState().patchProject({ llm: { provider, model: provider === "ollama" ? (ollama[0]?.id ?? "") : fixLlmModel(provider, "") } });
+        appStore.getState().patchProject({
+            llm: { provider, model: provider === "ollama" ? (ollama[0]?.id ?? "") : fixLlmModel(provider, "") },
+        });
     return (
         <div className="flex flex-col gap-3 text-sm">
             <label className="flex items-center gap-2">
                 Prompt model
-                <select value={p.llm.provider} onChange={(e) => pickProvider(e.target.value)} className="rounded-lg border border-border bg-surface px-2 py-1">
-                    {providers.map((x) => <option key={x.id} value={x.id}>{x.label}</option>)}
+                <select
+                    value={p.llm.provider}
+                    onChange={(e) => pickProvider(e.target.value)}
+                    className="rounded-lg border border-border bg-surface px-2 py-1"
+                >
+                    {providers.map((x) => (
+                        <option key={x.id} value={x.id}>
+                            {x.label}
+                        </option>
+                    ))}
                 </select>
-                <select value={p.llm.model} onChange={(e) => appStore.getState().patchProject({ llm: { ...p.llm, model: e.target.value } })} className="rounded-lg border border-border bg-surface px-2 py-1">
-                    {models.map((m) => <option key={m.id} value={m.id}>{m.label}</option>)}
+                <select
+                    value={p.llm.model}
+                    onChange={(e) => appStore.getState().patchProject({ llm: { ...p.llm, model: e.target.value } })}
+                    className="rounded-lg border border-border bg-surface px-2 py-1"
+                >
+                    {models.map((m) => (
+                        <option key={m.id} value={m.id}>
+                            {m.label}
+                        </option>
+                    ))}
                 </select>
             </label>
             <label className="flex items-center gap-2">
                 Transcription
-                <select value={p.transcription} onChange={(e) => appStore.getState().patchProject({ transcription: e.target.value })} className="rounded-lg border border-border bg-surface px-2 py-1">
-                    {TRANSCRIPTION_SERVICES.map((s) => <option key={s.id} value={s.id}>{s.label}</option>)}
+                <select
+                    value={p.transcription}
+                    onChange={(e) => appStore.getState().patchProject({ transcription: e.target.value })}
+                    className="rounded-lg border border-border bg-surface px-2 py-1"
+                >
+                    {TRANSCRIPTION_SERVICES.map((s) => (
+                        <option key={s.id} value={s.id}>
+                            {s.label}
+                        </option>
+                    ))}
                 </select>
             </label>
         </div>
@@ -231,54 +355,113 @@ function ModelsStep({ p }: { p: Project }) {
 
 function AudioStep({ p }: { p: Project }) {
     if (p.scriptSource === "voiceover") {
-        return <p className="text-sm text-muted">Your recording is the narration — nothing is generated for it, and the speech settings do not apply. Music and sound effects still do.</p>;
+        return (
+            <p className="text-sm text-muted">
+                Your recording is the narration — nothing is generated for it, and the speech settings do not apply.
+                Music and sound effects still do.
+            </p>
+        );
     }
     const rate = Number.parseInt(p.voice.rate, 10) || 0;
     return (
         <label className="flex items-center gap-3 text-sm">
             Speech rate
-            <input type="range" min={-50} max={50} step={5} value={rate} onChange={(e) => appStore.getState().patchProject({ voice: { ...p.voice, rate: `${Number(e.target.value) >= 0 ? "+" : ""}${e.target.value}%` } })} />
+            <input
+                type="range"
+                min={-50}
+                max={50}
+                step={5}
+                value={rate}
+                onChange={(e) =>
+                    appStore.getState().patchProject({
+                        voice: { ...p.voice, rate: `${Number(e.target.value) >= 0 ? "+" : ""}${e.target.value}%` },
+                    })
+                }
+            />
             <span>{p.voice.rate}</span>
         </label>
     );
 }
 
-const ANIMATIONS: [string, string][] = [["none", "None"], ["pop", "Pop"], ["ghost", "Ghost"], ["slide_up", "Slide up"], ["karaoke", "Karaoke"]];
+const ANIMATIONS: [string, string][] = [
+    ["none", "None"],
+    ["pop", "Pop"],
+    ["ghost", "Ghost"],
+    ["slide_up", "Slide up"],
+    ["karaoke", "Karaoke"],
+];
 
 /** The Captions step: language on screen, burning captions in, their size, words at a time, position and animation. */
 function CaptionsStep({ p }: { p: Project }) {
     const c = p.caption;
-    const set = (fields: Partial<Project["caption"]>) => appStore.getState().patchProject({ caption: { ...c, ...fields } });
+    const set = (fields: Partial<Project["caption"]>) =>
+        appStore.getState().patchProject({ caption: { ...c, ...fields } });
     return (
         <div className="flex flex-col gap-4">
             <LanguagePanel project={p} />
-            <section className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm" data-panel="captions">
+            <section
+                className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm"
+                data-panel="captions"
+            >
                 <label className="flex items-center gap-2">
                     <input type="checkbox" checked={c.enabled} onChange={(e) => set({ enabled: e.target.checked })} />
                     Burn captions into the video
                 </label>
                 <label className="flex items-center gap-3">
                     Size
-                    <input type="range" min={40} max={140} step={2} value={c.size} onChange={(e) => set({ size: Number(e.target.value) })} />
+                    <input
+                        type="range"
+                        min={40}
+                        max={140}
+                        step={2}
+                        value={c.size}
+                        onChange={(e) => set({ size: Number(e.target.value) })}
+                    />
                     <span>{c.size} px</span>
                 </label>
                 <label className="flex items-center gap-3">
                     Words at a time
-                    <input type="range" min={1} max={8} value={c.wordsPerCaption} onChange={(e) => set({ wordsPerCaption: Number(e.target.value) })} />
+                    <input
+                        type="range"
+                        min={1}
+                        max={8}
+                        value={c.wordsPerCaption}
+                        onChange={(e) => set({ wordsPerCaption: Number(e.target.value) })}
+                    />
                     <span>{c.wordsPerCaption}</span>
                 </label>
                 <div className="flex items-center gap-2">
                     Position
                     {["top", "center", "bottom"].map((pos) => (
-                        <button key={pos} type="button" aria-pressed={c.position === pos} onClick={() => set({ position: pos })}
-                            className={cx("rounded-md border px-2 py-0.5 capitalize", c.position === pos ? "border-fg" : "border-border text-muted")}>{pos}</button>
+                        <button
+                            key={pos}
+                            type="button"
+                            aria-pressed={c.position === pos}
+                            onClick={() => set({ position: pos })}
+                            className={cx(
+                                "rounded-md border px-2 py-0.5 capitalize",
+                                c.position === pos ? "border-fg" : "border-border text-muted",
+                            )}
+                        >
+                            {pos}
+                        </button>
                     ))}
                 </div>
                 <div className="flex items-center gap-2">
                     Animation
                     {ANIMATIONS.map(([id, label]) => (
-                        <button key={id} type="button" aria-pressed={c.animation === id} onClick={() => set({ animation: id })}
-                            className={cx("rounded-md border px-2 py-0.5", c.animation === id ? "border-fg" : "border-border text-muted")}>{label}</button>
+                        <button
+                            key={id}
+                            type="button"
+                            aria-pressed={c.animation === id}
+                            onClick={() => set({ animation: id })}
+                            className={cx(
+                                "rounded-md border px-2 py-0.5",
+                                c.animation === id ? "border-fg" : "border-border text-muted",
+                            )}
+                        >
+                            {label}
+                        </button>
                     ))}
                 </div>
             </section>
@@ -291,23 +474,38 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
         <div className="flex flex-col gap-4">
             <label className="flex flex-col gap-1 text-sm">
                 Title
-                <input value={p.title} onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
-                    placeholder="Untitled video — named after the first line if you leave it blank" className="rounded-lg border border-border bg-surface px-3 py-2" aria-label="Title" />
+                <input
+                    value={p.title}
+                    onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
+                    placeholder="Untitled video — named after the first line if you leave it blank"
+                    className="rounded-lg border border-border bg-surface px-3 py-2"
+                    aria-label="Title"
+                />
             </label>
             <div className="grid grid-cols-3 gap-3 text-sm">
-                <div className="rounded-xl border border-border bg-surface p-3"><div className="text-xs text-muted">Scenes</div>{f.scenes.length}</div>
+                <div className="rounded-xl border border-border bg-surface p-3">
+                    <div className="text-xs text-muted">Scenes</div>
+                    {f.scenes.length}
+                </div>
                 <div className="rounded-xl border border-border bg-surface p-3">
                     <div className="text-xs text-muted">Pictures</div>
                     {p.sourceMode === "ai-director" ? "shots (planned live)" : `${f.pictures} — one provider call each`}
                 </div>
-                <div className="rounded-xl border border-border bg-surface p-3"><div className="text-xs text-muted">{p.scriptSource === "voiceover" ? "Narration" : "Estimate"}</div>{lengthText(f.ms)}</div>
+                <div className="rounded-xl border border-border bg-surface p-3">
+                    <div className="text-xs text-muted">
+                        {p.scriptSource === "voiceover" ? "Narration" : "Estimate"}
+                    </div>
+                    {lengthText(f.ms)}
+                </div>
             </div>
             <ul className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface">
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">
                         <span className="w-40">{s.title}</span>
                         <span className="flex-1 text-muted">{reviewLine(s.id, p)}</span>
-                        <Button tone="ghost" onClick={() => go(i)}>Change</Button>
+                        <Button tone="ghost" onClick={() => go(i)}>
+                            Change
+                        </Button>
                     </li>
                 ))}
             </ul>
@@ -326,7 +524,12 @@ function Summary({ p, f }: { p: Project; f: Facts }) {
             <div>{p.scriptSource === "voiceover" ? "Your recording" : p.voice.name}</div>
             <div>{p.music.enabled ? "Music on" : "No music"}</div>
             <div>{p.auto.enabled ? "Auto mode on" : "Step by step"}</div>
-            <div className="rounded bg-black px-2 py-1 text-center text-white">{f.scenes[0]?.split(/\s+/u).slice(0, p.caption.wordsPerCaption ?? 3).join(" ") || "Your captions"}</div>
+            <div className="rounded bg-black px-2 py-1 text-center text-white">
+                {f.scenes[0]
+                    ?.split(/\s+/u)
+                    .slice(0, p.caption.wordsPerCaption ?? 3)
+                    .join(" ") || "Your captions"}
+            </div>
         </aside>
     );
 }
@@ -351,7 +554,11 @@ export function Wizard() {
     const create = async () => {
         setError(undefined);
         if (!source) {
-            setError(recording ? "Bring a recording first — it is the source for every scene." : "Paste a script first — it is the source for every scene.");
+            setError(
+                recording
+                    ? "Bring a recording first — it is the source for every scene."
+                    : "Paste a script first — it is the source for every scene.",
+            );
             setStep(0);
             return;
         }
@@ -361,7 +568,8 @@ export function Wizard() {
             const cur = appStore.getState().project!;
             await buildScenes(buildDeps, cur);
             const after = appStore.getState().project;
-            if (after?.id === cur.id && !after.title.trim()) appStore.getState().patchProject({ title: titleFromScript(after.script) });
+            if (after?.id === cur.id && !after.title.trim())
+                appStore.getState().patchProject({ title: titleFromScript(after.script) });
         } catch (e) {
             setError(e instanceof Error ? e.message : String(e));
         } finally {
@@ -370,9 +578,15 @@ export function Wizard() {
     };
     const cancel = async () => {
         if (p.voiceover) {
-            const discard = await dialogs.confirm("It was copied into this project's folder and transcribed. Leaving now deletes both, and the transcription would have to run again.", {
-                title: "Discard the recording you imported?", kind: "warning", okLabel: "Discard", cancelLabel: "Keep editing",
-            });
+            const discard = await dialogs.confirm(
+                "It was copied into this project's folder and transcribed. Leaving now deletes both, and the transcription would have to run again.",
+                {
+                    title: "Discard the recording you imported?",
+                    kind: "warning",
+                    okLabel: "Discard",
+                    cancelLabel: "Keep editing",
+                },
+            );
             if (!discard) return;
         }
         const id = p.id;
@@ -389,36 +603,82 @@ export function Wizard() {
                 {WIZARD_GROUPS.map((g) => (
                     <div key={g}>
                         <div className="text-xs font-semibold tracking-widest text-muted uppercase">{g}</div>
-                        {WIZARD_STEPS.map((s, i) => s.group === g && (
-                            <button key={s.id} type="button" disabled={i > reached} onClick={() => go(i)} data-step={s.id}
-                                className={cx("mt-1 flex w-full flex-col rounded-lg px-2 py-1 text-left disabled:opacity-40", i === step && "bg-surface-2")}>
-                                <span className="text-sm font-medium">{s.title}</span>
-                                <span className="text-xs text-muted">{s.subtitle}</span>
-                            </button>
-                        ))}
+                        {WIZARD_STEPS.map(
+                            (s, i) =>
+                                s.group === g && (
+                                    <button
+                                        key={s.id}
+                                        type="button"
+                                        disabled={i > reached}
+                                        onClick={() => go(i)}
+                                        data-step={s.id}
+                                        className={cx(
+                                            "mt-1 flex w-full flex-col rounded-lg px-2 py-1 text-left disabled:opacity-40",
+                                            i === step && "bg-surface-2",
+                                        )}
+                                    >
+                                        <span className="text-sm font-medium">{s.title}</span>
+                                        <span className="text-xs text-muted">{s.subtitle}</span>
+                                    </button>
+                                ),
+                        )}
                     </div>
                 ))}
                 <div className="flex-1" />
                 {hasDefaults && (
-                    <button type="button" className="text-xs text-muted underline" onClick={() => { appStore.prefs.remove(KEYS.wizardDefaults); setHasDefaults(false); }}>Reset to app defaults</button>
+                    <button
+                        type="button"
+                        className="text-xs text-muted underline"
+                        onClick={() => {
+                            appStore.prefs.remove(KEYS.wizardDefaults);
+                            setHasDefaults(false);
+                        }}
+                    >
+                        Reset to app defaults
+                    </button>
                 )}
-                <Button id="wizard-cancel" tone="ghost" onClick={() => void cancel()}>Cancel</Button>
+                <Button id="wizard-cancel" tone="ghost" onClick={() => void cancel()}>
+                    Cancel
+                </Button>
             </aside>
             <div className="flex min-w-0 flex-1 flex-col">
                 <div className="flex-1 overflow-auto p-8">
                     <div className="flex items-center gap-4">
                         <svg viewBox="0 0 36 36" className="h-10 w-10" aria-label={`${pct}%`} role="img">
-                            <circle cx="18" cy="18" r="15.9" fill="none" stroke="rgb(var(--c-border))" strokeWidth="3" />
-                            <circle cx="18" cy="18" r="15.9" fill="none" stroke="rgb(var(--c-accent))" strokeWidth="3" strokeDasharray={`${pct} 100`} transform="rotate(-90 18 18)" />
+                            <circle
+                                cx="18"
+                                cy="18"
+                                r="15.9"
+                                fill="none"
+                                stroke="rgb(var(--c-border))"
+                                strokeWidth="3"
+                            />
+                            <circle
+                                cx="18"
+                                cy="18"
+                                r="15.9"
+                                fill="none"
+                                stroke="rgb(var(--c-accent))"
+                                strokeWidth="3"
+                                strokeDasharray={`${pct} 100`}
+                                transform="rotate(-90 18 18)"
+                            />
                         </svg>
                         <div>
-                            <div className="text-xs text-muted" id="step-line">{stepLine(step)}</div>
+                            <div className="text-xs text-muted" id="step-line">
+                                {stepLine(step)}
+                            </div>
                             <h1 className="font-display text-2xl font-semibold">{cur.heading}</h1>
                         </div>
                         <div className="ml-auto text-xs text-muted">{nextLine(step)}</div>
                     </div>
                     <p className="mt-2 max-w-2xl text-sm text-muted">{cur.lede}</p>
-                    <div className={cx("mt-6 grid gap-6", cur.id !== "captions" && cur.id !== "review" ? "grid-cols-[1fr_260px]" : "grid-cols-1")}>
+                    <div
+                        className={cx(
+                            "mt-6 grid gap-6",
+                            cur.id !== "captions" && cur.id !== "review" ? "grid-cols-[1fr_260px]" : "grid-cols-1",
+                        )}
+                    >
                         <div>
                             {cur.id === "script" && <ScriptStep p={p} />}
                             {cur.id === "template" && <TemplateStep p={p} />}
@@ -432,17 +692,35 @@ export function Wizard() {
                         </div>
                         {cur.id !== "captions" && cur.id !== "review" && <Summary p={p} f={f} />}
                     </div>
-                    {error && <div className="mt-4"><Warning>{error}</Warning></div>}
+                    {error && (
+                        <div className="mt-4">
+                            <Warning>{error}</Warning>
+                        </div>
+                    )}
                 </div>
                 <footer className="flex items-center gap-3 border-t border-border bg-surface px-8 py-3">
-                    <span className="text-sm text-muted" id="wizard-footer">{footerText(p, f)}</span>
+                    <span className="text-sm text-muted" id="wizard-footer">
+                        {footerText(p, f)}
+                    </span>
                     <div className="flex-1" />
                     {step > 0 && <Button onClick={() => go(step - 1)}>Back</Button>}
-                    {step > 0 && !last && source && <Button disabled={!!creating} onClick={() => void create()}>Create now</Button>}
+                    {step > 0 && !last && source && (
+                        <Button disabled={!!creating} onClick={() => void create()}>
+                            Create now
+                        </Button>
+                    )}
                     {last ? (
-                        <Button tone="primary" disabled={!!creating} onClick={() => void create()} id="create">{creating ?? createLabel}</Button>
+                        <Button tone="primary" disabled={!!creating} onClick={() => void create()} id="create">
+                            {creating ?? createLabel}
+                        </Button>
                     ) : (
-                        <Button tone="primary" disabled={step === 0 && !source} title={step === 0 && !source ? "Bring a script or a recording first" : undefined} onClick={() => go(step + 1)} id="continue">
+                        <Button
+                            tone="primary"
+                            disabled={step === 0 && !source}
+                            title={step === 0 && !source ? "Bring a script or a recording first" : undefined}
+                            onClick={() => go(step + 1)}
+                            id="continue"
+                        >
                             {creating ?? "Continue"}
                         </Button>
                     )}

@@ -21,26 +21,86 @@ export interface WizardStep {
 }
 
 export const WIZARD_STEPS: WizardStep[] = [
-    { id: "script", title: "Script", subtitle: "Your words", heading: "What is this video saying?", group: "Story",
-      lede: "Paste a script and a voice reads it, or bring a recording and it is transcribed and cut on the timings it already has. Your words are never rewritten." },
-    { id: "template", title: "Template", subtitle: "What kind of video", heading: "What kind of video is it?", group: "Story",
-      lede: "A template sets the pacing, the kinds of shots and the director's brief for this kind of video." },
-    { id: "build", title: "Direction", subtitle: "Who cuts it", heading: "Who decides the edit?", group: "Story",
-      lede: "Pick one picture per scene, or let the AI Director plan several shots inside each scene." },
-    { id: "frame", title: "Frame", subtitle: "Shape & source", heading: "What shape is the video?", group: "Look",
-      lede: "Wide for a channel, tall for shorts and reels." },
-    { id: "style", title: "Visual style", subtitle: "How pictures are drawn", heading: "What should the pictures look like?", group: "Look",
-      lede: "The style shapes every picture prompt." },
-    { id: "colour", title: "Colour", subtitle: "Grade & finish", heading: "Which colour look?", group: "Look",
-      lede: "A colour look is laid over every picture and clip when the video is rendered." },
-    { id: "models", title: "Models", subtitle: "Who writes & draws", heading: "Which models do the work?", group: "Engine",
-      lede: "The language model writes the prompts and plans; the transcription service hears recordings." },
-    { id: "audio", title: "Voice & sound", subtitle: "How it's heard", heading: "How should it sound?", group: "Sound & text",
-      lede: "The narration voice, music under it and sounds on the cuts." },
-    { id: "captions", title: "Captions", subtitle: "Text & graphics", heading: "Text on screen", group: "Sound & text",
-      lede: "Captions burned into the video and the look of text cards." },
-    { id: "review", title: "Review", subtitle: "Create the project", heading: "Ready to build", group: "Finish",
-      lede: "Check the settings, then create the project." },
+    {
+        id: "script",
+        title: "Script",
+        subtitle: "Your words",
+        heading: "What is this video saying?",
+        group: "Story",
+        lede: "Paste a script and a voice reads it, or bring a recording and it is transcribed and cut on the timings it already has. Your words are never rewritten.",
+    },
+    {
+        id: "template",
+        title: "Template",
+        subtitle: "What kind of video",
+        heading: "What kind of video is it?",
+        group: "Story",
+        lede: "A template sets the pacing, the kinds of shots and the director's brief for this kind of video.",
+    },
+    {
+        id: "build",
+        title: "Direction",
+        subtitle: "Who cuts it",
+        heading: "Who decides the edit?",
+        group: "Story",
+        lede: "Pick one picture per scene, or let the AI Director plan several shots inside each scene.",
+    },
+    {
+        id: "frame",
+        title: "Frame",
+        subtitle: "Shape & source",
+        heading: "What shape is the video?",
+        group: "Look",
+        lede: "Wide for a channel, tall for shorts and reels.",
+    },
+    {
+        id: "style",
+        title: "Visual style",
+        subtitle: "How pictures are drawn",
+        heading: "What should the pictures look like?",
+        group: "Look",
+        lede: "The style shapes every picture prompt.",
+    },
+    {
+        id: "colour",
+        title: "Colour",
+        subtitle: "Grade & finish",
+        heading: "Which colour look?",
+        group: "Look",
+        lede: "A colour look is laid over every picture and clip when the video is rendered.",
+    },
+    {
+        id: "models",
+        title: "Models",
+        subtitle: "Who writes & draws",
+        heading: "Which models do the work?",
+        group: "Engine",
+        lede: "The language model writes the prompts and plans; the transcription service hears recordings.",
+    },
+    {
+        id: "audio",
+        title: "Voice & sound",
+        subtitle: "How it's heard",
+        heading: "How should it sound?",
+        group: "Sound & text",
+        lede: "The narration voice, music under it and sounds on the cuts.",
+    },
+    {
+        id: "captions",
+        title: "Captions",
+        subtitle: "Text & graphics",
+        heading: "Text on screen",
+        group: "Sound & text",
+        lede: "Captions burned into the video and the look of text cards.",
+    },
+    {
+        id: "review",
+        title: "Review",
+        subtitle: "Create the project",
+        heading: "Ready to build",
+        group: "Finish",
+        lede: "Check the settings, then create the project.",
+    },
 ];
 
 export const WIZARD_GROUPS = ["Story", "Look", "Engine", "Sound & text", "Finish"];
@@ -125,7 +185,9 @@ export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
 export function reviewLine(step: string, p: Project): string {
     switch (step) {
         case "script":
-            return p.scriptSource === "voiceover" ? `Your recording${p.voiceover ? ` · ${p.voiceover.label}` : ""}` : "Pasted script";
+            return p.scriptSource === "voiceover"
+                ? `Your recording${p.voiceover ? ` · ${p.voiceover.label}` : ""}`
+                : "Pasted script";
         case "template":
             return findTemplate(p.template)?.label ?? "Your own settings";
         case "build":
@@ -133,7 +195,10 @@ export function reviewLine(step: string, p: Project): string {
         case "frame":
             return p.aspectRatio === "9:16" ? "9:16 Vertical" : "16:9 Horizontal";
         case "style":
-            return (p.customStyle?.label ?? findStyle(p.imageStyle)?.label ?? p.imageStyle) + (p.host ? " · with a host" : "");
+            return (
+                (p.customStyle?.label ?? findStyle(p.imageStyle)?.label ?? p.imageStyle) +
+                (p.host ? " · with a host" : "")
+            );
         case "colour":
             return LOOK_PRESETS.find((l) => l.id === p.look?.preset)?.label ?? "No look";
         case "models": {
