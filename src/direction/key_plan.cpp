@@ -92,7 +92,7 @@ json::Out to_json(const DirectorPlan& plan) {
 }
 
 Result<json::Out> key_plan(std::string_view provider, const std::optional<std::string>& model, bool probe_now) {
-    const json::Out unknown = {{"tier", "unknown"}, {"tpm", nullptr}, {"rpd", nullptr}, {"checkedAt", nullptr}};
+    json::Out unknown = {{"tier", "unknown"}, {"tpm", nullptr}, {"rpd", nullptr}, {"checkedAt", nullptr}};
     std::optional<std::string> chosen;
     if (model && !trim_unicode(*model).empty())
         chosen = *model;

@@ -165,7 +165,7 @@ Result<fs::path> download_update(Host& host, const std::string& url, std::string
 
     const fs::path dir = LUM_TRY(workspace_dir("updates"));
     const std::string name = installer_file_name(version);
-    const fs::path installer = dir / name;
+    fs::path installer = dir / name;
     clear_updates_folder(dir, name);
 
     std::error_code ec;

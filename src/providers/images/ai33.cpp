@@ -104,13 +104,12 @@ Result<std::string> ai33_generate(const ImageJob& job) {
     auto make = [&]() -> Result<http::Exchange> {
         http::Client client = LUM_TRY(http::http_client(kSubmitTimeoutSecs));
         http::Request request = http::Request::post(fmt::format("{}/v1i/task/generate-image", base));
-        http::with_header(request, "xi-api-key", job.setting);
-        request.headers.back().sensitive = true;
+        http::with_secret_header(request, "xi-api-key", job.setting);
         std::vector<http::MultipartPart> fields;
-        for (auto [name, data] : {std::pair<const char*, std::string>{"prompt", submission.prompt},
-                                  {"model_id", submission.model_id},
-                                  {"generations_count", "1"},
-                                  {"model_parameters", submission.parameters}}) {
+        for (const auto& [name, data] : {std::pair<const char*, std::string>{"prompt", submission.prompt},
+                                         {"model_id", submission.model_id},
+                                         {"generations_count", "1"},
+                                         {"model_parameters", submission.parameters}}) {
             http::MultipartPart part;
             part.name = name;
             part.data = data;

@@ -444,8 +444,7 @@ Result<std::vector<Ai33ImageModel>> fetch_ai33_image_models(const std::string& k
     }
     http::Client client = LUM_TRY(http::http_client(30));
     http::Request request = http::Request::get(fmt::format("{}/v1i/models", endpoints::base("ai33")));
-    http::with_header(request, "xi-api-key", key);
-    if (!request.headers.empty()) request.headers.back().sensitive = true;
+    http::with_secret_header(request, "xi-api-key", key);
     auto answer = client.send(request);
     if (!answer) return fail(fmt::format("ai33 models request failed: {}", answer.error().text));
     if (!answer->success()) return fail(ai33_error_text(answer->status, answer->body));
