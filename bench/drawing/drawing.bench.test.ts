@@ -4,7 +4,7 @@ import { beforeAll, describe, it } from "vitest";
 import { defaultCaption, type Shot } from "../../ui/src/project/document";
 import { BACKDROPS } from "../../ui/src/draw/backdrops";
 import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
-import { cardSpec } from "../../ui/src/draw/card/cardSpec";
+import { cardSpec } from "../../ui/src/draw/card/cardInputs";
 import { TEMPLATES, TYPE_STYLES } from "../../ui/src/draw/card/cardTypes";
 import { cardAssets, cardFaces, drawCardFrame } from "../../ui/src/draw/card/drawCardFrame";
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";

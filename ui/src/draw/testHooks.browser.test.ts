@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultCaption } from "../project/document";
-import { cardSpec } from "./card/cardSpec";
+import { cardSpec } from "./card/cardInputs";
 import { drawFrame, installTestHooks } from "./testHooks";
 
 describe("drawFrame test hook", () => {

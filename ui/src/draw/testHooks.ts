@@ -1,7 +1,7 @@
 // Hooks for automated tests of the real window (started with --automation): draw one frame of a
 // drawing family and answer its size, pixel hash and PNG.
 import { context2d, makeCanvas } from "./canvas";
-import type { CardSpec } from "./card/cardSpec";
+import type { CardSpec } from "./card/cardInputs";
 import { cardAssets, cardFaces, drawCardFrame } from "./card/drawCardFrame";
 import { loadFaces } from "./fonts/loadFaces";
 import { base64, pngBytes, sha256Hex } from "./pixels";

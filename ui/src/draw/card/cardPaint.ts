@@ -6,7 +6,7 @@ import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/eas
 import { layoutCardText, type MeasureText, type TextBlock } from "../text/layout";
 import { paintText, type FaceStyle, type LineMotion, type PaintOptions } from "../text/paint";
 import { withAlpha } from "../math/colour";
-import { settledMs, wordKey, type CardSpec } from "./cardSpec";
+import { settledMs, wordKey, type CardSpec } from "./cardInputs";
 import { templateRow } from "./cardTypes";
 
 export interface CardPaint {

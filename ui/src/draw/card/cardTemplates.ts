@@ -8,7 +8,7 @@ import { figureText, readFigure, readRank } from "../math/numbers";
 import { fitText } from "../text/fit";
 import type { TextBlock } from "../text/layout";
 import { blockChars, setFace } from "../text/paint";
-import { countMs, itemFirstWords, itemStart } from "./cardSpec";
+import { countMs, itemFirstWords, itemStart } from "./cardInputs";
 import { iconSize, layoutBlock, lineExit, paintBlock, paintCardIcon, type CardPaint } from "./cardPaint";
 
 /** Ink that reads on a fill of the given colour. */

@@ -4,7 +4,7 @@ import { BACKDROPS } from "../backdrops";
 import { context2d, makeCanvas } from "../canvas";
 import { loadFaces } from "../fonts/loadFaces";
 import { expectGolden, isBlank, pixelHash } from "../testing/golden";
-import { cardSpec, type CardSpec } from "./cardSpec";
+import { cardSpec, type CardSpec } from "./cardInputs";
 import { ENTRANCES, TEMPLATES, TYPE_STYLES } from "./cardTypes";
 import { cardAssets, cardFaces, drawCardFrame } from "./drawCardFrame";
 

@@ -6,7 +6,7 @@ import { blurredCopy } from "../blur";
 import { easeInCubic, easeOutCubic, progress } from "../math/easing";
 import { layoutCardText } from "../text/layout";
 import { measurer, paintText, setFace, type FaceStyle } from "../text/paint";
-import { naturalMs, settledMs, type CardSpec } from "./cardSpec";
+import { naturalMs, settledMs, type CardSpec } from "./cardInputs";
 import { displayFace, emphasisedWords, lineExit, mainSize, type CardPaint } from "./cardPaint";
 import { TEMPLATE_PAINTERS } from "./cardTemplates";
 

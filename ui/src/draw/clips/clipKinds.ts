@@ -2,7 +2,7 @@
 // earlier files the native side must keep, and the key that says whether the record is current.
 // Kinds register their rows as they are built; cards are the first.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
-import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext } from "../card/cardSpec";
+import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext } from "../card/cardInputs";
 import { sceneSpans } from "../../plan/shotSpans";
 import { shotMediaId } from "./streamClip";
 

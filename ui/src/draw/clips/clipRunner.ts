@@ -2,7 +2,7 @@
 // sweep, and the failed set that the interface shows.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { type AnyCanvas, context2d } from "../canvas";
-import { cardKey, cardSpec, type CardContext } from "../card/cardSpec";
+import { cardKey, cardSpec, type CardContext } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { clipKind, clipPaths, listDrawnClipJobs, shotsWithMissingClips, type ClipJob } from "./clipKinds";

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { defaultCaption } from "../../project/document";
 import { blurredCopy, canvasFilterWorks, useCanvasFilter } from "../blur";
 import { context2d, makeCanvas } from "../canvas";
-import { cardSpec } from "../card/cardSpec";
+import { cardSpec } from "../card/cardInputs";
 import { drawCardFrame, prepareCardAssets } from "../card/drawCardFrame";
 import { pixelHash } from "../testing/golden";
 import { loadPicture, type PictureDeps } from "./loadPicture";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultCaption, type Project, type Shot } from "../../project/document";
-import { cardClipPath, cardKey, cardSpec, cardWordTimes, fnv1a, type CardContext } from "./cardSpec";
+import { cardClipPath, cardKey, cardSpec, cardWordTimes, fnv1a, type CardContext } from "./cardInputs";
 
 const project = (over: Partial<Project> & { graphicsDirection?: string } = {}) => ({
     aspectRatio: "16:9" as const,
