@@ -16,7 +16,7 @@ const shot = (over: Record<string, unknown> = {}): Shot => ({
     ...over,
 });
 
-describe("card specification", () => {
+describe("card inputs", () => {
     it.each([
         [
             "one-item list draws as a statement",

@@ -1,4 +1,4 @@
-// The card specification: everything a motion-graphic card's frames depend on, derived from the shot,
+// A card's inputs: everything a motion-graphic card's frames depend on, derived from the shot,
 // the project and the spoken words. Its JSON is the key of the drawn clip, so any change of these
 // inputs makes the stored clip stale.
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
@@ -293,7 +293,7 @@ export function cardSpec(
     return spec;
 }
 
-/** The clip key: the specification as JSON, absent fields left out. */
+/** The clip key: the card inputs as JSON, absent fields left out. */
 export const cardKey = (spec: CardSpec): string => JSON.stringify(spec);
 
 /** The stored clip's path while its key still matches the shot, else null (draw it again). */

@@ -1,5 +1,5 @@
 // What every card template paints with: sizes, the text layout, the entrance of each block and the
-// exit of its lines, all derived from the card specification and the frame time.
+// exit of its lines, all derived from the card inputs and the frame time.
 import type { Ctx2D } from "../canvas";
 import { drawIcon } from "../icons/drawIcon";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";

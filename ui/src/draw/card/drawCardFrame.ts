@@ -82,7 +82,7 @@ function paintTemplate(ctx: Ctx2D, spec: CardSpec, t: number, measure: Ctx2D, re
     (TEMPLATE_PAINTERS[spec.template] ?? TEMPLATE_PAINTERS.statement!)(p);
 }
 
-// The vertical shift that centres block, kicker and sub line together; one layout pass per specification.
+// The vertical shift that centres block, kicker and sub line together; one layout pass per set of card inputs.
 const shifts = new WeakMap<CardSpec, { shift: number; top: number; bottom: number }>();
 
 function layoutShift(spec: CardSpec, measure: Ctx2D, kickerSize: number, subHeight: number, gap: number) {
