@@ -2,7 +2,9 @@
 # The real window end to end: the application under Xvfb, driven through
 # WebKitGTK's WebDriver, inside a private D-Bus session with an unlocked
 # gnome-keyring-daemon (service keys are stored for the recording road).
-# Screenshots go to build/window-e2e/.
+# Each area has its own file tests/window/<area>_e2e.mjs, run in turn with
+# a fresh application; `window.sh <area>` runs one. Screenshots go to
+# build/window-e2e/.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 for tool in xvfb-run WebKitWebDriver node dbus-run-session gnome-keyring-daemon; do
@@ -23,17 +25,32 @@ printf 'lumarro-test-keyring' | gnome-keyring-daemon --unlock --components=secre
 # The credential store writes to the default collection: make sure the alias exists.
 timeout 20 gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
   --method org.freedesktop.Secret.Service.SetAlias default /org/freedesktop/secrets/collection/login >/dev/null 2>&1
-xvfb-run -a node tests/window/window_e2e.mjs build/lumarro build/window-e2e
-status=$?
+status=0
+for file in $WINDOW_FILES; do
+  echo "# $file"
+  xvfb-run -a node "$file" build/lumarro build/window-e2e || status=1
+done
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
   sed -E 's/[^0-9]*([0-9]+).*/\1/')
 if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null; fi
 exit $status
 INNER
-out="$TMP/out"
-WINDOW_TMP="$TMP" timeout 420 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
-if ! grep -qE '^[0-9]+ passed, [0-9]+ failed' "$out"; then
-  echo "window: the end-to-end run ended without a result"
-  echo "0 passed, 1 failed"
+if [ $# -gt 0 ]; then
+  WINDOW_FILES="tests/window/$1_e2e.mjs"
+else
+  WINDOW_FILES=$(ls tests/window/*_e2e.mjs)
 fi
+export WINDOW_FILES
+out="$TMP/out"
+WINDOW_TMP="$TMP" timeout 900 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
+# One summary line for all files; a file that ended without its own line counts as one failure.
+files=$(wc -w <<<"$WINDOW_FILES")
+summaries=$(grep -cE '^[0-9]+ passed, [0-9]+ failed' "$out")
+passed=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$out" | awk '{s += $1} END {print s + 0}')
+failed=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$out" | awk '{s += $3} END {print s + 0}')
+if [ "$summaries" -lt "$files" ]; then
+  echo "window: $((files - summaries)) of $files files ended without a result"
+  failed=$((failed + files - summaries))
+fi
+echo "$passed passed, $failed failed"

@@ -5,22 +5,10 @@
 // temporary folder are redirected to a scratch folder for the run.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { startDriver } from "./webdriver.mjs";
+import { assert, pageFetch, startWindowRun } from "./harness.mjs";
 import { startTranscriptionFake } from "./fakes/transcription.mjs";
 
-const [binary, artifacts] = process.argv.slice(2);
-if (!binary || !artifacts) {
-  console.error("usage: window_e2e.mjs <lumarro binary> <artifact folder>");
-  process.exit(2);
-}
-fs.mkdirSync(artifacts, { recursive: true });
-
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "lumarro-e2e-"));
-const tmp = path.join(scratch, "tmp");
-const workspace = path.join(tmp, "lumarro");
-fs.mkdirSync(workspace, { recursive: true });
 // The recording road's transcription service: three sentences of nine seconds over thirty seconds of audio, so
 // that each sentence is a scene of its own.
 const HEARD = [
@@ -37,14 +25,12 @@ HEARD.forEach((sentence, k) => {
 });
 const transcription = await startTranscriptionFake(HEARD.join(" "), heardWords);
 
-const env = {
-  ...process.env,
-  LUMARRO_ENDPOINTS: `groq=${transcription.url}`,
-  XDG_DATA_HOME: path.join(scratch, "data"),
-  XDG_STATE_HOME: path.join(scratch, "state"),
-  TMPDIR: tmp,
-  XDG_RUNTIME_DIR: tmp,
-};
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `groq=${transcription.url}` },
+  cleanup: [() => transcription.close()],
+});
+const { scratch, workspace, driver, wd, run, sync, waitFor, check, screenshot } = w;
+const newSession = () => driver.newSession();
 
 // Fixtures: a granted file, a file outside every grant, a link out of the grant.
 const granted = path.join(workspace, "sample.bin");
@@ -70,49 +56,6 @@ const emptySubtitles = path.join(scratch, "empty.srt");
 fs.writeFileSync(emptySubtitles, "1\n00:00:01,000 --> 00:00:02,500\n\n");
 const recording = path.join(scratch, "my reading.wav");
 execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=300:duration=30", "-ar", "44100", recording]);
-
-let passed = 0;
-let failed = 0;
-const failures = [];
-
-async function check(name, fn) {
-  try {
-    await fn();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed++;
-    failures.push(name);
-    console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)}`);
-  }
-}
-
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
-
-const driver = await startDriver(binary, env);
-const { wd, run, sync, waitFor: waitForIn } = driver;
-const newSession = () => driver.newSession();
-const waitFor = (id, script, what, ms) => waitForIn(id, script, what, ms);
-
-async function screenshot(id, name) {
-  await waitFor(id, `return document.getAnimations().every(a => a.playState !== "running")`, "animations to end");
-  const png = await wd("GET", `/session/${id}/screenshot`);
-  fs.writeFileSync(path.join(artifacts, name), Buffer.from(png, "base64"));
-}
-
-// Calls fetch in the page; answers {status, headers, text} or {bytes sha256}.
-const pageFetch = `
-  const [url, init, done] = arguments;
-  const opts = Object.assign({}, init);
-  if (opts.withKey) { opts.headers = Object.assign({}, opts.headers, {"x-lumarro-key": window.__LUMARRO_IPC__.key}); }
-  delete opts.withKey;
-  fetch(url, opts).then(async (r) => done({
-    status: r.status,
-    range: r.headers.get("content-range"),
-    text: await r.text(),
-  }), (e) => done({ error: String(e) }));`;
 
 let session;
 try {
@@ -669,18 +612,8 @@ try {
     assert(icons.some((t) => /Icon \(32 x 32\)/.test(t)), `windows ${ids.join(" ")}: ${icons.join(" | ").slice(0, 200)}`);
   });
 } catch (e) {
-  failed++;
-  console.log(`not ok - the window session: ${e instanceof Error ? e.message : String(e)}`);
+  w.fail("the window session", e);
 } finally {
-  if (session) await wd("DELETE", `/session/${session}`).catch(() => {});
-  driver.stop();
-  await transcription.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
+  if (session) await w.endSession(session);
+  await w.finish();
 }
-
-if (failed) {
-  fs.writeFileSync(path.join(artifacts, "webdriver.log"), driver.log());
-  console.log(`# failed: ${failures.join("; ")}`);
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);

@@ -1,0 +1,170 @@
+// What every real-window test file shares: scratch folders for the
+// application's data, state and temporary files, the WebDriver session
+// starter, named checks with a summary line, screenshots, and helpers that
+// call the native side from inside the page.
+//
+//   const w = await startWindowRun({ env: { LUMARRO_ENDPOINTS: "..." } });
+//   const s = await w.newSession();
+//   await w.check("something works", async () => { ... });
+//   await w.finish();   // prints "N passed, N failed" and exits
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startDriver } from "./webdriver.mjs";
+
+// Calls fetch in the page; answers {status, range, text} or {error}.
+export const pageFetch = `
+  const [url, init, done] = arguments;
+  const opts = Object.assign({}, init);
+  if (opts.withKey) { opts.headers = Object.assign({}, opts.headers, {"x-lumarro-key": window.__LUMARRO_IPC__.key}); }
+  delete opts.withKey;
+  fetch(url, opts).then(async (r) => done({
+    status: r.status,
+    range: r.headers.get("content-range"),
+    text: await r.text(),
+  }), (e) => done({ error: String(e) }));`;
+
+export function assert(cond, message) {
+    if (!cond) throw new Error(message);
+}
+
+/**
+ * Starts WebKitWebDriver for the binary and artifact folder named on the
+ * command line (`node <file> <lumarro binary> <artifact folder>`).
+ * `env` adds to the application's environment; `cleanup` runs at the end.
+ */
+export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
+    const [binary, artifacts] = process.argv.slice(2);
+    if (!binary || !artifacts) {
+        console.error(`usage: ${path.basename(process.argv[1])} <lumarro binary> <artifact folder>`);
+        process.exit(2);
+    }
+    fs.mkdirSync(artifacts, { recursive: true });
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "lumarro-e2e-"));
+    const tmp = path.join(scratch, "tmp");
+    const workspace = path.join(tmp, "lumarro");
+    fs.mkdirSync(workspace, { recursive: true });
+    const env = {
+        ...process.env,
+        XDG_DATA_HOME: path.join(scratch, "data"),
+        XDG_STATE_HOME: path.join(scratch, "state"),
+        XDG_CACHE_HOME: path.join(scratch, "cache"),
+        TMPDIR: tmp,
+        XDG_RUNTIME_DIR: tmp,
+        ...extra,
+    };
+
+    let passed = 0;
+    let failed = 0;
+    const failures = [];
+    const sessions = new Set();
+    const driver = await startDriver(binary, env);
+
+    const w = {
+        scratch,
+        tmp,
+        workspace,
+        env,
+        artifacts,
+        driver,
+        wd: driver.wd,
+        run: driver.run,
+        sync: driver.sync,
+        click: driver.click,
+        type: driver.type,
+        waitFor: (id, script, what, ms) => driver.waitFor(id, script, what, ms),
+        assert,
+        pageFetch,
+
+        /** A new window of the application, opened on its start page. */
+        async newSession() {
+            const id = await driver.newSession();
+            sessions.add(id);
+            await driver.wd("POST", `/session/${id}/url`, { url: "lumarro://localhost/" });
+            return id;
+        },
+        async endSession(id) {
+            sessions.delete(id);
+            await driver.wd("DELETE", `/session/${id}`).catch(() => {});
+        },
+
+        async check(name, fn) {
+            try {
+                await fn();
+                passed++;
+                console.log(`ok - ${name}`);
+            } catch (e) {
+                failed++;
+                failures.push(name);
+                console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)}`);
+            }
+        },
+
+        /** A failure outside any named check (the run could not go on). */
+        fail(what, e) {
+            failed++;
+            failures.push(what);
+            console.log(`not ok - ${what}: ${e instanceof Error ? e.message : String(e)}`);
+        },
+
+        async screenshot(id, name) {
+            await w.waitFor(
+                id,
+                `return document.getAnimations().every(a => a.playState !== "running")`,
+                "animations to end",
+            );
+            const png = await driver.wd("GET", `/session/${id}/screenshot`);
+            fs.writeFileSync(path.join(artifacts, name), Buffer.from(png, "base64"));
+        },
+
+        /** Calls a native command from the page; answers the parsed result or throws its sentence. */
+        async invoke(id, name, args = {}) {
+            const r = await driver.run(id, pageFetch, [
+                `/__ipc/${name}`,
+                { method: "POST", body: JSON.stringify(args), withKey: true },
+            ]);
+            if (r.status !== 200) throw new Error(`${name}: ${r.status} ${r.text ?? r.error}`);
+            return r.text ? JSON.parse(r.text) : null;
+        },
+
+        /** Queues answers for the next open, save and message dialogs. */
+        async queueDialogs(id, answers) {
+            const r = await driver.run(id, pageFetch, [
+                "/__test/dialogs",
+                { method: "POST", body: JSON.stringify({ answers }), withKey: true },
+            ]);
+            assert(r.status === 200, `dialog queue: ${r.status} ${r.text}`);
+        },
+
+        /** The options each dialog was asked with, in order. */
+        async dialogsAsked(id) {
+            const r = await driver.run(id, pageFetch, ["/__test/dialogs", { method: "GET", withKey: true }]);
+            return JSON.parse(r.text);
+        },
+
+        /** Sends an event to the page as the native side would. */
+        async emit(id, event, payload) {
+            const r = await driver.run(id, pageFetch, [
+                "/__test/emit",
+                { method: "POST", body: JSON.stringify({ event, payload }), withKey: true },
+            ]);
+            assert(r.status === 200, `emit ${event}: ${r.status} ${r.text}`);
+        },
+
+        /** Ends every session, stops the driver, prints the summary and exits. */
+        async finish() {
+            for (const id of sessions) await driver.wd("DELETE", `/session/${id}`).catch(() => {});
+            driver.stop();
+            for (const step of cleanup) await step();
+            fs.rmSync(scratch, { recursive: true, force: true });
+            if (failed) {
+                const name = path.basename(process.argv[1], ".mjs");
+                fs.writeFileSync(path.join(artifacts, `${name}-webdriver.log`), driver.log());
+                console.log(`# failed: ${failures.join("; ")}`);
+            }
+            console.log(`${passed} passed, ${failed} failed`);
+            process.exit(failed ? 1 : 0);
+        },
+    };
+    return w;
+}
