@@ -14,6 +14,7 @@ import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { deriveLanes } from "../../timeline/derivedLanes";
 import { neighbourKey } from "../../timeline/editing";
+import { placingOffered } from "../../timeline/placing";
 import {
     buttonZoom,
     DEFAULT_SCALE,
@@ -30,6 +31,7 @@ import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
 import { TimelineInspector } from "./TimelineInspector";
 import { TimelineLanes } from "./TimelineLanes";
+import { LayerPlacing } from "./LayerPlacing";
 import type { Selection } from "./selection";
 import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
 
@@ -51,6 +53,7 @@ export function TimelineStage() {
     const [hidden, setHidden] = useState<string[]>(() => appStore.prefs.hiddenLanes());
     const [lanesMenu, setLanesMenu] = useState(false);
     const [error, setError] = useState<string | null>(null);
+    const [positioning, setPositioning] = useState(true);
     const [height, setHeight] = useState<number | undefined>(() => appStore.prefs.timelineHeight());
     const body = useRef<HTMLDivElement>(null);
     const lanesBox = useRef<HTMLDivElement>(null);
@@ -193,6 +196,11 @@ export function TimelineStage() {
             >
                 {/* The preview's own buttons (Rendered / Live, scene previews) take their place here. */}
                 <div className="flex items-center gap-2" data-preview-tools />
+                {placingOffered(project) && (
+                    <Button id="position-layers" aria-pressed={positioning} onClick={() => setPositioning((on) => !on)}>
+                        {positioning ? "Positioning on" : "Position layers"}
+                    </Button>
+                )}
                 <span className="text-xs text-muted">{project.fps} fps</span>
                 <div className="flex-1" />
                 <Button
@@ -238,7 +246,21 @@ export function TimelineStage() {
             <div className="flex min-h-0 flex-1" data-timeline-body>
                 <div ref={body} className="flex min-w-0 flex-1 flex-col">
                     {/* The preview (rendered proxy or live picture) with its transport fills this pane. */}
-                    <div className="min-h-0 flex-1" data-preview-pane data-playhead-ms={Math.round(playheadMs)} />
+                    <div
+                        className="relative min-h-0 flex-1"
+                        data-preview-pane
+                        data-playhead-ms={Math.round(playheadMs)}
+                    >
+                        {positioning && placingOffered(project) && (
+                            <LayerPlacing
+                                project={project}
+                                playheadMs={playheadMs}
+                                selection={selection}
+                                onSelect={setSelection}
+                                updateClip={actions.updateClip}
+                            />
+                        )}
+                    </div>
                     <div
                         className="h-1.5 shrink-0 cursor-ns-resize border-t border-border bg-surface-2"
                         title="Drag to resize the timeline"
