@@ -273,13 +273,13 @@ function LaneName(props: LanesProps & { lane: Lane }) {
                             title={track.muted ? "Unmute layer" : "Mute layer"}
                             onClick={() => actions.patchTrack(track.id, { muted: !track.muted })}
                         >
-                            {track.muted ? "🔇" : "🔊"}
+                            {track.muted ? "Unmute" : "Mute"}
                         </LaneButton>
                         <LaneButton
                             title={track.locked ? "Unlock layer" : "Lock layer"}
                             onClick={() => actions.patchTrack(track.id, { locked: !track.locked })}
                         >
-                            {track.locked ? "🔒" : "🔓"}
+                            {track.locked ? "Unlock" : "Lock"}
                         </LaneButton>
                         <LaneButton title="Move layer up" onClick={() => actions.moveTrack(track.id, -1)}>
                             ↑
@@ -407,7 +407,7 @@ function LaneContent(props: ContentProps) {
                                 onPointerDown={() => props.onSelect({ type: "scene", index: b.index })}
                             >
                                 {audio && props.waveform?.(audio.path, xAt(b.durationMs, scale), audio.sourceInMs ?? 0)}
-                                {audio && b.scene.audioVolume === 0 ? "🔇" : ""}
+                                {audio && b.scene.audioVolume === 0 ? "muted" : ""}
                             </Block>
                         );
                     })}
