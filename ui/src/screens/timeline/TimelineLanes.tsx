@@ -50,6 +50,8 @@ export interface LanesProps {
     actions: Actions;
     onSeek: (ms: number) => void;
     onSelect: (s: Selection) => void;
+    /** Replaces a scene's picture with a file from the disk. */
+    onReplacePicture?: (sceneIndex: number) => void;
     /** Where a lane's waveform is drawn, when one is known: narration per scene, music, audio clips. */
     waveform?: (path: string, widthPx: number, sourceInMs: number) => React.ReactNode;
 }
@@ -473,7 +475,7 @@ function Block(props: {
 }
 
 function SceneBlocks(props: ContentProps) {
-    const { derived, scale, drag, setDrag, contentPoint, selection, onSelect, onSeek } = props;
+    const { derived, scale, drag, setDrag, contentPoint, selection, onSelect, onSeek, onReplacePicture } = props;
     const trim = drag?.type === "scene-trim" ? drag : undefined;
     const moving = drag?.type === "scene-move" ? drag : undefined;
     let shift = 0;
@@ -524,6 +526,18 @@ function SceneBlocks(props: ContentProps) {
                         <div className="relative inline-block rounded bg-black/55 px-1 text-white">
                             {b.index + 1} · {b.shots.length} shots · {(length / 1000).toFixed(1)}s
                         </div>
+                        {onReplacePicture && (
+                            <button
+                                type="button"
+                                className="absolute top-0.5 right-2.5 rounded bg-black/55 px-1 text-white"
+                                title="Replace with a file from your disk"
+                                aria-label="Replace with a file from your disk"
+                                onPointerDown={(e) => e.stopPropagation()}
+                                onClick={() => onReplacePicture(b.index)}
+                            >
+                                ⇪
+                            </button>
+                        )}
                         <div
                             className="absolute top-0 right-0 bottom-0 w-1.5 cursor-ew-resize bg-accent/40"
                             title="Drag to change how long this scene is on screen"

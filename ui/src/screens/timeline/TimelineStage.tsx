@@ -351,6 +351,7 @@ export function TimelineStage() {
                                 actions={actions}
                                 onSeek={seek}
                                 onSelect={setSelection}
+                                onReplacePicture={(i) => void replacePicture(i)}
                             />
                         </div>
                     </div>
