@@ -171,12 +171,15 @@ export function TimelineLanes(props: LanesProps) {
         window.addEventListener("pointerup", up);
     };
 
+    // Ticks are counted in whole minor steps so that labels never drift from adding fractions.
     const ticks: { x: number; label?: string }[] = [];
-    const endSec = (width / scale) | 0;
-    for (let s = 0; s <= endSec + ruler.stepSec; s += ruler.minorSec) {
-        const major = Math.abs(s / ruler.stepSec - Math.round(s / ruler.stepSec)) < 1e-6;
-        ticks.push({ x: s * scale, label: major ? clockTenths(s * 1000).replace(/\.0$/, "") : undefined });
-        if (ticks.length > 5000) break;
+    const tickCount = Math.min(5000, Math.ceil(width / scale / ruler.minorSec) + 1);
+    for (let k = 0; k <= tickCount; k++) {
+        const sec = k * ruler.minorSec;
+        ticks.push({
+            x: sec * scale,
+            label: k % 5 === 0 ? clockTenths(Math.round(sec * 1000)).replace(/\.0$/, "") : undefined,
+        });
     }
 
     return (
