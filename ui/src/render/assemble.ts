@@ -10,6 +10,7 @@ import { projectTimeline, sceneLength, shotLimits, timeShots, wordStarts, type T
 import { activeTreatment, captionsHidden, cardKind } from "../tables/catalog";
 import { lookFilters } from "../tables/looks";
 import { fittedTransitionMs, isDrawnWipe, isOverlapTransition, plainTransitionMs } from "../tables/transitions";
+import { firstShot, hookLeadInMs, isBoard, wordsStartingIn } from "../timeline/captionsAndCuts";
 import {
     wholeMs,
     type AtmosLayer,
@@ -28,7 +29,7 @@ import {
     type SfxCueSpec,
 } from "./request";
 
-export const HOOK_LEAD_IN_MS = 4000;
+export { HOOK_LEAD_IN_MS } from "../timeline/captionsAndCuts";
 
 /** A current board clip of a whiteboard scene. */
 export interface BoardClip {
@@ -134,16 +135,6 @@ export function wrapDirection(text: string, direction: string | undefined): stri
     return text;
 }
 
-function hookOn(shot: Shot | undefined): boolean {
-    const hook = shot?.hook;
-    return hook !== undefined && hook.off !== true && !blank(hook.punch);
-}
-
-function firstShot(scene: Scene | undefined): Shot | undefined {
-    if (!scene) return undefined;
-    return scene.shots && scene.shots.length > 0 ? scene.shots[0] : (scene as unknown as Shot);
-}
-
 type Treatment = { kind?: string };
 
 function treatmentOf(shot: Shot): Treatment | undefined {
@@ -247,18 +238,19 @@ function captionSpec(project: Project): CaptionSpec {
 }
 
 function shiftWords(words: readonly WordTiming[], fromMs: number, lengthMs: number): WordTiming[] {
-    return words
-        .filter((w) => w.startMs >= fromMs && w.startMs < fromMs + lengthMs)
-        .map((w) => ({
+    return wordsStartingIn(words, fromMs, lengthMs).map((i) => {
+        const w = words[i]!;
+        return {
             word: w.word,
             startMs: wholeMs(w.startMs - fromMs),
             endMs: wholeMs(Math.min(w.endMs, fromMs + lengthMs) - fromMs),
-        }));
+        };
+    });
 }
 
 /** The range of a request: its scenes, whether it opens with the hook, its lead-in and its time window. */
 export function requestRange(project: Project, sceneIndices?: readonly number[]) {
-    const hookLeadMs = project.scenes.length > 0 && hookOn(firstShot(project.scenes[0])) ? HOOK_LEAD_IN_MS : 0;
+    const hookLeadMs = hookLeadInMs(project);
     const timeline = projectTimeline(project.scenes, hookLeadMs);
     const picked = sceneIndices
         ? sceneIndices.filter((i) => Number.isInteger(i) && i >= 0 && i < timeline.items.length)
@@ -327,7 +319,7 @@ function sceneEntries(project: Project, picked: Picked, sources: AssembleSources
     const overGraphics = project.caption.overGraphics || undefined;
     const words = scene.words ?? [];
     const light = (shotId: string) => sources.lights?.get(shotId);
-    const board = scene.board?.on ? sources.boardClip?.(scene) : undefined;
+    const board = isBoard(scene) ? sources.boardClip?.(scene) : undefined;
     const times = timeShots(scene, project.sourceMode, L, shotLimits(project)).filter((t) => t.timed);
     const transitionInto = (shot: Shot | undefined, lengthMs: number) =>
         shot?.transition

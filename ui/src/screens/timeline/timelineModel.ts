@@ -77,3 +77,8 @@ export const CAPCUT_TEXTS = {
     closeFirst:
         "Close CapCut before you continue. It rewrites its own project list when it exits, which would drop the new draft — if that happens, just export again.",
 };
+
+/** The timeline's height after its top edge is dragged: at least 180 px, and at least 180 px left for the view. */
+export function timelineHeightAfterDrag(startHeight: number, movedUp: number, viewHeight: number): number {
+    return Math.max(180, Math.min(viewHeight - 180, startHeight + movedUp));
+}

@@ -1,0 +1,115 @@
+// The Timeline stage in the real window: a fixture project with a picture layer is written into the library, the
+// window is started afresh and the project opened on its Timeline stage; the lanes show the project, and a clip
+// dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there.
+//   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { assert, startWindowRun } from "./harness.mjs";
+
+const w = await startWindowRun();
+const { scratch, driver, wd, sync, waitFor, check, screenshot } = w;
+
+const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
+const media = path.join(scratch, "media");
+execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
+
+const picture = (id, file, startMs, durationMs) => ({
+  id, kind: "image", path: path.join(media, file), label: file, startMs, durationMs, sourceInMs: 0,
+  volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+});
+
+// Two scenes of 2 and 2.5 s; an overlay layer with clip A at 0–1 s and clip B at 1.5–3 s.
+const project = JSON.parse(fs.readFileSync(path.join(fixturesDir, "two-scenes.json"), "utf8").replaceAll("$MEDIA", media));
+project.id = "fixture-timeline";
+project.title = "Timeline editing";
+project.tracks = [
+  { id: "track_pictures", kind: "overlay", name: "Pictures", muted: false, locked: false,
+    clips: [picture("clip_a", "p3.png", 0, 1000), picture("clip_b", "p4.png", 1500, 1500)] },
+];
+
+let session;
+const ipc = (name, args) => w.invoke(session, name, args);
+const clipStarts = (doc) => Object.fromEntries(doc.tracks[0].clips.map((c) => [c.id, c.startMs]));
+
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  const now = Date.now();
+  Object.assign(project, { createdAt: now, updatedAt: now });
+  await ipc("project_save", {
+    id: project.id, project,
+    summary: {
+      id: project.id, title: project.title, createdAt: now, updatedAt: now, aspectRatio: "16:9", imageStyle: "cinematic",
+      sourceMode: project.sourceMode, sceneCount: 2, narrationMs: 4500, voicedCount: 2, shotCount: 2, visualCount: 2,
+    },
+  });
+  // The library is read when the window starts.
+  await w.endSession(session);
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await driver.click(session, '[data-rail="Projects"]');
+  await waitFor(session, `return document.querySelector('[data-project="${project.id}"] button') !== null`, "the project card");
+  await driver.click(session, `[data-project="${project.id}"] button`);
+  await waitFor(session, `return document.querySelector('[data-stage-tab="timeline"]') !== null`, "the project frame");
+  await driver.click(session, '[data-stage-tab="timeline"]');
+  await waitFor(session, `return document.querySelector('[data-lanes]') !== null`, "the lanes");
+
+  await check("the Timeline stage shows the lanes of the project", async () => {
+    const seen = await sync(session, `
+      const all = (css) => [...document.querySelectorAll(css)];
+      return {
+        lanes: all("[data-lane]").map((l) => l.dataset.lane),
+        scenes: all("[data-scene-block]").map((b) => b.textContent),
+        captions: all("[data-caption]").map((c) => c.textContent),
+        cuts: all("[data-cut]").map((c) => c.dataset.cut),
+        clips: all("[data-clip]").map((c) => c.dataset.clip),
+        inspector: document.querySelector("[data-inspector]")?.dataset.inspector,
+      };`);
+    assert(JSON.stringify(seen.lanes) ===
+      '["track_pictures","captions","visual","transitions","light","narration","sfx","music"]', JSON.stringify(seen.lanes));
+    assert(seen.scenes.length === 2 && seen.scenes[0].startsWith("1 · 1 shots · 2.0s"), JSON.stringify(seen.scenes));
+    assert(JSON.stringify(seen.captions) === '["The keeper climbed the","stairs.","The lamp never went","dark."]',
+      JSON.stringify(seen.captions));
+    assert(JSON.stringify(seen.cuts) === '["shot_2"]', JSON.stringify(seen.cuts));
+    assert(JSON.stringify(seen.clips) === '["clip_a","clip_b"]', JSON.stringify(seen.clips));
+    assert(seen.inspector === "scene", `inspector shows ${seen.inspector}`);
+    await screenshot(session, "timeline-stage.png");
+  });
+
+  await check("a clip dragged onto another lands in the nearest gap and is saved there", async () => {
+    const box = (css) => sync(session, `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };`, [css]);
+    const a = await box('[data-clip="clip_a"]');
+    const b = await box('[data-clip="clip_b"]');
+    // Held by its middle (0.5 s in) and dropped over B at 2.6 s: nearer B's end, so it goes after B, at 3 s.
+    const from = { x: Math.round(a.x + a.width / 2), y: Math.round(a.y + a.height / 2) };
+    const to = { x: Math.round(b.x + (b.width * 11) / 15), y: from.y };
+    await wd("POST", `/session/${session}/actions`, {
+      actions: [{
+        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerMove", duration: 150, origin: "viewport", x: from.x + 20, y: from.y },
+          { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
+          { type: "pointerUp", button: 0 },
+        ],
+      }],
+    });
+    await wd("DELETE", `/session/${session}/actions`).catch(() => {});
+    await waitFor(session, `const a = document.querySelector('[data-clip="clip_a"]')?.getBoundingClientRect();
+      const b = document.querySelector('[data-clip="clip_b"]')?.getBoundingClientRect();
+      return !!a && !!b && Math.abs(a.x - (b.x + b.width)) < 2;`, "clip A to sit right after clip B", 5000);
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: project.id });
+      if (clipStarts(doc).clip_a !== 0) break;
+    }
+    assert(JSON.stringify(clipStarts(doc)) === '{"clip_b":1500,"clip_a":3000}', JSON.stringify(clipStarts(doc)));
+    await screenshot(session, "timeline-dragged.png");
+  });
+} catch (e) {
+  w.fail("the timeline run", e);
+}
+await w.finish();

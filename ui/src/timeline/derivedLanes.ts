@@ -1,0 +1,91 @@
+// Everything the timeline's lanes show that is computed from the project rather than stored in it: scene blocks
+// with their shots, narration blocks, caption cues, the cuts and their transition titles. Recomputed whenever the
+// project changes.
+
+import type { Project, Scene } from "../project/document";
+import type { ProjectTimeline } from "../project/timing";
+import {
+    captionCues,
+    cutList,
+    hookLeadInMs,
+    placedShots,
+    sceneTimeline,
+    type CaptionCue,
+    type Cut,
+    type PlacedShot,
+} from "./captionsAndCuts";
+import { timelineEndMs } from "./view";
+
+export interface SceneBlock {
+    index: number;
+    scene: Scene;
+    startMs: number;
+    durationMs: number;
+    shots: PlacedShot[];
+}
+
+export interface DerivedLanes {
+    timeline: ProjectTimeline;
+    leadInMs: number;
+    /** The video's end, and the end of everything including layer clips past it. */
+    videoMs: number;
+    endMs: number;
+    scenes: SceneBlock[];
+    captions: CaptionCue[];
+    cuts: Cut[];
+}
+
+export function deriveLanes(project: Project): DerivedLanes {
+    const timeline = sceneTimeline(project);
+    const shots = placedShots(project, timeline);
+    const scenes: SceneBlock[] = timeline.items.map((item, index) => ({
+        index,
+        scene: item.scene,
+        startMs: item.startMs,
+        durationMs: item.durationMs,
+        shots: [],
+    }));
+    for (const s of shots) scenes[s.sceneIndex]!.shots.push(s);
+    return {
+        timeline,
+        leadInMs: hookLeadInMs(project),
+        videoMs: timeline.totalMs,
+        endMs: timelineEndMs(timeline.totalMs, project.tracks),
+        scenes,
+        captions: project.caption?.enabled === false ? [] : captionCues(project, shots),
+        cuts: cutList(project, shots),
+    };
+}
+
+/** Minutes, seconds and tenths: "1:05.3". */
+export function clockTenths(ms: number): string {
+    const tenths = Math.max(0, Math.floor(ms / 100));
+    const m = Math.floor(tenths / 600);
+    const s = Math.floor((tenths % 600) / 10);
+    return `${m}:${String(s).padStart(2, "0")}.${tenths % 10}`;
+}
+
+const CUT_LABELS: Record<string, string> = {
+    fade: "Fade",
+    slide: "Slide",
+    "slide-right": "Slide back",
+    rise: "Rise",
+    zoom: "Zoom",
+    none: "Hard cut",
+};
+
+/** The name of a transition on the transitions lane; kinds without a name of their own show their id. */
+export function cutLabel(kind: string): string {
+    return CUT_LABELS[kind] ?? kind;
+}
+
+/** The tooltip of a cut's block on the transitions lane. */
+export function cutTitle(cut: Pick<Cut, "kind" | "cutMs" | "auto">): string {
+    return `${cutLabel(cut.kind)} at ${clockTenths(cut.cutMs)}${cut.auto ? " (auto)" : ""} · click to change`;
+}
+
+/** The header of a selected cut: "Into scene {n}" at a scene change, else where in its scene it falls. */
+export function cutHeading(cut: Pick<Cut, "sceneChange" | "sceneIndex" | "shotIndex">): string {
+    if (cut.sceneChange) return `Into scene ${cut.sceneIndex + 1}`;
+    return `Scene ${cut.sceneIndex + 1} · cut ${cut.shotIndex} → ${cut.shotIndex + 1}`;
+}
