@@ -127,6 +127,22 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             return r.text ? JSON.parse(r.text) : null;
         },
 
+        /** Stores a project document (with a summary made from it) in the library. */
+        async saveProject(id, project) {
+            const now = Date.now();
+            const shots = project.scenes.reduce((n, s) => n + (s.shots?.length || 1), 0);
+            const summary = {
+                id: project.id, title: project.title, createdAt: now, updatedAt: now,
+                aspectRatio: project.aspectRatio, imageStyle: "cinematic", sourceMode: project.sourceMode,
+                sceneCount: project.scenes.length, narrationMs: 0, voicedCount: 0, shotCount: shots, visualCount: 0,
+            };
+            await w.invoke(id, "project_save", {
+                id: project.id,
+                project: { ...project, createdAt: now, updatedAt: now },
+                summary,
+            });
+        },
+
         /** Queues answers for the next open, save and message dialogs. */
         async queueDialogs(id, answers) {
             const r = await driver.run(id, pageFetch, [

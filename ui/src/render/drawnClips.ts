@@ -1,8 +1,9 @@
 // The drawn-clip runner of the application: the streaming routine wired to the native side, the
 // open project in the store, the page's clock and the picture loader.
-import { assetUrl, graphics, render } from "../bridge/api";
+import { assetUrl, graphics, render, visuals } from "../bridge/api";
 import type { AnyCanvas } from "../draw/canvas";
-import { createClipRunner } from "../draw/clips/clipRunner";
+import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
+import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
 import type { ClipCanvas } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
@@ -53,7 +54,7 @@ function yieldToPage(): Promise<void> {
 // Warnings of the run a test hook is waiting for.
 let collected: string[] | null = null;
 
-export const clipRunner = createClipRunner({
+const runnerDeps: RunnerDeps = {
     bridge: {
         frame: (job, index, bytes) => graphics.frame(job, index, bytes),
         finish: (projectId, mediaId, job, fps, keep, alpha) =>
@@ -78,12 +79,30 @@ export const clipRunner = createClipRunner({
     missingFiles: (paths) => render.missingFiles(paths),
     loadPicture: (path, w, h) =>
         loadPicture(
-            { url: assetUrl, fetch: (url) => fetch(url), wait: (ms) => new Promise((r) => setTimeout(r, ms)) },
+            {
+                url: assetUrl,
+                fetch: (url) => fetch(url),
+                wait: (ms) => new Promise((r) => setTimeout(r, ms)),
+                videoFrame: (video, atMs) => visuals.videoFrame(video, atMs) as Promise<string>,
+            },
             path,
             w,
             h,
         ),
-});
+};
+
+export const clipRunner = createClipRunner(runnerDeps);
+
+/** Draws a chart, map, timeline or figure shot of the open project and stores it as the shot's visual. */
+async function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {
+    const project = appStore.getState().project;
+    const scene = project?.scenes.find((s) => s.id === sceneId);
+    const shot = scene?.shots?.find((s) => s.id === shotId);
+    if (!project || !scene || !shot) throw new Error(`no shot ${sceneId}/${shotId} in the open project`);
+    const visual = await renderGraphicClip(runnerDeps, project, scene, shot);
+    if (appStore.getState().project?.id === project.id) appStore.getState().updateShot(sceneId, shotId, { visual });
+    return visual;
+}
 
 declare global {
     interface Window {
@@ -92,14 +111,20 @@ declare global {
 }
 
 /**
- * Under automation: `openProject(id)` and `redrawClips()`, which draws every pending clip, saves
- * the project and answers {project, failed, warnings}.
+ * Under automation: `openProject(id)`; `redrawClips()`, which draws every pending clip, saves
+ * the project and answers {project, failed, warnings}; `renderGraphic(sceneId, shotId)`, which
+ * draws one drawn-footage shot, stores and saves it and answers its visual.
  */
 export function installClipTestHooks(automation: boolean): void {
     if (!automation || typeof window === "undefined") return;
     window.__lumarroTest = {
         ...window.__lumarroTest,
         openProject: (id: string) => appStore.getState().openProject(id),
+        renderGraphic: async (sceneId: string, shotId: string) => {
+            const visual = await renderGraphic(sceneId, shotId);
+            await appStore.getState().save();
+            return visual;
+        },
         redrawClips: async () => {
             collected = [];
             try {

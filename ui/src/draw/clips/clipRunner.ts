@@ -54,6 +54,15 @@ export async function renderCardClip(
     return { path: visual.path, key: cardKey(spec) };
 }
 
+/** How the runner draws a job of each kind and stores its record. */
+const DRAW_JOB: Record<string, (deps: RunnerDeps, project: Project, job: ClipJob) => Promise<void>> = {
+    card: async (deps, project, job) => {
+        if (!job.shot) return;
+        const record = await renderCardClip(deps, project, job.scene, job.shot, job.durMs, job.context ?? {});
+        deps.setCardClip(project.id, job.scene.id, job.shot.id, record);
+    },
+};
+
 export function createClipRunner(deps: RunnerDeps) {
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
@@ -72,17 +81,9 @@ export function createClipRunner(deps: RunnerDeps) {
             const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
             status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
             try {
-                if (job.kind === "card" && job.shot) {
-                    const record = await renderCardClip(
-                        deps,
-                        project,
-                        job.scene,
-                        job.shot,
-                        job.durMs,
-                        job.context ?? {},
-                    );
-                    deps.setCardClip(project.id, job.scene.id, job.shot.id, record);
-                }
+                const draw = DRAW_JOB[job.kind];
+                if (!draw) throw new Error(`no drawing for clips of kind ${job.kind}`);
+                await draw(deps, project, job);
                 status.failed.delete(jobName(job));
             } catch (error) {
                 if (error instanceof LeftProject) break;

@@ -17,11 +17,19 @@ async function pngOf(w: number, h: number): Promise<Blob> {
     return c.convertToBlob({ type: "image/png" });
 }
 
-function deps(answers: (() => Promise<Response>)[]): PictureDeps & { waits: number[]; urls: string[] } {
+function deps(
+    answers: (() => Promise<Response>)[],
+): PictureDeps & { waits: number[]; urls: string[]; stills: [string, number][] } {
     const d = {
         waits: [] as number[],
         urls: [] as string[],
+        stills: [] as [string, number][],
         url: (path: string) => `asset:${path}`,
+        videoFrame: async (path: string, atMs: number) => {
+            d.stills.push([path, atMs]);
+            if (path.endsWith(".bad")) throw new Error("ffmpeg could not read the video");
+            return `/thumbs/frames/${atMs}.jpg`;
+        },
         fetch: async (url: string) => {
             d.urls.push(url);
             return answers.shift()!();
@@ -58,6 +66,26 @@ describe("loadPicture", () => {
         await expect(loadPicture(d, "/p/b.png", 10, 10)).rejects.toThrow(
             "Could not load the picture /p/b.png: the file is empty",
         );
+    });
+
+    it.each([
+        { atMs: 1499.6, asked: 1500 },
+        { atMs: -20, asked: 0 },
+    ])("loads a video's frame at $atMs ms as the still taken at $asked ms", async ({ atMs, asked }) => {
+        const png = await pngOf(40, 20);
+        const d = deps([async () => new Response(png)]);
+        const bitmap = await loadPicture(d, "/p/clip.mp4", 40, 20, atMs);
+        expect(d.stills).toEqual([["/p/clip.mp4", asked]]);
+        expect(d.urls).toEqual([`asset:/thumbs/frames/${asked}.jpg`]);
+        expect([bitmap.width, bitmap.height]).toEqual([40, 20]);
+    });
+
+    it("names the video when no still can be taken of it, without fetching", async () => {
+        const d = deps([]);
+        await expect(loadPicture(d, "/p/clip.bad", 10, 10, 0)).rejects.toThrow(
+            "Could not load the picture /p/clip.bad: ffmpeg could not read the video",
+        );
+        expect(d.urls).toEqual([]);
     });
 });
 

@@ -1,11 +1,14 @@
 // Loading a picture file for a drawing: fetched through the window's asset address, decoded, and
-// shrunk when it is far larger than needed. Three attempts before giving up.
+// shrunk when it is far larger than needed. Three attempts before giving up. A frame of a video is
+// first taken out of the video as a still by the native side.
 
 export interface PictureDeps {
     /** The address the page reads a local file from. */
     url: (path: string) => string;
     fetch: (url: string) => Promise<Response>;
     wait: (ms: number) => Promise<void>;
+    /** Path of a still of the video at the given whole ms. */
+    videoFrame: (path: string, atMs: number) => Promise<string>;
 }
 
 async function decode(bytes: Blob): Promise<ImageBitmap> {
@@ -44,15 +47,33 @@ async function attempt(deps: PictureDeps, path: string, w: number, h: number): P
     return small;
 }
 
-export async function loadPicture(deps: PictureDeps, path: string, w: number, h: number): Promise<ImageBitmap> {
+const failure = (path: string, error: unknown) =>
+    new Error(`Could not load the picture ${path}: ${error instanceof Error ? error.message : String(error)}`);
+
+/** Loads the picture at `path`, or with `atMs` the frame of the video at `path` at that time. */
+export async function loadPicture(
+    deps: PictureDeps,
+    path: string,
+    w: number,
+    h: number,
+    atMs?: number,
+): Promise<ImageBitmap> {
+    let still = path;
+    if (atMs !== undefined) {
+        try {
+            still = await deps.videoFrame(path, Math.max(0, Math.round(atMs)));
+        } catch (error) {
+            throw failure(path, error);
+        }
+    }
     let last: unknown;
     for (let k = 0; k < 3; k++) {
         if (k > 0) await deps.wait(400 * k);
         try {
-            return await attempt(deps, path, w, h);
+            return await attempt(deps, still, w, h);
         } catch (error) {
             last = error;
         }
     }
-    throw new Error(`Could not load the picture ${path}: ${last instanceof Error ? last.message : String(last)}`);
+    throw failure(path, last);
 }

@@ -1,0 +1,160 @@
+// Drawn clips in the real window (WebKitGTK under Xvfb): a 12 s 1080p30 card drawn, encoded as PNG
+// and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
+// JPEG frames sent the same way, and what one frame costs to encode. Prints figures; asserts nothing.
+//   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
+import { startWindowRun } from "../../tests/window/harness.mjs";
+
+const w = await startWindowRun();
+const FPS = 30;
+const CLIP_MS = 12000;
+const FRAMES = Math.ceil((CLIP_MS / 1000) * FPS) + 1;
+
+const project = (id, backdrop) => ({
+  id,
+  title: "Bench card",
+  schemaVersion: 1,
+  aspectRatio: "16:9",
+  fps: FPS,
+  sourceMode: "ai-director",
+  script: "Rivers shape the land.",
+  cardBackground: "#101018",
+  scenes: [
+    {
+      id: "scene_1",
+      index: 0,
+      narration: "Rivers shape the land.",
+      visualPrompt: "",
+      durationMs: CLIP_MS,
+      shots: [
+        {
+          id: "shot_1",
+          footage: "motion-graphic",
+          visualPrompt: "Rivers shape the land",
+          weight: 1,
+          graphicTemplate: "statement",
+          graphicBackdrop: backdrop,
+          graphicEntrance: "auto",
+          graphicKicker: "Chapter two",
+        },
+      ],
+    },
+  ],
+});
+
+// Streams `count` frames of a card picture (with a moving bar so no two are alike) as `type`, six
+// uploads in flight, then finishes the clip; answers the encode times and the wall time.
+const STREAM = `
+  const [png, type, count, projectId, done] = arguments;
+  (async () => {
+    const key = window.__LUMARRO_IPC__.key;
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
+    const ctx = canvas.getContext("2d");
+    const job = "gbench" + type.slice(6);
+    const inFlight = new Set();
+    const encodeMs = [];
+    const start = performance.now();
+    for (let i = 0; i < count; i++) {
+      ctx.drawImage(picture, 0, 0);
+      ctx.fillStyle = "#8b5cf6";
+      ctx.fillRect((i * 5) % picture.width, 0, 40, picture.height);
+      const t = performance.now();
+      const encoded = canvas.convertToBlob(type === "image/jpeg" ? { type, quality: 0.95 } : { type });
+      encoded.then(() => encodeMs.push(performance.now() - t));
+      const up = encoded.then((b) => b.arrayBuffer()).then((body) => fetch("/__ipc/graphic_frame", {
+        method: "POST", body, headers: { "x-lumarro-key": key, "x-job": job, "x-index": String(i),
+          "content-type": "application/octet-stream" } }))
+        .then((r) => { if (!r.ok) throw new Error("frame " + i + ": " + r.status); })
+        .finally(() => inFlight.delete(up));
+      inFlight.add(up);
+      if (inFlight.size >= 6) await Promise.race(inFlight);
+    }
+    await Promise.all(inFlight);
+    const fin = await fetch("/__ipc/graphic_finish", { method: "POST", headers: { "x-lumarro-key": key },
+      body: JSON.stringify({ projectId, sceneId: "bench_" + type.slice(6), job, fps: 30, keep: [], alpha: false }) });
+    if (!fin.ok) throw new Error("finish: " + fin.status + " " + (await fin.text()));
+    encodeMs.sort((a, b) => a - b);
+    done({ ms: performance.now() - start, encodeMedian: encodeMs[encodeMs.length >> 1] });
+  })().catch((e) => done({ error: String(e) }));`;
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+const session = await w.newSession();
+await w.wd("POST", `/session/${session}/timeouts`, { script: 900000 });
+await w.waitFor(
+  session,
+  `return typeof window.__lumarroTest?.redrawClips === "function"`,
+  "the test hooks",
+);
+
+for (const backdrop of ["plain"]) {
+  await w.check(
+    `12 s 1080p30 card on ${backdrop}, PNG frames through graphic_frame and graphic_finish`,
+    async () => {
+      const p = project(`bench-${backdrop}`, backdrop);
+      await w.saveProject(session, p);
+      const start = Date.now();
+      const r = await w.run(
+        session,
+        `
+      const [id, done] = arguments;
+      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+        .then((r) => done({ failed: r.failed, warnings: r.warnings, key: r.project.scenes[0].shots[0].cardClip?.key }),
+              (e) => done({ error: String(e) }));`,
+        [p.id],
+      );
+      const seconds = (Date.now() - start) / 1000;
+      if (r.error || r.failed.length)
+        throw new Error(r.error ?? r.warnings.join("; "));
+      console.log(
+        `# card on ${backdrop}: ${FRAMES} PNG frames in ${seconds.toFixed(1)} s = ${(FRAMES / seconds).toFixed(1)} fps (real time: ${FPS} fps)`,
+      );
+
+      // Page-side cost of one frame through the test hook: draw, read back, hash and PNG.
+      const key = JSON.parse(r.key);
+      const times = [];
+      for (let i = 0; i < 12; i++) {
+        const t = Date.now();
+        await w.run(
+          session,
+          `const [k, ms, done] = arguments; window.__lumarroTest.drawFrame("card", k, ms).then(() => done(null));`,
+          [key, i * 1000],
+        );
+        times.push(Date.now() - t);
+      }
+      console.log(
+        `# card on ${backdrop}: drawFrame (draw, read back, hash, PNG) median ${median(times)} ms`,
+      );
+    },
+  );
+}
+
+await w.check(
+  "12 s of 1080p frames as PNG and as JPEG through graphic_frame and graphic_finish",
+  async () => {
+    const key = JSON.parse(
+      (await w.invoke(session, "project_load", { id: "bench-plain" })).scenes[0]
+        .shots[0].cardClip.key,
+    );
+    const frame = await w.run(
+      session,
+      `const [k, done] = arguments; window.__lumarroTest.drawFrame("card", k, 3000).then(done);`,
+      [key],
+    );
+    for (const type of ["image/png", "image/jpeg"]) {
+      const r = await w.run(session, STREAM, [
+        frame.png,
+        type,
+        FRAMES,
+        "bench-plain",
+      ]);
+      if (r.error) throw new Error(r.error);
+      console.log(
+        `# ${type}: ${FRAMES} frames in ${(r.ms / 1000).toFixed(1)} s = ${((FRAMES * 1000) / r.ms).toFixed(1)} fps; encode median ${r.encodeMedian.toFixed(1)} ms`,
+      );
+    }
+  },
+);
+
+await w.finish();

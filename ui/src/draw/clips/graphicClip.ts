@@ -1,0 +1,101 @@
+// Drawn footage (charts, maps, timelines, figure scenes): the drawer of a shot's footage plans the
+// clip, and the plan is streamed like any other drawn clip into the shot's visual. Drawers are rows
+// of GRAPHIC_DRAWERS, one per footage.
+import type { Project, Scene, Shot, VisualAsset } from "../../project/document";
+import { sceneLength } from "../../project/timing";
+import { sceneSpans } from "../../plan/shotSpans";
+import type { AnyCanvas } from "../canvas";
+import { fnv1a } from "../card/cardInputs";
+import type { FaceRequest } from "../fonts/loadFaces";
+import { shotMediaId, streamDrawnClip, type StreamDeps } from "./streamClip";
+
+/** What a drawer answers for one shot: the clip's size and length, and the frame function. */
+export interface GraphicPlan {
+    width: number;
+    height: number;
+    clipMs: number;
+    draw: (canvas: AnyCanvas, tMs: number) => void;
+    jpeg: boolean;
+}
+
+export interface GraphicDrawer {
+    footage: string;
+    /** Plans the clip of a shot of this footage; `extra` carries what the footage needs beyond the shot. */
+    plan: (project: Project, shot: Shot, shotMs: number, extra: unknown) => GraphicPlan | Promise<GraphicPlan>;
+}
+
+/** The drawers, one row per drawn footage. */
+export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [];
+
+/** Faces every drawn graphic may use for its headings and labels. */
+export const GRAPHIC_FACES: readonly FaceRequest[] = [
+    { family: "Space Grotesk Variable", weight: 700 },
+    { family: "Inter", weight: 500 },
+    { family: "Inter", weight: 600 },
+];
+
+export interface GraphicDeps extends StreamDeps<AnyCanvas> {
+    loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
+    /** The shot with its on-screen words converted for the screen. */
+    screenShot?: (project: Project, shot: Shot) => Shot;
+    drawers?: readonly GraphicDrawer[];
+}
+
+export async function planGraphic(
+    deps: Pick<GraphicDeps, "loadFaces" | "drawers">,
+    project: Project,
+    shot: Shot,
+    shotMs: number,
+    extra?: unknown,
+): Promise<GraphicPlan> {
+    const drawer = (deps.drawers ?? GRAPHIC_DRAWERS).find((row) => row.footage === shot.footage);
+    if (!drawer) throw new Error(`A ${shot.footage} shot is not drawn by the app.`);
+    await deps.loadFaces(GRAPHIC_FACES);
+    return drawer.plan(project, shot, shotMs, extra);
+}
+
+/** The shot's planned length; the scene's length when the shot is not in the plan. */
+export function shotMsOf(project: Project, scene: Scene, shot: Shot): number {
+    const sceneIndex = project.scenes.findIndex((s) => s.id === scene.id);
+    const span = sceneSpans(project, scene, Math.max(0, sceneIndex), 0).find((s) => s.shot.id === shot.id);
+    return span ? span.durationMs : sceneLength(scene);
+}
+
+/** Every text inside a value, in order. */
+function texts(value: unknown, out: string[]): string[] {
+    if (typeof value === "string") out.push(value);
+    else if (Array.isArray(value)) for (const v of value) texts(v, out);
+    else if (value && typeof value === "object") for (const v of Object.values(value)) texts(v, out);
+    return out;
+}
+
+/**
+ * Signature of the words a drawn graphic shows: the count of its texts, ":" and the FNV-1a hash
+ * (base 36) of the texts joined by "|". A graphic whose signature changes is drawn again.
+ */
+export function screenSig(shot: Shot): string {
+    const words = texts(shot[shot.footage], []);
+    return `${words.length}:${fnv1a(words.join("|")).toString(36)}`;
+}
+
+/** Draws a graphic shot and answers the stored visual with the signature of its words. */
+export async function renderGraphicClip(
+    deps: GraphicDeps,
+    project: Project,
+    scene: Scene,
+    shot: Shot,
+    extra?: unknown,
+): Promise<VisualAsset & { screenSig: string }> {
+    const shown = deps.screenShot ? deps.screenShot(project, shot) : shot;
+    const plan = await planGraphic(deps, project, shown, shotMsOf(project, scene, shot), extra);
+    const visual = await streamDrawnClip(deps, project, scene.id, shot.id, {
+        width: plan.width,
+        height: plan.height,
+        clipMs: plan.clipMs,
+        draw: plan.draw,
+        jpeg: plan.jpeg,
+        keep: shot.visual?.path ? [shot.visual.path] : [],
+        mediaId: shotMediaId(scene.id, shot.id),
+    });
+    return { ...visual, screenSig: screenSig(shown) };
+}
