@@ -158,6 +158,16 @@ describe("planEditorCuts: moved cuts", () => {
         expect(shotsOf(planEditorCuts(normal).project)[1]!.cutShift).toBeUndefined();
     });
 
+    it("moves one cut of an even run of cuts to vary the rhythm", () => {
+        const text = Array.from({ length: 30 }, (_, i) => `word${i}`).join(" ");
+        const r = planEditorCuts(project([scene("a", text, [0, 6, 12, 18, 24])]));
+        const moved = shotsOf(r.project).filter((s) => s.cutShift);
+        expect(moved).toHaveLength(1);
+        expect(moved[0]!.cutShift).toEqual({ ms: -290, why: "vary" });
+        expect(moved[0]!.cutWhy).toBe("Hard cut: the line carries on · moved to vary the rhythm");
+        expect(r).toMatchObject({ vary: 1, jl: 0 });
+    });
+
     const beatProject = (beat: number, confidence = 0.9) =>
         project([scene("a", TEXT.replace("mill.", "mill"), [0, 6])], {
             music: { enabled: true, path: "/m.mp3", name: "m", volume: 1, duck: 0 },
