@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot, type WordTiming } from "../project/document";
 import type { EditMemoryEntry } from "../render/editMemory";
+import { musicBeatsOf } from "../timeline/musicBeat";
 import { chooseFamily, clearCutShift, planEditorCuts, setShotTransition, type EditedProject } from "./editorCuts";
 
 const clock = { now: () => 1_700_000_000_000, random: () => 0.25 };
@@ -185,6 +186,18 @@ describe("planEditorCuts: moved cuts", () => {
         expect(moved.cutShift).toEqual(want);
         expect(r.beat).toBe(want ? 1 : 0);
         if (want) expect(moved.cutWhy).toBe("Hard cut: the line carries on · on the music's beat");
+    });
+
+    it("music that is only noise moves no cut", () => {
+        let seed = 5;
+        const noise = Float32Array.from({ length: 22050 * 20 }, () => {
+            seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+            return seed / 4294967296 - 0.5;
+        });
+        const p = beatProject(2350);
+        p.musicBeats = musicBeatsOf("/m.mp3", noise);
+        expect(p.musicBeats.confidence).toBeLessThan(0.35);
+        expect(planEditorCuts(p).beat).toBe(0);
     });
 
     it("ignores beats of another music file", () => {
