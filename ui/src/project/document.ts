@@ -79,7 +79,7 @@ export interface Shot extends PictureFields {
     visualPrompt: string;
     weight: number;
     fromWord?: number;
-    cutShift?: { ms: number };
+    cutShift?: { ms: number; why?: string };
     animation?: { kenBurns: CameraMove };
     graphicText?: string;
     graphicTemplate?: string;

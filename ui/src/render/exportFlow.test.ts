@@ -95,6 +95,7 @@ function harness(over: Partial<ExportDeps> = {}, project = fixture()) {
             return 3;
         },
         finished: (path) => calls.push(`finished ${path}`),
+        rememberEdit: (p, at) => calls.push(`remember ${p.id} at ${at}`),
         hasFocus: () => true,
         requestAttention: () => calls.push("attention"),
         setTaskbar: (v) => taskbar.push(v),
@@ -135,7 +136,7 @@ describe("export flow", () => {
             subtitles: { saved: true, file: "video.srt" },
         });
         expect(h.sent.subtitles).toBe("/out/video.srt");
-        expect(h.calls).toContain("finished /out/video.mp4");
+        expect(h.calls.slice(-2)).toEqual(["finished /out/video.mp4", `remember ${h.flow["project"].id} at 43000`]);
         expect(h.progress).toHaveLength(0);
         expect(h.encoder).toHaveLength(0);
         expect(h.taskbar).toEqual(["indeterminate", 50, null]);
@@ -222,6 +223,7 @@ describe("export flow", () => {
         await run;
         expect(h.flow.state.phase).toBe("cancelled");
         expect(h.calls).not.toContain("finished /out/video.mp4");
+        expect(h.calls.some((c) => c.startsWith("remember"))).toBe(false);
     });
 
     it.each([

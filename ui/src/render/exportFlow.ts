@@ -220,8 +220,10 @@ export interface ExportDeps {
     onProgress: (fn: (p: RenderProgress) => void) => () => void;
     onEncoder: (fn: (e: EncoderNotice) => void) => () => void;
     saveSubtitles: (scenes: unknown, path: string) => Promise<number>;
-    /** Records the finished export in the project (rendered time, path, edit memory). */
+    /** Records the finished export in the project (rendered time, path). */
     finished: (outPath: string, atMs: number) => void;
+    /** Records the exported video's editing choices in the edit memory. */
+    rememberEdit?: (project: Project, atMs: number) => void;
     hasFocus: () => boolean;
     requestAttention: () => void;
     /** Taskbar progress in percent, a bar without a known value, or none. */
@@ -370,7 +372,13 @@ export class ExportFlow {
         this.stopListening();
         this.deps.setTaskbar(null);
         const renderedMs = this.deps.now() - startedAt;
-        this.deps.finished(chosen, this.deps.now());
+        const finishedAt = this.deps.now();
+        this.deps.finished(chosen, finishedAt);
+        try {
+            this.deps.rememberEdit?.(this.project, finishedAt);
+        } catch {
+            // The memory only guides the next video; the export itself succeeded.
+        }
         const srt = subtitlesPath(chosen);
         let subtitles: ExportState["subtitles"];
         try {

@@ -2,13 +2,15 @@
 
 import { capcut, events, inWindow, logLine, projects, render } from "../bridge/api";
 import { appWindow, dialogs } from "../bridge/dialogs";
+import { appStore } from "../store/instance";
 import type { CapCutDeps } from "./capcutExport";
+import { rememberEdit } from "./editMemory";
 import type { ExportDeps } from "./exportFlow";
 import type { SubtitlesDeps } from "./subtitlesExport";
 
 const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
 
-/** The export dialog's commands; `finished` records the render in the project. */
+/** The export dialog's commands; `finished` records the render in the project, the edit memory remembers its cuts. */
 export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
     return {
         inWindow,
@@ -22,6 +24,7 @@ export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
         onEncoder: (fn) => events.renderEncoder(fn),
         saveSubtitles: (scenes, path) => render.subtitles(scenes, path),
         finished,
+        rememberEdit: (project, atMs) => rememberEdit(appStore.prefs, project, atMs),
         hasFocus: () => (typeof document === "undefined" ? true : document.hasFocus()),
         requestAttention: () => ignore(appWindow.requestUserAttention()),
         // The window can show a value or nothing; a bar without a value shows nothing.

@@ -123,11 +123,15 @@ export class Prefs {
         return this.get(KEYS.channelHost) ?? undefined;
     }
 
-    /** The last exports' editing choices: the 12 newest entries with a string project id. */
+    /** The last exports' editing choices, newest first: the first 12 entries with a string project id, one per project. */
     editMemory(): Record<string, unknown>[] {
         const v = this.getJson(KEYS.editMemory);
         if (!Array.isArray(v)) return [];
-        return v.filter((e): e is Record<string, unknown> => isObject(e) && typeof e.projectId === "string").slice(-12);
+        const seen = new Set<unknown>();
+        return v
+            .filter((e): e is Record<string, unknown> => isObject(e) && typeof e.projectId === "string")
+            .filter((e) => !seen.has(e.projectId) && seen.add(e.projectId))
+            .slice(0, 12);
     }
 
     /** Things the drawing library lacked, kept to the 300 most frequent. */
