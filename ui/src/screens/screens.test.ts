@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
-import type { ProjectSummary } from "../project/summary";
+import { projectProgress, type ProjectSummary } from "../project/summary";
 import {
     applyWizardDefaults,
     createAppStore,
@@ -38,6 +38,17 @@ import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/bu
 import { splitScript } from "./script/split";
 import { recordingPlan } from "./script/recording";
 import { languageNote, screenTextFor } from "./script/LanguagePanel";
+import {
+    activeCardTheme,
+    CAPTION_DIRECTIONS,
+    captionSize,
+    chosen,
+    MAP_THEMES,
+    mapSwatch,
+    OVER_GRAPHICS,
+    withCardTheme,
+} from "./script/captionModel";
+import { CARD_THEMES, captionsHidden } from "../tables/catalog";
 
 function summary(id: string, extra: Partial<ProjectSummary> = {}): ProjectSummary {
     return {
@@ -167,6 +178,39 @@ describe("project list", () => {
     it("heads the list with counts and narration", () => {
         expect(listHeader([])).toBe("Nothing saved yet.");
         expect(listHeader(list)).toBe("3 projects · 1:30 of narration");
+    });
+
+    it("lists an entry marked damaged with empty details, its reason and a Damaged status", async () => {
+        const reason = "/lib/old/summary.json is not UTF-8 text";
+        const store = createAppStore({
+            inWindow: () => true,
+            storage: memoryStorage(),
+            invoke: async <T>(name: string) =>
+                (name === "project_list"
+                    ? [
+                          { id: "old", title: "old", damaged: reason },
+                          summary("fine", { updatedAt: 5 }),
+                          { title: "no id" },
+                      ]
+                    : { root: "/lib" }) as T,
+        });
+        await store.getState().refreshLibrary();
+        const listed = store.getState().summaries;
+        expect(listed.map((s) => s.id)).toEqual(["fine", "old"]);
+        const old = listed[1]!;
+        expect([old.damaged, old.sceneCount, old.narrationMs, old.updatedAt, old.aspectRatio]).toEqual([
+            reason,
+            0,
+            0,
+            0,
+            "16:9",
+        ]);
+        expect(projectProgress(old)).toMatchObject({ label: "Damaged", progress: 0, ready: false });
+        expect(listHeader(listed)).toBe("2 projects · 0:30 of narration");
+        expect(libraryLine(listed)).toBe("2 projects in progress · 0 exported");
+        expect(listProjects(listed, { sort: "title", status: "all", search: "OLD" }).map((s) => s.id)).toEqual(["old"]);
+        expect(listed[0]!.damaged).toBeUndefined();
+        store.stopAutosave();
     });
 });
 
@@ -345,6 +389,76 @@ describe("wizard texts", () => {
         expect(languageNote("translate", "German")).toMatch(
             /^Captions and graphics are translated into German\. The voice stays as it is\. This covers/u,
         );
+    });
+});
+
+describe("caption and motion-graphics settings", () => {
+    it("carry into the next project through the wizard defaults", () => {
+        const base = newProject();
+        const themed = withCardTheme(
+            base,
+            CARD_THEMES.find((t) => t.id === "violet")!,
+        );
+        const p: Project = {
+            ...base,
+            ...themed,
+            caption: {
+                ...themed.caption,
+                font: "Georgia",
+                color: "#22D3EE",
+                outlineColor: "#14B8A6",
+                direction: "rtl",
+                overGraphics: "graphics",
+                highlightStyle: "background",
+                highlightBg: "#7C5CFF",
+            },
+            cardBackdrop: "grid",
+            mapTheme: "vintage",
+            graphicsType: "editorial",
+        };
+        const fresh = applyWizardDefaults(newProject(), JSON.parse(JSON.stringify(wizardDefaultsOf(p))));
+        expect(fresh.caption).toEqual(p.caption);
+        expect([fresh.cardBackground, fresh.cardBackdrop, fresh.mapTheme, fresh.graphicsType]).toEqual([
+            "#150F2E",
+            "grid",
+            "vintage",
+            "editorial",
+        ]);
+        expect(activeCardTheme(fresh)?.id).toBe("violet");
+        // A background of the user's own matches no theme; the theme keeps the other caption fields.
+        expect(activeCardTheme({ ...fresh, cardBackground: "#123456" })).toBeUndefined();
+        expect(themed.caption).toEqual({ ...base.caption, highlight: "#A855F7" });
+    });
+
+    it.each([
+        // over graphics choice, hidden over a card, over a chart, over a plain picture
+        ["show", false, false, false],
+        ["cards", true, false, false],
+        ["graphics", true, true, false],
+    ] as const)("captions over graphics %s: card %s, chart %s, picture %s", (id, card, chart, picture) => {
+        expect(OVER_GRAPHICS.find(([v]) => v === id)).toBeDefined();
+        expect(
+            [{ footage: "motion-graphic" }, { footage: "chart" }, { footage: "ai-image" }].map((shot) =>
+                captionsHidden(shot, id),
+            ),
+        ).toEqual([card, chart, picture]);
+    });
+
+    it("shows unknown or missing stored values as their fallback choice", () => {
+        expect(chosen(OVER_GRAPHICS, undefined, "show")).toBe("show");
+        expect(chosen(OVER_GRAPHICS, "cards", "show")).toBe("cards");
+        expect(chosen(CAPTION_DIRECTIONS, "sideways", "auto")).toBe("auto");
+        expect(chosen(MAP_THEMES, "moon", "clean")).toBe("clean");
+        expect([38, 81, 141, Number.NaN].map(captionSize)).toEqual([40, 82, 140, 80]);
+    });
+
+    it.each([
+        ["clean", { bg: "#101018", ocean: "#1c1c24", land: "#313138", border: "#58585d", lit: "#ffe44d" }],
+        ["moon", { bg: "#101018", ocean: "#1c1c24", land: "#313138", border: "#58585d", lit: "#ffe44d" }],
+        ["vintage", { bg: "#f1e4c3", ocean: "#c2c8b0", land: "#ead8ae", border: "#9c7b52", lit: "#c68a32" }],
+        ["blueprint", { bg: "#0f3c6b", ocean: "#154a80", land: "#1c578f", border: "#ffffff", lit: "#8eabc7" }],
+    ])("the %s map style previews in its own colours", (theme, colours) => {
+        expect(mapSwatch(theme, { bg: "#101018", ink: "#ffffff", accent: "#ffe44d" })).toEqual(colours);
     });
 });
 

@@ -18,6 +18,7 @@ import { recordingPlan } from "../script/recording";
 import { SceneCutPanel } from "../script/SceneCutPanel";
 import { ScriptBox, SourceSwitch } from "../script/ScriptBox";
 import { LanguagePanel } from "../script/LanguagePanel";
+import { CaptionPanel, GraphicsPanel } from "../script/CaptionSettings";
 import { narrationMs } from "../script/sentences";
 import { splitScript } from "../script/split";
 import { guessTemplate } from "../script/template";
@@ -383,88 +384,15 @@ function AudioStep({ p }: { p: Project }) {
     );
 }
 
-const ANIMATIONS: [string, string][] = [
-    ["none", "None"],
-    ["pop", "Pop"],
-    ["ghost", "Ghost"],
-    ["slide_up", "Slide up"],
-    ["karaoke", "Karaoke"],
-];
-
-/** The Captions step: language on screen, burning captions in, their size, words at a time, position and animation. */
-function CaptionsStep({ p }: { p: Project }) {
-    const c = p.caption;
-    const set = (fields: Partial<Project["caption"]>) =>
-        appStore.getState().patchProject({ caption: { ...c, ...fields } });
+/** The Captions step: language on screen, the captions and the motion-graphics look. */
+function CaptionsStep({ p, f }: { p: Project; f: Facts }) {
+    const words = (f.scenes[0] ?? "").split(/\s+/u).filter(Boolean);
+    const sample = words.length > 0 ? words : ["Your", "captions", "appear", "here"];
     return (
         <div className="flex flex-col gap-4">
             <LanguagePanel project={p} />
-            <section
-                className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm"
-                data-panel="captions"
-            >
-                <label className="flex items-center gap-2">
-                    <input type="checkbox" checked={c.enabled} onChange={(e) => set({ enabled: e.target.checked })} />
-                    Burn captions into the video
-                </label>
-                <label className="flex items-center gap-3">
-                    Size
-                    <input
-                        type="range"
-                        min={40}
-                        max={140}
-                        step={2}
-                        value={c.size}
-                        onChange={(e) => set({ size: Number(e.target.value) })}
-                    />
-                    <span>{c.size} px</span>
-                </label>
-                <label className="flex items-center gap-3">
-                    Words at a time
-                    <input
-                        type="range"
-                        min={1}
-                        max={8}
-                        value={c.wordsPerCaption}
-                        onChange={(e) => set({ wordsPerCaption: Number(e.target.value) })}
-                    />
-                    <span>{c.wordsPerCaption}</span>
-                </label>
-                <div className="flex items-center gap-2">
-                    Position
-                    {["top", "center", "bottom"].map((pos) => (
-                        <button
-                            key={pos}
-                            type="button"
-                            aria-pressed={c.position === pos}
-                            onClick={() => set({ position: pos })}
-                            className={cx(
-                                "rounded-md border px-2 py-0.5 capitalize",
-                                c.position === pos ? "border-fg" : "border-border text-muted",
-                            )}
-                        >
-                            {pos}
-                        </button>
-                    ))}
-                </div>
-                <div className="flex items-center gap-2">
-                    Animation
-                    {ANIMATIONS.map(([id, label]) => (
-                        <button
-                            key={id}
-                            type="button"
-                            aria-pressed={c.animation === id}
-                            onClick={() => set({ animation: id })}
-                            className={cx(
-                                "rounded-md border px-2 py-0.5",
-                                c.animation === id ? "border-fg" : "border-border text-muted",
-                            )}
-                        >
-                            {label}
-                        </button>
-                    ))}
-                </div>
-            </section>
+            <CaptionPanel project={p} words={sample} />
+            <GraphicsPanel project={p} text={sample.slice(0, 6).join(" ")} />
         </div>
     );
 }
@@ -687,7 +615,7 @@ export function Wizard() {
                             {cur.id === "style" && <HostChoice p={p} />}
                             {cur.id === "models" && <ModelsStep p={p} />}
                             {cur.id === "audio" && <AudioStep p={p} />}
-                            {cur.id === "captions" && <CaptionsStep p={p} />}
+                            {cur.id === "captions" && <CaptionsStep p={p} f={f} />}
                             {cur.id === "review" && <ReviewStep p={p} f={f} go={go} />}
                         </div>
                         {cur.id !== "captions" && cur.id !== "review" && <Summary p={p} f={f} />}
