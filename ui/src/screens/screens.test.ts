@@ -26,6 +26,12 @@ import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthM
 import {
     canJoin,
     cutText,
+    DIRECTOR_SWITCHES,
+    flipSwitch,
+    guessLine,
+    switchAllowed,
+    switchOn,
+    NO_ENTRIES_TEXT,
     joinScenes,
     lengthText,
     nextLine,
@@ -36,6 +42,10 @@ import {
 } from "./wizard/wizardModel";
 import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/building";
 import { splitScript } from "./script/split";
+import { guessTemplate } from "./script/template";
+import { numberedList } from "./script/lists";
+import { TEMPLATES } from "../tables/templates";
+import { applyTemplate, templateDifferences } from "../project/template";
 import { recordingPlan } from "./script/recording";
 import { languageNote, screenTextFor } from "./script/LanguagePanel";
 import {
@@ -340,6 +350,70 @@ describe("wizard texts", () => {
             "Captions, 4 words at a time",
         ]);
         expect(reviewLine("audio", { ...p, scriptSource: "voiceover" })).toBe("Your recording");
+    });
+
+    it.each([
+        // script, picked template, line, offers "Use"
+        ["countdown", undefined, "3 numbered entries found, counting down from 3", true],
+        [
+            "countdown",
+            "top10",
+            "3 numbered entries found, counting down from 3. Each gets its own scene, its number and its name on screen.",
+            false,
+        ],
+        ["rising", undefined, "3 numbered entries found, numbered 1 to 3", true],
+        ["short", undefined, "Your script reads like a Shorts explainer: short enough for a one-minute video.", true],
+        [
+            "short",
+            "shorts-explainer",
+            "Your script reads like a Shorts explainer: short enough for a one-minute video.",
+            false,
+        ],
+        ["short", "top10", NO_ENTRIES_TEXT, false],
+        ["none", undefined, undefined, false],
+    ] as const)("the guess line for a %s script with %s picked", (kind, picked, text, offer) => {
+        const entry = (n: number, name: string) =>
+            `Number ${n}: ${name}.\n${name} is a place worth seeing for its long history and its people.`;
+        const scripts: Record<string, string> = {
+            countdown: [entry(3, "Alton"), entry(2, "Brill"), entry(1, "Corda")].join("\n\n"),
+            rising: [entry(1, "Alton"), entry(2, "Brill"), entry(3, "Corda")].join("\n\n"),
+            short: "A short line about rivers.",
+            none: " ",
+        };
+        const script = scripts[kind]!;
+        const guess = guessTemplate(script);
+        const label = guess?.label ?? TEMPLATES.find((t) => t.id === guess?.template)?.label ?? "";
+        const line = guessLine(guess, numberedList(script), picked, label);
+        expect(line?.text).toBe(text);
+        expect(line?.offer ?? false).toBe(offer);
+    });
+
+    it.each([
+        // switch, on in the history template, what flipping it off changes
+        ["openingHook", true, (p: Project) => p.director.openingHook],
+        ["chapterTitles", true, (p: Project) => p.director.chapterTitles],
+        ["data", true, (p: Project) => p.director.palette.filter((k) => ["map", "chart", "timeline"].includes(k))],
+        ["look", true, (p: Project) => [p.look?.preset, p.look?.grain, p.look?.vignette]],
+        ["sfx", true, (p: Project) => p.sfx?.enabled],
+    ] as const)("the Director's %s switch flips off and back to the template", (id, on, read) => {
+        const p = applyTemplate(newProject(), "history");
+        expect(switchOn(p, id)).toBe(on);
+        expect(templateDifferences(p)).toEqual([]);
+        const off = { ...p, ...flipSwitch(p, id) };
+        expect(switchOn(off, id)).toBe(false);
+        const back = { ...off, ...flipSwitch(off, id) };
+        expect(switchOn(back, id)).toBe(true);
+        expect(read(back)).toEqual(read(p));
+        // Everything else is left as it was.
+        expect({ ...off, director: p.director, look: p.look, sfx: p.sfx }).toEqual(p);
+    });
+
+    it("Director switches are locked for a hand cut, and the colour look needs a template's look", () => {
+        const p = applyTemplate(newProject(), "history");
+        expect(DIRECTOR_SWITCHES.every((sw) => switchAllowed(p, sw.id))).toBe(true);
+        expect(DIRECTOR_SWITCHES.some((sw) => switchAllowed({ ...p, chunkMode: "manual" }, sw.id))).toBe(false);
+        expect(switchAllowed(newProject(), "look")).toBe(false);
+        expect(templateDifferences({ ...p, ...flipSwitch(p, "openingHook") })).toEqual(["Opening hook"]);
     });
 
     it("explains a manual cut that cannot reach its target", () => {

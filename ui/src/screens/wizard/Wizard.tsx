@@ -9,8 +9,8 @@ import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
-import { applyTemplate } from "../../project/template";
-import { CUSTOM_TEMPLATE, TEMPLATES } from "../../tables/templates";
+import { applyTemplate, templateDifferences } from "../../project/template";
+import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
 import { Button, Warning, cx } from "../shell/kit";
 import { buildScenes } from "../script/building";
@@ -22,11 +22,18 @@ import { CaptionPanel, GraphicsPanel } from "../script/CaptionSettings";
 import { narrationMs } from "../script/sentences";
 import { splitScript } from "../script/split";
 import { guessTemplate } from "../script/template";
+import { numberedList } from "../script/lists";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
 import {
+    DIRECTOR_SWITCHES,
+    flipSwitch,
+    guessLine,
     hasSource,
+    RE_HOOK_EVERY,
+    switchAllowed,
+    switchOn,
     lengthText,
     nextLine,
     pictureEstimate,
@@ -107,7 +114,11 @@ function ScriptStep({ p }: { p: Project }) {
 }
 
 function TemplateStep({ p }: { p: Project }) {
-    const guess = guessTemplate(p.scriptSource === "voiceover" ? (p.voiceover?.transcript ?? "") : p.script);
+    const text = p.scriptSource === "voiceover" ? (p.voiceover?.transcript ?? "") : p.script;
+    const guess = guessTemplate(text);
+    const label = guess ? (guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template) : "";
+    const line = guessLine(guess, numberedList(text), p.template, label);
+    const picked = findTemplate(p.template);
     // A template presets the project's settings; "Your own settings" keeps them and only forgets the template.
     const choose = (id: string | undefined) => {
         const cur = appStore.getState().project;
@@ -120,11 +131,11 @@ function TemplateStep({ p }: { p: Project }) {
     };
     return (
         <div className="flex flex-col gap-3">
-            {guess && (
-                <p className="text-sm text-muted" data-guess={guess.template}>
-                    Looks like {guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template}:{" "}
-                    {guess.why}.
-                </p>
+            {line && (
+                <div className="flex items-center gap-3 text-sm text-muted" data-guess={guess?.template ?? ""}>
+                    <p>{line.text}</p>
+                    {line.offer && guess && <Button onClick={() => choose(guess.template)}>Use {label}</Button>}
+                </div>
             )}
             <div className="grid grid-cols-3 gap-3">
                 <Choice
@@ -143,7 +154,62 @@ function TemplateStep({ p }: { p: Project }) {
                     />
                 ))}
             </div>
+            <DirectorSwitches p={p} />
+            {picked && templateDifferences(p).length > 0 && (
+                <div>
+                    <Button onClick={() => choose(picked.id)}>Reset to {picked.label}</Button>
+                </div>
+            )}
         </div>
+    );
+}
+
+/** What the Director will choose: one switch per kind of choice, re-hooks with how often. */
+function DirectorSwitches({ p }: { p: Project }) {
+    const flip = (id: string) => appStore.getState().patchProject(flipSwitch(p, id));
+    const every = p.director.reHookEverySec ?? 75;
+    return (
+        <section
+            className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-4 text-sm"
+            data-panel="director-switches"
+        >
+            <h3 className="font-medium">What the Director will choose</h3>
+            <div className="grid grid-cols-2 gap-2">
+                {DIRECTOR_SWITCHES.map((sw) => (
+                    <label key={sw.id} className="flex items-center gap-2">
+                        <input
+                            type="checkbox"
+                            data-switch={sw.id}
+                            checked={switchOn(p, sw.id)}
+                            disabled={!switchAllowed(p, sw.id)}
+                            onChange={() => flip(sw.id)}
+                        />
+                        {sw.label}
+                    </label>
+                ))}
+            </div>
+            {switchOn(p, "reHooks") && (
+                <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
+                    {RE_HOOK_EVERY.map(([sec, label]) => (
+                        <button
+                            key={sec}
+                            type="button"
+                            aria-pressed={every === sec}
+                            disabled={p.chunkMode === "manual"}
+                            onClick={() =>
+                                appStore.getState().patchProject({ director: { ...p.director, reHookEverySec: sec } })
+                            }
+                            className={cx(
+                                "rounded-md border px-2 py-0.5",
+                                every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
+                            )}
+                        >
+                            {label}
+                        </button>
+                    ))}
+                </div>
+            )}
+        </section>
     );
 }
 
