@@ -277,7 +277,9 @@ export function Dashboard() {
                                     </div>
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     <div className="text-xs text-muted">
-                                        {s.sceneCount} {tool.unit} · {formatAge(s.updatedAt, now)}
+                                        {s.damaged
+                                            ? s.damaged
+                                            : `${s.sceneCount} ${tool.unit} · ${formatAge(s.updatedAt, now)}`}
                                     </div>
                                 </button>
                             );

@@ -259,13 +259,17 @@ export function ProjectList() {
                                         )}
                                     </div>
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
-                                    <div className="flex gap-2 text-xs text-muted">
-                                        <span>{s.sceneCount} scenes</span>
-                                        <span>{formatLength(s.narrationMs)}</span>
-                                        {styleLabel(s) && <span>{styleLabel(s)}</span>}
-                                    </div>
+                                    {!s.damaged && (
+                                        <div className="flex gap-2 text-xs text-muted">
+                                            <span>{s.sceneCount} scenes</span>
+                                            <span>{formatLength(s.narrationMs)}</span>
+                                            {styleLabel(s) && <span>{styleLabel(s)}</span>}
+                                        </div>
+                                    )}
                                     <Progress value={p.progress} />
-                                    <div className="text-xs text-muted">Edited {formatAge(s.updatedAt, now)}</div>
+                                    {s.updatedAt > 0 && (
+                                        <div className="text-xs text-muted">Edited {formatAge(s.updatedAt, now)}</div>
+                                    )}
                                 </button>
                                 <EntryNotes s={s} error={openError?.id === s.id ? openError.message : undefined} />
                                 <button
@@ -294,10 +298,12 @@ export function ProjectList() {
                                 <Thumbnail summary={s} className="w-28 shrink-0" />
                                 <div className="min-w-0 flex-1">
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
-                                    <div className="text-xs text-muted">
-                                        {s.sceneCount} scenes · {formatLength(s.narrationMs)}
-                                        {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
-                                    </div>
+                                    {!s.damaged && (
+                                        <div className="text-xs text-muted">
+                                            {s.sceneCount} scenes · {formatLength(s.narrationMs)}
+                                            {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
+                                        </div>
+                                    )}
                                     <EntryNotes s={s} error={openError?.id === s.id ? openError.message : undefined} />
                                 </div>
                                 <span className={cx("text-xs", s.damaged && "text-danger")}>
@@ -306,7 +312,9 @@ export function ProjectList() {
                                 <div className="w-32">
                                     <Progress value={projectProgress(s).progress} />
                                 </div>
-                                <span className={cx("w-28 text-xs text-muted")}>{formatAge(s.updatedAt, now)}</span>
+                                <span className={cx("w-28 text-xs text-muted")}>
+                                    {s.updatedAt > 0 ? formatAge(s.updatedAt, now) : ""}
+                                </span>
                             </button>
                             <Button
                                 tone="ghost"
