@@ -57,10 +57,49 @@ fs.writeFileSync(emptySubtitles, "1\n00:00:01,000 --> 00:00:02,500\n\n");
 const recording = path.join(scratch, "my reading.wav");
 execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=300:duration=30", "-ar", "44100", recording]);
 
+// The Captions step's choices made on the pasted-script road, as the saved project must hold them.
+const CAPTION_LOOK = {
+  font: "Georgia", color: "#FFC800", direction: "rtl", overGraphics: "graphics", highlight: "#A855F7",
+  cardBackground: "#150F2E", graphicsType: "editorial", cardBackdrop: "grid", mapTheme: "vintage",
+};
+
 let session;
+/** On the Captions step: a font, colours, direction and over graphics; the violet card theme (checked on the card
+ * preview, which is drawn with it), a type, a backdrop and a map style. */
+async function chooseCaptionLook() {
+  const choose = (group, value) => w.driver.click(session, `[data-choice="${group}"] [data-value="${value}"]`);
+  await waitFor(session, `return document.querySelector('[data-panel="captions"]') !== null`, "the caption settings");
+  await sync(session, `const s = document.querySelector('select[aria-label="Caption font"]');
+    s.value = ${JSON.stringify(CAPTION_LOOK.font)}; s.dispatchEvent(new Event("change", { bubbles: true })); return null;`);
+  await w.driver.click(session, `[data-colour="Text colour"] [data-value="${CAPTION_LOOK.color}"]`);
+  await choose("Direction", CAPTION_LOOK.direction);
+  await choose("Over graphics", CAPTION_LOOK.overGraphics);
+  await w.driver.click(session, '[aria-label="Theme"] [data-value="violet"]');
+  await waitFor(session, `const c = document.querySelector('[data-preview="card"]');
+    if (!c || c.width !== 1920) return false;
+    const [r, g, b] = c.getContext("2d").getImageData(2, 2, 1, 1).data;
+    return r === 0x15 && g === 0x0f && b === 0x2e;`, "the card preview in the violet theme");
+  await choose("Type", CAPTION_LOOK.graphicsType);
+  await choose("Backdrop", CAPTION_LOOK.cardBackdrop);
+  await choose("Map style", CAPTION_LOOK.mapTheme);
+  assert(await sync(session, `return document.querySelector('[data-preview="caption"] [dir]').getAttribute("dir")`) === "rtl",
+    "the caption preview is not right to left");
+  await screenshot(session, "wizard-captions.png");
+}
 try {
   session = await newSession();
   await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+
+  const dialogsAsked = async () => JSON.parse((await run(session, pageFetch, ["/__test/dialogs", { method: "GET", withKey: true }])).text);
+  const queueDialogs = async (answers) => {
+    const r = await run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
+    assert(r.status === 200, `queue: ${r.status} ${r.text}`);
+  };
+  const ipc = async (name, args = {}) => {
+    const r = await run(session, pageFetch, [`/__ipc/${name}`, { method: "POST", body: JSON.stringify(args), withKey: true }]);
+    assert(r.status === 200, `${name}: ${r.status} ${r.text}`);
+    return JSON.parse(r.text);
+  };
 
   await check("the page loads from memory with its title and policy", async () => {
     assert((await wd("GET", `/session/${session}/title`)) === "Lumarro", "title is not Lumarro");
@@ -215,6 +254,7 @@ try {
     for (let step = 2; step <= 10; step++) {
       await driver.click(session, "#continue");
       await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`, `step ${step}`);
+      if (step === 9) await chooseCaptionLook();
     }
     await screenshot(session, "wizard-review.png");
     await driver.click(session, "#create");
@@ -224,6 +264,17 @@ try {
     assert(rows[0].startsWith("The lighthouse keeper") && rows[2].endsWith("still burns tonight."), JSON.stringify(rows));
     await waitFor(session, `return document.querySelector("#save-state")?.textContent === "Saved"`, "the save", 20000);
     await screenshot(session, "scenes-stage.png");
+  });
+
+  await check("the caption and motion-graphics choices of the wizard are the saved project's settings", async () => {
+    const newest = (await ipc("project_list")).sort((a, b) => b.updatedAt - a.updatedAt)[0];
+    const doc = await ipc("project_load", { id: newest.id });
+    const got = {
+      font: doc.caption.font, color: doc.caption.color, direction: doc.caption.direction, overGraphics: doc.caption.overGraphics,
+      highlight: doc.caption.highlight, cardBackground: doc.cardBackground, graphicsType: doc.graphicsType,
+      cardBackdrop: doc.cardBackdrop, mapTheme: doc.mapTheme,
+    };
+    assert(JSON.stringify(got) === JSON.stringify(CAPTION_LOOK), JSON.stringify(got));
   });
 
 
@@ -273,16 +324,6 @@ try {
       "the title typed just before closing");
   });
 
-  const dialogsAsked = async () => JSON.parse((await run(session, pageFetch, ["/__test/dialogs", { method: "GET", withKey: true }])).text);
-  const queueDialogs = async (answers) => {
-    const r = await run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
-    assert(r.status === 200, `queue: ${r.status} ${r.text}`);
-  };
-  const ipc = async (name, args = {}) => {
-    const r = await run(session, pageFetch, [`/__ipc/${name}`, { method: "POST", body: JSON.stringify(args), withKey: true }]);
-    assert(r.status === 200, `${name}: ${r.status} ${r.text}`);
-    return JSON.parse(r.text);
-  };
   /** Opens a new wizard on the recording source and transcribes the test recording through the fake. */
   const transcribeInWizard = async () => {
     await driver.click(session, '[data-rail="Dashboard"]');
@@ -322,6 +363,8 @@ try {
     const newest = [...list].sort((a, b) => b.updatedAt - a.updatedAt)[0];
     const doc = await ipc("project_load", { id: newest.id });
     assert(doc.scriptSource === "voiceover" && doc.title === "my reading", `${doc.scriptSource} ${doc.title}`);
+    // The caption look chosen for the pasted script is this wizard's default.
+    assert(doc.caption.font === CAPTION_LOOK.font && doc.mapTheme === CAPTION_LOOK.mapTheme, JSON.stringify([doc.caption.font, doc.mapTheme]));
     assert(doc.scenes.length === planned, `saved scenes ${doc.scenes.length}`);
     for (const scene of doc.scenes) {
       assert(scene.audio && fs.existsSync(scene.audio.path) && typeof scene.audio.sourceInMs === "number", JSON.stringify(scene.audio));
@@ -377,6 +420,28 @@ try {
     assert(asked.args.title === "Discard the recording you imported?", JSON.stringify(asked));
   });
 
+
+  await check("an entry the library marks damaged is listed with its reason and still opens", async () => {
+    const root = (await ipc("library_info")).root;
+    const source = (await ipc("project_list")).sort((a, b) => a.createdAt - b.createdAt)[0];
+    const project = { ...(await ipc("project_load", { id: source.id })), id: "damaged-entry", title: "Kept words" };
+    await ipc("project_save", { id: project.id, project, summary: { ...source, id: project.id, title: project.title } });
+    // A summary written by something else, not UTF-8 and no longer JSON: only the folder name is left of it.
+    fs.writeFileSync(path.join(root, "damaged-entry", "summary.json"), Buffer.from([0x7b, 0xff, 0xfe, 0x22, 0x69]));
+    await wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+    await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+    await driver.click(session, '[data-rail="Projects"]');
+    await waitFor(session, `return document.querySelector('[data-damaged="damaged-entry"]') !== null`, "the damaged entry");
+    const shown = await sync(session, `const card = document.querySelector('[data-project="damaged-entry"]');
+      return { text: card.textContent, note: card.querySelector("[data-damaged]").textContent };`);
+    assert(shown.text.includes("Damaged") && shown.text.includes("damaged-entry"), JSON.stringify(shown));
+    assert(shown.note.endsWith(`${path.join(root, "damaged-entry", "summary.json")} is not UTF-8 text.`), JSON.stringify(shown));
+    assert(!(await sync(session, `return document.body.textContent`)).includes("NaN"), "a NaN on the page");
+    await screenshot(session, "projects-damaged.png");
+    await driver.click(session, '[data-project="damaged-entry"] button');
+    await waitFor(session, `return document.querySelector('[data-stage-tab="scenes"]') !== null`, "the project frame");
+    assert(await sync(session, `return document.querySelector('input[aria-label="Title"]').value`) === "Kept words", "another project opened");
+  });
 
   // The export road: fixture projects (tests/fixtures/projects) with their media, stored in the library and opened
   // on the Timeline stage after a restart.

@@ -69,7 +69,37 @@ export type Status = "draft" | "scripted" | "voiced" | "visualized" | "exported"
 export type SummaryCounts = Pick<
     ProjectSummary,
     "renderedAt" | "sceneCount" | "shotCount" | "visualCount" | "voicedCount" | "origin" | "whiteboardStage"
->;
+> & { damaged?: string };
+
+const text = (v: unknown, fallback: string) => (typeof v === "string" ? v : fallback);
+const count = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : 0);
+
+/**
+ * A summary as the project list answers it, with every field the screens count on: an entry the list marks
+ * damaged may carry only its id, title and reason, and its other fields read as empty.
+ */
+export function listedSummary(raw: Record<string, unknown> & { id: string }): ProjectSummary {
+    const s: ProjectSummary = {
+        ...raw,
+        id: raw.id,
+        title: text(raw.title, ""),
+        createdAt: count(raw.createdAt),
+        updatedAt: count(raw.updatedAt),
+        aspectRatio: text(raw.aspectRatio, "16:9"),
+        imageStyle: text(raw.imageStyle, ""),
+        sourceMode: text(raw.sourceMode, ""),
+        sceneCount: count(raw.sceneCount),
+        narrationMs: count(raw.narrationMs),
+        voicedCount: count(raw.voicedCount),
+        shotCount: count(raw.shotCount),
+        visualCount: count(raw.visualCount),
+    };
+    if (typeof raw.damaged !== "string" || raw.damaged === "") delete s.damaged;
+    return s;
+}
+
+/** What a damaged entry shows in place of its status and next step. */
+export const DAMAGED_TEXT = { label: "Damaged", next: "Open it to check what was kept" };
 
 export function videoStatus(s: SummaryCounts): Status {
     if (s.renderedAt !== undefined) return "exported";
@@ -107,6 +137,7 @@ const WHITEBOARD_TEXT: Record<string, { label: string; next: string }> = {
 
 /** Label, next step and progress of a project of any kind. */
 export function projectProgress(s: SummaryCounts): ProjectProgress {
+    if (s.damaged) return { key: "damaged", ...DAMAGED_TEXT, progress: 0, ready: false };
     const exported = s.renderedAt !== undefined;
     if (s.origin === "whiteboard") {
         const key = exported ? "exported" : (s.whiteboardStage ?? "ready");

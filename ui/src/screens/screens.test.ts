@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
-import type { ProjectSummary } from "../project/summary";
+import { projectProgress, type ProjectSummary } from "../project/summary";
 import {
     applyWizardDefaults,
     createAppStore,
@@ -26,6 +26,12 @@ import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthM
 import {
     canJoin,
     cutText,
+    DIRECTOR_SWITCHES,
+    flipSwitch,
+    guessLine,
+    switchAllowed,
+    switchOn,
+    NO_ENTRIES_TEXT,
     joinScenes,
     lengthText,
     nextLine,
@@ -36,8 +42,23 @@ import {
 } from "./wizard/wizardModel";
 import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/building";
 import { splitScript } from "./script/split";
+import { guessTemplate } from "./script/template";
+import { numberedList } from "./script/lists";
+import { TEMPLATES } from "../tables/templates";
+import { applyTemplate, templateDifferences } from "../project/template";
 import { recordingPlan } from "./script/recording";
 import { languageNote, screenTextFor } from "./script/LanguagePanel";
+import {
+    activeCardTheme,
+    CAPTION_DIRECTIONS,
+    captionSize,
+    chosen,
+    MAP_THEMES,
+    mapSwatch,
+    OVER_GRAPHICS,
+    withCardTheme,
+} from "./script/captionModel";
+import { CARD_THEMES, captionsHidden } from "../tables/catalog";
 
 function summary(id: string, extra: Partial<ProjectSummary> = {}): ProjectSummary {
     return {
@@ -167,6 +188,39 @@ describe("project list", () => {
     it("heads the list with counts and narration", () => {
         expect(listHeader([])).toBe("Nothing saved yet.");
         expect(listHeader(list)).toBe("3 projects · 1:30 of narration");
+    });
+
+    it("lists an entry marked damaged with empty details, its reason and a Damaged status", async () => {
+        const reason = "/lib/old/summary.json is not UTF-8 text";
+        const store = createAppStore({
+            inWindow: () => true,
+            storage: memoryStorage(),
+            invoke: async <T>(name: string) =>
+                (name === "project_list"
+                    ? [
+                          { id: "old", title: "old", damaged: reason },
+                          summary("fine", { updatedAt: 5 }),
+                          { title: "no id" },
+                      ]
+                    : { root: "/lib" }) as T,
+        });
+        await store.getState().refreshLibrary();
+        const listed = store.getState().summaries;
+        expect(listed.map((s) => s.id)).toEqual(["fine", "old"]);
+        const old = listed[1]!;
+        expect([old.damaged, old.sceneCount, old.narrationMs, old.updatedAt, old.aspectRatio]).toEqual([
+            reason,
+            0,
+            0,
+            0,
+            "16:9",
+        ]);
+        expect(projectProgress(old)).toMatchObject({ label: "Damaged", progress: 0, ready: false });
+        expect(listHeader(listed)).toBe("2 projects · 0:30 of narration");
+        expect(libraryLine(listed)).toBe("2 projects in progress · 0 exported");
+        expect(listProjects(listed, { sort: "title", status: "all", search: "OLD" }).map((s) => s.id)).toEqual(["old"]);
+        expect(listed[0]!.damaged).toBeUndefined();
+        store.stopAutosave();
     });
 });
 
@@ -298,6 +352,70 @@ describe("wizard texts", () => {
         expect(reviewLine("audio", { ...p, scriptSource: "voiceover" })).toBe("Your recording");
     });
 
+    it.each([
+        // script, picked template, line, offers "Use"
+        ["countdown", undefined, "3 numbered entries found, counting down from 3", true],
+        [
+            "countdown",
+            "top10",
+            "3 numbered entries found, counting down from 3. Each gets its own scene, its number and its name on screen.",
+            false,
+        ],
+        ["rising", undefined, "3 numbered entries found, numbered 1 to 3", true],
+        ["short", undefined, "Your script reads like a Shorts explainer: short enough for a one-minute video.", true],
+        [
+            "short",
+            "shorts-explainer",
+            "Your script reads like a Shorts explainer: short enough for a one-minute video.",
+            false,
+        ],
+        ["short", "top10", NO_ENTRIES_TEXT, false],
+        ["none", undefined, undefined, false],
+    ] as const)("the guess line for a %s script with %s picked", (kind, picked, text, offer) => {
+        const entry = (n: number, name: string) =>
+            `Number ${n}: ${name}.\n${name} is a place worth seeing for its long history and its people.`;
+        const scripts: Record<string, string> = {
+            countdown: [entry(3, "Alton"), entry(2, "Brill"), entry(1, "Corda")].join("\n\n"),
+            rising: [entry(1, "Alton"), entry(2, "Brill"), entry(3, "Corda")].join("\n\n"),
+            short: "A short line about rivers.",
+            none: " ",
+        };
+        const script = scripts[kind]!;
+        const guess = guessTemplate(script);
+        const label = guess?.label ?? TEMPLATES.find((t) => t.id === guess?.template)?.label ?? "";
+        const line = guessLine(guess, numberedList(script), picked, label);
+        expect(line?.text).toBe(text);
+        expect(line?.offer ?? false).toBe(offer);
+    });
+
+    it.each([
+        // switch, on in the history template, what flipping it off changes
+        ["openingHook", true, (p: Project) => p.director.openingHook],
+        ["chapterTitles", true, (p: Project) => p.director.chapterTitles],
+        ["data", true, (p: Project) => p.director.palette.filter((k) => ["map", "chart", "timeline"].includes(k))],
+        ["look", true, (p: Project) => [p.look?.preset, p.look?.grain, p.look?.vignette]],
+        ["sfx", true, (p: Project) => p.sfx?.enabled],
+    ] as const)("the Director's %s switch flips off and back to the template", (id, on, read) => {
+        const p = applyTemplate(newProject(), "history");
+        expect(switchOn(p, id)).toBe(on);
+        expect(templateDifferences(p)).toEqual([]);
+        const off = { ...p, ...flipSwitch(p, id) };
+        expect(switchOn(off, id)).toBe(false);
+        const back = { ...off, ...flipSwitch(off, id) };
+        expect(switchOn(back, id)).toBe(true);
+        expect(read(back)).toEqual(read(p));
+        // Everything else is left as it was.
+        expect({ ...off, director: p.director, look: p.look, sfx: p.sfx }).toEqual(p);
+    });
+
+    it("Director switches are locked for a hand cut, and the colour look needs a template's look", () => {
+        const p = applyTemplate(newProject(), "history");
+        expect(DIRECTOR_SWITCHES.every((sw) => switchAllowed(p, sw.id))).toBe(true);
+        expect(DIRECTOR_SWITCHES.some((sw) => switchAllowed({ ...p, chunkMode: "manual" }, sw.id))).toBe(false);
+        expect(switchAllowed(newProject(), "look")).toBe(false);
+        expect(templateDifferences({ ...p, ...flipSwitch(p, "openingHook") })).toEqual(["Opening hook"]);
+    });
+
     it("explains a manual cut that cannot reach its target", () => {
         const text = "One two three. Four five six.";
         const scenes = splitScript(text, "manual", 5);
@@ -345,6 +463,76 @@ describe("wizard texts", () => {
         expect(languageNote("translate", "German")).toMatch(
             /^Captions and graphics are translated into German\. The voice stays as it is\. This covers/u,
         );
+    });
+});
+
+describe("caption and motion-graphics settings", () => {
+    it("carry into the next project through the wizard defaults", () => {
+        const base = newProject();
+        const themed = withCardTheme(
+            base,
+            CARD_THEMES.find((t) => t.id === "violet")!,
+        );
+        const p: Project = {
+            ...base,
+            ...themed,
+            caption: {
+                ...themed.caption,
+                font: "Georgia",
+                color: "#22D3EE",
+                outlineColor: "#14B8A6",
+                direction: "rtl",
+                overGraphics: "graphics",
+                highlightStyle: "background",
+                highlightBg: "#7C5CFF",
+            },
+            cardBackdrop: "grid",
+            mapTheme: "vintage",
+            graphicsType: "editorial",
+        };
+        const fresh = applyWizardDefaults(newProject(), JSON.parse(JSON.stringify(wizardDefaultsOf(p))));
+        expect(fresh.caption).toEqual(p.caption);
+        expect([fresh.cardBackground, fresh.cardBackdrop, fresh.mapTheme, fresh.graphicsType]).toEqual([
+            "#150F2E",
+            "grid",
+            "vintage",
+            "editorial",
+        ]);
+        expect(activeCardTheme(fresh)?.id).toBe("violet");
+        // A background of the user's own matches no theme; the theme keeps the other caption fields.
+        expect(activeCardTheme({ ...fresh, cardBackground: "#123456" })).toBeUndefined();
+        expect(themed.caption).toEqual({ ...base.caption, highlight: "#A855F7" });
+    });
+
+    it.each([
+        // over graphics choice, hidden over a card, over a chart, over a plain picture
+        ["show", false, false, false],
+        ["cards", true, false, false],
+        ["graphics", true, true, false],
+    ] as const)("captions over graphics %s: card %s, chart %s, picture %s", (id, card, chart, picture) => {
+        expect(OVER_GRAPHICS.find(([v]) => v === id)).toBeDefined();
+        expect(
+            [{ footage: "motion-graphic" }, { footage: "chart" }, { footage: "ai-image" }].map((shot) =>
+                captionsHidden(shot, id),
+            ),
+        ).toEqual([card, chart, picture]);
+    });
+
+    it("shows unknown or missing stored values as their fallback choice", () => {
+        expect(chosen(OVER_GRAPHICS, undefined, "show")).toBe("show");
+        expect(chosen(OVER_GRAPHICS, "cards", "show")).toBe("cards");
+        expect(chosen(CAPTION_DIRECTIONS, "sideways", "auto")).toBe("auto");
+        expect(chosen(MAP_THEMES, "moon", "clean")).toBe("clean");
+        expect([38, 81, 141, Number.NaN].map(captionSize)).toEqual([40, 82, 140, 80]);
+    });
+
+    it.each([
+        ["clean", { bg: "#101018", ocean: "#1c1c24", land: "#313138", border: "#58585d", lit: "#ffe44d" }],
+        ["moon", { bg: "#101018", ocean: "#1c1c24", land: "#313138", border: "#58585d", lit: "#ffe44d" }],
+        ["vintage", { bg: "#f1e4c3", ocean: "#c2c8b0", land: "#ead8ae", border: "#9c7b52", lit: "#c68a32" }],
+        ["blueprint", { bg: "#0f3c6b", ocean: "#154a80", land: "#1c578f", border: "#ffffff", lit: "#8eabc7" }],
+    ])("the %s map style previews in its own colours", (theme, colours) => {
+        expect(mapSwatch(theme, { bg: "#101018", ink: "#ffffff", accent: "#ffe44d" })).toEqual(colours);
     });
 });
 

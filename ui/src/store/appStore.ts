@@ -25,7 +25,7 @@ import {
     isRecord,
 } from "../project/migrate";
 import { reanchorShots } from "../project/anchors";
-import { computeSummary, type ProjectSummary } from "../project/summary";
+import { computeSummary, listedSummary, type ProjectSummary } from "../project/summary";
 import { randomCameraMove } from "../tables/camera";
 import { applyTemplate } from "../project/template";
 import { readOwnCharacters } from "../tables/characters";
@@ -407,7 +407,9 @@ export function createAppStore(deps: StoreDeps): AppStore {
                     // A newer refresh or a deletion came after this list was read: it would bring back old entries.
                     if (generation !== listGeneration) return;
                     const summaries = Array.isArray(list)
-                        ? list.filter((s) => isRecord(s) && typeof s.id === "string")
+                        ? list
+                              .filter((s): s is ProjectSummary => isRecord(s) && typeof s.id === "string")
+                              .map((s) => listedSummary(s as unknown as Record<string, unknown> & { id: string }))
                         : [];
                     for (const s of summaries) stored.add(s.id);
                     set({ summaries: sortSummaries(summaries), libraryInfo: info });

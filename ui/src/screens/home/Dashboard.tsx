@@ -48,11 +48,16 @@ export function Dashboard() {
     const now = useNow();
     const [chip, setChip] = useState<ToolKind | "all">("all");
     const { current, next } = continueAndUpNext(summaries);
-    const open = (s: ProjectSummary) =>
-        void appStore
+    const [openError, setOpenError] = useState<string | undefined>();
+    const open = (s: ProjectSummary) => {
+        setOpenError(undefined);
+        appStore
             .getState()
             .openProject(s.id)
-            .catch(() => undefined);
+            .catch((e: unknown) =>
+                setOpenError(`Could not open “${shownTitle(s)}”: ${e instanceof Error ? e.message : String(e)}`),
+            );
+    };
     const bars = monthBars(summaries, new Date(now));
     const top = chartScale(Math.max(0, ...bars.map((b) => b.total)));
     const recent = summaries.filter((s) => chip === "all" || kindOf(s) === chip).slice(0, 8);
@@ -73,6 +78,11 @@ export function Dashboard() {
                 {libraryError && (
                     <div className="mt-3">
                         <Warning>{libraryError}</Warning>
+                    </div>
+                )}
+                {openError && (
+                    <div className="mt-3">
+                        <Warning>{openError}</Warning>
                     </div>
                 )}
             </header>
@@ -267,7 +277,9 @@ export function Dashboard() {
                                     </div>
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     <div className="text-xs text-muted">
-                                        {s.sceneCount} {tool.unit} · {formatAge(s.updatedAt, now)}
+                                        {s.damaged
+                                            ? s.damaged
+                                            : `${s.sceneCount} ${tool.unit} · ${formatAge(s.updatedAt, now)}`}
                                     </div>
                                 </button>
                             );

@@ -10,7 +10,6 @@ import {
     formatLength,
     projectProgress,
     STATUS_TEXT,
-    videoStatus,
     type ProjectSummary,
     type Status,
 } from "../../project/summary";
@@ -27,6 +26,8 @@ import {
     toggleChip,
     type SortKey,
 } from "./dashboardModel";
+
+const DAMAGED_NOTE = "Part of this project could not be read, so some of its details are missing here:";
 
 function styleLabel(s: ProjectSummary): string | undefined {
     return s.customStyleLabel ?? findStyle(s.imageStyle)?.label;
@@ -54,6 +55,25 @@ async function askDelete(s: ProjectSummary, layout: "grid" | "list") {
     if (ok) await appStore.getState().deleteProject(s.id);
 }
 
+/** Why an entry is marked damaged, and why it could not be opened. */
+function EntryNotes({ s, error }: { s: ProjectSummary; error: string | undefined }) {
+    if (!s.damaged && !error) return null;
+    return (
+        <div className="flex flex-col gap-1 text-xs text-danger">
+            {s.damaged && (
+                <p data-damaged={s.id}>
+                    {DAMAGED_NOTE} {s.damaged}.
+                </p>
+            )}
+            {error && (
+                <p role="alert" data-open-error={s.id}>
+                    Could not open it: {error}
+                </p>
+            )}
+        </div>
+    );
+}
+
 export function ProjectList() {
     const summaries = useStore(appStore, (s) => s.summaries);
     const loading = useStore(appStore, (s) => s.loadingLibrary);
@@ -65,6 +85,7 @@ export function ProjectList() {
     const [sort, setSort] = useState<SortKey>("edited");
     const [layout, setLayoutState] = useState<"grid" | "list">(() => appStore.prefs.projectsLayout());
     const [opening, setOpening] = useState<string | undefined>();
+    const [openError, setOpenError] = useState<{ id: string; message: string } | undefined>();
     const setLayout = (l: "grid" | "list") => {
         appStore.prefs.set(KEYS.projectsLayout, l);
         setLayoutState(l);
@@ -75,8 +96,11 @@ export function ProjectList() {
     const open = async (s: ProjectSummary) => {
         if (opening) return;
         setOpening(s.id);
+        setOpenError(undefined);
         try {
             await appStore.getState().openProject(s.id);
+        } catch (e) {
+            setOpenError({ id: s.id, message: e instanceof Error ? e.message : String(e) });
         } finally {
             setOpening(undefined);
         }
@@ -217,8 +241,13 @@ export function ProjectList() {
                                 >
                                     <div className="relative">
                                         <Thumbnail summary={s} />
-                                        <span className="absolute top-1.5 left-1.5 rounded bg-black/60 px-1.5 py-0.5 text-[10px] text-white">
-                                            {STATUS_TEXT[videoStatus(s)].label}
+                                        <span
+                                            className={cx(
+                                                "absolute top-1.5 left-1.5 rounded px-1.5 py-0.5 text-[10px] text-white",
+                                                s.damaged ? "bg-danger" : "bg-black/60",
+                                            )}
+                                        >
+                                            {p.label}
                                         </span>
                                         {opening === s.id && (
                                             <span
@@ -230,14 +259,19 @@ export function ProjectList() {
                                         )}
                                     </div>
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
-                                    <div className="flex gap-2 text-xs text-muted">
-                                        <span>{s.sceneCount} scenes</span>
-                                        <span>{formatLength(s.narrationMs)}</span>
-                                        {styleLabel(s) && <span>{styleLabel(s)}</span>}
-                                    </div>
+                                    {!s.damaged && (
+                                        <div className="flex gap-2 text-xs text-muted">
+                                            <span>{s.sceneCount} scenes</span>
+                                            <span>{formatLength(s.narrationMs)}</span>
+                                            {styleLabel(s) && <span>{styleLabel(s)}</span>}
+                                        </div>
+                                    )}
                                     <Progress value={p.progress} />
-                                    <div className="text-xs text-muted">Edited {formatAge(s.updatedAt, now)}</div>
+                                    {s.updatedAt > 0 && (
+                                        <div className="text-xs text-muted">Edited {formatAge(s.updatedAt, now)}</div>
+                                    )}
                                 </button>
+                                <EntryNotes s={s} error={openError?.id === s.id ? openError.message : undefined} />
                                 <button
                                     type="button"
                                     title="Delete project"
@@ -264,16 +298,23 @@ export function ProjectList() {
                                 <Thumbnail summary={s} className="w-28 shrink-0" />
                                 <div className="min-w-0 flex-1">
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
-                                    <div className="text-xs text-muted">
-                                        {s.sceneCount} scenes · {formatLength(s.narrationMs)}
-                                        {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
-                                    </div>
+                                    {!s.damaged && (
+                                        <div className="text-xs text-muted">
+                                            {s.sceneCount} scenes · {formatLength(s.narrationMs)}
+                                            {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
+                                        </div>
+                                    )}
+                                    <EntryNotes s={s} error={openError?.id === s.id ? openError.message : undefined} />
                                 </div>
-                                <span className="text-xs">{STATUS_TEXT[videoStatus(s)].label}</span>
+                                <span className={cx("text-xs", s.damaged && "text-danger")}>
+                                    {projectProgress(s).label}
+                                </span>
                                 <div className="w-32">
                                     <Progress value={projectProgress(s).progress} />
                                 </div>
-                                <span className={cx("w-28 text-xs text-muted")}>{formatAge(s.updatedAt, now)}</span>
+                                <span className={cx("w-28 text-xs text-muted")}>
+                                    {s.updatedAt > 0 ? formatAge(s.updatedAt, now) : ""}
+                                </span>
                             </button>
                             <Button
                                 tone="ghost"

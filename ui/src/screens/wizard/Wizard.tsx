@@ -9,8 +9,8 @@ import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
-import { applyTemplate } from "../../project/template";
-import { CUSTOM_TEMPLATE, TEMPLATES } from "../../tables/templates";
+import { applyTemplate, templateDifferences } from "../../project/template";
+import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
 import { Button, Warning, cx } from "../shell/kit";
 import { buildScenes } from "../script/building";
@@ -18,14 +18,22 @@ import { recordingPlan } from "../script/recording";
 import { SceneCutPanel } from "../script/SceneCutPanel";
 import { ScriptBox, SourceSwitch } from "../script/ScriptBox";
 import { LanguagePanel } from "../script/LanguagePanel";
+import { CaptionPanel, GraphicsPanel } from "../script/CaptionSettings";
 import { narrationMs } from "../script/sentences";
 import { splitScript } from "../script/split";
 import { guessTemplate } from "../script/template";
+import { numberedList } from "../script/lists";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
 import {
+    DIRECTOR_SWITCHES,
+    flipSwitch,
+    guessLine,
     hasSource,
+    RE_HOOK_EVERY,
+    switchAllowed,
+    switchOn,
     lengthText,
     nextLine,
     pictureEstimate,
@@ -106,7 +114,11 @@ function ScriptStep({ p }: { p: Project }) {
 }
 
 function TemplateStep({ p }: { p: Project }) {
-    const guess = guessTemplate(p.scriptSource === "voiceover" ? (p.voiceover?.transcript ?? "") : p.script);
+    const text = p.scriptSource === "voiceover" ? (p.voiceover?.transcript ?? "") : p.script;
+    const guess = guessTemplate(text);
+    const label = guess ? (guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template) : "";
+    const line = guessLine(guess, numberedList(text), p.template, label);
+    const picked = findTemplate(p.template);
     // A template presets the project's settings; "Your own settings" keeps them and only forgets the template.
     const choose = (id: string | undefined) => {
         const cur = appStore.getState().project;
@@ -119,11 +131,11 @@ function TemplateStep({ p }: { p: Project }) {
     };
     return (
         <div className="flex flex-col gap-3">
-            {guess && (
-                <p className="text-sm text-muted" data-guess={guess.template}>
-                    Looks like {guess.label ?? TEMPLATES.find((t) => t.id === guess.template)?.label ?? guess.template}:{" "}
-                    {guess.why}.
-                </p>
+            {line && (
+                <div className="flex items-center gap-3 text-sm text-muted" data-guess={guess?.template ?? ""}>
+                    <p>{line.text}</p>
+                    {line.offer && guess && <Button onClick={() => choose(guess.template)}>Use {label}</Button>}
+                </div>
             )}
             <div className="grid grid-cols-3 gap-3">
                 <Choice
@@ -142,7 +154,62 @@ function TemplateStep({ p }: { p: Project }) {
                     />
                 ))}
             </div>
+            <DirectorSwitches p={p} />
+            {picked && templateDifferences(p).length > 0 && (
+                <div>
+                    <Button onClick={() => choose(picked.id)}>Reset to {picked.label}</Button>
+                </div>
+            )}
         </div>
+    );
+}
+
+/** What the Director will choose: one switch per kind of choice, re-hooks with how often. */
+function DirectorSwitches({ p }: { p: Project }) {
+    const flip = (id: string) => appStore.getState().patchProject(flipSwitch(p, id));
+    const every = p.director.reHookEverySec ?? 75;
+    return (
+        <section
+            className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-4 text-sm"
+            data-panel="director-switches"
+        >
+            <h3 className="font-medium">What the Director will choose</h3>
+            <div className="grid grid-cols-2 gap-2">
+                {DIRECTOR_SWITCHES.map((sw) => (
+                    <label key={sw.id} className="flex items-center gap-2">
+                        <input
+                            type="checkbox"
+                            data-switch={sw.id}
+                            checked={switchOn(p, sw.id)}
+                            disabled={!switchAllowed(p, sw.id)}
+                            onChange={() => flip(sw.id)}
+                        />
+                        {sw.label}
+                    </label>
+                ))}
+            </div>
+            {switchOn(p, "reHooks") && (
+                <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
+                    {RE_HOOK_EVERY.map(([sec, label]) => (
+                        <button
+                            key={sec}
+                            type="button"
+                            aria-pressed={every === sec}
+                            disabled={p.chunkMode === "manual"}
+                            onClick={() =>
+                                appStore.getState().patchProject({ director: { ...p.director, reHookEverySec: sec } })
+                            }
+                            className={cx(
+                                "rounded-md border px-2 py-0.5",
+                                every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
+                            )}
+                        >
+                            {label}
+                        </button>
+                    ))}
+                </div>
+            )}
+        </section>
     );
 }
 
@@ -383,88 +450,15 @@ function AudioStep({ p }: { p: Project }) {
     );
 }
 
-const ANIMATIONS: [string, string][] = [
-    ["none", "None"],
-    ["pop", "Pop"],
-    ["ghost", "Ghost"],
-    ["slide_up", "Slide up"],
-    ["karaoke", "Karaoke"],
-];
-
-/** The Captions step: language on screen, burning captions in, their size, words at a time, position and animation. */
-function CaptionsStep({ p }: { p: Project }) {
-    const c = p.caption;
-    const set = (fields: Partial<Project["caption"]>) =>
-        appStore.getState().patchProject({ caption: { ...c, ...fields } });
+/** The Captions step: language on screen, the captions and the motion-graphics look. */
+function CaptionsStep({ p, f }: { p: Project; f: Facts }) {
+    const words = (f.scenes[0] ?? "").split(/\s+/u).filter(Boolean);
+    const sample = words.length > 0 ? words : ["Your", "captions", "appear", "here"];
     return (
         <div className="flex flex-col gap-4">
             <LanguagePanel project={p} />
-            <section
-                className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm"
-                data-panel="captions"
-            >
-                <label className="flex items-center gap-2">
-                    <input type="checkbox" checked={c.enabled} onChange={(e) => set({ enabled: e.target.checked })} />
-                    Burn captions into the video
-                </label>
-                <label className="flex items-center gap-3">
-                    Size
-                    <input
-                        type="range"
-                        min={40}
-                        max={140}
-                        step={2}
-                        value={c.size}
-                        onChange={(e) => set({ size: Number(e.target.value) })}
-                    />
-                    <span>{c.size} px</span>
-                </label>
-                <label className="flex items-center gap-3">
-                    Words at a time
-                    <input
-                        type="range"
-                        min={1}
-                        max={8}
-                        value={c.wordsPerCaption}
-                        onChange={(e) => set({ wordsPerCaption: Number(e.target.value) })}
-                    />
-                    <span>{c.wordsPerCaption}</span>
-                </label>
-                <div className="flex items-center gap-2">
-                    Position
-                    {["top", "center", "bottom"].map((pos) => (
-                        <button
-                            key={pos}
-                            type="button"
-                            aria-pressed={c.position === pos}
-                            onClick={() => set({ position: pos })}
-                            className={cx(
-                                "rounded-md border px-2 py-0.5 capitalize",
-                                c.position === pos ? "border-fg" : "border-border text-muted",
-                            )}
-                        >
-                            {pos}
-                        </button>
-                    ))}
-                </div>
-                <div className="flex items-center gap-2">
-                    Animation
-                    {ANIMATIONS.map(([id, label]) => (
-                        <button
-                            key={id}
-                            type="button"
-                            aria-pressed={c.animation === id}
-                            onClick={() => set({ animation: id })}
-                            className={cx(
-                                "rounded-md border px-2 py-0.5",
-                                c.animation === id ? "border-fg" : "border-border text-muted",
-                            )}
-                        >
-                            {label}
-                        </button>
-                    ))}
-                </div>
-            </section>
+            <CaptionPanel project={p} words={sample} />
+            <GraphicsPanel project={p} text={sample.slice(0, 6).join(" ")} />
         </div>
     );
 }
@@ -687,7 +681,7 @@ export function Wizard() {
                             {cur.id === "style" && <HostChoice p={p} />}
                             {cur.id === "models" && <ModelsStep p={p} />}
                             {cur.id === "audio" && <AudioStep p={p} />}
-                            {cur.id === "captions" && <CaptionsStep p={p} />}
+                            {cur.id === "captions" && <CaptionsStep p={p} f={f} />}
                             {cur.id === "review" && <ReviewStep p={p} f={f} go={go} />}
                         </div>
                         {cur.id !== "captions" && cur.id !== "review" && <Summary p={p} f={f} />}

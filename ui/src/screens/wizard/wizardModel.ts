@@ -7,9 +7,12 @@ import { LOOK_PRESETS } from "../../tables/looks";
 import { LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { findTemplate } from "../../tables/templates";
+import { readLook } from "../../tables/looks";
 import { pictureCount } from "../script/split";
 import { narrationMs } from "../script/sentences";
 import type { PlannedScene } from "../script/recording";
+import type { NumberedList } from "../script/lists";
+import type { TemplateGuess } from "../script/template";
 
 export interface WizardStep {
     id: string;
@@ -213,4 +216,86 @@ export function reviewLine(step: string, p: Project): string {
         default:
             return "";
     }
+}
+
+export const NO_ENTRIES_TEXT =
+    "No numbered entries were found in the script, so the Director can't title each one. Start each entry on its own line with its number — “Number 5 — Pompeii”, “5. Pompeii” or “At number five, …” — any length of list works.";
+
+/**
+ * The Template step's guess line for the script's numbered list (when it has one) or its guess, with whether to
+ * offer "Use {label}"; for a list template picked on a script without a list, why it cannot title the entries.
+ */
+export function guessLine(
+    guess: TemplateGuess | undefined,
+    list: NumberedList | undefined,
+    picked: string | undefined,
+    label: string,
+): { text: string; offer: boolean } | undefined {
+    if (list) {
+        const n = list.entries.length;
+        const order = list.order === "down" ? `, counting down from ${list.count}` : `, numbered 1 to ${list.count}`;
+        const mine = picked === "top10";
+        const tail = mine ? ". Each gets its own scene, its number and its name on screen." : "";
+        return { text: `${n} numbered ${n === 1 ? "entry" : "entries"} found${order}${tail}`, offer: !mine };
+    }
+    if (picked === "top10") return { text: NO_ENTRIES_TEXT, offer: false };
+    if (!guess) return undefined;
+    return { text: `Your script reads like a ${label}: ${guess.why}.`, offer: picked !== guess.template };
+}
+
+/** The switches of what the Director will choose, as the Template step shows them. */
+export const DIRECTOR_SWITCHES: { id: string; label: string }[] = [
+    { id: "openingHook", label: "Opening hook" },
+    { id: "chapterTitles", label: "Chapter titles" },
+    { id: "timeJumps", label: "Time jumps" },
+    { id: "nameTags", label: "Name tags" },
+    { id: "reHooks", label: "Re-hooks" },
+    { id: "data", label: "Maps, charts and timelines" },
+    { id: "photoTreatments", label: "Photo treatments" },
+    { id: "pictureHeadings", label: "Headings on pictures" },
+    { id: "look", label: "Colour look" },
+    { id: "sfx", label: "Sound on the cuts" },
+];
+
+export const RE_HOOK_EVERY: [number, string][] = [
+    [0, "Once, half way"],
+    [60, "Every minute"],
+    [75, "Every 75 s"],
+    [90, "Every 90 s"],
+];
+
+const DATA_KINDS = ["chart", "map", "timeline"];
+
+/** A switch can be flipped unless the cut is made by hand; the colour look needs a template's look to switch on. */
+export function switchAllowed(p: Project, id: string): boolean {
+    if (p.chunkMode === "manual") return false;
+    return id !== "look" || switchOn(p, id) || (findTemplate(p.template)?.look ?? "none") !== "none";
+}
+
+export function switchOn(p: Project, id: string): boolean {
+    const d = p.director;
+    if (id === "data") return DATA_KINDS.some((k) => d.palette.includes(k));
+    if (id === "look") return readLook(p.look).preset !== "none";
+    if (id === "sfx") return p.sfx?.enabled === true;
+    return d[id] === true;
+}
+
+/**
+ * What flipping one switch changes: a director field; the maps, charts and timelines among the director's sources;
+ * the colour look (off is no look, on is the template's look); the sound on the cuts.
+ */
+export function flipSwitch(p: Project, id: string): Partial<Project> {
+    const on = !switchOn(p, id);
+    const d = p.director;
+    if (id === "data") {
+        const rest = d.palette.filter((k) => !DATA_KINDS.includes(k));
+        return { director: { ...d, palette: on ? [...rest, ...DATA_KINDS] : rest } };
+    }
+    if (id === "look") {
+        const id = on ? (findTemplate(p.template)?.look ?? "none") : "none";
+        const preset = LOOK_PRESETS.find((l) => l.id === id) ?? LOOK_PRESETS[0]!;
+        return { look: { ...readLook(p.look), preset: preset.id, grain: preset.grain, vignette: preset.vignette } };
+    }
+    if (id === "sfx") return { sfx: { ...(p.sfx ?? { volume: 0.35, cuts: "all", style: "auto" }), enabled: on } };
+    return { director: { ...d, [id]: on } };
 }
