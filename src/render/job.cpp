@@ -586,7 +586,6 @@ Status final_mix(Host& host, const RenderRequest& req, RenderState& state, const
 }  // namespace
 
 Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
-    state.cancel.store(false);
     JobPlan plan = LUM_TRY(plan_job(host, req));
     const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
     const std::string combined = LUM_TRY(join_pass(host, state, plan, scenes));

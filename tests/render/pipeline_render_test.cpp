@@ -12,12 +12,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "commands/command_context.hpp"
+#include "commands/render.hpp"
 #include "encoders/status.hpp"
 #include "fakes/fake_ffmpeg.hpp"
+#include "json/value.hpp"
 #include "platform/process.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
@@ -290,6 +294,33 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     EXPECT_FALSE(app.render.running());
     EXPECT_EQ(testing::read_file(out), "an earlier render");
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
+}
+
+// A cancel stops the renders asked for before it: one sent after render_video
+// was received but before its job started stops that render; one sent while
+// nothing rendered does not stop the next render.
+TEST(RenderPipeline, ACancelSentBeforeTheJobStartsIsKept) {
+    RenderApp app;
+    const fs::path out = app.dir / "early.mp4";
+    const std::string req = fmt::format(
+        R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}",
+        "scenes":[{{"visualKind":"image","durationMs":800}}],"caption":{}}}}})",
+        out.string(), kCaption);
+    auto context = [&](std::string name, std::string_view args, uint64_t sequence) {
+        return std::make_unique<CommandContext>(std::move(name), Payload(*json::parse(args)), app.host, app.render,
+                                                sequence);
+    };
+    auto video = context("render_video", req, 11);
+    ASSERT_TRUE(commands::render_cancel(*context("render_cancel", "{}", 12)));
+    auto cancelled = commands::render_video(*video);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error(), "cancelled");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+
+    auto rendered = commands::render_video(*context("render_video", req, 13));
+    ASSERT_TRUE(rendered) << rendered.error();
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
