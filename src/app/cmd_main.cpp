@@ -5,13 +5,19 @@
 // "event NAME PAYLOAD" lines.
 //
 //   lumarro-cmd NAME ['JSON-ARGS']
+//   lumarro-cmd NAME @FILE          the JSON arguments read from FILE
+//   lumarro-cmd NAME -              the JSON arguments read from standard input
 //   lumarro-cmd NAME --raw FILE [--header name=value ...]
+//
+// A long request (a render of half an hour is a few hundred kilobytes) is
+// over the system's limit for one argument; a file or a pipe has none.
 #include <pthread.h>
 
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -21,6 +27,7 @@
 #include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
+#include "core/result.hpp"
 #include "platform/headless_host.hpp"
 #include "render/render_state.hpp"
 
@@ -28,9 +35,22 @@ using namespace lumarro;
 
 static int usage() {
     std::fprintf(stderr,
-                 "usage: lumarro-cmd NAME ['JSON-ARGS']\n"
+                 "usage: lumarro-cmd NAME ['JSON-ARGS' | @FILE | -]\n"
                  "       lumarro-cmd NAME --raw FILE [--header name=value ...]\n");
     return 2;
+}
+
+// The JSON arguments as given: from the file after "@", from standard input
+// for "-", else the argument itself.
+static Result<std::string> argument_text(std::string_view arg) {
+    if (arg == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    if (!arg.starts_with('@')) return std::string(arg);
+    std::string path(arg.substr(1));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read " + path);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return fail("cannot read " + path);
+    return text;
 }
 
 static int run(int argc, char** argv) {
@@ -57,7 +77,12 @@ static int run(int argc, char** argv) {
         }
         payload = std::move(body);
     } else if (argc >= 3) {
-        auto v = json::parse(argv[2]);
+        auto text = argument_text(argv[2]);
+        if (!text) {
+            std::fprintf(stderr, "%s\n", text.error().c_str());
+            return 2;
+        }
+        auto v = json::parse(*text);
         if (!v) {
             std::fprintf(stderr, "the arguments are not JSON: %s\n", v.error().c_str());
             return 2;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -29,10 +31,25 @@ namespace {
 // Renders share one work folder; a second render waits for none and is refused.
 std::mutex g_render_running;
 
+// The place in the dispatcher's call order of the latest render_cancel. It
+// stops the renders asked for before it, also one whose job has not started
+// yet; a render asked for after it runs normally.
+std::atomic<uint64_t> g_cancel_sent_at{0};
+
+// Clears the cancel flag for the render asked for as call `sequence`, unless
+// a cancel was sent after that call.
+void start_render(RenderState& state, uint64_t sequence) {
+    if (g_cancel_sent_at.load() > sequence) return;
+    state.cancel.store(false);
+    // A cancel that arrived between the look and the clear stands.
+    if (g_cancel_sent_at.load() > sequence) state.cancel.store(true);
+}
+
 }  // namespace
 
 Result<json::Out> render_cancel(CommandContext& c) {
     RenderState& state = c.render_state();
+    g_cancel_sent_at.store(c.sequence());
     state.cancel.store(true);
     std::shared_ptr<platform::Terminable> child;
     {
@@ -91,8 +108,10 @@ Result<json::Out> render_video(CommandContext& c) {
     auto req = LUM_TRY(c.arg<render::RenderRequest>("req"));
     std::unique_lock running(g_render_running, std::try_to_lock);
     if (!running.owns_lock()) return fail("A video is already rendering. Wait for it to finish or cancel it.");
-    auto out = LUM_TRY(
-        run_blocking([&]() -> Result<std::string> { return render::run_render_job(c.host(), req, c.render_state()); }));
+    auto out = LUM_TRY(run_blocking([&]() -> Result<std::string> {
+        start_render(c.render_state(), c.sequence());
+        return render::run_render_job(c.host(), req, c.render_state());
+    }));
     return json::Out(out);
 }
 

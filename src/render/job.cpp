@@ -238,9 +238,47 @@ std::string fatal_problems_message(const std::vector<FatalProblem>& fatal) {
     return join(lines, "\n");
 }
 
-Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
-    // 1. Start.
-    state.cancel.store(false);
+namespace {
+
+// What the whole job works from: the work folder, the encoder settings and
+// the values every later step derives from the request.
+struct JobPlan {
+    fs::path work;
+    EncoderSetup enc;
+    std::optional<fs::path> font_file;
+    double px = 0;
+    uint64_t video_ms = 0;
+    bool captions_on = false;
+    bool music_on = false;
+    std::vector<const OverlaySpec*> overlays_active;
+    std::vector<const AudioClipSpec*> clips_audible;
+    std::vector<const GraphicLayerSpec*> graphics_active;
+    std::optional<std::string> finish;
+    bool layers_on = false;
+    bool sfx_on = false;
+    ProgressPlan progress;
+    double total_seconds = 0.1;
+    std::vector<HandlePlanEntry> handles;
+    LookSpec look;
+    std::string card_font;
+};
+
+// The scenes as segment files, in order, with the frames each holds.
+struct ScenePass {
+    std::vector<std::string> segments;
+    std::vector<uint64_t> frames;
+};
+
+// The inputs of the final mix, and whether long lists were folded first (the
+// mix then reports over the rest of the sound's progress).
+struct SoundPass {
+    AudioMixInputs mix;
+    bool folded = false;
+};
+
+// Phase "prepare": checks the request and its files, prepares the work folder
+// and chooses the encoder.
+Result<JobPlan> plan_job(Host& host, const RenderRequest& req) {
     if (req.scenes.empty()) return fail("no scenes to render");
     // The look's chains go into the filter graphs as they are: refuse any that
     // could reach beyond the picture they grade.
@@ -250,7 +288,6 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     }
     LUM_CHECK(check_output_path(req.out_path));
 
-    // 2. Check the files.
     emit_render_progress(host, "prepare", 0, "Checking your files…", "");
     auto problems = LUM_TRY(run_preflight(req, host));
     std::vector<FatalProblem> fatal;
@@ -258,7 +295,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (p.fatal) fatal.push_back({p.origin, p.problem, p.path});
     if (!fatal.empty()) return fail(fatal_problems_message(fatal));
 
-    // 3. Work folder, in the private workspace (made private and checked
+    // The work folder is in the private workspace (made private and checked
     // before anything in it is removed).
     auto work_dir = workspace_dir("segments");
     if (work_dir) {
@@ -267,49 +304,52 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         work_dir = workspace_dir("segments");
     }
     if (!work_dir) return fail(fmt::format("failed to create segments dir: {}", work_dir.error()));
-    const fs::path work = *work_dir;
 
-    // 4-5. Settings and encoder.
-    EncoderSetup enc;
-    enc.fps = std::max<uint32_t>(req.fps, 1);
-    enc.width = req.width;
-    enc.height = req.height;
-    enc.preset = x264_preset(req.width);
+    JobPlan p;
+    p.work = *work_dir;
+    p.enc.fps = std::max<uint32_t>(req.fps, 1);
+    p.enc.width = req.width;
+    p.enc.height = req.height;
+    p.enc.preset = x264_preset(req.width);
     emit_render_progress(host, "prepare", 0, "Preparing the encoder…", "");
     auto choice = gpu::choose_encoder(gpu::system_encoder_machine(host), false);
-    enc.encoder = choice.encoder;
-    emit_encoder_event(host, enc.encoder, encoder_device(enc.encoder, choice.status.gpus));
+    p.enc.encoder = choice.encoder;
+    emit_encoder_event(host, p.enc.encoder, encoder_device(p.enc.encoder, choice.status.gpus));
 
-    // 6. Derived values.
-    auto font_file = font_path_for_family(host, req.caption.font);
-    const double px = caption_px(req.caption.size, req.width, req.height);
-    const uint64_t video_ms = video_end_ms(req.scenes);
-    bool captions_on = req.caption.enabled && std::any_of(req.scenes.begin(), req.scenes.end(),
-                                                          [](const auto& s) { return !s.words.empty(); });
-    const bool music_on = req.music && !text::is_blank(req.music->path) && req.music->volume > 0;
-    auto overlays_active = active_overlays(req.overlays, video_ms);
-    auto clips_audible = audible_audio_clips(req.audio_clips, video_ms);
-    std::vector<const GraphicLayerSpec*> graphics_active;
+    p.font_file = font_path_for_family(host, req.caption.font);
+    p.px = caption_px(req.caption.size, req.width, req.height);
+    p.video_ms = video_end_ms(req.scenes);
+    p.captions_on = req.caption.enabled &&
+                    std::any_of(req.scenes.begin(), req.scenes.end(), [](const auto& s) { return !s.words.empty(); });
+    p.music_on = req.music && !text::is_blank(req.music->path) && req.music->volume > 0;
+    p.overlays_active = active_overlays(req.overlays, p.video_ms);
+    p.clips_audible = audible_audio_clips(req.audio_clips, p.video_ms);
     for (const auto& g : req.graphics)
-        if (g.start_ms < video_ms && g.duration_ms != 0) graphics_active.push_back(&g);
-    std::optional<std::string> finish;
-    if (req.look && req.look->finish && !text::is_blank(*req.look->finish)) finish = req.look->finish;
-    const bool layers_on = !overlays_active.empty() || !graphics_active.empty();
-    const bool sfx_on = req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty();
-    const ProgressPlan plan = progress_plan(layers_on || captions_on || finish.has_value(), sfx_on);
-    const double total_seconds = std::max(double(video_ms) / 1000.0, 0.1);
-    const auto handles = handle_plan(req.scenes);
-    const LookSpec look = req.look.value_or(LookSpec{});
-    const std::string card_font = font_file ? font_file->string() : "";
+        if (g.start_ms < p.video_ms && g.duration_ms != 0) p.graphics_active.push_back(&g);
+    if (req.look && req.look->finish && !text::is_blank(*req.look->finish)) p.finish = req.look->finish;
+    p.layers_on = !p.overlays_active.empty() || !p.graphics_active.empty();
+    p.sfx_on = req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty();
+    p.progress = progress_plan(p.layers_on || p.captions_on || p.finish.has_value(), p.sfx_on);
+    p.total_seconds = std::max(double(p.video_ms) / 1000.0, 0.1);
+    p.handles = handle_plan(req.scenes);
+    p.look = req.look.value_or(LookSpec{});
+    p.card_font = p.font_file ? p.font_file->string() : "";
+    return p;
+}
 
-    // 7. Scenes.
-    std::vector<std::string> segments;
-    std::vector<uint64_t> frames;
+// Phase "scenes": every scene into a segment of its own. A hardware encoder
+// that fails midway is replaced by the CPU encoder and the pass starts again.
+Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p) {
+    ScenePass out;
+    EncoderSetup& enc = p.enc;
+    const fs::path& work = p.work;
+    const auto& handles = p.handles;
+    const uint64_t video_ms = p.video_ms;
     const size_t n = req.scenes.size();
     while (true) {
         const gpu::VideoEncoder pass_encoder = enc.encoder;
-        segments.clear();
-        frames.clear();
+        out.segments.clear();
+        out.frames.clear();
         std::optional<std::string> pending_handle;
         uint64_t done_ms = 0, frames_done = 0;
         bool restarted = false;
@@ -323,7 +363,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                           handles[i + 1].seconds + 2.0 / enc.fps);
             std::optional<std::pair<std::string, double>> incoming;
             if (pending_handle && handles[i].needed) incoming = std::make_pair(*pending_handle, handles[i].seconds);
-            auto [s0, s1] = plan.scenes;
+            auto [s0, s1] = p.progress.scenes;
             double q0, q1;
             if (video_ms == 0) {
                 q0 = double(i) / n;
@@ -337,7 +377,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                                               std::max(double(scene.duration_ms) / 1000.0, 0.3));
             step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
             const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, look, card_font, px, seg,
+            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, p.look, p.card_font, p.px, seg,
                            outgoing, incoming, step, limit};
             auto result = render_scene_segment(call);
             if (!result && outgoing && !state.cancel.load()) {
@@ -353,64 +393,72 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
                 break;
             }
             pending_handle = outgoing ? std::optional(outgoing->first) : std::nullopt;
-            segments.push_back(seg);
+            out.segments.push_back(seg);
             uint64_t count = segment_frame_count(scene.duration_ms, enc.fps, *result);
             if (limit) count = std::min(count, *limit);
-            frames.push_back(count);
+            out.frames.push_back(count);
             frames_done += count;
             done_ms += scene.duration_ms;
         }
         if (!restarted) break;
     }
     LUM_CHECK(check_cancelled(state));
+    return out;
+}
 
-    // 9. Join.
-    const std::string combined = (work / "combined.mp4").string();
-    LUM_CHECK(
-        join_segments(host, state, segments, combined,
-                      step_progress(plan.join.first, plan.join.second, "concat", "Joining scenes…", total_seconds)));
-    const std::string stage = (work / "stage.mp4").string();
+// Phase "concat": the segments joined into one file; answers its path.
+Result<std::string> join_pass(Host& host, RenderState& state, const JobPlan& p, const ScenePass& scenes) {
+    std::string combined = (p.work / "combined.mp4").string();
+    LUM_CHECK(join_segments(
+        host, state, scenes.segments, combined,
+        step_progress(p.progress.join.first, p.progress.join.second, "concat", "Joining scenes…", p.total_seconds)));
+    return combined;
+}
 
-    // 11. Captions.
+// Phase "layers" or "captions": layers, the colour finish and the burned
+// captions drawn over the joined scenes; answers the path of the finished
+// picture ("stage.mp4").
+Result<std::string> picture_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p,
+                                 const ScenePass& scenes, const std::string& combined) {
+    std::string stage = (p.work / "stage.mp4").string();
     std::optional<fs::path> captions_script;
-    if (captions_on) {
+    if (p.captions_on) {
         auto target = LUM_TRY(workspace_temp_path("captions.ass"));
-        captions_script = fs::path(LUM_TRY(ass::write_ass_captions(target, req, font_file)));
+        captions_script = fs::path(LUM_TRY(ass::write_ass_captions(target, req, p.font_file)));
     }
     std::optional<std::string> captions;
     if (captions_script) captions = captions_filter(host, *captions_script);
 
-    // 12-13. Picture.
-    if (layers_on) {
+    if (p.layers_on) {
         LUM_CHECK(check_cancelled(state));
         CompositeInput ci;
         ci.combined = combined;
-        ci.segments = segments;
-        ci.segment_frames = frames;
-        ci.work_dir = work;
-        ci.overlays = overlays_active;
-        ci.graphics = graphics_active;
-        ci.ctx.font_file = font_file ? font_file->string() : "";
-        ci.ctx.font_size = px;
+        ci.segments = scenes.segments;
+        ci.segment_frames = scenes.frames;
+        ci.work_dir = p.work;
+        ci.overlays = p.overlays_active;
+        ci.graphics = p.graphics_active;
+        ci.ctx.font_file = p.font_file ? p.font_file->string() : "";
+        ci.ctx.font_size = p.px;
         ci.ctx.default_colour = req.caption.color;
-        ci.ctx.video_end = double(video_ms) / 1000.0;
+        ci.ctx.video_end = double(p.video_ms) / 1000.0;
         ci.ctx.width = req.width;
         ci.ctx.height = req.height;
         ci.output = stage;
         ci.step =
-            step_progress(plan.picture.first, plan.picture.second, "layers",
-                          captions_script ? "Compositing layers & captions…" : "Compositing layers…", total_seconds);
-        ci.finish = finish;
+            step_progress(p.progress.picture.first, p.progress.picture.second, "layers",
+                          captions_script ? "Compositing layers & captions…" : "Compositing layers…", p.total_seconds);
+        ci.finish = p.finish;
         ci.captions_filter = captions;
         ci.captions_script = captions_script;
-        ci.video_ms = video_ms;
-        LUM_CHECK(composite_layers(host, state, enc, ci));
-    } else if (auto graph = picture_pass_graph(finish, captions)) {
+        ci.video_ms = p.video_ms;
+        LUM_CHECK(composite_layers(host, state, p.enc, ci));
+    } else if (auto graph = picture_pass_graph(p.finish, captions)) {
         LUM_CHECK(check_cancelled(state));
         StepProgress step =
-            step_progress(plan.picture.first, plan.picture.second, "captions",
-                          captions_script ? "Burning captions…" : "Finishing the picture…", total_seconds);
-        LUM_TRY(run_with_cpu_fallback(host, state, enc, step, [&](const EncoderSetup& e) {
+            step_progress(p.progress.picture.first, p.progress.picture.second, "captions",
+                          captions_script ? "Burning captions…" : "Finishing the picture…", p.total_seconds);
+        LUM_TRY(run_with_cpu_fallback(host, state, p.enc, step, [&](const EncoderSetup& e) {
             std::vector<std::string> args{"-y", "-i", combined, "-vf", with_hw_upload(e.encoder, *graph)};
             for (auto& a : gpu::encoder_args(e.encoder, e.width, e.height, e.fps, e.preset)) args.push_back(a);
             args.insert(args.end(), {"-an", stage});
@@ -421,17 +469,21 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         fs::copy_file(combined, stage, fs::copy_options::overwrite_existing, ec);
         if (ec) return fail(fmt::format("failed to write output: {}", ec.message()));
     }
+    return stage;
+}
 
-    // 14. Sound effects: the placed cues summed into one track for the mix
-    // (none without the library, or when no cue sounds).
+// Phase "audio", first half: the placed sound-effect cues summed into one
+// track (none without the library, or when no cue sounds) and the long sound
+// lists folded into intermediate files, ready for the final mix.
+Result<SoundPass> sound_pass(Host& host, const RenderRequest& req, RenderState& state, const JobPlan& p) {
     std::optional<std::pair<std::string, double>> sfx_track;
-    if (sfx_on) {
+    if (p.sfx_on) {
         if (auto library = sfx_library_path(host)) {
             LUM_CHECK(check_cancelled(state));
-            emit_render_progress(host, "audio", plan.sfx.first, "Placing sound effects…", "");
-            const fs::path track = work / "sfx.wav";
+            emit_render_progress(host, "audio", p.progress.sfx.first, "Placing sound effects…", "");
+            const fs::path track = p.work / "sfx.wav";
             auto written = run_blocking([&, cues = req.sfx->cues]() -> Result<SfxTrack> {
-                return sfx_track_job(*library, cues, track, video_ms);
+                return sfx_track_job(*library, cues, track, p.video_ms);
             });
             if (!written) {
                 constexpr std::string_view pool_failure = "background task failed: ";
@@ -445,20 +497,18 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     }
     LUM_CHECK(check_cancelled(state));
 
-    // 16. Audio: fold long lists, then the final mix.
-    const auto [a0, a1] = plan.audio;
+    const auto [a0, a1] = p.progress.audio;
     const double a40 = a0 + (a1 - a0) * 0.4;
     StepProgress premix =
-        step_progress(a0, a40, "audio", "Preparing the sound…", std::max(double(video_ms) / 1000.0, 0.5));
+        step_progress(a0, a40, "audio", "Preparing the sound…", std::max(double(p.video_ms) / 1000.0, 0.5));
     bool folded = false;
     AudioMixInputs mix;
-    mix.picture_path = stage;
-    mix.video_ms = video_ms;
+    mix.video_ms = p.video_ms;
     // The categories that fold share the pre-mix part of the progress.
     std::vector<AudioClipSpec> clips;
-    for (const auto* c : clips_audible) clips.push_back(*c);
+    for (const auto* c : p.clips_audible) clips.push_back(*c);
     const bool fold_voice = !req.narration && needs_folding(narration_mix_inputs(req.narration_clips));
-    const bool fold_clips = needs_folding(audio_clip_mix_inputs(clips, video_ms));
+    const bool fold_clips = needs_folding(audio_clip_mix_inputs(clips, p.video_ms));
     const bool fold_pens = needs_folding(pen_clip_mix_inputs(req.pen_clips));
     const size_t fold_count = size_t(fold_voice) + size_t(fold_clips) + size_t(fold_pens);
     size_t fold_index = 0;
@@ -469,18 +519,18 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         if (needs_folding(inputs)) {
             folded = true;
             mix.narration_clips = premixed_narration_clips(LUM_TRY(
-                premix_inputs(host, state, std::move(inputs), work, "voice", premix, fold_index++, fold_count)));
+                premix_inputs(host, state, std::move(inputs), p.work, "voice", premix, fold_index++, fold_count)));
         } else {
             mix.narration_clips = req.narration_clips;
         }
     }
     {
-        auto inputs = audio_clip_mix_inputs(clips, video_ms);
+        auto inputs = audio_clip_mix_inputs(clips, p.video_ms);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.audio_clips = premixed_audio_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "layers",
-                                                                         premix, fold_index++, fold_count)),
-                                                   video_ms);
+            mix.audio_clips = premixed_audio_clips(LUM_TRY(premix_inputs(host, state, std::move(inputs), p.work,
+                                                                         "layers", premix, fold_index++, fold_count)),
+                                                   p.video_ms);
         } else {
             mix.audio_clips = std::move(clips);
         }
@@ -489,23 +539,31 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         auto inputs = pen_clip_mix_inputs(req.pen_clips);
         if (needs_folding(inputs)) {
             folded = true;
-            mix.pen_clips = premixed_pen_clips(
-                LUM_TRY(premix_inputs(host, state, std::move(inputs), work, "pens", premix, fold_index++, fold_count)));
+            mix.pen_clips = premixed_pen_clips(LUM_TRY(
+                premix_inputs(host, state, std::move(inputs), p.work, "pens", premix, fold_index++, fold_count)));
         } else {
             mix.pen_clips = req.pen_clips;
         }
     }
-    if (music_on) mix.music = req.music;
+    if (p.music_on) mix.music = req.music;
     mix.sfx_track = sfx_track;
     mix.loudness = req.loudness;
-    // The mix writes "<out>.part" and only a complete file replaces the output,
-    // so a failed or cancelled render never destroys an earlier good one.
+    return SoundPass{std::move(mix), folded};
+}
+
+// Phase "audio", second half: the picture and the sound mixed into
+// "<out>.part", which replaces the output only once it is complete, so a
+// failed or cancelled render never destroys an earlier good one.
+Status final_mix(Host& host, const RenderRequest& req, RenderState& state, const JobPlan& p, SoundPass sound) {
+    const auto [a0, a1] = p.progress.audio;
+    const double a40 = a0 + (a1 - a0) * 0.4;
+    AudioMixInputs& mix = sound.mix;
     const fs::path part = part_path(req.out_path);
     LUM_CHECK(create_part_file(part));
     // "file:" keeps the path a local file whatever it looks like.
     mix.output_path = ffmpeg_local_path(part.string());
     mix.output_format = "mp4";
-    StepProgress mix_step = step_progress(folded ? a40 : a0, a1, "audio", "Mixing the sound…", total_seconds);
+    StepProgress mix_step = step_progress(sound.folded ? a40 : a0, a1, "audio", "Mixing the sound…", p.total_seconds);
     auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);
     std::error_code ec;
     if (!mixed) {
@@ -522,8 +580,19 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
         fs::remove(part, ignored);
         return fail(fmt::format("failed to write output: {}", ec.message()));
     }
+    return {};
+}
 
-    // 17. Done.
+}  // namespace
+
+Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
+    JobPlan plan = LUM_TRY(plan_job(host, req));
+    const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
+    const std::string combined = LUM_TRY(join_pass(host, state, plan, scenes));
+    const std::string stage = LUM_TRY(picture_pass(host, req, state, plan, scenes, combined));
+    SoundPass sound = LUM_TRY(sound_pass(host, req, state, plan));
+    sound.mix.picture_path = stage;
+    LUM_CHECK(final_mix(host, req, state, plan, std::move(sound)));
     emit_render_progress(host, "audio", 1.0, "Done", "");
     (void)host.grant_file(req.out_path);
     return req.out_path;

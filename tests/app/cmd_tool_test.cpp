@@ -18,5 +18,21 @@ TEST(CommandTool, RunsOneCommandThroughTheDispatcher) {
     EXPECT_EQ(testing::run_tool(home, "app_info '{'").status, 2);
 }
 
+TEST(CommandTool, ReadsTheArgumentsFromAFileOrStandardInput) {
+    testing::TempDir home;
+    testing::write_file(home / "args.json", "{}");
+    auto from_file = testing::run_tool(home, "app_info @" + (home / "args.json").string());
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.out, "{\"name\":\"Lumarro\",\"version\":\"4.5.0\",\"platform\":\"Linux\"}");
+    auto from_stdin = testing::run_tool(home, "app_info - < " + (home / "args.json").string());
+    EXPECT_EQ(from_stdin.status, 0);
+    EXPECT_EQ(from_stdin.out, from_file.out);
+    auto unreadable = testing::run_tool(home, "app_info @" + (home / "nothing.json").string());
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.out, "cannot read " + (home / "nothing.json").string());
+    testing::write_file(home / "bad.json", "{");
+    EXPECT_EQ(testing::run_tool(home, "app_info @" + (home / "bad.json").string()).status, 2);
+}
+
 }  // namespace
 }  // namespace lumarro

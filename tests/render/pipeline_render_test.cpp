@@ -12,12 +12,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "commands/command_context.hpp"
+#include "commands/render.hpp"
 #include "encoders/status.hpp"
 #include "fakes/fake_ffmpeg.hpp"
+#include "json/value.hpp"
 #include "platform/process.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
@@ -292,6 +296,33 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
 }
 
+// A cancel stops the renders asked for before it: one sent after render_video
+// was received but before its job started stops that render; one sent while
+// nothing rendered does not stop the next render.
+TEST(RenderPipeline, ACancelSentBeforeTheJobStartsIsKept) {
+    RenderApp app;
+    const fs::path out = app.dir / "early.mp4";
+    const std::string req = fmt::format(
+        R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}",
+        "scenes":[{{"visualKind":"image","durationMs":800}}],"caption":{}}}}})",
+        out.string(), kCaption);
+    auto context = [&](std::string name, std::string_view args, uint64_t sequence) {
+        return std::make_unique<CommandContext>(std::move(name), Payload(*json::parse(args)), app.host, app.render,
+                                                sequence);
+    };
+    auto video = context("render_video", req, 11);
+    ASSERT_TRUE(commands::render_cancel(*context("render_cancel", "{}", 12)));
+    auto cancelled = commands::render_video(*video);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error(), "cancelled");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+
+    auto rendered = commands::render_video(*context("render_video", req, 13));
+    ASSERT_TRUE(rendered) << rendered.error();
+    EXPECT_TRUE(fs::exists(out));
+}
+
 TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
     RenderApp app;
     const fs::path out = app.dir / "many.mp4";
@@ -538,6 +569,41 @@ TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
     ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
     EXPECT_EQ(info["streams"][0]["nb_read_frames"], "20");
     EXPECT_EQ(info["streams"][1]["codec_name"], "aac");
+}
+
+// A request over the system's limit for one command-line argument (128 KiB,
+// a render of some ten minutes) renders when the tool reads it from a file.
+TEST(RenderPipeline, TheCommandLineToolRendersALongRequestFromAFile) {
+    RenderApp app;
+    const fs::path out = app.dir / "long.mp4";
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180", "-frames:v", "1", app.m("pic.png")});
+    nlohmann::json scenes = nlohmann::json::array();
+    for (int i = 0; i < 7; ++i) {
+        nlohmann::json words = nlohmann::json::array();
+        for (int k = 0; k < 450; ++k)
+            words.push_back({{"word", fmt::format("narrated{}", k)}, {"startMs", k * 2}, {"endMs", k * 2 + 1}});
+        scenes.push_back({{"visualPath", app.m("pic.png")},
+                          {"visualKind", "image"},
+                          {"durationMs", 1000},
+                          {"kenBurns", {{"startZoom", 1.0}, {"endZoom", 1.2}}},
+                          {"words", words}});
+    }
+    nlohmann::json req = {{"req",
+                           {{"fps", 30},
+                            {"width", 160},
+                            {"height", 90},
+                            {"outPath", out.string()},
+                            {"scenes", scenes},
+                            {"caption", nlohmann::json::parse(kCaption)}}}};
+    const std::string text = req.dump();
+    ASSERT_GT(text.size(), size_t(128 * 1024));
+    testing::write_file(app.dir / "request.json", text);
+    auto run = testing::run_tool(app.dir, "render_video @" + testing::shell_quote((app.dir / "request.json").string()));
+    ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
+    EXPECT_TRUE(run.out.ends_with(nlohmann::json(out.string()).dump())) << run.out.substr(0, 2000);
+    auto info = probe(out);
+    ASSERT_FALSE(info["streams"].empty()) << info.dump();
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "210");
 }
 
 }  // namespace
