@@ -2,4 +2,4 @@
 # The house style checks (formatting and lint); see scripts/lint.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/lint
+bash scripts/lint --all

@@ -57,7 +57,7 @@ const IMAGE_TEXT: [string, string][] = [
         "LUMARRO_IMAGE_URL",
         "Free images on your own GPU. Start the image server, then paste the Server URL it shows — and its API key below.",
     ],
-    ["LUMARRO_IMAGE_API_KEY", "The API key the image server shows."],
+    ["LUMARRO_IMAGE_API_KEY", keySpec("LUMARRO_IMAGE_API_KEY").hint],
 ];
 const STOCK_STEPS: { key: string; steps: string[]; text: string }[] = [
     {
