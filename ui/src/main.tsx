@@ -9,6 +9,7 @@ import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
+import { updater } from "./screens/settings/updaterInstance";
 import "@fontsource/inter/400.css";
 import "@fontsource/inter/500.css";
 import "@fontsource/inter/600.css";
@@ -17,6 +18,10 @@ import "./styles/index.css";
 
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
+// A window under automated control starts without the first-run guide, so that tests reach the screens they
+// drive, and never asks the update service on its own.
+if (underAutomation()) appStore.setState({ onboardingOpen: false });
+else if (inWindow()) updater.start();
 
 if (inWindow()) {
     // Cards whose clip is missing or stale are drawn shortly after the project settles.

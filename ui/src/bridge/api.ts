@@ -65,7 +65,7 @@ export const llm = {
     directScenes: req("llm_direct_scenes"),
     storyBible: req("llm_story_bible"),
     reviseShots: req("llm_revise_shots"),
-    keyPlan: (provider: string, model: string, probeNow: boolean) =>
+    keyPlan: (provider: string, model: string | null, probeNow: boolean) =>
         invoke("llm_key_plan", { provider, model, probeNow }),
     directorPlan: (query: unknown) => invoke("llm_director_plan", { query }),
     writeHook: req("llm_write_hook"),

@@ -13,7 +13,31 @@ const ICONS: Record<string, string> = {
     Doodle: "M3 17c3-6 6-10 9-10s3 6 6 6 3-3 3-3M3 21h18",
     Hosts: "M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8zm-7 9a7 7 0 0 1 14 0",
     Editing: "M4 20h4L20 8l-4-4L4 16z",
+    Settings:
+        "M12 15a3 3 0 1 0 0-6 3 3 0 0 0 0 6zm7.4-3a7.4 7.4 0 0 0-.1-1.2l2-1.6-2-3.4-2.4 1a7.3 7.3 0 0 0-2-1.2L14.5 3h-5l-.4 2.6a7.3 7.3 0 0 0-2 1.2l-2.4-1-2 3.4 2 1.6a7.4 7.4 0 0 0 0 2.4l-2 1.6 2 3.4 2.4-1a7.3 7.3 0 0 0 2 1.2l.4 2.6h5l.4-2.6a7.3 7.3 0 0 0 2-1.2l2.4 1 2-3.4-2-1.6c.1-.4.1-.8.1-1.2z",
 };
+
+function itemClass(active: boolean): string {
+    return cx(
+        "flex w-16 flex-col items-center gap-1 rounded-lg py-2 text-[11px] transition disabled:cursor-not-allowed disabled:opacity-40",
+        active ? "bg-surface-2 text-fg" : "text-muted hover:bg-surface-2 hover:text-fg",
+    );
+}
+
+function RailIcon({ label }: { label: string }) {
+    return (
+        <svg
+            viewBox="0 0 24 24"
+            className="h-5 w-5"
+            fill="none"
+            stroke="currentColor"
+            strokeWidth={1.8}
+            aria-hidden="true"
+        >
+            <path d={ICONS[label]} />
+        </svg>
+    );
+}
 
 export function Rail() {
     const view = useStore(appStore, (s) => s.view);
@@ -50,25 +74,25 @@ export function Rail() {
                     aria-current={item.active ? "page" : undefined}
                     data-rail={item.label}
                     onClick={() => appStore.getState().setView(item.view)}
-                    className={cx(
-                        "flex w-16 flex-col items-center gap-1 rounded-lg py-2 text-[11px] transition disabled:cursor-not-allowed disabled:opacity-40",
-                        item.active ? "bg-surface-2 text-fg" : "text-muted hover:bg-surface-2 hover:text-fg",
-                    )}
+                    className={itemClass(item.active)}
                 >
-                    <svg
-                        viewBox="0 0 24 24"
-                        className="h-5 w-5"
-                        fill="none"
-                        stroke="currentColor"
-                        strokeWidth={1.8}
-                        aria-hidden="true"
-                    >
-                        <path d={ICONS[item.label]} />
-                    </svg>
+                    <RailIcon label={item.label} />
                     {item.label}
                 </button>
             ))}
             <div className="flex-1" />
+            <button
+                type="button"
+                title={inWizard ? items[0]!.tooltip : "Settings"}
+                disabled={inWizard}
+                aria-current={view === "settings" ? "page" : undefined}
+                data-rail="Settings"
+                onClick={() => appStore.getState().setView("settings")}
+                className={itemClass(view === "settings")}
+            >
+                <RailIcon label="Settings" />
+                Settings
+            </button>
             <button
                 type="button"
                 role="switch"

@@ -8,6 +8,10 @@ import { Dashboard } from "../home/Dashboard";
 import { ProjectList } from "../home/ProjectList";
 import { ProjectFrame } from "../project/ProjectFrame";
 import { Wizard } from "../wizard/Wizard";
+import { Characters } from "../characters/Characters";
+import { Settings } from "../settings/Settings";
+import { SetupGuide } from "../settings/SetupGuide";
+import { UpdateBanner } from "../settings/UpdateBanner";
 import { ErrorScreen } from "./ErrorScreen";
 import { Rail } from "./Rail";
 import { Button } from "./kit";
@@ -23,6 +27,10 @@ function View() {
             return <Wizard />;
         case "project":
             return <ProjectFrame />;
+        case "settings":
+            return <Settings />;
+        case "characters":
+            return <Characters />;
         case "scenesync-wizard":
         case "whiteboard-wizard":
             // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
@@ -34,12 +42,13 @@ function View() {
                 </div>
             );
         default:
-            // Views that other screens fill (settings, SceneSync, Doodle, Hosts) show nothing yet.
+            // Views that other screens fill (SceneSync, Doodle) show nothing yet.
             return <div data-view={view} />;
     }
 }
 
 export function Root() {
+    const onboarding = useStore(appStore, (s) => s.onboardingOpen);
     useEffect(() => {
         setViewLabel(() => {
             const { view, stage } = appStore.getState();
@@ -54,6 +63,8 @@ export function Root() {
                     <View />
                 </main>
             </div>
+            {onboarding && <SetupGuide />}
+            <UpdateBanner />
         </ErrorScreen>
     );
 }
