@@ -5,11 +5,18 @@ import { useStore } from "zustand";
 import { capcut, inWindow } from "../../bridge/api";
 import { windowCapCutDeps, windowExportDeps, windowSubtitlesDeps } from "../../render/exportWiring";
 import { pressSubtitles, subtitlesButtonLabel, type SubtitlesButtonState } from "../../render/subtitlesExport";
+import { underAutomation } from "../../bridge/native";
 import { appStore } from "../../store/instance";
 import { Button } from "../shell/kit";
 import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
+import { playbackStore } from "./playback";
+import { timelineSpan } from "./previewModel";
+import { PreviewPane } from "./PreviewPane";
+import { windowDropDeps, windowPreviewDeps } from "./previewWiring";
 import { toolbarButtons } from "./timelineModel";
+import { Transport } from "./Transport";
+import { useDesktopDrop } from "./useDesktopDrop";
 
 /** Records a finished export in the open project. */
 function recordExport(outPath: string, atMs: number): void {
@@ -35,7 +42,19 @@ export function TimelineStage() {
     const exportDeps = useMemo(() => windowExportDeps(recordExport), []);
     const capcutDeps = useMemo(() => windowCapCutDeps(), []);
     const closeDialog = useCallback(() => setDialog(null), []);
+    const previewDeps = useMemo(() => windowPreviewDeps(), []);
+    useDesktopDrop(windowDropDeps);
+    // Leaving the stage stops playback; tests pick the selected scene directly.
+    useEffect(() => {
+        if (underAutomation())
+            window.__lumarroTest = {
+                ...window.__lumarroTest,
+                selectScene: (i: number) => playbackStore.getState().selectScene(i),
+            };
+        return () => playbackStore.getState().reset();
+    }, []);
     if (!project) return null;
+    const span = timelineSpan(project);
     const buttons = toolbarButtons(project, capcutStatus);
     return (
         <div className="flex h-full flex-col" data-stage="timeline">
@@ -73,8 +92,11 @@ export function TimelineStage() {
                     Export MP4
                 </Button>
             </div>
-            {/* The lanes, the preview and the editing tools of the timeline fill this place. */}
-            <div className="min-h-0 flex-1" data-timeline-body />
+            <div className="flex min-h-0 flex-1 flex-col" data-timeline-body>
+                <PreviewPane project={project} deps={previewDeps} lengthMs={span.lengthMs} />
+                <Transport lengthMs={span.lengthMs} fps={project.fps} sceneStarts={span.sceneStarts} />
+                {/* The lanes and the editing tools of the timeline go below the preview. */}
+            </div>
             {dialog === "export" && <ExportDialog project={project} deps={exportDeps} onClose={closeDialog} />}
             {dialog === "capcut" && <CapCutDialog project={project} deps={capcutDeps} onClose={closeDialog} />}
         </div>

@@ -125,3 +125,10 @@ export function emptyPreviewText(hasPicture: boolean): string {
         ? "Render a fast proxy to see motion, captions and audio exactly as they’ll export — or switch to Live to scrub instantly."
         : "Add visuals to your scenes first (Visuals step).";
 }
+
+/** The length of the whole video and where each scene starts on the timeline. */
+export function timelineSpan(project: Project): { lengthMs: number; sceneStarts: number[] } {
+    const range = requestRange(project);
+    const scenes = range.items.map((s) => s.item.startMs);
+    return { lengthMs: range.window.endMs, sceneStarts: scenes };
+}
