@@ -13,7 +13,7 @@ import { ExportDialog } from "./ExportDialog";
 import { playbackStore } from "./playback";
 import { timelineSpan } from "./previewModel";
 import { PreviewPane } from "./PreviewPane";
-import { windowDropDeps, windowPreviewDeps } from "./previewWiring";
+import { installTimelineTestHooks, windowDropDeps, windowPreviewDeps } from "./previewWiring";
 import { toolbarButtons } from "./timelineModel";
 import { Transport } from "./Transport";
 import { useDesktopDrop } from "./useDesktopDrop";
@@ -44,13 +44,9 @@ export function TimelineStage() {
     const closeDialog = useCallback(() => setDialog(null), []);
     const previewDeps = useMemo(() => windowPreviewDeps(), []);
     useDesktopDrop(windowDropDeps);
-    // Leaving the stage stops playback; tests pick the selected scene directly.
+    // Leaving the stage stops playback.
     useEffect(() => {
-        if (underAutomation())
-            window.__lumarroTest = {
-                ...window.__lumarroTest,
-                selectScene: (i: number) => playbackStore.getState().selectScene(i),
-            };
+        installTimelineTestHooks(underAutomation());
         return () => playbackStore.getState().reset();
     }, []);
     if (!project) return null;

@@ -8,6 +8,7 @@ import { appStore } from "../../store/instance";
 import { LENGTH_WAIT_MS, type ImportedMedia, type MediaDropDeps, type MediaKind } from "./mediaDrop";
 import { playbackStore } from "./playback";
 import type { PreviewRenderDeps } from "./previewRender";
+import { loadWaveform } from "./waveformWindow";
 
 export function windowPreviewDeps(): PreviewRenderDeps {
     return {
@@ -61,5 +62,18 @@ export function windowDropDeps(): MediaDropDeps {
         setVisual: (sceneId, shotId, visual) =>
             shotId ? store().updateShot(sceneId, shotId, { visual }) : store().updateScene(sceneId, { visual }),
         notify: (message) => playbackStore.getState().notify(message),
+    };
+}
+
+/**
+ * Under automation: `selectScene(index)` picks the scene a single-scene preview renders, and `waveform(path)`
+ * answers the peaks of an audio file as the page decodes them (null when it cannot).
+ */
+export function installTimelineTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        selectScene: (i: number) => playbackStore.getState().selectScene(i),
+        waveform: (path: string) => loadWaveform(path, "test"),
     };
 }
