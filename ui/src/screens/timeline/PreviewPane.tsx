@@ -100,6 +100,13 @@ export function PreviewPane({
     const message = useStore(playbackStore, (s) => s.message);
     // Another project forgets the proxy.
     useEffect(() => flow.reset(), [flow, project.id]);
+    // A render asked for elsewhere on the stage (a double-click on a scene block).
+    const request = useStore(playbackStore, (s) => s.previewRequest);
+    useEffect(() => {
+        if (!request) return;
+        if (request.sceneIndex !== null) playbackStore.getState().selectScene(request.sceneIndex);
+        void flow.start(request.sceneIndex);
+    }, [flow, request]);
     const stale = staleNotice(project, shown.proxy);
     const hasPicture = exportEnabled(project);
     const sceneNumber = sceneIndex + 1;

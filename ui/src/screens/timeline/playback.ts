@@ -16,6 +16,8 @@ export interface PlaybackState {
     message?: string;
     /** A rendered proxy moves the playhead while it plays; otherwise the play clock does. */
     videoDriven: boolean;
+    /** A preview render asked for from elsewhere on the stage (a double-click on a scene): its scene or null. */
+    previewRequest?: { sceneIndex: number | null };
     seek(ms: number): void;
     setPlaying(playing: boolean): void;
     setVolume(volume: number): void;
@@ -24,6 +26,8 @@ export interface PlaybackState {
     notify(message: string): void;
     dismiss(): void;
     setVideoDriven(driven: boolean): void;
+    /** Asks the preview to render one scene (its index) or the whole video (null). */
+    requestPreview(sceneIndex: number | null): void;
     reset(): void;
 }
 
@@ -47,5 +51,6 @@ export const playbackStore = createStore<PlaybackState>()((set) => ({
     notify: (message) => set({ message }),
     dismiss: () => set({ message: undefined }),
     setVideoDriven: (videoDriven) => set({ videoDriven }),
+    requestPreview: (sceneIndex) => set({ previewRequest: { sceneIndex } }),
     reset: () => set({ ...initial }),
 }));
