@@ -48,6 +48,10 @@ try {
       shotCount: 3, visualCount: 3,
     },
   });
+  // The library is read when the window starts.
+  await w.endSession(session);
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   await driver.click(session, '[data-rail="Projects"]');
   await waitFor(session, `return document.querySelector('[data-project="${project.id}"] button') !== null`, "the project card");
   await driver.click(session, `[data-project="${project.id}"] button`);

@@ -80,7 +80,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 aria-label="Back one frame"
                 onClick={() => seek(playheadMs - frame)}
             >
-                ◀︎
+                ◀
             </Button>
             <Button
                 id="transport-play"
@@ -88,7 +88,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 aria-label={playing ? "Pause (space)" : "Play (space)"}
                 onClick={togglePlay}
             >
-                {playing ? "❚❚" : "▶︎"}
+                {playing ? "❚❚" : "▶"}
             </Button>
             <Button
                 id="transport-forward"
@@ -96,10 +96,10 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 aria-label="Forward one frame"
                 onClick={() => seek(playheadMs + frame)}
             >
-                ▶︎|
+                ▶
             </Button>
             <Button id="transport-end" title="To the end" aria-label="To the end" onClick={() => seek(lengthMs)}>
-                ⏭
+                ▶▶|
             </Button>
             <span className="tabular-nums" id="transport-time">
                 {transportTime(playheadMs)} / {transportTime(lengthMs)}
@@ -133,7 +133,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 aria-label={muted ? "Unmute" : "Mute"}
                 onClick={() => store().setMuted(!muted)}
             >
-                {muted || volume === 0 ? "🔇" : "🔊"}
+                {muted || volume === 0 ? "Unmute" : "Mute"}
             </Button>
             <input
                 id="preview-volume"
