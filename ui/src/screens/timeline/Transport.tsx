@@ -72,7 +72,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 aria-label="Back to the start"
                 onClick={() => seek(0)}
             >
-                ⏮
+                |◀◀
             </Button>
             <Button
                 id="transport-back"
