@@ -16,6 +16,7 @@
 #include "core/ascii.hpp"
 #include "core/identity.hpp"
 #include "core/log.hpp"
+#include "platform/dropped_files.hpp"
 #include "platform/media_server.hpp"
 #include "platform/save_name.hpp"
 #include "platform/scheme_handler.hpp"
@@ -222,6 +223,13 @@ struct WindowHost::Impl {
     bool close_asked = false;
     // How long the window waits for the page after asking it to close.
     static constexpr guint kCloseWaitMs = 5000;
+    // A drag of files from the desktop is over the view. The page is told where it hovers, where it drops
+    // and with which files, and when it leaves; the web view itself never sees it.
+    bool file_drag = false;
+    bool leave_pending = false;
+    bool drop_data_asked = false;
+    int drop_x = 0;
+    int drop_y = 0;
 
     explicit Impl(WindowHost& h) : host(h) {}
 
@@ -607,6 +615,96 @@ struct WindowHost::Impl {
         gtk_widget_show_all(dialog);
     }
 
+    // ---- files dragged in from the desktop ------------------------------------------
+
+    // A drag that comes from outside the application and carries a URI list.
+    static bool is_file_drag(GdkDragContext* context) {
+        if (gtk_drag_get_source_widget(context) != nullptr) return false;
+        GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+        for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
+            if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
+        return false;
+    }
+
+    static json::Out position(int x, int y) {
+        json::Out p = json::Out::object();
+        p["x"] = x;
+        p["y"] = y;
+        return p;
+    }
+
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!is_file_drag(context)) return FALSE;
+        self->file_drag = true;
+        self->leave_pending = false;
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
+        json::Out payload = json::Out::object();
+        payload["position"] = position(x, y);
+        self->host.emit("window://drag-over", payload);
+        return TRUE;
+    }
+
+    // GTK also signals a leave just before a drop: the page hears of it only when no drop follows.
+    static void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->file_drag) return;
+        g_signal_stop_emission_by_name(widget, "drag-leave");
+        self->file_drag = false;
+        self->leave_pending = true;
+        g_idle_add(
+            +[](gpointer p) -> gboolean {
+                auto* impl = static_cast<Impl*>(p);
+                if (impl->leave_pending && impl->view) impl->host.emit("window://drag-leave", json::Out::object());
+                impl->leave_pending = false;
+                return G_SOURCE_REMOVE;
+            },
+            self);
+    }
+
+    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                                 gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!is_file_drag(context)) return FALSE;
+        self->leave_pending = false;
+        self->file_drag = false;
+        self->drop_data_asked = true;
+        self->drop_x = x;
+        self->drop_y = y;
+        gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+        return TRUE;
+    }
+
+    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                      GtkSelectionData* selection, guint, guint time, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->drop_data_asked) return;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        self->drop_data_asked = false;
+        const guchar* bytes = gtk_selection_data_get_data(selection);
+        gint length = gtk_selection_data_get_length(selection);
+        std::string list = bytes && length > 0 ? std::string(reinterpret_cast<const char*>(bytes), length) : "";
+        std::vector<std::string> files = dropped_files(list);
+        gtk_drag_finish(context, files.empty() ? FALSE : TRUE, FALSE, time);
+        json::Out paths = json::Out::array();
+        for (auto& f : files) paths.push_back(std::move(f));
+        json::Out payload = json::Out::object();
+        payload["paths"] = std::move(paths);
+        payload["position"] = position(self->drop_x, self->drop_y);
+        self->host.emit("window://drag-drop", payload);
+    }
+
+    void accept_file_drops() {
+        GtkWidget* w = GTK_WIDGET(view);
+        // The web view registers itself as a drop site; make sure URI lists are among what it takes.
+        if (!gtk_drag_dest_get_target_list(w)) gtk_drag_dest_set(w, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+        gtk_drag_dest_add_uri_targets(w);
+        g_signal_connect(w, "drag-motion", G_CALLBACK(on_drag_motion), this);
+        g_signal_connect(w, "drag-leave", G_CALLBACK(on_drag_leave), this);
+        g_signal_connect(w, "drag-drop", G_CALLBACK(on_drag_drop), this);
+        g_signal_connect(w, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+    }
+
     // ---- building the window ------------------------------------------------------
 
     Status open(Dispatch dispatch, const AssetTable& ui, bool automation) {
@@ -680,6 +778,7 @@ struct WindowHost::Impl {
         GdkRGBA background{249.0 / 255.0, 249.0 / 255.0, 249.0 / 255.0, 1.0};
         webkit_web_view_set_background_color(view, &background);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        accept_file_drops();
         g_signal_connect(view, "web-process-terminated",
                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
                              log::error(kTarget, "the page's web process ended ({})",

@@ -10,6 +10,7 @@ import { mediaId } from "../../project/ids";
 import { sceneShots } from "../../project/timing";
 import { windowCapCutDeps, windowExportDeps, windowSubtitlesDeps } from "../../render/exportWiring";
 import { pressSubtitles, subtitlesButtonLabel, type SubtitlesButtonState } from "../../render/subtitlesExport";
+import { underAutomation } from "../../bridge/native";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { deriveLanes } from "../../timeline/derivedLanes";
@@ -33,7 +34,16 @@ import { TimelineInspector } from "./TimelineInspector";
 import { TimelineLanes } from "./TimelineLanes";
 import { LayerPlacing } from "./LayerPlacing";
 import type { Selection } from "./selection";
+import { playbackStore } from "./playback";
+import { timelineSpan } from "./previewModel";
+import { PreviewPane } from "./PreviewPane";
+import { installTimelineTestHooks, windowDropDeps, windowPreviewDeps } from "./previewWiring";
 import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
+import { Transport } from "./Transport";
+import { useDesktopDrop } from "./useDesktopDrop";
+
+/** Moves the one playhead the preview, the transport and the lanes share. */
+const setPlayheadMs = (ms: number) => playbackStore.getState().seek(ms);
 
 /** Records a finished export in the open project. */
 function recordExport(outPath: string, atMs: number): void {
@@ -48,7 +58,8 @@ export function TimelineStage() {
     const [subtitles, setSubtitles] = useState<SubtitlesButtonState>("idle");
     const [capcutStatus, setCapcutStatus] = useState<{ draftDir: string | null } | null>(null);
     const [scale, setScale] = useState(DEFAULT_SCALE);
-    const [playheadMs, setPlayheadMs] = useState(0);
+    // One playhead for the preview, the transport and the lanes.
+    const playheadMs = useStore(playbackStore, (s) => s.playheadMs);
     const [selection, setSelection] = useState<Selection>({ type: "scene", index: 0 });
     const [hidden, setHidden] = useState<string[]>(() => appStore.prefs.hiddenLanes());
     const [lanesMenu, setLanesMenu] = useState(false);
@@ -71,6 +82,13 @@ export function TimelineStage() {
     const exportDeps = useMemo(() => windowExportDeps(recordExport), []);
     const capcutDeps = useMemo(() => windowCapCutDeps(), []);
     const closeDialog = useCallback(() => setDialog(null), []);
+    const previewDeps = useMemo(() => windowPreviewDeps(), []);
+    useDesktopDrop(windowDropDeps);
+    // Leaving the stage stops playback.
+    useEffect(() => {
+        installTimelineTestHooks(underAutomation());
+        return () => playbackStore.getState().reset();
+    }, []);
     // The computed lanes follow every change of the document; nothing of them is stored.
     const derived = useMemo(() => (project ? deriveLanes(project) : undefined), [project]);
     const lanes = useMemo(() => (project ? laneList(project, hidden) : []), [project, hidden]);
@@ -121,6 +139,7 @@ export function TimelineStage() {
     }, [project !== undefined]); // eslint-disable-line react-hooks/exhaustive-deps
 
     if (!project || !derived) return null;
+    const span = timelineSpan(project);
     const buttons = toolbarButtons(project, capcutStatus);
 
     const toggleLane = (id: string) => {
@@ -251,6 +270,10 @@ export function TimelineStage() {
                         data-preview-pane
                         data-playhead-ms={Math.round(playheadMs)}
                     >
+                        <div className="flex h-full flex-col">
+                            <PreviewPane project={project} deps={previewDeps} lengthMs={span.lengthMs} />
+                            <Transport lengthMs={span.lengthMs} fps={project.fps} sceneStarts={span.sceneStarts} />
+                        </div>
                         {positioning && placingOffered(project) && (
                             <LayerPlacing
                                 project={project}

@@ -1,0 +1,136 @@
+// The Timeline stage's preview in the real window: a proxy of one scene renders at half size, plays and follows
+// the timeline; a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio
+// files decode into waveforms through the web view's own decoder.
+//   node tests/window/preview_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { assert, startWindowRun } from "./harness.mjs";
+
+const w = await startWindowRun();
+const { scratch, driver, sync, waitFor, check, screenshot } = w;
+
+const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
+const media = path.join(scratch, "media");
+execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
+const ff = (...args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
+ff("-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ar", "44100", "-c:a", "libmp3lame", path.join(media, "tone.mp3"));
+ff("-f", "lavfi", "-i", "sine=frequency=330:duration=3", "-ar", "44100", "-c:a", "aac", path.join(media, "tone.m4a"));
+const dropped = path.join(scratch, "desktop", "my picture.png");
+fs.mkdirSync(path.dirname(dropped), { recursive: true });
+fs.copyFileSync(path.join(media, "p4.png"), dropped);
+
+// Three scenes of 2000, 2500 and 1600 ms; an overlay layer to drop onto.
+const project = JSON.parse(fs.readFileSync(path.join(fixturesDir, "two-scenes.json"), "utf8").replaceAll("$MEDIA", media));
+project.id = "preview-three-scenes";
+project.title = "Three scenes";
+project.scenes.push({
+  id: "scene_3", index: 2, narration: "It still burns.", visualPrompt: "a flame",
+  audio: { path: path.join(media, "a3.wav"), durationMs: 1600 },
+  words: [{ word: "It", startMs: 100, endMs: 300 }, { word: "still", startMs: 300, endMs: 700 }, { word: "burns.", startMs: 700, endMs: 1400 }],
+  shots: [{ id: "shot_3", footage: "ai-image", visualPrompt: "a flame", weight: 1, visual: { kind: "image", source: "ai", path: path.join(media, "p3.png") } }],
+});
+project.tracks = [{ id: "track_over", kind: "overlay", name: "Overlay 1", muted: false, locked: false, clips: [] }];
+const SCENE_3_START = 2000 + 2500;
+
+let session;
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-rail="Projects"]') !== null`, "the rail");
+  const now = Date.now();
+  Object.assign(project, { createdAt: now, updatedAt: now });
+  await w.invoke(session, "project_save", {
+    id: project.id,
+    project,
+    summary: {
+      id: project.id, title: project.title, createdAt: now, updatedAt: now, aspectRatio: project.aspectRatio,
+      imageStyle: "cinematic", sourceMode: project.sourceMode, sceneCount: 3, narrationMs: 6100, voicedCount: 3,
+      shotCount: 3, visualCount: 3,
+    },
+  });
+  // The library is read when the window starts.
+  await w.endSession(session);
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await driver.click(session, '[data-rail="Projects"]');
+  await waitFor(session, `return document.querySelector('[data-project="${project.id}"] button') !== null`, "the project card");
+  await driver.click(session, `[data-project="${project.id}"] button`);
+  await waitFor(session, `return document.querySelector('[data-stage-tab="timeline"]') !== null`, "the project frame");
+  await driver.click(session, '[data-stage-tab="timeline"]');
+  await waitFor(session, `return document.querySelector("#preview-scene")?.disabled === false`, "the preview buttons");
+
+  await check("Preview scene 3 renders a 960×540 proxy that plays and maps to the timeline", async () => {
+    await sync(session, `window.__lumarroTest.selectScene(2); return null;`);
+    await waitFor(session, `return document.querySelector("#preview-scene")?.textContent === "Preview scene 3"`, "the scene 3 button");
+    await driver.click(session, "#preview-scene");
+    await waitFor(session, `return document.querySelector("#preview-status") !== null || document.querySelector("#preview-video") !== null`, "the render to start");
+    await waitFor(session, `const v = document.querySelector("#preview-video"); return !!v && v.readyState >= 2`, "the proxy to load", 180000);
+    const info = await sync(session, `const v = document.querySelector("#preview-video");
+      return { w: v.videoWidth, h: v.videoHeight, start: v.dataset.proxyStart, scene: v.dataset.proxyScene, d: v.duration,
+               error: document.querySelector("#preview-error-text")?.textContent ?? null }`);
+    assert(info.error === null, `a failure was shown: ${info.error}`);
+    assert(info.w === 960 && info.h === 540, `proxy size ${info.w}×${info.h}`);
+    assert(Number(info.start) === SCENE_3_START && info.scene === "2", `proxy start ${info.start} for scene ${info.scene}`);
+    assert(Math.abs(info.d - 1.6) < 0.2, `proxy length ${info.d}`);
+    // Seeking the timeline moves the proxy; playing moves the playhead from the scene's start.
+    await sync(session, `document.querySelector("#transport-start").click(); return null;`);
+    await driver.click(session, "#transport-play");
+    await waitFor(session, `const v = document.querySelector("#preview-video"); return v.currentTime > 0.3`, "the proxy to play", 20000);
+    const t = await sync(session, `const v = document.querySelector("#preview-video");
+      return { video: v.currentTime, shown: document.querySelector("#transport-time").textContent }`);
+    const [m, s] = t.shown.split(" / ")[0].split(":");
+    const playhead = (Number(m) * 60 + Number(s)) * 1000;
+    assert(playhead >= SCENE_3_START && Math.abs(playhead - (SCENE_3_START + t.video * 1000)) < 600,
+      `playhead ${t.shown} against the proxy at ${t.video}s`);
+    await screenshot(session, "preview-scene-3.png");
+    await sync(session, `const b = document.querySelector("#transport-play"); if (b.title.startsWith("Pause")) b.click(); return null;`);
+    // A change to scene 3 marks the proxy out of date.
+    const stale = await sync(session, `return document.querySelector("#preview-stale")?.textContent ?? null`);
+    assert(stale === null, `stale at once: ${stale}`);
+  });
+
+  await check("a file dropped from the desktop lands on a layer at the drop time", async () => {
+    // The layer lane (a stand-in when the stage draws none) puts time 0 at its left edge, 100 px a second.
+    await sync(session, `if (!document.querySelector('[data-drop-lane="layer"][data-track-id="track_over"]')) {
+        const lane = document.createElement("div");
+        Object.assign(lane.dataset, { dropLane: "layer", trackId: "track_over", pxPerSecond: "100" });
+        lane.style.cssText = "position:fixed;left:100px;bottom:20px;width:900px;height:40px;z-index:50";
+        document.body.appendChild(lane);
+      }
+      return null;`);
+    const at = await sync(session, `const lane = document.querySelector('[data-drop-lane="layer"][data-track-id="track_over"]');
+      const r = lane.getBoundingClientRect(); const pps = Number(lane.dataset.pxPerSecond);
+      return { x: Math.round(r.left + 2.5 * pps), y: Math.round(r.top + r.height / 2), left: r.left, pps };`);
+    await w.emit(session, "window://drag-over", { position: { x: at.x, y: at.y } });
+    await waitFor(session, `return document.querySelector('[data-drop-lane="layer"][data-drop-hover]') !== null`, "the lane to light up");
+    await w.emit(session, "window://drag-drop", { paths: [dropped], position: { x: at.x, y: at.y } });
+    await waitFor(session, `return document.querySelector("[data-drop-hover]") === null`, "the highlight to clear");
+    const wanted = Math.round(((at.x - at.left) / at.pps) * 1000);
+    let clip;
+    for (let i = 0; i < 60 && !clip; i++) {
+      const saved = await w.invoke(session, "project_load", { id: project.id });
+      clip = (saved.project ?? saved).tracks?.find((t) => t.id === "track_over")?.clips?.[0];
+      if (!clip) await new Promise((r) => setTimeout(r, 500));
+    }
+    assert(clip, "no clip was saved on the layer");
+    assert(clip.kind === "image" && clip.label === "my picture.png" && clip.durationMs === 3000, JSON.stringify(clip));
+    assert(clip.startMs === wanted, `the clip starts at ${clip.startMs}, dropped at ${wanted}`);
+    assert(clip.path !== dropped && fs.existsSync(clip.path), `the file was not imported: ${clip.path}`);
+  });
+
+  await check("MP3, WAV and M4A files decode into waveforms in the window", async () => {
+    // The page reads files of its granted folders: the workspace is one.
+    for (const file of ["tone.mp3", "a1.wav", "tone.m4a"]) {
+      const readable = path.join(w.workspace, file);
+      fs.copyFileSync(path.join(media, file), readable);
+      const peaks = await driver.run(session, `const [p, done] = arguments;
+        window.__lumarroTest.waveform(p).then((w) => done(w && { n: w.length, max: Math.max(...w), loud: w.filter((v) => v > 0.5).length }), (e) => done(String(e)));`,
+        [readable]);
+      // A steady tone: nearly every bucket is loud (encoders may add a little silence at the ends).
+      assert(peaks && peaks.n === 600 && peaks.max === 1 && peaks.loud >= 540, `${file}: ${JSON.stringify(peaks)}`);
+    }
+  });
+} catch (e) {
+  w.fail("the preview run", e);
+}
+await w.finish();

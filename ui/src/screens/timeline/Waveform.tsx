@@ -1,0 +1,66 @@
+// The waveform of an audio file drawn across a clip (or a lane block): repeated when the clip is longer than the
+// file, shifted by the clip's trimmed head. Nothing is drawn for files that fail to decode or are too large.
+
+import { useEffect, useRef, useState } from "react";
+import { waveformCopies } from "./waveform";
+import { loadWaveform } from "./waveformWindow";
+
+export interface WaveformProps {
+    path: string;
+    /** Changes when the file behind the path changes. */
+    stamp?: string | number;
+    /** The length the block stands for. */
+    lengthMs: number;
+    /** Where in the file the block starts. */
+    sourceInMs?: number;
+    /** The file's own length; the block's length when unknown (no repeat). */
+    fileMs?: number;
+    color?: string;
+    className?: string;
+}
+
+export function Waveform({ path, stamp, lengthMs, sourceInMs = 0, fileMs, color, className }: WaveformProps) {
+    const canvas = useRef<HTMLCanvasElement>(null);
+    const [peaks, setPeaks] = useState<number[] | null>(null);
+    useEffect(() => {
+        let live = true;
+        setPeaks(null);
+        if (path.trim() !== "") void loadWaveform(path, stamp).then((p) => live && setPeaks(p));
+        return () => {
+            live = false;
+        };
+    }, [path, stamp]);
+    useEffect(() => {
+        const c = canvas.current;
+        if (!c || !peaks) return;
+        const width = Math.max(1, Math.round(c.clientWidth * devicePixelRatio));
+        const height = Math.max(1, Math.round(c.clientHeight * devicePixelRatio));
+        c.width = width;
+        c.height = height;
+        const g = c.getContext("2d");
+        if (!g) return;
+        g.clearRect(0, 0, width, height);
+        g.fillStyle = color ?? getComputedStyle(c).color;
+        const file = fileMs && fileMs > 0 ? fileMs : lengthMs;
+        const pxPerMs = width / Math.max(1, lengthMs);
+        const mid = height / 2;
+        for (const at of waveformCopies(lengthMs, sourceInMs, file)) {
+            const x0 = at * pxPerMs;
+            const bucketPx = (file * pxPerMs) / peaks.length;
+            peaks.forEach((p, i) => {
+                const x = x0 + i * bucketPx;
+                if (x + bucketPx < 0 || x > width) return;
+                const h = Math.max(1, p * (height - 2));
+                g.fillRect(x, mid - h / 2, Math.max(1, bucketPx - 0.25), h);
+            });
+        }
+    }, [peaks, lengthMs, sourceInMs, fileMs, color]);
+    return (
+        <canvas
+            ref={canvas}
+            className={className ?? "pointer-events-none absolute inset-0 h-full w-full"}
+            data-waveform={peaks ? "drawn" : "none"}
+            aria-hidden
+        />
+    );
+}

@@ -1,0 +1,124 @@
+// The timeline's preview render: a half-size proxy of the whole video or of one scene, written to a scratch file,
+// with progress, Cancel and the failures shown in the bar. A small state machine over injected commands and
+// events, so the pane only draws its state.
+
+import type { Project } from "../../project/document";
+import { assembleRequest, previewOptions, type AssembleSources } from "../../render/assemble";
+import { OUTSIDE_WINDOW, type RenderProgress } from "../../render/exportFlow";
+import type { RenderRequest } from "../../render/request";
+import { previewSignature, proxyStartMs, renderingText, type Proxy } from "./previewModel";
+
+export interface PreviewRenderDeps {
+    inWindow: () => boolean;
+    /** The project as it stands now (after drawing, the assembly reads it afresh). */
+    project: () => Project | null;
+    scratchMp4: () => Promise<string>;
+    /** Draws the pending clips of the scenes about to render; reports each drawn one. */
+    prepare?: (sceneIndices: number[] | undefined, report: (done: number, total: number) => void) => Promise<void>;
+    sources?: () => AssembleSources | undefined;
+    renderVideo: (req: RenderRequest) => Promise<unknown>;
+    cancel: () => Promise<unknown>;
+    onProgress: (fn: (p: RenderProgress) => void) => () => void;
+}
+
+export interface PreviewRenderState {
+    rendering: boolean;
+    /** The scene being rendered (null for the whole video). */
+    sceneIndex: number | null;
+    status: string;
+    progress: number | null;
+    cancelling: boolean;
+    /** The failure shown in the bar until dismissed. */
+    error?: string;
+    proxy?: Proxy;
+}
+
+function message(err: unknown): string {
+    return err instanceof Error ? err.message : String(err);
+}
+
+export class PreviewRender {
+    state: PreviewRenderState = { rendering: false, sceneIndex: null, status: "", progress: null, cancelling: false };
+    private cancelSent = false;
+
+    constructor(
+        private readonly deps: PreviewRenderDeps,
+        private readonly changed: (s: PreviewRenderState) => void = () => {},
+    ) {}
+
+    private set(patch: Partial<PreviewRenderState>): void {
+        this.state = { ...this.state, ...patch };
+        this.changed(this.state);
+    }
+
+    /** Renders a proxy of one scene (its index) or of the whole video (null); the earlier proxy stays until done. */
+    async start(sceneIndex: number | null): Promise<void> {
+        if (this.state.rendering) return;
+        if (!this.deps.inWindow()) return this.set({ error: OUTSIDE_WINDOW });
+        if (!this.deps.project()) return;
+        this.cancelSent = false;
+        this.set({
+            rendering: true,
+            sceneIndex,
+            status: renderingText(undefined, sceneIndex),
+            progress: null,
+            cancelling: false,
+            error: undefined,
+        });
+        const indices = sceneIndex === null ? undefined : [sceneIndex];
+        let off = () => {};
+        try {
+            const outPath = await this.deps.scratchMp4();
+            await this.deps.prepare?.(indices, (done, total) =>
+                this.set({ status: `Drawing cards ${done}/${total}…` }),
+            );
+            const project = this.deps.project();
+            if (!project) throw new Error("The project was closed.");
+            const req = assembleRequest(project, {
+                ...previewOptions(project),
+                outPath,
+                sceneIndices: indices,
+                sources: this.deps.sources?.(),
+            });
+            const proxy: Proxy = {
+                path: outPath,
+                sceneIndex,
+                startMs: proxyStartMs(project, sceneIndex),
+                signature: previewSignature(project, sceneIndex),
+            };
+            off = this.deps.onProgress((p) =>
+                this.set({ status: renderingText(p.message, sceneIndex), progress: p.value }),
+            );
+            await this.deps.renderVideo(req);
+            off();
+            this.set({ rendering: false, cancelling: false, progress: 1, proxy });
+        } catch (err) {
+            off();
+            const text = message(err);
+            // Only this preview's own Cancel, answered exactly so, ends without a word.
+            const ownCancel = this.cancelSent && text === "cancelled";
+            this.set({ rendering: false, cancelling: false, progress: null, error: ownCancel ? undefined : text });
+        }
+    }
+
+    /** Stops the running preview render. */
+    async cancel(): Promise<void> {
+        if (!this.state.rendering || this.state.cancelling) return;
+        this.cancelSent = true;
+        this.set({ cancelling: true });
+        try {
+            await this.deps.cancel();
+        } catch {
+            // The render's own answer decides what is shown.
+        }
+    }
+
+    dismissError(): void {
+        if (this.state.error !== undefined) this.set({ error: undefined });
+    }
+
+    /** Forgets the proxy (another project was opened). */
+    reset(): void {
+        this.set({ proxy: undefined, error: undefined });
+    }
+}

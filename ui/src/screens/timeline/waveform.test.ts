@@ -1,0 +1,82 @@
+import { describe, expect, it, vi } from "vitest";
+import { createWaveformLoader, waveformCopies, waveformPeaks, WAVEFORM_MAX_BYTES } from "./waveform";
+
+describe("waveform peaks", () => {
+    it("takes 600 buckets of the peak of every fourth sample, scaled to the largest", () => {
+        // 2400 samples: four per bucket, so only the first sample of each bucket counts.
+        const samples = new Float32Array(2400);
+        samples[0] = -0.5; // bucket 0
+        samples[4] = 0.25; // bucket 1
+        samples[9] = 1; // bucket 2, not a fourth sample: skipped
+        samples[8] = 0.125; // bucket 2
+        const peaks = waveformPeaks(samples);
+        expect(peaks).toHaveLength(600);
+        expect(peaks.slice(0, 4)).toEqual([1, 0.5, 0.25, 0]);
+    });
+
+    it.each<[string, number, number]>([
+        ["a quiet file keeps its level under the 0.01 floor", 0.005, 0.5],
+        ["silence stays flat", 0, 0],
+        ["a loud file reaches 1", 0.8, 1],
+    ])("%s", (_, level, first) => {
+        const samples = new Float32Array(6000).fill(level);
+        const peaks = waveformPeaks(samples);
+        expect(peaks[0]).toBeCloseTo(first);
+        expect(peaks.every((p) => p === peaks[0])).toBe(true);
+    });
+});
+
+describe("waveform copies", () => {
+    it.each<[string, number, number, number, number[]]>([
+        ["a clip as long as the file", 10_000, 0, 10_000, [0]],
+        ["a clip shorter than the file", 4_000, 0, 10_000, [0]],
+        ["a clip longer than the file repeats it", 25_000, 0, 10_000, [0, 10_000, 20_000]],
+        ["a trimmed head shifts every copy", 25_000, 3_000, 10_000, [-3_000, 7_000, 17_000]],
+        ["a head past the file's end wraps", 10_000, 12_000, 10_000, [-2_000, 8_000]],
+        ["an unknown length draws nothing", 10_000, 0, 0, []],
+    ])("%s", (_, clip, sourceIn, file, copies) => {
+        expect(waveformCopies(clip, sourceIn, file)).toEqual(copies);
+    });
+
+    it("stops at 200 copies", () => {
+        expect(waveformCopies(3_600_000, 0, 100)).toHaveLength(200);
+    });
+});
+
+describe("waveform loader", () => {
+    function loader(sizes: Record<string, number | undefined>, failing: string[] = []) {
+        let running = 0;
+        let most = 0;
+        const deps = {
+            size: vi.fn(async (path: string) => sizes[path]),
+            read: vi.fn(async (path: string) => {
+                running++;
+                most = Math.max(most, running);
+                await new Promise((r) => setTimeout(r, 5));
+                running--;
+                if (failing.includes(path)) throw new Error("404");
+                return new ArrayBuffer(8);
+            }),
+            decode: vi.fn(async () => new Float32Array(2400).fill(0.5)),
+        };
+        return { load: createWaveformLoader(deps), deps, most: () => most };
+    }
+
+    it("decodes one file at a time, once per file and stamp", async () => {
+        const { load, deps, most } = loader({ "/a.mp3": 1000, "/b.wav": 2000 });
+        const answers = await Promise.all([load("/a.mp3", 1), load("/b.wav", 1), load("/a.mp3", 1), load("/a.mp3", 2)]);
+        expect(answers.every((a) => a?.length === 600)).toBe(true);
+        expect(deps.read).toHaveBeenCalledTimes(3);
+        expect(most()).toBe(1);
+    });
+
+    it("shows nothing for files over 80 MiB or that fail", async () => {
+        const { load, deps } = loader({ "/big.wav": WAVEFORM_MAX_BYTES + 1, "/edge.wav": WAVEFORM_MAX_BYTES }, [
+            "/gone.mp3",
+        ]);
+        expect(await load("/big.wav")).toBeNull();
+        expect(deps.read).not.toHaveBeenCalledWith("/big.wav");
+        expect(await load("/edge.wav")).toHaveLength(600);
+        expect(await load("/gone.mp3")).toBeNull();
+    });
+});
