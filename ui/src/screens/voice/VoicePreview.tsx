@@ -33,6 +33,14 @@ export function VoicePreview({ project, onStage = false }: { project: Project; o
         setError(undefined);
         if (!inWindow()) return setError(DESKTOP_ONLY);
         const mine = ++run.current;
+        // The web view lets a page play sound only from a click: the element is started empty here, inside the
+        // click, so that it may play the take that arrives later.
+        const el = audio.current;
+        if (el) {
+            el.removeAttribute("src");
+            el.load();
+            el.play().catch(() => undefined);
+        }
         const key = previewKey(project.voice, sample);
         setState("making");
         let path = lastTake?.key === key ? lastTake.path : undefined;
@@ -51,9 +59,7 @@ export function VoicePreview({ project, onStage = false }: { project: Project; o
                 return;
             }
         }
-        if (run.current !== mine) return;
-        const el = audio.current;
-        if (!el) return;
+        if (run.current !== mine || !el) return;
         el.src = mediaUrl(path);
         try {
             await el.play();

@@ -3,6 +3,11 @@ import { newProject, newScene, type Project } from "../../project/document";
 import { createAppStore } from "../../store/appStore";
 import {
     deepgramFamily,
+    languageFor,
+    musicFileName,
+    spokenLanguageNote,
+    transcriptionNote,
+    transcriptionRows,
     hiddenServicesNote,
     loadPlan,
     missingKeyNotice,
@@ -261,5 +266,39 @@ describe("ZeriTTS voice clone status", () => {
         ],
     ])("%j shows %j", (status, panel) => {
         expect(zeriPanel(status, "english", label)).toEqual(panel);
+    });
+});
+
+describe("transcription, spoken language and music file", () => {
+    it("marks transcription services without their key and says captions will not be timed", () => {
+        const keys = new Set(["GROQ_API_KEY"]);
+        expect(transcriptionRows(keys).map((r) => r.label)).toEqual([
+            "Groq Whisper",
+            "OpenAI Whisper (no API key)",
+            "Deepgram Nova-3 (no API key)",
+            "Deepgram Nova-2 (no API key)",
+        ]);
+        expect(transcriptionNote("groq", keys)).toBe("whisper-large-v3. Fast, and free on a Groq key.");
+        expect(transcriptionNote("deepgram", keys)).toBe(
+            "No API key for Deepgram Nova-3. Add it in Settings, or captions will not be timed.",
+        );
+        expect(spokenLanguageNote("deepgram-nova2")).toMatch(/^Deepgram detects/);
+        expect(spokenLanguageNote("groq")).toMatch(/^Whisper guesses/);
+    });
+
+    it.each([
+        ["de", [{ code: "de" }], "de"],
+        ["haw", [{ code: "de" }], undefined],
+        [undefined, [{ code: "de" }], undefined],
+    ])("spoken language %j with %j is %j", (code, supported, kept) => {
+        expect(languageFor(code, supported)).toBe(kept);
+    });
+
+    it.each([
+        ["/home/a/Music/calm bed.mp3", "calm bed.mp3"],
+        ["C:\\Music\\theme.ogg", "theme.ogg"],
+        ["/music/", "Custom track"],
+    ])("a music file %j is named %j", (path, name) => {
+        expect(musicFileName(path)).toBe(name);
     });
 });
