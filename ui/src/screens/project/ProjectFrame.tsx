@@ -12,6 +12,7 @@ import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthM
 import { ScriptStage } from "./ScriptStage";
 import { ScenesStage } from "./ScenesStage";
 import { TimelineStage } from "../timeline/TimelineStage";
+import { VoiceStage } from "../voice/VoiceStage";
 
 async function showFolder(id: string) {
     try {
@@ -97,6 +98,8 @@ export function ProjectFrame() {
                     <ScriptStage />
                 ) : shown === "scenes" ? (
                     <ScenesStage />
+                ) : shown === "voice" ? (
+                    <VoiceStage />
                 ) : shown === "timeline" ? (
                     <TimelineStage />
                 ) : (

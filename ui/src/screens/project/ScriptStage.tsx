@@ -16,6 +16,7 @@ import { wordCount } from "../script/sentences";
 import { splitScript } from "../script/split";
 import { pictureEstimate } from "../wizard/wizardModel";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
+import { HearingSettings, SoundSettings } from "../voice/SettingsPanels";
 
 const TABS: [ScriptPanelTab, string][] = [
     ["visuals", "Visuals"],
@@ -125,7 +126,10 @@ export function ScriptStage() {
                         </button>
                     ))}
                 </div>
-                <div className="mt-3 text-sm text-muted" data-tab={tab} />
+                <div className="mt-3 text-sm text-muted" data-tab={tab}>
+                    {tab === "audio" && <SoundSettings project={project} />}
+                    {tab === "ai" && <HearingSettings project={project} />}
+                </div>
             </aside>
         </div>
     );

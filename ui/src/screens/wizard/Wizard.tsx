@@ -8,7 +8,6 @@ import { titleFromScript, type Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
-import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { applyTemplate, templateDifferences } from "../../project/template";
 import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
@@ -25,6 +24,8 @@ import { guessTemplate } from "../script/template";
 import { numberedList } from "../script/lists";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
+import { TranscriptionPicker, VisionPicker } from "../voice/Pickers";
+import { SoundSettings } from "../voice/SettingsPanels";
 import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
 import {
     DIRECTOR_SWITCHES,
@@ -402,52 +403,14 @@ function ModelsStep({ p }: { p: Project }) {
                     ))}
                 </select>
             </label>
-            <label className="flex items-center gap-2">
-                Transcription
-                <select
-                    value={p.transcription}
-                    onChange={(e) => appStore.getState().patchProject({ transcription: e.target.value })}
-                    className="rounded-lg border border-border bg-surface px-2 py-1"
-                >
-                    {TRANSCRIPTION_SERVICES.map((s) => (
-                        <option key={s.id} value={s.id}>
-                            {s.label}
-                        </option>
-                    ))}
-                </select>
-            </label>
+            <VisionPicker project={p} />
+            <TranscriptionPicker project={p} />
         </div>
     );
 }
 
 function AudioStep({ p }: { p: Project }) {
-    if (p.scriptSource === "voiceover") {
-        return (
-            <p className="text-sm text-muted">
-                Your recording is the narration — nothing is generated for it, and the speech settings do not apply.
-                Music and sound effects still do.
-            </p>
-        );
-    }
-    const rate = Number.parseInt(p.voice.rate, 10) || 0;
-    return (
-        <label className="flex items-center gap-3 text-sm">
-            Speech rate
-            <input
-                type="range"
-                min={-50}
-                max={50}
-                step={5}
-                value={rate}
-                onChange={(e) =>
-                    appStore.getState().patchProject({
-                        voice: { ...p.voice, rate: `${Number(e.target.value) >= 0 ? "+" : ""}${e.target.value}%` },
-                    })
-                }
-            />
-            <span>{p.voice.rate}</span>
-        </label>
-    );
+    return <SoundSettings project={p} />;
 }
 
 /** The Captions step: language on screen, the captions and the motion-graphics look. */

@@ -1,0 +1,92 @@
+// The Voice stage in the real window: a scene voiced by a loopback speech service (standing in for the ZeriTTS
+// application, which needs no key) and its captions timed by a loopback transcription service, and the voice
+// preview played to its end. Run by scripts/test.d/window.sh:
+//   node tests/window/voice_e2e.mjs <lumarro binary> <artifact folder>
+import { assert, startWindowRun } from "./harness.mjs";
+import { MS_PER_WORD, startSpeechFake, wordsOf } from "./fakes/speech.mjs";
+import { startTranscriptionFake } from "./fakes/transcription.mjs";
+
+const NARRATION = [
+  "The keeper climbed the stairs every night.",
+  "Ships passed safely because of the small light.",
+];
+const first = wordsOf(NARRATION[0]);
+// The transcription hears the first scene's words where the fake speech put them.
+const heard = first.map((w, i) => [w.replace(/[.,]/g, ""), (i * MS_PER_WORD) / 1000, (i * MS_PER_WORD + 350) / 1000]);
+const speech = await startSpeechFake();
+const transcription = await startTranscriptionFake(NARRATION[0], heard);
+
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `groq=${transcription.url},zeri_tts=${speech.url},edge_tts=${speech.url}` },
+  cleanup: [() => speech.close(), () => transcription.close()],
+});
+const { driver, sync, waitFor, check, screenshot } = w;
+
+const PROJECT = {
+  id: "voice-e2e",
+  title: "Voiced by a fake",
+  schemaVersion: 1,
+  aspectRatio: "16:9",
+  fps: 30,
+  sourceMode: "ai-image",
+  script: NARRATION.join("\n\n"),
+  transcription: "groq",
+  voice: { provider: "zeri", model: "", name: "af_bella", rate: "+0%", pitch: "+0Hz" },
+  scenes: NARRATION.map((narration, index) => ({ id: `scene_${index + 1}`, index, narration, visualPrompt: narration })),
+};
+
+let session;
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
+  const now = Date.now();
+  await w.invoke(session, "project_save", {
+    id: PROJECT.id,
+    project: { ...PROJECT, createdAt: now, updatedAt: now },
+    summary: { id: PROJECT.id, title: PROJECT.title, createdAt: now, updatedAt: now, aspectRatio: "16:9",
+      imageStyle: "cinematic", sourceMode: "ai-image", sceneCount: 2, narrationMs: 0, voicedCount: 0, shotCount: 2, visualCount: 0 },
+  });
+  // The library is read when the window starts.
+  await w.endSession(session);
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await driver.click(session, '[data-rail="Projects"]');
+  await waitFor(session, `return document.querySelector('[data-project="${PROJECT.id}"] button') !== null`, "the project's card");
+  await driver.click(session, `[data-project="${PROJECT.id}"] button`);
+  await waitFor(session, `return document.querySelector('[data-stage-tab="voice"]') !== null`, "the project frame");
+  await driver.click(session, '[data-stage-tab="voice"]');
+  await waitFor(session, `return document.querySelector('[data-stage="voice"]') !== null`, "the Voice stage");
+
+  await check("Generate on a scene voices it and times its captions: its length and word count show", async () => {
+    const scene = `[data-voice-scene="scene_1"]`;
+    await waitFor(session, `return document.querySelector('${scene} [data-generate]')?.textContent === "Generate"`, "Generate");
+    await driver.click(session, `${scene} [data-generate]`);
+    await waitFor(session, `return document.querySelector('${scene} [data-captions]')?.textContent === "${first.length} words"
+      || document.querySelector('${scene} [role="alert"]') !== null`, "the take and its captions", 60000);
+    const shown = await sync(session, `const s = document.querySelector('${scene}');
+      return { length: s.querySelector("[data-take-length]")?.textContent, captions: s.querySelector("[data-captions]")?.textContent,
+        error: s.querySelector('[role="alert"]')?.textContent ?? null };`);
+    assert(shown.error === null, shown.error);
+    assert(shown.length === `${((first.length * MS_PER_WORD) / 1000).toFixed(1)}s`, JSON.stringify(shown));
+    assert(shown.captions === `${first.length} words`, JSON.stringify(shown));
+    assert(speech.requests.length === 1 && speech.requests[0].text === NARRATION[0] && speech.requests[0].voice === "af_bella",
+      JSON.stringify(speech.requests));
+    assert(transcription.requests.at(-1)?.authorization === "Bearer test-key", JSON.stringify(transcription.requests));
+    assert(await sync(session, `return document.querySelector("#voiced-count").textContent`) === "Voiced 1 / 2 scenes", "the side panel");
+    await screenshot(session, "voice-stage.png");
+  });
+
+  await check("the voice preview reads a sample of the first scenes and plays to its end", async () => {
+    await driver.click(session, "#voice-preview");
+    await waitFor(session, `const s = document.querySelector("[data-preview]")?.dataset.preview;
+      return s === "ended" || document.querySelector('[data-preview] [role="alert"]') !== null`, "the preview to end", 60000);
+    const alert = await sync(session, `return document.querySelector('[data-preview] [role="alert"]')?.textContent ?? null`);
+    assert(alert === null, alert);
+    const asked = speech.requests.at(-1);
+    assert(asked.text === NARRATION.join(" "), JSON.stringify(asked));
+  });
+} catch (e) {
+  w.fail("the Voice stage run", e);
+}
+await w.finish();
