@@ -140,6 +140,10 @@ std::vector<std::string> input_decoder_args(std::string_view path) {
     return {};
 }
 
+std::string still_frames(uint32_t rate, std::string_view seconds) {
+    return fmt::format("loop=loop=-1:size=1,settb=1/{0},setpts=N,fps={0},trim=duration={1}", rate, seconds);
+}
+
 std::optional<Rgb> parse_hex_colour(std::string_view text) {
     std::string t = std::string(text::trim(text));
     std::string_view s(t);

@@ -37,6 +37,10 @@ std::pair<std::string, std::string> motion_offsets(std::string_view preset, std:
 double fit_font_size(double requested, std::string_view text, uint32_t width);
 // "-c:v libvpx-vp9" before the "-i" of a WebM file (keeps its transparency).
 std::vector<std::string> input_decoder_args(std::string_view path);
+// The filters that turn a still picture, read once, into `seconds` of frames
+// at `rate` a second: its single (already scaled) frame repeated, not the
+// file decoded again for every frame.
+std::string still_frames(uint32_t rate, std::string_view seconds);
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;

@@ -10,6 +10,10 @@ namespace lumarro::render {
 
 namespace {
 
+// Frames a second of an overlay picture; the overlay repeats its latest frame
+// in between, and its fades step at this rate.
+constexpr uint32_t kStillRate = 25;
+
 uint32_t even_width(double scale, uint32_t frame_width) {
     double px = std::max(0.0, std::clamp(scale, 0.02, 1.0) * frame_width);
     uint64_t w = px >= 4294967295.0 ? 4294967295u : static_cast<uint64_t>(px);
@@ -54,8 +58,6 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
             }
             g.args.push_back("-t");
             g.args.push_back(fmt::format("{:.3f}", read));
-        } else {
-            g.args.insert(g.args.end(), {"-loop", "1", "-t", fmt::format("{:.3f}", read)});
         }
         for (auto& d : input_decoder_args(ov->path)) g.args.push_back(d);
         g.args.push_back("-i");
@@ -66,6 +68,8 @@ LayerGraph build_layer_graph(const LayerPass& pass, const LayerContext& ctx) {
         chain.push_back("format=rgba");
         double opacity = std::clamp(ov->opacity, 0.0, 1.0);
         if (opacity < 0.999) chain.push_back(fmt::format("colorchannelmixer=aa={:.3f}", opacity));
+        // A picture is read and scaled once, then repeated for its time on screen.
+        if (ov->kind != "video") chain.push_back(still_frames(kStillRate, fmt::format("{:.3f}", read)));
         chain.push_back(
             fmt::format("tpad=start_duration={:.3f}:start_mode=add:stop_duration={:.3f}:stop_mode=add:color=black@0.0",
                         lead, tail));

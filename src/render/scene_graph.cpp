@@ -96,7 +96,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visual_path});
         append(plan.inputs, board_inputs(sc.overlays));
     } else if (picture) {
-        plan.inputs.insert(plan.inputs.end(), {"-loop", "1", "-t", total_text, "-i", *sc.visual_path});
+        plan.inputs.insert(plan.inputs.end(), {"-i", *sc.visual_path});
         append(plan.inputs, mark_inputs(sc.marks));
     } else {
         std::string colour = "0x0B0B0E";
@@ -136,8 +136,10 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         }
     }
 
-    const std::string S =
-        fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},fps={2}", W, H, fps);
+    const std::string fill = fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase", W, H);
+    const std::string S = fmt::format("{},crop={}:{},fps={}", fill, W, H, fps);
+    // A picture is scaled and cropped once, then repeated as the scene's frames.
+    const std::string repeat = still_frames(fps, total_text);
     std::string graph;
     if (video && sc.hold_last) {
         graph = fmt::format("tpad=stop_mode=clone:stop_duration={},{}", total_text, S);
@@ -161,11 +163,13 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         std::string w = fmt::format("(W/{})", ex.z), h = fmt::format("(H/{})", ex.z);
         std::string x0 = fmt::format("((W-{})*{})", w, ex.cx), y0 = fmt::format("((H-{})*{})", h, ex.cy);
         graph = fmt::format(
-            "fps={0},scale={1}:{2}:force_original_aspect_ratio=increase:flags=bicubic,crop={1}:{2},         "
+            "{0}:flags=bicubic,crop={1}:{2},{7},         "
             "perspective=x0='{3}':y0='{4}':x1='{3}+{5}':y1='{4}':         "
             "x2='{3}':y2='{4}+{6}':x3='{3}+{5}':y3='{4}+{6}':         "
             "sense=source:eval=frame:interpolation=cubic",
-            fps, W, H, x0, y0, w, h);
+            fill, W, H, x0, y0, w, h, repeat);
+    } else if (picture) {
+        graph = fmt::format("{},crop={}:{},{}", fill, W, H, repeat);
     } else {
         graph = S;
     }

@@ -134,8 +134,8 @@ TEST(SceneGraphOverlays, InputsNumberedAndPrefixKeptApart) {
     in.scene = &pic;
     in.incoming_handle.reset();
     p = scene_segment_plan(in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-i", "/m/m.png",
-                                                  "-stream_loop", "-1", "-ss", "0.000", "-i", "/m/rain.mp4"}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-i", "/m/p.png", "-i", "/m/m.png", "-stream_loop", "-1", "-ss",
+                                                  "0.000", "-i", "/m/rain.mp4"}));
     EXPECT_FALSE(p.prefix);
     EXPECT_TRUE(p.chain.starts_with("[1:v]scale=128:-2:")) << p.chain;
     EXPECT_TRUE(has(p.chain, "[2:v]scale=640:360:flags=bicubic,format=rgba[at]")) << p.chain;

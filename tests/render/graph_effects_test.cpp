@@ -103,8 +103,8 @@ TEST(SceneGraphEffects, LayersInOrderAndInputsNumbered) {
     in.output_path = "seg.mp4";
     in.incoming_handle = std::make_pair(std::string("handle_000.mp4"), 0.5);
     auto p = scene_segment_plan(in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-stream_loop",
-                                                  "-1", "-ss", "0.000", "-i", "/m/rain.mp4", "-i", "handle_000.mp4"}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-i", "/m/p.png", "-stream_loop", "-1", "-ss", "0.000", "-i",
+                                                  "/m/rain.mp4", "-i", "handle_000.mp4"}));
     std::vector<std::string> order{"[0:v]scale=",
                                    "[1:v]scale=640:360:flags=bicubic",
                                    "overlay=",

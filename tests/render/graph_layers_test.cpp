@@ -54,13 +54,13 @@ TEST(LayerGraph, OverlaysInsideAChunk) {
     pass.pass_end = 10;
     pass.chunk_relative = true;
     auto g = build_layer_graph(pass, ctx1080());
-    EXPECT_EQ(g.args,
-              (std::vector<std::string>{"-y", "-i", "seg.mp4", "-loop", "1", "-t", "5.000", "-i", "/m/a.png", "-ss",
-                                        "1.500", "-t", "3.000", "-c:v", "libvpx-vp9", "-i", "/m/b.WebM"}));
+    EXPECT_EQ(g.args, (std::vector<std::string>{"-y", "-i", "seg.mp4", "-i", "/m/a.png", "-ss", "1.500", "-t", "3.000",
+                                                "-c:v", "libvpx-vp9", "-i", "/m/b.WebM"}));
     ASSERT_EQ(g.filters.size(), 4u);
     // 0.01 of 1080 px is raised to 0.02 (21.6 → 21 → 22); the picture's 5 s fades end inside the chunk.
     EXPECT_EQ(g.filters[0],
               "[1:v]scale=22:-2:flags=bicubic,format=rgba,colorchannelmixer=aa=0.500,"
+              "loop=loop=-1:size=1,settb=1/25,setpts=N,fps=25,trim=duration=5.000,"
               "tpad=start_duration=0.000:start_mode=add:stop_duration=0.000:stop_mode=add:color=black@0.0,"
               "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*clip((T-(-4.000))/5.000,0,1)',"
               "fade=t=out:st=1.000:d=5.000:alpha=1[ov1]");
@@ -245,11 +245,12 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     in.enc = {gpu::VideoEncoder::Cpu, 640, 360, 30, "veryfast"};
     in.output_path = "seg.mp4";
     auto p = scene_segment_plan(in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "0.300", "-i", "/m/p.jpg"}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-i", "/m/p.jpg"}));
     EXPECT_EQ(p.duration_text, "0.300");
     EXPECT_TRUE(
-        p.chain.starts_with("fps=30,scale=640:360:force_original_aspect_ratio=increase:flags=bicubic,"
-                            "crop=640:360,         perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
+        p.chain.starts_with("scale=640:360:force_original_aspect_ratio=increase:flags=bicubic,crop=640:360,"
+                            "loop=loop=-1:size=1,settb=1/30,setpts=N,fps=30,trim=duration=0.300,"
+                            "         perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
         << p.chain;
     EXPECT_FALSE(p.use_graph);
 

@@ -113,8 +113,8 @@ TEST(SceneGraphTransition, HandleAndMatteInputsFollowTheScene) {
     s.sc.transition = TransitionSpec{"ink", 800, matte};
     s.in.incoming_handle = std::make_pair(std::string("handle_000.mp4"), 0.8);
     auto p = scene_segment_plan(s.in);
-    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-loop", "1", "-t", "3.000", "-i", "/m/p.png", "-i",
-                                                  "handle_000.mp4", "-c:v", "libvpx-vp9", "-i", matte}));
+    EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-i", "/m/p.png", "-i", "handle_000.mp4", "-c:v", "libvpx-vp9",
+                                                  "-i", matte}));
     EXPECT_TRUE(p.use_graph);
     EXPECT_TRUE(p.chain.starts_with("[0:v]scale=640:360:")) << p.chain;
     EXPECT_TRUE(has(p.chain, "[1:v]scale=640:360,")) << p.chain;
@@ -127,14 +127,16 @@ TEST(SceneGraphTransition, HandleAndMatteInputsFollowTheScene) {
     // A matte that is not there: a plain cross-fade, and no matte input.
     s.sc.transition->clip = (dir / "gone.webm").string();
     p = scene_segment_plan(s.in);
-    EXPECT_EQ(p.inputs.size(), 9u);
+    EXPECT_EQ(p.inputs.size(), 5u);
     EXPECT_TRUE(p.chain.ends_with("[th][tb]xfade=transition=fade:duration=0.800:offset=0")) << p.chain;
 
     // No handle from the scene before: a hard cut, never an entrance.
     s.in.incoming_handle.reset();
     p = scene_segment_plan(s.in);
-    EXPECT_EQ(p.inputs.size(), 7u);
-    EXPECT_EQ(p.chain, "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,fps=30");
+    EXPECT_EQ(p.inputs.size(), 3u);
+    EXPECT_EQ(p.chain,
+              "scale=640:360:force_original_aspect_ratio=increase,crop=640:360,"
+              "loop=loop=-1:size=1,settb=1/30,setpts=N,fps=30,trim=duration=3.000");
     EXPECT_FALSE(p.use_graph);
 }
 
@@ -146,7 +148,7 @@ TEST(SceneGraphTransition, EntranceThenFadeOutAndTheHandleCarriesOn) {
     s.in.incoming_handle = std::make_pair(std::string("handle_000.mp4"), 0.6);
     s.in.outgoing_handle = std::make_pair(std::string("handle_001.mp4"), 0.5667);
     auto p = scene_segment_plan(s.in);
-    EXPECT_EQ(p.inputs.size(), 7u);
+    EXPECT_EQ(p.inputs.size(), 3u);
     EXPECT_TRUE(
         p.chain.ends_with(",pad=1280:360:640:0:color=black,crop=640:360:'640*t/0.600':0,"
                           "fade=t=out:st=2.600:d=0.400"))
