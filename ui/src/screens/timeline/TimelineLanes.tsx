@@ -9,6 +9,7 @@ import { cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derived
 import { dropTrack, movedClipStart, sceneAtTime, trimLeft, trimRight, trimmedSceneMs } from "../../timeline/editing";
 import {
     contentWidth,
+    dropLaneMarks,
     followPlayhead,
     laneAt,
     laneRows,
@@ -225,9 +226,10 @@ export function TimelineLanes(props: LanesProps) {
                         >
                             <LaneName {...props} lane={row.lane!} />
                             <div
-                                className="relative"
+                                className="relative data-[drop-hover]:bg-accent/10"
                                 style={{ width }}
                                 onPointerDown={(e) => e.target === e.currentTarget && seekAt(e)}
+                                {...dropLaneMarks(row.lane!, scale)}
                             >
                                 <LaneContent
                                     {...props}
