@@ -172,7 +172,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             for (const id of sessions) await driver.wd("DELETE", `/session/${id}`).catch(() => {});
             driver.stop();
             for (const step of cleanup) await step();
-            fs.rmSync(scratch, { recursive: true, force: true });
+            fs.rmSync(scratch, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
             if (failed) {
                 const name = path.basename(process.argv[1], ".mjs");
                 fs.writeFileSync(path.join(artifacts, `${name}-webdriver.log`), driver.log());

@@ -90,17 +90,14 @@ try {
   });
 
   await check("a file dropped from the desktop lands on a layer at the drop time", async () => {
-    // The layer lane (a stand-in when the stage draws none) puts time 0 at its left edge, 100 px a second.
-    await sync(session, `if (!document.querySelector('[data-drop-lane="layer"][data-track-id="track_over"]')) {
-        const lane = document.createElement("div");
-        Object.assign(lane.dataset, { dropLane: "layer", trackId: "track_over", pxPerSecond: "100" });
-        lane.style.cssText = "position:fixed;left:100px;bottom:20px;width:900px;height:40px;z-index:50";
-        document.body.appendChild(lane);
-      }
+    // The layer's lane puts time 0 at its left edge, at its own pixels per second.
+    await sync(session, `document.querySelector('[data-drop-lane="layer"][data-track-id="track_over"]')?.scrollIntoView({ block: "center", inline: "nearest" });
       return null;`);
     const at = await sync(session, `const lane = document.querySelector('[data-drop-lane="layer"][data-track-id="track_over"]');
+      if (!lane) return null;
       const r = lane.getBoundingClientRect(); const pps = Number(lane.dataset.pxPerSecond);
       return { x: Math.round(r.left + 2.5 * pps), y: Math.round(r.top + r.height / 2), left: r.left, pps };`);
+    assert(at, "the stage draws no lane for the layer");
     await w.emit(session, "window://drag-over", { position: { x: at.x, y: at.y } });
     await waitFor(session, `return document.querySelector('[data-drop-lane="layer"][data-drop-hover]') !== null`, "the lane to light up");
     await w.emit(session, "window://drag-drop", { paths: [dropped], position: { x: at.x, y: at.y } });

@@ -109,6 +109,15 @@ try {
     assert(JSON.stringify(clipStarts(doc)) === '{"clip_b":1500,"clip_a":3000}', JSON.stringify(clipStarts(doc)));
     await screenshot(session, "timeline-dragged.png");
   });
+
+  await check("the lanes and the preview share one scene selection", async () => {
+    const selected = `return [...document.querySelectorAll("[data-scene-block]")].map((b) => b.classList.contains("border-accent"))`;
+    await driver.click(session, '[data-scene-block="2"]');
+    await waitFor(session, `return document.querySelector("#preview-scene")?.textContent === "Preview scene 2"`, "the preview to take scene 2");
+    assert(JSON.stringify(await sync(session, selected)) === "[false,true]", "scene 2 is not selected on the lanes");
+    await sync(session, `window.__lumarroTest.selectScene(0); return null;`);
+    await waitFor(session, `${selected}.join() === "true,false"`, "the lanes to select scene 1 with the preview");
+  });
 } catch (e) {
   w.fail("the timeline run", e);
 }

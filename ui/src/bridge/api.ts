@@ -2,6 +2,7 @@
 // fixes its command's name and argument keys; screens and stores call these,
 // never a command by name.
 
+import type { KeyStatusRow } from "./keyStatus";
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
 import type { EncoderNotice, RenderProblem, RenderProgress } from "../render/exportFlow";
@@ -57,7 +58,7 @@ export const keychain = {
         keysChanged();
         return r;
     },
-    status: (keys: string[]) => invoke<Record<string, boolean>>("keychain_status", { keys }),
+    status: (keys: string[]) => invoke<KeyStatusRow[]>("keychain_status", { keys }),
 };
 
 export const llm = {

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
     buttonZoom,
     contentWidth,
+    dropLaneMarks,
     fitScale,
     followPlayhead,
     laneAt,
@@ -120,6 +121,25 @@ describe("lanes", () => {
         clips: [],
     });
     const tracks = [t("o1", "overlay"), t("a1", "audio"), t("o2", "overlay"), t("a2", "audio")];
+
+    it("marks the lanes that take dropped files with their kind, layer and scale", () => {
+        const marks = laneList({ tracks: [t("o1", "overlay"), t("a1", "audio")] }, []).map((l) => [
+            l.id,
+            dropLaneMarks(l, 80),
+        ]);
+        const layer = (id: string) => ({ "data-drop-lane": "layer", "data-px-per-second": "80", "data-track-id": id });
+        expect(Object.fromEntries(marks)).toEqual({
+            o1: layer("o1"),
+            captions: {},
+            visual: { "data-drop-lane": "scene", "data-px-per-second": "80" },
+            transitions: {},
+            light: {},
+            narration: { "data-drop-lane": "narration", "data-px-per-second": "80" },
+            sfx: {},
+            a1: layer("a1"),
+            music: { "data-drop-lane": "music", "data-px-per-second": "80" },
+        });
+    });
 
     it("orders the groups and layers and leaves out hidden lanes", () => {
         expect(laneList({ tracks }, []).map((l) => `${l.group}:${l.id}:${l.height}`)).toEqual([

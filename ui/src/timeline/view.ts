@@ -162,3 +162,22 @@ export function laneRows(lanes: readonly Lane[]): LaneRow[] {
 export function laneAt(rows: readonly LaneRow[], y: number): Lane | undefined {
     return rows.find((r) => r.lane && y >= r.top && y < r.top + r.height)?.lane;
 }
+
+const DROP_LANES: Partial<Record<LaneKind, string>> = {
+    layer: "layer",
+    visual: "scene",
+    narration: "narration",
+    music: "music",
+};
+
+/**
+ * The marks a lane's content carries for files dropped from the desktop: what the lane is, the layer's track, and
+ * its pixels per second (the content's left edge is time 0). Lanes that take no files carry none.
+ */
+export function dropLaneMarks(lane: Pick<Lane, "kind" | "track">, scale: number): Record<string, string> {
+    const kind = DROP_LANES[lane.kind];
+    if (!kind) return {};
+    const marks: Record<string, string> = { "data-drop-lane": kind, "data-px-per-second": String(scale) };
+    if (lane.kind === "layer" && lane.track) marks["data-track-id"] = lane.track.id;
+    return marks;
+}

@@ -1,6 +1,8 @@
 // The service keys the user can store: one row per key with its label, group, pricing badge and hint, the plan
 // badge of the keys whose plan can be asked for, and the reading of the key store's status answer.
 
+import { keyStatusOf } from "../../bridge/keyStatus";
+
 export const KEY_GROUPS = ["Language & Transcription", "Text to Speech", "AI Images", "Stock Media"] as const;
 export type KeyGroup = (typeof KEY_GROUPS)[number];
 
@@ -254,13 +256,7 @@ export function planBadge(name: string, plan: KeyPlan | undefined): string | und
 
 /** The key store's status answer ([{key, isSet}]) as a map; anything unreadable counts as not set. */
 export function keyStatusMap(answer: unknown): Record<string, boolean> {
-    const out: Record<string, boolean> = {};
-    if (!Array.isArray(answer)) return out;
-    for (const row of answer) {
-        if (typeof row === "object" && row !== null && typeof (row as { key?: unknown }).key === "string")
-            out[(row as { key: string }).key] = (row as { isSet?: unknown }).isSet === true;
-    }
-    return out;
+    return keyStatusOf(answer) ?? {};
 }
 
 export type KeyFilter = "all" | "set" | "unset";

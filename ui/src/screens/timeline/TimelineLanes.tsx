@@ -9,6 +9,7 @@ import { cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derived
 import { dropTrack, movedClipStart, sceneAtTime, trimLeft, trimRight, trimmedSceneMs } from "../../timeline/editing";
 import {
     contentWidth,
+    dropLaneMarks,
     followPlayhead,
     laneAt,
     laneRows,
@@ -52,6 +53,10 @@ export interface LanesProps {
     onSelect: (s: Selection) => void;
     /** Replaces a scene's picture with a file from the disk. */
     onReplacePicture?: (sceneIndex: number) => void;
+    /** Double-click on a scene: renders a preview of that scene. */
+    onPreviewScene?: (sceneIndex: number) => void;
+    /** Opens files from the disk and adds them to a layer at the playhead. */
+    onAddMedia?: (trackId: string) => void;
     /** Where a lane's waveform is drawn, when one is known: narration per scene, music, audio clips. */
     waveform?: (path: string, widthPx: number, sourceInMs: number) => React.ReactNode;
 }
@@ -225,9 +230,10 @@ export function TimelineLanes(props: LanesProps) {
                         >
                             <LaneName {...props} lane={row.lane!} />
                             <div
-                                className="relative"
+                                className="relative data-[drop-hover]:bg-accent/10"
                                 style={{ width }}
                                 onPointerDown={(e) => e.target === e.currentTarget && seekAt(e)}
+                                {...dropLaneMarks(row.lane!, scale)}
                             >
                                 <LaneContent
                                     {...props}
@@ -274,6 +280,11 @@ function LaneName(props: LanesProps & { lane: Lane }) {
                         onChange={(e) => actions.patchTrack(track.id, { name: e.target.value })}
                     />
                     <div className="flex gap-1 text-muted">
+                        {props.onAddMedia && (
+                            <LaneButton title="Add media to this layer" onClick={() => props.onAddMedia?.(track.id)}>
+                                +
+                            </LaneButton>
+                        )}
                         <LaneButton
                             title={track.muted ? "Unmute layer" : "Mute layer"}
                             onClick={() => actions.patchTrack(track.id, { muted: !track.muted })}
@@ -478,7 +489,18 @@ function Block(props: {
 }
 
 function SceneBlocks(props: ContentProps) {
-    const { derived, scale, drag, setDrag, contentPoint, selection, onSelect, onSeek, onReplacePicture } = props;
+    const {
+        derived,
+        scale,
+        drag,
+        setDrag,
+        contentPoint,
+        selection,
+        onSelect,
+        onSeek,
+        onReplacePicture,
+        onPreviewScene,
+    } = props;
     const trim = drag?.type === "scene-trim" ? drag : undefined;
     const moving = drag?.type === "scene-move" ? drag : undefined;
     let shift = 0;
@@ -511,6 +533,7 @@ function SceneBlocks(props: ContentProps) {
                             moving && moving.to === b.index && moving.from !== b.index && "ring-2 ring-accent/60",
                         )}
                         data={{ "data-scene-block": b.index + 1 }}
+                        onDoubleClick={onPreviewScene && (() => onPreviewScene(b.index))}
                         onPointerDown={() => {
                             onSelect({ type: "scene", index: b.index });
                             setDrag({ type: "scene-move", sceneId: b.scene.id, from: b.index, to: b.index });

@@ -33,7 +33,8 @@ import { ExportDialog } from "./ExportDialog";
 import { TimelineInspector } from "./TimelineInspector";
 import { TimelineLanes } from "./TimelineLanes";
 import { LayerPlacing } from "./LayerPlacing";
-import type { Selection } from "./selection";
+import { addFilesToLayer, layerFileFilter } from "./mediaDrop";
+import { selectedScene, selectionForScene, type Selection } from "./selection";
 import { playbackStore } from "./playback";
 import { timelineSpan } from "./previewModel";
 import { PreviewPane } from "./PreviewPane";
@@ -41,6 +42,7 @@ import { installTimelineTestHooks, windowDropDeps, windowPreviewDeps } from "./p
 import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
 import { Transport } from "./Transport";
 import { useDesktopDrop } from "./useDesktopDrop";
+import { Waveform } from "./Waveform";
 
 /** Moves the one playhead the preview, the transport and the lanes share. */
 const setPlayheadMs = (ms: number) => playbackStore.getState().seek(ms);
@@ -60,7 +62,22 @@ export function TimelineStage() {
     const [scale, setScale] = useState(DEFAULT_SCALE);
     // One playhead for the preview, the transport and the lanes.
     const playheadMs = useStore(playbackStore, (s) => s.playheadMs);
-    const [selection, setSelection] = useState<Selection>({ type: "scene", index: 0 });
+    // One selection: a chosen scene is also the scene the preview renders, and a scene chosen by the preview
+    // selects it on the lanes.
+    const [selection, setSelectionState] = useState<Selection>({ type: "scene", index: 0 });
+    const setSelection = useCallback((s: Selection) => {
+        setSelectionState(s);
+        const scene = selectedScene(s);
+        if (scene !== undefined) playbackStore.getState().selectScene(scene);
+    }, []);
+    useEffect(
+        () =>
+            playbackStore.subscribe((now, before) => {
+                if (now.sceneIndex !== before.sceneIndex)
+                    setSelectionState((current) => selectionForScene(current, now.sceneIndex));
+            }),
+        [],
+    );
     const [hidden, setHidden] = useState<string[]>(() => appStore.prefs.hiddenLanes());
     const [lanesMenu, setLanesMenu] = useState(false);
     const [error, setError] = useState<string | null>(null);
@@ -123,7 +140,7 @@ export function TimelineStage() {
         };
         window.addEventListener("keydown", onKey);
         return () => window.removeEventListener("keydown", onKey);
-    }, [derived, selection]);
+    }, [derived, selection, setSelection]);
 
     // Ctrl with the wheel zooms the lanes.
     useEffect(() => {
@@ -156,6 +173,23 @@ export function TimelineStage() {
         const clip = newClip({ kind, startMs: playheadMs, durationMs: 3000 });
         actions.addClip(trackId, clip);
         setSelection({ type: "clip", trackId, clipId: clip.id });
+    };
+
+    const addMedia = async (trackId: string) => {
+        const track = project.tracks.find((t) => t.id === trackId);
+        if (!track) return;
+        if (!inWindow()) {
+            setError("Adding media works only in the desktop app.");
+            return;
+        }
+        try {
+            const picked = await dialogs.open({ multiple: true, filters: [layerFileFilter(track.kind)] });
+            const paths = picked === null ? [] : Array.isArray(picked) ? picked : [picked];
+            if (paths.length === 0) return;
+            await addFilesToLayer(windowDropDeps(), trackId, paths, playbackStore.getState().playheadMs);
+        } catch (e) {
+            setError(e instanceof Error ? e.message : String(e));
+        }
     };
 
     const replacePicture = async (sceneIndex: number) => {
@@ -375,6 +409,16 @@ export function TimelineStage() {
                                 onSeek={seek}
                                 onSelect={setSelection}
                                 onReplacePicture={(i) => void replacePicture(i)}
+                                onPreviewScene={(i) => playbackStore.getState().requestPreview(i)}
+                                onAddMedia={(id) => void addMedia(id)}
+                                waveform={(path, widthPx, sourceInMs) => (
+                                    <Waveform
+                                        path={path}
+                                        lengthMs={(widthPx / scale) * 1000}
+                                        sourceInMs={sourceInMs}
+                                        className="pointer-events-none absolute inset-0 h-full w-full text-accent/50"
+                                    />
+                                )}
                             />
                         </div>
                     </div>

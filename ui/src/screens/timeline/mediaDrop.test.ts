@@ -5,6 +5,8 @@ import {
     dropFiles,
     dropTargetAt,
     firstFreeStart,
+    layerFileFilter,
+    layerRefusal,
     mediaKindOf,
     MUSIC_TAKES_AUDIO,
     NARRATION_REFUSES,
@@ -143,6 +145,25 @@ describe("files dropped on the timeline", () => {
             firstFreeStart(clips, 100, 2000),
             firstFreeStart(clips, 3000, 1500),
         ]).toEqual([0, 3000, 3000, 5500]);
+    });
+
+    it("offers a layer's open dialog only the files the layer takes", () => {
+        const audio = layerFileFilter("audio").extensions;
+        const overlay = layerFileFilter("overlay").extensions;
+        for (const [name, kind] of [
+            ["a.mp3", "audio"],
+            ["a.wav", "audio"],
+            ["a.png", "overlay"],
+            ["a.mp4", "overlay"],
+        ] as const) {
+            const ext = name.split(".")[1]!;
+            expect([name, audio.includes(ext), overlay.includes(ext)]).toEqual([
+                name,
+                kind === "audio",
+                kind !== "audio",
+            ]);
+            expect(layerRefusal({ kind }, mediaKindOf(name)!, name)).toBeUndefined();
+        }
     });
 
     it("reads the lane and the time under the drop point", () => {

@@ -46,6 +46,13 @@ const EXTENSIONS: Record<MediaKind, string[]> = {
     audio: ["mp3", "wav", "m4a", "aac", "ogg", "oga", "flac", "opus"],
 };
 
+/** The open dialog's filter for files a layer of this kind takes. */
+export function layerFileFilter(kind: Track["kind"]): { name: string; extensions: string[] } {
+    return kind === "audio"
+        ? { name: "Audio", extensions: EXTENSIONS.audio }
+        : { name: "Pictures and videos", extensions: [...EXTENSIONS.image, ...EXTENSIONS.video] };
+}
+
 export function fileName(path: string): string {
     return path.split(/[\\/]/).pop() ?? path;
 }

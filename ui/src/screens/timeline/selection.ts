@@ -6,3 +6,15 @@ export type Selection =
     | { type: "caption"; key: string; sceneIndex: number }
     | { type: "clip"; trackId: string; clipId: string }
     | null;
+
+/** The scene a selection belongs to: a scene, or the scene of a caption; nothing for cuts and clips. */
+export function selectedScene(s: Selection): number | undefined {
+    if (s?.type === "scene") return s.index;
+    if (s?.type === "caption") return s.sceneIndex;
+    return undefined;
+}
+
+/** The selection after the scene was chosen elsewhere (the preview): kept when it already lies in that scene. */
+export function selectionForScene(current: Selection, index: number): Selection {
+    return selectedScene(current) === index ? current : { type: "scene", index };
+}

@@ -14,7 +14,8 @@ export function useStoredKeys(): Set<string> | undefined {
         if (!inWindow()) return;
         let live = true;
         const load = () => {
-            (keychain.status(KEY_NAMES) as Promise<unknown>)
+            keychain
+                .status(KEY_NAMES)
                 .then((answer) => live && setKeys(storedKeys(answer)))
                 .catch(() => live && setKeys(undefined));
         };

@@ -1,6 +1,7 @@
 // The voice picker's rules: which speech services are offered, how voice lists are filtered, the tuning defaults, the
 // preview's sample text, and the texts of the transcription and language pickers.
 
+import { keyStatusOf } from "../../bridge/keyStatus";
 import type { Project } from "../../project/document";
 import { VOICE_TUNING } from "../../project/document";
 import { languageName } from "../../tables/languages";
@@ -27,13 +28,8 @@ export interface ModelRow {
 
 /** The stored key names from a `keychain_status` answer ([{key, isSet}]); undefined when it cannot be read. */
 export function storedKeys(answer: unknown): Set<string> | undefined {
-    if (!Array.isArray(answer)) return undefined;
-    const out = new Set<string>();
-    for (const row of answer) {
-        const r = row as { key?: unknown; isSet?: unknown };
-        if (typeof r?.key === "string" && r.isSet === true) out.add(r.key);
-    }
-    return out;
+    const status = keyStatusOf(answer);
+    return status && new Set(Object.keys(status).filter((k) => status[k]));
 }
 
 /** Whether a service can be used: it needs no key, or its key is stored, or key presence is unknown. */
