@@ -2,6 +2,7 @@
 // (target 150 ms) and a one-scene preview from the middle (target 20 ms). Prints one line per measurement and
 // fails when a median is over its target.
 import { it } from "vitest";
+import { time } from "../cpuTime";
 import { assembleRequest, type SoundCue } from "../../ui/src/render/assemble";
 import { newProject, type Clip, type Project, type Scene, type Shot } from "../../ui/src/project/document";
 
@@ -74,22 +75,7 @@ function twoHourProject(): { project: Project; cues: SoundCue[] } {
     return { project: p, cues };
 }
 
-function median(times: number[]): number {
-    const s = [...times].sort((a, b) => a - b);
-    return s[Math.floor(s.length / 2)]!;
-}
 
-function time(fn: () => void, runs = 9): number {
-    fn();
-    const out: number[] = [];
-    for (let i = 0; i < runs; i++) {
-        const t = process.cpuUsage();
-        fn();
-        const d = process.cpuUsage(t);
-        out.push((d.user + d.system) / 1000);
-    }
-    return median(out);
-}
 
 it("assembles a two-hour project within its targets", () => {
     const { project, cues } = twoHourProject();

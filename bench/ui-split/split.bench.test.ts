@@ -2,6 +2,7 @@
 // (target 100 ms together), and the recording plan over its timed words (target 150 ms). Prints one line per
 // measurement and fails when a median is over its target.
 import { it } from "vitest";
+import { time } from "../cpuTime";
 import { scriptStats } from "../../ui/src/screens/script/sentences";
 import { splitScript } from "../../ui/src/screens/script/split";
 import { pictureEstimate } from "../../ui/src/screens/wizard/wizardModel";
@@ -27,23 +28,7 @@ function twoHourScript(): string {
     return paras.join("\n\n");
 }
 
-function median(times: number[]): number {
-    const s = [...times].sort((a, b) => a - b);
-    return s[Math.floor(s.length / 2)]!;
-}
 
-/** Median processor time of a run in milliseconds (processor time, so that other work on the machine counts less). */
-function time(fn: () => void, runs = 9): number {
-    fn();
-    const out: number[] = [];
-    for (let i = 0; i < runs; i++) {
-        const t = process.cpuUsage();
-        fn();
-        const d = process.cpuUsage(t);
-        out.push((d.user + d.system) / 1000);
-    }
-    return median(out);
-}
 
 it("splits a two-hour script within its targets", () => {
     const script = twoHourScript();

@@ -1,6 +1,9 @@
 // Times (in processor time) the music beat analysis of a four-minute track on one core: the analysis and the beat
 // tracking together (target 300 ms). Prints one line per measurement and fails when the median is over its target.
 import { it } from "vitest";
+import { time as timeRuns } from "../cpuTime";
+
+const time = (fn: () => void) => timeRuns(fn, 7);
 import { analyseBeat, trackBeats } from "../../ui/src/timeline/beat";
 
 const RATE = 22050;
@@ -27,23 +30,7 @@ function fourMinuteTrack(): Float32Array {
     return out;
 }
 
-function median(times: number[]): number {
-    const s = [...times].sort((a, b) => a - b);
-    return s[Math.floor(s.length / 2)]!;
-}
 
-/** Median processor time of a run in milliseconds (processor time, so that other work on the machine counts less). */
-function time(fn: () => void, runs = 7): number {
-    fn();
-    const out: number[] = [];
-    for (let i = 0; i < runs; i++) {
-        const t = process.cpuUsage();
-        fn();
-        const d = process.cpuUsage(t);
-        out.push((d.user + d.system) / 1000);
-    }
-    return median(out);
-}
 
 it("finds the beat of a four-minute track within its target", () => {
     const samples = fourMinuteTrack();

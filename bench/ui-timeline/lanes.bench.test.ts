@@ -2,6 +2,7 @@
 // caption cues and cuts, recomputed as after every change (target 25 ms). Prints one line and fails when the
 // median is over its target.
 import { it } from "vitest";
+import { cpuMs, median } from "../cpuTime";
 import { deriveLanes } from "../../ui/src/timeline/derivedLanes";
 import {
   newProject,
@@ -58,11 +59,6 @@ function twoHourProject(): Project {
   return p;
 }
 
-function median(times: number[]): number {
-  const s = [...times].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)]!;
-}
-
 it("derives the lanes of a two-hour project within the target", () => {
   const project = twoHourProject();
   const runs: number[] = [];
@@ -72,10 +68,7 @@ it("derives the lanes of a two-hour project within the target", () => {
     const scenes = [...project.scenes];
     scenes[i] = { ...scenes[i]!, durationMs: SCENE_MS + 100 * (i + 1) };
     const changed = { ...project, scenes };
-    const t = process.cpuUsage();
-    lanes = deriveLanes(changed);
-    const d = process.cpuUsage(t);
-    runs.push((d.user + d.system) / 1000);
+    runs.push(cpuMs(() => (lanes = deriveLanes(changed))));
   }
   const ms = median(runs);
   console.log(
