@@ -30,7 +30,7 @@ import {
 import { Button } from "../shell/kit";
 import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
-import { TimelineInspector } from "./TimelineInspector";
+import { TimelineSidePanel } from "./TimelineSidePanel";
 import { TimelineLanes } from "./TimelineLanes";
 import { LayerPlacing } from "./LayerPlacing";
 import { addFilesToLayer, layerFileFilter } from "./mediaDrop";
@@ -423,7 +423,7 @@ export function TimelineStage() {
                         </div>
                     </div>
                 </div>
-                <TimelineInspector
+                <TimelineSidePanel
                     project={project}
                     derived={derived}
                     selection={selection}

@@ -12,7 +12,7 @@ import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../time
 import { movedCutWord, shotFirstWords } from "../../timeline/editing";
 import { Button, Chip, cx } from "../shell/kit";
 import type { Selection } from "./selection";
-import { captionWordEdit, cutNotes, sceneLengthNote, TRANSITION_GROUPS, transitionBadge } from "./inspectorModel";
+import { captionWordEdit, cutNotes, sceneLengthNote, TRANSITION_GROUPS, transitionBadge } from "./sidePanelModel";
 
 type Actions = Pick<
     AppState,
@@ -78,7 +78,7 @@ function Range(props: {
     );
 }
 
-export function TimelineInspector(props: InspectorProps) {
+export function TimelineSidePanel(props: InspectorProps) {
     const { selection } = props;
     return (
         <aside

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newProject } from "../../project/document";
-import { captionWordEdit, cutNotes, sceneLengthNote, transitionBadge } from "./inspectorModel";
+import { captionWordEdit, cutNotes, sceneLengthNote, transitionBadge } from "./sidePanelModel";
 import { timelineHeightAfterDrag } from "./timelineModel";
 
 const director = newProject().director;
