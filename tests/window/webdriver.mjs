@@ -67,7 +67,22 @@ export async function startDriver(binary, env) {
       const el = await wd("POST", `/session/${id}/element`, { using: "css selector", value: css });
       return Object.values(el)[0];
     },
+    /**
+     * Clicks the first element matching a selector. The click goes to the element's centre as laid out at that
+     * moment, so it first waits until the box has stayed put for a while: a panel above it that is still loading
+     * would otherwise push it away and the click would land on whatever took its place.
+     */
     async click(id, css) {
+      const box = `const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect();
+        return r ? [r.x, r.y, r.width, r.height].join() : null;`;
+      let last = null;
+      let still = 0;
+      for (const end = Date.now() + 10000; still < 6 && Date.now() < end; ) {
+        const now = await driver.sync(id, box);
+        still = now !== null && now === last ? still + 1 : 0;
+        last = now;
+        await new Promise((r) => setTimeout(r, 50));
+      }
       const el = await driver.find(id, css);
       await wd("POST", `/session/${id}/element/${el}/click`, {});
     },
