@@ -28,12 +28,11 @@ project.scenes.push({
   id: "scene_3", index: 2, narration: "It still burns.", visualPrompt: "a flame",
   audio: { path: path.join(media, "a3.wav"), durationMs: 1600 },
   words: [{ word: "It", startMs: 100, endMs: 300 }, { word: "still", startMs: 300, endMs: 700 }, { word: "burns.", startMs: 700, endMs: 1400 }],
-  // Two shots: the second from the third word.
-  shots: [
-    { id: "shot_3", footage: "ai-image", visualPrompt: "a flame", weight: 1, visual: { kind: "image", source: "ai", path: path.join(media, "p3.png") } },
-    { id: "shot_3b", footage: "stock-image", visualPrompt: "embers glowing", weight: 1, fromWord: 2, visual: { kind: "image", source: "pexels", path: path.join(media, "p4.png") } },
-  ],
+  shots: [{ id: "shot_3", footage: "ai-image", visualPrompt: "a flame", weight: 1, visual: { kind: "image", source: "ai", path: path.join(media, "p3.png") } }],
 });
+// Scene 2 is cut into two shots.
+project.scenes[1].shots.push({ id: "shot_2b", footage: "stock-image", visualPrompt: "embers glowing", weight: 1,
+  visual: { kind: "image", source: "pexels", path: path.join(media, "p4.png") } });
 project.tracks = [{ id: "track_over", kind: "overlay", name: "Overlay 1", muted: false, locked: false, clips: [] }];
 const SCENE_3_START = 2000 + 2500;
 
@@ -49,7 +48,7 @@ try {
     summary: {
       id: project.id, title: project.title, createdAt: now, updatedAt: now, aspectRatio: project.aspectRatio,
       imageStyle: "cinematic", sourceMode: project.sourceMode, sceneCount: 3, narrationMs: 6100, voicedCount: 3,
-      shotCount: 3, visualCount: 3,
+      shotCount: 4, visualCount: 4,
     },
   });
   session = await w.openProjectStage(session, project.id, "timeline");
@@ -116,20 +115,20 @@ try {
   });
 
   await check("a shot of a scene selected on the lanes shows its details in the side panel", async () => {
-    await driver.click(session, '[data-scene-block="3"] [data-shot="shot_3b"]');
-    await waitFor(session, `return document.querySelector('[data-shot-details="shot_3b"]') !== null`, "the details of shot 2");
+    await driver.click(session, '[data-scene-block="2"] [data-shot="shot_2b"]');
+    await waitFor(session, `return document.querySelector('[data-shot-details="shot_2b"]') !== null`, "the details of shot 2");
     const seen = await sync(session, `return {
-      lane: document.querySelector('[data-shot="shot_3b"]').hasAttribute("data-shot-selected"),
+      lane: document.querySelector('[data-shot="shot_2b"]').hasAttribute("data-shot-selected"),
       source: document.querySelector("[data-shot-source]").textContent,
       words: document.querySelector("[data-shot-words]").textContent,
-      tile: document.querySelector('[data-shot-tile="shot_3b"]').getAttribute("aria-pressed") };`);
+      tile: document.querySelector('[data-shot-tile="shot_2b"]').getAttribute("aria-pressed") };`);
     assert(seen.lane && seen.tile === "true", `shot 2 is not marked as selected: ${JSON.stringify(seen)}`);
     assert(seen.source === "Stock photo · pexels" && seen.words === "embers glowing", JSON.stringify(seen));
     await screenshot(session, "timeline-shot-selected.png");
     // The tiles of the side panel pick the other shot.
-    await driver.click(session, '[data-shot-tile="shot_3"]');
-    await waitFor(session, `return document.querySelector('[data-shot-details="shot_3"]') !== null
-      && document.querySelector('[data-shot="shot_3"]').hasAttribute("data-shot-selected")`, "the details of shot 1");
+    await driver.click(session, '[data-shot-tile="shot_2"]');
+    await waitFor(session, `return document.querySelector('[data-shot-details="shot_2"]') !== null
+      && document.querySelector('[data-shot="shot_2"]').hasAttribute("data-shot-selected")`, "the details of shot 1");
   });
 
   await check("a file dropped from the desktop lands on a layer at the drop time", async () => {
