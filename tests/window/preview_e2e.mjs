@@ -1,6 +1,7 @@
 // The Timeline stage's preview in the real window: a proxy of one scene renders at half size, plays and follows
-// the timeline; a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio
-// files decode into waveforms through the web view's own decoder.
+// the timeline; a double-click on a scene block renders that scene; one shot of a scene is selected on the lanes;
+// a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio files decode
+// into waveforms (with their lengths) through the web view's own decoder.
 //   node tests/window/preview_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";

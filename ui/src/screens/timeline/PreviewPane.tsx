@@ -1,6 +1,6 @@
 // The preview above the timeline's lanes, in Rendered mode: renders a half-size proxy of the selected scene or of
-// the whole video, plays it in step with the playhead, says when it is out of date, and shows failures in a
-// dismissible bar.
+// the whole video (before the first proxy: "Generate preview" or "Just scene {n}"), plays it in step with the
+// playhead, says when it is out of date, and shows failures in a dismissible bar.
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";

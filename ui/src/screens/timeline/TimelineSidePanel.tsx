@@ -1,6 +1,6 @@
 // The inspector on the right of the Timeline stage: the selected clip's content, placement, level and timing; the
-// selected cut's words, transition and moves by a word; the selected caption's words; the selected scene's length,
-// narration volume, picture and camera move.
+// selected cut's words, transition and moves by a word; the selected caption in the caption style and its words;
+// the selected scene's shots (one of them detailed), length, narration volume and camera move.
 
 import { useState, type ReactNode } from "react";
 import type { Clip, Project, Shot, Track } from "../../project/document";

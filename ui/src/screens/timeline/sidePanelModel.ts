@@ -1,5 +1,6 @@
 // What the timeline's inspector says about a selection, worked out apart from the component: the transition
-// groups and badge, the notes under a cut's transition, the length note of a scene and the edit of a caption word.
+// groups and badge, the notes under a cut's transition (an undrawn wipe dissolves), the length note of a scene, the
+// details of a shot and the edit of a caption word.
 
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
 import { isDrawnWipe, transitionOf } from "../../tables/transitions";
