@@ -88,6 +88,24 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             await driver.wd("DELETE", `/session/${id}`).catch(() => {});
         },
 
+        /**
+         * Closes the window, opens a new one (the library is read when a window starts), and opens the project's
+         * card from Projects onto one stage's tab. Answers the new session.
+         */
+        async openProjectStage(session, projectId, stage) {
+            await w.endSession(session);
+            const id = await w.newSession();
+            await w.waitFor(id, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+            await driver.click(id, '[data-rail="Projects"]');
+            const card = `[data-project="${projectId}"] button`;
+            await w.waitFor(id, `return document.querySelector('${card}') !== null`, "the project card");
+            await driver.click(id, card);
+            const tab = `[data-stage-tab="${stage}"]`;
+            await w.waitFor(id, `return document.querySelector('${tab}') !== null`, "the project frame");
+            await driver.click(id, tab);
+            return id;
+        },
+
         async check(name, fn) {
             try {
                 await fn();

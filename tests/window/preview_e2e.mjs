@@ -1,6 +1,7 @@
 // The Timeline stage's preview in the real window: a proxy of one scene renders at half size, plays and follows
-// the timeline; a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio
-// files decode into waveforms through the web view's own decoder.
+// the timeline; a double-click on a scene block renders that scene; one shot of a scene is selected on the lanes;
+// a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio files decode
+// into waveforms (with their lengths) through the web view's own decoder.
 //   node tests/window/preview_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -30,6 +31,9 @@ project.scenes.push({
   words: [{ word: "It", startMs: 100, endMs: 300 }, { word: "still", startMs: 300, endMs: 700 }, { word: "burns.", startMs: 700, endMs: 1400 }],
   shots: [{ id: "shot_3", footage: "ai-image", visualPrompt: "a flame", weight: 1, visual: { kind: "image", source: "ai", path: path.join(media, "p3.png") } }],
 });
+// Scene 2 is cut into two shots.
+project.scenes[1].shots.push({ id: "shot_2b", footage: "stock-image", visualPrompt: "embers glowing", weight: 1,
+  visual: { kind: "image", source: "pexels", path: path.join(media, "p4.png") } });
 project.tracks = [{ id: "track_over", kind: "overlay", name: "Overlay 1", muted: false, locked: false, clips: [] }];
 const SCENE_3_START = 2000 + 2500;
 
@@ -45,23 +49,18 @@ try {
     summary: {
       id: project.id, title: project.title, createdAt: now, updatedAt: now, aspectRatio: project.aspectRatio,
       imageStyle: "cinematic", sourceMode: project.sourceMode, sceneCount: 3, narrationMs: 6100, voicedCount: 3,
-      shotCount: 3, visualCount: 3,
+      shotCount: 4, visualCount: 4,
     },
   });
-  // The library is read when the window starts.
-  await w.endSession(session);
-  session = await w.newSession();
-  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
-  await driver.click(session, '[data-rail="Projects"]');
-  await waitFor(session, `return document.querySelector('[data-project="${project.id}"] button') !== null`, "the project card");
-  await driver.click(session, `[data-project="${project.id}"] button`);
-  await waitFor(session, `return document.querySelector('[data-stage-tab="timeline"]') !== null`, "the project frame");
-  await driver.click(session, '[data-stage-tab="timeline"]');
+  session = await w.openProjectStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector("#preview-scene")?.disabled === false`, "the preview buttons");
 
   await check("Preview scene 3 renders a 960×540 proxy that plays and maps to the timeline", async () => {
     await sync(session, `window.__lumarroTest.selectScene(2); return null;`);
     await waitFor(session, `return document.querySelector("#preview-scene")?.textContent === "Preview scene 3"`, "the scene 3 button");
+    // Before any proxy the preview offers the whole video or just the chosen scene.
+    await waitFor(session, `return document.querySelector("#preview-just-scene")?.textContent === "Just scene 3"
+      && document.querySelector("#preview-generate")?.textContent === "Generate preview"`, "the Just scene 3 button");
     await driver.click(session, "#preview-scene");
     await waitFor(session, `return document.querySelector("#preview-status") !== null || document.querySelector("#preview-video") !== null`, "the render to start");
     await waitFor(session, `const v = document.querySelector("#preview-video"); return !!v && v.readyState >= 2`, "the proxy to load", 180000);
@@ -87,6 +86,50 @@ try {
     // A change to scene 3 marks the proxy out of date.
     const stale = await sync(session, `return document.querySelector("#preview-stale")?.textContent ?? null`);
     assert(stale === null, `stale at once: ${stale}`);
+  });
+
+  await check("a double-click on scene 2 of the timeline renders and shows its proxy", async () => {
+    await sync(session, `document.querySelector('[data-scene-block="2"]').scrollIntoView({ block: "center", inline: "center" }); return null;`);
+    const at = await sync(session, `const r = document.querySelector('[data-scene-block="2"]').getBoundingClientRect();
+      return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height - 6) };`);
+    await w.wd("POST", `/session/${session}/actions`, {
+      actions: [{
+        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", duration: 0, origin: "viewport", x: at.x, y: at.y },
+          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+        ],
+      }],
+    });
+    await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
+    await waitFor(session, `const v = document.querySelector("#preview-video");
+      return (!!v && v.dataset.proxyScene === "1" && v.readyState >= 2) || document.querySelector("#preview-error-text") !== null`,
+      "the proxy of scene 2", 180000);
+    const info = await sync(session, `const v = document.querySelector("#preview-video");
+      return { start: v.dataset.proxyStart, d: v.duration, button: document.querySelector("#preview-scene").textContent,
+               error: document.querySelector("#preview-error-text")?.textContent ?? null }`);
+    assert(info.error === null, `a failure was shown: ${info.error}`);
+    assert(Number(info.start) === 2000 && Math.abs(info.d - 2.5) < 0.2, `proxy from ${info.start} for ${info.d}s`);
+    assert(info.button === "Preview scene 2", `the preview did not take scene 2: ${info.button}`);
+    await screenshot(session, "preview-double-click.png");
+  });
+
+  await check("a shot of a scene selected on the lanes shows its details in the side panel", async () => {
+    await driver.click(session, '[data-scene-block="2"] [data-shot="shot_2b"]');
+    await waitFor(session, `return document.querySelector('[data-shot-details="shot_2b"]') !== null`, "the details of shot 2");
+    const seen = await sync(session, `return {
+      lane: document.querySelector('[data-shot="shot_2b"]').hasAttribute("data-shot-selected"),
+      source: document.querySelector("[data-shot-source]").textContent,
+      words: document.querySelector("[data-shot-words]").textContent,
+      tile: document.querySelector('[data-shot-tile="shot_2b"]').getAttribute("aria-pressed") };`);
+    assert(seen.lane && seen.tile === "true", `shot 2 is not marked as selected: ${JSON.stringify(seen)}`);
+    assert(seen.source === "Stock photo · pexels" && seen.words === "embers glowing", JSON.stringify(seen));
+    await screenshot(session, "timeline-shot-selected.png");
+    // The tiles of the side panel pick the other shot.
+    await driver.click(session, '[data-shot-tile="shot_2"]');
+    await waitFor(session, `return document.querySelector('[data-shot-details="shot_2"]') !== null
+      && document.querySelector('[data-shot="shot_2"]').hasAttribute("data-shot-selected")`, "the details of shot 1");
   });
 
   await check("a file dropped from the desktop lands on a layer at the drop time", async () => {
@@ -121,10 +164,14 @@ try {
       const readable = path.join(w.workspace, file);
       fs.copyFileSync(path.join(media, file), readable);
       const peaks = await driver.run(session, `const [p, done] = arguments;
-        window.__lumarroTest.waveform(p).then((w) => done(w && { n: w.length, max: Math.max(...w), loud: w.filter((v) => v > 0.5).length }), (e) => done(String(e)));`,
+        window.__lumarroTest.waveform(p).then((w) => done(w && { n: w.peaks.length, max: Math.max(...w.peaks),
+          loud: w.peaks.filter((v) => v > 0.5).length, ms: w.fileMs }), (e) => done(String(e)));`,
         [readable]);
       // A steady tone: nearly every bucket is loud (encoders may add a little silence at the ends).
       assert(peaks && peaks.n === 600 && peaks.max === 1 && peaks.loud >= 540, `${file}: ${JSON.stringify(peaks)}`);
+      // Its decoded length is what a longer clip repeats by.
+      const wanted = file === "a1.wav" ? 2000 : 3000;
+      assert(Math.abs(peaks.ms - wanted) < 150, `${file}: decoded as ${peaks.ms} ms, made ${wanted} ms long`);
     }
   });
 } catch (e) {

@@ -1,6 +1,7 @@
 // The Timeline stage in the real window: a fixture project with a picture layer is written into the library, the
 // window is started afresh and the project opened on its Timeline stage; the lanes show the project, and a clip
-// dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there.
+// dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there; a
+// selected caption shows its words in the project's caption style.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -44,15 +45,7 @@ try {
       sourceMode: project.sourceMode, sceneCount: 2, narrationMs: 4500, voicedCount: 2, shotCount: 2, visualCount: 2,
     },
   });
-  // The library is read when the window starts.
-  await w.endSession(session);
-  session = await w.newSession();
-  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
-  await driver.click(session, '[data-rail="Projects"]');
-  await waitFor(session, `return document.querySelector('[data-project="${project.id}"] button') !== null`, "the project card");
-  await driver.click(session, `[data-project="${project.id}"] button`);
-  await waitFor(session, `return document.querySelector('[data-stage-tab="timeline"]') !== null`, "the project frame");
-  await driver.click(session, '[data-stage-tab="timeline"]');
+  session = await w.openProjectStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector('[data-lanes]') !== null`, "the lanes");
 
   await check("the Timeline stage shows the lanes of the project", async () => {
@@ -117,6 +110,20 @@ try {
     assert(JSON.stringify(await sync(session, selected)) === "[false,true]", "scene 2 is not selected on the lanes");
     await sync(session, `window.__lumarroTest.selectScene(0); return null;`);
     await waitFor(session, `${selected}.join() === "true,false"`, "the lanes to select scene 1 with the preview");
+  });
+
+  await check("a caption selected on the lanes shows its words in the caption style", async () => {
+    await driver.click(session, '[data-caption="scene_2:0"]');
+    await waitFor(session, `return document.querySelector('[data-inspector="caption"] [data-caption-style] [data-preview="caption"]') !== null`,
+      "the caption's side panel");
+    const shown = await sync(session, `const box = document.querySelector('[data-caption-style] [data-preview="caption"]');
+      const word = box.querySelector("span");
+      return { text: box.textContent.replace(/\s+/g, " ").trim(), font: getComputedStyle(word).fontFamily,
+               width: box.getBoundingClientRect().width, panel: document.querySelector("[data-inspector]").getBoundingClientRect().width };`);
+    assert(shown.text === "The lamp never went", JSON.stringify(shown));
+    assert(shown.font.includes("Arial Black"), `the preview is not in the caption font: ${shown.font}`);
+    assert(shown.width < shown.panel, `the preview (${shown.width}px) overflows the side panel (${shown.panel}px)`);
+    await screenshot(session, "timeline-caption-selected.png");
   });
 } catch (e) {
   w.fail("the timeline run", e);

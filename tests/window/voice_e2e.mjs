@@ -47,15 +47,7 @@ try {
     summary: { id: PROJECT.id, title: PROJECT.title, createdAt: now, updatedAt: now, aspectRatio: "16:9",
       imageStyle: "cinematic", sourceMode: "ai-image", sceneCount: 2, narrationMs: 0, voicedCount: 0, shotCount: 2, visualCount: 0 },
   });
-  // The library is read when the window starts.
-  await w.endSession(session);
-  session = await w.newSession();
-  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
-  await driver.click(session, '[data-rail="Projects"]');
-  await waitFor(session, `return document.querySelector('[data-project="${PROJECT.id}"] button') !== null`, "the project's card");
-  await driver.click(session, `[data-project="${PROJECT.id}"] button`);
-  await waitFor(session, `return document.querySelector('[data-stage-tab="voice"]') !== null`, "the project frame");
-  await driver.click(session, '[data-stage-tab="voice"]');
+  session = await w.openProjectStage(session, PROJECT.id, "voice");
   await waitFor(session, `return document.querySelector('[data-stage="voice"]') !== null`, "the Voice stage");
 
   await check("Generate on a scene voices it and times its captions: its length and word count show", async () => {

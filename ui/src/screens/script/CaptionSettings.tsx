@@ -131,11 +131,12 @@ function useFontChoices(): string[] {
     return list;
 }
 
-/** A caption as it will sit on the frame, with the spoken word picked out. */
-function CaptionPreview({ p, words }: { p: Project; words: string[] }) {
+/** A caption as it will sit on the frame, with the spoken word picked out; `width` sets the frame's width. */
+export function CaptionPreview({ p, words, width }: { p: Project; words: string[]; width?: number }) {
     const c = p.caption;
     const tall = p.aspectRatio === "9:16";
-    const scale = (tall ? 180 : 320) / (tall ? 1080 : 1920);
+    const boxWidth = width ?? (tall ? 180 : 320);
+    const scale = boxWidth / (tall ? 1080 : 1920);
     const place =
         c.position === "top" ? "items-start pt-3" : c.position === "center" ? "items-center" : "items-end pb-4";
     const shown = words.slice(0, Math.max(1, c.wordsPerCaption || 4));
@@ -143,7 +144,7 @@ function CaptionPreview({ p, words }: { p: Project; words: string[] }) {
     return (
         <div
             className={cx("relative flex justify-center overflow-hidden rounded-lg bg-zinc-700", place)}
-            style={{ width: tall ? 180 : 320, height: tall ? 320 : 180 }}
+            style={{ width: boxWidth, height: Math.round(boxWidth * (tall ? 16 / 9 : 9 / 16)) }}
             data-preview="caption"
         >
             <div

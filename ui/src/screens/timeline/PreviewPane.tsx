@@ -1,6 +1,6 @@
 // The preview above the timeline's lanes, in Rendered mode: renders a half-size proxy of the selected scene or of
-// the whole video, plays it in step with the playhead, says when it is out of date, and shows failures in a
-// dismissible bar.
+// the whole video (before the first proxy: "Generate preview" or "Just scene {n}"), plays it in step with the
+// playhead, says when it is out of date, and shows failures in a dismissible bar.
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
@@ -180,11 +180,11 @@ export function PreviewPane({
                     </Button>
                 </div>
             )}
-            <div className="flex min-h-0 flex-1 items-center justify-center overflow-hidden p-3">
+            <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-2 overflow-hidden p-3">
                 {shown.proxy ? (
                     <ProxyVideo proxy={shown.proxy} lengthMs={lengthMs} />
                 ) : layout ? (
-                    <figure className="flex max-h-full flex-col items-center gap-2">
+                    <figure className="flex min-h-0 max-h-full flex-col items-center gap-2">
                         <img src={assetUrl(layout)} alt="" className="max-h-[85%] max-w-full object-contain" />
                         <figcaption className="text-xs text-muted">
                             Layout only — render a preview to see it move
@@ -194,6 +194,25 @@ export function PreviewPane({
                     <div className="max-w-md text-center" id="preview-empty">
                         <h3 className="font-display text-lg">Preview your video</h3>
                         <p className="mt-1 text-sm text-muted">{emptyPreviewText(hasPicture)}</p>
+                    </div>
+                )}
+                {!shown.proxy && hasPicture && (
+                    <div className="flex gap-2" data-preview-start>
+                        <Button
+                            id="preview-generate"
+                            tone="primary"
+                            disabled={shown.rendering}
+                            onClick={() => void flow.start(null)}
+                        >
+                            Generate preview
+                        </Button>
+                        <Button
+                            id="preview-just-scene"
+                            disabled={shown.rendering || project.scenes.length === 0}
+                            onClick={() => void flow.start(sceneIndex)}
+                        >
+                            Just scene {sceneNumber}
+                        </Button>
                     </div>
                 )}
             </div>

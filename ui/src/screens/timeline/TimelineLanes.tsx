@@ -41,6 +41,16 @@ type Drag =
     | { type: "clip-move"; trackId: string; clip: Clip; grabMs: number; targetId: string; startMs: number }
     | { type: "clip-trim"; edge: "left" | "right"; trackId: string; clip: Clip; startX: number; patch: Partial<Clip> };
 
+/** A waveform across a block: the file, the block's width, its trimmed head, the file's length when known, and
+ * whether the file repeats to fill a longer block. */
+export interface LaneWaveform {
+    path: string;
+    widthPx: number;
+    sourceInMs: number;
+    fileMs?: number;
+    repeat: boolean;
+}
+
 export interface LanesProps {
     project: Project;
     lanes: readonly Lane[];
@@ -58,7 +68,7 @@ export interface LanesProps {
     /** Opens files from the disk and adds them to a layer at the playhead. */
     onAddMedia?: (trackId: string) => void;
     /** Where a lane's waveform is drawn, when one is known: narration per scene, music, audio clips. */
-    waveform?: (path: string, widthPx: number, sourceInMs: number) => React.ReactNode;
+    waveform?: (wave: LaneWaveform) => React.ReactNode;
 }
 
 const LANE_SWITCH: Record<
@@ -422,7 +432,13 @@ function LaneContent(props: ContentProps) {
                                 muted={!audio}
                                 onPointerDown={() => props.onSelect({ type: "scene", index: b.index })}
                             >
-                                {audio && props.waveform?.(audio.path, xAt(b.durationMs, scale), audio.sourceInMs ?? 0)}
+                                {audio &&
+                                    props.waveform?.({
+                                        path: audio.path,
+                                        widthPx: xAt(b.durationMs, scale),
+                                        sourceInMs: audio.sourceInMs ?? 0,
+                                        repeat: false,
+                                    })}
                                 {audio && b.scene.audioVolume === 0 ? "muted" : ""}
                             </Block>
                         );
@@ -438,7 +454,12 @@ function LaneContent(props: ContentProps) {
                     width={xAt(derived.videoMs - derived.leadInMs, scale)}
                     title={music.name || "Music"}
                 >
-                    {props.waveform?.(music.path, xAt(derived.videoMs - derived.leadInMs, scale), 0)}
+                    {props.waveform?.({
+                        path: music.path,
+                        widthPx: xAt(derived.videoMs - derived.leadInMs, scale),
+                        sourceInMs: 0,
+                        repeat: true,
+                    })}
                     <span className="relative">
                         {music.name || "Custom track"} · {Math.round(music.volume * 100)}%
                     </span>
@@ -534,8 +555,12 @@ function SceneBlocks(props: ContentProps) {
                         )}
                         data={{ "data-scene-block": b.index + 1 }}
                         onDoubleClick={onPreviewScene && (() => onPreviewScene(b.index))}
-                        onPointerDown={() => {
-                            onSelect({ type: "scene", index: b.index });
+                        onPointerDown={(e) => {
+                            // A press on one shot of the scene selects that shot; the scene still moves as a whole.
+                            const shotId = (e.target as HTMLElement).closest<HTMLElement>("[data-shot]")?.dataset.shot;
+                            onSelect(
+                                shotId ? { type: "scene", index: b.index, shotId } : { type: "scene", index: b.index },
+                            );
                             setDrag({ type: "scene-move", sceneId: b.scene.id, from: b.index, to: b.index });
                         }}
                     >
@@ -543,9 +568,16 @@ function SceneBlocks(props: ContentProps) {
                             {b.shots.map((s) => (
                                 <ShotPicture
                                     key={s.shot.id}
+                                    id={s.shot.id}
                                     path={s.shot.visual?.path}
                                     kind={s.shot.visual?.kind}
                                     share={length > 0 ? s.durationMs / b.durationMs : 0}
+                                    selected={
+                                        b.shots.length > 1 &&
+                                        selection?.type === "scene" &&
+                                        selection.index === b.index &&
+                                        selection.shotId === s.shot.id
+                                    }
                                 />
                             ))}
                         </div>
@@ -586,27 +618,31 @@ function SceneBlocks(props: ContentProps) {
     );
 }
 
-function ShotPicture({ path, kind, share }: { path?: string; kind?: string; share: number }) {
-    const style = { width: `${share * 100}%` };
+function ShotPicture(props: { id: string; path?: string; kind?: string; share: number; selected: boolean }) {
+    const { path, kind } = props;
+    const box = {
+        style: { width: `${props.share * 100}%` },
+        "data-shot": props.id,
+        "data-shot-selected": props.selected ? "" : undefined,
+    };
+    const edge = cx("border-r border-border", props.selected && "ring-2 ring-accent ring-inset");
     if (!path)
         return (
-            <div
-                className="flex items-center justify-center border-r border-border text-[10px] text-muted"
-                style={style}
-            >
+            <div className={cx("flex items-center justify-center text-[10px] text-muted", edge)} {...box}>
                 no visual
             </div>
         );
     if (kind === "video")
         return (
-            <div className="overflow-hidden border-r border-border" style={style}>
-                <video src={assetUrl(path)} muted preload="metadata" className="h-full" />
+            <div className={cx("overflow-hidden", edge)} {...box}>
+                <video src={assetUrl(path)} muted preload="metadata" className="pointer-events-none h-full" />
             </div>
         );
     return (
         <div
-            className="border-r border-border bg-repeat-x"
-            style={{ ...style, backgroundImage: `url("${assetUrl(path)}")`, backgroundSize: "auto 100%" }}
+            className={cx("bg-repeat-x", edge)}
+            {...box}
+            style={{ ...box.style, backgroundImage: `url("${assetUrl(path)}")`, backgroundSize: "auto 100%" }}
         />
     );
 }
@@ -694,7 +730,13 @@ function LayerClips(props: ContentProps & { track: Track }) {
                 >
                     {clip.kind === "audio" &&
                         clip.path &&
-                        props.waveform?.(clip.path, xAt(length, scale), clip.sourceInMs)}
+                        props.waveform?.({
+                            path: clip.path,
+                            widthPx: xAt(length, scale),
+                            sourceInMs: clip.sourceInMs,
+                            fileMs: clip.sourceMs,
+                            repeat: true,
+                        })}
                     {clip.kind === "image" && clip.path && (
                         <div
                             className="absolute inset-0 bg-repeat-x opacity-60"

@@ -1,18 +1,28 @@
 // The inspector on the right of the Timeline stage: the selected clip's content, placement, level and timing; the
-// selected cut's words, transition and moves by a word; the selected caption's words; the selected scene's length,
-// narration volume, picture and camera move.
+// selected cut's words, transition and moves by a word; the selected caption in the caption style and its words;
+// the selected scene's shots (one of them detailed), length, narration volume and camera move.
 
 import { useState, type ReactNode } from "react";
-import type { Clip, Project, Track } from "../../project/document";
+import type { Clip, Project, Shot, Track } from "../../project/document";
 import { sceneLength, wordStarts } from "../../project/timing";
 import type { AppState } from "../../store/appStore";
 import { CAMERA_PRESETS, matchCameraPreset } from "../../tables/camera";
 import { transitionOf } from "../../tables/transitions";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
 import { movedCutWord, shotFirstWords } from "../../timeline/editing";
+import { assetUrl } from "../../bridge/api";
+import { CaptionPreview } from "../script/CaptionSettings";
 import { Button, Chip, cx } from "../shell/kit";
 import type { Selection } from "./selection";
-import { captionWordEdit, cutNotes, sceneLengthNote, TRANSITION_GROUPS, transitionBadge } from "./sidePanelModel";
+import {
+    captionWordEdit,
+    cutNotes,
+    sceneLengthNote,
+    shotDetails,
+    shotInFocus,
+    TRANSITION_GROUPS,
+    transitionBadge,
+} from "./sidePanelModel";
 
 type Actions = Pick<
     AppState,
@@ -34,8 +44,8 @@ export interface InspectorProps {
     actions: Actions;
     onSelect: (s: Selection) => void;
     onSeek: (ms: number) => void;
-    /** Replaces the picture of a scene (its first shot's) with a file from the disk. */
-    onReplacePicture: (sceneIndex: number) => void;
+    /** Replaces the picture of a scene's shot (the first when none is named) with a file from the disk. */
+    onReplacePicture: (sceneIndex: number, shotId?: string) => void;
 }
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -504,11 +514,13 @@ function CutInspector({
 }
 
 function CaptionInspector({
+    project,
     derived,
     actions,
     selection,
     onSelect,
 }: InspectorProps & { selection: Extract<Selection, { type: "caption" }> }) {
+    const tallPreview = project.aspectRatio === "9:16";
     const i = derived.captions.findIndex((c) => c.key === selection.key);
     const cue = derived.captions[i];
     if (!cue) return <p className="text-muted">This caption changed shape — pick it again on the timeline.</p>;
@@ -521,6 +533,13 @@ function CaptionInspector({
             <div className="text-xs text-muted">
                 Scene {cue.sceneIndex + 1} · {clockTenths(cue.startMs)} – {clockTenths(cue.endMs)} · on screen{" "}
                 {((cue.endMs - cue.startMs) / 1000).toFixed(1)}s
+            </div>
+            <div className="flex justify-center" data-caption-style>
+                <CaptionPreview
+                    p={project}
+                    words={cue.text.split(/\s+/u).filter(Boolean)}
+                    width={tallPreview ? 150 : 280}
+                />
             </div>
             <Section title="Words">
                 <div className="flex flex-wrap gap-1">
@@ -567,12 +586,18 @@ function SceneInspector({
     derived,
     actions,
     selection,
+    onSelect,
     onReplacePicture,
 }: InspectorProps & { selection: Extract<Selection, { type: "scene" }> }) {
     const [tab, setTab] = useState<"scene" | "motion">("scene");
     const block = derived.scenes[selection.index];
-    if (!block) return <p className="text-muted">Pick a scene on the timeline.</p>;
+    if (!block || block.shots.length === 0) return <p className="text-muted">Pick a scene on the timeline.</p>;
     const scene = block.scene;
+    const focus = shotInFocus(
+        block.shots.map((s) => s.shot),
+        selection.shotId,
+    );
+    const shot = block.shots[focus]!.shot;
     const narrationMs = scene.audio?.durationMs ?? 0;
     const minMs = Math.max(300, narrationMs);
     const move = scene.shots?.[0]?.animation?.kenBurns ?? scene.animation?.kenBurns;
@@ -599,20 +624,29 @@ function SceneInspector({
                     <Section title="Shots">
                         <div className="flex flex-wrap gap-1">
                             {block.shots.map((s, k) => (
-                                <span
+                                <button
+                                    type="button"
                                     key={s.shot.id}
+                                    aria-pressed={k === focus}
+                                    data-shot-tile={s.shot.id}
                                     className={cx(
-                                        "rounded border border-border px-2 py-0.5 text-xs",
+                                        "rounded border px-2 py-0.5 text-xs",
+                                        k === focus ? "border-accent ring-1 ring-accent" : "border-border",
                                         !s.shot.visual && "text-muted",
                                     )}
+                                    onClick={() =>
+                                        onSelect({ type: "scene", index: selection.index, shotId: s.shot.id })
+                                    }
                                 >
                                     {k + 1} · {(s.durationMs / 1000).toFixed(1)}s
-                                </span>
+                                </button>
                             ))}
                         </div>
-                        <Button onClick={() => onReplacePicture(selection.index)}>
-                            Replace with a file from your disk
-                        </Button>
+                        <ShotDetailsView
+                            shot={shot}
+                            number={focus + 1}
+                            upload={() => onReplacePicture(selection.index, shot.id)}
+                        />
                     </Section>
                     <Section title="Length">
                         <input
@@ -682,5 +716,38 @@ function SceneInspector({
                 </Section>
             )}
         </>
+    );
+}
+
+/** One shot of the selected scene: its picture, where the picture comes from and the words behind it. */
+function ShotDetailsView({ shot, number, upload }: { shot: Shot; number: number; upload: () => void }) {
+    const details = shotDetails(shot);
+    const path = shot.visual?.path;
+    return (
+        <div className="flex flex-col gap-1.5 rounded border border-border p-2 text-xs" data-shot-details={shot.id}>
+            <div className="flex justify-between font-medium">
+                <span>Shot {number}</span>
+                <span className="text-muted" data-shot-source>
+                    {details.source}
+                </span>
+            </div>
+            {path ? (
+                shot.visual?.kind === "video" ? (
+                    <video src={assetUrl(path)} muted preload="metadata" className="max-h-32 rounded" />
+                ) : (
+                    <img src={assetUrl(path)} alt="" className="max-h-32 rounded object-contain" />
+                )
+            ) : (
+                <span className="text-muted">No picture yet</span>
+            )}
+            {details.words && (
+                <p>
+                    <span className="text-muted">{details.wordsLabel}: </span>
+                    <span data-shot-words>{details.words}</span>
+                </p>
+            )}
+            {details.note && <p className="text-muted">{details.note}</p>}
+            <Button onClick={upload}>Upload…</Button>
+        </div>
     );
 }

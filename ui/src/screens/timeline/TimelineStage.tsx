@@ -192,7 +192,7 @@ export function TimelineStage() {
         }
     };
 
-    const replacePicture = async (sceneIndex: number) => {
+    const replacePicture = async (sceneIndex: number, shotId?: string) => {
         const scene = project.scenes[sceneIndex];
         if (!scene) return;
         if (!inWindow()) {
@@ -205,7 +205,8 @@ export function TimelineStage() {
             });
             const path = Array.isArray(picked) ? picked[0] : picked;
             if (!path) return;
-            const shot = sceneShots(scene, project.sourceMode)[0]!;
+            const shots = sceneShots(scene, project.sourceMode);
+            const shot = shots.find((s) => s.id === shotId) ?? shots[0]!;
             const asset = (await visuals.importVisual(project.id, mediaId(scene.id, shot.id), path)) as VisualAsset;
             if (appStore.getState().project?.id !== project.id) return;
             appStore.getState().updateShot(scene.id, shot.id, { visual: asset });
@@ -411,11 +412,13 @@ export function TimelineStage() {
                                 onReplacePicture={(i) => void replacePicture(i)}
                                 onPreviewScene={(i) => playbackStore.getState().requestPreview(i)}
                                 onAddMedia={(id) => void addMedia(id)}
-                                waveform={(path, widthPx, sourceInMs) => (
+                                waveform={(wave) => (
                                     <Waveform
-                                        path={path}
-                                        lengthMs={(widthPx / scale) * 1000}
-                                        sourceInMs={sourceInMs}
+                                        path={wave.path}
+                                        lengthMs={(wave.widthPx / scale) * 1000}
+                                        sourceInMs={wave.sourceInMs}
+                                        fileMs={wave.fileMs}
+                                        repeat={wave.repeat}
                                         className="pointer-events-none absolute inset-0 h-full w-full text-accent/50"
                                     />
                                 )}
@@ -430,7 +433,7 @@ export function TimelineStage() {
                     actions={actions}
                     onSelect={setSelection}
                     onSeek={seek}
-                    onReplacePicture={(i) => void replacePicture(i)}
+                    onReplacePicture={(i, shotId) => void replacePicture(i, shotId)}
                 />
             </div>
             {dialog === "export" && <ExportDialog project={project} deps={exportDeps} onClose={closeDialog} />}

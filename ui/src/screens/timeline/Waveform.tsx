@@ -1,8 +1,9 @@
 // The waveform of an audio file drawn across a clip (or a lane block): repeated when the clip is longer than the
-// file, shifted by the clip's trimmed head. Nothing is drawn for files that fail to decode or are too large.
+// file (unless the source plays once), shifted by the clip's trimmed head. Nothing is drawn for files that fail to
+// decode or are too large.
 
 import { useEffect, useRef, useState } from "react";
-import { waveformCopies } from "./waveform";
+import { waveformCopies, waveformFileMs, type WaveformData } from "./waveform";
 import { loadWaveform } from "./waveformWindow";
 
 export interface WaveformProps {
@@ -13,26 +14,38 @@ export interface WaveformProps {
     lengthMs: number;
     /** Where in the file the block starts. */
     sourceInMs?: number;
-    /** The file's own length; the block's length when unknown (no repeat). */
+    /** The file's own length; the decoded length when unknown. */
     fileMs?: number;
+    /** False for a source that plays once: one copy at the file's scale. */
+    repeat?: boolean;
     color?: string;
     className?: string;
 }
 
-export function Waveform({ path, stamp, lengthMs, sourceInMs = 0, fileMs, color, className }: WaveformProps) {
+export function Waveform({
+    path,
+    stamp,
+    lengthMs,
+    sourceInMs = 0,
+    fileMs,
+    repeat = true,
+    color,
+    className,
+}: WaveformProps) {
     const canvas = useRef<HTMLCanvasElement>(null);
-    const [peaks, setPeaks] = useState<number[] | null>(null);
+    const [data, setData] = useState<WaveformData | null>(null);
     useEffect(() => {
         let live = true;
-        setPeaks(null);
-        if (path.trim() !== "") void loadWaveform(path, stamp).then((p) => live && setPeaks(p));
+        setData(null);
+        if (path.trim() !== "") void loadWaveform(path, stamp).then((d) => live && setData(d));
         return () => {
             live = false;
         };
     }, [path, stamp]);
     useEffect(() => {
         const c = canvas.current;
-        if (!c || !peaks) return;
+        if (!c || !data) return;
+        const { peaks } = data;
         const width = Math.max(1, Math.round(c.clientWidth * devicePixelRatio));
         const height = Math.max(1, Math.round(c.clientHeight * devicePixelRatio));
         c.width = width;
@@ -41,10 +54,10 @@ export function Waveform({ path, stamp, lengthMs, sourceInMs = 0, fileMs, color,
         if (!g) return;
         g.clearRect(0, 0, width, height);
         g.fillStyle = color ?? getComputedStyle(c).color;
-        const file = fileMs && fileMs > 0 ? fileMs : lengthMs;
+        const file = waveformFileMs(fileMs, data.fileMs, lengthMs);
         const pxPerMs = width / Math.max(1, lengthMs);
         const mid = height / 2;
-        for (const at of waveformCopies(lengthMs, sourceInMs, file)) {
+        for (const at of waveformCopies(lengthMs, sourceInMs, file, repeat)) {
             const x0 = at * pxPerMs;
             const bucketPx = (file * pxPerMs) / peaks.length;
             peaks.forEach((p, i) => {
@@ -54,12 +67,12 @@ export function Waveform({ path, stamp, lengthMs, sourceInMs = 0, fileMs, color,
                 g.fillRect(x, mid - h / 2, Math.max(1, bucketPx - 0.25), h);
             });
         }
-    }, [peaks, lengthMs, sourceInMs, fileMs, color]);
+    }, [data, lengthMs, sourceInMs, fileMs, repeat, color]);
     return (
         <canvas
             ref={canvas}
             className={className ?? "pointer-events-none absolute inset-0 h-full w-full"}
-            data-waveform={peaks ? "drawn" : "none"}
+            data-waveform={data ? "drawn" : "none"}
             aria-hidden
         />
     );

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { newProject } from "../../project/document";
-import { captionWordEdit, cutNotes, sceneLengthNote, transitionBadge } from "./sidePanelModel";
+import {
+    captionWordEdit,
+    cutNotes,
+    sceneLengthNote,
+    shotDetails,
+    shotInFocus,
+    transitionBadge,
+} from "./sidePanelModel";
 import { timelineHeightAfterDrag } from "./timelineModel";
 
 const director = newProject().director;
@@ -25,6 +32,29 @@ describe("timeline inspector texts", () => {
         },
     ])("notes of a $cut.kind cut", ({ cut, want }) => {
         expect(cutNotes(cut as never, { director })).toEqual(want);
+    });
+
+    const wipe = { kind: "scribble", transitionMs: 800, auto: false, shot: { id: "s", transition: "scribble" } };
+    const undrawn = "The wipe is drawn when you press Cuts on the Visuals screen; until then it dissolves.";
+    it.each<[string, unknown, string[]]>([
+        ["no drawn clips at all", undefined, ["Renders as Scribble wipe over 0.8s.", undrawn]],
+        [
+            "only another kind drawn",
+            { ink: { path: "/v/ink.mp4", key: "k" } },
+            ["Renders as Scribble wipe over 0.8s.", undrawn],
+        ],
+        [
+            "an entry without a file",
+            { scribble: { path: " ", key: "k" } },
+            ["Renders as Scribble wipe over 0.8s.", undrawn],
+        ],
+        [
+            "its clip drawn",
+            { scribble: { path: "/v/scribble.mp4", key: "k" } },
+            ["Renders as Scribble wipe over 0.8s."],
+        ],
+    ])("a wipe with %s", (_, doodleClips, want) => {
+        expect(cutNotes(wipe as never, { director, doodleClips })).toEqual(want);
     });
 
     it("names who chose a transition", () => {
@@ -62,5 +92,51 @@ describe("timeline inspector texts", () => {
             timelineHeightAfterDrag(300, -500, 800),
             timelineHeightAfterDrag(300, 900, 800),
         ]).toEqual([350, 180, 620]);
+    });
+
+    const visual = (source: string) => ({ kind: "image", source, path: "/v/p.png" });
+    it.each([
+        [
+            "a made picture",
+            { footage: "ai-image", visualPrompt: "a lighthouse at dusk", visual: visual("ai") },
+            { source: "AI picture", wordsLabel: "Prompt", words: "a lighthouse at dusk" },
+        ],
+        [
+            "a picture the user uploaded",
+            { footage: "ai-image", visualPrompt: "a lighthouse", visual: visual("upload") },
+            { source: "AI picture · uploaded", wordsLabel: "Prompt", words: "a lighthouse" },
+        ],
+        [
+            "a stock photo without a picture yet",
+            { footage: "stock-image", visualPrompt: "harbour fog" },
+            { source: "Stock photo", wordsLabel: "Search words", words: "harbour fog" },
+        ],
+        [
+            "a stock clip from a named source",
+            { footage: "stock-video", visualPrompt: "waves", visual: visual("pexels") },
+            { source: "Stock clip · pexels", wordsLabel: "Search words", words: "waves" },
+        ],
+        [
+            "a text card",
+            { footage: "motion-graphic", visualPrompt: "a card", graphicText: "1,200 ships" },
+            {
+                source: "Text card",
+                wordsLabel: "Card words",
+                words: "1,200 ships",
+                note: "A text card is drawn from its words when the video renders; change it on the Visuals screen.",
+            },
+        ],
+        [
+            "an unknown kind by its id",
+            { footage: "hologram", visualPrompt: "x" },
+            { source: "hologram", wordsLabel: "Prompt", words: "x" },
+        ],
+    ])("details of %s", (_, shot, want) => {
+        expect(shotDetails(shot as never)).toEqual(want);
+    });
+
+    it("details the selected shot while it is in the scene, else the first", () => {
+        const shots = [{ id: "a" }, { id: "b" }, { id: "c" }];
+        expect([shotInFocus(shots, "c"), shotInFocus(shots, undefined), shotInFocus(shots, "gone")]).toEqual([2, 0, 0]);
     });
 });

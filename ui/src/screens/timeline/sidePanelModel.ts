@@ -1,8 +1,9 @@
 // What the timeline's inspector says about a selection, worked out apart from the component: the transition
-// groups and badge, the notes under a cut's transition, the length note of a scene and the edit of a caption word.
+// groups and badge, the notes under a cut's transition (an undrawn wipe dissolves), the length note of a scene, the
+// details of a shot and the edit of a caption word.
 
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
-import { transitionOf } from "../../tables/transitions";
+import { isDrawnWipe, transitionOf } from "../../tables/transitions";
 import type { Cut } from "../../timeline/captionsAndCuts";
 
 export const TRANSITION_GROUPS: { label: string; kinds: string[] }[] = [
@@ -19,10 +20,17 @@ export function transitionBadge(shot: Pick<Shot, "transition" | "transitionBy">)
     return "Director";
 }
 
-/** The notes under a cut's transition: how it renders, or why it cuts hard. */
+/** Whether the drawn clip of a wipe kind exists in the project (drawn by Cuts on the Visuals screen). */
+export function wipeDrawn(project: { doodleClips?: unknown }, kind: string): boolean {
+    const clips = project.doodleClips as Record<string, { path?: unknown } | null | undefined> | null | undefined;
+    const path = typeof clips === "object" ? clips?.[kind]?.path : undefined;
+    return typeof path === "string" && path.trim() !== "";
+}
+
+/** The notes under a cut's transition: how it renders (and that an undrawn wipe dissolves), or why it cuts hard. */
 export function cutNotes(
     cut: Pick<Cut, "kind" | "transitionMs" | "auto" | "shot">,
-    project: Pick<Project, "director">,
+    project: Pick<Project, "director"> & { doodleClips?: unknown },
 ): string[] {
     const out: string[] = [];
     if (cut.kind === "none") {
@@ -34,6 +42,8 @@ export function cutNotes(
     } else {
         const label = transitionOf(cut.kind)?.label ?? cut.kind;
         out.push(`Renders as ${label} over ${Number((cut.transitionMs / 1000).toFixed(2))}s.`);
+        if (isDrawnWipe(cut.kind) && !wipeDrawn(project, cut.kind))
+            out.push("The wipe is drawn when you press Cuts on the Visuals screen; until then it dissolves.");
     }
     if (cut.auto) out.push("Auto lets the editor choose (Cuts, on the Visuals screen).");
     return out;
@@ -53,4 +63,54 @@ export function captionWordEdit(words: readonly WordTiming[], index: number, tex
     const before = words[index];
     if (!before || word === "" || word === before.word) return undefined;
     return words.map((w, i) => (i === index ? { ...w, word } : w));
+}
+
+const SHOT_SOURCES: Record<string, string> = {
+    "ai-image": "AI picture",
+    "stock-image": "Stock photo",
+    "stock-video": "Stock clip",
+    "motion-graphic": "Text card",
+    chart: "Chart",
+    map: "Map",
+    timeline: "Timeline",
+    figures: "Stick figures",
+};
+
+/** Picture sources that say no more than the footage kind. */
+const GENERIC_SOURCES = ["", "ai", "stock", "graphic"];
+
+/** What the inspector shows of one shot: where its picture comes from and the words that found or made it. */
+export interface ShotDetails {
+    /** The shot's footage kind in words, with the picture's own source when it names one. */
+    source: string;
+    /** "Prompt" for made pictures, "Search words" for stock, "Card words" for text cards. */
+    wordsLabel: string;
+    words: string;
+    /** Said of text cards, whose picture is drawn from their words. */
+    note?: string;
+}
+
+export function shotDetails(shot: Pick<Shot, "footage" | "visualPrompt" | "visual" | "graphicText">): ShotDetails {
+    const kind = SHOT_SOURCES[shot.footage] ?? shot.footage;
+    const from = typeof shot.visual?.source === "string" ? shot.visual.source.trim() : "";
+    const source = GENERIC_SOURCES.includes(from)
+        ? kind
+        : from === "upload"
+          ? `${kind} · uploaded`
+          : `${kind} · ${from}`;
+    if (shot.footage === "motion-graphic")
+        return {
+            source,
+            wordsLabel: "Card words",
+            words: shot.graphicText?.trim() || shot.visualPrompt,
+            note: "A text card is drawn from its words when the video renders; change it on the Visuals screen.",
+        };
+    const stock = shot.footage === "stock-image" || shot.footage === "stock-video";
+    return { source, wordsLabel: stock ? "Search words" : "Prompt", words: shot.visualPrompt };
+}
+
+/** The shot the inspector details: the selected one while it is still in the scene, else the first. */
+export function shotInFocus<S extends { id: string }>(shots: readonly S[], shotId: string | undefined): number {
+    const at = shotId === undefined ? -1 : shots.findIndex((s) => s.id === shotId);
+    return at < 0 ? 0 : at;
 }

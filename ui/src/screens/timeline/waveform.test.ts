@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createWaveformLoader, waveformCopies, waveformPeaks, WAVEFORM_MAX_BYTES } from "./waveform";
+import { createWaveformLoader, waveformCopies, waveformFileMs, waveformPeaks, WAVEFORM_MAX_BYTES } from "./waveform";
 
 describe("waveform peaks", () => {
     it("takes 600 buckets of the peak of every fourth sample, scaled to the largest", () => {
@@ -41,6 +41,19 @@ describe("waveform copies", () => {
     it("stops at 200 copies", () => {
         expect(waveformCopies(3_600_000, 0, 100)).toHaveLength(200);
     });
+
+    it("draws one copy of a source that plays once, at the file's own scale", () => {
+        expect(waveformCopies(25_000, 3_000, 10_000, false)).toEqual([-3_000]);
+    });
+
+    it.each<[string, number | undefined, number | undefined, number]>([
+        ["the length the clip knows comes first", 4_000, 4_100, 4_000],
+        ["an unknown length takes the decoded one", undefined, 4_100, 4_100],
+        ["a zero length takes the decoded one", 0, 4_100, 4_100],
+        ["nothing known spreads one copy across the block", undefined, undefined, 9_000],
+    ])("file length: %s", (_, known, decoded, file) => {
+        expect(waveformFileMs(known, decoded, 9_000)).toBe(file);
+    });
 });
 
 describe("waveform loader", () => {
@@ -57,7 +70,7 @@ describe("waveform loader", () => {
                 if (failing.includes(path)) throw new Error("404");
                 return new ArrayBuffer(8);
             }),
-            decode: vi.fn(async () => new Float32Array(2400).fill(0.5)),
+            decode: vi.fn(async () => ({ channel: new Float32Array(2400).fill(0.5), durationMs: 1500 })),
         };
         return { load: createWaveformLoader(deps), deps, most: () => most };
     }
@@ -65,7 +78,7 @@ describe("waveform loader", () => {
     it("decodes one file at a time, once per file and stamp", async () => {
         const { load, deps, most } = loader({ "/a.mp3": 1000, "/b.wav": 2000 });
         const answers = await Promise.all([load("/a.mp3", 1), load("/b.wav", 1), load("/a.mp3", 1), load("/a.mp3", 2)]);
-        expect(answers.every((a) => a?.length === 600)).toBe(true);
+        expect(answers.every((a) => a?.peaks.length === 600 && a.fileMs === 1500)).toBe(true);
         expect(deps.read).toHaveBeenCalledTimes(3);
         expect(most()).toBe(1);
     });
@@ -76,7 +89,7 @@ describe("waveform loader", () => {
         ]);
         expect(await load("/big.wav")).toBeNull();
         expect(deps.read).not.toHaveBeenCalledWith("/big.wav");
-        expect(await load("/edge.wav")).toHaveLength(600);
+        expect((await load("/edge.wav"))?.peaks).toHaveLength(600);
         expect(await load("/gone.mp3")).toBeNull();
     });
 });

@@ -30,5 +30,8 @@ export const loadWaveform = createWaveformLoader({
         if (!res.ok) throw new Error(`${res.status}`);
         return res.arrayBuffer();
     },
-    decode: async (bytes) => (await decoder().decodeAudioData(bytes)).getChannelData(0),
+    decode: async (bytes) => {
+        const audio = await decoder().decodeAudioData(bytes);
+        return { channel: audio.getChannelData(0), durationMs: audio.duration * 1000 };
+    },
 });
