@@ -1,7 +1,8 @@
 // The Timeline stage in the real window: a fixture project with a picture layer is written into the library, the
 // window is started afresh and the project opened on its Timeline stage; the lanes show the project, and a clip
 // dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there; a
-// selected caption shows its words in the project's caption style.
+// selected caption shows its words in the project's caption style, and its "Caption style" button opens the scene's
+// Captions tab, where a changed setting is saved in the project.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -124,6 +125,23 @@ try {
     assert(shown.font.includes("Arial Black"), `the preview is not in the caption font: ${shown.font}`);
     assert(shown.width < shown.panel, `the preview (${shown.width}px) overflows the side panel (${shown.panel}px)`);
     await screenshot(session, "timeline-caption-selected.png");
+  });
+
+  await check("Caption style opens the scene's Captions tab, whose settings are saved in the project", async () => {
+    await driver.click(session, "#caption-style");
+    await waitFor(session, `return document.querySelector('[data-inspector="scene"] [data-scene-tabs] [aria-pressed="true"]')
+      ?.textContent === "Captions" && document.querySelector("#scene-heading")?.textContent === "Scene 2"`,
+      "scene 2 on its Captions tab");
+    const note = await sync(session, `return document.querySelector("[data-every-scene]")?.textContent`);
+    assert(note === "Changes apply to every scene in the project", `the tab says ${note}`);
+    await driver.click(session, '[data-inspector="scene"] [data-choice="Position"] [data-value="top"]');
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: project.id });
+      if (doc.caption?.position === "top") break;
+    }
+    assert(doc.caption?.position === "top", `saved caption position: ${doc.caption?.position}`);
+    await screenshot(session, "timeline-captions-tab.png");
   });
 } catch (e) {
   w.fail("the timeline run", e);

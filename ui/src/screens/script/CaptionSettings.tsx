@@ -1,7 +1,7 @@
 // The caption settings (typography, colours, animation) and the motion-graphics look (card theme, type, direction,
 // background, accent, backdrop, map style), each with a live preview.
 
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { fonts, inWindow } from "../../bridge/api";
 import type { CaptionSettings as Caption, Project, Shot } from "../../project/document";
 import { appStore } from "../../store/instance";
@@ -31,6 +31,18 @@ import {
 
 const patch = (fields: Partial<Project>) => appStore.getState().patchProject(fields);
 
+/** Set by a panel drawn in a narrow column (the Timeline's side panel): labels sit above their controls. */
+const Narrow = createContext(false);
+
+/** The caption preview's width in a side column. */
+export function narrowPreviewWidth(p: Pick<Project, "aspectRatio">): number {
+    return p.aspectRatio === "9:16" ? 150 : 280;
+}
+
+function useLabelClass(): string {
+    return useContext(Narrow) ? "w-full text-xs text-muted" : "w-36 text-muted";
+}
+
 function Choices({
     name,
     options,
@@ -42,9 +54,10 @@ function Choices({
     value: string;
     onChoose: (id: string) => void;
 }) {
+    const labelClass = useLabelClass();
     return (
         <div className="flex flex-wrap items-center gap-2" role="group" aria-label={name} data-choice={name}>
-            <span className="w-36 text-muted">{name}</span>
+            <span className={labelClass}>{name}</span>
             {options.map(([id, label]) => (
                 <button
                     key={id}
@@ -67,9 +80,10 @@ function Choices({
 /** A row of the colour swatches with a free colour picker; the chosen colour is outlined. */
 function ColourRow({ name, value, onChoose }: { name: string; value: string; onChoose: (colour: string) => void }) {
     const current = value.toUpperCase();
+    const labelClass = useLabelClass();
     return (
         <div className="flex flex-wrap items-center gap-1.5" role="group" aria-label={name} data-colour={name}>
-            <span className="w-36 text-muted">{name}</span>
+            <span className={labelClass}>{name}</span>
             {SWATCHES.map((c) => (
                 <button
                     key={c}
@@ -98,9 +112,10 @@ function ColourRow({ name, value, onChoose }: { name: string; value: string; onC
 }
 
 function Section({ title, children, panel }: { title: string; children: ReactNode; panel: string }) {
+    const narrow = useContext(Narrow);
     return (
         <section
-            className="flex flex-col gap-3 rounded-xl border border-border bg-surface p-4 text-sm"
+            className={cx("flex flex-col gap-3 text-sm", !narrow && "rounded-xl border border-border bg-surface p-4")}
             data-panel={panel}
         >
             <h3 className="font-medium">{title}</h3>
@@ -230,9 +245,22 @@ function MapPreview({ theme, p }: { theme: string; p: Project }) {
     );
 }
 
-/** The caption settings: typography, colours and animation, with a preview of one caption. */
-export function CaptionPanel({ project: p, words }: { project: Project; words: string[] }) {
+/**
+ * The caption settings: typography, colours and animation, with a preview of one caption. `narrow` lays them out
+ * for a side column: labels above their controls and the preview under the fields.
+ */
+export function CaptionPanel(props: { project: Project; words: string[]; narrow?: boolean }) {
+    return (
+        <Narrow.Provider value={props.narrow === true}>
+            <CaptionFields project={props.project} words={props.words} />
+        </Narrow.Provider>
+    );
+}
+
+function CaptionFields({ project: p, words }: { project: Project; words: string[] }) {
     const c = p.caption;
+    const narrow = useContext(Narrow);
+    const labelClass = useLabelClass();
     const fontChoices = useFontChoices();
     const set = (fields: Partial<Caption>) => patch({ caption: { ...p.caption, ...fields } });
     const options = fontChoices.includes(c.font) ? fontChoices : [c.font, ...fontChoices];
@@ -242,10 +270,10 @@ export function CaptionPanel({ project: p, words }: { project: Project; words: s
                 <input type="checkbox" checked={c.enabled} onChange={(e) => set({ enabled: e.target.checked })} />
                 Burn captions into the video
             </label>
-            <div className="flex gap-6">
+            <div className={narrow ? "flex flex-col gap-3" : "flex gap-6"}>
                 <div className="flex flex-1 flex-col gap-3">
-                    <label className="flex items-center gap-2">
-                        <span className="w-36 text-muted">Font</span>
+                    <label className="flex flex-wrap items-center gap-2">
+                        <span className={labelClass}>Font</span>
                         <select
                             aria-label="Caption font"
                             value={c.font}
@@ -259,8 +287,8 @@ export function CaptionPanel({ project: p, words }: { project: Project; words: s
                             ))}
                         </select>
                     </label>
-                    <label className="flex items-center gap-2">
-                        <span className="w-36 text-muted">Size</span>
+                    <label className="flex flex-wrap items-center gap-2">
+                        <span className={labelClass}>Size</span>
                         <input
                             type="range"
                             aria-label="Caption size"
@@ -272,8 +300,8 @@ export function CaptionPanel({ project: p, words }: { project: Project; words: s
                         />
                         <span>{c.size} px</span>
                     </label>
-                    <label className="flex items-center gap-2">
-                        <span className="w-36 text-muted">Words at a time</span>
+                    <label className="flex flex-wrap items-center gap-2">
+                        <span className={labelClass}>Words at a time</span>
                         <input
                             type="range"
                             aria-label="Words at a time"
@@ -303,7 +331,7 @@ export function CaptionPanel({ project: p, words }: { project: Project; words: s
                         onChoose={(overGraphics) => set({ overGraphics })}
                     />
                 </div>
-                <CaptionPreview p={p} words={words} />
+                <CaptionPreview p={p} words={words} width={narrow ? narrowPreviewWidth(p) : undefined} />
             </div>
             <ColourRow name="Text colour" value={c.color} onChoose={(color) => set({ color })} />
             <ColourRow

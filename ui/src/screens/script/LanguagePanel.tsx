@@ -27,16 +27,17 @@ export function languageNote(mode: string, target: string | undefined): string {
     return "Captions and graphics use the words exactly as they are said, in the narration's own script.";
 }
 
-export function LanguagePanel({ project }: { project: Project }) {
+/** `narrow` drops the card frame for a side column, where the rows wrap. */
+export function LanguagePanel({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const st = project.screenText ?? { mode: "original" };
     const names = LANGUAGES.map((l) => l.name);
     const options = st.target && !names.includes(st.target) ? [st.target, ...names] : names;
     const choose = (mode: string, target?: string) =>
         appStore.getState().patchProject({ screenText: screenTextFor(project.screenText, mode, target ?? st.target) });
     return (
-        <section className="rounded-xl border border-border bg-surface p-4" data-panel="language">
+        <section className={cx(!narrow && "rounded-xl border border-border bg-surface p-4")} data-panel="language">
             <h3 className="font-medium">Language on screen</h3>
-            <div className="mt-2 flex gap-2 text-sm">
+            <div className="mt-2 flex flex-wrap gap-2 text-sm">
                 {[
                     ["original", "As spoken"],
                     ["roman", "English letters"],
@@ -57,7 +58,7 @@ export function LanguagePanel({ project }: { project: Project }) {
                 ))}
             </div>
             {st.mode === "translate" && (
-                <label className="mt-3 flex items-center gap-2 text-sm">
+                <label className="mt-3 flex flex-wrap items-center gap-2 text-sm">
                     Language to translate into
                     <select
                         value={st.target ?? "English"}

@@ -1,6 +1,7 @@
 // The inspector on the right of the Timeline stage: the selected clip's content, placement, level and timing; the
 // selected cut's words, transition and moves by a word; the selected caption in the caption style and its words;
-// the selected scene's shots (one of them detailed), length, narration volume and camera move.
+// the selected scene's shots (one of them detailed), length, narration volume and camera move, and the project's
+// caption and music settings, which every scene shares.
 
 import { useState, type ReactNode } from "react";
 import type { Clip, Project, Shot, Track } from "../../project/document";
@@ -11,17 +12,24 @@ import { transitionOf } from "../../tables/transitions";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
 import { movedCutWord, shotFirstWords } from "../../timeline/editing";
 import { assetUrl } from "../../bridge/api";
-import { CaptionPreview } from "../script/CaptionSettings";
+import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/CaptionSettings";
+import { LanguagePanel } from "../script/LanguagePanel";
+import { MusicPanel } from "../voice/MusicPanel";
 import { Button, Chip, cx } from "../shell/kit";
 import type { Selection } from "./selection";
 import {
+    captionJump,
     captionWordEdit,
     cutNotes,
+    EVERY_SCENE_NOTE,
+    SCENE_TABS,
     sceneLengthNote,
+    sceneWords,
     shotDetails,
     shotInFocus,
     TRANSITION_GROUPS,
     transitionBadge,
+    type SceneTab,
 } from "./sidePanelModel";
 
 type Actions = Pick<
@@ -43,6 +51,9 @@ export interface InspectorProps {
     selection: Selection;
     actions: Actions;
     onSelect: (s: Selection) => void;
+    /** The open tab of a selected scene, kept by the stage across selections. */
+    sceneTab: SceneTab;
+    onSceneTab: (tab: SceneTab) => void;
     onSeek: (ms: number) => void;
     /** Replaces the picture of a scene's shot (the first when none is named) with a file from the disk. */
     onReplacePicture: (sceneIndex: number, shotId?: string) => void;
@@ -377,7 +388,7 @@ function CutInspector({
         onSelect({ type: "cut", key: c.key });
         onSeek(c.cutMs);
     };
-    const words = scene.words?.map((w) => w.word) ?? scene.narration.split(/\s+/).filter(Boolean);
+    const words = sceneWords(scene);
     const firsts = shotFirstWords(
         block.shots.map((s) => ({ fromWord: s.shot.fromWord, offsetMs: s.offsetMs })),
         wordStarts(scene, sceneLength(scene)),
@@ -519,12 +530,17 @@ function CaptionInspector({
     actions,
     selection,
     onSelect,
+    onSceneTab,
 }: InspectorProps & { selection: Extract<Selection, { type: "caption" }> }) {
-    const tallPreview = project.aspectRatio === "9:16";
     const i = derived.captions.findIndex((c) => c.key === selection.key);
     const cue = derived.captions[i];
     if (!cue) return <p className="text-muted">This caption changed shape — pick it again on the timeline.</p>;
     const scene = derived.scenes[cue.sceneIndex]!.scene;
+    const jump = (to: "style" | "scene") => {
+        const target = captionJump(cue, to);
+        onSceneTab(target.tab);
+        onSelect(target.selection);
+    };
     return (
         <>
             <div className="font-semibold">
@@ -538,7 +554,7 @@ function CaptionInspector({
                 <CaptionPreview
                     p={project}
                     words={cue.text.split(/\s+/u).filter(Boolean)}
-                    width={tallPreview ? 150 : 280}
+                    width={narrowPreviewWidth(project)}
                 />
             </div>
             <Section title="Words">
@@ -555,9 +571,12 @@ function CaptionInspector({
                     ))}
                 </div>
             </Section>
-            <Button onClick={() => onSelect({ type: "scene", index: cue.sceneIndex })}>
-                Go to scene {cue.sceneIndex + 1}
-            </Button>
+            <div className="flex flex-wrap gap-2">
+                <Button id="caption-style" onClick={() => jump("style")}>
+                    Caption style
+                </Button>
+                <Button onClick={() => jump("scene")}>Go to scene {cue.sceneIndex + 1}</Button>
+            </div>
         </>
     );
 }
@@ -588,8 +607,9 @@ function SceneInspector({
     selection,
     onSelect,
     onReplacePicture,
+    sceneTab: tab,
+    onSceneTab,
 }: InspectorProps & { selection: Extract<Selection, { type: "scene" }> }) {
-    const [tab, setTab] = useState<"scene" | "motion">("scene");
     const block = derived.scenes[selection.index];
     if (!block || block.shots.length === 0) return <p className="text-muted">Pick a scene on the timeline.</p>;
     const scene = block.scene;
@@ -610,15 +630,26 @@ function SceneInspector({
             <div className="text-xs text-muted">
                 {(block.durationMs / 1000).toFixed(1)}s · {block.shots.length} shots
             </div>
-            <div className="flex gap-1">
-                <Chip active={tab === "scene"} onClick={() => setTab("scene")}>
-                    Scene
-                </Chip>
-                <Chip active={tab === "motion"} onClick={() => setTab("motion")}>
-                    Motion
-                </Chip>
+            <div className="flex flex-wrap gap-1" data-scene-tabs>
+                {SCENE_TABS.map((t) => (
+                    <Chip key={t.id} active={tab === t.id} onClick={() => onSceneTab(t.id)}>
+                        {t.label}
+                    </Chip>
+                ))}
             </div>
-            {tab === "scene" ? (
+            {SCENE_TABS.find((t) => t.id === tab)?.everyScene && (
+                <p className="text-xs text-muted" data-every-scene>
+                    {EVERY_SCENE_NOTE}
+                </p>
+            )}
+            {tab === "captions" && (
+                <>
+                    <LanguagePanel project={project} narrow />
+                    <CaptionPanel project={project} words={sceneWords(scene)} narrow />
+                </>
+            )}
+            {tab === "audio" && <MusicPanel project={project} narrow />}
+            {tab === "scene" && (
                 <>
                     <p className="text-xs">{scene.narration}</p>
                     <Section title="Shots">
@@ -685,7 +716,8 @@ function SceneInspector({
                         />
                     </Section>
                 </>
-            ) : (
+            )}
+            {tab === "motion" && (
                 <Section title="Motion">
                     {(["still", "zoom", "pan", "combo"] as const).map((g) => (
                         <div key={g} className="flex flex-wrap gap-1">

@@ -35,6 +35,7 @@ import { TimelineLanes } from "./TimelineLanes";
 import { LayerPlacing } from "./LayerPlacing";
 import { addFilesToLayer, layerFileFilter } from "./mediaDrop";
 import { selectedScene, selectionForScene, type Selection } from "./selection";
+import type { SceneTab } from "./sidePanelModel";
 import { playbackStore } from "./playback";
 import { timelineSpan } from "./previewModel";
 import { PreviewPane } from "./PreviewPane";
@@ -65,6 +66,7 @@ export function TimelineStage() {
     // One selection: a chosen scene is also the scene the preview renders, and a scene chosen by the preview
     // selects it on the lanes.
     const [selection, setSelectionState] = useState<Selection>({ type: "scene", index: 0 });
+    const [sceneTab, setSceneTab] = useState<SceneTab>("scene");
     const setSelection = useCallback((s: Selection) => {
         setSelectionState(s);
         const scene = selectedScene(s);
@@ -432,6 +434,8 @@ export function TimelineStage() {
                     selection={selection}
                     actions={actions}
                     onSelect={setSelection}
+                    sceneTab={sceneTab}
+                    onSceneTab={setSceneTab}
                     onSeek={seek}
                     onReplacePicture={(i, shotId) => void replacePicture(i, shotId)}
                 />

@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { newProject } from "../../project/document";
 import {
+    captionJump,
     captionWordEdit,
     cutNotes,
+    SCENE_TABS,
     sceneLengthNote,
     shotDetails,
     shotInFocus,
@@ -138,5 +140,16 @@ describe("timeline inspector texts", () => {
     it("details the selected shot while it is in the scene, else the first", () => {
         const shots = [{ id: "a" }, { id: "b" }, { id: "c" }];
         expect([shotInFocus(shots, "c"), shotInFocus(shots, undefined), shotInFocus(shots, "gone")]).toEqual([2, 0, 0]);
+    });
+});
+
+describe("a selected caption's jumps to its scene", () => {
+    it.each([
+        ["Caption style opens the shared caption settings", "style", "captions", true],
+        ["the scene jump opens the scene's own settings", "scene", "scene", false],
+    ] as const)("%s", (_, to, tab, shared) => {
+        const jump = captionJump({ sceneIndex: 3 }, to);
+        expect(jump).toEqual({ selection: { type: "scene", index: 3 }, tab });
+        expect(SCENE_TABS.find((t) => t.id === jump.tab)?.everyScene).toBe(shared);
     });
 });

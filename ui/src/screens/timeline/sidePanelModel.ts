@@ -5,6 +5,7 @@
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
 import { isDrawnWipe, transitionOf } from "../../tables/transitions";
 import type { Cut } from "../../timeline/captionsAndCuts";
+import type { Selection } from "./selection";
 
 export const TRANSITION_GROUPS: { label: string; kinds: string[] }[] = [
     { label: "Between the shots", kinds: ["none", "dissolve", "whip", "whip-right", "zoom-through", "slice"] },
@@ -55,6 +56,11 @@ export function sceneLengthNote(scene: Pick<Scene, "durationMs" | "audio">): str
     return typeof scene.durationMs === "number" && scene.durationMs > narration
         ? "Held longer than the narration"
         : "Follows the narration";
+}
+
+/** A scene's spoken words: its word timings when it has them, else its narration split at spaces. */
+export function sceneWords(scene: Pick<Scene, "words" | "narration">): string[] {
+    return scene.words?.map((w) => w.word) ?? scene.narration.split(/\s+/).filter(Boolean);
 }
 
 /** The scene's words with one word's text replaced; undefined when the entry is blank or unchanged. */
@@ -113,4 +119,27 @@ export function shotDetails(shot: Pick<Shot, "footage" | "visualPrompt" | "visua
 export function shotInFocus<S extends { id: string }>(shots: readonly S[], shotId: string | undefined): number {
     const at = shotId === undefined ? -1 : shots.findIndex((s) => s.id === shotId);
     return at < 0 ? 0 : at;
+}
+
+export type SceneTab = "scene" | "motion" | "captions" | "audio";
+
+/** The tabs of a selected scene; the settings of the last two are the project's, shared by every scene. */
+export const SCENE_TABS: { id: SceneTab; label: string; everyScene: boolean }[] = [
+    { id: "scene", label: "Scene", everyScene: false },
+    { id: "motion", label: "Motion", everyScene: false },
+    { id: "captions", label: "Captions", everyScene: true },
+    { id: "audio", label: "Audio", everyScene: true },
+];
+
+export const EVERY_SCENE_NOTE = "Changes apply to every scene in the project";
+
+/**
+ * Where a selected caption's buttons lead: "Caption style" opens its scene on the Captions tab, the jump to the
+ * scene opens it on the Scene tab.
+ */
+export function captionJump(
+    cue: { sceneIndex: number },
+    to: "style" | "scene",
+): { selection: Selection; tab: SceneTab } {
+    return { selection: { type: "scene", index: cue.sceneIndex }, tab: to === "style" ? "captions" : "scene" };
 }

@@ -33,7 +33,8 @@ function patchMusic(fields: Partial<Music>): void {
     if (p) appStore.getState().patchProject({ music: { ...p.music, ...fields } });
 }
 
-export function MusicPanel({ project }: { project: Project }) {
+/** `narrow` lays the panel out for a side column: each slider's label above it. */
+export function MusicPanel({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const [tracks, setTracks] = useState<Track[]>([]);
     const [error, setError] = useState<string | undefined>();
     useEffect(() => {
@@ -65,6 +66,7 @@ export function MusicPanel({ project }: { project: Project }) {
         }
     };
     const pct = (x: number) => `${Math.round(x * 100)}%`;
+    const label = narrow ? "w-full" : "w-36";
     return (
         <section className="flex flex-col gap-3 text-sm" data-panel="music">
             <label className="flex items-center gap-2">
@@ -94,7 +96,7 @@ export function MusicPanel({ project }: { project: Project }) {
                     ))}
                 </div>
             )}
-            <div className="flex items-center gap-3">
+            <div className="flex flex-wrap items-center gap-3">
                 <Button onClick={() => void chooseFile()}>{m.path ? "Change file…" : "Choose file…"}</Button>
                 <span className="text-xs text-muted" id="music-name">
                     {m.path
@@ -104,8 +106,8 @@ export function MusicPanel({ project }: { project: Project }) {
                         : "Pick a track or your own file."}
                 </span>
             </div>
-            <label className="flex items-center gap-3">
-                <span className="w-36">Music volume</span>
+            <label className="flex flex-wrap items-center gap-3">
+                <span className={label}>Music volume</span>
                 <input
                     type="range"
                     aria-label="Music volume"
@@ -116,8 +118,8 @@ export function MusicPanel({ project }: { project: Project }) {
                 />
                 <span className="text-xs text-muted">{pct(m.volume)}</span>
             </label>
-            <label className="flex items-center gap-3">
-                <span className="w-36">Duck under voice</span>
+            <label className="flex flex-wrap items-center gap-3">
+                <span className={label}>Duck under voice</span>
                 <input
                     type="range"
                     aria-label="Duck under voice"
