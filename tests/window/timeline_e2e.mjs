@@ -129,12 +129,12 @@ try {
 
   await check("Caption style opens the scene's Captions tab, whose settings are saved in the project", async () => {
     await driver.click(session, "#caption-style");
-    await waitFor(session, `return document.querySelector('[data-inspector="scene"] [data-scene-tabs] [aria-pressed="true"]')
+    await waitFor(session, `return document.querySelector('[data-scene-tabs] [aria-pressed="true"]')
       ?.textContent === "Captions" && document.querySelector("#scene-heading")?.textContent === "Scene 2"`,
       "scene 2 on its Captions tab");
     const note = await sync(session, `return document.querySelector("[data-every-scene]")?.textContent`);
     assert(note === "Changes apply to every scene in the project", `the tab says ${note}`);
-    await driver.click(session, '[data-inspector="scene"] [data-choice="Position"] [data-value="top"]');
+    await driver.click(session, '[data-panel="captions"] [data-choice="Position"] [data-value="top"]');
     let doc;
     for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await ipc("project_load", { id: project.id });
