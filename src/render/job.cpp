@@ -373,9 +373,9 @@ Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& 
     common.card_size = p.px;
     in.scenes = stream_scene_plans(host, req.scenes, common);
     in.work = p.work;
-    in.workers = scene_workers();
-    // About 160 MB of frames waiting for their turn (48 at 1080p).
-    in.buffer_bytes = std::max<uint64_t>(160ull << 20, 4 * raw_frame_bytes(p.enc));
+    in.workers = scene_workers(p.enc);
+    // About 96 MB of frames waiting for their turn (31 at 1080p).
+    in.buffer_bytes = std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
     in.encoder_per_scene = p.chunked;
     const double total = p.total_seconds;
     in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {

@@ -24,11 +24,48 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
+// Frames of the scene being encoded that may wait for the encoder.
+constexpr size_t kCurrentQueue = 8;
+
+// Frame buffers used again instead of freed: frames are megabytes each and
+// come and go many times a second, which would otherwise leave the heap
+// holding far more than the frames in use.
+class FramePool {
+public:
+    FramePool(uint64_t frame_bytes, size_t keep) : size_(frame_bytes), keep_(keep) {}
+    std::string get() {
+        {
+            std::lock_guard g(m_);
+            if (!spare_.empty()) {
+                std::string f = std::move(spare_.back());
+                spare_.pop_back();
+                f.clear();
+                return f;
+            }
+        }
+        std::string f;
+        f.reserve(size_);
+        return f;
+    }
+    void put(std::string f) {
+        std::lock_guard g(m_);
+        if (spare_.size() < keep_) spare_.push_back(std::move(f));
+    }
+
+private:
+    uint64_t size_;
+    size_t keep_;
+    std::mutex m_;
+    std::vector<std::string> spare_;
+};
 
 // Cuts a byte stream into whole frames.
 class FrameCutter {
 public:
-    explicit FrameCutter(uint64_t frame_bytes) : size_(frame_bytes) {}
+    FrameCutter(uint64_t frame_bytes, FramePool& pool) : size_(frame_bytes), pool_(pool), partial_(pool.get()) {}
+    ~FrameCutter() { pool_.put(std::move(partial_)); }
+    FrameCutter(const FrameCutter&) = delete;
+    FrameCutter& operator=(const FrameCutter&) = delete;
     template <class F>
     void feed(std::string_view bytes, F&& on_frame) {
         while (!bytes.empty()) {
@@ -37,14 +74,14 @@ public:
             bytes.remove_prefix(n);
             if (partial_.size() == size_) {
                 on_frame(std::move(partial_));
-                partial_ = std::string();
-                partial_.reserve(size_);
+                partial_ = pool_.get();
             }
         }
     }
 
 private:
     uint64_t size_;
+    FramePool& pool_;
     std::string partial_;
 };
 
@@ -60,9 +97,9 @@ struct Frames {
     std::mutex m;
     std::condition_variable cv;
     std::vector<Scene> scenes;
-    uint64_t held = 0;     // bytes of frames held for scenes after `current`
-    size_t current = 0;    // the scene being encoded
-    bool stop = false;     // the pass ends early
+    uint64_t held = 0;   // bytes of frames held for scenes after `current`
+    size_t current = 0;  // the scene being encoded
+    bool stop = false;   // the pass ends early
 };
 
 // One encoder process reading raw frames on its standard input, with its
@@ -114,14 +151,6 @@ private:
     Status status_;
     uint64_t frames_ = 0;
 };
-
-Status write_raw(const fs::path& path, const std::vector<std::string>& frames) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    for (const auto& fr : frames) f.write(fr.data(), std::streamsize(fr.size()));
-    f.close();
-    if (!f) return fail(fmt::format("failed to write {}", path.filename().string()));
-    return {};
-}
 
 void remove_quietly(const fs::path& path) {
     std::error_code ec;
@@ -185,19 +214,13 @@ public:
             // The blended start, when the scene before left its tail.
             uint64_t skip = 0;
             if (s.plan.head_frames > 0) {
-                std::vector<std::string> head;
-                for (uint64_t i = 0; i < s.plan.head_frames; ++i) {
-                    auto f = LUM_TRY(take(k));
-                    if (!f) break;
-                    head.push_back(std::move(*f));
-                }
-                if (tail_file && s.plan.blend_graph && head.size() == s.plan.head_frames) {
-                    fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
-                    LUM_CHECK(write_raw(head_file, head));
-                    head.clear();
+                const bool blends = tail_file && s.plan.blend_graph;
+                const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
+                const uint64_t head =
+                    LUM_TRY(take_into(k, s.plan.head_frames, blends ? std::optional(head_file) : std::nullopt));
+                if (blends && head == s.plan.head_frames)
                     skip = LUM_TRY(blend(s, head_file, *tail_file, *encoder, keep));
-                    remove_quietly(head_file);
-                }
+                remove_quietly(head_file);
             }
             if (tail_file) remove_quietly(*tail_file);
             tail_file.reset();
@@ -205,20 +228,16 @@ public:
             for (uint64_t i = 0; i < s.main_frames; ++i) {
                 auto f = LUM_TRY(take(k));
                 if (!f) break;
-                if (i < skip || i >= keep) continue;
-                if (auto w = encoder->write(*f); !w) return fail(encoder_failure(*encoder).error());
+                if (i >= skip && i < keep)
+                    if (auto w = encoder->write(*f); !w) return fail(encoder_failure(*encoder).error());
+                pool_.put(std::move(*f));
             }
             if (s.tail_frames > 0) {
-                std::vector<std::string> tail;
-                for (uint64_t i = 0; i < s.tail_frames; ++i) {
-                    auto f = LUM_TRY(take(k));
-                    if (!f) break;
-                    tail.push_back(std::move(*f));
-                }
-                if (tail.size() == s.tail_frames) {
-                    tail_file = in_.work / fmt::format("tail_{:03}.yuv", k);
-                    LUM_CHECK(write_raw(*tail_file, tail));
-                }
+                const fs::path file = in_.work / fmt::format("tail_{:03}.yuv", k);
+                if (LUM_TRY(take_into(k, s.tail_frames, file)) == s.tail_frames)
+                    tail_file = file;
+                else
+                    remove_quietly(file);
             }
             LUM_CHECK(scene_finished(k));
             const uint64_t count = encoder->frames() - start;
@@ -264,17 +283,20 @@ private:
         const uint64_t total = s.plan.head_frames + s.main_frames + s.tail_frames;
         auto child = LUM_TRY(
             RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, stream_command(s.plan, enc_, total), false));
-        FrameCutter cutter(frame_bytes_);
+        FrameCutter cutter(frame_bytes_, pool_);
         bool stopped = false;
         auto status = child->wait([&](std::string_view bytes) {
             if (stopped) return;
             cutter.feed(bytes, [&](std::string frame) {
                 std::unique_lock lk(frames_.m);
                 // A scene ahead of the one being encoded waits while the
-                // frames held for later fill the budget.
-                while (!frames_.stop && !state_.cancel.load() && frames_.current != k &&
-                       frames_.held + frame_bytes_ > in_.buffer_bytes)
-                    frames_.cv.wait_for(lk, kPoll);
+                // frames held for later fill the budget; the scene being
+                // encoded waits while the encoder has a few of its frames.
+                auto full = [&] {
+                    if (frames_.current == k) return frames_.scenes[k].frames.size() >= kCurrentQueue;
+                    return frames_.held + frame_bytes_ > in_.buffer_bytes;
+                };
+                while (!frames_.stop && !state_.cancel.load() && full()) frames_.cv.wait_for(lk, kPoll);
                 if (frames_.stop || state_.cancel.load()) {
                     if (!stopped) child->process().terminate();
                     stopped = true;
@@ -293,6 +315,25 @@ private:
         return {};
     }
 
+    // Takes up to `count` frames of scene k, written one after another into
+    // `file` when one is given; answers how many there were.
+    Result<uint64_t> take_into(size_t k, uint64_t count, const std::optional<fs::path>& file) {
+        std::ofstream out;
+        if (file) out.open(*file, std::ios::binary | std::ios::trunc);
+        uint64_t taken = 0;
+        for (; taken < count; ++taken) {
+            auto f = LUM_TRY(take(k));
+            if (!f) break;
+            if (file) out.write(f->data(), std::streamsize(f->size()));
+            pool_.put(std::move(*f));
+        }
+        if (file) {
+            out.close();
+            if (!out) return fail(fmt::format("failed to write {}", file->filename().string()));
+        }
+        return taken;
+    }
+
     // The next frame of scene k, none once its stream has ended.
     Result<std::optional<std::string>> take(size_t k) {
         std::unique_lock lk(frames_.m);
@@ -305,6 +346,7 @@ private:
         }
         std::string f = std::move(scene.frames.front());
         scene.frames.pop_front();
+        frames_.cv.notify_all();
         return std::optional<std::string>(std::move(f));
     }
 
@@ -334,9 +376,9 @@ private:
         args.insert(args.end(), {"-i", tail.string()});
         args.insert(args.end(), s.plan.blend_inputs.begin(), s.plan.blend_inputs.end());
         const uint64_t frames = std::min(s.plan.blend_frames, keep);
-        args.insert(args.end(), {"-filter_complex", fmt::format("{},format=yuv420p[vout]", *s.plan.blend_graph),
-                                 "-map", "[vout]", "-an", "-frames:v", fmt::format("{}", frames), "-f", "rawvideo",
-                                 "-pix_fmt", "yuv420p", "pipe:1"});
+        args.insert(args.end(),
+                    {"-filter_complex", fmt::format("{},format=yuv420p[vout]", *s.plan.blend_graph), "-map", "[vout]",
+                     "-an", "-frames:v", fmt::format("{}", frames), "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
         auto child = RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, std::move(args), false);
         if (!child) {
             LUM_CHECK(check_cancelled(state_));
@@ -344,16 +386,18 @@ private:
                                      child.error());
             return 0;
         }
-        FrameCutter cutter(frame_bytes_);
+        FrameCutter cutter(frame_bytes_, pool_);
         uint64_t written = 0;
         bool broken = false;
         auto status = (*child)->wait([&](std::string_view bytes) {
             cutter.feed(bytes, [&](std::string frame) {
-                if (broken || written >= frames) return;
-                if (encoder.write(frame))
-                    ++written;
-                else
-                    broken = true;
+                if (!broken && written < frames) {
+                    if (encoder.write(frame))
+                        ++written;
+                    else
+                        broken = true;
+                }
+                pool_.put(std::move(frame));
             });
         });
         LUM_CHECK(check_cancelled(state_));
@@ -376,6 +420,8 @@ private:
     const StreamPassInput& in_;
     StepProgress step_;
     uint64_t frame_bytes_;
+    FramePool pool_{frame_bytes_, size_t(in_.buffer_bytes / std::max<uint64_t>(frame_bytes_, 1)) + kCurrentQueue +
+                                      2 * std::max<size_t>(in_.workers, 1) + 2};
     Frames frames_;
     std::atomic<size_t> next_{0};
     std::vector<std::thread> workers_;
@@ -383,9 +429,12 @@ private:
 
 }  // namespace
 
-size_t scene_workers() {
+size_t scene_workers(const EncoderSetup& enc) {
     const size_t cores = std::max<unsigned>(std::thread::hardware_concurrency(), 1);
-    return std::clamp<size_t>(cores / 2, 1, 4);
+    // A graph drawing full-HD frames or larger holds some 120 MB, next to an
+    // encoder of 600 MB: two keep the whole render near 1 GB.
+    const size_t most = uint64_t(enc.width) * enc.height >= 1920ull * 1080 ? 2 : 3;
+    return std::clamp<size_t>(cores / 2, 1, most);
 }
 
 Result<std::vector<uint64_t>> stream_scenes(Host& host, RenderState& state, EncoderSetup& enc,

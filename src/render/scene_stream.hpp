@@ -33,8 +33,8 @@ struct StreamScene {
 struct StreamPassInput {
     std::vector<StreamScene> scenes;
     std::filesystem::path work;
-    size_t workers = 1;           // scene graphs drawing at once
-    uint64_t buffer_bytes = 0;    // raw frames held for later scenes at most
+    size_t workers = 1;         // scene graphs drawing at once
+    uint64_t buffer_bytes = 0;  // raw frames held for later scenes at most
     // The encoder reading raw frames on standard input: its whole command
     // for the settings given, for all scenes (scene none) or, when
     // `encoder_per_scene` is set, for one scene.
@@ -43,8 +43,9 @@ struct StreamPassInput {
     StepProgress step;
 };
 
-// The most scene graphs that draw at once on this computer.
-size_t scene_workers();
+// The most scene graphs that draw at once on this computer for frames of
+// this size.
+size_t scene_workers(const EncoderSetup& enc);
 
 // Draws and encodes the scenes; answers the frames each scene holds, or the
 // error sentence ("cancelled" after a cancel). A hardware encoder that fails

@@ -349,7 +349,7 @@ TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
     std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
     // The encoder and at least two scene graphs at once (one on a machine
     // with too few cores to draw two).
-    const size_t wanted = 1 + std::min<size_t>(render::scene_workers(), 2);
+    const size_t wanted = 1 + std::min<size_t>(render::scene_workers({.width = 1280, .height = 720}), 2);
     for (int i = 0; i < 600 && ffmpeg_children().size() < wanted; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_GE(ffmpeg_children().size(), wanted);

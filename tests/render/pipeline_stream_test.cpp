@@ -39,10 +39,8 @@ TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
     const fs::path pic = app.dir / "pic.png";
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x200", "-frames:v", "1", pic.string()});
     std::vector<RenderScene> scenes{
-        picture_scene(pic, 700),
-        picture_scene(pic, 500, TransitionSpec{"dissolve", 300, std::nullopt}),
-        picture_scene(pic, 434),
-        picture_scene(pic, 600, TransitionSpec{"whip", 200, std::nullopt}),
+        picture_scene(pic, 700), picture_scene(pic, 500, TransitionSpec{"dissolve", 300, std::nullopt}),
+        picture_scene(pic, 434), picture_scene(pic, 600, TransitionSpec{"whip", 200, std::nullopt}),
         picture_scene(pic, 366),
     };
     scenes[0].ken_burns = KenBurnsSpec{};
