@@ -51,12 +51,7 @@ Result<json::Out> render_cancel(CommandContext& c) {
     RenderState& state = c.render_state();
     g_cancel_sent_at.store(c.sequence());
     state.cancel.store(true);
-    std::shared_ptr<platform::Terminable> child;
-    {
-        std::lock_guard g(state.lock);
-        child = std::move(state.child);
-    }
-    if (child) child->terminate();
+    state.terminate_children();
     return json::Out(nullptr);
 }
 

@@ -22,11 +22,14 @@ double clip_len(uint64_t start, uint64_t end) { return std::max(double(end > sta
 
 std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
     const double D = std::max(double(in.video_ms) / 1000.0, 0.5);
-    std::vector<std::string> args{
-        "-y", "-i", in.picture_path, "-f", "lavfi", "-t", s3(D), "-i", "anullsrc=r=44100:cl=stereo"};
+    // Without a picture the sound is mixed on its own, its inputs numbered from 0.
+    const bool picture = !in.picture_path.empty();
+    std::vector<std::string> args{"-y"};
+    if (picture) args.insert(args.end(), {"-i", in.picture_path});
+    args.insert(args.end(), {"-f", "lavfi", "-t", s3(D), "-i", "anullsrc=r=44100:cl=stereo"});
     std::vector<std::string> chains;
-    std::vector<std::string> mix{"[1:a]"};
-    int next = 2;
+    std::vector<std::string> mix{picture ? "[1:a]" : "[0:a]"};
+    int next = picture ? 2 : 1;
 
     std::vector<std::string> voices;
     if (in.narration) {
@@ -152,8 +155,12 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
 
     chains.push_back(fmt::format("{}amix=inputs={}:duration=first:normalize=0{}[aout]", join(mix, ""), mix.size(),
                                  in.loudness ? ",loudnorm=I=-14:TP=-1:LRA=11" : ""));
-    args.insert(args.end(), {"-filter_complex", join(chains, ";"), "-map", "0:v", "-map", "[aout]", "-c:v", "copy",
-                             "-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2", "-t", s3(D)});
+    args.insert(args.end(), {"-filter_complex", join(chains, ";")});
+    if (picture)
+        args.insert(args.end(), {"-map", "0:v", "-map", "[aout]", "-c:v", "copy"});
+    else
+        args.insert(args.end(), {"-map", "[aout]"});
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2", "-t", s3(D)});
     if (in.output_format) args.insert(args.end(), {"-f", *in.output_format});
     args.push_back(in.output_path);
     return args;

@@ -17,7 +17,7 @@
 namespace lumarro::render {
 
 struct AudioMixInputs {
-    std::string picture_path;
+    std::string picture_path;  // empty: the sound alone
     std::string output_path;
     uint64_t video_ms = 0;
     std::optional<NarrationSpec> narration;

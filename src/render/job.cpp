@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "ass/captions.hpp"
@@ -30,6 +32,7 @@
 #include "render/progress.hpp"
 #include "render/runner.hpp"
 #include "render/scene_graph.hpp"
+#include "render/scene_stream.hpp"
 #include "render/sfx_track.hpp"
 #include "sfx/library.hpp"
 
@@ -75,42 +78,6 @@ Status create_part_file(const fs::path& part) {
     if (fd < 0) return fail(fmt::format("failed to write output: {}", std::strerror(errno)));
     ::close(fd);
     return {};
-}
-
-struct SceneStep {
-    Host& host;
-    RenderState& state;
-    EncoderSetup& enc;
-    const RenderScene& scene;
-    const std::string& highlight;
-    const LookSpec& look;
-    std::string card_font;
-    double card_size;
-    std::string output;
-    std::optional<std::pair<std::string, double>> outgoing;
-    std::optional<std::pair<std::string, double>> incoming;
-    StepProgress step;
-    std::optional<uint64_t> frame_limit;
-};
-
-Result<uint64_t> render_scene_segment(SceneStep& s) {
-    SceneGraphInput in;
-    in.scene = &s.scene;
-    in.highlight_colour = s.highlight;
-    in.look = s.look;
-    in.card_font = s.card_font;
-    in.card_size = s.card_size;
-    in.output_path = s.output;
-    in.outgoing_handle = s.outgoing;
-    in.incoming_handle = s.incoming;
-    in.frame_limit = s.frame_limit;
-    if (wants_held_length(s.scene)) {
-        if (auto ms = audio_length_ms(s.host, *s.scene.visual_path)) in.held_video_ms = *ms;
-    }
-    return run_with_cpu_fallback(s.host, s.state, s.enc, s.step, [&](const EncoderSetup& e) {
-        in.enc = e;
-        return segment_command(scene_segment_plan(in), e);
-    });
 }
 
 // Folds one sound category into intermediate WAV files until it is small
@@ -255,16 +222,20 @@ struct JobPlan {
     std::vector<const GraphicLayerSpec*> graphics_active;
     std::optional<std::string> finish;
     bool layers_on = false;
+    bool chunked = false;  // so many layers that they are drawn in chunks, after the scenes
+    LayerContext layer_context;
+    std::optional<fs::path> captions_script;
     bool sfx_on = false;
     ProgressPlan progress;
     double total_seconds = 0.1;
-    std::vector<HandlePlanEntry> handles;
     LookSpec look;
     std::string card_font;
 };
 
-// The scenes as segment files, in order, with the frames each holds.
+// The encoded scenes: the picture file, or (when layers are drawn in
+// chunks) the lossless scene files, with the frames each scene holds.
 struct ScenePass {
+    std::string picture;
     std::vector<std::string> segments;
     std::vector<uint64_t> frames;
 };
@@ -329,146 +300,147 @@ Result<JobPlan> plan_job(Host& host, const RenderRequest& req) {
     if (req.look && req.look->finish && !text::is_blank(*req.look->finish)) p.finish = req.look->finish;
     p.layers_on = !p.overlays_active.empty() || !p.graphics_active.empty();
     p.sfx_on = req.sfx && req.sfx->volume > 0 && !req.sfx->cues.empty();
-    p.progress = progress_plan(p.layers_on || p.captions_on || p.finish.has_value(), p.sfx_on);
+    p.chunked = p.layers_on && (p.overlays_active.size() >= 25 || p.graphics_active.size() >= 121);
+    p.layer_context.font_file = p.font_file ? p.font_file->string() : "";
+    p.layer_context.font_size = p.px;
+    p.layer_context.default_colour = req.caption.color;
+    p.layer_context.video_end = double(p.video_ms) / 1000.0;
+    p.layer_context.width = req.width;
+    p.layer_context.height = req.height;
+    p.progress = progress_plan(p.chunked, p.sfx_on);
     p.total_seconds = std::max(double(p.video_ms) / 1000.0, 0.1);
-    p.handles = handle_plan(req.scenes);
     p.look = req.look.value_or(LookSpec{});
     p.card_font = p.font_file ? p.font_file->string() : "";
     return p;
 }
 
-// Phase "scenes": every scene into a segment of its own. A hardware encoder
-// that fails midway is replaced by the CPU encoder and the pass starts again.
-Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p) {
-    ScenePass out;
-    EncoderSetup& enc = p.enc;
-    const fs::path& work = p.work;
-    const auto& handles = p.handles;
-    const uint64_t video_ms = p.video_ms;
-    const size_t n = req.scenes.size();
-    while (true) {
-        const gpu::VideoEncoder pass_encoder = enc.encoder;
-        out.segments.clear();
-        out.frames.clear();
-        std::optional<std::string> pending_handle;
-        uint64_t done_ms = 0, frames_done = 0;
-        bool restarted = false;
-        for (size_t i = 0; i < n; ++i) {
-            LUM_CHECK(check_cancelled(state));
-            const auto& scene = req.scenes[i];
-            std::string seg = (work / fmt::format("seg_{:03}.mp4", i)).string();
-            std::optional<std::pair<std::string, double>> outgoing;
-            if (i + 1 < n && handles[i + 1].needed)
-                outgoing = std::make_pair((work / fmt::format("handle_{:03}.mp4", i)).string(),
-                                          handles[i + 1].seconds + 2.0 / enc.fps);
-            std::optional<std::pair<std::string, double>> incoming;
-            if (pending_handle && handles[i].needed) incoming = std::make_pair(*pending_handle, handles[i].seconds);
-            auto [s0, s1] = p.progress.scenes;
-            double q0, q1;
-            if (video_ms == 0) {
-                q0 = double(i) / n;
-                q1 = double(i + 1) / n;
-            } else {
-                q0 = std::min(1.0, double(done_ms) / video_ms);
-                q1 = std::min(1.0, double(done_ms + scene.duration_ms) / video_ms);
-            }
-            StepProgress step = step_progress(s0 + (s1 - s0) * q0, s0 + (s1 - s0) * q1, "scenes",
-                                              fmt::format("Rendering scenes · {}", gpu::encoder_label(enc.encoder)),
-                                              std::max(double(scene.duration_ms) / 1000.0, 0.3));
-            step.counter = std::make_pair(uint64_t(i + 1), uint64_t(n));
-            const auto limit = scene_frame_limit(done_ms, scene.duration_ms, enc.fps, frames_done);
-            SceneStep call{host,     state,    enc,  scene, req.caption.highlight_color, p.look, p.card_font, p.px, seg,
-                           outgoing, incoming, step, limit};
-            auto result = render_scene_segment(call);
-            if (!result && outgoing && !state.cancel.load()) {
-                std::cerr << fmt::format("[render] {}: no handle for the next transition ({}); it cuts hard\n",
-                                         scene.origin, result.error());
-                call.outgoing.reset();
-                outgoing.reset();
-                result = render_scene_segment(call);
-            }
-            if (!result) return fail(result.error());
-            if (enc.encoder != pass_encoder) {
-                restarted = true;
-                break;
-            }
-            pending_handle = outgoing ? std::optional(outgoing->first) : std::nullopt;
-            out.segments.push_back(seg);
-            uint64_t count = segment_frame_count(scene.duration_ms, enc.fps, *result);
-            if (limit) count = std::min(count, *limit);
-            out.frames.push_back(count);
-            frames_done += count;
-            done_ms += scene.duration_ms;
+// The scenes as the single encoder is fed them: each scene's graph with the
+// frames it runs on for the next scene's cross transition and the blend of
+// the one that enters it.
+}  // namespace
+
+std::vector<StreamScene> stream_scene_plans(Host& host, const std::vector<RenderScene>& scenes,
+                                            const SceneGraphInput& common) {
+    std::vector<StreamScene> out;
+    const size_t n = scenes.size();
+    const uint32_t fps = std::max<uint32_t>(common.enc.fps, 1);
+    const auto handles = handle_plan(scenes);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& scene = scenes[i];
+        SceneGraphInput in = common;
+        in.scene = &scene;
+        if (i + 1 < n && handles[i + 1].needed) in.outgoing_tail = handles[i + 1].seconds + 2.0 / fps;
+        if (i > 0 && handles[i].needed) in.incoming_blend = handles[i].seconds;
+        if (wants_held_length(scene)) {
+            if (auto ms = audio_length_ms(host, *scene.visual_path)) in.held_video_ms = *ms;
         }
-        if (!restarted) break;
+        StreamScene s;
+        s.plan = scene_segment_plan(in);
+        s.main_frames = segment_frame_count(scene.duration_ms, fps, 0);
+        if (in.outgoing_tail)
+            s.tail_frames = static_cast<uint64_t>(std::max(std::ceil(*in.outgoing_tail * fps - 1e-6), 1.0));
+        s.duration_ms = scene.duration_ms;
+        s.origin = scene.origin;
+        out.push_back(std::move(s));
     }
+    return out;
+}
+
+namespace {
+
+// Phase "scenes": every scene drawn and encoded once, several at a time, in
+// order into one encoder that also draws the layers, the colour finish and
+// the captions ("picture.mp4"). With so many layers that they are drawn in
+// chunks, the scenes go into lossless files of their own instead
+// ("seg_NNN.mkv"), which the layer pass then encodes.
+Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p) {
+    LUM_CHECK(check_cancelled(state));
+    if (p.captions_on) {
+        auto target = LUM_TRY(workspace_temp_path("captions.ass"));
+        p.captions_script = fs::path(LUM_TRY(ass::write_ass_captions(target, req, p.font_file)));
+    }
+    std::optional<std::string> captions;
+    if (p.captions_script) captions = captions_filter(host, *p.captions_script);
+
+    ScenePass out;
+    out.picture = (p.work / "picture.mp4").string();
+    StreamPassInput in;
+    SceneGraphInput common;
+    common.enc = p.enc;
+    common.highlight_colour = req.caption.highlight_color;
+    common.look = p.look;
+    common.card_font = p.card_font;
+    common.card_size = p.px;
+    in.scenes = stream_scene_plans(host, req.scenes, common);
+    in.work = p.work;
+    in.workers = scene_workers(p.enc);
+    // About 96 MB of frames waiting for their turn (31 at 1080p).
+    in.buffer_bytes = std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
+    in.encoder_per_scene = p.chunked;
+    const double total = p.total_seconds;
+    in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {
+        std::vector<std::string> raw = raw_input_args(e);
+        raw.insert(raw.end(), {"-i", "pipe:0"});
+        if (scene) {
+            std::vector<std::string> args{"-y"};
+            args.insert(args.end(), raw.begin(), raw.end());
+            args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p",
+                                     "-an", (p.work / fmt::format("seg_{:03}.mkv", *scene)).string()});
+            return args;
+        }
+        if (p.layers_on) {
+            LayerPass pass;
+            pass.base_inputs = raw;
+            pass.overlays = p.overlays_active;
+            pass.graphics = p.graphics_active;
+            pass.pass_start = 0;
+            pass.pass_end = total;
+            pass.extra_filter = p.finish;
+            pass.final_chain = captions;
+            return layer_command_duration(build_layer_graph(pass, p.layer_context), e, total, out.picture);
+        }
+        std::vector<std::string> args{"-y"};
+        args.insert(args.end(), raw.begin(), raw.end());
+        auto graph = picture_pass_graph(p.finish, captions);
+        if (graph || gpu::encoder_is_vaapi(e.encoder))
+            args.insert(args.end(), {"-vf", with_hw_upload(e.encoder, graph.value_or("null"))});
+        for (auto& a : gpu::encoder_args(e.encoder, e.width, e.height, e.fps, e.preset)) args.push_back(a);
+        args.insert(args.end(), {"-an", out.picture});
+        return args;
+    };
+    in.step = step_progress(p.progress.scenes.first, p.progress.scenes.second, "scenes",
+                            fmt::format("Rendering scenes · {}", gpu::encoder_label(p.enc.encoder)), total);
+    out.frames = LUM_TRY(stream_scenes(host, state, p.enc, in));
+    if (p.chunked)
+        for (size_t i = 0; i < out.frames.size(); ++i)
+            out.segments.push_back((p.work / fmt::format("seg_{:03}.mkv", i)).string());
     LUM_CHECK(check_cancelled(state));
     return out;
 }
 
-// Phase "concat": the segments joined into one file; answers its path.
-Result<std::string> join_pass(Host& host, RenderState& state, const JobPlan& p, const ScenePass& scenes) {
-    std::string combined = (p.work / "combined.mp4").string();
-    LUM_CHECK(join_segments(
-        host, state, scenes.segments, combined,
-        step_progress(p.progress.join.first, p.progress.join.second, "concat", "Joining scenes…", p.total_seconds)));
-    return combined;
-}
-
-// Phase "layers" or "captions": layers, the colour finish and the burned
-// captions drawn over the joined scenes; answers the path of the finished
-// picture ("stage.mp4").
-Result<std::string> picture_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p,
-                                 const ScenePass& scenes, const std::string& combined) {
+// Phase "layers", only when the layers are drawn in chunks: the layers, the
+// colour finish and the burned captions drawn over the lossless scene files;
+// answers the path of the finished picture ("stage.mp4").
+Result<std::string> picture_pass(Host& host, RenderState& state, JobPlan& p, const ScenePass& scenes) {
+    if (!p.chunked) return scenes.picture;
+    LUM_CHECK(check_cancelled(state));
     std::string stage = (p.work / "stage.mp4").string();
-    std::optional<fs::path> captions_script;
-    if (p.captions_on) {
-        auto target = LUM_TRY(workspace_temp_path("captions.ass"));
-        captions_script = fs::path(LUM_TRY(ass::write_ass_captions(target, req, p.font_file)));
-    }
-    std::optional<std::string> captions;
-    if (captions_script) captions = captions_filter(host, *captions_script);
-
-    if (p.layers_on) {
-        LUM_CHECK(check_cancelled(state));
-        CompositeInput ci;
-        ci.combined = combined;
-        ci.segments = scenes.segments;
-        ci.segment_frames = scenes.frames;
-        ci.work_dir = p.work;
-        ci.overlays = p.overlays_active;
-        ci.graphics = p.graphics_active;
-        ci.ctx.font_file = p.font_file ? p.font_file->string() : "";
-        ci.ctx.font_size = p.px;
-        ci.ctx.default_colour = req.caption.color;
-        ci.ctx.video_end = double(p.video_ms) / 1000.0;
-        ci.ctx.width = req.width;
-        ci.ctx.height = req.height;
-        ci.output = stage;
-        ci.step =
-            step_progress(p.progress.picture.first, p.progress.picture.second, "layers",
-                          captions_script ? "Compositing layers & captions…" : "Compositing layers…", p.total_seconds);
-        ci.finish = p.finish;
-        ci.captions_filter = captions;
-        ci.captions_script = captions_script;
-        ci.video_ms = p.video_ms;
-        LUM_CHECK(composite_layers(host, state, p.enc, ci));
-    } else if (auto graph = picture_pass_graph(p.finish, captions)) {
-        LUM_CHECK(check_cancelled(state));
-        StepProgress step =
-            step_progress(p.progress.picture.first, p.progress.picture.second, "captions",
-                          captions_script ? "Burning captions…" : "Finishing the picture…", p.total_seconds);
-        LUM_TRY(run_with_cpu_fallback(host, state, p.enc, step, [&](const EncoderSetup& e) {
-            std::vector<std::string> args{"-y", "-i", combined, "-vf", with_hw_upload(e.encoder, *graph)};
-            for (auto& a : gpu::encoder_args(e.encoder, e.width, e.height, e.fps, e.preset)) args.push_back(a);
-            args.insert(args.end(), {"-an", stage});
-            return args;
-        }));
-    } else {
-        std::error_code ec;
-        fs::copy_file(combined, stage, fs::copy_options::overwrite_existing, ec);
-        if (ec) return fail(fmt::format("failed to write output: {}", ec.message()));
-    }
+    CompositeInput ci;
+    ci.segments = scenes.segments;
+    ci.segment_frames = scenes.frames;
+    ci.work_dir = p.work;
+    ci.overlays = p.overlays_active;
+    ci.graphics = p.graphics_active;
+    ci.ctx = p.layer_context;
+    ci.output = stage;
+    ci.step =
+        step_progress(p.progress.picture.first, p.progress.picture.second, "layers",
+                      p.captions_script ? "Compositing layers & captions…" : "Compositing layers…", p.total_seconds);
+    ci.finish = p.finish;
+    if (p.captions_script) ci.captions_filter = captions_filter(host, *p.captions_script);
+    ci.captions_script = p.captions_script;
+    ci.video_ms = p.video_ms;
+    LUM_CHECK(composite_layers(host, state, p.enc, ci));
     return stage;
 }
 
@@ -551,24 +523,51 @@ Result<SoundPass> sound_pass(Host& host, const RenderRequest& req, RenderState& 
     return SoundPass{std::move(mix), folded};
 }
 
-// Phase "audio", second half: the picture and the sound mixed into
+// Phase "audio", second half of the sound: the sound mixed on its own into
+// "sound.m4a", while the picture is still being drawn.
+Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound) {
+    const auto [a0, a1] = p.progress.audio;
+    const double a40 = a0 + (a1 - a0) * 0.4, a90 = a0 + (a1 - a0) * 0.9;
+    AudioMixInputs& mix = sound.mix;
+    mix.picture_path.clear();
+    mix.output_path = (p.work / "sound.m4a").string();
+    StepProgress step = step_progress(sound.folded ? a40 : a0, a90, "audio", "Mixing the sound…", p.total_seconds);
+    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step));
+    return mix.output_path;
+}
+
+// The last step: the picture and the sound copied together into
 // "<out>.part", which replaces the output only once it is complete, so a
 // failed or cancelled render never destroys an earlier good one.
-Status final_mix(Host& host, const RenderRequest& req, RenderState& state, const JobPlan& p, SoundPass sound) {
+Status final_mux(Host& host, const RenderRequest& req, RenderState& state, const JobPlan& p, const std::string& picture,
+                 const std::string& sound) {
     const auto [a0, a1] = p.progress.audio;
-    const double a40 = a0 + (a1 - a0) * 0.4;
-    AudioMixInputs& mix = sound.mix;
     const fs::path part = part_path(req.out_path);
     LUM_CHECK(create_part_file(part));
+    const double seconds = std::max(double(p.video_ms) / 1000.0, 0.5);
     // "file:" keeps the path a local file whatever it looks like.
-    mix.output_path = ffmpeg_local_path(part.string());
-    mix.output_format = "mp4";
-    StepProgress mix_step = step_progress(sound.folded ? a40 : a0, a1, "audio", "Mixing the sound…", p.total_seconds);
-    auto mixed = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &mix_step);
+    std::vector<std::string> args{"-y",
+                                  "-i",
+                                  picture,
+                                  "-i",
+                                  sound,
+                                  "-map",
+                                  "0:v",
+                                  "-map",
+                                  "1:a",
+                                  "-c",
+                                  "copy",
+                                  "-t",
+                                  fmt::format("{:.3f}", seconds),
+                                  "-f",
+                                  "mp4",
+                                  ffmpeg_local_path(part.string())};
+    StepProgress step = step_progress(a0 + (a1 - a0) * 0.9, a1, "audio", "Writing the video…", p.total_seconds);
+    auto written = run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, std::move(args), &step);
     std::error_code ec;
-    if (!mixed) {
+    if (!written) {
         fs::remove(part, ec);
-        return fail(mixed.error());
+        return fail(written.error());
     }
     if (state.cancel.load()) {
         fs::remove(part, ec);
@@ -583,16 +582,60 @@ Status final_mix(Host& host, const RenderRequest& req, RenderState& state, const
     return {};
 }
 
+// Holds the events of the sound, made alongside the picture, until the
+// picture is done, so the page still sees the phases and values in order;
+// from then on they pass straight through. Everything else goes to the host.
+class HeldEvents : public Host {
+public:
+    explicit HeldEvents(Host& host) : host_(host) {}
+    void emit(std::string_view event, const json::Out& payload) override {
+        std::lock_guard g(m_);
+        if (released_)
+            host_.emit(event, payload);
+        else
+            held_.emplace_back(std::string(event), payload);
+    }
+    void release() {
+        std::lock_guard g(m_);
+        for (const auto& [event, payload] : held_) host_.emit(event, payload);
+        held_.clear();
+        released_ = true;
+    }
+    Status grant_dir(const fs::path& dir, bool recursive) override { return host_.grant_dir(dir, recursive); }
+    Status grant_file(const fs::path& file) override { return host_.grant_file(file); }
+    Result<fs::path> app_data_dir() override { return host_.app_data_dir(); }
+    Result<fs::path> app_log_dir() override { return host_.app_log_dir(); }
+    Result<fs::path> resource_dir() override { return host_.resource_dir(); }
+    void exit(int code) override { host_.exit(code); }
+
+private:
+    Host& host_;
+    std::mutex m_;
+    std::vector<std::pair<std::string, json::Out>> held_;
+    bool released_ = false;
+};
+
 }  // namespace
 
 Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
     JobPlan plan = LUM_TRY(plan_job(host, req));
-    const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
-    const std::string combined = LUM_TRY(join_pass(host, state, plan, scenes));
-    const std::string stage = LUM_TRY(picture_pass(host, req, state, plan, scenes, combined));
-    SoundPass sound = LUM_TRY(sound_pass(host, req, state, plan));
-    sound.mix.picture_path = stage;
-    LUM_CHECK(final_mix(host, req, state, plan, std::move(sound)));
+    // The sound is made on a thread of its own while the picture is drawn.
+    HeldEvents sound_events(host);
+    Result<std::string> sound = fail("cancelled");
+    std::thread sound_thread([&] {
+        auto parts = sound_pass(sound_events, req, state, plan);
+        sound =
+            parts ? sound_mix(sound_events, state, plan, std::move(*parts)) : Result<std::string>(fail(parts.error()));
+    });
+    auto picture = [&]() -> Result<std::string> {
+        const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
+        return picture_pass(host, state, plan, scenes);
+    }();
+    sound_events.release();
+    sound_thread.join();
+    if (!picture) return fail(picture.error());
+    if (!sound) return fail(sound.error());
+    LUM_CHECK(final_mux(host, req, state, plan, *picture, *sound));
     emit_render_progress(host, "audio", 1.0, "Done", "");
     (void)host.grant_file(req.out_path);
     return req.out_path;

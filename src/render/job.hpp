@@ -17,6 +17,8 @@
 #include "platform/host.hpp"
 #include "render/render_state.hpp"
 #include "render/request.hpp"
+#include "render/scene_graph.hpp"
+#include "render/scene_stream.hpp"
 
 namespace lumarro::render {
 
@@ -39,6 +41,12 @@ struct HandlePlanEntry {
     double seconds = 0;
 };
 std::vector<HandlePlanEntry> handle_plan(const std::vector<RenderScene>& scenes);
+
+// The scenes as the single encoder is fed them: each scene's graph (with the
+// settings of `common`) with the frames it runs on for the next scene's cross
+// transition and the blend of the one that enters it.
+std::vector<StreamScene> stream_scene_plans(Host& host, const std::vector<RenderScene>& scenes,
+                                            const SceneGraphInput& common);
 
 // The frames a scene segment holds: computed from its length, or ffmpeg's own
 // count when that is close.

@@ -250,4 +250,27 @@ std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderS
     return args;
 }
 
+std::vector<std::string> raw_input_args(const EncoderSetup& enc) {
+    return {"-f",          "rawvideo",
+            "-pix_fmt",    "yuv420p",
+            "-video_size", fmt::format("{}x{}", enc.width, enc.height),
+            "-framerate",  fmt::format("{}", enc.fps)};
+}
+
+uint64_t raw_frame_bytes(const EncoderSetup& enc) {
+    const uint64_t w = enc.width, h = enc.height;
+    return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+}
+
+std::vector<std::string> stream_command(const SegmentPlan& plan, const EncoderSetup& enc, uint64_t frames) {
+    std::vector<std::string> args = plan.inputs;
+    std::string chain = plan.chain;
+    if (!plan.prefix && !chain.starts_with("[")) chain = "[0:v]" + chain;
+    args.insert(args.end(),
+                {"-filter_complex", fmt::format("{}{},format=yuv420p[vout]", plan.prefix.value_or(""), chain), "-map",
+                 "[vout]", "-an", "-r", fmt::format("{}", enc.fps), "-frames:v", fmt::format("{}", frames), "-f",
+                 "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
+    return args;
+}
+
 }  // namespace lumarro::render

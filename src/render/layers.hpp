@@ -67,9 +67,23 @@ struct SegmentPlan {
     uint32_t fps = 30;
     bool use_graph = false;
     std::optional<uint64_t> frames;  // most frames of the segment (not of the handle)
+    // A scene entered through a cross transition that a graph of its own
+    // blends: the scene's frames before the blend that open its stream, the
+    // blended frames, the blend graph and its inputs after the two raw ones.
+    uint64_t head_frames = 0;
+    uint64_t blend_frames = 0;
+    std::optional<std::string> blend_graph;
+    std::vector<std::string> blend_inputs;
 };
 
 std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderSetup& enc);
+
+// The input options of raw frames of the render's size ("-f rawvideo" ...).
+std::vector<std::string> raw_input_args(const EncoderSetup& enc);
+// The bytes of one raw frame.
+uint64_t raw_frame_bytes(const EncoderSetup& enc);
+// The command drawing a scene as `frames` raw frames on standard output.
+std::vector<std::string> stream_command(const SegmentPlan& plan, const EncoderSetup& enc, uint64_t frames);
 
 // The parts joined with the separator between them (the captions writer's helper).
 using text::join;

@@ -64,14 +64,22 @@ std::optional<std::string> picture_pass_graph(const std::optional<std::string>& 
 
 Result<uint64_t> run_with_cpu_fallback(Host& host, RenderState& state, EncoderSetup& enc, StepProgress step,
                                        const std::function<std::vector<std::string>(const EncoderSetup&)>& build) {
-    auto first = run_render_ffmpeg(host, state, enc.encoder, build(enc), &step);
+    return with_cpu_fallback(host, state, enc, std::move(step), [&](const EncoderSetup& e, const StepProgress& s) {
+        return run_render_ffmpeg(host, state, e.encoder, build(e), &s);
+    });
+}
+
+Result<uint64_t> with_cpu_fallback(
+    Host& host, RenderState& state, EncoderSetup& enc, StepProgress step,
+    const std::function<Result<uint64_t>(const EncoderSetup&, const StepProgress&)>& run) {
+    auto first = run(enc, step);
     if (first) return first;
     if (enc.encoder == gpu::VideoEncoder::Cpu || state.cancel.load()) return first;
     std::string label(gpu::encoder_label(enc.encoder));
     enc.encoder = gpu::VideoEncoder::Cpu;
     emit_encoder_event(host, enc.encoder, std::nullopt);
     step.message = fmt::format("{} stopped working — finishing on the CPU…", label);
-    auto second = run_render_ffmpeg(host, state, enc.encoder, build(enc), &step);
+    auto second = run(enc, step);
     if (second) return second;
     return fail(
         fmt::format("{} failed ({}); the CPU encoder then failed too: {}", label, first.error(), second.error()));

@@ -38,6 +38,11 @@ std::optional<std::string> picture_pass_graph(const std::optional<std::string>& 
 // announces it, and runs the step once more.
 Result<uint64_t> run_with_cpu_fallback(Host& host, RenderState& state, EncoderSetup& enc, StepProgress step,
                                        const std::function<std::vector<std::string>(const EncoderSetup&)>& build);
+// The same for a step of any shape: `run` is called with the settings and the
+// progress record (whose message tells of the switch on the second call).
+Result<uint64_t> with_cpu_fallback(
+    Host& host, RenderState& state, EncoderSetup& enc, StepProgress step,
+    const std::function<Result<uint64_t>(const EncoderSetup&, const StepProgress&)>& run);
 
 struct CompositeInput {
     std::string combined;                  // the joined scenes

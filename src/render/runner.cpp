@@ -150,13 +150,18 @@ std::string StderrTail::last(size_t n) const {
     return out;
 }
 
-Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
-                                   std::vector<std::string> args, const StepProgress* progress) {
-    std::vector<std::string> full{"-nostdin", "-hide_banner"};
-    if (progress) {
-        full.insert(full.end(), {"-progress", "pipe:1", "-nostats"});
-        report_step_progress(*progress, host, 0.0, 0.0);
+RenderChild::~RenderChild() {
+    if (proc_) {
+        if (!waited_) proc_->terminate();
+        state_->remove_child(proc_);
     }
+    remove_files(files_);
+}
+
+Result<std::unique_ptr<RenderChild>> RenderChild::start(Host& host, RenderState& state, gpu::VideoEncoder encoder,
+                                                        std::vector<std::string> args, bool pipe_stdin) {
+    // "-nostdin" only stops ffmpeg reading keys; frames piped in still arrive.
+    std::vector<std::string> full{"-nostdin", "-hide_banner"};
     full.insert(full.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
 
     auto program = gpu::ffmpeg_for_encoder(host, encoder);
@@ -166,52 +171,43 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
     auto graphs = LUM_TRY(move_graphs_to_files(std::move(full), syntax, [&](uint64_t n) {
         return workspace_temp_path(fmt::format("graph_{}_{}.txt", pid, n));
     }));
+    std::unique_ptr<RenderChild> child(new RenderChild());
+    child->state_ = &state;
+    child->files_ = std::move(graphs.files);
     uint64_t estimate = command_estimate(graphs.args);
-    if (estimate > kCommandLimit) {
-        remove_files(graphs.files);
+    if (estimate > kCommandLimit)
         return fail(fmt::format(
             "this render step needs a {}-character command, more than Windows allows; please send this message to "
             "support",
             estimate));
-    }
-    if (!program) {
-        remove_files(graphs.files);
-        return fail(program.error());
-    }
-    auto started = platform::Process::start(*program, graphs.args);
-    if (!started) {
-        remove_files(graphs.files);
-        return fail(fmt::format("failed to start ffmpeg: {}", started.error()));
-    }
-    std::shared_ptr<platform::Process> proc = *started;
-    {
-        std::lock_guard g(state.lock);
-        state.child = proc;
-    }
+    if (!program) return fail(program.error());
+    LUM_CHECK(check_cancelled(state));
+    platform::SpawnOptions options;
+    options.pipe_stdin = pipe_stdin;
+    auto started = platform::Process::start(*program, graphs.args, options);
+    if (!started) return fail(fmt::format("failed to start ffmpeg: {}", started.error()));
+    child->proc_ = *started;
+    state.add_child(child->proc_);
     // A cancel that came while the process was starting found no child to stop.
-    if (state.cancel.load()) proc->terminate();
+    if (state.cancel.load()) child->proc_->terminate();
+    return child;
+}
 
-    ProgressReader reader{&host, progress};
+Status RenderChild::wait(const std::function<void(std::string_view)>& out) {
+    waited_ = true;
     StderrTail tail;
-    std::string pending;
     bool killed = false;
     auto watch_cancel = [&] {
-        if (!killed && state.cancel.load()) {
+        if (!killed && state_->cancel.load()) {
             killed = true;
-            proc->terminate();
+            proc_->terminate();
         }
     };
-    auto status = proc->wait({
+    auto status = proc_->wait({
         .out =
             [&](std::string_view bytes) {
                 watch_cancel();
-                pending += utf8_lossy(bytes);
-                size_t pos;
-                while ((pos = pending.find_first_of("\r\n")) != std::string::npos) {
-                    std::string line = pending.substr(0, pos);
-                    pending.erase(0, pos + 1);
-                    if (!line.empty()) reader.line(line);
-                }
+                if (out) out(bytes);
             },
         .err =
             [&](std::string_view bytes) {
@@ -219,20 +215,26 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
                 tail.feed(bytes);
             },
     });
-    {
-        std::lock_guard g(state.lock);
-        if (state.child == proc) state.child.reset();
-    }
-    remove_files(graphs.files);
-    if (state.cancel.load()) return fail("cancelled");
-    std::string rest = std::string(text::trim(pending));
-    if (!rest.empty()) reader.line(rest);
-    if (status.success()) {
-        if (progress) report_step_progress(*progress, host, 1.0, progress->seconds);
-        return reader.frames;
-    }
+    state_->remove_child(proc_);
+    if (state_->cancel.load()) return fail("cancelled");
+    if (status.success()) return {};
     std::string exit = status.exited ? fmt::format("Some({})", status.code) : "None";
     return fail(fmt::format("ffmpeg failed (exit {}): {}", exit, tail.last(6)));
+}
+
+Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
+                                   std::vector<std::string> args, const StepProgress* progress) {
+    if (progress) {
+        args.insert(args.begin(), {"-progress", "pipe:1", "-nostats"});
+        report_step_progress(*progress, host, 0.0, 0.0);
+    }
+    auto child = LUM_TRY(RenderChild::start(host, state, encoder, std::move(args), false));
+    ProgressReader reader{&host, progress};
+    platform::LineSplitter lines([&](std::string_view line) { reader.line(line); });
+    LUM_CHECK(child->wait([&](std::string_view bytes) { lines.feed(utf8_lossy(bytes)); }));
+    lines.finish();
+    if (progress) report_step_progress(*progress, host, 1.0, progress->seconds);
+    return reader.frames;
 }
 
 }  // namespace lumarro::render

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,30 @@ namespace lumarro::render {
 // (0 when there was none), or the error sentence ("cancelled" after a cancel).
 Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
                                    std::vector<std::string> args, const StepProgress* progress);
+
+// One ffmpeg process of a render, started with its graphs moved into files
+// and registered in the render state so a cancel stops it. Ending the object
+// stops a process that was not waited for and removes its graph files.
+class RenderChild {
+public:
+    static Result<std::unique_ptr<RenderChild>> start(Host& host, RenderState& state, gpu::VideoEncoder encoder,
+                                                      std::vector<std::string> args, bool pipe_stdin);
+    ~RenderChild();
+    RenderChild(const RenderChild&) = delete;
+    RenderChild& operator=(const RenderChild&) = delete;
+
+    platform::Process& process() { return *proc_; }
+    // Waits for the end, handing standard output to `out` as it arrives;
+    // answers "cancelled" after a cancel, else the error sentence of a failed run.
+    Status wait(const std::function<void(std::string_view)>& out);
+
+private:
+    RenderChild() = default;
+    RenderState* state_ = nullptr;
+    std::shared_ptr<platform::Process> proc_;
+    std::vector<std::filesystem::path> files_;
+    bool waited_ = false;
+};
 
 // "cancelled" when the render was cancelled.
 Status check_cancelled(RenderState& state);

@@ -83,7 +83,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     const uint32_t W = in.enc.width, H = in.enc.height, fps = in.enc.fps;
     const double dur = scene_seconds(sc);
     const std::string dur_text = fmt::format("{:.3f}", dur);
-    const double tail = in.outgoing_handle ? in.outgoing_handle->second : 0.0;
+    const double tail = in.outgoing_handle ? in.outgoing_handle->second : in.outgoing_tail.value_or(0.0);
     const std::string total_text = fmt::format("{:.3f}", dur + tail);
     const bool video = sc.shows_video();
     const bool picture = sc.shows_picture();
@@ -124,16 +124,22 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     }
     const auto& tr = sc.transition;
     const bool cross = tr && in.incoming_handle && is_handle_transition(tr->kind);
+    const bool blend = !cross && tr && in.incoming_blend && is_handle_transition(tr->kind);
     const size_t handle_input = inputs;
     bool matte = false;
+    std::vector<std::string> matte_args;
+    {
+        std::error_code ec;
+        if ((cross || blend) && is_clip_transition(tr->kind) && tr->clip &&
+            std::filesystem::is_regular_file(*tr->clip, ec)) {
+            matte = true;
+            matte_args = input_decoder_args(*tr->clip);
+            matte_args.insert(matte_args.end(), {"-i", *tr->clip});
+        }
+    }
     if (cross) {
         plan.inputs.insert(plan.inputs.end(), {"-i", in.incoming_handle->first});
-        std::error_code ec;
-        if (is_clip_transition(tr->kind) && tr->clip && std::filesystem::is_regular_file(*tr->clip, ec)) {
-            matte = true;
-            for (auto& a : input_decoder_args(*tr->clip)) plan.inputs.push_back(a);
-            plan.inputs.insert(plan.inputs.end(), {"-i", *tr->clip});
-        }
+        append(plan.inputs, matte_args);
     }
 
     const std::string fill = fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase", W, H);
@@ -194,15 +200,37 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         graph = fmt::format("{},{}", graph, text_card(*sc.graphic, style, dur, frame));
     }
     if (auto p = punch_filter(sc.punch, fps)) graph += "," + *p;
+    // The fade-out and the lights go over the blended start of the scene too.
+    auto after_blend = [&](std::string g) {
+        if (auto f = fade_out_filter(sc.fade_out_ms, dur)) g += "," + *f;
+        if (sc.light_in) g = light_in_graph(g, *sc.light_in, dur, frame);
+        if (sc.light_out) g = light_out_graph(g, *sc.light_out, dur, frame);
+        return g;
+    };
     if (cross) {
         const CrossTransition t{tr->kind, in.incoming_handle->second, handle_input, matte, boards};
-        graph = cross_transition_graph(graph, t, frame);
-    } else if (tr && !is_handle_transition(tr->kind)) {
-        if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
+        graph = after_blend(cross_transition_graph(graph, t, frame));
+    } else if (blend) {
+        // The stream starts with the scene's first frames as they are before
+        // the blend, then carries on with the whole scene finished; the blend
+        // graph (input 0 those first frames, input 1 the previous scene's
+        // tail, then the matte) replaces the blended frames.
+        const double d = *in.incoming_blend;
+        plan.blend_frames = std::max<uint64_t>(static_cast<uint64_t>(std::ceil(d * fps - 1e-6)), 1);
+        plan.head_frames = plan.blend_frames + 1;
+        const std::string base = graph.starts_with("[") || boards ? graph : "[0:v]" + graph;
+        graph = fmt::format(
+            "{},split=2[hd][po];[hd]trim=end_frame={},format=yuv420p,setsar=1[hdo];{},format=yuv420p,"
+            "setsar=1[pm];[hdo][pm]concat=n=2:v=1:a=0",
+            base, plan.head_frames, after_blend("[po]null"));
+        const CrossTransition t{tr->kind, d, 1, matte, false};
+        plan.blend_graph = after_blend(cross_transition_graph("null", t, frame));
+        plan.blend_inputs = matte_args;
+    } else {
+        if (tr && !is_handle_transition(tr->kind))
+            if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;
+        graph = after_blend(graph);
     }
-    if (auto f = fade_out_filter(sc.fade_out_ms, dur)) graph += "," + *f;
-    if (sc.light_in) graph = light_in_graph(graph, *sc.light_in, dur, frame);
-    if (sc.light_out) graph = light_out_graph(graph, *sc.light_out, dur, frame);
 
     if (boards) plan.prefix = board_prefix(sc.overlays, fps);
 
@@ -215,7 +243,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         plan.handle_path = in.outgoing_handle->first;
         plan.handle_duration = in.outgoing_handle->second;
     }
-    plan.use_graph = in.outgoing_handle.has_value() || cross || boards || marks || atmosphere_input_number ||
+    plan.use_graph = in.outgoing_handle.has_value() || cross || blend || boards || marks || atmosphere_input_number ||
                      graph.starts_with("[") || graph.find(';') != std::string::npos;
     return plan;
 }

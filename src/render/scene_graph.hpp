@@ -27,6 +27,12 @@ struct SceneGraphInput {
     // The previous scene's handle clip and the length of the cross transition
     // that blends it into this scene's start.
     std::optional<std::pair<std::string, double>> incoming_handle;
+    // Drawn as raw frames for the single encoder: the seconds the stream runs
+    // on past the scene's end for the next scene's cross transition, and the
+    // length of the cross transition that enters this scene (blended by a
+    // graph of its own from the previous scene's tail and this scene's head).
+    std::optional<double> outgoing_tail;
+    std::optional<double> incoming_blend;
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
     std::optional<uint64_t> frame_limit;    // most frames the segment writes
 };

@@ -155,7 +155,7 @@ TEST(RenderCancel, SetsTheFlagAndStopsTheRunningProcess) {
 
     app.render.cancel = false;
     auto child = std::make_shared<FakeChild>();
-    app.render.child = child;
+    app.render.add_child(child);
     EXPECT_EQ(call(app.dispatcher, "render_cancel").text, "null");
     EXPECT_TRUE(app.render.cancel.load());
     EXPECT_EQ(child->stops, 1);

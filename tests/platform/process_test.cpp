@@ -154,14 +154,10 @@ TEST(ChildProcess, TerminateStopsTheWholeProcessGroup) {
     auto p = Process::start(sh(), {"-c", "(sleep 1; echo late > '" + late.string() + "') & sleep 30"});
     ASSERT_TRUE(p) << p.error();
     RenderState render;
-    {
-        std::lock_guard g(render.lock);
-        render.child = *p;
-    }
+    render.add_child(*p);
     std::thread cancel([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::lock_guard g(render.lock);
-        render.child->terminate();
+        render.terminate_children();
     });
     auto st = (*p)->wait();
     cancel.join();

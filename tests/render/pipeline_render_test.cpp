@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "commands/command_context.hpp"
@@ -23,6 +24,7 @@
 #include "fakes/fake_ffmpeg.hpp"
 #include "json/value.hpp"
 #include "platform/process.hpp"
+#include "render/scene_stream.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
@@ -163,6 +165,33 @@ std::string main_request(RenderApp& app, const std::string& out) {
                        app.m("music.wav"));
 }
 
+// The settings x264 wrote into a video file ("" when it holds none).
+std::string x264_settings(const fs::path& file) {
+    std::string bytes = testing::read_file(file);
+    auto at = bytes.find("x264 - core");
+    if (at == std::string::npos) return "";
+    return bytes.substr(at, bytes.find('\0', at) - at);
+}
+
+// The video files of a folder that hold a lossy encode (anything but x264 at
+// quantiser 0), by name.
+std::set<std::string> lossy_videos(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& f : fs::directory_iterator(folder)) {
+        auto ext = f.path().extension();
+        if (ext != ".mp4" && ext != ".mkv" && ext != ".mov") continue;
+        std::string settings = x264_settings(f.path()) + " ";
+        if (settings.find(" rc=cqp ") == std::string::npos || settings.find(" qp=0 ") == std::string::npos)
+            names.insert(f.path().filename().string());
+    }
+    return names;
+}
+
+// A digest of a file's video packets as stored (equal only for a copy).
+std::string video_packets(const fs::path& file) {
+    return run_tool("ffmpeg", {"-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy", "-f", "md5", "-"});
+}
+
 int phase_rank(const std::string& phase) {
     static const std::vector<std::string> order{"prepare", "scenes", "concat", "layers", "captions", "audio"};
     return int(std::find(order.begin(), order.end(), phase) - order.begin());
@@ -200,10 +229,14 @@ TEST(RenderPipeline, MainRoadToAPlayableMp4) {
     EXPECT_GT(in_pause, 2.0 * under_voice) << under_voice << " " << in_pause;
     EXPECT_GT(tone_level(pcm, 300, 0.6, 1.4), 5 * tone_level(pcm, 300, 2.0, 2.9));
 
-    // Captions: against the joined scenes, the picture changes only in the
-    // bottom band and only while a caption shows.
-    fs::path combined = app.segments() / "combined.mp4";
-    ASSERT_TRUE(fs::exists(combined));
+    // Captions: against the same video rendered without them, the picture
+    // changes only in the bottom band and only while a caption shows.
+    const fs::path combined = app.dir / "plain.mp4";
+    std::string plain = main_request(app, combined.string());
+    plain.replace(plain.find(R"("enabled":true)"), 14, R"("enabled":false)");
+    const size_t events_before = app.host.events().size();
+    const auto grants = app.host.grants();
+    ASSERT_TRUE(call(app.dispatcher, "render_video", plain, std::chrono::seconds(120)).ok);
     auto quiet_out = grey_frame(out, 0.5, 640, 360), quiet_in = grey_frame(combined, 0.5, 640, 360);
     EXPECT_LT(changed_share(quiet_out, quiet_in, 640, 0, 360), 0.002);
     auto cap_out = grey_frame(out, 4.5, 640, 360), cap_in = grey_frame(combined, 4.5, 640, 360);
@@ -212,6 +245,7 @@ TEST(RenderPipeline, MainRoadToAPlayableMp4) {
 
     // Progress: phases in order, values never going back, ending with "Done".
     auto events = app.host.events();
+    events.resize(events_before);
     int last_rank = 0;
     double last_value = 0;
     bool encoder = false;
@@ -232,8 +266,8 @@ TEST(RenderPipeline, MainRoadToAPlayableMp4) {
     EXPECT_TRUE(encoder);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().payload.dump(), R"({"phase":"audio","value":1.0,"message":"Done","detail":""})");
-    ASSERT_FALSE(app.host.grants().empty());
-    EXPECT_EQ(app.host.grants().back().path, out);
+    ASSERT_FALSE(grants.empty());
+    EXPECT_EQ(grants.back().path, out);
 }
 
 std::vector<int> ffmpeg_children() {
@@ -293,6 +327,43 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     EXPECT_TRUE(ffmpeg_children().empty());
     EXPECT_FALSE(app.render.running());
     EXPECT_EQ(testing::read_file(out), "an earlier render");
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+}
+
+// A cancel while several scenes draw at once ends every ffmpeg of the render
+// and leaves no output.
+TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
+    RenderApp app;
+    const fs::path out = app.dir / "parallel.mp4";
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720", "-frames:v", "1", app.m("pic.png")});
+    std::string scenes;
+    for (int i = 0; i < 6; ++i)
+        scenes += fmt::format(R"({}{{"visualPath":"{}","visualKind":"image","durationMs":30000,
+                                  "transition":{{"kind":"dissolve","durationMs":500}},
+                                  "kenBurns":{{"startZoom":1,"endZoom":2}}}})",
+                              i ? "," : "", app.m("pic.png"));
+    std::string req = fmt::format(R"({{"req":{{"fps":30,"width":1280,"height":720,"outPath":"{}","scenes":[{}],
+                                     "caption":{}}}}})",
+                                  out.string(), scenes, kCaption);
+    testing::Answer answer;
+    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
+    // The encoder and at least two scene graphs at once (one on a machine
+    // with too few cores to draw two).
+    const size_t wanted = 1 + std::min<size_t>(render::scene_workers({.width = 1280, .height = 720}), 2);
+    for (int i = 0; i < 600 && ffmpeg_children().size() < wanted; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(ffmpeg_children().size(), wanted);
+    auto cancel = call(app.dispatcher, "render_cancel");
+    EXPECT_TRUE(cancel.ok);
+    render.join();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "cancelled");
+    // Generous: the children were killed, only their ending may lag.
+    for (int i = 0; i < 100 && !ffmpeg_children().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(ffmpeg_children().empty());
+    EXPECT_FALSE(app.render.running());
+    EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
 }
 
@@ -356,6 +427,10 @@ TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
     EXPECT_TRUE(fs::exists(app.segments() / "chunk_00000.mp4"));
     EXPECT_TRUE(fs::exists(app.segments() / "chunk_00001.mp4"));
     EXPECT_TRUE(fs::exists(app.segments() / "chunk_00001.ass"));
+    // The scenes and the first pass are kept lossless; each frame is encoded
+    // with loss once, in its chunk, and the chunks are joined as they are.
+    EXPECT_EQ(lossy_videos(app.segments()), (std::set<std::string>{"chunk_00000.mp4", "chunk_00001.mp4", "stage.mp4"}));
+    EXPECT_EQ(video_packets(out), video_packets(app.segments() / "stage.mp4"));
     // Forty clips folded into groups of 32 and 8.
     EXPECT_TRUE(fs::exists(app.segments() / "layers_0_00000.wav"));
     EXPECT_TRUE(fs::exists(app.segments() / "layers_0_00001.wav"));
@@ -493,7 +568,10 @@ TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
                                   out.string(), app.m("red.png"), app.m("blue.png"), kCaption);
     auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(60));
     ASSERT_TRUE(answer.ok) << answer.text;
-    EXPECT_TRUE(fs::exists(app.segments() / "handle_000.mp4"));
+    // One lossy encode between the pictures and the file, cross transition
+    // included: the work folder holds one lossy video, which the file copies.
+    EXPECT_EQ(lossy_videos(app.segments()), std::set<std::string>{"picture.mp4"});
+    EXPECT_EQ(video_packets(out), video_packets(app.segments() / "picture.mp4"));
     EXPECT_EQ(fs::file_size(app.segments() / "sfx.wav"), 44u + 4 * 88200);
     auto info = probe(out);
     ASSERT_EQ(info["streams"].size(), 2u) << info.dump();

@@ -231,15 +231,10 @@ TEST_F(UpdateFixture, InstallRefusesOtherPathsAChangedFileAndARunningRender) {
     struct Running : platform::Terminable {
         void terminate() override {}
     };
-    {
-        std::lock_guard g(app.render.lock);
-        app.render.child = std::make_shared<Running>();
-    }
+    auto running = std::make_shared<Running>();
+    app.render.add_child(running);
     EXPECT_EQ(install(installer), "A video is rendering. The update can be installed once it finishes.");
-    {
-        std::lock_guard g(app.render.lock);
-        app.render.child.reset();
-    }
+    app.render.remove_child(running);
 
     // A file changed after the download is removed, not started.
     testing::write_file(installer, installer_script(marker, 1000));

@@ -1,0 +1,453 @@
+#include "render/scene_stream.hpp"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "render/job.hpp"
+#include "render/picture.hpp"
+#include "render/runner.hpp"
+
+namespace lumarro::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(50);
+// Frames of the scene being encoded that may wait for the encoder.
+constexpr size_t kCurrentQueue = 8;
+
+// Frame buffers used again instead of freed: frames are megabytes each and
+// come and go many times a second, which would otherwise leave the heap
+// holding far more than the frames in use.
+class FramePool {
+public:
+    FramePool(uint64_t frame_bytes, size_t keep) : size_(frame_bytes), keep_(keep) {}
+    std::string get() {
+        {
+            std::lock_guard g(m_);
+            if (!spare_.empty()) {
+                std::string f = std::move(spare_.back());
+                spare_.pop_back();
+                f.clear();
+                return f;
+            }
+        }
+        std::string f;
+        f.reserve(size_);
+        return f;
+    }
+    void put(std::string f) {
+        std::lock_guard g(m_);
+        if (spare_.size() < keep_) spare_.push_back(std::move(f));
+    }
+
+private:
+    uint64_t size_;
+    size_t keep_;
+    std::mutex m_;
+    std::vector<std::string> spare_;
+};
+
+// Cuts a byte stream into whole frames.
+class FrameCutter {
+public:
+    FrameCutter(uint64_t frame_bytes, FramePool& pool) : size_(frame_bytes), pool_(pool), partial_(pool.get()) {}
+    ~FrameCutter() { pool_.put(std::move(partial_)); }
+    FrameCutter(const FrameCutter&) = delete;
+    FrameCutter& operator=(const FrameCutter&) = delete;
+    template <class F>
+    void feed(std::string_view bytes, F&& on_frame) {
+        while (!bytes.empty()) {
+            size_t n = std::min<size_t>(bytes.size(), size_ - partial_.size());
+            partial_.append(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+            if (partial_.size() == size_) {
+                on_frame(std::move(partial_));
+                partial_ = pool_.get();
+            }
+        }
+    }
+
+private:
+    uint64_t size_;
+    FramePool& pool_;
+    std::string partial_;
+};
+
+// The frames of the scenes drawn so far, shared by the scene workers and the
+// encoding loop.
+struct Frames {
+    struct Scene {
+        std::deque<std::string> frames;
+        uint64_t held = 0;  // bytes of its frames counted against the budget
+        bool done = false;
+        std::optional<std::string> error;
+    };
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<Scene> scenes;
+    uint64_t held = 0;   // bytes of frames held for scenes after `current`
+    size_t current = 0;  // the scene being encoded
+    bool stop = false;   // the pass ends early
+};
+
+// One encoder process reading raw frames on its standard input, with its
+// progress read on another thread.
+class Encoder {
+public:
+    static Result<std::unique_ptr<Encoder>> start(Host& host, RenderState& state, gpu::VideoEncoder encoder,
+                                                  std::vector<std::string> args, const StepProgress& step) {
+        args.insert(args.begin(), {"-progress", "pipe:1", "-nostats"});
+        auto child = LUM_TRY(RenderChild::start(host, state, encoder, std::move(args), true));
+        std::unique_ptr<Encoder> e(new Encoder());
+        e->child_ = std::move(child);
+        e->step_ = step;
+        e->reader_ = ProgressReader{&host, &e->step_};
+        e->thread_ = std::thread([raw = e.get()] {
+            platform::LineSplitter lines([raw](std::string_view line) { raw->reader_.line(line); });
+            raw->status_ = raw->child_->wait([&](std::string_view bytes) { lines.feed(bytes); });
+            lines.finish();
+        });
+        return e;
+    }
+    ~Encoder() {
+        if (thread_.joinable()) {
+            child_->process().terminate();
+            thread_.join();
+        }
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    Status write(std::string_view frame) {
+        ++frames_;
+        return child_->process().write_stdin(frame);
+    }
+    // Closes the input and waits for the encoder to finish the file.
+    Status finish() {
+        child_->process().close_stdin();
+        thread_.join();
+        return status_;
+    }
+    uint64_t frames() const { return frames_; }
+
+private:
+    Encoder() = default;
+    std::unique_ptr<RenderChild> child_;
+    StepProgress step_;
+    ProgressReader reader_;
+    std::thread thread_;
+    Status status_;
+    uint64_t frames_ = 0;
+};
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+// One pass over all scenes with one encoder setting.
+class StreamPass {
+public:
+    StreamPass(Host& host, RenderState& state, const EncoderSetup& enc, const StreamPassInput& in,
+               const StepProgress& step)
+        : host_(host), state_(state), enc_(enc), in_(in), step_(step), frame_bytes_(raw_frame_bytes(enc)) {
+        frames_.scenes.resize(in.scenes.size());
+    }
+    ~StreamPass() {
+        {
+            std::lock_guard g(frames_.m);
+            frames_.stop = true;
+        }
+        frames_.cv.notify_all();
+        for (auto& w : workers_) w.join();
+    }
+    StreamPass(const StreamPass&) = delete;
+    StreamPass& operator=(const StreamPass&) = delete;
+
+    Result<std::vector<uint64_t>> run() {
+        const size_t n = in_.scenes.size();
+        const size_t workers = std::clamp<size_t>(in_.workers, 1, std::max<size_t>(n, 1));
+        for (size_t w = 0; w < workers; ++w) workers_.emplace_back([this] { draw_scenes(); });
+
+        std::unique_ptr<Encoder> encoder;
+        if (!in_.encoder_per_scene)
+            encoder = LUM_TRY(Encoder::start(host_, state_, enc_.encoder, in_.encoder(enc_, std::nullopt), step_));
+        // Lossless scene files are written by the CPU encoder whatever the setting.
+        report_step_progress(step_, host_, 0.0, 0.0);
+        std::vector<uint64_t> counts;
+        std::optional<fs::path> tail_file;
+        uint64_t done_ms = 0, frames_before = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const StreamScene& s = in_.scenes[k];
+            {
+                // The current scene's frames no longer count against the
+                // budget of the scenes ahead.
+                std::lock_guard g(frames_.m);
+                frames_.current = k;
+                frames_.held -= std::min(frames_.held, frames_.scenes[k].held);
+                frames_.scenes[k].held = 0;
+            }
+            frames_.cv.notify_all();
+            if (in_.encoder_per_scene) {
+                StepProgress part = step_;
+                part.from = step_.from + (step_.to - step_.from) * double(k) / double(n);
+                part.to = step_.from + (step_.to - step_.from) * double(k + 1) / double(n);
+                part.seconds = std::max(double(s.duration_ms) / 1000.0, 0.3);
+                encoder = LUM_TRY(Encoder::start(host_, state_, gpu::VideoEncoder::Cpu, in_.encoder(enc_, k), part));
+            }
+            const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames_before);
+            const uint64_t keep = limit ? std::min(s.main_frames, *limit) : s.main_frames;
+            const uint64_t start = encoder->frames();
+
+            // The blended start, when the scene before left its tail.
+            uint64_t skip = 0;
+            if (s.plan.head_frames > 0) {
+                const bool blends = tail_file && s.plan.blend_graph;
+                const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
+                const uint64_t head =
+                    LUM_TRY(take_into(k, s.plan.head_frames, blends ? std::optional(head_file) : std::nullopt));
+                if (blends && head == s.plan.head_frames)
+                    skip = LUM_TRY(blend(s, head_file, *tail_file, *encoder, keep));
+                remove_quietly(head_file);
+            }
+            if (tail_file) remove_quietly(*tail_file);
+            tail_file.reset();
+
+            for (uint64_t i = 0; i < s.main_frames; ++i) {
+                auto f = LUM_TRY(take(k));
+                if (!f) break;
+                if (i >= skip && i < keep)
+                    if (auto w = encoder->write(*f); !w) return fail(encoder_failure(*encoder).error());
+                pool_.put(std::move(*f));
+            }
+            if (s.tail_frames > 0) {
+                const fs::path file = in_.work / fmt::format("tail_{:03}.yuv", k);
+                if (LUM_TRY(take_into(k, s.tail_frames, file)) == s.tail_frames)
+                    tail_file = file;
+                else
+                    remove_quietly(file);
+            }
+            LUM_CHECK(scene_finished(k));
+            const uint64_t count = encoder->frames() - start;
+            counts.push_back(count);
+            frames_before += count;
+            done_ms = saturating_add(done_ms, s.duration_ms);
+            if (in_.encoder_per_scene) {
+                LUM_CHECK(encoder->finish());
+                encoder.reset();
+            }
+        }
+        if (tail_file) remove_quietly(*tail_file);
+        if (encoder) LUM_CHECK(encoder->finish());
+        report_step_progress(step_, host_, 1.0, step_.seconds);
+        return counts;
+    }
+
+private:
+    // A worker: draws the next scene not yet taken until none is left.
+    void draw_scenes() {
+        while (true) {
+            size_t k = next_.fetch_add(1);
+            if (k >= in_.scenes.size()) return;
+            Status drawn = draw(k);
+            std::lock_guard g(frames_.m);
+            auto& scene = frames_.scenes[k];
+            scene.done = true;
+            if (!drawn) {
+                scene.error = drawn.error();
+                frames_.stop = true;
+            }
+            frames_.cv.notify_all();
+            if (frames_.stop) return;
+        }
+    }
+
+    Status draw(size_t k) {
+        {
+            std::lock_guard g(frames_.m);
+            if (frames_.stop) return fail("stopped");
+        }
+        const StreamScene& s = in_.scenes[k];
+        const uint64_t total = s.plan.head_frames + s.main_frames + s.tail_frames;
+        auto child = LUM_TRY(
+            RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, stream_command(s.plan, enc_, total), false));
+        FrameCutter cutter(frame_bytes_, pool_);
+        bool stopped = false;
+        auto status = child->wait([&](std::string_view bytes) {
+            if (stopped) return;
+            cutter.feed(bytes, [&](std::string frame) {
+                std::unique_lock lk(frames_.m);
+                // A scene ahead of the one being encoded waits while the
+                // frames held for later fill the budget; the scene being
+                // encoded waits while the encoder has a few of its frames.
+                auto full = [&] {
+                    if (frames_.current == k) return frames_.scenes[k].frames.size() >= kCurrentQueue;
+                    return frames_.held + frame_bytes_ > in_.buffer_bytes;
+                };
+                while (!frames_.stop && !state_.cancel.load() && full()) frames_.cv.wait_for(lk, kPoll);
+                if (frames_.stop || state_.cancel.load()) {
+                    if (!stopped) child->process().terminate();
+                    stopped = true;
+                    return;
+                }
+                if (frames_.current != k) {
+                    frames_.held += frame_bytes_;
+                    frames_.scenes[k].held += frame_bytes_;
+                }
+                frames_.scenes[k].frames.push_back(std::move(frame));
+                frames_.cv.notify_all();
+            });
+        });
+        if (stopped) return fail(state_.cancel.load() ? "cancelled" : "stopped");
+        if (!status) return fail(fmt::format("{}: {}", s.origin, status.error()));
+        return {};
+    }
+
+    // Takes up to `count` frames of scene k, written one after another into
+    // `file` when one is given; answers how many there were.
+    Result<uint64_t> take_into(size_t k, uint64_t count, const std::optional<fs::path>& file) {
+        std::ofstream out;
+        if (file) out.open(*file, std::ios::binary | std::ios::trunc);
+        uint64_t taken = 0;
+        for (; taken < count; ++taken) {
+            auto f = LUM_TRY(take(k));
+            if (!f) break;
+            if (file) out.write(f->data(), std::streamsize(f->size()));
+            pool_.put(std::move(*f));
+        }
+        if (file) {
+            out.close();
+            if (!out) return fail(fmt::format("failed to write {}", file->filename().string()));
+        }
+        return taken;
+    }
+
+    // The next frame of scene k, none once its stream has ended.
+    Result<std::optional<std::string>> take(size_t k) {
+        std::unique_lock lk(frames_.m);
+        auto& scene = frames_.scenes[k];
+        while (scene.frames.empty() && !scene.done && !state_.cancel.load()) frames_.cv.wait_for(lk, kPoll);
+        if (state_.cancel.load()) return fail("cancelled");
+        if (scene.frames.empty()) {
+            if (scene.error) return fail(*scene.error);
+            return std::optional<std::string>();
+        }
+        std::string f = std::move(scene.frames.front());
+        scene.frames.pop_front();
+        frames_.cv.notify_all();
+        return std::optional<std::string>(std::move(f));
+    }
+
+    // Waits for scene k's process to end; its error, if it failed.
+    Status scene_finished(size_t k) {
+        std::unique_lock lk(frames_.m);
+        auto& scene = frames_.scenes[k];
+        while (!scene.done && !state_.cancel.load()) {
+            // Frames beyond those asked for are dropped.
+            scene.frames.clear();
+            frames_.cv.wait_for(lk, kPoll);
+        }
+        if (state_.cancel.load()) return fail("cancelled");
+        scene.frames.clear();
+        if (scene.error) return fail(*scene.error);
+        return {};
+    }
+
+    // Blends the tail of the scene before into this scene's head; answers
+    // how many of the scene's first frames the blend replaced (none when it
+    // failed: the scenes then meet in a cut).
+    Result<uint64_t> blend(const StreamScene& s, const fs::path& head, const fs::path& tail, Encoder& encoder,
+                           uint64_t keep) {
+        std::vector<std::string> args = raw_input_args(enc_);
+        args.insert(args.end(), {"-i", head.string()});
+        for (auto& a : raw_input_args(enc_)) args.push_back(a);
+        args.insert(args.end(), {"-i", tail.string()});
+        args.insert(args.end(), s.plan.blend_inputs.begin(), s.plan.blend_inputs.end());
+        const uint64_t frames = std::min(s.plan.blend_frames, keep);
+        args.insert(args.end(),
+                    {"-filter_complex", fmt::format("{},format=yuv420p[vout]", *s.plan.blend_graph), "-map", "[vout]",
+                     "-an", "-frames:v", fmt::format("{}", frames), "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
+        auto child = RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, std::move(args), false);
+        if (!child) {
+            LUM_CHECK(check_cancelled(state_));
+            std::cerr << fmt::format("[render] {}: the transition could not be drawn ({}); it cuts hard\n", s.origin,
+                                     child.error());
+            return 0;
+        }
+        FrameCutter cutter(frame_bytes_, pool_);
+        uint64_t written = 0;
+        bool broken = false;
+        auto status = (*child)->wait([&](std::string_view bytes) {
+            cutter.feed(bytes, [&](std::string frame) {
+                if (!broken && written < frames) {
+                    if (encoder.write(frame))
+                        ++written;
+                    else
+                        broken = true;
+                }
+                pool_.put(std::move(frame));
+            });
+        });
+        LUM_CHECK(check_cancelled(state_));
+        if (broken) return fail(encoder_failure(encoder).error());
+        if (!status)
+            std::cerr << fmt::format("[render] {}: the transition could not be drawn ({}); it cuts hard\n", s.origin,
+                                     status.error());
+        return written;
+    }
+
+    Status encoder_failure(Encoder& encoder) {
+        auto finished = encoder.finish();
+        if (!finished) return finished;
+        return fail("the encoder stopped reading frames");
+    }
+
+    Host& host_;
+    RenderState& state_;
+    EncoderSetup enc_;
+    const StreamPassInput& in_;
+    StepProgress step_;
+    uint64_t frame_bytes_;
+    FramePool pool_{frame_bytes_, size_t(in_.buffer_bytes / std::max<uint64_t>(frame_bytes_, 1)) + kCurrentQueue +
+                                      2 * std::max<size_t>(in_.workers, 1) + 2};
+    Frames frames_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+size_t scene_workers(const EncoderSetup& enc) {
+    const size_t cores = std::max<unsigned>(std::thread::hardware_concurrency(), 1);
+    // A graph drawing full-HD frames or larger holds some 120 MB, next to an
+    // encoder of 600 MB: two keep the whole render near 1 GB.
+    const size_t most = uint64_t(enc.width) * enc.height >= 1920ull * 1080 ? 2 : 3;
+    return std::clamp<size_t>(cores / 2, 1, most);
+}
+
+Result<std::vector<uint64_t>> stream_scenes(Host& host, RenderState& state, EncoderSetup& enc,
+                                            const StreamPassInput& in) {
+    std::vector<uint64_t> counts;
+    LUM_TRY(with_cpu_fallback(host, state, enc, in.step, [&](const EncoderSetup& e, const StepProgress& step) {
+        StreamPass pass(host, state, e, in, step);
+        auto result = pass.run();
+        if (!result) return Result<uint64_t>(fail(result.error()));
+        counts = std::move(*result);
+        return Result<uint64_t>(uint64_t(counts.size()));
+    }));
+    return counts;
+}
+
+}  // namespace lumarro::render
