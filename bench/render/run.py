@@ -2,8 +2,15 @@
 """Render benchmark: a fixed synthetic 60 s 1920x1080 / 30 fps request (12
 scenes of 5 s with camera moves, captions and ducked music) rendered with the
 CPU encoder through lumarro-cmd, median of 3 runs. Prints output seconds per
-wall second, the time of each phase, and the time of one plain x264 "fast"
-encode of 60 s of 1080p30 testsrc2 on the same machine (the floor).
+wall second, the time of each phase, the peak memory of the whole process tree
+(lumarro-cmd and its ffmpeg children, summed, sampled every 50 ms), and the
+ratios against:
+- one plain x264 "fast" encode of 60 s of 1080p30 testsrc2 (the floor);
+- a plain ffmpeg slideshow of the same pictures with the same zoom/pan moves
+  (zoompan) and half-second crossfades (xfade), encoded with x264 "fast".
+Then the same request with a dissolve between every scene, and a 10-minute
+640x360 request (120 scenes, passed as `render_video @FILE`) with its time per
+output minute and its peak memory.
 
 usage: bench/render/run.py [path/to/lumarro-cmd] [runs]
 """
@@ -11,6 +18,7 @@ import json
 import os
 import statistics
 import subprocess
+import threading
 import sys
 import tempfile
 import time
@@ -26,39 +34,98 @@ def ffmpeg(*args):
     subprocess.run(["ffmpeg", "-v", "error", "-y", *args], check=True)
 
 
-def make_request(work):
+def make_pictures(work):
     pics = []
     sources = ["testsrc2", "smptehdbars", "rgbtestsrc", "mandelbrot"]
     for i, src in enumerate(sources):
         p = os.path.join(work, f"pic{i}.png")
         ffmpeg("-f", "lavfi", "-i", f"{src}=s=2400x1350", "-frames:v", "1", p)
         pics.append(p)
-    voice = os.path.join(work, "voice.wav")
-    ffmpeg("-f", "lavfi", "-i", f"aevalsrc='0.5*sin(2*PI*220*t)*lt(mod(t,4),3)':s=44100:d={SECONDS}", voice)
+    return pics
+
+
+def make_request(work, pics, seconds=SECONDS, scenes_count=SCENES, width=1920, height=1080, dissolve=False,
+                 name="bench.mp4"):
+    voice = os.path.join(work, f"voice{seconds}.wav")
+    ffmpeg("-f", "lavfi", "-i", f"aevalsrc='0.5*sin(2*PI*220*t)*lt(mod(t,4),3)':s=44100:d={seconds}", voice)
     music = os.path.join(work, "music.wav")
     ffmpeg("-f", "lavfi", "-i", "aevalsrc='0.2*sin(2*PI*660*t)':s=44100:d=8", music)
     scenes = []
-    per = SECONDS * 1000 // SCENES
-    for i in range(SCENES):
+    per = seconds * 1000 // scenes_count
+    for i in range(scenes_count):
         words = [{"word": f"word{k}", "startMs": k * 400, "endMs": k * 400 + 380} for k in range(per // 400)]
-        scenes.append({
+        scene = {
             "visualPath": pics[i % len(pics)], "visualKind": "image", "durationMs": per,
             "kenBurns": {"startZoom": 1.0, "endZoom": 1.25, "startX": 0.3 if i % 2 else 0.7, "endX": 0.5},
             "words": words,
-        })
-    caption = {"enabled": True, "font": "DejaVu Sans", "size": 64, "color": "#FFFFFF", "outlineColor": "#000000",
-               "outlineSize": 3, "position": "bottom", "wordsPerCaption": 4, "highlightCurrentWord": True,
-               "highlightStyle": "color", "highlightColor": "#FFCC00", "highlightBgColor": "#000000"}
-    return {"fps": 30, "width": 1920, "height": 1080, "outPath": os.path.join(work, "bench.mp4"),
+        }
+        if dissolve and i > 0:
+            scene["transition"] = {"kind": "dissolve", "durationMs": 500}
+        scenes.append(scene)
+    caption = {"enabled": True, "font": "DejaVu Sans", "size": 64 * height // 1080, "color": "#FFFFFF",
+               "outlineColor": "#000000", "outlineSize": 3, "position": "bottom", "wordsPerCaption": 4,
+               "highlightCurrentWord": True, "highlightStyle": "color", "highlightColor": "#FFCC00",
+               "highlightBgColor": "#000000"}
+    return {"fps": 30, "width": width, "height": height, "outPath": os.path.join(work, name),
             "scenes": scenes, "caption": caption, "narration": {"path": voice},
             "music": {"path": music, "volume": 0.4, "duck": 0.8}, "loudness": True}
 
 
-def render_once(req, env):
+def tree_rss(root):
+    """The summed resident memory (bytes) of `root` and all its descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        todo.extend(children.get(pid, []))
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            pass
+    return total
+
+
+class PeakMemory:
+    """Samples the process tree of `pid` every 50 ms until stopped."""
+
+    def __init__(self, pid):
+        self.pid, self.peak, self.done = pid, 0, threading.Event()
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        while not self.done.wait(0.05):
+            self.peak = max(self.peak, tree_rss(self.pid))
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        return self.peak
+
+
+def render_once(req, env, work):
+    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes)."""
+    args = os.path.join(work, "request.json")
+    with open(args, "w") as f:
+        json.dump({"req": req}, f)
     start = time.monotonic()
     phases = {}
-    proc = subprocess.Popen([CMD, "render_video", json.dumps({"req": req})], stdout=subprocess.PIPE,
+    proc = subprocess.Popen([CMD, "render_video", "@" + args], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, env=env)
+    memory = PeakMemory(proc.pid)
     current, since = None, start
     for line in proc.stderr:
         if not line.startswith("event render://progress "):
@@ -71,25 +138,59 @@ def render_once(req, env):
             current, since = phase, now
     proc.wait()
     end = time.monotonic()
+    peak = memory.stop()
     if current:
         phases[current] = phases.get(current, 0) + end - since
     if proc.returncode != 0:
         sys.exit(f"render failed: {proc.stdout.read()}")
-    return end - start, phases
+    return end - start, phases, peak
+
+
+def slideshow(work, pics):
+    """A plain ffmpeg slideshow of the bench request's pictures and moves with
+    half-second crossfades, 60 s of 1080p30 encoded with x264 "fast"."""
+    per, fade = SECONDS / SCENES, 0.5
+    args, chains = [], []
+    for i in range(SCENES):
+        args += ["-i", pics[i % len(pics)]]
+        length = per + (fade if i < SCENES - 1 else 0)
+        frames = round(length * 30)
+        start_x = 0.3 if i % 2 else 0.7
+        p = f"(on/{frames - 1})"
+        chains.append(
+            f"[{i}:v]scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,"
+            f"zoompan=z='1+0.25*{p}':x='(iw-iw/zoom)*({start_x}+{0.5 - start_x}*{p})':y='(ih-ih/zoom)/2':"
+            f"d={frames}:s=1920x1080:fps=30,setsar=1,format=yuv420p[s{i}]")
+    last = "s0"
+    for i in range(1, SCENES):
+        out = f"x{i}"
+        chains.append(f"[{last}][s{i}]xfade=transition=fade:duration={fade}:offset={per * i:.3f}[{out}]")
+        last = out
+    t = time.monotonic()
+    ffmpeg(*args, "-filter_complex", ";".join(chains), "-map", f"[{last}]", "-c:v", "libx264", "-preset", "fast",
+           "-pix_fmt", "yuv420p", os.path.join(work, "slideshow.mp4"))
+    return time.monotonic() - t
+
+
+def report(label, results):
+    total = statistics.median(r[0] for r in results)
+    peak = max(r[2] for r in results)
+    print(f"{label}: median {total:.1f} s ({SECONDS / total:.2f} output-seconds per wall-second), "
+          f"peak memory {peak / 2**20:.0f} MiB")
+    for phase in ["prepare", "scenes", "concat", "layers", "captions", "audio"]:
+        times = [r[1].get(phase, 0.0) for r in results]
+        if any(times):
+            print(f"  {phase:9s} {statistics.median(times):6.1f} s")
+    return total
 
 
 def main():
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, XDG_RUNTIME_DIR=work)
-        req = make_request(work)
-        results = [render_once(req, env) for _ in range(RUNS)]
-        total = statistics.median(r[0] for r in results)
-        print(f"render: median {total:.1f} s for {SECONDS} s of 1080p30 "
-              f"({SECONDS / total:.2f} output-seconds per wall-second)")
-        for phase in ["prepare", "scenes", "concat", "layers", "captions", "audio"]:
-            times = [r[1].get(phase, 0.0) for r in results]
-            if any(times):
-                print(f"  {phase:9s} {statistics.median(times):6.1f} s")
+        pics = make_pictures(work)
+        total = report("render", [render_once(make_request(work, pics), env, work) for _ in range(RUNS)])
+        dissolves = report("render with dissolves",
+                           [render_once(make_request(work, pics, dissolve=True), env, work) for _ in range(RUNS)])
         floors = []
         for _ in range(RUNS):
             t = time.monotonic()
@@ -97,8 +198,17 @@ def main():
                    "-preset", "fast", "-pix_fmt", "yuv420p", os.path.join(work, "floor.mp4"))
             floors.append(time.monotonic() - t)
         floor = statistics.median(floors)
+        show = statistics.median(slideshow(work, pics) for _ in range(RUNS))
         print(f"floor: plain x264 fast encode of {SECONDS} s 1080p30 testsrc2: {floor:.1f} s")
-        print(f"ratio render / floor: {total / floor:.2f}")
+        print(f"slideshow: plain ffmpeg zoompan + xfade slideshow of the same pictures: {show:.1f} s "
+              f"({show / floor:.2f} x floor)")
+        print(f"ratio render / floor: {total / floor:.2f}   with dissolves: {dissolves / floor:.2f}")
+        print(f"ratio render / slideshow: {total / show:.2f}   with dissolves: {dissolves / show:.2f}")
+
+        long_req = make_request(work, pics, seconds=600, scenes_count=120, width=640, height=360, name="long.mp4")
+        seconds, _, peak = render_once(long_req, env, work)
+        print(f"10-minute 640x360 render: {seconds:.1f} s ({seconds / 10:.1f} s per output minute), "
+              f"peak memory {peak / 2**20:.0f} MiB")
 
 
 if __name__ == "__main__":

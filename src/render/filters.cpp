@@ -448,13 +448,17 @@ std::string screen_blend(std::string_view base, std::string_view label, std::str
                        label, light, opacity, stop_with_base ? ":eof_action=pass" : "");
 }
 
+std::string rectangle_view(std::string_view x, std::string_view y, std::string_view w, std::string_view h, bool cubic) {
+    return fmt::format(
+        "perspective=x0='{0}':y0='{1}':x1='{0}+{2}':y1='{1}':x2='{0}':y2='{1}+{3}':x3='{0}+{2}':y3='{1}+{3}':"
+        "sense=source:eval=frame:interpolation={4}",
+        x, y, w, h, cubic ? "cubic" : "linear");
+}
+
 std::string perspective_zoom(std::string_view zoom) {
     std::string w = fmt::format("(W/{})", zoom), h = fmt::format("(H/{})", zoom);
     std::string x = fmt::format("((W-{})/2)", w), y = fmt::format("((H-{})/2)", h);
-    return fmt::format(
-        "perspective=x0='{0}':y0='{1}':x1='{0}+{2}':y1='{1}':x2='{0}':y2='{1}+{3}':x3='{0}+{2}':y3='{1}+{3}':"
-        "sense=source:eval=frame:interpolation=cubic",
-        x, y, w, h);
+    return rectangle_view(x, y, w, h);
 }
 
 bool is_handle_transition(std::string_view kind) {

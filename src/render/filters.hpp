@@ -72,6 +72,15 @@ std::string leak_source(uint32_t variant, uint32_t width, uint32_t height, doubl
 std::string glow_chain(uint32_t width);
 std::string screen_blend(std::string_view base, std::string_view label, std::string_view light, double opacity,
                          bool stop_with_base);
+// The rectangle at x, y of size w by h (expressions of the output frame
+// number `on`, in pixels of the frame) drawn over the whole frame: a camera's
+// pan and zoom. Its corners land on fractional pixels, so a move steps by
+// fractions of a pixel from frame to frame (a whole-pixel crop would judder).
+// A rectangle needs no more than bilinear sampling, which is half the work of
+// cubic and within a few grey levels of it; `cubic` gives the earlier cubic
+// sampling, kept to compare the two.
+std::string rectangle_view(std::string_view x, std::string_view y, std::string_view w, std::string_view h,
+                           bool cubic = false);
 // A centred zoom by a factor expression that may change per frame.
 std::string perspective_zoom(std::string_view zoom);
 

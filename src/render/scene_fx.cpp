@@ -76,13 +76,7 @@ std::optional<std::string> entrance_filter(std::string_view kind, uint64_t durat
     if (kind == "zoom") {
         auto m = std::max<int64_t>(static_cast<int64_t>(std::floor(f.fps * d)), 1);
         std::string z = fmt::format("(1+0.06*(1-min(1,on/{})))", m);
-        std::string w = fmt::format("(W/{})", z), h = fmt::format("(H/{})", z);
-        std::string x = fmt::format("((W-{})/2)", w), y = fmt::format("((H-{})/2)", h);
-        return fmt::format(
-            "perspective=x0='{0}':y0='{1}':x1='{0}+{2}':y1='{1}':                 "
-            "x2='{0}':y2='{1}+{3}':x3='{0}+{2}':y3='{1}+{3}':                 "
-            "sense=source:eval=frame:interpolation=cubic",
-            x, y, w, h);
+        return perspective_zoom(z);
     }
     return std::nullopt;
 }

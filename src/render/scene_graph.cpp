@@ -158,22 +158,16 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
                 std::string z = fmt::format("(1+{0:.4f}*{1}*{1}*(3-2*{1}))", 0.04, t);
                 std::string w = fmt::format("(W/{})", z), h = fmt::format("(H/{})", z);
                 std::string x = fmt::format("((W-{})/2)", w), y = fmt::format("((H-{})/2)", h);
-                graph += fmt::format(
-                    ",perspective=x0='{0}':y0='{1}':x1='{0}+{2}':y1='{1}':x2='{0}':y2='{1}+{3}':x3='{0}+{2}':"
-                    "y3='{1}+{3}':sense=source:eval=frame:interpolation=cubic:enable='gte(n,{4})'",
-                    x, y, w, h, real_text(s));
+                graph +=
+                    fmt::format(",{}:enable='gte(n,{})'", rectangle_view(x, y, w, h, in.cubic_camera), real_text(s));
             }
         }
     } else if (picture && sc.ken_burns) {
         auto ex = camera_expressions(*sc.ken_burns, last_frame_of(dur, fps), fps);
         std::string w = fmt::format("(W/{})", ex.z), h = fmt::format("(H/{})", ex.z);
         std::string x0 = fmt::format("((W-{})*{})", w, ex.cx), y0 = fmt::format("((H-{})*{})", h, ex.cy);
-        graph = fmt::format(
-            "{0}:flags=bicubic,crop={1}:{2},{7},         "
-            "perspective=x0='{3}':y0='{4}':x1='{3}+{5}':y1='{4}':         "
-            "x2='{3}':y2='{4}+{6}':x3='{3}+{5}':y3='{4}+{6}':         "
-            "sense=source:eval=frame:interpolation=cubic",
-            fill, W, H, x0, y0, w, h, repeat);
+        graph = fmt::format("{}:flags=bicubic,crop={}:{},{},{}", fill, W, H, repeat,
+                            rectangle_view(x0, y0, w, h, in.cubic_camera));
     } else if (picture) {
         graph = fmt::format("{},crop={}:{},{}", fill, W, H, repeat);
     } else {

@@ -35,6 +35,9 @@ struct SceneGraphInput {
     std::optional<double> incoming_blend;
     std::optional<uint64_t> held_video_ms;  // measured length of a held video
     std::optional<uint64_t> frame_limit;    // most frames the segment writes
+    // Camera moves sampled with the earlier cubic filter instead of the
+    // bilinear one: only to compare the two.
+    bool cubic_camera = false;
 };
 
 // The three camera expressions (zoom, x, y) of a move over `last_frame` frames.

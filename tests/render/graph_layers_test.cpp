@@ -250,9 +250,13 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     EXPECT_TRUE(
         p.chain.starts_with("scale=640:360:force_original_aspect_ratio=increase:flags=bicubic,crop=640:360,"
                             "loop=loop=-1:size=1,settb=1/30,setpts=N,fps=30,trim=duration=0.300,"
-                            "         perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
+                            "perspective=x0='((W-(W/(1+0.5*(on/8))))*(0.5+0*(on/8)))'"))
         << p.chain;
+    EXPECT_TRUE(p.chain.ends_with(":interpolation=linear")) << p.chain;
     EXPECT_FALSE(p.use_graph);
+    in.cubic_camera = true;
+    EXPECT_TRUE(scene_segment_plan(in).chain.ends_with(":interpolation=cubic"));
+    in.cubic_camera = false;
 
     RenderScene vid;
     vid.visual_path = "/m/v.mp4";

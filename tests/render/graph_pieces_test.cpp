@@ -169,6 +169,9 @@ TEST(LightPieces, TimingLeakGlowBlendAndZoom) {
     EXPECT_EQ(perspective_zoom("z"),
               "perspective=x0='((W-(W/z))/2)':y0='((H-(H/z))/2)':x1='((W-(W/z))/2)+(W/z)':y1='((H-(H/z))/2)':"
               "x2='((W-(W/z))/2)':y2='((H-(H/z))/2)+(H/z)':x3='((W-(W/z))/2)+(W/z)':y3='((H-(H/z))/2)+(H/z)':"
+              "sense=source:eval=frame:interpolation=linear");
+    EXPECT_EQ(rectangle_view("x", "y", "w", "h", true),
+              "perspective=x0='x':y0='y':x1='x+w':y1='y':x2='x':y2='y+h':x3='x+w':y3='y+h':"
               "sense=source:eval=frame:interpolation=cubic");
     EXPECT_TRUE(is_handle_transition("dissolve"));
     EXPECT_FALSE(is_clip_transition("dissolve"));

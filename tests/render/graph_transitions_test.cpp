@@ -79,7 +79,7 @@ TEST(Entrance, KindsLengthsAndUnknowns) {
     auto zoom = entrance_filter("zoom", 500, 6, {640, 360, 24});
     ASSERT_TRUE(zoom);
     EXPECT_TRUE(zoom->starts_with("perspective=x0='((W-(W/(1+0.06*(1-min(1,on/12)))))/2)'")) << *zoom;
-    EXPECT_TRUE(has(*zoom, "':                 x2='")) << *zoom;
+    EXPECT_EQ(*zoom, perspective_zoom("(1+0.06*(1-min(1,on/12)))"));
     EXPECT_FALSE(entrance_filter("fade", 0, 6, f));
     EXPECT_FALSE(entrance_filter("Fade", 500, 6, f));
     EXPECT_FALSE(entrance_filter("dissolve", 500, 6, f));

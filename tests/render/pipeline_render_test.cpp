@@ -649,20 +649,21 @@ TEST(RenderPipeline, TheCommandLineToolWritesAPlayableFile) {
     EXPECT_EQ(info["streams"][1]["codec_name"], "aac");
 }
 
-// A request over the system's limit for one command-line argument (128 KiB,
-// a render of some ten minutes) renders when the tool reads it from a file.
+// A request of many scenes, over the system's limit for one command-line
+// argument (128 KiB; a render of half an hour is some 300 KB), renders when
+// the tool reads it from a file.
 TEST(RenderPipeline, TheCommandLineToolRendersALongRequestFromAFile) {
     RenderApp app;
     const fs::path out = app.dir / "long.mp4";
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180", "-frames:v", "1", app.m("pic.png")});
     nlohmann::json scenes = nlohmann::json::array();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 12; ++i) {
         nlohmann::json words = nlohmann::json::array();
-        for (int k = 0; k < 450; ++k)
-            words.push_back({{"word", fmt::format("narrated{}", k)}, {"startMs", k * 2}, {"endMs", k * 2 + 1}});
+        for (int k = 0; k < 400; ++k)
+            words.push_back({{"word", fmt::format("narrated{}", k)}, {"startMs", k}, {"endMs", k + 1}});
         scenes.push_back({{"visualPath", app.m("pic.png")},
                           {"visualKind", "image"},
-                          {"durationMs", 1000},
+                          {"durationMs", 500},
                           {"kenBurns", {{"startZoom", 1.0}, {"endZoom", 1.2}}},
                           {"words", words}});
     }
@@ -674,14 +675,14 @@ TEST(RenderPipeline, TheCommandLineToolRendersALongRequestFromAFile) {
                             {"scenes", scenes},
                             {"caption", nlohmann::json::parse(kCaption)}}}};
     const std::string text = req.dump();
-    ASSERT_GT(text.size(), size_t(128 * 1024));
+    ASSERT_GT(text.size(), size_t(200 * 1024));
     testing::write_file(app.dir / "request.json", text);
     auto run = testing::run_tool(app.dir, "render_video @" + testing::shell_quote((app.dir / "request.json").string()));
     ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
     EXPECT_TRUE(run.out.ends_with(nlohmann::json(out.string()).dump())) << run.out.substr(0, 2000);
     auto info = probe(out);
     ASSERT_FALSE(info["streams"].empty()) << info.dump();
-    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "210");
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "180");
 }
 
 }  // namespace
