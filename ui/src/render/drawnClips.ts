@@ -17,11 +17,10 @@ export function newJobId(random: () => number = Math.random, now: () => number =
     return `g${rand}${now().toString(36).slice(-4)}`;
 }
 
-/** Encodes a picture on the page's thread. */
+/** Encodes a frame's pixels on the page's thread. */
 async function encodeHere({ picture, type, quality }: EncodeJob): Promise<ArrayBuffer> {
     const canvas = new OffscreenCanvas(picture.width, picture.height);
-    context2d(canvas).drawImage(picture, 0, 0);
-    picture.close();
+    context2d(canvas).putImageData(picture, 0, 0);
     return (await canvas.convertToBlob({ type, quality })).arrayBuffer();
 }
 
@@ -35,12 +34,12 @@ const encoders = createEncoderPool({
 
 function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
     if (typeof OffscreenCanvas !== "undefined") {
-        // Each frame's picture is taken from the canvas (which starts the next frame blank) and
-        // encoded while the next frames are drawn.
+        // Each frame's pixels are read at once and encoded while the next frames are drawn.
         const canvas = new OffscreenCanvas(w, h);
+        const ctx = context2d(canvas);
         return {
             canvas,
-            encode: (type, quality) => encoders.encode({ picture: canvas.transferToImageBitmap(), type, quality }),
+            encode: (type, quality) => encoders.encode({ picture: ctx.getImageData(0, 0, w, h), type, quality }),
         };
     }
     const canvas = document.createElement("canvas");

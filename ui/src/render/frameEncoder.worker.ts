@@ -1,9 +1,9 @@
-// A frame encoder off the page's thread: each message carries a picture (an ImageBitmap, handed
-// over), the image type and quality; the answer carries the encoded bytes (handed back) or the error.
-// The pool sends one frame at a time, so the canvas is reused.
+// A frame encoder off the page's thread: each message carries a frame's pixels (handed over), the
+// image type and quality; the answer carries the encoded bytes (handed back) or the error. The pool
+// sends one frame at a time, so the canvas is reused.
 
 interface EncodeRequest {
-    picture: ImageBitmap;
+    picture: ImageData;
     type: string;
     quality?: number;
 }
@@ -15,9 +15,7 @@ async function encode({ picture, type, quality }: EncodeRequest): Promise<ArrayB
     if (!canvas || canvas.width !== width || canvas.height !== height) canvas = new OffscreenCanvas(width, height);
     const ctx = canvas.getContext("2d");
     if (!ctx) throw new Error("no 2D canvas context in the frame encoder");
-    ctx.clearRect(0, 0, width, height);
-    ctx.drawImage(picture, 0, 0);
-    picture.close();
+    ctx.putImageData(picture, 0, 0);
     return (await canvas.convertToBlob({ type, quality })).arrayBuffer();
 }
 

@@ -29,13 +29,11 @@ describe("frame encoders in workers", () => {
             ctx.fillStyle = "rgba(255, 255, 255, 0.5)";
             ctx.fillRect(8 * i, 10, 20, 20);
             expected.push(ctx.getImageData(0, 0, 64, 48).data);
-            encoded.push(pool.encode({ picture: canvas.transferToImageBitmap(), type: "image/png" }));
+            encoded.push(pool.encode({ picture: ctx.getImageData(0, 0, 64, 48), type: "image/png" }));
         }
         const frames = await Promise.all(encoded);
         expect(here).not.toHaveBeenCalled();
         for (const [i, bytes] of frames.entries())
             expect(await decode(bytes, "image/png"), `frame ${i}`).toEqual(expected[i]);
-        // Each frame starts on a blank canvas.
-        expect(ctx.getImageData(0, 0, 64, 48).data.every((v) => v === 0)).toBe(true);
     });
 });

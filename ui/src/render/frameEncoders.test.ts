@@ -3,7 +3,10 @@ import { createEncoderPool, type EncodeJob, type EncoderPort } from "./frameEnco
 
 // A frame is a tagged object; a fake worker answers the tag as one byte after `delay` ms, or fails
 // as `fail` says.
-const frame = (tag: number): EncodeJob => ({ picture: { tag } as unknown as ImageBitmap, type: "image/png" });
+const frame = (tag: number): EncodeJob => ({
+    picture: { tag, data: { buffer: null } } as unknown as ImageData,
+    type: "image/png",
+});
 const tagOf = (bytes: ArrayBuffer) => new Uint8Array(bytes)[0];
 const tagOfJob = (job: EncodeJob) => (job.picture as unknown as { tag: number }).tag;
 

@@ -4,8 +4,11 @@
 // a while to give back their memory.
 
 export interface EncodeJob {
-    /** The frame, handed over to the encoder (closed once encoded). */
-    picture: ImageBitmap;
+    /**
+     * The frame's pixels, handed over to the encoder. Pixels read from the canvas are a copy taken
+     * at once; a bitmap taken from a canvas may share memory the canvas later draws into.
+     */
+    picture: ImageData;
     type: "image/png" | "image/jpeg";
     quality?: number;
 }
@@ -39,9 +42,7 @@ interface Task {
 
 /** A one-pixel PNG job to try a worker with. */
 export function onePixelFrame(): EncodeJob {
-    const canvas = new OffscreenCanvas(1, 1);
-    canvas.getContext("2d")!.fillRect(0, 0, 1, 1);
-    return { picture: canvas.transferToImageBitmap(), type: "image/png" };
+    return { picture: new ImageData(1, 1), type: "image/png" };
 }
 
 export function createEncoderPool(deps: EncoderPoolDeps) {
@@ -64,7 +65,7 @@ export function createEncoderPool(deps: EncoderPoolDeps) {
                 port.terminate();
                 reject(new Error(`the frame encoder stopped: ${event.message || "unknown error"}`));
             };
-            port.postMessage(job, [job.picture]);
+            port.postMessage(job, [job.picture.data.buffer]);
         });
     }
 
