@@ -42,7 +42,8 @@ const project = (id, backdrop) => ({
 });
 
 // Streams `count` frames of a card picture (with a moving bar so no two are alike) as `type`, six
-// uploads in flight, then finishes the clip; answers the encode times and the wall time.
+// frames in flight, then finishes the clip; answers the encode times and the wall time. Frames are
+// encoded on six workers, as the app's runner does.
 const STREAM = `
   const [png, type, count, projectId, done] = arguments;
   (async () => {
@@ -51,6 +52,13 @@ const STREAM = `
     const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
     const canvas = new OffscreenCanvas(picture.width, picture.height);
     const ctx = canvas.getContext("2d");
+    const source = "onmessage = async ({ data }) => { const c = new OffscreenCanvas(data.picture.width, data.picture.height);" +
+      " c.getContext('2d').putImageData(data.picture, 0, 0);" +
+      " const b = await (await c.convertToBlob(data.options)).arrayBuffer(); postMessage({ id: data.id, b }, [b]); };";
+    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const workers = Array.from({ length: 6 }, () => new Worker(url));
+    const waiting = new Map();
+    for (const w of workers) w.onmessage = ({ data }) => { waiting.get(data.id)(data.b); waiting.delete(data.id); };
     const job = "gbench" + type.slice(6);
     const inFlight = new Set();
     const encodeMs = [];
@@ -60,9 +68,12 @@ const STREAM = `
       ctx.fillStyle = "#8b5cf6";
       ctx.fillRect((i * 5) % picture.width, 0, 40, picture.height);
       const t = performance.now();
-      const encoded = canvas.convertToBlob(type === "image/jpeg" ? { type, quality: 0.95 } : { type });
+      const frame = ctx.getImageData(0, 0, picture.width, picture.height);
+      const encoded = new Promise((resolve) => waiting.set(i, resolve));
+      workers[i % workers.length].postMessage({ id: i, picture: frame,
+        options: type === "image/jpeg" ? { type, quality: 0.95 } : { type } }, [frame.data.buffer]);
       encoded.then(() => encodeMs.push(performance.now() - t));
-      const up = encoded.then((b) => b.arrayBuffer()).then((body) => fetch("/__ipc/graphic_frame", {
+      const up = encoded.then((body) => fetch("/__ipc/graphic_frame", {
         method: "POST", body, headers: { "x-lumarro-key": key, "x-job": job, "x-index": String(i),
           "content-type": "application/octet-stream" } }))
         .then((r) => { if (!r.ok) throw new Error("frame " + i + ": " + r.status); })
@@ -71,6 +82,7 @@ const STREAM = `
       if (inFlight.size >= 6) await Promise.race(inFlight);
     }
     await Promise.all(inFlight);
+    workers.forEach((w) => w.terminate());
     const fin = await fetch("/__ipc/graphic_finish", { method: "POST", headers: { "x-lumarro-key": key },
       body: JSON.stringify({ projectId, sceneId: "bench_" + type.slice(6), job, fps: 30, keep: [], alpha: false }) });
     if (!fin.ok) throw new Error("finish: " + fin.status + " " + (await fin.text()));

@@ -26,6 +26,26 @@ export function isAnimatedBackdrop(value: unknown): boolean {
     return !STILL.has(backdropId(value));
 }
 
+// Layers that do not change between frames (the glow), painted once per size and
+// colours and copied onto each frame. A clip uses one, so few are kept.
+const stillLayers = new Map<string, AnyCanvas>();
+const STILL_LAYERS_KEPT = 4;
+
+function stillLayer(key: string, w: number, h: number, paint: (ctx: Ctx2D) => void): AnyCanvas {
+    let layer = stillLayers.get(key);
+    if (layer) stillLayers.delete(key);
+    else {
+        layer = makeCanvas(w, h);
+        paint(context2d(layer));
+    }
+    stillLayers.set(key, layer);
+    for (const old of stillLayers.keys()) {
+        if (stillLayers.size <= STILL_LAYERS_KEPT) break;
+        stillLayers.delete(old);
+    }
+    return layer;
+}
+
 /** `bg` with a soft light above the middle of the frame. */
 export function glowBackground(ctx: Ctx2D, w: number, h: number, palette: Pick<Palette, "bg" | "ink">): void {
     ctx.fillStyle = palette.bg;
@@ -35,6 +55,14 @@ export function glowBackground(ctx: Ctx2D, w: number, h: number, palette: Pick<P
     glow.addColorStop(1, withAlpha(palette.bg, 0));
     ctx.fillStyle = glow;
     ctx.fillRect(0, 0, w, h);
+}
+
+/** The glow background copied from a layer painted once: the same pixels at a fraction of the cost. */
+function stillGlow(ctx: Ctx2D, w: number, h: number, palette: Pick<Palette, "bg" | "ink">): void {
+    const layer = stillLayer(`glow ${w} ${h} ${palette.bg} ${palette.ink}`, w, h, (c) =>
+        glowBackground(c, w, h, palette),
+    );
+    ctx.drawImage(layer, 0, 0);
 }
 
 /** Darkens the frame's edges towards `bg`. */
@@ -149,7 +177,16 @@ function sweep(ctx: Ctx2D, s: BackdropSpec, t: number): void {
     g.addColorStop(0.5, withAlpha(light, 0.1));
     g.addColorStop(1, withAlpha(light, 0));
     ctx.fillStyle = g;
-    ctx.fillRect(0, 0, s.w, s.h);
+    // The light lies in a band h wide across each row (x from c − y to c − y + h) and is clear
+    // elsewhere, so only strips around the band are filled.
+    const strips = 12;
+    for (let i = 0; i < strips; i++) {
+        const top = Math.floor((i * s.h) / strips);
+        const bottom = Math.floor(((i + 1) * s.h) / strips);
+        const left = Math.max(0, Math.floor(c - bottom) - 2);
+        const right = Math.min(s.w, Math.ceil(c - top + s.h) + 2);
+        if (right > left && bottom > top) ctx.fillRect(left, top, right - left, bottom - top);
+    }
 }
 
 function gradient(ctx: Ctx2D, s: BackdropSpec, t: number): void {
@@ -179,7 +216,7 @@ function gradient(ctx: Ctx2D, s: BackdropSpec, t: number): void {
 
 function footage(ctx: Ctx2D, s: BackdropSpec, t: number, picture: CanvasImageSource | null): void {
     if (!picture) {
-        glowBackground(ctx, s.w, s.h, s);
+        stillGlow(ctx, s.w, s.h, s);
         return;
     }
     const scale = 1.04 + 0.06 * Math.min(1, s.shotMs > 0 ? t / s.shotMs : 1);
@@ -203,7 +240,7 @@ export function drawBackdrop(ctx: Ctx2D, s: BackdropSpec, t: number, picture: Ca
     }
     if (id === "gradient") return gradient(ctx, s, t);
     if (id === "footage") return footage(ctx, s, t, picture);
-    glowBackground(ctx, s.w, s.h, s);
+    stillGlow(ctx, s.w, s.h, s);
     if (id === "grain") grain(ctx, s, t);
     else if (id === "grid") grid(ctx, s, t);
     else if (id === "shapes") shapes(ctx, s, t);

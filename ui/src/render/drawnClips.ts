@@ -1,14 +1,15 @@
 // The drawn-clip runner of the application: the streaming routine wired to the native side, the
 // open project in the store, the page's clock and the picture loader.
 import { assetUrl, graphics, render, visuals } from "../bridge/api";
-import type { AnyCanvas } from "../draw/canvas";
+import { type AnyCanvas, context2d } from "../draw/canvas";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
-import type { ClipCanvas } from "../draw/clips/streamClip";
+import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
 import type { VisualAsset } from "../project/document";
 import { appStore } from "../store/instance";
+import { createEncoderPool, onePixelFrame, type EncodeJob } from "./frameEncoders";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
 export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
@@ -16,12 +17,29 @@ export function newJobId(random: () => number = Math.random, now: () => number =
     return `g${rand}${now().toString(36).slice(-4)}`;
 }
 
+/** Encodes a frame's pixels on the page's thread. */
+async function encodeHere({ picture, type, quality }: EncodeJob): Promise<ArrayBuffer> {
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
+    context2d(canvas).putImageData(picture, 0, 0);
+    return (await canvas.convertToBlob({ type, quality })).arrayBuffer();
+}
+
+const encoders = createEncoderPool({
+    spawn: () => new Worker(new URL("./frameEncoder.worker.ts", import.meta.url), { type: "module" }),
+    size: Math.max(1, Math.min(MAX_IN_FLIGHT, (globalThis.navigator?.hardwareConcurrency || 4) - 2)),
+    probe: onePixelFrame,
+    encodeHere,
+    idleMs: 20000,
+});
+
 function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
     if (typeof OffscreenCanvas !== "undefined") {
+        // Each frame's pixels are read at once and encoded while the next frames are drawn.
         const canvas = new OffscreenCanvas(w, h);
+        const ctx = context2d(canvas);
         return {
             canvas,
-            encode: async (type, quality) => (await canvas.convertToBlob({ type, quality })).arrayBuffer(),
+            encode: (type, quality) => encoders.encode({ picture: ctx.getImageData(0, 0, w, h), type, quality }),
         };
     }
     const canvas = document.createElement("canvas");

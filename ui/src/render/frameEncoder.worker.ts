@@ -1,0 +1,32 @@
+// A frame encoder off the page's thread: each message carries a frame's pixels (handed over), the
+// image type and quality; the answer carries the encoded bytes (handed back) or the error. The pool
+// sends one frame at a time, so the canvas is reused.
+
+interface EncodeRequest {
+    picture: ImageData;
+    type: string;
+    quality?: number;
+}
+
+let canvas: OffscreenCanvas | null = null;
+
+async function encode({ picture, type, quality }: EncodeRequest): Promise<ArrayBuffer> {
+    const { width, height } = picture;
+    if (!canvas || canvas.width !== width || canvas.height !== height) canvas = new OffscreenCanvas(width, height);
+    const ctx = canvas.getContext("2d");
+    if (!ctx) throw new Error("no 2D canvas context in the frame encoder");
+    ctx.putImageData(picture, 0, 0);
+    return (await canvas.convertToBlob({ type, quality })).arrayBuffer();
+}
+
+const scope = globalThis as unknown as {
+    onmessage: ((event: MessageEvent<EncodeRequest>) => void) | null;
+    postMessage: (message: unknown, transfer?: Transferable[]) => void;
+};
+
+scope.onmessage = (event) => {
+    encode(event.data).then(
+        (bytes) => scope.postMessage({ bytes }, [bytes]),
+        (error: unknown) => scope.postMessage({ error: String(error) }),
+    );
+};
