@@ -11,6 +11,7 @@
 #include "ass/text.hpp"
 #include "encoders/catalogue.hpp"
 #include "render/request.hpp"
+#include "render/still_camera.hpp"
 
 namespace lumarro::render {
 
@@ -74,6 +75,9 @@ struct SegmentPlan {
     uint64_t blend_frames = 0;
     std::optional<std::string> blend_graph;
     std::vector<std::string> blend_inputs;
+    // Set when the scene is only a picture under a camera move: this program
+    // draws its stream instead of the graph (which gives the same frames).
+    std::optional<StillCamera> still;
 };
 
 std::vector<std::string> segment_command(const SegmentPlan& plan, const EncoderSetup& enc);

@@ -42,17 +42,9 @@ std::string key_chain(const std::vector<KeyEntry>& keys, double KeyEntry::* fiel
     return fmt::format("({})", e);
 }
 
-}  // namespace
-
-CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps) {
-    if (move.keys.empty()) {
-        double sx = std::clamp(move.start_x, 0.0, 1.0), sy = std::clamp(move.start_y, 0.0, 1.0);
-        double sz = std::max(move.start_zoom, 1.0);
-        std::string p = fmt::format("(on/{})", last_frame);
-        return {fmt::format("({}+{}*{})", real_text(sz), real_text(std::max(move.end_zoom, 1.0) - sz), p),
-                fmt::format("({}+{}*{})", real_text(sx), real_text(std::clamp(move.end_x, 0.0, 1.0) - sx), p),
-                fmt::format("({}+{}*{})", real_text(sy), real_text(std::clamp(move.end_y, 0.0, 1.0) - sy), p)};
-    }
+// A move's keys as the camera follows them: sorted, on whole frames within
+// the scene, one per frame (the later wins), at most eight, values clamped.
+std::vector<KeyEntry> camera_keys(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps) {
     std::vector<CameraKeySpec> keys;
     for (const auto& k : move.keys)
         if (std::isfinite(k.ms)) keys.push_back(k);
@@ -70,8 +62,47 @@ CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, ui
         if (entries.size() == 8) continue;
         entries.push_back(e);
     }
+    return entries;
+}
+
+}  // namespace
+
+CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps) {
+    if (move.keys.empty()) {
+        double sx = std::clamp(move.start_x, 0.0, 1.0), sy = std::clamp(move.start_y, 0.0, 1.0);
+        double sz = std::max(move.start_zoom, 1.0);
+        std::string p = fmt::format("(on/{})", last_frame);
+        return {fmt::format("({}+{}*{})", real_text(sz), real_text(std::max(move.end_zoom, 1.0) - sz), p),
+                fmt::format("({}+{}*{})", real_text(sx), real_text(std::clamp(move.end_x, 0.0, 1.0) - sx), p),
+                fmt::format("({}+{}*{})", real_text(sy), real_text(std::clamp(move.end_y, 0.0, 1.0) - sy), p)};
+    }
+    const auto entries = camera_keys(move, last_frame, fps);
     if (entries.empty()) return {"1", "0.5", "0.5"};
     return {key_chain(entries, &KeyEntry::zoom), key_chain(entries, &KeyEntry::x), key_chain(entries, &KeyEntry::y)};
+}
+
+CameraView camera_view(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps, uint64_t frame) {
+    const double on = double(frame);
+    if (move.keys.empty()) {
+        // Past the last frame (the frames a cross transition runs on) the
+        // move carries on at its pace, as the expressions do.
+        const double p = on / double(std::max<uint64_t>(last_frame, 1));
+        double sx = std::clamp(move.start_x, 0.0, 1.0), sy = std::clamp(move.start_y, 0.0, 1.0);
+        double sz = std::max(move.start_zoom, 1.0);
+        return {sz + (std::max(move.end_zoom, 1.0) - sz) * p, sx + (std::clamp(move.end_x, 0.0, 1.0) - sx) * p,
+                sy + (std::clamp(move.end_y, 0.0, 1.0) - sy) * p};
+    }
+    const auto keys = camera_keys(move, last_frame, fps);
+    if (keys.empty()) return {1, 0.5, 0.5};
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        const auto& a = keys[i];
+        const auto& b = keys[i + 1];
+        if (on >= double(b.frame)) continue;
+        const double t = std::clamp((on - double(a.frame)) / double(b.frame - a.frame), 0.0, 1.0);
+        const double s = t * t * (3 - 2 * t);
+        return {a.zoom + (b.zoom - a.zoom) * s, a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s};
+    }
+    return {keys.back().zoom, keys.back().x, keys.back().y};
 }
 
 bool wants_held_length(const RenderScene& scene) {
@@ -147,6 +178,9 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     // A picture is scaled and cropped once, then repeated as the scene's frames.
     const std::string repeat = still_frames(fps, total_text);
     std::string graph;
+    // The graph of a picture under a camera move, which this program can
+    // draw itself while nothing else is added to it.
+    std::optional<std::string> camera_graph;
     if (video && sc.hold_last) {
         graph = fmt::format("tpad=stop_mode=clone:stop_duration={},{}", total_text, S);
         if (in.held_video_ms && *in.held_video_ms > 0 && dur > 2.0) {
@@ -168,6 +202,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         std::string x0 = fmt::format("((W-{})*{})", w, ex.cx), y0 = fmt::format("((H-{})*{})", h, ex.cy);
         graph = fmt::format("{}:flags=bicubic,crop={}:{},{},{}", fill, W, H, repeat,
                             rectangle_view(x0, y0, w, h, in.cubic_camera));
+        if (!in.cubic_camera) camera_graph = graph;
     } else if (picture) {
         graph = fmt::format("{},crop={}:{},{}", fill, W, H, repeat);
     } else {
@@ -201,6 +236,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         if (sc.light_out) g = light_out_graph(g, *sc.light_out, dur, frame);
         return g;
     };
+    const bool camera_only = camera_graph && graph == *camera_graph && !in.outgoing_handle;
     if (cross) {
         const CrossTransition t{tr->kind, in.incoming_handle->second, handle_input, matte, boards};
         graph = after_blend(cross_transition_graph(graph, t, frame));
@@ -227,6 +263,11 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
     }
 
     if (boards) plan.prefix = board_prefix(sc.overlays, fps);
+    // A blended start repeats the scene's first frames before the whole
+    // scene; with nothing drawn after the blend the stream is the move's
+    // frames twice over.
+    if (camera_only && !cross && (blend ? after_blend("[po]null") == "[po]null" : graph == *camera_graph))
+        plan.still = StillCamera{*sc.visual_path, *sc.ken_burns, last_frame_of(dur, fps), fps, plan.head_frames};
 
     plan.chain = graph;
     plan.duration_text = dur_text;

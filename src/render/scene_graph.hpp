@@ -12,6 +12,7 @@
 
 #include "render/layers.hpp"
 #include "render/request.hpp"
+#include "render/still_camera.hpp"
 
 namespace lumarro::render {
 
@@ -45,6 +46,8 @@ struct CameraExprs {
     std::string z, cx, cy;
 };
 CameraExprs camera_expressions(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps);
+// The same move's values at one frame, as the expressions give them.
+CameraView camera_view(const KenBurnsSpec& move, uint64_t last_frame, uint32_t fps, uint64_t frame);
 
 // Whether the scene is a held video long enough to have its length measured.
 bool wants_held_length(const RenderScene& scene);

@@ -16,6 +16,8 @@
 #include "render/job.hpp"
 #include "render/picture.hpp"
 #include "render/runner.hpp"
+#include "render/scene_graph.hpp"
+#include "render/still_camera.hpp"
 
 namespace lumarro::render {
 
@@ -281,6 +283,7 @@ private:
         }
         const StreamScene& s = in_.scenes[k];
         const uint64_t total = s.plan.head_frames + s.main_frames + s.tail_frames;
+        if (s.plan.still) return draw_still(k, total);
         auto child = LUM_TRY(
             RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, stream_command(s.plan, enc_, total), false));
         FrameCutter cutter(frame_bytes_, pool_);
@@ -288,31 +291,69 @@ private:
         auto status = child->wait([&](std::string_view bytes) {
             if (stopped) return;
             cutter.feed(bytes, [&](std::string frame) {
-                std::unique_lock lk(frames_.m);
-                // A scene ahead of the one being encoded waits while the
-                // frames held for later fill the budget; the scene being
-                // encoded waits while the encoder has a few of its frames.
-                auto full = [&] {
-                    if (frames_.current == k) return frames_.scenes[k].frames.size() >= kCurrentQueue;
-                    return frames_.held + frame_bytes_ > in_.buffer_bytes;
-                };
-                while (!frames_.stop && !state_.cancel.load() && full()) frames_.cv.wait_for(lk, kPoll);
-                if (frames_.stop || state_.cancel.load()) {
-                    if (!stopped) child->process().terminate();
+                if (stopped) return;
+                if (!deliver(k, std::move(frame))) {
+                    child->process().terminate();
                     stopped = true;
-                    return;
                 }
-                if (frames_.current != k) {
-                    frames_.held += frame_bytes_;
-                    frames_.scenes[k].held += frame_bytes_;
-                }
-                frames_.scenes[k].frames.push_back(std::move(frame));
-                frames_.cv.notify_all();
             });
         });
         if (stopped) return fail(state_.cancel.load() ? "cancelled" : "stopped");
         if (!status) return fail(fmt::format("{}: {}", s.origin, status.error()));
         return {};
+    }
+
+    // A picture under a camera move: decoded and filled to the frame once,
+    // then each frame sampled from it here.
+    Status draw_still(size_t k, uint64_t total) {
+        const StreamScene& s = in_.scenes[k];
+        const StillCamera& camera = *s.plan.still;
+        auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
+                                                still_decode_args(camera.picture, enc_.width, enc_.height), false));
+        YuvPicture picture{enc_.width, enc_.height, {}};
+        picture.bytes.reserve(frame_bytes_);
+        auto status = child->wait([&](std::string_view bytes) {
+            picture.bytes.append(bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture.bytes.size())));
+        });
+        if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
+        if (picture.bytes.size() != frame_bytes_) return fail(fmt::format("{}: the picture could not be read", s.origin));
+        for (uint64_t i = 0; i < total; ++i) {
+            // The blended start's frames, then the move again from its start.
+            const uint64_t n = i < camera.head_frames ? i : i - camera.head_frames;
+            std::string frame = pool_.get();
+            // The graph's camera filter counts its frames from 1, so the view
+            // of frame n is the move's at n + 1; drawn alike here, a scene
+            // looks the same whichever way it is drawn.
+            draw_camera_frame(picture, camera_view(camera.move, camera.last_frame, camera.fps, n + 1), frame);
+            if (!deliver(k, std::move(frame))) return fail(state_.cancel.load() ? "cancelled" : "stopped");
+        }
+        return {};
+    }
+
+    // Hands a drawn frame of scene k to the encoding loop, waiting while
+    // the frames held for later fill the budget; false once the pass stops.
+    bool deliver(size_t k, std::string frame) {
+        std::unique_lock lk(frames_.m);
+        // A scene ahead of the one being encoded waits while the frames held
+        // for later fill the budget; the scene being encoded waits while the
+        // encoder has a few of its frames.
+        auto full = [&] {
+            if (frames_.current == k) return frames_.scenes[k].frames.size() >= kCurrentQueue;
+            return frames_.held + frame_bytes_ > in_.buffer_bytes;
+        };
+        while (!frames_.stop && !state_.cancel.load() && full()) frames_.cv.wait_for(lk, kPoll);
+        if (frames_.stop || state_.cancel.load()) {
+            lk.unlock();
+            pool_.put(std::move(frame));
+            return false;
+        }
+        if (frames_.current != k) {
+            frames_.held += frame_bytes_;
+            frames_.scenes[k].held += frame_bytes_;
+        }
+        frames_.scenes[k].frames.push_back(std::move(frame));
+        frames_.cv.notify_all();
+        return true;
     }
 
     // Takes up to `count` frames of scene k, written one after another into

@@ -34,6 +34,36 @@ RenderScene picture_scene(const fs::path& pic, uint64_t ms, std::optional<Transi
     return s;
 }
 
+// Streams the scenes into a raw file in `work` with `workers` drawing at
+// once and at most `buffer_frames` waiting; answers the frames of each scene
+// and the file's bytes.
+std::pair<std::vector<uint64_t>, std::string> stream_to_raw(testing::TestApp& app, std::vector<StreamScene> plans,
+                                                            const EncoderSetup& enc, const fs::path& work,
+                                                            size_t workers, uint64_t buffer_frames) {
+    RenderState state;
+    fs::create_directories(work);
+    const fs::path out = work / "frames.yuv";
+    StreamPassInput in;
+    in.scenes = std::move(plans);
+    in.work = work;
+    in.workers = workers;
+    in.buffer_bytes = buffer_frames * raw_frame_bytes(enc);
+    in.encoder = [&](const EncoderSetup& e, std::optional<size_t>) {
+        auto args = raw_input_args(e);
+        args.insert(args.begin(), "-y");
+        args.insert(args.end(), {"-i", "pipe:0", "-f", "rawvideo", out.string()});
+        return args;
+    };
+    in.step = step_progress(0, 1, "scenes", "Rendering scenes", 2.6);
+    EncoderSetup e = enc;
+    auto frames = stream_scenes(app.host, state, e, in);
+    EXPECT_TRUE(frames) << frames.error();
+    // The blends' raw frames are gone once used.
+    for (const auto& f : fs::directory_iterator(work)) EXPECT_EQ(f.path().filename(), "frames.yuv");
+    EXPECT_FALSE(state.running());
+    return {frames ? *frames : std::vector<uint64_t>{}, testing::read_file(out)};
+}
+
 TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
     testing::TestApp app;
     const fs::path pic = app.dir / "pic.png";
@@ -56,30 +86,11 @@ TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
     std::vector<std::string> outputs;
     std::vector<std::vector<uint64_t>> counts;
     for (const Run r : {Run{1, 1000}, Run{3, 1}, Run{4, 3}}) {
-        RenderState state;
-        const fs::path work = app.dir / fmt::format("work_{}_{}", r.workers, r.buffer_frames);
-        fs::create_directories(work);
-        const fs::path out = work / "frames.yuv";
-        StreamPassInput in;
-        in.scenes = stream_scene_plans(app.host, scenes, common);
-        in.work = work;
-        in.workers = r.workers;
-        in.buffer_bytes = r.buffer_frames * raw_frame_bytes(common.enc);
-        in.encoder = [&](const EncoderSetup& e, std::optional<size_t>) {
-            auto args = raw_input_args(e);
-            args.insert(args.begin(), "-y");
-            args.insert(args.end(), {"-i", "pipe:0", "-f", "rawvideo", out.string()});
-            return args;
-        };
-        in.step = step_progress(0, 1, "scenes", "Rendering scenes", 2.6);
-        EncoderSetup enc = common.enc;
-        auto frames = stream_scenes(app.host, state, enc, in);
-        ASSERT_TRUE(frames) << frames.error();
-        counts.push_back(*frames);
-        outputs.push_back(testing::read_file(out));
-        // The blends' raw frames are gone once used.
-        for (const auto& f : fs::directory_iterator(work)) EXPECT_EQ(f.path().filename(), "frames.yuv");
-        EXPECT_FALSE(state.running());
+        auto [frames, bytes] =
+            stream_to_raw(app, stream_scene_plans(app.host, scenes, common), common.enc,
+                          app.dir / fmt::format("work_{}_{}", r.workers, r.buffer_frames), r.workers, r.buffer_frames);
+        counts.push_back(frames);
+        outputs.push_back(std::move(bytes));
     }
     // Each scene ends on the frame nearest its end on the sound's time line.
     EXPECT_EQ(counts[0], (std::vector<uint64_t>{21, 15, 13, 18, 11}));
@@ -88,6 +99,44 @@ TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
         EXPECT_EQ(counts[i], counts[0]) << i;
         EXPECT_TRUE(outputs[i] == outputs[0]) << "run " << i << " differs";
     }
+}
+
+// A picture under a camera move is drawn by this program rather than by the
+// scene's graph: the frames are those of the graph, blended starts and the
+// frames run on for the next scene's blend included.
+TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
+    testing::TestApp app;
+    const fs::path pic = app.dir / "pic.png";
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x300", "-frames:v", "1", pic.string()});
+    std::vector<RenderScene> scenes{
+        picture_scene(pic, 1000),
+        picture_scene(pic, 900, TransitionSpec{"dissolve", 300, std::nullopt}),
+        picture_scene(pic, 700, TransitionSpec{"whip", 200, std::nullopt}),
+    };
+    scenes[0].ken_burns = KenBurnsSpec{1, 1.4, 0.2, 0.3, 0.8, 0.6, {}};
+    scenes[1].ken_burns = KenBurnsSpec{1, 1, 0.5, 0.5, 0.5, 0.5, {{0, 1.2, 0, 1}, {400, 3, 0.7, 0.2}, {800, 1.5, 1, 0}}};
+    scenes[2].ken_burns = KenBurnsSpec{2.5, 1.1, 0.5, 0.5, 1, 0, {}};
+    SceneGraphInput common;
+    common.enc = {gpu::VideoEncoder::Cpu, 322, 182, 30, "veryfast"};  // odd chroma sizes
+    auto drawn_here = stream_scene_plans(app.host, scenes, common);
+    auto by_graph = drawn_here;
+    for (auto& s : by_graph) {
+        ASSERT_TRUE(s.plan.still) << s.origin;
+        s.plan.still.reset();
+    }
+    auto here = stream_to_raw(app, drawn_here, common.enc, app.dir / "here", 2, 4);
+    auto graph = stream_to_raw(app, by_graph, common.enc, app.dir / "graph", 2, 4);
+    EXPECT_EQ(here.first, graph.first);
+    ASSERT_EQ(here.second.size(), graph.second.size());
+    const uint64_t frame = raw_frame_bytes(common.enc);
+    size_t differing = 0;
+    int worst = 0;
+    for (size_t i = 0; i < here.second.size(); ++i) {
+        int d = std::abs(int(uint8_t(here.second[i])) - int(uint8_t(graph.second[i])));
+        differing += d != 0;
+        worst = std::max(worst, d);
+    }
+    EXPECT_EQ(differing, 0u) << "worst " << worst << " in " << here.second.size() / frame << " frames";
 }
 
 }  // namespace
