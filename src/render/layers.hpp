@@ -75,6 +75,9 @@ struct SegmentPlan {
     uint64_t blend_frames = 0;
     std::optional<std::string> blend_graph;
     std::vector<std::string> blend_inputs;
+    // Set when the blend is a plain cross-fade of this many seconds with
+    // nothing drawn over it: this program blends it (giving the graph's frames).
+    std::optional<double> blend_fade;
     // Set when the scene is only a picture under a camera move: this program
     // draws its stream instead of the graph (which gives the same frames).
     std::optional<StillCamera> still;

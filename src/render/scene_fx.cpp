@@ -22,6 +22,10 @@ int64_t at_least_two(double v) {
 
 }  // namespace
 
+bool is_plain_fade(const CrossTransition& t) {
+    return t.kind == "dissolve" || (is_clip_transition(t.kind) && !t.matte);
+}
+
 std::string cross_transition_graph(const std::string& graph, const CrossTransition& t, const FrameFormat& f) {
     const double d = t.seconds;
     const size_t h = t.handle_input;
@@ -56,7 +60,7 @@ std::string cross_transition_graph(const std::string& graph, const CrossTransiti
                                 "[tc][td]overlay=x=0:y=0:eof_action=pass:format=auto",
                                 d / 2, h + 1, f.width, f.height);
     }
-    if (t.kind == "dissolve" || is_clip_transition(t.kind)) return prepared() + xfade("fade", d);
+    if (is_plain_fade(t)) return prepared() + xfade("fade", d);
     return graph;
 }
 

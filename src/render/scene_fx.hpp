@@ -29,6 +29,10 @@ struct CrossTransition {
     bool board_prefix = false;  // the graph continues a board-video prefix
 };
 
+// Whether the transition is a plain cross-fade (a dissolve, or a drawn
+// transition whose matte clip is missing).
+bool is_plain_fade(const CrossTransition& t);
+
 // The graph with the handle clip blended in; one unlabelled stream at its end.
 std::string cross_transition_graph(const std::string& graph, const CrossTransition& t, const FrameFormat& f);
 

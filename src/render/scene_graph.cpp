@@ -256,6 +256,7 @@ SegmentPlan scene_segment_plan(const SceneGraphInput& in) {
         const CrossTransition t{tr->kind, d, 1, matte, false};
         plan.blend_graph = after_blend(cross_transition_graph("null", t, frame));
         plan.blend_inputs = matte_args;
+        if (is_plain_fade(t) && after_blend("[po]null") == "[po]null") plan.blend_fade = d;
     } else {
         if (tr && !is_handle_transition(tr->kind))
             if (auto e = entrance_filter(tr->kind, tr->duration_ms, dur, frame)) graph += "," + *e;

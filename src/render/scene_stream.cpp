@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "render/frame_fade.hpp"
 #include "render/job.hpp"
 #include "render/picture.hpp"
 #include "render/runner.hpp"
@@ -189,7 +190,11 @@ public:
         // Lossless scene files are written by the CPU encoder whatever the setting.
         report_step_progress(step_, host_, 0.0, 0.0);
         std::vector<uint64_t> counts;
+        // The tail of the scene before, for this scene's blended start: in
+        // memory when this program fades it in, else in a file for the
+        // blend graph.
         std::optional<fs::path> tail_file;
+        std::vector<std::string> tail_frames;
         uint64_t done_ms = 0, frames_before = 0;
         for (size_t k = 0; k < n; ++k) {
             const StreamScene& s = in_.scenes[k];
@@ -215,7 +220,12 @@ public:
 
             // The blended start, when the scene before left its tail.
             uint64_t skip = 0;
-            if (s.plan.head_frames > 0) {
+            if (s.plan.head_frames > 0 && !tail_frames.empty()) {
+                auto head = LUM_TRY(take_frames(k, s.plan.head_frames));
+                if (head.size() == s.plan.head_frames && s.plan.blend_fade)
+                    skip = LUM_TRY(fade(s.plan, head, tail_frames, *encoder, keep));
+                recycle(head);
+            } else if (s.plan.head_frames > 0) {
                 const bool blends = tail_file && s.plan.blend_graph;
                 const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
                 const uint64_t head =
@@ -224,6 +234,7 @@ public:
                     skip = LUM_TRY(blend(s, head_file, *tail_file, *encoder, keep));
                 remove_quietly(head_file);
             }
+            recycle(tail_frames);
             if (tail_file) remove_quietly(*tail_file);
             tail_file.reset();
 
@@ -234,7 +245,10 @@ public:
                     if (auto w = encoder->write(*f); !w) return fail(encoder_failure(*encoder).error());
                 pool_.put(std::move(*f));
             }
-            if (s.tail_frames > 0) {
+            if (s.tail_frames > 0 && k + 1 < n && in_.scenes[k + 1].plan.blend_fade) {
+                tail_frames = LUM_TRY(take_frames(k, s.tail_frames));
+                if (tail_frames.size() != s.tail_frames) recycle(tail_frames);
+            } else if (s.tail_frames > 0) {
                 const fs::path file = in_.work / fmt::format("tail_{:03}.yuv", k);
                 if (LUM_TRY(take_into(k, s.tail_frames, file)) == s.tail_frames)
                     tail_file = file;
@@ -373,6 +387,45 @@ private:
             if (!out) return fail(fmt::format("failed to write {}", file->filename().string()));
         }
         return taken;
+    }
+
+    // Up to `count` frames of scene k.
+    Result<std::vector<std::string>> take_frames(size_t k, uint64_t count) {
+        std::vector<std::string> taken;
+        while (taken.size() < count) {
+            auto f = LUM_TRY(take(k));
+            if (!f) break;
+            taken.push_back(std::move(*f));
+        }
+        return taken;
+    }
+
+    void recycle(std::vector<std::string>& frames) {
+        for (auto& f : frames) pool_.put(std::move(f));
+        frames.clear();
+    }
+
+    // Fades the tail of the scene before into this scene's head; answers how
+    // many of the scene's first frames the fade replaced.
+    Result<uint64_t> fade(const SegmentPlan& plan, const std::vector<std::string>& head,
+                          const std::vector<std::string>& tail, Encoder& encoder, uint64_t keep) {
+        const uint64_t frames = std::min({plan.blend_frames, keep, uint64_t(head.size())});
+        std::string mixed = pool_.get();
+        for (uint64_t i = 0; i < frames; ++i) {
+            Status written;
+            if (i < tail.size()) {
+                fade_frame(tail[i], head[i], fade_progress(i, enc_.fps, *plan.blend_fade), mixed);
+                written = encoder.write(mixed);
+            } else {
+                written = encoder.write(head[i]);
+            }
+            if (!written) {
+                pool_.put(std::move(mixed));
+                return fail(encoder_failure(encoder).error());
+            }
+        }
+        pool_.put(std::move(mixed));
+        return frames;
     }
 
     // The next frame of scene k, none once its stream has ended.

@@ -3,6 +3,7 @@
 // the number of scenes drawing at once and however little may wait.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,9 +102,9 @@ TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
     }
 }
 
-// A picture under a camera move is drawn by this program rather than by the
-// scene's graph: the frames are those of the graph, blended starts and the
-// frames run on for the next scene's blend included.
+// A picture under a camera move, and a dissolve, are drawn by this program
+// rather than by graphs: the frames are those of the graphs, blended starts
+// and the frames run on for the next scene's blend included.
 TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
     testing::TestApp app;
     const fs::path pic = app.dir / "pic.png";
@@ -123,20 +124,38 @@ TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
     for (auto& s : by_graph) {
         ASSERT_TRUE(s.plan.still) << s.origin;
         s.plan.still.reset();
+        s.plan.blend_fade.reset();
     }
+    EXPECT_TRUE(drawn_here[1].plan.blend_fade);
+    EXPECT_FALSE(drawn_here[2].plan.blend_fade);  // a whip is blended by its graph
     auto here = stream_to_raw(app, drawn_here, common.enc, app.dir / "here", 2, 4);
     auto graph = stream_to_raw(app, by_graph, common.enc, app.dir / "graph", 2, 4);
     EXPECT_EQ(here.first, graph.first);
     ASSERT_EQ(here.second.size(), graph.second.size());
+    // The graph's fade works on full-size chroma (resampled there and back),
+    // so the faded frames' colour differs by a little; everything else is
+    // the same to the byte.
+    const uint64_t W = common.enc.width, H = common.enc.height, luma = W * H, chroma = (W / 2) * (H / 2);
     const uint64_t frame = raw_frame_bytes(common.enc);
-    size_t differing = 0;
-    int worst = 0;
-    for (size_t i = 0; i < here.second.size(); ++i) {
-        int d = std::abs(int(uint8_t(here.second[i])) - int(uint8_t(graph.second[i])));
-        differing += d != 0;
-        worst = std::max(worst, d);
+    const uint64_t fade_from = here.first[0], fade_to = fade_from + 9;  // 300 ms into scene 2
+    for (uint64_t f = 0; f * frame < here.second.size(); ++f) {
+        const std::string_view a = std::string_view(here.second).substr(f * frame, frame);
+        const std::string_view b = std::string_view(graph.second).substr(f * frame, frame);
+        EXPECT_TRUE(a.substr(0, luma) == b.substr(0, luma)) << "frame " << f;
+        if (f < fade_from || f >= fade_to) {
+            EXPECT_TRUE(a == b) << "frame " << f;
+            continue;
+        }
+        for (uint64_t plane = 0; plane < 2; ++plane) {
+            double squares = 0;
+            for (uint64_t i = luma + plane * chroma; i < luma + (plane + 1) * chroma; ++i) {
+                const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
+                squares += d * d;
+            }
+            const double psnr = squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(chroma) / squares);
+            EXPECT_GE(psnr, 45.0) << "frame " << f << " plane " << plane;
+        }
     }
-    EXPECT_EQ(differing, 0u) << "worst " << worst << " in " << here.second.size() / frame << " frames";
 }
 
 }  // namespace
