@@ -221,10 +221,7 @@ public:
             // The blended start, when the scene before left its tail.
             uint64_t skip = 0;
             if (s.plan.head_frames > 0 && !tail_frames.empty()) {
-                auto head = LUM_TRY(take_frames(k, s.plan.head_frames));
-                if (head.size() == s.plan.head_frames && s.plan.blend_fade)
-                    skip = LUM_TRY(fade(s.plan, head, tail_frames, *encoder, keep));
-                recycle(head);
+                skip = LUM_TRY(fade(k, tail_frames, *encoder, keep));
             } else if (s.plan.head_frames > 0) {
                 const bool blends = tail_file && s.plan.blend_graph;
                 const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
@@ -322,13 +319,20 @@ private:
     Status draw_still(size_t k, uint64_t total) {
         const StreamScene& s = in_.scenes[k];
         const StillCamera& camera = *s.plan.still;
-        auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
-                                                still_decode_args(camera.picture, enc_.width, enc_.height), false));
         YuvPicture picture{enc_.width, enc_.height, {}};
         picture.bytes.reserve(frame_bytes_);
-        auto status = child->wait([&](std::string_view bytes) {
-            picture.bytes.append(bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture.bytes.size())));
-        });
+        Status status;
+        {
+            // Pictures are opened one at a time: decoding a large picture
+            // takes more memory than drawing from it.
+            std::lock_guard one_at_a_time(decoding_);
+            auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
+                                                    still_decode_args(camera.picture, enc_.width, enc_.height), false));
+            status = child->wait([&](std::string_view bytes) {
+                picture.bytes.append(
+                    bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture.bytes.size())));
+            });
+        }
         if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
         if (picture.bytes.size() != frame_bytes_) return fail(fmt::format("{}: the picture could not be read", s.origin));
         for (uint64_t i = 0; i < total; ++i) {
@@ -405,27 +409,33 @@ private:
         frames.clear();
     }
 
-    // Fades the tail of the scene before into this scene's head; answers how
-    // many of the scene's first frames the fade replaced.
-    Result<uint64_t> fade(const SegmentPlan& plan, const std::vector<std::string>& head,
-                          const std::vector<std::string>& tail, Encoder& encoder, uint64_t keep) {
-        const uint64_t frames = std::min({plan.blend_frames, keep, uint64_t(head.size())});
+    // Fades the tail of the scene before into the head of scene k, a frame
+    // at a time; answers how many of the scene's first frames the fade
+    // replaced. The rest of the head is passed over.
+    Result<uint64_t> fade(size_t k, const std::vector<std::string>& tail, Encoder& encoder, uint64_t keep) {
+        const SegmentPlan& plan = in_.scenes[k].plan;
+        const uint64_t frames = std::min(plan.blend_frames, keep);
         std::string mixed = pool_.get();
-        for (uint64_t i = 0; i < frames; ++i) {
-            Status written;
-            if (i < tail.size()) {
-                fade_frame(tail[i], head[i], fade_progress(i, enc_.fps, *plan.blend_fade), mixed);
-                written = encoder.write(mixed);
-            } else {
-                written = encoder.write(head[i]);
+        uint64_t written = 0;
+        for (uint64_t i = 0; i < plan.head_frames; ++i) {
+            auto head = LUM_TRY(take(k));
+            if (!head) break;
+            Status put;
+            if (i < frames && i < tail.size()) {
+                fade_frame(tail[i], *head, fade_progress(i, enc_.fps, *plan.blend_fade), mixed);
+                put = encoder.write(mixed);
+            } else if (i < frames) {
+                put = encoder.write(*head);
             }
-            if (!written) {
+            pool_.put(std::move(*head));
+            if (!put) {
                 pool_.put(std::move(mixed));
                 return fail(encoder_failure(encoder).error());
             }
+            if (i < frames) ++written;
         }
         pool_.put(std::move(mixed));
-        return frames;
+        return written;
     }
 
     // The next frame of scene k, none once its stream has ended.
@@ -518,6 +528,7 @@ private:
                                       2 * std::max<size_t>(in_.workers, 1) + 2};
     Frames frames_;
     std::atomic<size_t> next_{0};
+    std::mutex decoding_;
     std::vector<std::thread> workers_;
 };
 
