@@ -336,12 +336,14 @@ TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
     RenderApp app;
     const fs::path out = app.dir / "parallel.mp4";
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720", "-frames:v", "1", app.m("pic.png")});
+    // The first two scenes are drawn by graphs of their own (plain colour
+    // under a dissolve), the others here (a picture under a camera move).
     std::string scenes;
     for (int i = 0; i < 6; ++i)
-        scenes += fmt::format(R"({}{{"visualPath":"{}","visualKind":"image","durationMs":30000,
+        scenes += fmt::format(R"({}{{{}"visualKind":"image","durationMs":30000,
                                   "transition":{{"kind":"dissolve","durationMs":500}},
                                   "kenBurns":{{"startZoom":1,"endZoom":2}}}})",
-                              i ? "," : "", app.m("pic.png"));
+                              i ? "," : "", i < 2 ? "" : fmt::format(R"("visualPath":"{}",)", app.m("pic.png")));
     std::string req = fmt::format(R"({{"req":{{"fps":30,"width":1280,"height":720,"outPath":"{}","scenes":[{}],
                                      "caption":{}}}}})",
                                   out.string(), scenes, kCaption);
