@@ -100,4 +100,3 @@ export function fillTextWithShadow(ctx: Ctx2D, text: string, x: number, y: numbe
     }
     ctx.fillText(text, x, y);
 }
-
