@@ -74,6 +74,15 @@ export function vignette(ctx: Ctx2D, w: number, h: number, bg: string, strength:
     ctx.fillRect(0, 0, w, h);
 }
 
+/** The vignette copied from a layer painted once (a copy costs a seventh of the gradient at 1080p). */
+function stillVignette(ctx: Ctx2D, w: number, h: number, bg: string, strength: number): void {
+    ctx.drawImage(
+        stillLayer(`vignette ${w} ${h} ${bg} ${strength}`, w, h, (c) => vignette(c, w, h, bg, strength)),
+        0,
+        0,
+    );
+}
+
 export interface BackdropSpec {
     backdrop: string;
     w: number;
@@ -137,7 +146,7 @@ function grid(ctx: Ctx2D, s: BackdropSpec, t: number): void {
     }
     ctx.fill();
     ctx.restore();
-    vignette(ctx, s.w, s.h, s.bg, 0.85);
+    stillVignette(ctx, s.w, s.h, s.bg, 0.85);
 }
 
 function shapes(ctx: Ctx2D, s: BackdropSpec, t: number): void {
@@ -189,7 +198,50 @@ function sweep(ctx: Ctx2D, s: BackdropSpec, t: number): void {
     }
 }
 
+// Canvases of a reduced size repainted every frame (the gradient's), one per size.
+const scratchLayers = new Map<string, AnyCanvas>();
+const SCRATCH_LAYERS_KEPT = 2;
+
+function scratchLayer(w: number, h: number): AnyCanvas {
+    const key = `${w} ${h}`;
+    const layer = scratchLayers.get(key) ?? makeCanvas(w, h);
+    scratchLayers.delete(key);
+    scratchLayers.set(key, layer);
+    for (const old of scratchLayers.keys()) {
+        if (scratchLayers.size <= SCRATCH_LAYERS_KEPT) break;
+        scratchLayers.delete(old);
+    }
+    return layer;
+}
+
+/**
+ * How many times smaller the gradient is painted: 4 at 1080p, none at 270 px and below. Its colours
+ * change by well under a level over 4 pixels, so blocks of that size look the same as the smooth
+ * painting, which costs five times as much at 1080p.
+ */
+export const gradientReduction = (w: number, h: number): number =>
+    Math.min(4, Math.max(1, Math.floor(Math.min(w, h) / 270)));
+
 function gradient(ctx: Ctx2D, s: BackdropSpec, t: number): void {
+    const f = gradientReduction(s.w, s.h);
+    if (f === 1) return paintGradient(ctx, s, t);
+    const w = Math.ceil(s.w / f);
+    const h = Math.ceil(s.h / f);
+    const layer = scratchLayer(w, h);
+    const small = context2d(layer);
+    small.setTransform(1, 0, 0, 1, 0, 0);
+    small.clearRect(0, 0, w, h);
+    // Each small pixel takes the colour at the centre of its block.
+    small.setTransform(1 / f, 0, 0, 1 / f, 0, 0);
+    paintGradient(small, s, t);
+    ctx.save();
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(layer, 0, 0, w * f, h * f);
+    ctx.restore();
+}
+
+/** The gradient backdrop at full size: a slowly turning linear gradient under a drifting light. */
+export function paintGradient(ctx: Ctx2D, s: BackdropSpec, t: number): void {
     const angle = (((s.seed >>> 0) % 360) * Math.PI) / 180 + 0.12 * (t / 1000);
     const half = Math.hypot(s.w, s.h) / 2;
     const cx = s.w / 2;
@@ -227,7 +279,7 @@ function footage(ctx: Ctx2D, s: BackdropSpec, t: number, picture: CanvasImageSou
     ctx.restore();
     ctx.fillStyle = withAlpha(s.bg, 0.62);
     ctx.fillRect(0, 0, s.w, s.h);
-    vignette(ctx, s.w, s.h, s.bg, 0.7);
+    stillVignette(ctx, s.w, s.h, s.bg, 0.7);
 }
 
 /** Paints the whole frame with the backdrop at time t; `picture` is the prepared "footage" picture. */

@@ -6,6 +6,7 @@ import { easeInCubic, easeInOutCubic, easeOutQuint } from "../math/easing";
 import { isLight } from "../math/colour";
 import type { MeasureText, TextBlock } from "./layout";
 import { scrambledWord } from "./scramble";
+import { fillTextWithShadow, type TextShadow } from "./textShadow";
 
 export interface FaceStyle {
     family: string;
@@ -90,11 +91,12 @@ export function paintText(ctx: Ctx2D, block: TextBlock, x: number, y: number, o:
     ctx.textBaseline = "middle";
     ctx.textAlign = "left";
     ctx.direction = "ltr";
-    if (isLight(o.colour)) {
-        ctx.shadowColor = isLight(o.bg) ? "rgba(0,0,0,0.16)" : "rgba(0,0,0,0.5)";
-        ctx.shadowBlur = 0.16 * size;
-        ctx.shadowOffsetY = 0.05 * size;
-    }
+    // Light text gets a soft shadow, drawn from a blurred copy made once per word.
+    const shadow: TextShadow | null = isLight(o.colour)
+        ? { colour: isLight(o.bg) ? "rgba(0,0,0,0.16)" : "rgba(0,0,0,0.5)", blur: 0.16 * size, offsetY: 0.05 * size }
+        : null;
+    const fill = (text: string, tx: number, ty: number) =>
+        shadow ? fillTextWithShadow(ctx, text, tx, ty, shadow) : ctx.fillText(text, tx, ty);
     const wipe = o.wipe ?? 1;
     if (wipe < 1) {
         const span = (block.width + 0.4 * size) * clamp01(wipe);
@@ -143,7 +145,6 @@ export function paintText(ctx: Ctx2D, block: TextBlock, x: number, y: number, o:
         const emphasised = (k: number) => o.emphasis?.has(line.firstWord + k) ?? false;
         if ((o.marker ?? 0) > 0 && o.emphasis && o.emphasis.size > 0) {
             ctx.save();
-            ctx.shadowColor = "transparent";
             ctx.fillStyle = o.emphasisColour ?? o.colour;
             ctx.globalAlpha = opacity;
             const barH = Math.max(3, 0.09 * size);
@@ -187,13 +188,13 @@ export function paintText(ctx: Ctx2D, block: TextBlock, x: number, y: number, o:
                     const glyphs = Array.from(scrambledWord(word, settledCount, o.seed, o.t, index));
                     let gx = xs[k]!;
                     letters.forEach((ch, i) => {
-                        ctx.fillText(glyphs[i] ?? ch, gx, wy);
+                        fill(glyphs[i] ?? ch, gx, wy);
                         gx += ctx.measureText(ch).width;
                     });
                     return;
                 }
             }
-            ctx.fillText(shown, xs[k]!, wy);
+            fill(shown, xs[k]!, wy);
         });
         ctx.restore();
     });
@@ -201,6 +202,11 @@ export function paintText(ctx: Ctx2D, block: TextBlock, x: number, y: number, o:
     if (at && o.typed !== undefined && ((o.t % 500) + 500) % 500 < 300) {
         ctx.globalAlpha = opacity;
         ctx.fillStyle = o.colour;
+        if (shadow) {
+            ctx.shadowColor = shadow.colour;
+            ctx.shadowBlur = shadow.blur;
+            ctx.shadowOffsetY = shadow.offsetY;
+        }
         ctx.fillRect(at.x + 0.04 * size, at.y - 0.42 * size, Math.max(2, 0.07 * size), 0.84 * size);
     }
     ctx.restore();
