@@ -20,7 +20,7 @@ float fade_progress(uint64_t frame, uint32_t fps, double seconds) {
 
 void fade_frame(std::string_view from, std::string_view to, float progress, std::string& out) {
     const size_t n = std::min(from.size(), to.size());
-    out.resize(n);
+    if (out.size() != n) out.resize_and_overwrite(n, [](char*, size_t size) { return size; });
     const float keep = 1.f - progress;
     const auto* a = reinterpret_cast<const uint8_t*>(from.data());
     const auto* b = reinterpret_cast<const uint8_t*>(to.data());

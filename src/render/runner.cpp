@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 
 std::mutex g_probe_lock;
+std::mutex g_probing;  // held while a build is asked
 std::optional<GraphSyntax> g_probe[2];  // main build, older build
 std::atomic<uint64_t> g_graph_counter{0};
 
@@ -62,6 +63,13 @@ GraphSyntax probe_graph_syntax(const fs::path& ffmpeg) {
 }
 
 GraphSyntax graph_syntax_for(const fs::path& ffmpeg, bool older) {
+    {
+        std::lock_guard g(g_probe_lock);
+        if (g_probe[older ? 1 : 0]) return *g_probe[older ? 1 : 0];
+    }
+    // The children a render starts at once (the sound, the scenes) ask
+    // together: one asks the build, the others wait for its answer.
+    std::lock_guard one_probe(g_probing);
     {
         std::lock_guard g(g_probe_lock);
         if (g_probe[older ? 1 : 0]) return *g_probe[older ? 1 : 0];

@@ -29,6 +29,8 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // Frames of the scene being encoded that may wait for the encoder.
 constexpr size_t kCurrentQueue = 8;
+// Decoded pictures kept for scenes that show them again.
+constexpr size_t kKeptPictures = 4;
 
 // Frame buffers used again instead of freed: frames are megabytes each and
 // come and go many times a second, which would otherwise leave the heap
@@ -36,13 +38,13 @@ constexpr size_t kCurrentQueue = 8;
 class FramePool {
 public:
     FramePool(uint64_t frame_bytes, size_t keep) : size_(frame_bytes), keep_(keep) {}
+    // A buffer of a frame's capacity, holding whatever it held before.
     std::string get() {
         {
             std::lock_guard g(m_);
             if (!spare_.empty()) {
                 std::string f = std::move(spare_.back());
                 spare_.pop_back();
-                f.clear();
                 return f;
             }
         }
@@ -65,7 +67,9 @@ private:
 // Cuts a byte stream into whole frames.
 class FrameCutter {
 public:
-    FrameCutter(uint64_t frame_bytes, FramePool& pool) : size_(frame_bytes), pool_(pool), partial_(pool.get()) {}
+    FrameCutter(uint64_t frame_bytes, FramePool& pool) : size_(frame_bytes), pool_(pool), partial_(pool.get()) {
+        partial_.clear();
+    }
     ~FrameCutter() { pool_.put(std::move(partial_)); }
     FrameCutter(const FrameCutter&) = delete;
     FrameCutter& operator=(const FrameCutter&) = delete;
@@ -78,6 +82,7 @@ public:
             if (partial_.size() == size_) {
                 on_frame(std::move(partial_));
                 partial_ = pool_.get();
+                partial_.clear();
             }
         }
     }
@@ -317,24 +322,9 @@ private:
     // A picture under a camera move: decoded and filled to the frame once,
     // then each frame sampled from it here.
     Status draw_still(size_t k, uint64_t total) {
-        const StreamScene& s = in_.scenes[k];
-        const StillCamera& camera = *s.plan.still;
-        YuvPicture picture{enc_.width, enc_.height, {}};
-        picture.bytes.reserve(frame_bytes_);
-        Status status;
-        {
-            // Pictures are opened one at a time: decoding a large picture
-            // takes more memory than drawing from it.
-            std::lock_guard one_at_a_time(decoding_);
-            auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
-                                                    still_decode_args(camera.picture, enc_.width, enc_.height), false));
-            status = child->wait([&](std::string_view bytes) {
-                picture.bytes.append(
-                    bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture.bytes.size())));
-            });
-        }
-        if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
-        if (picture.bytes.size() != frame_bytes_) return fail(fmt::format("{}: the picture could not be read", s.origin));
+        const StillCamera& camera = *in_.scenes[k].plan.still;
+        const auto held = LUM_TRY(decoded(k));
+        const YuvPicture& picture = *held;
         for (uint64_t i = 0; i < total; ++i) {
             // The blended start's frames, then the move again from its start.
             const uint64_t n = i < camera.head_frames ? i : i - camera.head_frames;
@@ -346,6 +336,36 @@ private:
             if (!deliver(k, std::move(frame))) return fail(state_.cancel.load() ? "cancelled" : "stopped");
         }
         return {};
+    }
+
+    // Scene k's picture filled to the frame. Pictures are opened one at a
+    // time (decoding a large picture takes more memory than drawing from
+    // it), and the last few are kept, so a picture that several scenes show
+    // is decoded once.
+    Result<std::shared_ptr<const YuvPicture>> decoded(size_t k) {
+        const StreamScene& s = in_.scenes[k];
+        const std::string& path = s.plan.still->picture;
+        std::lock_guard one_at_a_time(decoding_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->first != path) continue;
+            auto found = *it;
+            kept_.erase(it);
+            kept_.push_back(found);
+            return found.second;
+        }
+        auto picture = std::make_shared<YuvPicture>(YuvPicture{enc_.width, enc_.height, {}});
+        picture->bytes.reserve(frame_bytes_);
+        auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
+                                                still_decode_args(path, enc_.width, enc_.height), false));
+        auto status = child->wait([&](std::string_view bytes) {
+            picture->bytes.append(bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture->bytes.size())));
+        });
+        if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
+        if (picture->bytes.size() != frame_bytes_)
+            return fail(fmt::format("{}: the picture could not be read", s.origin));
+        kept_.emplace_back(path, picture);
+        if (kept_.size() > kKeptPictures) kept_.pop_front();
+        return std::shared_ptr<const YuvPicture>(std::move(picture));
     }
 
     // Hands a drawn frame of scene k to the encoding loop, waiting while
@@ -528,7 +548,8 @@ private:
                                       2 * std::max<size_t>(in_.workers, 1) + 2};
     Frames frames_;
     std::atomic<size_t> next_{0};
-    std::mutex decoding_;
+    std::mutex decoding_;  // held while a picture is decoded
+    std::deque<std::pair<std::string, std::shared_ptr<const YuvPicture>>> kept_;  // the latest last
     std::vector<std::thread> workers_;
 };
 
