@@ -1,12 +1,15 @@
 #pragma once
-// The scenes drawn as raw frames and encoded once. Several scene graphs run
-// side by side (each an ffmpeg writing raw frames to this program); their
-// frames go, in scene order, to one encoder, which also draws the layers and
-// burns the captions. Frames waiting for their turn are held within a memory
-// budget: a scene ahead of the one being encoded stops drawing once the
-// budget is full. A cross transition is blended by a small graph of its own
-// from the tail of the scene before and the head of the scene after, both
-// kept as raw frames in the work folder only while it runs.
+// The scenes drawn as raw frames and encoded once. Several scenes are drawn
+// side by side: a picture under a camera move by this program (the picture
+// decoded once, each frame sampled from it), any other scene by an ffmpeg
+// graph writing raw frames to this program. Their frames go, in scene order,
+// to one encoder, which also draws the layers and burns the captions. Frames
+// waiting for their turn are held within a memory budget: a scene ahead of
+// the one being encoded stops drawing once the budget is full. A cross
+// transition blends the tail of the scene before into the head of the scene
+// after: a plain fade here, with the tail held in memory; any other by a
+// small graph of its own reading both from raw files in the work folder,
+// kept only while it runs.
 
 #include <cstdint>
 #include <filesystem>
