@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kTarget = "lumarro_lib::commands::render";
 
 std::mutex g_probe_lock;
-std::mutex g_probing;  // held while a build is asked
+std::mutex g_probing;                   // held while a build is asked
 std::optional<GraphSyntax> g_probe[2];  // main build, older build
 std::atomic<uint64_t> g_graph_counter{0};
 

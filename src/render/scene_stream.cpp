@@ -358,7 +358,8 @@ private:
         auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
                                                 still_decode_args(path, enc_.width, enc_.height), false));
         auto status = child->wait([&](std::string_view bytes) {
-            picture->bytes.append(bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture->bytes.size())));
+            picture->bytes.append(
+                bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture->bytes.size())));
         });
         if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
         if (picture->bytes.size() != frame_bytes_)
@@ -548,7 +549,7 @@ private:
                                       2 * std::max<size_t>(in_.workers, 1) + 2};
     Frames frames_;
     std::atomic<size_t> next_{0};
-    std::mutex decoding_;  // held while a picture is decoded
+    std::mutex decoding_;                                                         // held while a picture is decoded
     std::deque<std::pair<std::string, std::shared_ptr<const YuvPicture>>> kept_;  // the latest last
     std::vector<std::thread> workers_;
 };

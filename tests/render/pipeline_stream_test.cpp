@@ -115,7 +115,8 @@ TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
         picture_scene(pic, 700, TransitionSpec{"whip", 200, std::nullopt}),
     };
     scenes[0].ken_burns = KenBurnsSpec{1, 1.4, 0.2, 0.3, 0.8, 0.6, {}};
-    scenes[1].ken_burns = KenBurnsSpec{1, 1, 0.5, 0.5, 0.5, 0.5, {{0, 1.2, 0, 1}, {400, 3, 0.7, 0.2}, {800, 1.5, 1, 0}}};
+    scenes[1].ken_burns =
+        KenBurnsSpec{1, 1, 0.5, 0.5, 0.5, 0.5, {{0, 1.2, 0, 1}, {400, 3, 0.7, 0.2}, {800, 1.5, 1, 0}}};
     scenes[2].ken_burns = KenBurnsSpec{2.5, 1.1, 0.5, 0.5, 1, 0, {}};
     SceneGraphInput common;
     common.enc = {gpu::VideoEncoder::Cpu, 322, 182, 30, "veryfast"};  // odd chroma sizes
