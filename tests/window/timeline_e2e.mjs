@@ -143,6 +143,16 @@ try {
     assert(doc.caption?.position === "top", `saved caption position: ${doc.caption?.position}`);
     await screenshot(session, "timeline-captions-tab.png");
   });
+
+  await check("the Audio tab lays the music settings out for the side column", async () => {
+    await driver.click(session, '[data-scene-tabs] button:nth-child(4)');
+    await waitFor(session, `return document.querySelector('[data-inspector] [data-panel="music"]') !== null`, "the music panel");
+    const fits = await sync(session, `const panel = document.querySelector("[data-inspector]").getBoundingClientRect();
+      return [...document.querySelectorAll('[data-panel="music"] input[type="range"]')]
+        .map((r) => r.getBoundingClientRect()).every((b) => b.width > 0 && b.right <= panel.right + 1);`);
+    assert(fits, "a music slider runs past the side panel");
+    await screenshot(session, "timeline-audio-tab.png");
+  });
 } catch (e) {
   w.fail("the timeline run", e);
 }
