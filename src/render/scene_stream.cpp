@@ -160,6 +160,12 @@ private:
     uint64_t frames_ = 0;
 };
 
+// Frames a scene runs on past its end, for the next scene's blended start.
+struct Tail {
+    std::vector<std::string> frames;  // held here, for a fade drawn by this program
+    std::optional<fs::path> file;     // or written out, for a blend graph
+};
+
 void remove_quietly(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
@@ -195,11 +201,7 @@ public:
         // Lossless scene files are written by the CPU encoder whatever the setting.
         report_step_progress(step_, host_, 0.0, 0.0);
         std::vector<uint64_t> counts;
-        // The tail of the scene before, for this scene's blended start: in
-        // memory when this program fades it in, else in a file for the
-        // blend graph.
-        std::optional<fs::path> tail_file;
-        std::vector<std::string> tail_frames;
+        Tail tail;  // the scene before's, for this scene's blended start
         uint64_t done_ms = 0, frames_before = 0;
         for (size_t k = 0; k < n; ++k) {
             const StreamScene& s = in_.scenes[k];
@@ -224,21 +226,8 @@ public:
             const uint64_t start = encoder->frames();
 
             // The blended start, when the scene before left its tail.
-            uint64_t skip = 0;
-            if (s.plan.head_frames > 0 && !tail_frames.empty()) {
-                skip = LUM_TRY(fade(k, tail_frames, *encoder, keep));
-            } else if (s.plan.head_frames > 0) {
-                const bool blends = tail_file && s.plan.blend_graph;
-                const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
-                const uint64_t head =
-                    LUM_TRY(take_into(k, s.plan.head_frames, blends ? std::optional(head_file) : std::nullopt));
-                if (blends && head == s.plan.head_frames)
-                    skip = LUM_TRY(blend(s, head_file, *tail_file, *encoder, keep));
-                remove_quietly(head_file);
-            }
-            recycle(tail_frames);
-            if (tail_file) remove_quietly(*tail_file);
-            tail_file.reset();
+            const uint64_t skip = s.plan.head_frames > 0 ? LUM_TRY(blended_start(k, tail, *encoder, keep)) : 0;
+            drop(tail);
 
             for (uint64_t i = 0; i < s.main_frames; ++i) {
                 auto f = LUM_TRY(take(k));
@@ -247,16 +236,7 @@ public:
                     if (auto w = encoder->write(*f); !w) return fail(encoder_failure(*encoder).error());
                 pool_.put(std::move(*f));
             }
-            if (s.tail_frames > 0 && k + 1 < n && in_.scenes[k + 1].plan.blend_fade) {
-                tail_frames = LUM_TRY(take_frames(k, s.tail_frames));
-                if (tail_frames.size() != s.tail_frames) recycle(tail_frames);
-            } else if (s.tail_frames > 0) {
-                const fs::path file = in_.work / fmt::format("tail_{:03}.yuv", k);
-                if (LUM_TRY(take_into(k, s.tail_frames, file)) == s.tail_frames)
-                    tail_file = file;
-                else
-                    remove_quietly(file);
-            }
+            if (s.tail_frames > 0) tail = LUM_TRY(take_tail(k));
             LUM_CHECK(scene_finished(k));
             const uint64_t count = encoder->frames() - start;
             counts.push_back(count);
@@ -267,7 +247,7 @@ public:
                 encoder.reset();
             }
         }
-        if (tail_file) remove_quietly(*tail_file);
+        drop(tail);
         if (encoder) LUM_CHECK(encoder->finish());
         report_step_progress(step_, host_, 1.0, step_.seconds);
         return counts;
@@ -412,6 +392,47 @@ private:
             if (!out) return fail(fmt::format("failed to write {}", file->filename().string()));
         }
         return taken;
+    }
+
+    // Scene k's frames after its own, kept for the next scene's blended
+    // start: in memory when this program fades them in, else in a file for
+    // the blend graph; none when the stream ended short of them.
+    Result<Tail> take_tail(size_t k) {
+        const uint64_t count = in_.scenes[k].tail_frames;
+        Tail tail;
+        if (k + 1 < in_.scenes.size() && in_.scenes[k + 1].plan.blend_fade) {
+            tail.frames = LUM_TRY(take_frames(k, count));
+            if (tail.frames.size() != count) recycle(tail.frames);
+            return tail;
+        }
+        const fs::path file = in_.work / fmt::format("tail_{:03}.yuv", k);
+        if (LUM_TRY(take_into(k, count, file)) == count)
+            tail.file = file;
+        else
+            remove_quietly(file);
+        return tail;
+    }
+
+    void drop(Tail& tail) {
+        recycle(tail.frames);
+        if (tail.file) remove_quietly(*tail.file);
+        tail.file.reset();
+    }
+
+    // Scene k's first frames, blended with the tail of the scene before when
+    // there is one (else passed over); answers how many of the scene's own
+    // frames the blend replaced.
+    Result<uint64_t> blended_start(size_t k, const Tail& tail, Encoder& encoder, uint64_t keep) {
+        const StreamScene& s = in_.scenes[k];
+        if (!tail.frames.empty()) return fade(k, tail.frames, encoder, keep);
+        const bool blends = tail.file && s.plan.blend_graph;
+        const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
+        const uint64_t head =
+            LUM_TRY(take_into(k, s.plan.head_frames, blends ? std::optional(head_file) : std::nullopt));
+        uint64_t skip = 0;
+        if (blends && head == s.plan.head_frames) skip = LUM_TRY(blend(s, head_file, *tail.file, encoder, keep));
+        remove_quietly(head_file);
+        return skip;
     }
 
     // Up to `count` frames of scene k.

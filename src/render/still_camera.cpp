@@ -89,9 +89,12 @@ void draw_camera_frame(const YuvPicture& picture, const CameraView& view, std::s
     const auto W = int32_t(picture.width), H = int32_t(picture.height);
     const int32_t cw = (W + 1) / 2, ch = (H + 1) / 2;
     const size_t luma = size_t(W) * size_t(H), chroma = size_t(cw) * size_t(ch);
+    if (picture.bytes.size() < luma + 2 * chroma || W == 0 || H == 0) {
+        out.assign(luma + 2 * chroma, '\0');
+        return;
+    }
     // Every byte is written below: no need to clear a reused buffer first.
     if (out.size() != luma + 2 * chroma) out.resize_and_overwrite(luma + 2 * chroma, [](char*, size_t n) { return n; });
-    if (picture.bytes.size() < luma + 2 * chroma || W == 0 || H == 0) return;
     // The view is the frame shrunk by the zoom, placed within the room left.
     const double zoom = std::isfinite(view.zoom) ? std::max(view.zoom, 1e-3) : 1.0;
     const double w = double(W) / zoom, h = double(H) / zoom;
