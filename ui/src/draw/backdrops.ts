@@ -10,6 +10,8 @@ export interface Palette {
     ink: string;
     muted: string;
     faint: string;
+    /** The project's map theme id ("clean" when it names none). */
+    mapTheme: string;
 }
 
 export const BACKDROPS = ["plain", "glow", "gradient", "grain", "grid", "shapes", "sweep", "footage"] as const;
