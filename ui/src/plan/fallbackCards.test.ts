@@ -72,8 +72,8 @@ describe("fallback cards", () => {
         expect(card).toEqual({ ...KEPT, footage: "motion-graphic", ...want });
     });
 
-    it("leaves other footage as planned", () => {
-        const shot = planned({ footage: "ai-image", template: "stat" });
+    it.each(["ai-image", "motion-graphic", "constructor"])("leaves %s footage as planned", (footage) => {
+        const shot = planned({ footage, template: "stat" });
         expect(fallbackCard(shot)).toBe(shot);
     });
 });

@@ -44,8 +44,8 @@ const FALLBACKS: Readonly<Record<string, { template: string; words: (shot: Plann
  * transition and story-bible fields and loses its graphic data. Other footage comes back as it is.
  */
 export function fallbackCard(shot: PlannedShot): PlannedShot {
-    const fallback = FALLBACKS[shot.footage];
-    if (!fallback) return shot;
+    if (!Object.hasOwn(FALLBACKS, shot.footage)) return shot;
+    const fallback = FALLBACKS[shot.footage]!;
     const { chart: _chart, map: _map, timeline: _timeline, figures: _figures, ...rest } = shot;
     const words = fallback.words(shot);
     const title = typeof words === "string" ? words.trim() : "";
