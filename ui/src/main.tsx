@@ -4,7 +4,7 @@ import { Root } from "./screens/shell/Root";
 import { currentView, logError, logLine } from "./bridge/log";
 import { inWindow, listen, underAutomation } from "./bridge/native";
 import { installTestHooks } from "./draw/testHooks";
-import { clipRunner, installClipTestHooks } from "./render/drawnClips";
+import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";

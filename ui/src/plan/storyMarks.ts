@@ -19,7 +19,7 @@ import {
     treatmentFits,
     type Treatment,
 } from "./treatments";
-import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
+import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/shotSpans";
 
 export type MarkKind = "chapter" | "rank" | "time-jump" | "re-hook" | "name-tag";
 

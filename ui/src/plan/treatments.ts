@@ -13,7 +13,7 @@ import {
     type TextRole,
     type TreatmentKind,
 } from "./treatmentKinds";
-import { isPictureShot, videoSpans, withShot, type ShotSpan } from "./shotSpans";
+import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/shotSpans";
 import { findRun } from "../readers/wordRun";
 
 export interface Treatment {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
 import { KEYS, Prefs, type StorageLike } from "../store/storage";
+import { prefsEditMemory } from "../wiring/editMemoryPrefs";
 import { editMemoryEntry, recentEdits, rememberEdit, sameAsLastVideo } from "./editMemory";
 
 const clock = { now: () => 1_700_000_000_000, random: () => 0.25 };
@@ -70,11 +71,11 @@ describe("edit memory", () => {
             "p10",
             "p11",
         ]);
-        rememberEdit(prefs, project("p5"), 300);
+        rememberEdit(prefsEditMemory(prefs), project("p5"), 300);
         const ids = prefs.editMemory().map((e) => e.projectId);
         expect(ids).toEqual(["p5", "p3", "p0", "p1", "p2", "p4", "p6", "p7", "p8", "p9", "p10", "p11"]);
         expect(JSON.parse(storage.data.get(KEYS.editMemory)!)).toHaveLength(12);
-        expect(recentEdits(prefs, { id: "p5" })[0]!.projectId).toBe("p3");
+        expect(recentEdits(prefsEditMemory(prefs), { id: "p5" })[0]!.projectId).toBe("p3");
     });
 
     it("counts unreadable content as empty and ignores a storage that refuses writes", () => {
@@ -88,14 +89,14 @@ describe("edit memory", () => {
             },
             removeItem: () => undefined,
         };
-        expect(() => rememberEdit(new Prefs(refusing), project("p1"), 1)).not.toThrow();
+        expect(() => rememberEdit(prefsEditMemory(new Prefs(refusing)), project("p1"), 1)).not.toThrow();
     });
 
     it("lists what the video repeats from the last export of another project", () => {
         const prefs = new Prefs(memoryStorage());
-        expect(sameAsLastVideo(prefs, project("p2"))).toEqual([]);
-        rememberEdit(prefs, project("p1"), 1);
-        expect(sameAsLastVideo(prefs, project("p2"))).toEqual([
+        expect(sameAsLastVideo(prefsEditMemory(prefs), project("p2"))).toEqual([]);
+        rememberEdit(prefsEditMemory(prefs), project("p1"), 1);
+        expect(sameAsLastVideo(prefsEditMemory(prefs), project("p2"))).toEqual([
             "colour look",
             "opening hook style",
             "music",
@@ -106,9 +107,9 @@ describe("edit memory", () => {
             look: undefined,
             music: { ...project("x").music, enabled: false },
         });
-        expect(sameAsLastVideo(prefs, different)).toEqual(["opening hook style"]);
+        expect(sameAsLastVideo(prefsEditMemory(prefs), different)).toEqual(["opening hook style"]);
         // Its own earlier export does not count.
-        rememberEdit(prefs, project("p2"), 2);
-        expect(sameAsLastVideo(prefs, project("p2"))).toHaveLength(4);
+        rememberEdit(prefsEditMemory(prefs), project("p2"), 2);
+        expect(sameAsLastVideo(prefsEditMemory(prefs), project("p2"))).toHaveLength(4);
     });
 });

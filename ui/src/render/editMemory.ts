@@ -3,7 +3,6 @@
 
 import type { Project, Shot } from "../project/document";
 import { sceneShots } from "../project/timing";
-import { KEYS, type Prefs } from "../store/storage";
 
 export interface EditMemoryEntry {
     projectId: string;
@@ -69,24 +68,30 @@ export function editMemoryEntry(project: Project, at: number): EditMemoryEntry {
     return entry;
 }
 
-function memory(prefs: Prefs): EditMemoryEntry[] {
-    return prefs.editMemory() as unknown as EditMemoryEntry[];
+/** Where the memory is kept: the stored entries read, and the whole list written back. */
+export interface EditMemoryStore {
+    read(): Record<string, unknown>[];
+    write(entries: EditMemoryEntry[]): void;
+}
+
+function memory(store: EditMemoryStore): EditMemoryEntry[] {
+    return store.read() as unknown as EditMemoryEntry[];
 }
 
 /** Records a finished export, in place of the project's earlier entry; a storage that cannot be written is ignored. */
-export function rememberEdit(prefs: Prefs, project: Project, at: number): void {
-    const rest = memory(prefs).filter((e) => e.projectId !== project.id);
-    prefs.setJson(KEYS.editMemory, [editMemoryEntry(project, at), ...rest].slice(0, MEMORY_SIZE));
+export function rememberEdit(store: EditMemoryStore, project: Project, at: number): void {
+    const rest = memory(store).filter((e) => e.projectId !== project.id);
+    store.write([editMemoryEntry(project, at), ...rest].slice(0, MEMORY_SIZE));
 }
 
 /** The remembered exports of the user's other projects, newest first. */
-export function recentEdits(prefs: Prefs, project: Pick<Project, "id">): EditMemoryEntry[] {
-    return memory(prefs).filter((e) => e.projectId !== project.id);
+export function recentEdits(store: EditMemoryStore, project: Pick<Project, "id">): EditMemoryEntry[] {
+    return memory(store).filter((e) => e.projectId !== project.id);
 }
 
 /** The choices this project repeats from the last exported video of another project. */
-export function sameAsLastVideo(prefs: Prefs, project: Project): string[] {
-    const last = recentEdits(prefs, project)[0];
+export function sameAsLastVideo(store: EditMemoryStore, project: Project): string[] {
+    const last = recentEdits(store, project)[0];
     if (!last) return [];
     const now = editMemoryEntry(project, 0);
     const same = (a: unknown, b: unknown) => typeof a === "string" && a === b;

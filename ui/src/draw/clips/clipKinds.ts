@@ -3,7 +3,7 @@
 // Kinds register their rows as they are built; cards are the first.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext } from "../card/cardInputs";
-import { sceneSpans } from "../../plan/shotSpans";
+import { sceneSpans } from "../../project/shotSpans";
 import { shotMediaId } from "./streamClip";
 
 export interface ClipJob {

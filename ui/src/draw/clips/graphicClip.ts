@@ -3,7 +3,7 @@
 // of GRAPHIC_DRAWERS, one per footage.
 import type { Project, Scene, Shot, VisualAsset } from "../../project/document";
 import { sceneLength } from "../../project/timing";
-import { sceneSpans } from "../../plan/shotSpans";
+import { sceneSpans } from "../../project/shotSpans";
 import type { AnyCanvas } from "../canvas";
 import { fnv1a } from "../card/cardInputs";
 import type { FaceRequest } from "../fonts/loadFaces";

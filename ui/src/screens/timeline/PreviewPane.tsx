@@ -18,7 +18,7 @@ import {
     timelineToProxy,
     type Proxy,
 } from "./previewModel";
-import { PreviewRender, type PreviewRenderDeps, type PreviewRenderState } from "./previewRender";
+import { PreviewRender, type PreviewRenderDeps, type PreviewRenderState } from "../../render/previewRender";
 
 /** The first picture of a scene, for the layout-only view. */
 function firstPicture(project: Project, index: number): string | undefined {

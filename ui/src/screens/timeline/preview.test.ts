@@ -12,7 +12,7 @@ import {
     timelineToProxy,
     transportTime,
 } from "./previewModel";
-import { PreviewRender, type PreviewRenderDeps } from "./previewRender";
+import { PreviewRender, type PreviewRenderDeps } from "../../render/previewRender";
 
 const picture = (n: number) => ({ kind: "image", source: "ai", path: `/media/p${n}.png` });
 

@@ -2,83 +2,11 @@
 // depends on (so a stale proxy is noticed), where a proxy's time 0 sits on the timeline, and the texts of the
 // pane and the transport.
 
-import type { Project, Scene, Shot } from "../../project/document";
-import { sceneShots } from "../../project/timing";
+import type { Project } from "../../project/document";
 import { requestRange } from "../../render/assemble";
+import { previewSignature, type Proxy } from "../../render/previewRender";
 
-/** FNV-1a, 32 bits, over the UTF-8 bytes of a text; as eight hex digits. */
-export function fnv1a32(text: string): string {
-    let h = 0x811c9dc5;
-    for (const byte of new TextEncoder().encode(text)) {
-        h ^= byte;
-        h = Math.imul(h, 0x01000193) >>> 0;
-    }
-    return h.toString(16).padStart(8, "0");
-}
-
-function shotPart(s: Shot) {
-    return {
-        id: s.id,
-        picture: s.visual?.path ?? null,
-        kind: s.visual?.kind ?? null,
-        footage: s.footage,
-        weight: s.weight,
-        fromWord: s.fromWord ?? null,
-        move: s.animation?.kenBurns ?? null,
-        transition: s.transition ?? null,
-        card: [s.graphicText, s.graphicTemplate, s.cardBackground, s.chart, s.map, s.timeline, s.figures],
-        treatment: s.photoTreatment ?? null,
-    };
-}
-
-function scenePart(scene: Scene, sourceMode: string) {
-    return {
-        id: scene.id,
-        narrationMs: scene.audio?.durationMs ?? null,
-        audio: scene.audio?.path ?? null,
-        heldMs: scene.durationMs ?? null,
-        volume: scene.audioVolume ?? null,
-        move: scene.animation?.kenBurns ?? null,
-        words: scene.words?.length ?? 0,
-        shots: sceneShots(scene, sourceMode).map(shotPart),
-    };
-}
-
-/**
- * The signature of what a preview of one scene (its index) or of the whole video (null) is made from: changes
- * anywhere else in the project leave it as it is.
- */
-export function previewSignature(project: Project, sceneIndex: number | null): string {
-    const scenes =
-        sceneIndex === null ? project.scenes : project.scenes[sceneIndex] ? [project.scenes[sceneIndex]] : [];
-    const parts = {
-        aspectRatio: project.aspectRatio,
-        caption: project.caption,
-        music: project.music,
-        cardBackground: project.cardBackground,
-        cardBackdrop: project.cardBackdrop ?? null,
-        graphicsType: project.graphicsType ?? null,
-        pacing: project.director?.pacing ?? null,
-        layers: project.tracks,
-        scenes: scenes.map((s) => scenePart(s, project.sourceMode)),
-    };
-    return fnv1a32(JSON.stringify(parts));
-}
-
-/** A rendered proxy: its file, the scene it shows (null for the whole video) and what it was made from. */
-export interface Proxy {
-    path: string;
-    sceneIndex: number | null;
-    /** Where the proxy's time 0 sits on the timeline. */
-    startMs: number;
-    signature: string;
-}
-
-/** Where a proxy's time 0 sits on the timeline: 0 for the whole video or the first scene, else its scene's start. */
-export function proxyStartMs(project: Project, sceneIndex: number | null): number {
-    if (sceneIndex === null) return 0;
-    return requestRange(project, [sceneIndex]).window.startMs;
-}
+export { fnv1a32, previewSignature, proxyStartMs, renderingText, type Proxy } from "../../render/previewRender";
 
 /** The timeline time of a position in the proxy, and the proxy position of a timeline time. */
 export function proxyToTimeline(proxy: Pick<Proxy, "startMs">, proxySeconds: number): number {
@@ -92,12 +20,6 @@ export function timelineToProxy(proxy: Pick<Proxy, "startMs">, timelineMs: numbe
 export function staleNotice(project: Project, proxy: Proxy | undefined): string | undefined {
     if (!proxy || previewSignature(project, proxy.sceneIndex) === proxy.signature) return undefined;
     return proxy.sceneIndex === null ? "Preview is out of date" : `Scene ${proxy.sceneIndex + 1} changed`;
-}
-
-/** The line of a running preview render. */
-export function renderingText(message: string | undefined, sceneIndex: number | null): string {
-    if (sceneIndex !== null) return `Rendering scene ${sceneIndex + 1}…`;
-    return message && message.trim() !== "" ? message : "Rendering preview…";
 }
 
 /** The width of the progress bar in percent: never under 4. */

@@ -3,10 +3,11 @@
 import { capcut, events, inWindow, logLine, projects, render } from "../bridge/api";
 import { appWindow, dialogs } from "../bridge/dialogs";
 import { appStore } from "../store/instance";
-import type { CapCutDeps } from "./capcutExport";
-import { rememberEdit } from "./editMemory";
-import type { ExportDeps } from "./exportFlow";
-import type { SubtitlesDeps } from "./subtitlesExport";
+import type { CapCutDeps } from "../render/capcutExport";
+import { rememberEdit } from "../render/editMemory";
+import type { ExportDeps } from "../render/exportFlow";
+import type { SubtitlesDeps } from "../render/subtitlesExport";
+import { prefsEditMemory } from "./editMemoryPrefs";
 
 const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
 
@@ -24,7 +25,7 @@ export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
         onEncoder: (fn) => events.renderEncoder(fn),
         saveSubtitles: (scenes, path) => render.subtitles(scenes, path),
         finished,
-        rememberEdit: (project, atMs) => rememberEdit(appStore.prefs, project, atMs),
+        rememberEdit: (project, atMs) => rememberEdit(prefsEditMemory(appStore.prefs), project, atMs),
         hasFocus: () => (typeof document === "undefined" ? true : document.hasFocus()),
         requestAttention: () => ignore(appWindow.requestUserAttention()),
         // The window can show a value or nothing; a bar without a value shows nothing.

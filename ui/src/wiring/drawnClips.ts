@@ -9,7 +9,7 @@ import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
 import type { VisualAsset } from "../project/document";
 import { appStore } from "../store/instance";
-import { createEncoderPool, onePixelFrame, type EncodeJob } from "./frameEncoders";
+import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
 export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
@@ -25,7 +25,7 @@ async function encodeHere({ picture, type, quality }: EncodeJob): Promise<ArrayB
 }
 
 const encoders = createEncoderPool({
-    spawn: () => new Worker(new URL("./frameEncoder.worker.ts", import.meta.url), { type: "module" }),
+    spawn: () => new Worker(new URL("../render/frameEncoder.worker.ts", import.meta.url), { type: "module" }),
     size: Math.max(1, Math.min(MAX_IN_FLIGHT, (globalThis.navigator?.hardwareConcurrency || 4) - 2)),
     probe: onePixelFrame,
     encodeHere,

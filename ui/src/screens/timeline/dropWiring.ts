@@ -1,28 +1,12 @@
-// The timeline's preview render and file drops wired to the native commands, the window's events, the drawn-clip
-// runner and the open project.
+// Files dropped on the timeline wired to the native commands, the open project and the stage's notices; and the
+// timeline's hooks for automated tests.
 
-import { events, inWindow, media, mediaUrl, music, render, visuals } from "../../bridge/api";
+import { inWindow, media, mediaUrl, music, visuals } from "../../bridge/api";
 import type { VisualAsset } from "../../project/document";
-import { clipRunner } from "../../render/drawnClips";
 import { appStore } from "../../store/instance";
 import { LENGTH_WAIT_MS, type ImportedMedia, type MediaDropDeps, type MediaKind } from "./mediaDrop";
 import { playbackStore } from "./playback";
-import type { PreviewRenderDeps } from "./previewRender";
 import { loadWaveform } from "./waveformWindow";
-
-export function windowPreviewDeps(): PreviewRenderDeps {
-    return {
-        inWindow,
-        project: () => appStore.getState().project ?? null,
-        scratchMp4: () => render.scratchMp4(),
-        prepare: async (indices, report) => {
-            await clipRunner.redrawClips(indices, report);
-        },
-        renderVideo: (req) => render.video(req),
-        cancel: () => render.cancel(),
-        onProgress: (fn) => events.renderProgress(fn),
-    };
-}
 
 /** A media file's length from its metadata, waiting at most 8 s; undefined when unknown. */
 function mediaLength(path: string, kind: MediaKind): Promise<number | undefined> {

@@ -1,9 +1,9 @@
 // The shots of a video laid out in time with the narration words each one is on, and writing a changed shot back
 // into its scene (a scene without shots keeps its one picture's fields on itself).
 
-import { splitWords, type Project, type Scene, type Shot } from "../project/document";
-import { anchorsValid } from "../project/anchors";
-import { sceneLength, sceneShots, shotLimits, timeShots, wordStarts } from "../project/timing";
+import { splitWords, type Project, type Scene, type Shot } from "./document";
+import { anchorsValid } from "./anchors";
+import { sceneLength, sceneShots, shotLimits, timeShots, wordStarts } from "./timing";
 import { DATA_FOOTAGE } from "../tables/catalog";
 
 export interface ShotSpan {
