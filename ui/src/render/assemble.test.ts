@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { withDrawnRecords } from "../draw/testing/drawnRecords";
 import {
     assembleRequest,
+    assembleSources,
     cameraMove,
     cuesInWindow,
     frameSizeAt,
@@ -406,6 +408,51 @@ describe("shots, captions and drawn clips", () => {
             visualKind: "video",
             holdLast: true,
             grade: true,
+        });
+    });
+
+    describe("drawn cards from the table of drawn kinds", () => {
+        const cardProject = (fields: Partial<Shot>) =>
+            project(
+                [
+                    scene(1, 3000, {
+                        narration: "Rivers shape the land",
+                        shots: [shot("m", { footage: "motion-graphic", visual: undefined, ...fields })],
+                    }),
+                    scene(2, 3000),
+                ],
+                { cardBackground: "#101018" },
+            );
+        const request = (p: Project) => assembleRequest(p, { ...SIZE, sources: assembleSources(p) });
+
+        it("plays a current card clip as a held video", () => {
+            const p = withDrawnRecords(cardProject({ graphicText: "Rivers shape the land" }));
+            expect(request(p).scenes[0]).toEqual(
+                expect.objectContaining({ visualPath: "/clips/scene_1__m.mp4", visualKind: "video", holdLast: true }),
+            );
+            expect(request(p).scenes[0]!.graphic).toBeUndefined();
+        });
+
+        it.each([
+            ["a stale key", { graphicText: "Rivers", graphicBg: "#224466" }, true, "Rivers", "#224466"],
+            [
+                "no clip, words only in the picture prompt",
+                { visualPrompt: "Water wins" },
+                false,
+                "Water wins",
+                "#101018",
+            ],
+            ["a key made before the words changed", { graphicText: "Old words" }, "edit", "New words", "#101018"],
+        ] as const)("falls back to the renderer's card with %s", (_, fields, records, text, bg) => {
+            let p = cardProject(fields);
+            if (records === true) p = withDrawnRecords(p, { stale: true });
+            if (records === "edit") {
+                p = withDrawnRecords(p);
+                p.scenes[0]!.shots![0]!.graphicText = "New words";
+            }
+            const first = request(p).scenes[0]!;
+            expect(first.visualKind).toBe("image");
+            expect(first.graphic).toEqual({ template: "statement", text, backgroundColor: bg });
         });
     });
 

@@ -4,6 +4,7 @@
 // project and never changes it. The parts drawn by the interface (cards, hooks, boards, wipes, host clips, light
 // and cue lists) reach it through `AssembleSources`; without them every drawn kind falls back to its picture.
 
+import { drawnSources, type DrawnSources } from "../draw/clips/clipKinds";
 import type { CameraMove, Clip, DrawnClip, Project, Scene, Shot, WordTiming } from "../project/document";
 import { splitWords } from "../project/document";
 import { projectTimeline, sceneLength, shotLimits, timeShots, wordStarts, type TimelineItem } from "../project/timing";
@@ -56,10 +57,11 @@ export interface SoundCue {
     fadeInMs?: number;
 }
 
-/** Everything drawn or planned elsewhere; each part defaults to "nothing drawn, nothing planned". */
-export interface AssembleSources {
-    /** Whether a drawn clip is up to date for what it shows. */
-    isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
+/**
+ * Everything drawn or planned elsewhere; each part defaults to "nothing drawn, nothing planned". The drawn parts
+ * come from the table of drawn kinds.
+ */
+export interface AssembleSources extends DrawnSources {
     /** The current board clip of a scene. */
     boardClip?: (scene: Scene) => BoardClip | undefined;
     /** The current drawn clip of a wipe kind. */
@@ -73,6 +75,11 @@ export interface AssembleSources {
     /** Drawn marks and the current atmosphere loop of a shot. */
     marks?: (shot: Shot) => MarkLayer[];
     atmosphere?: (shot: Shot) => AtmosLayer | undefined;
+}
+
+/** The sources of a project's render requests as it stands now: the export, the CapCut draft and the preview. */
+export function assembleSources(project: Project): AssembleSources {
+    return drawnSources(project);
 }
 
 export interface AssembleOptions {
@@ -125,6 +132,7 @@ export function safeRenderName(title: string): string {
 }
 
 const blank = (v: unknown) => typeof v !== "string" || v.trim() === "";
+const trimmed = (v: unknown) => (typeof v === "string" ? v.trim() : "");
 const numberOr = (v: unknown, d: number) => (typeof v === "number" && Number.isFinite(v) ? v : d);
 const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(hi, v));
 
@@ -384,8 +392,11 @@ function sceneEntries(project: Project, picked: Picked, sources: AssembleSources
         const move = cameraMove(project, scene, shot.animation?.kenBurns, startMs, durationMs, L);
         if (move) rs.kenBurns = move;
         if (card) {
-            const text = wrapDirection(shot.graphicText ?? "", project.graphicsDirection as string | undefined);
-            const bg = typeof shot.cardBackground === "string" ? shot.cardBackground : project.cardBackground;
+            // The renderer draws the card itself: the card's words (its picture prompt when it has none) on its
+            // own background, else the project's.
+            const words = trimmed(shot.graphicText) || trimmed(shot.visualPrompt);
+            const text = wrapDirection(words, project.graphicsDirection as string | undefined);
+            const bg = trimmed(shot.graphicBg) || project.cardBackground;
             rs.graphic = { template: cardKind(shot.graphicTemplate), text, backgroundColor: bg };
         }
         if (li) rs.lightIn = li;

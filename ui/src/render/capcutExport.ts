@@ -2,7 +2,9 @@
 // scenes, after the user confirms the step and chooses whether the media are copied into the draft.
 
 import type { Project } from "../project/document";
-import { assembleRequest, frameSizeAt, subtitleScenes, type AssembleSources } from "./assemble";
+import { assembleRequest, assembleSources, frameSizeAt, subtitleScenes } from "./assemble";
+import { PROJECT_CLOSED } from "./exportFlow";
+import { prepareLine, prepareProject, type PrepareStep } from "./prepare";
 import type { RenderRequest } from "./request";
 
 export interface CapCutAnswer {
@@ -22,8 +24,10 @@ export interface CapCutRequest {
 }
 
 export interface CapCutDeps {
-    prepare?: (report: (done: number, total: number) => void) => Promise<void>;
-    sources?: AssembleSources;
+    /** The open project as it stands now: the draft is made from it once the preparing steps are done. */
+    project: () => Project | null;
+    /** The steps that bring the project up to date (converted words, drawn clips), in order. */
+    prepare?: readonly PrepareStep[];
     exportDraft: (r: CapCutRequest) => Promise<CapCutAnswer>;
 }
 
@@ -53,9 +57,9 @@ export function capcutDoneTexts(a: CapCutAnswer): { heading: string; where: stri
     };
 }
 
-/** Runs the export after the confirm step, reporting each state. */
+/** Runs the export of the project opened in the dialog after the confirm step, reporting each state. */
 export async function runCapCutExport(
-    project: Project,
+    opened: Project,
     copyMedia: boolean,
     deps: CapCutDeps,
     show: (s: CapCutState) => void,
@@ -66,16 +70,21 @@ export async function runCapCutExport(
     };
     try {
         show({ phase: "working", status: "Preparing media…" });
-        await deps.prepare?.((done, total) => show({ phase: "working", status: `Drawing cards ${done}/${total}…` }));
+        await prepareProject(deps.prepare, undefined, (id, done, total) =>
+            show({ phase: "working", status: prepareLine(id, done, total) }),
+        );
+        const project = deps.project();
+        if (!project || project.id !== opened.id) throw new Error(PROJECT_CLOSED);
+        const sources = assembleSources(project);
         const { width, height } = frameSizeAt(project.aspectRatio, 1);
-        const request = assembleRequest(project, { width, height, outPath: "", sources: deps.sources });
+        const request = assembleRequest(project, { width, height, outPath: "", sources });
         show({ phase: "working", status: copyMedia ? "Copying media into the draft…" : "Measuring media…" });
         const answer = await deps.exportDraft({
             request,
             projectId: project.id,
             name: draftName(project),
             copyMedia,
-            subtitleScenes: subtitleScenes(project, deps.sources),
+            subtitleScenes: subtitleScenes(project, sources),
         });
         return finish({ phase: "done", answer });
     } catch (err) {

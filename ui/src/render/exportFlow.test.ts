@@ -19,6 +19,7 @@ import {
     type RenderProblem,
     type RenderProgress,
 } from "./exportFlow";
+import { withDrawnRecords } from "../draw/testing/drawnRecords";
 import { newProject, type Project } from "../project/document";
 import { assembleRequest } from "./assemble";
 import type { RenderRequest } from "./request";
@@ -68,6 +69,7 @@ function harness(over: Partial<ExportDeps> = {}, project = fixture()) {
     const sent: { req?: RenderRequest; subtitles?: string } = {};
     const deps: ExportDeps = {
         inWindow: () => true,
+        project: () => project,
         check: async () => [],
         renderPath: async (_id, name) => `/lib/renders/${name}.mp4`,
         saveDialog: async (d) => {
@@ -102,9 +104,11 @@ function harness(over: Partial<ExportDeps> = {}, project = fixture()) {
         now: () => now,
         ...over,
     };
-    const flow = new ExportFlow(project, deps);
+    const states: { status: string; detail: string }[] = [];
+    const flow = new ExportFlow(project, deps, (st) => states.push({ status: st.status, detail: st.detail }));
     return {
         flow,
+        states,
         calls,
         render,
         progress,
@@ -116,6 +120,58 @@ function harness(over: Partial<ExportDeps> = {}, project = fixture()) {
 }
 
 describe("export flow", () => {
+    it("draws pending cards first and renders the project as the drawing left it", async () => {
+        const opened = fixture();
+        opened.scenes[0]!.shots = [
+            { id: "s1", footage: "motion-graphic", visualPrompt: "", weight: 1, graphicText: "Hello there" },
+        ];
+        let current = opened;
+        const order: string[] = [];
+        const h = harness(
+            {
+                project: () => current,
+                prepare: [
+                    {
+                        id: "drawn-clips",
+                        run: async (indices, report) => {
+                            order.push(`draw ${indices ?? "all"}`);
+                            report(0, 1);
+                            current = withDrawnRecords(current);
+                            report(1, 1);
+                        },
+                    },
+                ],
+                check: async (req) => {
+                    order.push(`check ${req.scenes[0]!.visualPath} ${req.scenes[0]!.visualKind}`);
+                    return [];
+                },
+            },
+            opened,
+        );
+        const run = h.flow.start();
+        await tick();
+        h.render.resolve("/out/video.mp4");
+        await run;
+        expect(order).toEqual(["draw all", "check /clips/scene_1__s1.mp4 video"]);
+        expect(h.sent.req?.scenes[0]).toMatchObject({ visualPath: "/clips/scene_1__s1.mp4", holdLast: true });
+        const shown = h.states.map((st) => st.status).filter((st, i, all) => i === 0 || all[i - 1] !== st);
+        expect(shown.slice(0, 4)).toEqual([
+            "Drawing text cards…",
+            "Checking your files…",
+            "Choosing where to save…",
+            "Getting your scenes ready…",
+        ]);
+        expect(h.states.map((st) => st.detail).filter(Boolean)).toEqual(["0 of 1", "1 of 1"]);
+        expect(h.flow.state.phase).toBe("done");
+    });
+
+    it("stops when the project was closed while its cards were drawn", async () => {
+        const h = harness({ project: () => null, prepare: [{ id: "drawn-clips", run: async () => undefined }] });
+        await h.flow.start();
+        expect(h.flow.state).toMatchObject({ phase: "error", error: "The project was closed." });
+        expect(h.calls).toEqual([]);
+    });
+
     it("renders to the chosen file and saves subtitles beside it", async () => {
         const h = harness();
         const run = h.flow.start();

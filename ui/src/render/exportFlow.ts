@@ -6,12 +6,13 @@ import type { Project } from "../project/document";
 import { sceneShots } from "../project/timing";
 import {
     assembleRequest,
+    assembleSources,
     frameSizeAt,
     safeRenderName,
     subtitlesPath,
     subtitleScenes,
-    type AssembleSources,
 } from "./assemble";
+import { PREPARE_TEXT, prepareProject, type PrepareStep } from "./prepare";
 import type { RenderRequest } from "./request";
 
 export type ExportPhase = "rendering" | "problems" | "done" | "error" | "cancelled";
@@ -38,6 +39,7 @@ export interface EncoderNotice {
 }
 
 export const OUTSIDE_WINDOW = "Rendering runs only in the Lumarro desktop app.";
+export const PROJECT_CLOSED = "The project was closed.";
 
 /** The dialog header of a phase. */
 export function exportHeading(phase: ExportPhase, problems: readonly RenderProblem[]): string {
@@ -209,9 +211,10 @@ export async function defaultRenderPath(
 
 export interface ExportDeps {
     inWindow: () => boolean;
-    /** Brings drawn clips and converted words up to date; reports "{done} of {total}" steps. */
-    prepare?: (report: (status: string, done: number, total: number) => void) => Promise<void>;
-    sources?: AssembleSources;
+    /** The open project as it stands now: the request is assembled from it once the preparing steps are done. */
+    project: () => Project | null;
+    /** The steps that bring the project up to date (converted words, drawn clips), in order. */
+    prepare?: readonly PrepareStep[];
     check: (req: RenderRequest) => Promise<RenderProblem[]>;
     renderPath: (id: string, name: string) => Promise<string>;
     saveDialog: (defaultPath: string) => Promise<string | null>;
@@ -271,7 +274,7 @@ export class ExportFlow {
     private unlisten: (() => void)[] = [];
 
     constructor(
-        private readonly project: Project,
+        private project: Project,
         private readonly deps: ExportDeps,
         private readonly changed: (s: ExportState) => void = () => {},
     ) {
@@ -305,12 +308,18 @@ export class ExportFlow {
         this.started = true;
         if (!this.deps.inWindow()) return this.set({ phase: "error", error: OUTSIDE_WINDOW });
         try {
-            await this.deps.prepare?.((status, done, total) => this.set({ status, detail: `${done} of ${total}` }));
+            await prepareProject(this.deps.prepare, undefined, (id, done, total) =>
+                this.set({ status: PREPARE_TEXT[id], detail: `${done} of ${total}` }),
+            );
         } catch (err) {
             return this.set({ phase: "error", error: message(err) });
         }
-        const { width, height } = frameSizeAt(this.project.aspectRatio, 1);
-        const req = assembleRequest(this.project, { width, height, outPath: "", sources: this.deps.sources });
+        // The steps may have stored new clips and words: the request is made from the project as they left it.
+        const project = this.deps.project();
+        if (!project || project.id !== this.project.id) return this.set({ phase: "error", error: PROJECT_CLOSED });
+        this.project = project;
+        const { width, height } = frameSizeAt(project.aspectRatio, 1);
+        const req = assembleRequest(project, { width, height, outPath: "", sources: assembleSources(project) });
         this.request = req;
         const lengthMs = req.scenes.reduce((a, s) => a + s.durationMs, 0);
         this.set({ status: "Checking your files…", detail: "", steps: exportSteps(req), fps: req.fps, lengthMs });
@@ -382,7 +391,8 @@ export class ExportFlow {
         const srt = subtitlesPath(chosen);
         let subtitles: ExportState["subtitles"];
         try {
-            const n = await this.deps.saveSubtitles(subtitleScenes(this.project, this.deps.sources), srt);
+            const scenes = subtitleScenes(this.project, assembleSources(this.project));
+            const n = await this.deps.saveSubtitles(scenes, srt);
             if (n > 0) subtitles = { saved: true, file: fileName(srt) };
         } catch (err) {
             subtitles = { saved: false, error: message(err) };

@@ -4,8 +4,9 @@
 
 import type { Project, Scene, Shot } from "../project/document";
 import { sceneShots } from "../project/timing";
-import { assembleRequest, previewOptions, requestRange, type AssembleSources } from "./assemble";
-import { OUTSIDE_WINDOW, type RenderProgress } from "./exportFlow";
+import { assembleRequest, assembleSources, previewOptions, requestRange } from "./assemble";
+import { OUTSIDE_WINDOW, PROJECT_CLOSED, type RenderProgress } from "./exportFlow";
+import { prepareLine, prepareProject, type PrepareStep } from "./prepare";
 import type { RenderRequest } from "./request";
 
 /** FNV-1a, 32 bits, over the UTF-8 bytes of a text; as eight hex digits. */
@@ -28,7 +29,8 @@ function shotPart(s: Shot) {
         fromWord: s.fromWord ?? null,
         move: s.animation?.kenBurns ?? null,
         transition: s.transition ?? null,
-        card: [s.graphicText, s.graphicTemplate, s.cardBackground, s.chart, s.map, s.timeline, s.figures],
+        card: Object.entries(s).filter(([key]) => key.startsWith("graphic")),
+        data: [s.chart, s.map, s.timeline, s.figures],
         treatment: s.photoTreatment ?? null,
     };
 }
@@ -93,9 +95,8 @@ export interface PreviewRenderDeps {
     /** The project as it stands now (after drawing, the assembly reads it afresh). */
     project: () => Project | null;
     scratchMp4: () => Promise<string>;
-    /** Draws the pending clips of the scenes about to render; reports each drawn one. */
-    prepare?: (sceneIndices: number[] | undefined, report: (done: number, total: number) => void) => Promise<void>;
-    sources?: () => AssembleSources | undefined;
+    /** The steps that bring the scenes about to render up to date (converted words, drawn clips), in order. */
+    prepare?: readonly PrepareStep[];
     renderVideo: (req: RenderRequest) => Promise<unknown>;
     cancel: () => Promise<unknown>;
     onProgress: (fn: (p: RenderProgress) => void) => () => void;
@@ -149,16 +150,16 @@ export class PreviewRender {
         let off = () => {};
         try {
             const outPath = await this.deps.scratchMp4();
-            await this.deps.prepare?.(indices, (done, total) =>
-                this.set({ status: `Drawing cards ${done}/${total}…` }),
+            await prepareProject(this.deps.prepare, indices, (id, done, total) =>
+                this.set({ status: prepareLine(id, done, total) }),
             );
             const project = this.deps.project();
-            if (!project) throw new Error("The project was closed.");
+            if (!project) throw new Error(PROJECT_CLOSED);
             const req = assembleRequest(project, {
                 ...previewOptions(project),
                 outPath,
                 sceneIndices: indices,
-                sources: this.deps.sources?.(),
+                sources: assembleSources(project),
             });
             const proxy: Proxy = {
                 path: outPath,

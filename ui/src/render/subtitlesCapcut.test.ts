@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { withDrawnRecords } from "../draw/testing/drawnRecords";
 import { newProject, type Project } from "../project/document";
 import {
     pressSubtitles,
@@ -110,11 +111,13 @@ describe("CapCut export", () => {
     it("sends the whole video with subtitle scenes and reports each step", async () => {
         const states: CapCutState[] = [];
         let sent: CapCutRequest | undefined;
+        const project = fixture("");
         const end = await runCapCutExport(
-            fixture(""),
+            project,
             true,
             {
-                prepare: async (report) => report(1, 2),
+                project: () => project,
+                prepare: [{ id: "drawn-clips", run: async (_, report) => report(1, 2) }],
                 exportDraft: async (r) => {
                     sent = r;
                     return {
@@ -147,11 +150,33 @@ describe("CapCut export", () => {
         });
     });
 
-    it("shows the failure text", async () => {
-        const end = await runCapCutExport(
-            fixture("T"),
+    it("names the cards drawn before it in the draft", async () => {
+        const opened = fixture("T");
+        opened.scenes[0]!.shots = [{ id: "c", footage: "motion-graphic", visualPrompt: "one two", weight: 1 }];
+        let current = opened;
+        let sent: CapCutRequest | undefined;
+        await runCapCutExport(
+            opened,
             false,
-            { exportDraft: async () => Promise.reject("no space") },
+            {
+                project: () => current,
+                prepare: [{ id: "drawn-clips", run: async () => void (current = withDrawnRecords(current)) }],
+                exportDraft: async (r) => {
+                    sent = r;
+                    return { folder: "/c/drafts/T", name: "T", registered: true };
+                },
+            },
+            () => {},
+        );
+        expect(sent?.request.scenes[0]).toMatchObject({ visualPath: "/clips/scene_1__c.mp4", visualKind: "video" });
+    });
+
+    it("shows the failure text", async () => {
+        const project = fixture("T");
+        const end = await runCapCutExport(
+            project,
+            false,
+            { project: () => project, exportDraft: async () => Promise.reject("no space") },
             () => {},
         );
         expect(end).toEqual({ phase: "error", error: "no space" });

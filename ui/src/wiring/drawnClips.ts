@@ -10,6 +10,7 @@ import { loadFaces } from "../draw/fonts/loadFaces";
 import type { VisualAsset } from "../project/document";
 import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
+import type { PrepareStep } from "../render/prepare";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
 export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
@@ -85,9 +86,12 @@ const runnerDeps: RunnerDeps = {
     now: () => performance.now(),
     newJobId: () => newJobId(),
     project: () => appStore.getState().project ?? null,
-    setCardClip: (projectId, sceneId, shotId, record) => {
-        if (appStore.getState().project?.id === projectId)
-            appStore.getState().updateShot(sceneId, shotId, { cardClip: record });
+    writeRecord: (projectId, { sceneId, shotId, patch }) => {
+        const store = appStore.getState();
+        if (store.project?.id !== projectId) return;
+        if (sceneId !== undefined && shotId !== undefined) store.updateShot(sceneId, shotId, patch);
+        else if (sceneId !== undefined) store.updateScene(sceneId, patch);
+        else store.patchProject(patch);
     },
     loadFaces,
     warn: (message) => {
@@ -110,6 +114,14 @@ const runnerDeps: RunnerDeps = {
 };
 
 export const clipRunner = createClipRunner(runnerDeps);
+
+/**
+ * What runs before every export, CapCut export and preview, in order: the drawn clips that are missing or out of
+ * date are drawn (only for the chosen scenes when some are given).
+ */
+export const prepareSteps: readonly PrepareStep[] = [
+    { id: "drawn-clips", run: (indices, report) => clipRunner.redrawClips(indices, report) },
+];
 
 /** Draws a chart, map, timeline or figure shot of the open project and stores it as the shot's visual. */
 async function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {

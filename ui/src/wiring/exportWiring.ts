@@ -7,6 +7,7 @@ import type { CapCutDeps } from "../render/capcutExport";
 import { rememberEdit } from "../render/editMemory";
 import type { ExportDeps } from "../render/exportFlow";
 import type { SubtitlesDeps } from "../render/subtitlesExport";
+import { prepareSteps } from "./drawnClips";
 import { prefsEditMemory } from "./editMemoryPrefs";
 
 const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
@@ -15,6 +16,8 @@ const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
 export function windowExportDeps(finished: ExportDeps["finished"]): ExportDeps {
     return {
         inWindow,
+        project: () => appStore.getState().project ?? null,
+        prepare: prepareSteps,
         check: (req) => render.check(req),
         renderPath: (id, name) => projects.renderPath(id, name),
         saveDialog: (defaultPath) =>
@@ -46,5 +49,9 @@ export function windowSubtitlesDeps(): SubtitlesDeps {
 }
 
 export function windowCapCutDeps(): CapCutDeps {
-    return { exportDraft: (r) => capcut.export(r) };
+    return {
+        project: () => appStore.getState().project ?? null,
+        prepare: prepareSteps,
+        exportDraft: (r) => capcut.export(r),
+    };
 }

@@ -4,16 +4,14 @@
 import { events, inWindow, render } from "../bridge/api";
 import type { PreviewRenderDeps } from "../render/previewRender";
 import { appStore } from "../store/instance";
-import { clipRunner } from "./drawnClips";
+import { prepareSteps } from "./drawnClips";
 
 export function windowPreviewDeps(): PreviewRenderDeps {
     return {
         inWindow,
         project: () => appStore.getState().project ?? null,
         scratchMp4: () => render.scratchMp4(),
-        prepare: async (indices, report) => {
-            await clipRunner.redrawClips(indices, report);
-        },
+        prepare: prepareSteps,
         renderVideo: (req) => render.video(req),
         cancel: () => render.cancel(),
         onProgress: (fn) => events.renderProgress(fn),

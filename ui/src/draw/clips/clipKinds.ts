@@ -1,47 +1,124 @@
-// The kinds of drawn clips: where each keeps its record, the media id it is stored under, which
-// earlier files the native side must keep, and the key that says whether the record is current.
-// Kinds register their rows as they are built; cards are the first.
+// The kinds of drawn clips, one row each: which items need a clip and the inputs it is drawn from
+// (whose key says whether a stored record is current), where the record lives and how it is
+// written, the files the native side keeps, the stored files the missing-file sweep checks, how a
+// frame is painted, and what the render request reads from the current records. The job list, the
+// runner, the sweep and the render request's drawn sources walk this table; none of them names a
+// kind. Cards are the first row.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
-import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext } from "../card/cardInputs";
 import { sceneSpans } from "../../project/shotSpans";
+import type { Ctx2D } from "../canvas";
+import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
+import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
+import type { FaceRequest } from "../fonts/loadFaces";
 import { shotMediaId } from "./streamClip";
 
-export interface ClipJob {
-    kind: string;
+/** An item that needs a clip: its scene and shot, its length and what else its inputs are made from. */
+export interface ClipPlace {
     scene: Scene;
     shot?: Shot;
     durMs: number;
-    context?: CardContext;
+    context?: unknown;
+    /** Scene and shot position, for the drawing order (shots of a scene before its scene-wide clips). */
+    at: readonly [number, number];
+}
+
+/** One clip of the job list, marked drawn when its stored record is current. */
+export interface ClipJob extends ClipPlace {
+    kind: string;
     drawn: boolean;
 }
 
-export interface ClipKindRow {
-    kind: string;
-    /** The record a clip of this kind keeps on its item. */
-    record: (scene: Scene, shot: Shot | undefined) => DrawnClip | undefined;
-    mediaId: (scene: Scene, shot: Shot | undefined) => string;
-    /** Paths the native side keeps while it stores the new clip. */
-    keep: (scene: Scene, shot: Shot | undefined) => string[];
-    /** Warning when a clip of this kind could not be drawn; n is the scene number. */
-    warning: (n: number) => string;
+/** A change of the open project that stores or clears a record: on a shot, on a scene, or on the project. */
+export interface RecordWrite {
+    sceneId?: string;
+    shotId?: string;
+    patch: Record<string, unknown>;
 }
 
-const nonEmpty = (paths: (string | undefined)[]): string[] => [...new Set(paths.filter((p): p is string => !!p))];
+/** A stored record as the missing-file sweep sees it: its files and the write that clears it. */
+export interface StoredClip {
+    /** The scene it belongs to; none for clips of the whole project. */
+    sceneId?: string;
+    paths: string[];
+    clear: RecordWrite;
+}
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [
-    {
-        kind: "card",
-        record: (_, shot) => shot?.cardClip,
-        mediaId: (scene, shot) => shotMediaId(scene.id, shot?.id ?? ""),
-        // The card is stored under the shot's own media id, where the shot's picture also lives:
-        // both the old card and the shot's visual stay until the new clip replaces the record.
-        keep: (_, shot) => nonEmpty([shot?.cardClip?.path, shot?.visual?.path]),
-        warning: (n) => `Card for scene ${n} could not be drawn; ffmpeg will draw it.`,
-    },
+/** What painting needs from the page: the faces loaded, and pictures. */
+export interface PaintDeps {
+    loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
+    loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
+}
+
+/** Size, length and frame format of a clip. */
+export interface ClipFormat {
+    width: number;
+    height: number;
+    clipMs: number;
+    frames?: number;
+    jpeg?: boolean;
+    alpha?: boolean;
+}
+
+/** The drawn parts the render request reads; its other sources come from elsewhere. */
+export interface DrawnSources {
+    /** Whether a drawn clip is up to date for what it shows. */
+    isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
+}
+
+export interface ClipKindRow<Spec = unknown, Assets = unknown> {
+    kind: string;
+    /** The items of the project that need a clip of this kind. */
+    places(project: Project): ClipPlace[];
+    /** The inputs a clip is drawn from; their key is stored with the clip. */
+    inputs(project: Project, place: ClipPlace): Spec;
+    key(spec: Spec): string;
+    /** The record a clip of this kind keeps on its item. */
+    record(scene: Scene, shot: Shot | undefined): DrawnClip | undefined;
+    /** The write that stores a new record on the item (or clears it when there is none). */
+    write(scene: Scene, shot: Shot | undefined, record: DrawnClip | undefined): RecordWrite;
+    /** The media id the clip is stored under. */
+    mediaId(scene: Scene, shot: Shot | undefined): string;
+    /** Paths the native side keeps while it stores the new clip. */
+    keep(scene: Scene, shot: Shot | undefined): string[];
+    /** Every stored record of this kind, for the missing-file sweep. */
+    stored(project: Project): StoredClip[];
+    format(spec: Spec): ClipFormat;
+    /** Loads what the painter needs (faces, pictures, scratch canvases). */
+    prepare(deps: PaintDeps, spec: Spec): Promise<Assets>;
+    /** Paints the whole frame at tMs since the clip start; the same arguments always give the same frame. */
+    paint(ctx: Ctx2D, spec: Spec, tMs: number, assets: Assets): void;
+    /** What the render request reads from the current records of this kind. */
+    sources(current: readonly DrawnClip[]): DrawnSources;
+    /** Warning when a clip of this kind could not be drawn; n is the scene number. */
+    warning(n: number): string;
+}
+
+/** The distinct paths that are set. */
+export const uniquePaths = (paths: (string | undefined)[]): string[] => [
+    ...new Set(paths.filter((p): p is string => !!p)),
 ];
 
-export function clipKind(kind: string): ClipKindRow | undefined {
-    return CLIP_KINDS.find((row) => row.kind === kind);
+/** The check that a clip is one of the given current records (same file, same key). */
+export function currentAmong(records: readonly DrawnClip[]): (clip: DrawnClip) => boolean {
+    const keys = new Map(records.map((r) => [r.path, r.key]));
+    return (clip) => !!clip.path && keys.has(clip.path) && keys.get(clip.path) === clip.key;
+}
+
+/** The records a shot field holds across the project, each cleared by writing nothing into the field. */
+function shotRecords(project: Project, field: string): StoredClip[] {
+    return project.scenes.flatMap((scene) =>
+        (scene.shots ?? []).flatMap((shot) => {
+            const record = shot[field] as DrawnClip | undefined;
+            if (!record?.path) return [];
+            return [
+                {
+                    sceneId: scene.id,
+                    paths: [record.path],
+                    clear: { sceneId: scene.id, shotId: shot.id, patch: { [field]: undefined } },
+                },
+            ];
+        }),
+    );
 }
 
 /** The card context of a shot: its spoken words and the picture behind a "footage" backdrop. */
@@ -59,39 +136,92 @@ export function cardContext(
     };
 }
 
+const CARD: ClipKindRow<CardSpec, CardAssets> = {
+    kind: "card",
+    places: (project) =>
+        project.scenes.flatMap((scene, sceneIndex) =>
+            sceneSpans(project, scene, sceneIndex, 0)
+                .filter((span) => span.shot.footage === "motion-graphic")
+                .map(({ shot, shotIndex, startMs, durationMs }) => ({
+                    scene,
+                    shot,
+                    durMs: durationMs,
+                    context: cardContext(project, sceneIndex, shotIndex, startMs, durationMs),
+                    at: [sceneIndex, shotIndex] as const,
+                })),
+        ),
+    inputs: (project, place) => cardSpec(project, place.shot!, place.durMs, place.context as CardContext),
+    key: cardKey,
+    record: (_, shot) => shot?.cardClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { cardClip: record } }),
+    mediaId: (scene, shot) => shotMediaId(scene.id, shot?.id ?? ""),
+    // The card is stored under the shot's own media id, where the shot's picture also lives:
+    // both the old card and the shot's visual stay until the new clip replaces the record.
+    keep: (_, shot) => uniquePaths([shot?.cardClip?.path, shot?.visual?.path]),
+    stored: (project) => shotRecords(project, "cardClip"),
+    format: (spec) => ({ width: spec.w, height: spec.h, clipMs: spec.clipMs }),
+    prepare: async (deps, spec) => {
+        await deps.loadFaces(cardFaces(spec));
+        return prepareCardAssets(spec, deps.loadPicture);
+    },
+    paint: drawCardFrame,
+    // A current card clip plays in place of the renderer's own card.
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: (n) => `Card for scene ${n} could not be drawn; ffmpeg will draw it.`,
+};
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD];
+
+export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
+    return kinds.find((row) => row.kind === kind);
+}
+
+/** Whether a place's stored record is current: it names a file and its key matches the inputs. */
+function isDrawn(row: ClipKindRow, project: Project, place: ClipPlace): boolean {
+    const record = row.record(place.scene, place.shot);
+    return !!record?.path && record.key === row.key(row.inputs(project, place));
+}
+
 /** Every drawn clip the project needs, in drawing order, each marked drawn when its record is current. */
-export function listDrawnClipJobs(project: Project): ClipJob[] {
-    const jobs: ClipJob[] = [];
-    project.scenes.forEach((scene, sceneIndex) => {
-        for (const span of sceneSpans(project, scene, sceneIndex, 0)) {
-            const { shot, shotIndex, startMs, durationMs } = span;
-            if (shot.footage !== "motion-graphic") continue;
-            const context = cardContext(project, sceneIndex, shotIndex, startMs, durationMs);
-            const drawn =
-                !!shot.cardClip?.path && shot.cardClip.key === cardKey(cardSpec(project, shot, durationMs, context));
-            jobs.push({ kind: "card", scene, shot, durMs: durationMs, context, drawn });
-        }
+export function listDrawnClipJobs(project: Project, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipJob[] {
+    const jobs = kinds.flatMap((row, rowIndex) =>
+        row.places(project).map((place) => ({
+            job: { ...place, kind: row.kind, drawn: isDrawn(row, project, place) },
+            order: [...place.at, rowIndex],
+        })),
+    );
+    jobs.sort((a, b) => {
+        const i = a.order.findIndex((v, k) => v !== b.order[k]);
+        return i < 0 ? 0 : a.order[i]! - b.order[i]!;
     });
-    return jobs;
+    return jobs.map((j) => j.job);
 }
 
-/** Every clip path of the chosen scenes (all when none are given), for the missing-file sweep. */
-export function clipPaths(project: Project, sceneIds?: ReadonlySet<string>): string[] {
-    return nonEmpty(
-        project.scenes
-            .filter((scene) => !sceneIds || sceneIds.has(scene.id))
-            .flatMap((scene) => (scene.shots ?? []).flatMap((shot) => [shot.cardClip?.path])),
-    );
-}
-
-/** The shots whose card record names a missing file; clearing the record makes the card pending. */
-export function shotsWithMissingClips(
+/** Every stored record of the chosen scenes (all when none are given) and of the whole project. */
+export function storedClips(
     project: Project,
-    missing: ReadonlySet<string>,
-): { sceneId: string; shotId: string }[] {
-    return project.scenes.flatMap((scene) =>
-        (scene.shots ?? [])
-            .filter((shot) => shot.cardClip && missing.has(shot.cardClip.path))
-            .map((shot) => ({ sceneId: scene.id, shotId: shot.id })),
+    sceneIds?: ReadonlySet<string>,
+    kinds: readonly ClipKindRow[] = CLIP_KINDS,
+): StoredClip[] {
+    return kinds
+        .flatMap((row) => row.stored(project))
+        .filter((s) => !sceneIds || s.sceneId === undefined || sceneIds.has(s.sceneId));
+}
+
+/** What the render request reads of the project's drawn clips: the current records of every kind. */
+export function drawnSources(project: Project, kinds: readonly ClipKindRow[] = CLIP_KINDS): DrawnSources {
+    const jobs = listDrawnClipJobs(project, kinds);
+    const parts = kinds.map((row) =>
+        row.sources(
+            jobs
+                .filter((job) => job.kind === row.kind && job.drawn)
+                .map((job) => row.record(job.scene, job.shot))
+                .filter((r): r is DrawnClip => r !== undefined),
+        ),
     );
+    const checks = parts.flatMap((p) => (p.isCurrent ? [p.isCurrent] : []));
+    return {
+        ...Object.assign({}, ...parts),
+        isCurrent: (clip, owner) => checks.some((check) => check(clip, owner)),
+    };
 }

@@ -74,14 +74,14 @@ function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames
         now: () => (clock.t += 1),
         newJobId: () => `g${++job}`,
         project: () => state.project,
-        setCardClip: (projectId, sceneId, shotId, record) => {
+        writeRecord: (projectId, { sceneId, shotId, patch }) => {
             if (state.project?.id !== projectId) return;
             state.project = {
                 ...state.project,
                 scenes: state.project.scenes.map((s) =>
                     s.id !== sceneId
                         ? s
-                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, cardClip: record } : sh)) },
+                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, ...patch } : sh)) },
                 ),
             };
         },

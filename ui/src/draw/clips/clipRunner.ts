@@ -1,23 +1,30 @@
 // Drawing every pending clip of the open project, one at a time: the job list, the missing-file
-// sweep, and the failed set that the interface shows.
-import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+// sweep, and the failed set that the interface shows. Every kind is drawn the same way, through its
+// row of the table of drawn kinds.
+import type { DrawnClip, Project } from "../../project/document";
 import { type AnyCanvas, context2d } from "../canvas";
-import { cardKey, cardSpec, type CardContext } from "../card/cardInputs";
-import { cardFaces, drawCardFrame, prepareCardAssets } from "../card/drawCardFrame";
-import type { FaceRequest } from "../fonts/loadFaces";
-import { clipKind, clipPaths, listDrawnClipJobs, shotsWithMissingClips, type ClipJob } from "./clipKinds";
+import {
+    CLIP_KINDS,
+    clipKind,
+    listDrawnClipJobs,
+    storedClips,
+    uniquePaths,
+    type ClipJob,
+    type ClipKindRow,
+    type PaintDeps,
+    type RecordWrite,
+} from "./clipKinds";
 import { LeftProject, streamDrawnClip, type StreamDeps } from "./streamClip";
 
-export interface RunnerDeps extends StreamDeps<AnyCanvas> {
+export interface RunnerDeps extends StreamDeps<AnyCanvas>, PaintDeps {
     project: () => Project | null;
-    /** Stores (or, with none, clears) a shot's card record when that project is still open. */
-    setCardClip: (projectId: string, sceneId: string, shotId: string, record: DrawnClip | undefined) => void;
-    loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
+    /** Stores (or clears) a clip record when that project is still open. */
+    writeRecord: (projectId: string, write: RecordWrite) => void;
     warn: (message: string) => void;
     /** The given paths whose files do not exist. */
     missingFiles: (paths: string[]) => Promise<string[]>;
-    /** Loads a picture for a drawing (the shared picture loader). */
-    loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
+    /** The table of drawn kinds; the application's own unless another is given. */
+    kinds?: readonly ClipKindRow[];
 }
 
 export interface DrawStatus {
@@ -30,40 +37,26 @@ export const REDRAW_DELAY_MS = 900;
 
 const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.kind}`;
 
-/** Draws a card clip and answers its record. */
-export async function renderCardClip(
+/** Draws the clip of a job from the project's current inputs and answers its record. */
+export async function renderDrawnClip(
     deps: RunnerDeps,
+    row: ClipKindRow,
     project: Project,
-    scene: Scene,
-    shot: Shot,
-    shotMs: number,
-    context: CardContext,
+    job: ClipJob,
 ): Promise<DrawnClip> {
-    const spec = cardSpec(project, shot, shotMs, context);
-    await deps.loadFaces(cardFaces(spec));
-    const assets = await prepareCardAssets(spec, deps.loadPicture);
-    const row = clipKind("card")!;
-    const visual = await streamDrawnClip(deps, project, scene.id, shot.id, {
-        width: spec.w,
-        height: spec.h,
-        clipMs: spec.clipMs,
-        draw: (canvas, t) => drawCardFrame(context2d(canvas), spec, t, assets),
-        keep: row.keep(scene, shot),
-        mediaId: row.mediaId(scene, shot),
+    const spec = row.inputs(project, job);
+    const assets = await row.prepare(deps, spec);
+    const visual = await streamDrawnClip(deps, project, job.scene.id, job.shot?.id ?? "", {
+        ...row.format(spec),
+        draw: (canvas, t) => row.paint(context2d(canvas), spec, t, assets),
+        keep: row.keep(job.scene, job.shot),
+        mediaId: row.mediaId(job.scene, job.shot),
     });
-    return { path: visual.path, key: cardKey(spec) };
+    return { path: visual.path, key: row.key(spec) };
 }
 
-/** How the runner draws a job of each kind and stores its record. */
-const DRAW_JOB: Record<string, (deps: RunnerDeps, project: Project, job: ClipJob) => Promise<void>> = {
-    card: async (deps, project, job) => {
-        if (!job.shot) return;
-        const record = await renderCardClip(deps, project, job.scene, job.shot, job.durMs, job.context ?? {});
-        deps.setCardClip(project.id, job.scene.id, job.shot.id, record);
-    },
-};
-
 export function createClipRunner(deps: RunnerDeps) {
+    const kinds = deps.kinds ?? CLIP_KINDS;
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
 
@@ -73,23 +66,21 @@ export function createClipRunner(deps: RunnerDeps) {
     ): Promise<void> {
         const start = deps.project();
         if (!start) return;
-        const jobs = listDrawnClipJobs(start).filter((job) => !job.drawn && filter(job));
+        const jobs = listDrawnClipJobs(start, kinds).filter((job) => !job.drawn && filter(job));
         progress(0, jobs.length);
         for (const [done, job] of jobs.entries()) {
             const project = deps.project();
             if (!project || project.id !== start.id) break;
             const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
             status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
+            const row = clipKind(job.kind, kinds)!;
             try {
-                const draw = DRAW_JOB[job.kind];
-                if (!draw) throw new Error(`no drawing for clips of kind ${job.kind}`);
-                await draw(deps, project, job);
+                const record = await renderDrawnClip(deps, row, project, job);
+                deps.writeRecord(project.id, row.write(job.scene, job.shot, record));
                 status.failed.delete(jobName(job));
             } catch (error) {
                 if (error instanceof LeftProject) break;
-                deps.warn(
-                    `${clipKind(job.kind)?.warning(sceneNumber) ?? `A ${job.kind} clip could not be drawn.`} (${String(error)})`,
-                );
+                deps.warn(`${row.warning(sceneNumber)} (${String(error)})`);
                 status.failed.add(jobName(job));
             }
             progress(done + 1, jobs.length);
@@ -117,9 +108,10 @@ export function createClipRunner(deps: RunnerDeps) {
         const ids = sceneIndexes
             ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id))
             : undefined;
-        const missing = await deps.missingFiles(clipPaths(project, ids)).catch(() => [] as string[]);
-        for (const { sceneId, shotId } of shotsWithMissingClips(project, new Set(missing)))
-            deps.setCardClip(project.id, sceneId, shotId, undefined);
+        const stored = storedClips(project, ids, kinds);
+        const paths = uniquePaths(stored.flatMap((s) => s.paths));
+        const missing = new Set(paths.length > 0 ? await deps.missingFiles(paths).catch(() => [] as string[]) : []);
+        for (const s of stored) if (s.paths.some((p) => missing.has(p))) deps.writeRecord(project.id, s.clear);
         await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
         return deps.project();
     }
@@ -134,7 +126,7 @@ export function createClipRunner(deps: RunnerDeps) {
             timer = undefined;
             const project = deps.project();
             if (!project || busy()) return;
-            if (listDrawnClipJobs(project).some((job) => !job.drawn)) void drawPendingClips();
+            if (listDrawnClipJobs(project, kinds).some((job) => !job.drawn)) void drawPendingClips();
         };
         const unsubscribe = subscribe(() => {
             if (timer !== undefined) clearTimeout(timer);

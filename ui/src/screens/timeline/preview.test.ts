@@ -56,6 +56,11 @@ describe("preview signature", () => {
             (p) => (p.scenes[0]!.shots![0]!.fromWord = 2),
             { scene1: true, scene3: false, whole: true },
         ],
+        [
+            "a card's background",
+            (p) => (p.scenes[0]!.shots![0]!.graphicBg = "#223344"),
+            { scene1: true, scene3: false, whole: true },
+        ],
         ["the caption colour", (p) => (p.caption.color = "#FF0000"), { scene1: true, scene3: true, whole: true }],
         ["the music volume", (p) => (p.music.volume = 0.1), { scene1: true, scene3: true, whole: true }],
         [
@@ -212,11 +217,16 @@ describe("preview render", () => {
         const flow = new PreviewRender(
             {
                 ...deps,
-                prepare: async (indices, report) => {
-                    expect(indices).toEqual([1]);
-                    report(1, 2);
-                    report(2, 2);
-                },
+                prepare: [
+                    {
+                        id: "drawn-clips",
+                        run: async (indices, report) => {
+                            expect(indices).toEqual([1]);
+                            report(1, 2);
+                            report(2, 2);
+                        },
+                    },
+                ],
             },
             (s) => seen.push(s.status),
         );

@@ -1,0 +1,175 @@
+import { describe, expect, it } from "vitest";
+import { assembleRequest } from "../../render/assemble";
+import { newProject, type DrawnClip, type Project, type Shot, type VisualAsset } from "../../project/document";
+import type { AnyCanvas } from "../canvas";
+import { recordingContext } from "../testing/recordingContext";
+import {
+    CLIP_KINDS,
+    currentAmong,
+    drawnSources,
+    listDrawnClipJobs,
+    uniquePaths,
+    type ClipKindRow,
+    type StoredClip,
+} from "./clipKinds";
+import { createClipRunner, type RunnerDeps } from "./clipRunner";
+
+// A kind the application does not have: a stamp drawn over every treated picture, kept as the shot's
+// treatment clip. It joins through its row alone.
+const STAMP: ClipKindRow<{ text: string; w: number; h: number }, string> = {
+    kind: "stamp",
+    places: (project) =>
+        project.scenes.flatMap((scene, i) =>
+            (scene.shots ?? []).flatMap((shot, k) =>
+                shot.photoTreatment ? [{ scene, shot, durMs: 200, at: [i, k] as const }] : [],
+            ),
+        ),
+    inputs: (_, place) => ({ text: String(place.shot!.photoTreatment!.text), w: 8, h: 4 }),
+    key: (spec) => JSON.stringify(spec),
+    record: (_, shot) => shot?.treatmentClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { treatmentClip: record } }),
+    mediaId: (_, shot) => `${shot?.id}_photo`,
+    keep: (_, shot) => uniquePaths([shot?.treatmentClip?.path]),
+    stored: (project) =>
+        project.scenes.flatMap((scene) =>
+            (scene.shots ?? []).flatMap((shot): StoredClip[] =>
+                shot.treatmentClip
+                    ? [
+                          {
+                              sceneId: scene.id,
+                              paths: [shot.treatmentClip.path],
+                              clear: { sceneId: scene.id, shotId: shot.id, patch: { treatmentClip: undefined } },
+                          },
+                      ]
+                    : [],
+            ),
+        ),
+    format: (spec) => ({ width: spec.w, height: spec.h, clipMs: 100, jpeg: true }),
+    prepare: async (_, spec) => `ink for ${spec.text}`,
+    paint: (ctx, spec, tMs, ink) => ctx.fillText(`${spec.text} ${ink} ${tMs}`, 0, 0),
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: (n) => `The stamp for scene ${n} could not be drawn.`,
+};
+const KINDS = [...CLIP_KINDS, STAMP];
+
+function treatedProject(record?: DrawnClip): Project {
+    const p = newProject({ now: () => 1 } as never);
+    p.id = "p1";
+    p.fps = 30;
+    const shot = (id: string, over: Partial<Shot>): Shot => ({
+        id,
+        footage: "ai-image",
+        visualPrompt: "",
+        weight: 1,
+        visual: { kind: "image", source: "ai", path: `/media/${id}.png` },
+        ...over,
+    });
+    p.scenes = [
+        {
+            id: "s1",
+            index: 0,
+            narration: "One two three four five six seven eight",
+            visualPrompt: "",
+            durationMs: 8000,
+            shots: [
+                shot("a", {}),
+                shot("b", { photoTreatment: { kind: "headline", text: "Big news" }, treatmentClip: record }),
+            ],
+        },
+    ];
+    return p;
+}
+
+function runnerHarness(project: Project, missing: string[]) {
+    const state = { project, frames: 0, painted: [] as string[], finished: [] as unknown[][], asked: [] as string[][] };
+    const { ctx, log } = recordingContext();
+    const deps: RunnerDeps = {
+        bridge: {
+            frame: async () => void state.frames++,
+            finish: async (_projectId, mediaId, job, fps, keep) => {
+                state.finished.push([mediaId, fps, keep]);
+                return { kind: "video", source: "graphic", path: `/clips/${mediaId}-${job}.mp4` } as VisualAsset;
+            },
+            discard: async () => undefined,
+        },
+        openProjectId: () => state.project.id,
+        makeCanvas: () => ({
+            canvas: { getContext: () => ctx } as unknown as AnyCanvas,
+            encode: async () => new ArrayBuffer(1),
+        }),
+        yieldToPage: async () => undefined,
+        now: () => 0,
+        newJobId: () => "g1",
+        project: () => state.project,
+        writeRecord: (projectId, { sceneId, shotId, patch }) => {
+            if (projectId !== state.project.id) return;
+            state.project = {
+                ...state.project,
+                scenes: state.project.scenes.map((s) =>
+                    s.id !== sceneId
+                        ? s
+                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, ...patch } : sh)) },
+                ),
+            };
+        },
+        loadFaces: async () => undefined,
+        loadPicture: async () => {
+            throw new Error("no pictures here");
+        },
+        warn: (m) => {
+            throw new Error(m);
+        },
+        missingFiles: async (paths) => {
+            state.asked.push(paths);
+            return paths.filter((p) => missing.includes(p));
+        },
+        kinds: KINDS,
+    };
+    return { state, log, runner: createClipRunner(deps) };
+}
+
+describe("a kind added to the table of drawn kinds", () => {
+    it("is listed, swept, drawn, stored and assembled without a change to the runner", async () => {
+        const stale = { path: "/clips/gone.mp4", key: JSON.stringify({ text: "Big news", w: 8, h: 4 }) };
+        const { state, log, runner } = runnerHarness(treatedProject(stale), ["/clips/gone.mp4"]);
+        // Listed, and drawn while its file is still thought to be there.
+        expect(listDrawnClipJobs(state.project, KINDS).map((j) => [j.kind, j.shot?.id, j.drawn])).toEqual([
+            ["stamp", "b", true],
+        ]);
+        // The sweep finds the file gone, clears the record, and the run draws the clip again.
+        await runner.redrawClips(undefined, () => {});
+        expect(state.asked).toEqual([["/clips/gone.mp4"]]);
+        expect(state.frames).toBe(4);
+        expect(state.finished).toEqual([["b_photo", 30, []]]);
+        expect(log.filter((c) => c[0] === "fillText").map((c) => c[1])).toEqual([
+            "Big news ink for Big news 0",
+            "Big news ink for Big news 33.333333333333336",
+            "Big news ink for Big news 66.66666666666667",
+            "Big news ink for Big news 100",
+        ]);
+        const treated = state.project.scenes[0]!.shots![1]!;
+        expect(treated.treatmentClip?.path).toBe("/clips/b_photo-g1.mp4");
+        expect(listDrawnClipJobs(state.project, KINDS).map((j) => j.drawn)).toEqual([true]);
+        // The request plays the new clip; without the row the treated shot shows its picture.
+        const SIZE = { width: 1920, height: 1080 };
+        const scenes = (kinds: readonly ClipKindRow[]) =>
+            assembleRequest(state.project, { ...SIZE, sources: drawnSources(state.project, kinds) }).scenes;
+        expect(scenes(KINDS).map((s) => [s.visualPath, s.visualKind])).toEqual([
+            ["/media/a.png", "image"],
+            ["/clips/b_photo-g1.mp4", "video"],
+        ]);
+        expect(scenes(CLIP_KINDS)[1]).toMatchObject({ visualPath: "/media/b.png", visualKind: "image" });
+    });
+
+    it("lists its jobs in drawing order beside the cards and counts a changed input as pending", () => {
+        const p = treatedProject({ path: "/clips/b.mp4", key: JSON.stringify({ text: "Old", w: 8, h: 4 }) });
+        p.scenes[0]!.shots!.unshift({ id: "m", footage: "motion-graphic", visualPrompt: "Hello", weight: 1 });
+        expect(listDrawnClipJobs(p, KINDS).map((j) => [j.kind, j.shot?.id, j.drawn])).toEqual([
+            ["card", "m", false],
+            ["stamp", "b", false],
+        ]);
+        expect(drawnSources(p, KINDS).isCurrent!(p.scenes[0]!.shots![2]!.treatmentClip!, p.scenes[0]!.shots![2]!)).toBe(
+            false,
+        );
+    });
+});

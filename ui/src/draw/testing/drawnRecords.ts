@@ -1,0 +1,31 @@
+// Test helper: a project whose drawn clips carry records, current (the key of their inputs) or stale.
+import type { Project } from "../../project/document";
+import { CLIP_KINDS, clipKind, listDrawnClipJobs, type ClipKindRow } from "../clips/clipKinds";
+
+/** The project with a record on every job's item: path `/clips/<media id>.mp4`, the right key unless `stale`. */
+export function withDrawnRecords(
+    project: Project,
+    o: { stale?: boolean; kinds?: readonly ClipKindRow[] } = {},
+): Project {
+    const kinds = o.kinds ?? CLIP_KINDS;
+    let out = structuredClone(project);
+    for (const job of listDrawnClipJobs(project, kinds)) {
+        const row = clipKind(job.kind, kinds)!;
+        const key = o.stale ? "stale" : row.key(row.inputs(project, job));
+        const write = row.write(job.scene, job.shot, { path: `/clips/${row.mediaId(job.scene, job.shot)}.mp4`, key });
+        out = {
+            ...out,
+            scenes: out.scenes.map((s) =>
+                s.id !== write.sceneId
+                    ? s
+                    : write.shotId === undefined
+                      ? { ...s, ...write.patch }
+                      : {
+                            ...s,
+                            shots: s.shots?.map((sh) => (sh.id === write.shotId ? { ...sh, ...write.patch } : sh)),
+                        },
+            ),
+        };
+    }
+    return out;
+}
