@@ -7,7 +7,7 @@ import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
 import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
-import type { VisualAsset } from "../project/document";
+import type { Shot, VisualAsset } from "../project/document";
 import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
@@ -143,13 +143,20 @@ declare global {
 /**
  * Under automation: `openProject(id)`; `redrawClips()`, which draws every pending clip, saves
  * the project and answers {project, failed, warnings}; `renderGraphic(sceneId, shotId)`, which
- * draws one drawn-footage shot, stores and saves it and answers its visual.
+ * draws one drawn-footage shot, stores and saves it and answers its visual; `editShot(sceneId,
+ * shotId, fields)`, which edits a shot of the open project as its editor would and answers the
+ * project; `openProjectNow()`, the open project as it stands.
  */
 export function installClipTestHooks(automation: boolean): void {
     if (!automation || typeof window === "undefined") return;
     window.__lumarroTest = {
         ...window.__lumarroTest,
         openProject: (id: string) => appStore.getState().openProject(id),
+        editShot: (sceneId: string, shotId: string, fields: Partial<Shot>) => {
+            appStore.getState().updateShot(sceneId, shotId, fields);
+            return appStore.getState().project ?? null;
+        },
+        openProjectNow: () => appStore.getState().project ?? null,
         renderGraphic: async (sceneId: string, shotId: string) => {
             const visual = await renderGraphic(sceneId, shotId);
             await appStore.getState().save();
