@@ -80,6 +80,16 @@ const hook = (session, name, ...args) =>
   run(session, `const [name, args, done] = arguments;
     Promise.resolve(window.__lumarroTest[name](...args)).then(done, (e) => done({ error: String(e) }));`, [name, args]);
 
+/** Records every text the element shows, in order, into window[name]. */
+const recordTexts = (session, selector, name) =>
+  sync(session, `const [selector, name] = arguments;
+    window[name] = [];
+    new MutationObserver(() => {
+      const t = document.querySelector(selector)?.textContent;
+      if (t && window[name].at(-1) !== t) window[name].push(t);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    return null;`, [selector, name]);
+
 let session;
 let clip = null;
 let exported = null;
@@ -97,12 +107,7 @@ try {
     const first = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
     const edited = await hook(session, "editShot", "scene_1", "shot_1", { graphicText: EDITED });
     assert(edited.scenes[0].shots[0].graphicText === EDITED, "the edit did not land");
-    await sync(session, `window.__statuses = [];
-      new MutationObserver(() => {
-        const t = document.querySelector("#export-status")?.textContent;
-        if (t && window.__statuses.at(-1) !== t) window.__statuses.push(t);
-      }).observe(document.body, { subtree: true, childList: true, characterData: true });
-      return null;`);
+    await recordTexts(session, "#export-status", "__statuses");
     await w.queueDialogs(session, [path.join(scratch, "renders", "card")]);
     fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
     await driver.click(session, "#export-mp4");
@@ -174,12 +179,7 @@ try {
     await waitFor(session, `return document.querySelector("#to-capcut")?.disabled === false`, "To CapCut", 20000);
     await driver.click(session, "#to-capcut");
     await waitFor(session, `return document.querySelector("#capcut-export") !== null`, "the CapCut dialog");
-    await sync(session, `window.__capcut = [];
-      new MutationObserver(() => {
-        const t = document.querySelector("#capcut-status")?.textContent;
-        if (t && window.__capcut.at(-1) !== t) window.__capcut.push(t);
-      }).observe(document.body, { subtree: true, childList: true, characterData: true });
-      return null;`);
+    await recordTexts(session, "#capcut-status", "__capcut");
     await driver.click(session, "#capcut-export");
     await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
       return p === "done" || p === "error"`, "the draft", 60000);

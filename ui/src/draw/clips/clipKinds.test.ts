@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { assembleRequest } from "../../render/assemble";
 import { newProject, type DrawnClip, type Project, type Shot, type VisualAsset } from "../../project/document";
 import type { AnyCanvas } from "../canvas";
+import { withRecordWrite } from "../testing/drawnRecords";
 import { recordingContext } from "../testing/recordingContext";
 import {
     CLIP_KINDS,
@@ -101,16 +102,8 @@ function runnerHarness(project: Project, missing: string[]) {
         now: () => 0,
         newJobId: () => "g1",
         project: () => state.project,
-        writeRecord: (projectId, { sceneId, shotId, patch }) => {
-            if (projectId !== state.project.id) return;
-            state.project = {
-                ...state.project,
-                scenes: state.project.scenes.map((s) =>
-                    s.id !== sceneId
-                        ? s
-                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, ...patch } : sh)) },
-                ),
-            };
+        writeRecord: (projectId, write) => {
+            if (projectId === state.project.id) state.project = withRecordWrite(state.project, write);
         },
         loadFaces: async () => undefined,
         loadPicture: async () => {

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Shot, type VisualAsset } from "../../project/document";
 import type { AnyCanvas } from "../canvas";
 import { loadFaces } from "../fonts/loadFaces";
+import { withRecordWrite } from "../testing/drawnRecords";
 import { isBlank } from "../testing/golden";
 import { listDrawnClipJobs } from "./clipKinds";
 import { createClipRunner, type RunnerDeps } from "./clipRunner";
@@ -74,16 +75,8 @@ function harness(project: Project, o: { failFinishFor?: string; leaveAfterFrames
         now: () => (clock.t += 1),
         newJobId: () => `g${++job}`,
         project: () => state.project,
-        writeRecord: (projectId, { sceneId, shotId, patch }) => {
-            if (state.project?.id !== projectId) return;
-            state.project = {
-                ...state.project,
-                scenes: state.project.scenes.map((s) =>
-                    s.id !== sceneId
-                        ? s
-                        : { ...s, shots: s.shots?.map((sh) => (sh.id === shotId ? { ...sh, ...patch } : sh)) },
-                ),
-            };
+        writeRecord: (projectId, write) => {
+            if (state.project?.id === projectId) state.project = withRecordWrite(state.project, write);
         },
         loadFaces,
         warn: (m) => state.warnings.push(m),

@@ -1,6 +1,6 @@
 // Test helper: a project whose drawn clips carry records, current (the key of their inputs) or stale.
 import type { Project } from "../../project/document";
-import { CLIP_KINDS, clipKind, listDrawnClipJobs, type ClipKindRow } from "../clips/clipKinds";
+import { CLIP_KINDS, clipKind, listDrawnClipJobs, type ClipKindRow, type RecordWrite } from "../clips/clipKinds";
 
 /** The project with a record on every job's item: path `/clips/<media id>.mp4`, the right key unless `stale`. */
 export function withDrawnRecords(
@@ -12,20 +12,24 @@ export function withDrawnRecords(
     for (const job of listDrawnClipJobs(project, kinds)) {
         const row = clipKind(job.kind, kinds)!;
         const key = o.stale ? "stale" : row.key(row.inputs(project, job));
-        const write = row.write(job.scene, job.shot, { path: `/clips/${row.mediaId(job.scene, job.shot)}.mp4`, key });
-        out = {
-            ...out,
-            scenes: out.scenes.map((s) =>
-                s.id !== write.sceneId
-                    ? s
-                    : write.shotId === undefined
-                      ? { ...s, ...write.patch }
-                      : {
-                            ...s,
-                            shots: s.shots?.map((sh) => (sh.id === write.shotId ? { ...sh, ...write.patch } : sh)),
-                        },
-            ),
-        };
+        out = withRecordWrite(
+            out,
+            row.write(job.scene, job.shot, { path: `/clips/${row.mediaId(job.scene, job.shot)}.mp4`, key }),
+        );
     }
     return out;
+}
+
+/** The project with a record write applied, as the store's shot and scene edits would apply it. */
+export function withRecordWrite(project: Project, write: RecordWrite): Project {
+    return {
+        ...project,
+        scenes: project.scenes.map((s) =>
+            s.id !== write.sceneId
+                ? s
+                : write.shotId === undefined
+                  ? { ...s, ...write.patch }
+                  : { ...s, shots: s.shots?.map((sh) => (sh.id === write.shotId ? { ...sh, ...write.patch } : sh)) },
+        ),
+    };
 }
