@@ -90,6 +90,15 @@ const recordTexts = (session, selector, name) =>
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     return null;`, [selector, name]);
 
+/** Changes the card's words and presses a button in the same moment, before the project settles. */
+const editAndPress = async (session, words, button) => {
+  const text = await sync(session, `const [words, button] = arguments;
+    const p = window.__lumarroTest.editShot("scene_1", "shot_1", { graphicText: words });
+    document.querySelector(button).click();
+    return p.scenes[0].shots[0].graphicText;`, [words, button]);
+  assert(text === words, "the edit did not land");
+};
+
 let session;
 let clip = null;
 let exported = null;
@@ -105,12 +114,14 @@ try {
     await waitFor(session, `return !!window.__lumarroTest.openProjectNow()?.scenes[0].shots[0].cardClip?.path`,
       "the card to be drawn", 60000);
     const first = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
-    const edited = await hook(session, "editShot", "scene_1", "shot_1", { graphicText: EDITED });
-    assert(edited.scenes[0].shots[0].graphicText === EDITED, "the edit did not land");
     await recordTexts(session, "#export-status", "__statuses");
     await w.queueDialogs(session, [path.join(scratch, "renders", "card")]);
     fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-    await driver.click(session, "#export-mp4");
+    await editAndPress(session, EDITED, "#export-mp4");
+    await waitFor(session, `const t = document.querySelector("#export-status")?.textContent;
+      return t === "Drawing text cards…" || (!!t && t !== "")`, "the export to start", 60000);
+    if (await sync(session, `return document.querySelector("#export-status")?.textContent === "Drawing text cards…"`))
+      await screenshot(session, "export-drawing-cards.png");
     await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
       return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`, "the end of the export", 240000);
     const end = await sync(session, `return { heading: document.querySelector("#export-dialog-heading").textContent,
@@ -157,6 +168,8 @@ try {
   await check("the finished dialog looks right in both themes at 1360×860 and 1080×700", async () => {
     assert(exported, "nothing was exported");
     await sync(session, `const v = document.querySelector("#export-video"); if (v) { v.pause(); v.currentTime = 1; } return null;`);
+    await waitFor(session, `const v = document.querySelector("#export-video"); return !v || (!v.seeking && v.readyState >= 2)`, "the video to seek");
+    const before = await w.wd("GET", `/session/${session}/window/rect`);
     for (const [width, height] of [[1360, 860], [1080, 700]]) {
       await w.wd("POST", `/session/${session}/window/rect`, { width, height });
       for (const theme of ["light", "dark"]) {
@@ -170,27 +183,32 @@ try {
       }
     }
     await sync(session, `document.documentElement.classList.toggle("dark", false); return null;`);
+    await w.wd("POST", `/session/${session}/window/rect`, { width: before.width, height: before.height });
     await driver.click(session, "#export-done");
     await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
   });
 
-  await check("the CapCut draft names the card's drawn clip", async () => {
+  await check("the CapCut draft names the drawn clip of a card edited just before it", async () => {
     assert(clip, "no clip was drawn");
     await waitFor(session, `return document.querySelector("#to-capcut")?.disabled === false`, "To CapCut", 20000);
     await driver.click(session, "#to-capcut");
     await waitFor(session, `return document.querySelector("#capcut-export") !== null`, "the CapCut dialog");
     await recordTexts(session, "#capcut-status", "__capcut");
-    await driver.click(session, "#capcut-export");
+    // The card changes while the dialog asks to confirm, and Export is pressed at once.
+    await editAndPress(session, "Rivers feed the fields", "#capcut-export");
     await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
       return p === "done" || p === "error"`, "the draft", 60000);
     const end = await sync(session, `return { folder: document.querySelector("#capcut-folder")?.textContent ?? null,
       error: document.querySelector("#capcut-error")?.textContent ?? null, statuses: window.__capcut }`);
-    assert(end.folder, `no draft: ${end.error}`);
-    assert(end.statuses.some((t) => /^Drawing cards \d+\/\d+…$/.test(t)), `statuses: ${JSON.stringify(end.statuses)}`);
-    const content = fs.readFileSync(path.join(end.folder, "draft_content.json"), "utf8");
-    assert(content.includes(JSON.stringify(clip).slice(1, -1)), `the draft does not name ${clip}`);
     await driver.click(session, "#capcut-dialog footer button:last-child");
     await waitFor(session, `return document.querySelector("#capcut-dialog") === null`, "the CapCut dialog to close");
+    assert(end.folder, `no draft: ${end.error}`);
+    assert(end.statuses.some((t) => /^Drawing cards \d+\/1…$/.test(t)), `statuses: ${JSON.stringify(end.statuses)}`);
+    const record = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
+    assert(JSON.parse(record.key).text === "Rivers feed the fields" && record.path !== clip, `record ${JSON.stringify(record)}`);
+    clip = record.path;
+    const content = fs.readFileSync(path.join(end.folder, "draft_content.json"), "utf8");
+    assert(content.includes(JSON.stringify(path.basename(clip)).slice(1, -1)), `the draft does not name ${clip}`);
   });
 
   await check("the preview's proxy of scene 1 shows the drawn card", async () => {
@@ -216,7 +234,8 @@ try {
     assert(proxies.length > 0, `no proxy under ${w.workspace}`);
     const frames = path.join(scratch, "frames");
     const proxyFrame = frameOf(proxies[0].p, MIDDLE_FRAME, path.join(frames, "proxy.png"));
-    const drawn = psnr(proxyFrame, path.join(frames, "clip.png"));
+    const now = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip.path;
+    const drawn = psnr(proxyFrame, frameOf(now, MIDDLE_FRAME, path.join(frames, "clip-now.png")));
     const plain = psnr(proxyFrame, path.join(frames, "fallback.png"));
     console.log(`# PSNR of the proxy against the drawn clip: ${drawn} dB, against the renderer's card: ${plain} dB`);
     assert(drawn >= 30 && drawn > plain + 5, `the proxy does not show the drawn card (${drawn} against ${plain} dB)`);
