@@ -3,7 +3,12 @@
 // fails when a median is over its target.
 import { it } from "vitest";
 import { time } from "../cpuTime";
-import { assembleRequest, type SoundCue } from "../../ui/src/render/assemble";
+import {
+    assembleRequest,
+    assembleSources,
+    type AssembleOptions,
+    type SoundCue,
+} from "../../ui/src/render/assemble";
 import { newProject, type Clip, type Project, type Scene, type Shot } from "../../ui/src/project/document";
 
 const VOCAB = "river stone harbour lantern market winter engine letter garden soldier island bridge signal".split(" ");
@@ -80,8 +85,13 @@ function twoHourProject(): { project: Project; cues: SoundCue[] } {
 it("assembles a two-hour project within its targets", () => {
     const { project, cues } = twoHourProject();
     const size = { width: 1920, height: 1080, sources: { cues } };
-    const whole = time(() => assembleRequest(project, size));
-    const preview = time(() => assembleRequest(project, { ...size, width: 960, height: 540, sceneIndices: [360] }), 21);
+    // The sources are made from the project each time a request is, as the export and the preview make them.
+    const sized = (o: AssembleOptions) => ({ ...o, sources: { ...assembleSources(project), cues } });
+    const whole = time(() => assembleRequest(project, sized(size)));
+    const preview = time(
+        () => assembleRequest(project, sized({ ...size, width: 960, height: 540, sceneIndices: [360] })),
+        21,
+    );
     const req = assembleRequest(project, size);
     console.log(`# ${req.scenes.length} render scenes, ${req.narrationClips.length} voice clips, ${req.sfx?.cues.length ?? 0} cues`);
     console.log(`whole video: ${whole.toFixed(1)} ms (target 150 ms)`);
