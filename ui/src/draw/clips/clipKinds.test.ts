@@ -9,9 +9,9 @@ import {
     currentAmong,
     drawnSources,
     listDrawnClipJobs,
+    shotRecords,
     uniquePaths,
     type ClipKindRow,
-    type StoredClip,
 } from "./clipKinds";
 import { createClipRunner, type RunnerDeps } from "./clipRunner";
 
@@ -31,20 +31,7 @@ const STAMP: ClipKindRow<{ text: string; w: number; h: number }, string> = {
     write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { treatmentClip: record } }),
     mediaId: (_, shot) => `${shot?.id}_photo`,
     keep: (_, shot) => uniquePaths([shot?.treatmentClip?.path]),
-    stored: (project) =>
-        project.scenes.flatMap((scene) =>
-            (scene.shots ?? []).flatMap((shot): StoredClip[] =>
-                shot.treatmentClip
-                    ? [
-                          {
-                              sceneId: scene.id,
-                              paths: [shot.treatmentClip.path],
-                              clear: { sceneId: scene.id, shotId: shot.id, patch: { treatmentClip: undefined } },
-                          },
-                      ]
-                    : [],
-            ),
-        ),
+    stored: (project) => shotRecords(project, "treatmentClip"),
     format: (spec) => ({ width: spec.w, height: spec.h, clipMs: 100, jpeg: true }),
     prepare: async (_, spec) => `ink for ${spec.text}`,
     paint: (ctx, spec, tMs, ink) => ctx.fillText(`${spec.text} ${ink} ${tMs}`, 0, 0),

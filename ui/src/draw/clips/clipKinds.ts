@@ -105,7 +105,7 @@ export function currentAmong(records: readonly DrawnClip[]): (clip: DrawnClip) =
 }
 
 /** The records a shot field holds across the project, each cleared by writing nothing into the field. */
-function shotRecords(project: Project, field: string): StoredClip[] {
+export function shotRecords(project: Project, field: string): StoredClip[] {
     return project.scenes.flatMap((scene) =>
         (scene.shots ?? []).flatMap((shot) => {
             const record = shot[field] as DrawnClip | undefined;
