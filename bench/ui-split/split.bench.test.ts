@@ -3,11 +3,11 @@
 // measurement and fails when a median is over its target.
 import { it } from "vitest";
 import { time } from "../cpuTime";
-import { scriptStats } from "../../ui/src/screens/script/sentences";
-import { splitScript } from "../../ui/src/screens/script/split";
+import { scriptStats } from "../../ui/src/script/sentences";
+import { splitScript } from "../../ui/src/script/split";
 import { pictureEstimate } from "../../ui/src/screens/wizard/wizardModel";
-import { recordingPlan } from "../../ui/src/screens/script/recording";
-import { numberedList } from "../../ui/src/screens/script/lists";
+import { recordingPlan } from "../../ui/src/script/recording";
+import { numberedList } from "../../ui/src/script/lists";
 
 const VOCAB = "river stone harbour lantern market winter engine letter garden soldier island bridge signal".split(" ");
 

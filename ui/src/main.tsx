@@ -9,7 +9,7 @@ import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
-import { updater } from "./screens/settings/updaterInstance";
+import { updater } from "./wiring/updaterInstance";
 import "@fontsource/inter/400.css";
 import "@fontsource/inter/500.css";
 import "@fontsource/inter/600.css";

@@ -40,13 +40,13 @@ import {
     stepLine,
     stepProgress,
 } from "./wizard/wizardModel";
-import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "./script/building";
-import { splitScript } from "./script/split";
-import { guessTemplate } from "./script/template";
-import { numberedList } from "./script/lists";
+import { generateFromSource, REBUILD_WARNING, scenesHoldWork } from "../script/building";
+import { splitScript } from "../script/split";
+import { guessTemplate } from "../script/template";
+import { numberedList } from "../script/lists";
 import { TEMPLATES } from "../tables/templates";
 import { applyTemplate, templateDifferences } from "../project/template";
-import { recordingPlan } from "./script/recording";
+import { recordingPlan } from "../script/recording";
 import { languageNote, screenTextFor } from "./script/LanguagePanel";
 import {
     activeCardTheme,

@@ -30,7 +30,7 @@ import { randomCameraMove } from "../tables/camera";
 import { applyTemplate } from "../project/template";
 import { readOwnCharacters } from "../tables/characters";
 import { Autosave, fingerprint, type SaveOutcome } from "./autosave";
-import { fitClip, nearestFreeStart } from "./placement";
+import { fitClip, nearestFreeStart } from "../timeline/trackPlacement";
 import { KEYS, Prefs, type StorageLike, type Theme } from "./storage";
 
 export type View =

@@ -3,7 +3,7 @@
 import { invoke, inWindow, logLine } from "../bridge/api";
 import { dialogs } from "../bridge/dialogs";
 import { createAppStore } from "./appStore";
-import { splitScript } from "../screens/script/split";
+import { splitScript } from "../script/split";
 import type { StorageLike } from "./storage";
 
 function pageStorage(): StorageLike | null {

@@ -4,7 +4,7 @@
 
 import type { Clip, Scene, Track } from "../project/document";
 import type { ProjectTimeline } from "../project/timing";
-import { MIN_CLIP_MS, nearestFreeStart } from "../store/placement";
+import { MIN_CLIP_MS, nearestFreeStart } from "./trackPlacement";
 
 export const MIN_SCENE_MS = 300;
 

@@ -4,9 +4,9 @@ import { useState } from "react";
 import { useStore } from "zustand";
 import { appStore } from "../../store/instance";
 import { Button, Warning, cx } from "../shell/kit";
-import { REBUILD_WARNING } from "../script/building";
-import { narrationMs, wordCount } from "../script/sentences";
-import { maxSceneCount } from "../script/split";
+import { REBUILD_WARNING } from "../../script/building";
+import { narrationMs, wordCount } from "../../script/sentences";
+import { maxSceneCount } from "../../script/split";
 import { lengthText } from "../wizard/wizardModel";
 
 export function ScenesStage() {

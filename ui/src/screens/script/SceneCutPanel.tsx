@@ -4,7 +4,7 @@ import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { cx } from "../shell/kit";
 import { cutText } from "../wizard/wizardModel";
-import { autoSceneCount, maxSceneCount, splitScript } from "./split";
+import { autoSceneCount, maxSceneCount, splitScript } from "../../script/split";
 
 export function SceneCutPanel({ project }: { project: Project }) {
     const mode = project.chunkMode;

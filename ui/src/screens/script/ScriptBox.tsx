@@ -6,8 +6,8 @@ import { dialogs } from "../../bridge/dialogs";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { Button, Warning } from "../shell/kit";
-import { cleanScript, copiedMarks, copiedNotice } from "./marks";
-import { scriptFromFile } from "./subtitles";
+import { cleanScript, copiedMarks, copiedNotice } from "../../script/marks";
+import { scriptFromFile } from "../../script/subtitles";
 
 export function ScriptBox({ project }: { project: Project }) {
     const [message, setMessage] = useState<string | undefined>();

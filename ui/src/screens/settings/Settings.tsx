@@ -20,8 +20,8 @@ import {
     supportText,
     type GpuStatus,
 } from "./settingsModel";
-import { aboutLines } from "./updater";
-import { updater, useUpdateState } from "./updaterInstance";
+import { aboutLines } from "../../wiring/updater";
+import { updater, useUpdateState } from "../../wiring/updaterInstance";
 import { useKeyStatus } from "./useKeyStatus";
 
 const SECTIONS = [

@@ -4,8 +4,8 @@
 import { useState } from "react";
 import { opener } from "../../bridge/dialogs";
 import { Button, cx } from "../shell/kit";
-import { bannerOf, type BannerAction } from "./updater";
-import { updater, useUpdateState } from "./updaterInstance";
+import { bannerOf, type BannerAction } from "../../wiring/updater";
+import { updater, useUpdateState } from "../../wiring/updaterInstance";
 
 /** Opens a download address in the browser; only web addresses are handed on. */
 export function openDownload(url: string | null | undefined): void {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { newClip, newProject, type Clip, type Project, type Track } from "../../project/document";
-import { nearestFreeStart } from "../../store/placement";
+import { nearestFreeStart } from "../../timeline/trackPlacement";
 import {
     dropFiles,
     dropTargetAt,

@@ -6,7 +6,7 @@ import type { Clip, Project, Track, VisualAsset } from "../../project/document";
 import { newClip } from "../../project/document";
 import { projectTimeline } from "../../project/timing";
 import { requestRange } from "../../render/assemble";
-import { MIN_CLIP_MS } from "../../store/placement";
+import { MIN_CLIP_MS } from "../../timeline/trackPlacement";
 
 /** The window's events of a drag of desktop files over the page. */
 export const DRAG_OVER = "window://drag-over";

@@ -9,10 +9,10 @@ import { appStore } from "../../store/instance";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { transcriptionLanguages } from "../../tables/languages";
 import { Button, Warning } from "../shell/kit";
-import { recordingPlan } from "../script/recording";
-import { wordCount } from "../script/sentences";
+import { recordingPlan } from "../../script/recording";
+import { wordCount } from "../../script/sentences";
 import { canJoin, joinScenes, lengthText, splitSceneAt } from "../wizard/wizardModel";
-import { importVoiceover, listenVoiceoverProgress, voiceoverProgress } from "./importVoiceover";
+import { importVoiceover, listenVoiceoverProgress, voiceoverProgress } from "../../script/importVoiceover";
 
 export const RECORDING_EXTENSIONS = ["mp3", "wav", "m4a", "aac", "ogg", "flac", "opus", "wma"];
 

@@ -12,21 +12,21 @@ import { applyTemplate, templateDifferences } from "../../project/template";
 import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS, readOwnCharacters } from "../../tables/characters";
 import { Button, Warning, cx } from "../shell/kit";
-import { buildScenes } from "../script/building";
-import { recordingPlan } from "../script/recording";
+import { buildScenes } from "../../script/building";
+import { recordingPlan } from "../../script/recording";
 import { SceneCutPanel } from "../script/SceneCutPanel";
 import { ScriptBox, SourceSwitch } from "../script/ScriptBox";
 import { LanguagePanel } from "../script/LanguagePanel";
 import { CaptionPanel, GraphicsPanel } from "../script/CaptionSettings";
-import { narrationMs } from "../script/sentences";
-import { splitScript } from "../script/split";
-import { guessTemplate } from "../script/template";
-import { numberedList } from "../script/lists";
+import { narrationMs } from "../../script/sentences";
+import { splitScript } from "../../script/split";
+import { guessTemplate } from "../../script/template";
+import { numberedList } from "../../script/lists";
 import { buildDeps } from "../project/ScriptStage";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { TranscriptionPicker, VisionPicker } from "../voice/Pickers";
 import { SoundSettings } from "../voice/SettingsPanels";
-import { resetVoiceoverProgress } from "../voiceover/importVoiceover";
+import { resetVoiceoverProgress } from "../../script/importVoiceover";
 import {
     DIRECTOR_SWITCHES,
     flipSwitch,

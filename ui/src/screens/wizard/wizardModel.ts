@@ -8,11 +8,11 @@ import { LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { findTemplate } from "../../tables/templates";
 import { readLook } from "../../tables/looks";
-import { pictureCount } from "../script/split";
-import { narrationMs } from "../script/sentences";
-import type { PlannedScene } from "../script/recording";
-import type { NumberedList } from "../script/lists";
-import type { TemplateGuess } from "../script/template";
+import { pictureCount } from "../../script/split";
+import { narrationMs } from "../../script/sentences";
+import type { PlannedScene } from "../../script/recording";
+import type { NumberedList } from "../../script/lists";
+import type { TemplateGuess } from "../../script/template";
 
 export interface WizardStep {
     id: string;

@@ -1,7 +1,7 @@
 // Guessing a script's template from its shape: a numbered list, a short script, or the density of mystery words,
 // news words and years.
 
-import { MYSTERY_WORDS, NEWS_WORDS, yearsNamed } from "../../readers/genre";
+import { MYSTERY_WORDS, NEWS_WORDS, yearsNamed } from "../readers/genre";
 import { numberedList } from "./lists";
 import { wordCount } from "./sentences";
 

@@ -1,8 +1,8 @@
 // The application's one updater, wired to the update commands, the progress event, and the store's save.
 
 import { useSyncExternalStore } from "react";
-import { events, logLine, updates } from "../../bridge/api";
-import { appStore } from "../../store/instance";
+import { events, logLine, updates } from "../bridge/api";
+import { appStore } from "../store/instance";
 import { createUpdater, type UpdateInfo, type UpdateState } from "./updater";
 
 export const updater = createUpdater({

@@ -5,7 +5,7 @@ import { entryTitle, LIST_WORDS, lineRank, numberedList } from "./lists";
 import { cleanScript, copiedMarks, copiedNotice } from "./marks";
 import { guessTemplate } from "./template";
 import { scriptFromFile, NO_SUBTITLE_TEXT } from "./subtitles";
-import { titleFromScript } from "../../project/document";
+import { titleFromScript } from "../project/document";
 
 const words = (n: number, w = "word") => Array.from({ length: n }, () => w).join(" ");
 

@@ -1,10 +1,10 @@
 // Turning a project's source into scenes, as the wizard's Create and the Script stage's Generate do: the recording
 // cut into takes, or the script split; scenes that already hold work are only replaced after the user agrees.
 
-import type { Project, Scene } from "../../project/document";
-import type { AppStore } from "../../store/appStore";
+import type { Project, Scene } from "../project/document";
+import type { AppStore } from "../store/appStore";
 import { cutRecordingIntoScenes, recordingPlan, type SliceAnswer } from "./recording";
-import { listenVoiceoverProgress, voiceoverProgress, type VoiceoverDeps } from "../voiceover/importVoiceover";
+import { listenVoiceoverProgress, voiceoverProgress, type VoiceoverDeps } from "./importVoiceover";
 
 export const REBUILD_WARNING = (n: number) =>
     `Rebuilds all ${n} scenes from your script — visual prompts and per-scene edits are replaced.`;

@@ -1,8 +1,8 @@
 // Cutting the user's own recording into scenes: a plan of spans from the transcript's timed words, then one audio
 // slice per scene.
 
-import { newScene, type Clock, type Scene, type WordTiming } from "../../project/document";
-import { matchTokens, splitTimedWords, timeScriptWords, type TimedWord } from "../voiceover/align";
+import { newScene, type Clock, type Scene, type WordTiming } from "../project/document";
+import { matchTokens, splitTimedWords, timeScriptWords, type TimedWord } from "./align";
 import { scriptSentences } from "./split";
 
 export const RECORDING_TARGETS = { target: 9600, max: 16000, min: 3200 };

@@ -8,13 +8,7 @@ import {
     type TimedWord,
 } from "./align";
 import { importVoiceover, listenVoiceoverProgress, resetVoiceoverProgress, voiceoverProgress } from "./importVoiceover";
-import {
-    cutLongSpan,
-    cutRecordingIntoScenes,
-    NOTHING_TO_CUT,
-    recordingPlan,
-    sceneBoundaries,
-} from "../script/recording";
+import { cutLongSpan, cutRecordingIntoScenes, NOTHING_TO_CUT, recordingPlan, sceneBoundaries } from "./recording";
 
 /** Timed words, one every `step` ms, each lasting `len` ms. */
 function timed(text: string, step = 400, len = 300, from = 0): TimedWord[] {
