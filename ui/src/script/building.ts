@@ -2,7 +2,6 @@
 // cut into takes, or the script split; scenes that already hold work are only replaced after the user agrees.
 
 import type { Project, Scene } from "../project/document";
-import type { AppStore } from "../store/appStore";
 import { cutRecordingIntoScenes, recordingPlan, type SliceAnswer } from "./recording";
 import { listenVoiceoverProgress, voiceoverProgress, type VoiceoverDeps } from "./importVoiceover";
 
@@ -14,8 +13,17 @@ export function scenesHoldWork(scenes: readonly Scene[]): boolean {
     return scenes.some((s) => s.audio || (s.shots && s.shots.length > 0) || s.visual);
 }
 
+/** The store's actions that building calls: the application store gives them. */
+export interface SceneStore {
+    getState(): {
+        project: Pick<Project, "id"> | undefined;
+        setVoiceoverScenes(scenes: Scene[], recording: NonNullable<Project["voiceover"]>): void;
+        generateScenes(): Promise<void>;
+    };
+}
+
 export interface BuildDeps {
-    store: AppStore;
+    store: SceneStore;
     slice: (req: {
         projectId: string;
         sourcePath: string;
