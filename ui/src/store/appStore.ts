@@ -28,7 +28,7 @@ import { reanchorShots } from "../project/anchors";
 import { computeSummary, listedSummary, type ProjectSummary } from "../project/summary";
 import { randomCameraMove } from "../tables/camera";
 import { applyTemplate } from "../project/template";
-import { readOwnCharacters } from "../tables/characters";
+import { readOwnCharacters } from "./ownLists";
 import { Autosave, fingerprint, type SaveOutcome } from "./autosave";
 import { fitClip, nearestFreeStart } from "../timeline/trackPlacement";
 import { KEYS, Prefs, type StorageLike, type Theme } from "./storage";

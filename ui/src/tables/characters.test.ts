@@ -6,37 +6,24 @@ import {
     cleanCharacter,
     importMessage,
     readCharacterFile,
-    readOwnCharacters,
     refreshProjectCharacters,
-    removeOwnCharacter,
     sameCharacter,
     HOST_PRESETS,
     NOT_A_CHARACTER,
     NOT_JSON,
 } from "./characters";
 import { HOST_LIBRARY } from "./hostLibrary";
-import { Prefs, type StorageLike } from "../store/storage";
 import {
     boosterWords,
     normaliseStylePrompt,
     promptForEditing,
     promptUnfinished,
-    readCustomStyles,
+    completeCustomStyles,
     selectStyle,
     styleText,
     STARTER_STYLES,
     STYLE_TEMPLATE,
 } from "./customStyles";
-
-function prefs(init: Record<string, string> = {}) {
-    const data = new Map(Object.entries(init));
-    const s: StorageLike = {
-        getItem: (k) => data.get(k) ?? null,
-        setItem: (k, v) => void data.set(k, v),
-        removeItem: (k) => void data.delete(k),
-    };
-    return { prefs: new Prefs(s), data };
-}
 
 describe("character records", () => {
     it("imports a messy character file with safe values under a new own id", () => {
@@ -98,22 +85,6 @@ describe("character records", () => {
         expect(sameCharacter(a, { ...a, glasses: true })).toBe(false);
     });
 
-    it("keeps only own characters from storage and clears the channel host with its character", () => {
-        const { prefs: p, data } = prefs({
-            "lumarro.characters": JSON.stringify([
-                { id: "own:1", face: "dog" },
-                { id: "anchor", face: "human" },
-                { id: "own:2" },
-                "x",
-            ]),
-            "lumarro.channelHost": "own:1",
-        });
-        expect(readOwnCharacters(p).map((c) => c.id)).toEqual(["own:1"]);
-        removeOwnCharacter(p, "own:1");
-        expect(data.has("lumarro.channelHost")).toBe(false);
-        expect(readOwnCharacters(p)).toEqual([]);
-    });
-
     it("refreshes a project's copy from the user's list when they differ", () => {
         const mine = characterFromPreset(HOST_PRESETS[1]!, "Sam", "own:s");
         const out = refreshProjectCharacters(
@@ -170,14 +141,11 @@ describe("custom styles", () => {
     });
 
     it("loads only complete custom styles and sends the right style text", () => {
-        const { prefs: p } = prefs({
-            "lumarro.customStyles": JSON.stringify([
-                { id: "custom:a", label: "A", prompt: " soft ", createdAt: 1 },
-                { id: "custom:b", label: "", prompt: "x" },
-                { id: "other", label: "C", prompt: "x" },
-            ]),
-        });
-        const styles = readCustomStyles(p);
+        const styles = completeCustomStyles([
+            { id: "custom:a", label: "A", prompt: " soft ", createdAt: 1 },
+            { id: "custom:b", label: "", prompt: "x" },
+            { id: "other", label: "C", prompt: "x" },
+        ]);
         expect(styles.map((s) => s.id)).toEqual(["custom:a"]);
         expect(selectStyle("custom:a", styles[0])).toEqual({
             imageStyle: "custom:a",

@@ -1,9 +1,11 @@
-// Cartoon host characters: the record, the 20 host presets, cleaning of stored or imported records, the user's own
-// characters in local storage, sameness, look-up and the character file format.
+// Cartoon host characters: the 20 host presets, cleaning of stored or imported records, the user's own characters
+// as stored, sameness, look-up and the character file format.
 
 import { newId } from "./ids";
-import { KEYS, type Prefs } from "../store/storage";
+import { characterFromRow, FLAGS, type CharacterRow, type HostCharacter } from "./characterRecord";
 import { HOST_LIBRARY } from "./hostLibrary";
+
+export { characterFromRow, FLAGS, type CharacterRow, type Flag, type HostCharacter } from "./characterRecord";
 
 export const FACES = ["human", "robot", "dog"] as const;
 export const HATS = [
@@ -71,44 +73,6 @@ export const OUTFITS = [
     "fur",
     "stick",
 ] as const;
-export const FLAGS = ["glasses", "strap", "moustache", "beard", "stethoscope", "bowtie"] as const;
-
-export type Flag = (typeof FLAGS)[number];
-
-export interface HostCharacter {
-    id: string;
-    name: string;
-    skin: string;
-    face: string;
-    hat: string;
-    outfit: string;
-    color: string;
-    accent: string;
-    hair?: string;
-    hatColor?: string;
-    glasses?: true;
-    strap?: true;
-    moustache?: true;
-    beard?: true;
-    stethoscope?: true;
-    bowtie?: true;
-    shirtText?: string;
-    group?: string;
-    tags?: string[];
-}
-
-/** A compact row: id, name, face, hat, outfit, skin, colour, accent, hair, hat colour, flags. */
-export type CharacterRow = [string, string, string, string, string, string, string, string, string, string, string];
-
-export function characterFromRow(r: CharacterRow, extra: Partial<HostCharacter> = {}): HostCharacter {
-    const [id, name, face, hat, outfit, skin, color, accent, hair, hatColor, flags] = r;
-    const c: HostCharacter = { id, name, skin, face, hat, outfit, color, accent };
-    if (hair) c.hair = hair;
-    if (hatColor) c.hatColor = hatColor;
-    for (const f of flags.split(/,\s*/).filter(Boolean)) c[f as Flag] = true;
-    return { ...c, ...extra };
-}
-
 const PRESET_ROWS: CharacterRow[] = [
     ["anchor", "News anchor", "human", "hair-short", "suit", "#f2c6a0", "#2f4a7a", "#c0392b", "#3b2a20", "", ""],
     ["soldier", "Soldier", "human", "helmet", "coat", "#e9d6bc", "#7a9a4a", "#c8702f", "", "#5d7a3a", "strap"],
@@ -259,32 +223,16 @@ export function findCharacter(id: string | undefined, projectCharacters: readonl
     return HOST_PRESETS.find((c) => c.id === id) ?? HOST_LIBRARY.find((c) => c.id === id) ?? DEFAULT_HOST;
 }
 
-/** The user's own characters from local storage: only entries with an "own:" id, cleaned. */
-export function readOwnCharacters(prefs: Prefs): HostCharacter[] {
-    const v = prefs.getJson(KEYS.characters);
-    if (!Array.isArray(v)) return [];
+/** The user's own characters as stored: only entries with an "own:" id, cleaned. */
+export function ownCharactersIn(stored: unknown): HostCharacter[] {
+    if (!Array.isArray(stored)) return [];
     const out: HostCharacter[] = [];
-    for (const raw of v) {
+    for (const raw of stored) {
         if (!isObject(raw) || typeof raw.id !== "string" || !raw.id.startsWith("own:")) continue;
         const c = cleanCharacter(raw, raw.id);
         if (c) out.push(c);
     }
     return out;
-}
-
-export function writeOwnCharacters(prefs: Prefs, list: HostCharacter[]): void {
-    prefs.setJson(
-        KEYS.characters,
-        list.filter((c) => c.id.startsWith("own:")),
-    );
-}
-
-/** Removes an own character; the channel host is cleared when it was that character. */
-export function removeOwnCharacter(prefs: Prefs, id: string): HostCharacter[] {
-    const list = readOwnCharacters(prefs).filter((c) => c.id !== id);
-    writeOwnCharacters(prefs, list);
-    if (prefs.channelHost() === id) prefs.remove(KEYS.channelHost);
-    return list;
 }
 
 /** A project's copies of own characters, refreshed from the user's list where they differ. */

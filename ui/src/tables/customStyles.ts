@@ -1,8 +1,7 @@
-// The user's own image styles: storing and loading them, normalising a prompt, turning it back into lines for
+// The user's own image styles: which stored ones are complete, normalising a prompt, turning it back into lines for
 // editing, the editor's template and checks, the starter styles, and the style text sent with a picture request.
 
 import { newId } from "./ids";
-import { KEYS, type Prefs } from "../store/storage";
 
 export interface CustomStyle {
     id: string;
@@ -115,11 +114,10 @@ function isObject(v: unknown): v is Record<string, unknown> {
     return typeof v === "object" && v !== null && !Array.isArray(v);
 }
 
-/** The stored custom styles: only entries with a "custom:" id, a label and a prompt. */
-export function readCustomStyles(prefs: Prefs): CustomStyle[] {
-    const v = prefs.getJson(KEYS.customStyles);
-    if (!Array.isArray(v)) return [];
-    return v.filter(
+/** The custom styles as stored: only entries with a "custom:" id, a label and a prompt. */
+export function completeCustomStyles(stored: unknown): CustomStyle[] {
+    if (!Array.isArray(stored)) return [];
+    return stored.filter(
         (s): s is CustomStyle =>
             isObject(s) &&
             typeof s.id === "string" &&
@@ -129,10 +127,6 @@ export function readCustomStyles(prefs: Prefs): CustomStyle[] {
             typeof s.prompt === "string" &&
             s.prompt.trim() !== "",
     );
-}
-
-export function writeCustomStyles(prefs: Prefs, list: CustomStyle[]): void {
-    prefs.setJson(KEYS.customStyles, list);
 }
 
 export function newCustomStyle(

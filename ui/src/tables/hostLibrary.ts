@@ -1,6 +1,6 @@
 // The character library: 55 ready-made characters by group, with search tags, used by the director and drawing.
 
-import { characterFromRow, type CharacterRow, type HostCharacter } from "./characters";
+import { characterFromRow, type CharacterRow, type HostCharacter } from "./characterRecord";
 
 type LibraryRow = [...CharacterRow, string];
 

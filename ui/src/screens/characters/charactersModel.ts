@@ -8,11 +8,9 @@ import {
     newOwnId,
     OVER_HAIR_HATS,
     readCharacterFile,
-    readOwnCharacters,
-    removeOwnCharacter,
-    writeOwnCharacters,
     type HostCharacter,
 } from "../../tables/characters";
+import { readOwnCharacters, removeOwnCharacter, writeOwnCharacters } from "../../store/ownLists";
 import { KEYS, type Prefs } from "../../store/storage";
 
 export const NAME_MAX = 40;
