@@ -5,7 +5,7 @@
 
 import { bench, describe } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../ui/src/project/document";
-import { numbersInText } from "../../ui/src/readers/numbers";
+import { numbersInText } from "../../ui/src/project/numbers";
 import { peopleWithRoles } from "../../ui/src/readers/people";
 import { mysteryReveal } from "../../ui/src/readers/reveal";
 import { datesInText, timelineHints } from "../../ui/src/readers/dates";

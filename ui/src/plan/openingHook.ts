@@ -3,7 +3,7 @@
 // language model) and the four seconds it adds before the first scene.
 
 import { splitWords, type Project, type Scene, type Shot } from "../project/document";
-import { numbersInText, sameNumber } from "../readers/numbers";
+import { numbersInText, sameNumber } from "../project/numbers";
 import { mysteryReveal, plainSentences } from "../readers/reveal";
 import type { ListReader } from "../readers/formatBrief";
 import { findRun } from "../readers/wordRun";

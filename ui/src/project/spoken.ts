@@ -2,7 +2,7 @@
 // and timeline dates.
 
 import type { Shot } from "./document";
-import { numbersInText, sameNumber } from "../readers/numbers";
+import { numbersInText, sameNumber } from "./numbers";
 
 /** The numbers said in a run of words, written ("1,200", "3.5%", "$2bn") or spoken ("two hundred"). */
 export function numbersIn(words: readonly string[]): number[] {

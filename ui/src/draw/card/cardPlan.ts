@@ -1,6 +1,6 @@
 // Keeping planned cards faithful to the narration: a card whose words the narrator does not say is
 // dropped, and a planned card is turned into the shot's card fields.
-import { numbersInText, sameNumber } from "../../readers/numbers";
+import { numbersInText, sameNumber } from "../../project/numbers";
 import { placeKey } from "../../project/spoken";
 import { backdropId, BACKDROPS } from "../backdrops";
 import { isCardIcon } from "../icons/iconLookup";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { numbersInText, sameNumber } from "./numbers";
-import { numbersIn } from "../project/spoken";
+import { numbersIn } from "./spoken";
 
 describe("numbersInText", () => {
     it.each([
