@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newClip, newProject, newShot, newTrack } from "./document";
 import { mediaId, newId, soloShotId } from "./ids";
+import { systemClock } from "../store/clock";
 
 describe("new documents and records", () => {
     it("makes ids from a prefix, random base-36 characters and the clock", () => {
@@ -49,13 +50,15 @@ describe("new documents and records", () => {
     });
 
     it("creates shots, tracks and clips with their defaults", () => {
-        const card = newShot({ footage: "motion-graphic", prompt: "Big news", weight: 0 });
+        const card = newShot({ footage: "motion-graphic", prompt: "Big news", weight: 0 }, systemClock);
         expect(card).toMatchObject({ weight: 0.01, graphicText: "Big news", graphicTemplate: "statement" });
         expect(card.animation!.kenBurns.enabled).toBe(true);
-        expect(newShot({ footage: "ai-image", prompt: "x" }).graphicText).toBeUndefined();
-        const a1 = newTrack("audio", []);
-        expect(newTrack("audio", [a1, newTrack("overlay", [])]).name).toBe("Audio 2");
-        expect(newClip({ kind: "audio", path: "/m/song.mp3", durationMs: 0.2, sourceMs: 9000 })).toMatchObject({
+        expect(newShot({ footage: "ai-image", prompt: "x" }, systemClock).graphicText).toBeUndefined();
+        const a1 = newTrack("audio", [], systemClock);
+        expect(newTrack("audio", [a1, newTrack("overlay", [], systemClock)], systemClock).name).toBe("Audio 2");
+        expect(
+            newClip({ kind: "audio", path: "/m/song.mp3", durationMs: 0.2, sourceMs: 9000 }, systemClock),
+        ).toMatchObject({
             label: "song.mp3",
             volume: 0.8,
             fadeMs: 400,
@@ -64,7 +67,7 @@ describe("new documents and records", () => {
             sourceMs: 9000,
             sourceInMs: 0,
         });
-        expect(newClip({ kind: "shape", durationMs: 1000 })).toMatchObject({
+        expect(newClip({ kind: "shape", durationMs: 1000 }, systemClock)).toMatchObject({
             label: "Shape",
             shapeKind: "box",
             thickness: 6,

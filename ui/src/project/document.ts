@@ -385,10 +385,8 @@ export interface Clock {
     random: () => number;
 }
 
-export const systemClock: Clock = { now: () => Date.now(), random: () => Math.random() };
-
 /** A new project document with the creation defaults. */
-export function newProject(clock: Clock = systemClock): Project {
+export function newProject(clock: Clock): Project {
     const t = Math.floor(clock.now());
     return {
         schemaVersion: SCHEMA_VERSION,
@@ -419,7 +417,7 @@ export function newProject(clock: Clock = systemClock): Project {
 }
 
 /** A scene cut from the script: the narration doubles as the picture description; a random camera move. */
-export function newScene(narration: string, visualPrompt: string, index: number, clock: Clock = systemClock): Scene {
+export function newScene(narration: string, visualPrompt: string, index: number, clock: Clock): Scene {
     return {
         id: newId("scene_", clock.random, clock.now),
         index,
@@ -438,7 +436,7 @@ export interface NewShotOptions {
     cardKind?: string;
 }
 
-export function newShot(o: NewShotOptions, clock: Clock = systemClock): Shot {
+export function newShot(o: NewShotOptions, clock: Clock): Shot {
     const shot: Shot = {
         id: newId("shot_", clock.random, clock.now),
         footage: o.footage,
@@ -454,7 +452,7 @@ export function newShot(o: NewShotOptions, clock: Clock = systemClock): Shot {
     return shot;
 }
 
-export function newTrack(kind: TrackKind, existing: Track[], clock: Clock = systemClock): Track {
+export function newTrack(kind: TrackKind, existing: Track[], clock: Clock): Track {
     const n = existing.filter((t) => t.kind === kind).length + 1;
     return {
         id: newId("track_", clock.random, clock.now),
@@ -479,7 +477,7 @@ function fileName(path: string): string {
     return parts[parts.length - 1] ?? path;
 }
 
-export function newClip(o: NewClipOptions, clock: Clock = systemClock): Clip {
+export function newClip(o: NewClipOptions, clock: Clock): Clip {
     const media = o.kind === "video" || o.kind === "image" || o.kind === "audio";
     const clip: Clip = {
         id: newId("clip_", clock.random, clock.now),

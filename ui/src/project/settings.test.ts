@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { castForModel, cutPunch, loudnessOn, musicDuck, readLight, readSfx, timelineLength } from "./settings";
 import { newClip, newTrack } from "./document";
+import { systemClock } from "../store/clock";
 
 describe("sound, light and cast settings as read", () => {
     it.each([
@@ -29,8 +30,8 @@ describe("sound, light and cast settings as read", () => {
     });
 
     it("takes the timeline's length from scenes or clips, whichever ends later", () => {
-        const track = newTrack("overlay", []);
-        track.clips.push(newClip({ kind: "text", startMs: 9000, durationMs: 2000 }));
+        const track = newTrack("overlay", [], systemClock);
+        track.clips.push(newClip({ kind: "text", startMs: 9000, durationMs: 2000 }, systemClock));
         expect(timelineLength(10000, [track])).toBe(11000);
         expect(timelineLength(12000, [track])).toBe(12000);
         expect(track.clips[0]).toMatchObject({

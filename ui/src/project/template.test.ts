@@ -2,10 +2,11 @@ import { describe, expect, it } from "vitest";
 import { applyTemplate, templateDifferences } from "./template";
 import { TEMPLATES } from "../tables/templates";
 import { newProject } from "./document";
+import { systemClock } from "../store/clock";
 
 describe("templates", () => {
     it("keeps the source mode of a manual project and sets the template's settings", () => {
-        const p = { ...newProject(), chunkMode: "manual" as const, sourceMode: "stock-video" as const };
+        const p = { ...newProject(systemClock), chunkMode: "manual" as const, sourceMode: "stock-video" as const };
         p.director.palette = ["stock-video", "chart"];
         const t = applyTemplate(p, "top10");
         expect(t.sourceMode).toBe("stock-video");
@@ -34,7 +35,7 @@ describe("templates", () => {
     });
 
     it("switches an automatic project to the director, with only picture sources kept", () => {
-        const t = applyTemplate(newProject(), "history");
+        const t = applyTemplate(newProject(systemClock), "history");
         expect(t.sourceMode).toBe("ai-director");
         expect(t.director.palette).toEqual([
             "ai-image",
@@ -49,19 +50,19 @@ describe("templates", () => {
     });
 
     it("handles hosts: own characters stay, template hosts go with a template without one", () => {
-        const own = { ...newProject(), host: { characterId: "own:me", place: "right" } };
+        const own = { ...newProject(systemClock), host: { characterId: "own:me", place: "right" } };
         expect(applyTemplate(own, "news-explainer", [{ id: "own:me" }]).host).toEqual({
             characterId: "own:me",
             place: "right",
         });
-        const anchored = applyTemplate(newProject(), "news-explainer");
+        const anchored = applyTemplate(newProject(systemClock), "news-explainer");
         expect(applyTemplate(anchored, "documentary").host).toBeUndefined();
-        const other = { ...newProject(), host: { characterId: "robot", place: "left" } };
+        const other = { ...newProject(systemClock), host: { characterId: "robot", place: "left" } };
         expect(applyTemplate(other, "documentary").host).toEqual({ characterId: "robot", place: "left" });
     });
 
     it("only records an unknown template", () => {
-        const p = newProject();
+        const p = newProject(systemClock);
         expect(applyTemplate(p, "custom")).toEqual({ ...p, template: "custom" });
     });
 

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { projectTimeline, sceneLength, shotLimits, timeShots, limitsFromNumber, MIN_SHOT_MS } from "./timing";
 import { newProject, type Scene, type Shot } from "./document";
+import { systemClock } from "../store/clock";
 
-const std = shotLimits({ sourceMode: "ai-image", director: newProject().director });
+const std = shotLimits({ sourceMode: "ai-image", director: newProject(systemClock).director });
 
 function shot(id: string, extra: Partial<Shot> = {}): Shot {
     return { id, footage: "ai-image", visualPrompt: id, weight: 1, ...extra };
@@ -46,9 +47,9 @@ describe("shot limits", () => {
         ["ai-director", "punchy", { pictureMax: 4000, dataMin: 3000, dataMax: Infinity, cardMin: 2000 }],
         ["ai-director", "unknown", { pictureMax: 4000, dataMin: 3000, dataMax: Infinity, cardMin: 2000 }],
     ])("%s with %s pacing", (mode, pacing, expected) => {
-        expect(shotLimits({ sourceMode: mode as "ai-image", director: { ...newProject().director, pacing } })).toEqual(
-            expected,
-        );
+        expect(
+            shotLimits({ sourceMode: mode as "ai-image", director: { ...newProject(systemClock).director, pacing } }),
+        ).toEqual(expected);
     });
 });
 
@@ -173,7 +174,7 @@ describe("shot timing", () => {
 describe("data shot limits", () => {
     const doc = shotLimits({
         sourceMode: "ai-director",
-        director: { ...newProject().director, pacing: "documentary" },
+        director: { ...newProject(systemClock).director, pacing: "documentary" },
     });
 
     it("ends a data shot at its largest length, pulling the next cut earlier", () => {
@@ -248,7 +249,7 @@ describe("shot lengths (property)", () => {
             const pacing = ["documentary", "standard", "calm"][Math.floor(r() * 3)]!;
             const limits = shotLimits({
                 sourceMode: r() < 0.5 ? "ai-director" : "ai-image",
-                director: { ...newProject().director, pacing },
+                director: { ...newProject(systemClock).director, pacing },
             });
             const t = timeShots(scene({ narration: text, shots }), "ai-image", L, limits).filter((x) => x.timed);
             const ctx = `seed ${seed}, L ${L}, ${JSON.stringify(t.map((x) => [x.shot.footage, x.startMs, x.durationMs]))}`;

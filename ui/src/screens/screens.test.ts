@@ -59,6 +59,7 @@ import {
     withCardTheme,
 } from "./script/captionModel";
 import { CARD_THEMES, captionsHidden } from "../tables/catalog";
+import { systemClock } from "../store/clock";
 
 function summary(id: string, extra: Partial<ProjectSummary> = {}): ProjectSummary {
     return {
@@ -225,7 +226,7 @@ describe("project list", () => {
 });
 
 describe("project frame", () => {
-    const p = (extra: Partial<Project> = {}): Project => ({ ...newProject(), ...extra });
+    const p = (extra: Partial<Project> = {}): Project => ({ ...newProject(systemClock), ...extra });
 
     it("a SceneSync project has only Visuals and Timeline", () => {
         expect(stagesOf(p({ origin: "scenesync" }))).toEqual(["visuals", "timeline"]);
@@ -234,8 +235,8 @@ describe("project frame", () => {
     });
 
     it("marks stages done, partly done or to do", () => {
-        const a = newScene("One.", "", 0);
-        const b = newScene("Two.", "", 1);
+        const a = newScene("One.", "", 0, systemClock);
+        const b = newScene("Two.", "", 1, systemClock);
         const project = p({ script: "One. Two.", scenes: [{ ...a, audio: { path: "x", durationMs: 1500 } }, b] });
         expect(
             ["script", "scenes", "voice", "plan", "visuals", "timeline"].map((s) => stageState(s as never, project)),
@@ -302,7 +303,7 @@ describe("leaving a project", () => {
     });
 
     it("Back after a failing save still leaves, and the kept copy is saved on the next retry", async () => {
-        store.setState({ project: { ...newProject(), title: "Mine", script: "Words." }, view: "project" });
+        store.setState({ project: { ...newProject(systemClock), title: "Mine", script: "Words." }, view: "project" });
         await leaveProject(store);
         expect(store.getState().view).toBe("projects");
         expect(saved).toEqual([]);
@@ -312,7 +313,7 @@ describe("leaving a project", () => {
 
     it("a SceneSync project goes back to SceneSync", async () => {
         failures = 0;
-        store.setState({ project: { ...newProject(), origin: "scenesync" }, view: "project" });
+        store.setState({ project: { ...newProject(systemClock), origin: "scenesync" }, view: "project" });
         await leaveProject(store);
         expect(store.getState().view).toBe("scenesync");
     });
@@ -338,7 +339,7 @@ describe("wizard texts", () => {
 
     it("sums up each step on the Review step", () => {
         const p = {
-            ...newProject(),
+            ...newProject(systemClock),
             template: "history",
             sourceMode: "ai-director" as const,
             aspectRatio: "9:16" as const,
@@ -396,7 +397,7 @@ describe("wizard texts", () => {
         ["look", true, (p: Project) => [p.look?.preset, p.look?.grain, p.look?.vignette]],
         ["sfx", true, (p: Project) => p.sfx?.enabled],
     ] as const)("the Director's %s switch flips off and back to the template", (id, on, read) => {
-        const p = applyTemplate(newProject(), "history");
+        const p = applyTemplate(newProject(systemClock), "history");
         expect(switchOn(p, id)).toBe(on);
         expect(templateDifferences(p)).toEqual([]);
         const off = { ...p, ...flipSwitch(p, id) };
@@ -409,10 +410,10 @@ describe("wizard texts", () => {
     });
 
     it("Director switches are locked for a hand cut, and the colour look needs a template's look", () => {
-        const p = applyTemplate(newProject(), "history");
+        const p = applyTemplate(newProject(systemClock), "history");
         expect(DIRECTOR_SWITCHES.every((sw) => switchAllowed(p, sw.id))).toBe(true);
         expect(DIRECTOR_SWITCHES.some((sw) => switchAllowed({ ...p, chunkMode: "manual" }, sw.id))).toBe(false);
-        expect(switchAllowed(newProject(), "look")).toBe(false);
+        expect(switchAllowed(newProject(systemClock), "look")).toBe(false);
         expect(templateDifferences({ ...p, ...flipSwitch(p, "openingHook") })).toEqual(["Opening hook"]);
     });
 
@@ -430,19 +431,19 @@ describe("wizard texts", () => {
 
     it("round-trips the wizard defaults and ignores another version or bad JSON", () => {
         const p = {
-            ...newProject(),
+            ...newProject(systemClock),
             aspectRatio: "9:16" as const,
             imageStyle: "anime",
             screenText: { mode: "translate", target: "German" },
         };
         const saved = JSON.parse(JSON.stringify(wizardDefaultsOf(p))) as Record<string, unknown>;
-        const fresh = applyWizardDefaults(newProject(), saved);
+        const fresh = applyWizardDefaults(newProject(systemClock), saved);
         expect([fresh.aspectRatio, fresh.imageStyle, fresh.screenText]).toEqual([
             "9:16",
             "anime",
             { mode: "translate", target: "German" },
         ]);
-        expect(applyWizardDefaults(newProject(), { ...saved, v: 2 }).aspectRatio).toBe("16:9");
+        expect(applyWizardDefaults(newProject(systemClock), { ...saved, v: 2 }).aspectRatio).toBe("16:9");
         const store = createAppStore({
             inWindow: () => false,
             invoke: async () => null as never,
@@ -468,7 +469,7 @@ describe("wizard texts", () => {
 
 describe("caption and motion-graphics settings", () => {
     it("carry into the next project through the wizard defaults", () => {
-        const base = newProject();
+        const base = newProject(systemClock);
         const themed = withCardTheme(
             base,
             CARD_THEMES.find((t) => t.id === "violet")!,
@@ -490,7 +491,7 @@ describe("caption and motion-graphics settings", () => {
             mapTheme: "vintage",
             graphicsType: "editorial",
         };
-        const fresh = applyWizardDefaults(newProject(), JSON.parse(JSON.stringify(wizardDefaultsOf(p))));
+        const fresh = applyWizardDefaults(newProject(systemClock), JSON.parse(JSON.stringify(wizardDefaultsOf(p))));
         expect(fresh.caption).toEqual(p.caption);
         expect([fresh.cardBackground, fresh.cardBackdrop, fresh.mapTheme, fresh.graphicsType]).toEqual([
             "#150F2E",
@@ -572,8 +573,15 @@ describe("generating from the Script stage", () => {
     afterEach(() => store.stopAutosave());
 
     const withWork = (): Project => {
-        const scene = { ...newScene("Old line.", "a red door", 0), audio: { path: "/a.mp3", durationMs: 900 } };
-        return { ...newProject(), script: "New words here. And more.", scenes: [scene, newScene("Two.", "", 1)] };
+        const scene = {
+            ...newScene("Old line.", "a red door", 0, systemClock),
+            audio: { path: "/a.mp3", durationMs: 900 },
+        };
+        return {
+            ...newProject(systemClock),
+            script: "New words here. And more.",
+            scenes: [scene, newScene("Two.", "", 1, systemClock)],
+        };
     };
 
     it("asks before replacing scenes that hold work; Cancel changes nothing", async () => {
@@ -581,7 +589,7 @@ describe("generating from the Script stage", () => {
         store.setState({ project: p, view: "project", stage: "script" });
         const asked: string[] = [];
         const r = await generateFromSource(
-            { store, slice: async () => [], confirm: async (t) => (asked.push(t), false) },
+            { store, slice: async () => [], clock: systemClock, confirm: async (t) => (asked.push(t), false) },
             p,
             0,
             5,
@@ -597,25 +605,47 @@ describe("generating from the Script stage", () => {
     it("rebuilds once agreed, and without asking when no scene holds work", async () => {
         const p = withWork();
         store.setState({ project: p, view: "project", stage: "script" });
-        await generateFromSource({ store, slice: async () => [], confirm: async () => true }, p, 0, 5);
+        await generateFromSource(
+            { store, slice: async () => [], clock: systemClock, confirm: async () => true },
+            p,
+            0,
+            5,
+        );
         expect(store.getState().project!.scenes.map((s) => s.narration)).toEqual(["New words here. And more."]);
         expect(store.getState().stage).toBe("scenes");
-        const fresh = { ...newProject(), script: "Plain words." };
+        const fresh = { ...newProject(systemClock), script: "Plain words." };
         store.setState({ project: fresh });
         let asked = false;
-        await generateFromSource({ store, slice: async () => [], confirm: async () => (asked = true) }, fresh, 0, 2);
+        await generateFromSource(
+            { store, slice: async () => [], clock: systemClock, confirm: async () => (asked = true) },
+            fresh,
+            0,
+            2,
+        );
         expect(asked).toBe(false);
         expect(scenesHoldWork(store.getState().project!.scenes)).toBe(false);
     });
 
     it("checks the style, then the source, before anything", async () => {
-        const p = { ...newProject(), imageStyle: "" };
-        expect(await generateFromSource({ store, slice: async () => [], confirm: async () => true }, p, 0, 3)).toEqual({
+        const p = { ...newProject(systemClock), imageStyle: "" };
+        expect(
+            await generateFromSource(
+                { store, slice: async () => [], clock: systemClock, confirm: async () => true },
+                p,
+                0,
+                3,
+            ),
+        ).toEqual({
             ok: false,
             message: "Pick a visual style — it shapes every image prompt.",
         });
         expect(
-            await generateFromSource({ store, slice: async () => [], confirm: async () => true }, newProject(), 0, 0),
+            await generateFromSource(
+                { store, slice: async () => [], clock: systemClock, confirm: async () => true },
+                newProject(systemClock),
+                0,
+                0,
+            ),
         ).toEqual({
             ok: false,
             message: "Paste a script first — it is the source for every scene.",
@@ -624,10 +654,10 @@ describe("generating from the Script stage", () => {
 
     it("re-splitting is refused for scenes cut from a recording", async () => {
         const p = {
-            ...newProject(),
+            ...newProject(systemClock),
             scriptSource: "voiceover" as const,
             script: "A. B.",
-            scenes: [newScene("A.", "", 0)],
+            scenes: [newScene("A.", "", 0, systemClock)],
         };
         store.setState({ project: p });
         await expect(store.getState().rechunk("auto", 0)).rejects.toThrow(RECHUNK_REFUSED);
@@ -635,7 +665,7 @@ describe("generating from the Script stage", () => {
     });
 
     it("manual cut sentences: asking for more scenes than sentences gives one per sentence", async () => {
-        store.setState({ project: { ...newProject(), script: "One. Two. Three." } });
+        store.setState({ project: { ...newProject(systemClock), script: "One. Two. Three." } });
         await store.getState().rechunk("manual", 9);
         expect(store.getState().project!.scenes.map((s) => s.narration)).toEqual(["One.", "Two.", "Three."]);
         expect(store.getState().project!.targetScenes).toBe(9);

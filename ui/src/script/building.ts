@@ -1,7 +1,7 @@
 // Turning a project's source into scenes, as the wizard's Create and the Script stage's Generate do: the recording
 // cut into takes, or the script split; scenes that already hold work are only replaced after the user agrees.
 
-import type { Project, Scene } from "../project/document";
+import type { Clock, Project, Scene } from "../project/document";
 import { cutRecordingIntoScenes, recordingPlan, type SliceAnswer } from "./recording";
 import { listenVoiceoverProgress, voiceoverProgress, type VoiceoverDeps } from "./importVoiceover";
 
@@ -31,6 +31,8 @@ export interface BuildDeps {
     }) => Promise<SliceAnswer[]>;
     /** Native events, for the slicing progress. */
     listen?: VoiceoverDeps["listen"];
+    /** Ids and camera moves of the new scenes. */
+    clock: Clock;
 }
 
 /** Cuts the recording into scenes, or splits the script; results for a project no longer open are dropped. */
@@ -43,6 +45,7 @@ export async function buildScenes(deps: BuildDeps, p: Project): Promise<void> {
         try {
             scenes = await cutRecordingIntoScenes(p.id, vo, plan, {
                 slice: deps.slice,
+                clock: deps.clock,
                 progress: (state) => voiceoverProgress.setState(state),
             });
         } finally {

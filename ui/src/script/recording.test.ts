@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { cutLongSpan, cutRecordingIntoScenes, NOTHING_TO_CUT, recordingPlan, sceneBoundaries } from "./recording";
 import { timed } from "./timedWords.fixture";
+import { systemClock } from "../store/clock";
 
 describe("recording plan", () => {
     it("cuts a 20 s sentence with no pause after 6.72 s after its first word", () => {
@@ -123,6 +124,7 @@ describe("recording plan", () => {
                 }));
             },
             progress: (p) => phases.push(`${p.phase}: ${p.message}`),
+            clock: systemClock,
         });
         expect(phases).toEqual(["slicing: Cutting the narration into 2 scenes…"]);
         expect((asked as { cuts: { startMs: number; endMs: number }[] }).cuts.map((c) => [c.startMs, c.endMs])).toEqual(
@@ -137,7 +139,7 @@ describe("recording plan", () => {
             { word: "now.", startMs: 1000, endMs: 1500 },
         ]);
         await expect(
-            cutRecordingIntoScenes("p", rec, [], { slice: async () => [], progress: () => {} }),
+            cutRecordingIntoScenes("p", rec, [], { slice: async () => [], progress: () => {}, clock: systemClock }),
         ).rejects.toThrow(NOTHING_TO_CUT);
     });
 });

@@ -186,7 +186,7 @@ export interface CutDeps {
         cuts: { sceneId: string; startMs: number; endMs: number }[];
     }) => Promise<SliceAnswer[]>;
     progress: (p: { busy: boolean; phase: string; value: number; message: string; error?: string }) => void;
-    clock?: Clock;
+    clock: Clock;
 }
 
 /** Cuts the recording into one audio take per planned scene, with each scene's words made relative to its take. */

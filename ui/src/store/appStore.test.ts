@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore, RECHUNK_REFUSED, type AppStore, type StoreDeps } from "./appStore";
 import { newProject, type Project } from "../project/document";
 import type { StorageLike } from "./storage";
+import { systemClock } from "./clock";
 
 interface Deferred {
     resolve: () => void;
@@ -93,7 +94,7 @@ function make(extra: Partial<StoreDeps> = {}): AppStore {
 }
 
 function storedProject(id: string, extra: Partial<Project> = {}): Project {
-    const p = { ...newProject(), id, title: "Stored", script: "Once upon a time.", ...extra };
+    const p = { ...newProject(systemClock), id, title: "Stored", script: "Once upon a time.", ...extra };
     native.disk.set(id, { project: p, summary: { id, updatedAt: p.updatedAt } });
     return p;
 }
@@ -303,7 +304,9 @@ describe("switching and deleting flush first (fault: pending edits dropped)", ()
                     ? store.getState().openProject("proj_b")
                     : leave === "new"
                       ? store.getState().newProject()
-                      : store.getState().adoptBuiltProject({ ...newProject(), id: "proj_c", script: "Built." });
+                      : store
+                            .getState()
+                            .adoptBuiltProject({ ...newProject(systemClock), id: "proj_c", script: "Built." });
             await flushPromises();
             expect(native.held).toHaveLength(1);
             store.getState().patchProject({ title: "Typed while leaving" });
@@ -459,7 +462,7 @@ describe("opening", () => {
         store.stopAutosave();
         store = make({ warn });
         native.disk.set("proj_new", {
-            project: { ...newProject(), id: "proj_new", schemaVersion: 2 } as Project,
+            project: { ...newProject(systemClock), id: "proj_new", schemaVersion: 2 } as Project,
             summary: { id: "proj_new", updatedAt: 1 },
         });
         await store.getState().openProject("proj_new");

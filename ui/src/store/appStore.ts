@@ -6,7 +6,6 @@ import {
     newProject as makeProject,
     newScene,
     newTrack,
-    systemClock,
     titleFromScript,
     type CameraMove,
     type Clip,
@@ -29,6 +28,7 @@ import { computeSummary, listedSummary, type ProjectSummary } from "../project/s
 import { randomCameraMove } from "../tables/camera";
 import { applyTemplate } from "../project/template";
 import { readOwnCharacters } from "./ownLists";
+import { systemClock } from "./clock";
 import { Autosave, fingerprint, type SaveOutcome } from "./autosave";
 import { fitClip, nearestFreeStart } from "../timeline/trackPlacement";
 import { KEYS, Prefs, type StorageLike, type Theme } from "./storage";

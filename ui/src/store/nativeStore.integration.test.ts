@@ -10,6 +10,7 @@ import { NEWER_PROJECT_TITLE } from "../project/migrate";
 import { computeSummary } from "../project/summary";
 import { projectTimeline, shotLimits, timeShots } from "../project/timing";
 import type { StorageLike } from "./storage";
+import { systemClock } from "./clock";
 
 // Node's own modules, reached without Node's type package: the interface is type-checked for the browser.
 interface ExecFailure extends Error {
@@ -428,10 +429,10 @@ describe("a project through the native store", () => {
     it(
         "refuses a document from a newer version with a warning, keeps the open project and leaves the file alone",
         async () => {
-            const mine = { ...newProject(), id: "proj_mine", title: "Mine", script: "My words." };
+            const mine = { ...newProject(systemClock), id: "proj_mine", title: "Mine", script: "My words." };
             await storeDirectly(mine, computeSummary(mine));
             const newer = {
-                ...newProject(),
+                ...newProject(systemClock),
                 id: "proj_newer",
                 title: "From the future",
                 script: "Later words.",
@@ -471,7 +472,7 @@ describe("a project through the native store", () => {
     it(
         "deletes a project while its save is under way, and no later save brings its folder back",
         async () => {
-            const doc = { ...newProject(), id: "proj_gone", title: "Doomed", script: "Short life." };
+            const doc = { ...newProject(systemClock), id: "proj_gone", title: "Doomed", script: "Short life." };
             await storeDirectly(doc, computeSummary(doc));
             await s().refreshLibrary();
             await s().openProject("proj_gone");
@@ -507,7 +508,7 @@ describe("a project through the native store", () => {
     it(
         "deletes a project from the list right after closing it, while the closing save still runs",
         async () => {
-            const doc = { ...newProject(), id: "proj_closed", title: "Closed", script: "Some words." };
+            const doc = { ...newProject(systemClock), id: "proj_closed", title: "Closed", script: "Some words." };
             await storeDirectly(doc, computeSummary(doc));
             await s().openProject("proj_closed");
             s().patchProject({ title: "Closed, edited" });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project } from "../project/document";
 import { clockTenths, cutHeading, cutTitle, deriveLanes } from "./derivedLanes";
+import { systemClock } from "../store/clock";
 
 describe("derived lanes", () => {
     it.each([
@@ -21,7 +22,7 @@ describe("derived lanes", () => {
     });
 
     it("shows no captions when they are off, and ends at the last layer clip", () => {
-        const base = newProject();
+        const base = newProject(systemClock);
         const p: Project = {
             ...base,
             caption: { ...base.caption, enabled: false },

@@ -13,9 +13,10 @@ import {
     trimRight,
     trimmedSceneMs,
 } from "./editing";
+import { systemClock } from "../store/clock";
 
 const clip = (id: string, startMs: number, durationMs: number, extra: Partial<Clip> = {}): Clip => ({
-    ...newClip({ kind: "image", path: `/m/${id}.png`, startMs, durationMs }),
+    ...newClip({ kind: "image", path: `/m/${id}.png`, startMs, durationMs }, systemClock),
     id,
     ...extra,
 });
@@ -63,7 +64,7 @@ describe("moving a clip", () => {
 
     it("lands in the gap when the store commits it, and keeps the layer in order", () => {
         const store = createAppStore({ invoke: async () => undefined as never, inWindow: () => false });
-        store.setState({ project: { ...newProject(), tracks: [layer] } });
+        store.setState({ project: { ...newProject(systemClock), tracks: [layer] } });
         const target = store.getState().project!.tracks[0]!;
         const start = movedClipStart(target, c, 5400, 0);
         store.getState().updateClip("t", "C", { startMs: start });

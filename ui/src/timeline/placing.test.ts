@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { newClip, type Clip, type Track } from "../project/document";
 import { centreAt, clipsToPlace, placingLine, placingOffered, scaleFromCorner } from "./placing";
+import { systemClock } from "../store/clock";
 
 const clip = (id: string, kind: Clip["kind"], startMs: number, durationMs: number): Clip => ({
-    ...newClip({ kind, path: `/m/${id}`, startMs, durationMs }),
+    ...newClip({ kind, path: `/m/${id}`, startMs, durationMs }, systemClock),
     id,
 });
 const track = (id: string, kind: Track["kind"], clips: Clip[], muted = false): Track => ({

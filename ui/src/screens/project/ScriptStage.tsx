@@ -9,6 +9,7 @@ import type { ScriptPanelTab } from "../../store/storage";
 import { KEYS } from "../../store/storage";
 import { Button, Warning, cx } from "../shell/kit";
 import { generateFromSource, type BuildDeps } from "../../script/building";
+import { systemClock } from "../../store/clock";
 import { recordingPlan, type SliceAnswer } from "../../script/recording";
 import { SceneCutPanel } from "../script/SceneCutPanel";
 import { ScriptBox, SourceSwitch } from "../script/ScriptBox";
@@ -29,6 +30,7 @@ export const buildDeps: BuildDeps = {
     store: appStore,
     slice: (req) => audio.slice(req) as Promise<SliceAnswer[]>,
     listen,
+    clock: systemClock,
 };
 
 export function ScriptStage() {

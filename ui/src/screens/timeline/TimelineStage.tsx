@@ -45,6 +45,7 @@ import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
 import { Transport } from "./Transport";
 import { useDesktopDrop } from "./useDesktopDrop";
 import { Waveform } from "./Waveform";
+import { systemClock } from "../../store/clock";
 
 /** Moves the one playhead the preview, the transport and the lanes share. */
 const setPlayheadMs = (ms: number) => playbackStore.getState().seek(ms);
@@ -173,7 +174,7 @@ export function TimelineStage() {
     const addGraphic = (kind: "text" | "shape") => {
         const trackId = actions.addTrack("overlay", kind === "text" ? "Text" : "Shape");
         if (!trackId) return;
-        const clip = newClip({ kind, startMs: playheadMs, durationMs: 3000 });
+        const clip = newClip({ kind, startMs: playheadMs, durationMs: 3000 }, systemClock);
         actions.addClip(trackId, clip);
         setSelection({ type: "clip", trackId, clipId: clip.id });
     };

@@ -13,6 +13,7 @@ import {
     SCENE_TAKES_PICTURES,
     type MediaDropDeps,
 } from "./mediaDrop";
+import { systemClock } from "../../store/clock";
 
 const track = (id: string, kind: Track["kind"], clips: Clip[] = [], locked = false): Track => ({
     id,
@@ -23,7 +24,7 @@ const track = (id: string, kind: Track["kind"], clips: Clip[] = [], locked = fal
     clips,
 });
 const placed = (startMs: number, durationMs: number) => ({
-    ...newClip({ kind: "image", path: "/x.png", startMs, durationMs }),
+    ...newClip({ kind: "image", path: "/x.png", startMs, durationMs }, systemClock),
 });
 
 function setup() {

@@ -7,6 +7,7 @@ import { newClip } from "../../project/document";
 import { projectTimeline } from "../../project/timing";
 import { requestRange } from "../../render/assemble";
 import { MIN_CLIP_MS } from "../../timeline/trackPlacement";
+import { systemClock } from "../../store/clock";
 
 /** The window's events of a drag of desktop files over the page. */
 export const DRAG_OVER = "window://drag-over";
@@ -154,7 +155,7 @@ export async function addFilesToLayer(deps: MediaDropDeps, trackId: string, path
         const length = kind === "image" ? PICTURE_LENGTH_MS : (own ?? PICTURE_LENGTH_MS);
         const latest = deps.project()?.tracks.find((t) => t.id === trackId);
         const startMs = firstFreeStart(latest?.clips ?? [], length, at);
-        const clip = newClip({ kind, path: media.path, startMs, durationMs: length, sourceMs: own });
+        const clip = newClip({ kind, path: media.path, startMs, durationMs: length, sourceMs: own }, systemClock);
         clip.label = media.label || clip.label;
         deps.addClip(trackId, clip);
         at = startMs + clip.durationMs;

@@ -10,6 +10,7 @@ import {
     playFrom,
     type MixSource,
 } from "./mixer";
+import { systemClock } from "../../store/clock";
 
 const source = (extra: Partial<MixSource> = {}): MixSource => ({
     id: "s",
@@ -100,7 +101,7 @@ describe("mixer sources", () => {
             { id: "c", index: 2, narration: "x", visualPrompt: "" },
         ];
         const clip = (path: string, startMs: number, durationMs: number, sourceMs?: number, volume = 0.8) => ({
-            ...newClip({ kind: "audio", path, startMs, durationMs, sourceMs }),
+            ...newClip({ kind: "audio", path, startMs, durationMs, sourceMs }, systemClock),
             id: path,
             volume,
         });

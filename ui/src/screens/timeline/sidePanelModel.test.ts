@@ -11,8 +11,9 @@ import {
     transitionBadge,
 } from "./sidePanelModel";
 import { timelineHeightAfterDrag } from "./timelineModel";
+import { systemClock } from "../../store/clock";
 
-const director = newProject().director;
+const director = newProject(systemClock).director;
 const words = [
     { word: "Hello", startMs: 0, endMs: 300 },
     { word: "world.", startMs: 400, endMs: 700 },

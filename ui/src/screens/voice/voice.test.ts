@@ -24,6 +24,7 @@ import {
     type Voice,
 } from "./voiceModel";
 import { voiceScene, type Take, type VoicingDeps } from "./voicing";
+import { systemClock } from "../../store/clock";
 
 const voice = (shortName: string, locale = "en-US", gender = "Female"): Voice => ({
     shortName,
@@ -151,7 +152,10 @@ describe("speech services and keys", () => {
 
     it("switching from edge to a keyed service without key lists its models only, with the notice", () => {
         const keys = new Set<string>();
-        const v = switchService({ ...newProject().voice, model: "m", name: "en-US-AvaNeural" }, "elevenlabs");
+        const v = switchService(
+            { ...newProject(systemClock).voice, model: "m", name: "en-US-AvaNeural" },
+            "elevenlabs",
+        );
         expect([v.provider, v.model, v.name]).toEqual(["elevenlabs", "", ""]);
         expect(loadPlan("edge", keys)).toBe("catalogue");
         expect(loadPlan("elevenlabs", keys)).toBe("models");
@@ -172,8 +176,8 @@ describe("speech services and keys", () => {
 describe("voicing a scene", () => {
     function setup(over: Partial<VoicingDeps> = {}) {
         const store = createAppStore({ invoke: async () => null as never, inWindow: () => false });
-        const p: Project = { ...newProject(), transcription: "deepgram" };
-        const scene = newScene("The keeper climbed the stairs.", "", 0);
+        const p: Project = { ...newProject(systemClock), transcription: "deepgram" };
+        const scene = newScene("The keeper climbed the stairs.", "", 0, systemClock);
         p.scenes = [
             { ...scene, audio: { path: "/old.wav", durationMs: 900 }, words: [{ word: "old", startMs: 0, endMs: 9 }] },
         ];
@@ -230,7 +234,7 @@ describe("voicing a scene", () => {
         const id = t.scene0().id;
         const done = voiceScene(t.deps, id);
         await new Promise((r) => setTimeout(r, 0));
-        t.store.setState({ project: { ...newProject(), scenes: [newScene("Other.", "", 0)] } });
+        t.store.setState({ project: { ...newProject(systemClock), scenes: [newScene("Other.", "", 0, systemClock)] } });
         t.release({ words: [{ word: "x", startMs: 0, endMs: 1 }] });
         expect(await done).toBeUndefined();
         expect(t.store.getState().project!.scenes[0]!.words).toBeUndefined();
