@@ -1,17 +1,15 @@
 // The interface's entry points to the native commands, grouped by area. Each
 // fixes its command's name and argument keys; screens and stores call these,
-// never a command by name.
+// never a command by name. The render and CapCut requests, answers and events
+// are typed by the render code that builds and reads them (the bridge sits above
+// it), so those calls take the caller's types.
 
 import type { KeyStatusRow } from "./keyStatus";
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
-import type { EncoderNotice, RenderProblem, RenderProgress } from "../render/exportFlow";
-import type { RenderRequest } from "../render/request";
-import type { CapCutAnswer, CapCutRequest } from "../render/capcutExport";
 import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl } from "./native";
 
 export { assetUrl, inWindow, listen, logError, logLine, mediaUrl };
-export type { EncoderNotice, RenderProgress };
 
 /** The page-wide event sent after a service key was stored or removed. */
 export const KEYS_CHANGED = "keychain-changed";
@@ -207,8 +205,9 @@ export const avatar = {
 export const media = { import: (projectId: string, srcPath: string) => invoke("media_import", { projectId, srcPath }) };
 
 export const render = {
-    video: (request: RenderRequest) => invoke<string>("render_video", { req: request }),
-    check: (request: RenderRequest) => invoke<RenderProblem[]>("render_check", { req: request }),
+    video: (request: object) => invoke<string>("render_video", { req: request }),
+    /** Answers the problems the native checks found (the render code's `RenderProblem`). */
+    check: <Problem>(request: object) => invoke<Problem[]>("render_check", { req: request }),
     missingFiles: (paths: string[]) => invoke<string[]>("render_missing_files", { paths }),
     scratchMp4: () => invoke<string>("render_scratch_mp4"),
     cancel: () => invoke("render_cancel"),
@@ -222,7 +221,7 @@ export interface CapCutStatus {
 }
 export const capcut = {
     status: () => invoke<CapCutStatus>("capcut_status"),
-    export: (r: CapCutRequest) => invoke<CapCutAnswer>("capcut_export", { req: r }),
+    export: <Answer>(r: object) => invoke<Answer>("capcut_export", { req: r }),
 };
 
 export const gpu = {
@@ -255,8 +254,8 @@ export interface UpdateProgress {
 }
 
 export const events = {
-    renderProgress: (fn: (p: RenderProgress) => void) => listen("render://progress", fn),
-    renderEncoder: (fn: (p: EncoderNotice) => void) => listen("render://encoder", fn),
+    renderProgress: <Progress>(fn: (p: Progress) => void) => listen("render://progress", fn),
+    renderEncoder: <Notice>(fn: (p: Notice) => void) => listen("render://encoder", fn),
     voiceoverProgress: (fn: (p: VoiceoverProgress) => void) => listen("voiceover://progress", fn),
     updateProgress: (fn: (p: UpdateProgress) => void) => listen("update://progress", fn),
 };
