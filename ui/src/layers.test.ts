@@ -1,5 +1,5 @@
 import { ESLint } from "eslint";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 // The direction of imports between the folders of src/, as ESLint holds it: a file of each folder is linted with
 // an import of a folder its layer may use and of one it may not.
@@ -7,7 +7,8 @@ import { describe, expect, it } from "vitest";
 const ui = decodeURIComponent(new URL("..", import.meta.url).pathname);
 const eslint = new ESLint({ cwd: ui });
 
-// The production modules of src/ (the logic layer's folders may import each other: no loops among them).
+// The production modules of src/ (the logic layer's folders may import each other: no loops among them). Loops of
+// type imports alone are fine: they vanish from the built code, and the store's slices name the whole state's type.
 const modules = import.meta.glob(["./**/*.{ts,tsx}", "!./**/*.test.ts", "!./**/*.fixture.ts"], {
     query: "?raw",
     import: "default",
@@ -21,7 +22,10 @@ async function refused(file: string, imports: readonly string[]): Promise<string
     return result!.messages.filter((m) => m.ruleId === "no-restricted-imports").map((m) => imports[(m.line - 1) / 2]!);
 }
 
-describe("the interface's layers", () => {
+describe("the interface's layers", { timeout: 60_000 }, () => {
+    // The first lint loads the TypeScript parser, which takes long on a busy machine.
+    beforeAll(() => eslint.lintText("\n", { filePath: `${ui}src/tables/probe.ts` }), 120_000);
+
     it.each([
         // folder, an import its layer may use, an import from above it
         ["tables/probe.ts", "./ids", "../project/document"],
@@ -83,7 +87,9 @@ describe("module imports", () => {
     it("never form a loop", () => {
         const edges = new Map<string, string[]>();
         for (const [file, text] of Object.entries(modules)) {
-            const specs = [...text.matchAll(/(?:\bfrom|^\s*import)\s*["']([^"']+)["']/gmu)].map((m) => m[1]!);
+            const specs = [...text.matchAll(/^(?:import|export)(?!\s+type\b)[^;]*?["']([^"']+)["'];/gmsu)].map(
+                (m) => m[1]!,
+            );
             edges.set(
                 file,
                 specs.map((s) => resolveImport(file, s)).filter((m): m is string => m !== undefined),

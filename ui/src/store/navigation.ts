@@ -1,6 +1,6 @@
 // The left rail: its items, which one is highlighted, when they are disabled and why, and the theme switch.
 
-import type { View } from "./appStore";
+import type { View } from "./slices/navigation";
 import type { Theme } from "./storage";
 
 export const RAIL_WIDTH = 76;
