@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import { useStore } from "zustand";
 import { Button } from "../shell/kit";
-import { advancePlayhead, playFrom } from "./mixer";
+import { advancePlayhead, playFrom } from "../../timeline/mixer";
 import { playbackStore } from "./playback";
 import { frameMs, transportTime } from "./previewModel";
 

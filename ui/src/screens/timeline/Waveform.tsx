@@ -3,7 +3,7 @@
 // decode or are too large.
 
 import { useEffect, useRef, useState } from "react";
-import { waveformCopies, waveformFileMs, type WaveformData } from "./waveform";
+import { waveformCopies, waveformFileMs, type WaveformData } from "../../timeline/waveform";
 import { loadWaveform } from "./waveformWindow";
 
 export interface WaveformProps {

@@ -2,7 +2,7 @@
 // decoder.
 
 import { assetUrl } from "../../bridge/api";
-import { createWaveformLoader } from "./waveform";
+import { createWaveformLoader } from "../../timeline/waveform";
 
 let context: BaseAudioContext | undefined;
 

@@ -2,9 +2,9 @@
 // does with a source's audio element — release it when the playhead is far away, hold it paused at the right
 // place, or play it at its faded volume, seeking only when it has drifted.
 
-import type { Project } from "../../project/document";
-import { projectTimeline } from "../../project/timing";
-import { requestRange } from "../../render/assemble";
+import type { Project } from "../project/document";
+import { projectTimeline } from "../project/timing";
+import { requestRange } from "../render/assemble";
 
 /** Elements further than this before a source's start, or after its end, are released. */
 export const RELEASE_BEFORE_MS = 1500;

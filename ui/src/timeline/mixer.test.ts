@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newClip, newProject, type Project } from "../../project/document";
+import { newClip, newProject, type Project } from "../project/document";
 import {
     advancePlayhead,
     fadeAt,
@@ -10,7 +10,7 @@ import {
     playFrom,
     type MixSource,
 } from "./mixer";
-import { systemClock } from "../../store/clock";
+import { systemClock } from "../store/clock";
 
 const source = (extra: Partial<MixSource> = {}): MixSource => ({
     id: "s",
