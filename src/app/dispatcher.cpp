@@ -23,20 +23,39 @@ namespace {
 // Runs a handler beside a watch on the call's job tag and answers whichever
 // ends first: the handler's result, or "cancelled". A cancelled handler is
 // left to end on its own; its context's cancelled() turns true so it can stop
-// early. An absent or empty tag runs the handler alone.
+// early. A handler that committed a change (CommandContext::commit) is
+// always answered with its own result: from then on the cancel no longer
+// ends the call. An absent or empty tag runs the handler alone.
 Result<json::Out> run_cancellable(const Handler& handler, const std::shared_ptr<CommandContext>& ctx) {
     std::optional<std::string> tag = ctx->job_tag();
     if (!tag || tag->empty()) return handler(*ctx);
     if (is_cancelled(*tag)) return fail("cancelled");
 
+    // Who decides the answer: nobody yet, the handler's commit, or the cancel.
+    enum Decision : int { kOpen, kCommitted, kCancelled };
     struct Shared {
         std::mutex m;
         std::condition_variable cv;
         std::optional<Result<json::Out>> result;
-        std::atomic<bool> cancelled{false};
+        std::atomic<int> decision{kOpen};
+        // Settles the decision once; true when it is (now or already) `to`.
+        bool settle(int to) {
+            int open = kOpen;
+            return decision.compare_exchange_strong(open, to) || open == to;
+        }
+        void cancel() {
+            std::lock_guard g(m);
+            if (settle(kCancelled)) cv.notify_all();
+        }
     };
     auto shared = std::make_shared<Shared>();
-    ctx->set_cancelled([shared] { return shared->cancelled.load(); });
+    ctx->set_cancelled([shared] { return shared->decision.load() == kCancelled; });
+    // A cancel already in the registry wins over a commit, even before the
+    // watch below has woken to it.
+    ctx->set_commit([shared, tag = *tag] {
+        if (is_cancelled(tag)) shared->cancel();
+        return shared->settle(kCommitted);
+    });
     // The handler gets a thread of its own: this command already holds a slot
     // of the task pool while it waits, and a burst of tagged commands must
     // never fill the pool with waiters whose jobs sit queued behind them.
@@ -56,19 +75,18 @@ Result<json::Out> run_cancellable(const Handler& handler, const std::shared_ptr<
         std::thread(run).detach();
     } catch (const std::system_error&) {
         ctx->set_cancelled({});
+        ctx->set_commit({});
         return handler(*ctx);  // no thread to spare: the handler runs here, not cancellable
     }
     std::jthread watch([shared, tag = *tag](std::stop_token stop) {
-        if (!wait_cancelled(tag, stop)) return;
-        std::lock_guard g(shared->m);
-        shared->cancelled = true;
-        shared->cv.notify_all();
+        if (wait_cancelled(tag, stop)) shared->cancel();
     });
     std::unique_lock lock(shared->m);
-    shared->cv.wait(lock, [&] { return shared->result.has_value() || shared->cancelled.load(); });
+    shared->cv.wait(lock, [&] { return shared->result.has_value() || shared->decision.load() == kCancelled; });
     // A handler that saw the cancel and stopped may answer before this wait
     // wakes: its failure is the cancel, not an error of its own.
-    if (shared->result && (shared->result->has_value() || !shared->cancelled)) return std::move(*shared->result);
+    if (shared->result && (shared->result->has_value() || shared->decision.load() != kCancelled))
+        return std::move(*shared->result);
     return fail("cancelled");
 }
 

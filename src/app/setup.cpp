@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 #include "fonts/font_scan.hpp"
+#include "library/leftovers.hpp"
 #include "library/library_move.hpp"
 #include "library/library_root.hpp"
+#include "platform/known_folders.hpp"
 #include "settings/settings.hpp"
 #include "sfx/library.hpp"
 
@@ -87,6 +90,14 @@ Status app_setup(Host& host) {
     }
     if (auto sfx = sfx_library_path(host)) LUM_CHECK(grant_one_level(host, *sfx, "sound effects"));
     return {};
+}
+
+void sweep_leftovers() {
+    size_t workspace = sweep_workspace_leftovers(platform::workspace_root());
+    size_t library = sweep_library_leftovers(projects_root());
+    if (workspace + library > 0)
+        log::info("lumarro_lib", "swept {} leftover(s) of earlier runs from the workspace and {} from the library",
+                  workspace, library);
 }
 
 }  // namespace lumarro

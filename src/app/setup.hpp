@@ -9,4 +9,9 @@ namespace lumarro {
 
 Status app_setup(Host& host);
 
+// Removes what killed runs left in the workspace and in the projects of the
+// library (library/leftovers.hpp). It lists every project folder, so the
+// application runs it on the blocking pool once start-up is done.
+void sweep_leftovers();
+
 }  // namespace lumarro

@@ -15,6 +15,7 @@
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "core/panic.hpp"
+#include "core/runtime.hpp"
 #include "platform/process.hpp"
 #include "platform/window_host.hpp"
 #include "render/render_state.hpp"
@@ -101,6 +102,14 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     auto code = host.run(dispatcher.dispatch_function(), [&]() -> Status {
         if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
         log::info("lumarro_lib", "{} {} started", context.product, context.version);
+        // Off the start-up path: the window shows while the sweep walks the library.
+        blocking_pool().post([] {
+            try {
+                sweep_leftovers();
+            } catch (...) {
+                (void)report_panic(std::current_exception(), "blocking");
+            }
+        });
         return {};
     });
     // Tasks still running end with the process; the programs they started

@@ -15,6 +15,7 @@
 #include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
+#include "library/paths.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/ffmpeg.hpp"
 #include "platform/vips.hpp"
@@ -122,10 +123,16 @@ std::string draft_copy(const std::string& source, const fs::path& media_dir) {
     return copy_into(src, target) ? path_text(target) : source;
 }
 
-Status create_media_folder(const fs::path& media_dir) {
-    std::error_code ec;
-    fs::create_directories(media_dir, ec);
-    if (ec) return fail(fmt::format("could not create the draft's media folder: {}", ec.message()));
+// The drafts folder is taken as it is (CapCut's own place, which the user
+// may keep behind a link); every folder the export writes into below it is
+// reached without following links, so a link planted in place of a draft
+// folder cannot send the export's files elsewhere.
+constexpr std::string_view kDraftsFolder = "CapCut's drafts folder";
+
+Status create_media_folder(const fs::path& draft_dir) {
+    auto media = real_dir_below(draft_dir.parent_path(), draft_dir.filename() / "media", kDraftsFolder,
+                                "could not create the draft's media folder: {}");
+    if (!media) return fail(media.error());
     return {};
 }
 
@@ -274,7 +281,7 @@ Result<PreparedMedia> prepare_draft_media(Host& host, RenderRequest req, bool co
         }
     }
     fs::path media_dir = draft_dir / "media";
-    if (copy_media) LUM_CHECK(create_media_folder(media_dir));
+    if (copy_media) LUM_CHECK(create_media_folder(draft_dir));
 
     std::vector<std::string> gathered;
     for_each_media_path(req, [&](std::string& p) { push_unique_path(gathered, p); });
@@ -294,7 +301,7 @@ Result<PreparedMedia> prepare_draft_media(Host& host, RenderRequest req, bool co
         for_each_media_path(req, rewrite);
         for (auto& [name, path] : out.sfx_files) rewrite(path);
     }
-    LUM_CHECK(create_media_folder(media_dir));
+    LUM_CHECK(create_media_folder(draft_dir));
 
     for (const auto& scene : req.scenes) {
         if (!scene.hold_last || !scene.visual_path || scene.visual_path->empty()) continue;
@@ -406,12 +413,8 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
     // A folder that holds another draft (made in CapCut, or another project's
     // export under the same name) is left alone: the draft goes beside it.
     name = free_draft_name(*drafts_dir, name, draft_id);
-    fs::path draft_dir = *drafts_dir / name;
-    {
-        std::error_code ec;
-        fs::create_directories(draft_dir, ec);
-        if (ec) return fail(fmt::format("could not create the draft folder: {}", ec.message()));
-    }
+    const fs::path draft_dir =
+        LUM_TRY(real_dir_below(*drafts_dir, name, kDraftsFolder, "could not create the draft folder: {}"));
     PreparedMedia media = LUM_TRY(prepare_draft_media(host, std::move(req.request), req.copy_media, draft_dir));
     capcut::CapCutIdentity identity = capcut::capcut_identity(*drafts_dir);
     capcut::DraftContent content = capcut::build_draft_content(
@@ -425,10 +428,8 @@ Result<json::Out> export_capcut_draft(Host& host, CapCutExportRequest req) {
         capcut::draft_meta_info_json(folder_text, drafts_text, name, draft_id, content.duration)));
     (void)platform::replace_file(draft_dir / "draft_biz_config.json", "");
     (void)platform::replace_file(draft_dir / "draft_agency_config.json", kAgencyConfig);
-    for (const char* sub : {"Resources", "common_attachment", "matting", "smart_crop", "subdraft"}) {
-        std::error_code ec;
-        fs::create_directories(draft_dir / sub, ec);
-    }
+    for (const char* sub : {"Resources", "common_attachment", "matting", "smart_crop", "subdraft"})
+        (void)real_dir_below(*drafts_dir, fs::path(name) / sub, kDraftsFolder, "{}");
 
     std::vector<std::string> notes = std::move(content.notes);
     bool registered =

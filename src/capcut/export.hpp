@@ -47,7 +47,8 @@ struct PreparedMedia {
 
 // Measures every media file of the request once, copies them into the draft's
 // media folder when asked, and makes the last-frame and black pictures.
-// "could not create the draft's media folder: {}".
+// "could not create the draft's media folder: {}"; a media folder that is a
+// link is refused (library/paths.hpp link_refusal).
 Result<PreparedMedia> prepare_draft_media(Host& host, render::RenderRequest req, bool copy_media,
                                           const std::filesystem::path& draft_dir);
 

@@ -66,6 +66,15 @@ public:
     bool cancelled() const { return cancelled_ && cancelled_(); }
     void set_cancelled(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
+    // A cancellable call may be answered "cancelled" while its handler still
+    // runs. A handler calls commit() just before a change that must not go
+    // unreported (a new file replacing the older ones): true binds the call
+    // to the handler's own answer, whatever cancel comes later; false means
+    // the call was cancelled first, and the handler then changes nothing.
+    // Always true for calls that cannot be cancelled.
+    bool commit() const { return !commit_ || commit_(); }
+    void set_commit(std::function<bool()> commit) { commit_ = std::move(commit); }
+
 private:
     Result<const json::Value*> lookup(std::string_view key, bool required) const;
 
@@ -75,6 +84,7 @@ private:
     RenderState& render_;
     uint64_t sequence_;
     std::function<bool()> cancelled_;
+    std::function<bool()> commit_;
 };
 
 // A command handler, as the command table names it.

@@ -8,7 +8,8 @@ namespace lumarro::commands {
 
 Result<json::Out> image_generate(CommandContext& c) {
     auto req = LUM_TRY(c.arg<images::ImageGenRequest>("req"));
-    return to_json(LUM_TRY(images::generate_picture(req, [&c] { return c.cancelled(); })));
+    StoreCancel cancel{[&c] { return c.cancelled(); }, [&c] { return c.commit(); }};
+    return to_json(LUM_TRY(images::generate_picture(req, std::move(cancel))));
 }
 
 Result<json::Out> image_list_models(CommandContext& c) {

@@ -31,9 +31,17 @@ namespace {
 // Renders share one work folder; a second render waits for none and is refused.
 std::mutex g_render_running;
 
-// The place in the dispatcher's call order of the latest render_cancel. It
-// stops the renders asked for before it, also one whose job has not started
-// yet; a render asked for after it runs normally.
+// Which render a cancel stops is decided by the dispatcher's call order
+// (CommandContext::sequence), not by when the job gets to run. The page
+// calls render_video and may call render_cancel before the job has left the
+// queues of the pools; such a cancel must stop that render before it does
+// anything. A cancel sent while nothing renders must not stop a render asked
+// for later. So the cancel records its place in the call order, and a render
+// starting its job clears the cancel flag only when the latest cancel came
+// before the render was asked for; otherwise the flag stays set and the job
+// ends "cancelled" at its first look, before any step.
+//
+// The place in the call order of the latest render_cancel.
 std::atomic<uint64_t> g_cancel_sent_at{0};
 
 // Clears the cancel flag for the render asked for as call `sequence`, unless

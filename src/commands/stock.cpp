@@ -36,7 +36,8 @@ json::Out sources_answer(std::string_view kind) {
 
 Result<json::Out> stock_pick(CommandContext& c) {
     auto req = LUM_TRY(c.arg<StockPickRequest>("req"));
-    return to_json(LUM_TRY(stock_download(req, [&c] { return c.cancelled(); })));
+    StoreCancel cancel{[&c] { return c.cancelled(); }, [&c] { return c.commit(); }};
+    return to_json(LUM_TRY(stock_download(req, cancel)));
 }
 
 Result<json::Out> stock_search(CommandContext& c) {

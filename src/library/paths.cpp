@@ -26,8 +26,7 @@ namespace {
 constexpr std::string_view kLibrary = "the library";
 constexpr std::string_view kWorkspace = "the workspace";
 
-// `root / below`, created where missing, each folder below the root a real
-// one (see real_folder_below); `where` names the root in the refusal.
+// real_dir_below with the failure sentence made by `sentence`.
 Result<fs::path> real_dir(const fs::path& root, const fs::path& below, std::string_view where, auto&& sentence) {
     auto dir = platform::real_folder_below(root, below);
     if (dir) return *dir;
@@ -36,6 +35,11 @@ Result<fs::path> real_dir(const fs::path& root, const fs::path& below, std::stri
 }
 
 }  // namespace
+
+Result<fs::path> real_dir_below(const fs::path& root, const fs::path& below, std::string_view where,
+                                std::string_view failure) {
+    return real_dir(root, below, where, [&](const std::string& e) { return fmt::format(fmt::runtime(failure), e); });
+}
 
 std::string replace_unsafe_chars(std::string_view text, std::string_view also_kept) {
     std::string out;

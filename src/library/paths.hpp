@@ -39,6 +39,13 @@ Result<std::filesystem::path> project_audio_path(std::string_view id, std::strin
 // folders inside {where}".
 std::string link_refusal(const std::filesystem::path& link, std::string_view where);
 
+// `root / below`, created where missing, each folder below the root a real
+// one (platform::real_folder_below): a link in place of any of them is
+// refused with link_refusal's sentence, `where` naming the root; any other
+// failure gives `failure` with the system's reason in its "{}".
+Result<std::filesystem::path> real_dir_below(const std::filesystem::path& root, const std::filesystem::path& below,
+                                             std::string_view where, std::string_view failure);
+
 // A sub-folder of the workspace (platform::workspace_root()): "tmp",
 // "updates", "graphics/<job>" ..., created with its parents; the workspace
 // itself is made private (0700) and must belong to this user. "failed to create workspace dir: {}".

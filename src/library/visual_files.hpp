@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,20 @@ Result<VisualFilePath> visual_file_path(std::string_view project_id, std::string
 // Held while one item's new visual is stored and its older ones pruned, so
 // that two stores for the same item never remove each other's file.
 std::unique_lock<std::mutex> lock_scene_visuals(std::string_view project_id, std::string_view prefix);
+
+// How a store that its call's job tag may cancel hears of the cancel.
+// `cancelled` is polled while the file is fetched. `commit` is asked once,
+// under the item's lock, just before the new file replaces the item's older
+// ones: false (the call was cancelled) stores nothing; true binds the call to
+// answer with this store's result, so a cancel landing during the write can
+// no longer answer "cancelled" over older files already removed. Either may
+// be empty: a store that cannot be cancelled.
+struct StoreCancel {
+    std::function<bool()> cancelled;
+    std::function<bool()> commit;
+    bool stopped() const { return cancelled && cancelled(); }
+    bool committed() const { return !commit || commit(); }
+};
 
 struct ImportedMedia {
     std::string kind;  // "image", "video" or "audio"

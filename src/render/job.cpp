@@ -623,6 +623,9 @@ private:
 }  // namespace
 
 Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state) {
+    // A cancel that came before the job started ends it before any step:
+    // no check, no encoder trial, no frame, and the earlier work folder stays.
+    LUM_CHECK(check_cancelled(state));
     JobPlan plan = LUM_TRY(plan_job(host, req));
     // The sound is made on a thread of its own while the picture is drawn.
     HeldEvents sound_events(host);

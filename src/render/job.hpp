@@ -24,7 +24,8 @@ namespace lumarro::render {
 
 // Answers the output path, or the sentence of the step that failed
 // ("cancelled" after a cancel). The caller clears the cancel flag before it
-// starts the job, unless a cancel was sent after the render was asked for.
+// starts the job, unless a cancel was sent after the render was asked for;
+// a job that starts with the flag set ends at once, before any step.
 Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderState& state);
 
 // The ranges of the five parts of a render's progress (scenes, joining,

@@ -5,6 +5,7 @@
 #include "app/setup.hpp"
 #include "library/library_root.hpp"
 #include "settings/settings.hpp"
+#include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {
@@ -115,6 +116,24 @@ TEST(SetupHook, EndsWithASentenceWhenAFolderCannotBeCreated) {
         EXPECT_EQ(s.error(), "failed to create app data dir: Not a directory");
         testing::forget_app_state();
     }
+}
+
+// The sweep the application runs after start-up reaches the workspace and
+// the projects of the library in force.
+TEST(SetupHook, TheLeftoverSweepCoversTheWorkspaceAndTheLibrary) {
+    testing::SetUpApp app;
+    testing::TempDir runtime;
+    testing::ScopedEnv workspace("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const fs::path captions = runtime / "lumarro" / "tmp" / "captions.ass";
+    const fs::path import = app.root() / "p1" / "visuals" / ".import-Ab12Cd.part";
+    for (const auto& p : {captions, import}) {
+        write_file(p, "x");
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(7));
+    }
+    fs::permissions(runtime / "lumarro", fs::perms::owner_all);
+    sweep_leftovers();
+    EXPECT_FALSE(fs::exists(captions));
+    EXPECT_FALSE(fs::exists(import));
 }
 
 }  // namespace

@@ -198,6 +198,39 @@ TEST(CapCutExport, RefusalsAndNotInstalled) {
     EXPECT_FALSE(six.ok);
 }
 
+// A draft folder, or its media folder, that is a link to another place: the
+// export refuses and writes nothing there.
+TEST(CapCutExport, DraftFoldersThatAreLinksAreRefused) {
+    testing::TestApp app;
+    fs::path local = app.dir / "local";
+    testing::ScopedEnv env("LOCALAPPDATA", local.c_str());
+    fs::path drafts = drafts_below(local);
+    fs::path outside = app.dir / "outside";
+    write_file(outside / "draft_content.json", "someone else's file");
+    fs::create_directories(drafts / "Clip");
+    fs::create_directory_symlink(outside, drafts / "Film");
+    fs::create_directory_symlink(outside, drafts / "Clip" / "media");
+    testing::make_picture(app.dir / "pic.png", 16, 16, {10, 20, 30});
+    for (const auto& [name, link] :
+         {std::pair{"Film", drafts / "Film"}, std::pair{"Clip", drafts / "Clip" / "media"}}) {
+        std::string req = fmt::format(
+            R"({{"req":{{"projectId":"p1","name":"{}","copyMedia":true,"request":{{
+              "fps":30,"width":64,"height":64,"outPath":"x.mp4",
+              "scenes":[{{"visualPath":"{}","visualKind":"image","durationMs":1000}}],
+              "caption":{{"enabled":false,"font":"","size":0,"color":"","outlineColor":"","outlineSize":0,
+                         "position":"","wordsPerCaption":3,"highlightCurrentWord":false,"highlightStyle":"",
+                         "highlightColor":"","highlightBgColor":""}}}}}}}})",
+            name, (app.dir / "pic.png").string());
+        auto answer = call(app.dispatcher, "capcut_export", req);
+        EXPECT_EQ(answer.text, "refused: " + link.string() +
+                                   " is a link, and files are only written or removed in real folders inside "
+                                   "CapCut's drafts folder");
+        EXPECT_EQ(read_file(outside / "draft_content.json"), "someone else's file");
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    }
+    EXPECT_FALSE(fs::exists(drafts / "root_meta_info.json"));
+}
+
 TEST(CapCutExport, AnotherDraftsFolderIsLeftAlone) {
     testing::TempDir dir;
     write_file(dir / "Film" / "draft_meta_info.json", R"({"draft_id":"9F2C-CAPCUT"})");

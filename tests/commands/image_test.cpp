@@ -3,17 +3,22 @@
 // cancelling by job tag, every failure sentence, and the preview's prompt.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "fakes/fake_server.hpp"
 #include "keychain/credential_store.hpp"
 #include "library/paths.hpp"
+#include "providers/cancel.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/images/models.hpp"
+#include "providers/images/store.hpp"
 #include "support/pictures.hpp"
 #include "support/setup_app.hpp"
 
@@ -167,6 +172,54 @@ TEST_F(ImageCommand, CancellingARunEndsItsHangingRequestsOnly) {
     req4["jobTag"] = "";
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":""})").ok);
     EXPECT_TRUE(generate(req4).ok);
+}
+
+// A cancel that lands while the picture is being stored: the answer must hold
+// whichever way the race goes. Either the call is answered "cancelled" and
+// the shot's older picture stays, or it is answered with the new picture.
+TEST_F(ImageCommand, ACancelLandingDuringTheStoreNeverLosesTheOlderPicture) {
+    fs::path visuals = *project_subdir("p1", "visuals");
+    const fs::path older = visuals / "s1_1700000000000.png";
+    int run = 0;
+    for (bool cancel_first : {false, true}) {
+        SCOPED_TRACE(cancel_first ? "cancel lands before the store's last look" : "cancel lands just after it");
+        fs::remove_all(visuals);
+        testing::write_file(older, png);
+        const std::string tag = fmt::format("run-img-store-{}", ++run);
+        // The command's store, with the run cancelled right before or right
+        // after the store commits; the cancel has the time to be heard.
+        auto land_cancel = [&](CommandContext& c) {
+            cancel_registry().cancel(tag);
+            for (int i = 0; i < 30 && !c.cancelled(); ++i) std::this_thread::sleep_for(10ms);
+        };
+        std::promise<void> stored;
+        app.dispatcher.set_handler("image_generate", [&](CommandContext& c) -> Result<json::Out> {
+            StoreCancel cancel{[&c] { return c.cancelled(); },
+                               [&] {
+                                   if (cancel_first) land_cancel(c);
+                                   bool committed = c.commit();
+                                   if (!cancel_first) land_cancel(c);
+                                   return committed;
+                               }};
+            auto asset = images::save_generated_image("p1", "s1", "replicate",
+                                                      "data:image/png;base64," + images::encode_base64(png), cancel);
+            stored.set_value();
+            if (!asset) return fail(asset.error());
+            return to_json(*asset);
+        });
+        auto req = request("s1");
+        req["jobTag"] = tag + "/s1";
+        auto a = generate(req);
+        stored.get_future().wait();
+        if (a.ok) {
+            fs::path path = nlohmann::json::parse(a.text)["path"].get<std::string>();
+            EXPECT_EQ(names_in(visuals), std::set<std::string>{path.filename().string()});
+        } else {
+            EXPECT_EQ(a.text, "cancelled");
+            EXPECT_EQ(names_in(visuals), std::set<std::string>{older.filename().string()});
+        }
+        EXPECT_EQ(a.ok, !cancel_first);
+    }
 }
 
 TEST_F(ImageCommand, PromptPreviewBuildsThePromptWithoutAnyService) {

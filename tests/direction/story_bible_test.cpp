@@ -142,8 +142,10 @@ TEST(StoryBible, ChunkedReadingAndSmallerPieces) {
     EXPECT_EQ(bible["locations"][3].dump(), R"({"id":"L4","name":"Quay","desc":"d"})");
     EXPECT_EQ(bible["scenes"].dump(),
               R"([{"n":1},{"n":6},{"n":8},{"n":11},{"n":3,"show":{"kind":"chart","what":"5 ships"}}])");
-    auto merge = std::find_if(chat.calls().begin(), chat.calls().end(), is_merge);
-    ASSERT_NE(merge, chat.calls().end());
+    // calls() answers a copy: search one copy, not the ends of two.
+    const auto calls = chat.calls();
+    auto merge = std::find_if(calls.begin(), calls.end(), is_merge);
+    ASSERT_NE(merge, calls.end());
     EXPECT_NE(merge->user.find("Part 2 (scenes 6-7):\n  location 2:L1 Quay: d\nPart 3 (scenes 8-10):"),
               std::string::npos);
     EXPECT_EQ(merge->max_tokens, 480u * 4 + 512);

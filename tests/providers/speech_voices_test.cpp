@@ -6,7 +6,13 @@
 #include <sys/stat.h>
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <list>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +22,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
 #include "providers/speech/voices.hpp"
+#include "providers/speech/zeri.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
 
@@ -248,6 +255,37 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     before = server.received().size();
     EXPECT_EQ(ai33_clone_delete("a-1", "  clone_  ").error(), "no cloned voice to delete");
     EXPECT_EQ(server.received().size(), before);
+}
+
+// A voice sample that is not a regular file (a pipe, which would block the
+// open until a writer came, or a folder) is refused before it is opened, by
+// both cloning commands, and nothing is sent.
+TEST_F(VoicesFake, CloneSamplesThatAreNotFilesAreRefusedUnopened) {
+    testing::TempDir dir;
+    const fs::path pipe = dir / "take.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.wav");
+    using Clone = std::function<Result<VoiceInfo>(const std::string&)>;
+    const std::pair<const char*, Clone> commands[] = {
+        {"ai33", [](const std::string& path) { return ai33_clone_create("a-1", "V", path); }},
+        {"zeri", [](const std::string& path) { return zeri_clone_save("V", "", {path, std::nullopt}); }},
+    };
+    for (const auto& [label, clone] : commands) {
+        for (const fs::path& sample : {pipe, dir / "folder.wav"}) {
+            SCOPED_TRACE(std::string(label) + " " + sample.filename().string());
+            auto answer = std::async(std::launch::async, clone, sample.string());
+            if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "the command waits on the sample";
+                // A writer that comes and goes lets the waiting open return.
+                int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+            auto result = answer.get();
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error(), "could not read " + sample.string() + ": not a regular file");
+        }
+    }
+    EXPECT_EQ(server.received().size(), 0u);
 }
 
 // ---- the Edge voices ----------------------------------------------------------------

@@ -383,6 +383,8 @@ TEST(RenderPipeline, ACancelSentBeforeTheJobStartsIsKept) {
         return std::make_unique<CommandContext>(std::move(name), Payload(*json::parse(args)), app.host, app.render,
                                                 sequence);
     };
+    // The work of an earlier render, which a render that never starts leaves alone.
+    testing::write_file(app.segments() / "picture.mp4", "earlier");
     auto video = context("render_video", req, 11);
     ASSERT_TRUE(commands::render_cancel(*context("render_cancel", "{}", 12)));
     auto cancelled = commands::render_video(*video);
@@ -390,6 +392,9 @@ TEST(RenderPipeline, ACancelSentBeforeTheJobStartsIsKept) {
     EXPECT_EQ(cancelled.error(), "cancelled");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
+    // It ended before any step: no progress, no encoder chosen, no frame drawn.
+    EXPECT_TRUE(app.host.events().empty()) << app.host.events().front().name;
+    EXPECT_TRUE(fs::exists(app.segments() / "picture.mp4"));
 
     auto rendered = commands::render_video(*context("render_video", req, 13));
     ASSERT_TRUE(rendered) << rendered.error();

@@ -79,7 +79,7 @@ std::vector<ReferenceImage> kept_references(const std::vector<ReferenceImage>& r
     return kept;
 }
 
-Result<VisualAsset> generate_picture(const ImageGenRequest& request, std::function<bool()> cancelled) {
+Result<VisualAsset> generate_picture(const ImageGenRequest& request, StoreCancel cancel) {
     std::string setting = LUM_TRY(provider_setting(request.provider));
     std::string model = LUM_TRY(resolve_image_model(request.provider, setting, request.model));
     std::vector<ReferenceImage> kept = references_for(request, model);
@@ -92,11 +92,11 @@ Result<VisualAsset> generate_picture(const ImageGenRequest& request, std::functi
                  .prompt = std::move(prompt),
                  .aspect_ratio = request.aspect_ratio,
                  .references = LUM_TRY(prepared_references(kept)),
-                 .cancelled = cancelled};
+                 .cancelled = cancel.cancelled};
     if (job.stopped()) return fail("cancelled");
     std::string answer = LUM_TRY(generate_image(request.provider, job));
     if (job.stopped()) return fail("cancelled");
-    return save_generated_image(request.project_id, request.scene_id, request.provider, answer, std::move(cancelled));
+    return save_generated_image(request.project_id, request.scene_id, request.provider, answer, std::move(cancel));
 }
 
 std::string preview_prompt(const ImageGenRequest& request) {

@@ -33,9 +33,9 @@ uint32_t max_reference_images(std::string_view provider, std::string_view model)
 // The reference pictures whose files exist, in order, up to the limit.
 std::vector<ReferenceImage> kept_references(const std::vector<ReferenceImage>& references, uint32_t limit);
 
-// The whole road of image_generate; `cancelled` answers true once the
-// request's job tag is cancelled, and nothing is written after that.
-Result<VisualAsset> generate_picture(const ImageGenRequest& request, std::function<bool()> cancelled = {});
+// The whole road of image_generate; `cancel` tells of the request's job tag
+// being cancelled, and nothing is written after that.
+Result<VisualAsset> generate_picture(const ImageGenRequest& request, StoreCancel cancel = {});
 
 // The prompt image_generate would build (the raw prompt is not consulted);
 // never fails.

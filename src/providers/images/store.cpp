@@ -20,6 +20,22 @@ int sextet(char c) {
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+// Decodes every row of the picture on this thread, a strip at a time, keeping
+// none: a threaded sink could miss a strip that failed to decode. Throws the
+// decoder's failure.
+void pull_every_row(const vips::VImage& img) {
+    constexpr int kStrip = 16;
+    VipsRegion* region = vips_region_new(img.get_image());
+    if (!region) throw vips::VError();
+    bool ok = true;
+    for (int top = 0; ok && top < img.height(); top += kStrip) {
+        VipsRect rows{0, top, img.width(), std::min(kStrip, img.height() - top)};
+        ok = vips_region_prepare(region, &rows) == 0;
+    }
+    g_object_unref(region);
+    if (!ok) throw vips::VError();
+}
+
 }  // namespace
 
 std::string encode_base64(std::string_view bytes) {
@@ -73,12 +89,26 @@ Result<std::string_view> check_picture(std::string_view bytes) {
     auto type = picture_type(bytes);
     if (!type) return fail("the image service sent something that is not a picture");
     LUM_CHECK(platform::ensure_vips());
+    auto damaged = [](std::string_view why) {
+        return fail(fmt::format("the image service sent a damaged picture: {}", why));
+    };
     try {
-        // Reads the header only; the pixels stay undecoded.
-        vips::VImage img = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+        // The header first: a size beyond the limits is refused before any
+        // pixel is decoded.
+        vips::VImage img = vips::VImage::new_from_buffer(
+            bytes.data(), bytes.size(), "",
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
         if (img.width() <= 0 || img.height() <= 0) return fail("the image service sent an empty picture");
+        auto w = static_cast<uint64_t>(img.width()), h = static_cast<uint64_t>(img.height());
+        if (w > kMaxPictureSide || h > kMaxPictureSide)
+            return damaged(fmt::format("{} × {} pixels is more than {} a side", w, h, kMaxPictureSide));
+        if (w * h * static_cast<uint64_t>(img.bands()) * vips_format_sizeof(img.format()) > kMaxPictureBytes)
+            return damaged(fmt::format("{} × {} pixels would take more than 1 GiB of memory", w, h));
+        // Then every pixel: a truncated or corrupt picture fails here, before
+        // anything is stored.
+        pull_every_row(img);
     } catch (const vips::VError& e) {
-        return fail(fmt::format("the image service sent a damaged picture: {}", platform::vips_failure_text(e)));
+        return damaged(platform::vips_failure_text(e));
     }
     return *type;
 }
@@ -104,13 +134,13 @@ Result<std::string> answer_bytes(const std::string& answer, std::function<bool()
 
 Result<VisualAsset> save_generated_image(std::string_view project_id, std::string_view media_id,
                                          std::string_view provider, const std::string& answer,
-                                         std::function<bool()> cancelled) {
-    std::string bytes = LUM_TRY(answer_bytes(answer, cancelled));
+                                         const StoreCancel& cancel) {
+    std::string bytes = LUM_TRY(answer_bytes(answer, cancel.cancelled));
     std::string_view type = LUM_TRY(check_picture(bytes));
     VisualFilePath target = LUM_TRY(visual_file_path(project_id, media_id, type));
     {
         auto guard = lock_scene_visuals(project_id, target.prefix);
-        if (cancelled && cancelled()) return fail("cancelled");
+        if (!cancel.committed()) return fail("cancelled");
         auto written = platform::replace_file(target.file, bytes);
         if (!written) return fail(fmt::format("failed to save visual: {}", written.error().code.message()));
         prune_scene_visuals(target.folder, target.prefix, target.file, {});

@@ -2,7 +2,8 @@
 // Storing a generated picture in the project: the service's answer (a data
 // URL, or a web address that is downloaded) becomes bytes, the bytes are
 // checked to be a picture, written as the item's new file in the "visuals"
-// folder under the item's lock, and the item's older files are removed.
+// folder under the item's lock, and the item's older files are removed. A
+// picture is decoded whole before it replaces anything.
 
 #include <functional>
 #include <optional>
@@ -27,17 +28,22 @@ std::string encode_base64(std::string_view bytes);
 // "png", "jpg", "gif" or "webp" from the first bytes; none for anything else.
 std::optional<std::string_view> picture_type(std::string_view bytes);
 
+// The largest picture stored: the sides and decoded size that the render's
+// decoder and the previews take.
+inline constexpr uint64_t kMaxPictureSide = 16000;
+inline constexpr uint64_t kMaxPictureBytes = 1'073'741'824;
+
 // The type of the picture, refused when the bytes are not a PNG, JPEG, GIF or
-// WebP whose header the image library can read.
+// WebP that the image library decodes whole within those limits.
 Result<std::string_view> check_picture(std::string_view bytes);
 
 // The picture's bytes from a service's answer.
 Result<std::string> answer_bytes(const std::string& answer, std::function<bool()> cancelled = {});
 
 // Writes the picture as the item's newest visual and removes the item's older
-// ones. Nothing is written when `cancelled` answers true before the write.
+// ones. Nothing is written when the call is cancelled before `cancel` commits.
 Result<VisualAsset> save_generated_image(std::string_view project_id, std::string_view media_id,
                                          std::string_view provider, const std::string& answer,
-                                         std::function<bool()> cancelled = {});
+                                         const StoreCancel& cancel = {});
 
 }  // namespace lumarro::images

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/regular_file.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/speech/companion.hpp"
@@ -296,7 +297,12 @@ std::vector<providers::ModelOption> tts_provider_models(std::string_view provide
 // ---- voice samples --------------------------------------------------------------
 
 std::expected<std::string, SampleProblem> read_voice_sample(const std::string& path, uint64_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is a sample: opening a pipe would wait for a writer
+    // for ever. It is looked at first, and the open itself does not wait
+    // either, should the name have changed hands in between.
+    const SampleProblem not_regular{false, 0, "not a regular file"};
+    if (platform::path_kind(path) == platform::PathKind::Other) return std::unexpected(not_regular);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::unexpected(SampleProblem{false, 0, std::strerror(errno)});
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
@@ -304,12 +310,16 @@ std::expected<std::string, SampleProblem> read_voice_sample(const std::string& p
         ::close(fd);
         return std::unexpected(problem);
     }
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) {
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(not_regular);
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
         ::close(fd);
         return std::unexpected(SampleProblem{true, static_cast<uint64_t>(st.st_size), {}});
     }
     // Read at most one byte beyond the limit: a file that grew since it was
-    // looked at, or one without a size (a pipe), is refused all the same.
+    // looked at is refused all the same.
     std::string bytes;
     char buffer[1 << 16];
     while (bytes.size() <= limit) {

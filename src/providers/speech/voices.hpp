@@ -64,8 +64,10 @@ Result<std::vector<VoiceInfo>> ai33_voices(std::string_view provider, std::strin
 std::vector<std::string_view> tts_provider_settings(std::string_view provider);
 std::vector<providers::ModelOption> tts_provider_models(std::string_view provider);
 
-// A voice sample read whole when it is at most `limit` bytes. The size is
-// looked at before anything is read, so a larger file is refused unread.
+// A voice sample read whole when it is a regular file of at most `limit`
+// bytes. The kind and size are looked at before anything is read, so a pipe
+// never blocks the read and a larger file is refused unread ("not a regular
+// file" for anything but a regular file).
 struct SampleProblem {
     bool too_large = false;
     uint64_t size = 0;     // when too large

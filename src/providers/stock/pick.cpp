@@ -56,7 +56,7 @@ std::string stock_file_extension(std::string_view full_url, std::string_view kin
     return kind == "video" ? "mp4" : "jpg";
 }
 
-Result<VisualAsset> stock_download(const StockPickRequest& request, std::function<bool()> cancelled) {
+Result<VisualAsset> stock_download(const StockPickRequest& request, const StoreCancel& cancel) {
     std::string ext = stock_file_extension(request.full_url, request.kind);
     VisualFilePath target = LUM_TRY(visual_file_path(request.project_id, request.scene_id, ext));
     // The transfer lands under a name no item owns, so another store for the
@@ -64,11 +64,15 @@ Result<VisualAsset> stock_download(const StockPickRequest& request, std::functio
     // complete, under the scene's lock.
     fs::path staging = target.folder / fmt::format(".stock-{}", target.file.filename().native());
     http::DownloadLimits limits;
-    limits.cancelled = std::move(cancelled);
+    limits.cancelled = cancel.cancelled;
     LUM_CHECK(http::download_to_file(request.full_url, staging, kStockPickCap, limits));
     {
         auto guard = lock_scene_visuals(request.project_id, target.prefix);
         std::error_code ec;
+        if (!cancel.committed()) {
+            fs::remove(staging, ec);
+            return fail("cancelled");
+        }
         fs::rename(staging, target.file, ec);
         if (ec) {
             fs::remove(staging, ec);

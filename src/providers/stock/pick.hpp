@@ -34,8 +34,8 @@ inline constexpr uint64_t kStockPickCap = 250ull * 1048576;
 // a file of the wanted kind, else "mp4" for clips and "jpg" for pictures.
 std::string stock_file_extension(std::string_view full_url, std::string_view kind);
 
-// Downloads the picked file and stores it as the scene's visual; `cancelled`
-// is polled during the transfer.
-Result<VisualAsset> stock_download(const StockPickRequest& request, std::function<bool()> cancelled = {});
+// Downloads the picked file and stores it as the scene's visual; `cancel` is
+// polled during the transfer and commits before the file takes its place.
+Result<VisualAsset> stock_download(const StockPickRequest& request, const StoreCancel& cancel = {});
 
 }  // namespace lumarro

@@ -1,0 +1,181 @@
+#include "library/leftovers.hpp"
+
+#include <re2/re2.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/log.hpp"
+#include "core/utf8.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/real_folders.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+
+namespace {
+
+constexpr std::string_view kTarget = "lumarro_lib::library::leftovers";
+
+// The scratch files the program makes in the workspace's "tmp" folder, with
+// the code that makes them. When `owner_pid` is set, the pattern's group is
+// the id of the process that made the file.
+struct ScratchName {
+    const char* pattern;
+    bool owner_pid;
+};
+constexpr ScratchName kScratchNames[] = {
+    {R"(graph_probe_(\d+)\.txt)", true},          // render/runner: the graph size probe
+    {R"(graph_(\d+)_\d+\.txt)", true},            // render/runner: filter graphs
+    {R"(voice_(\d+)_\d+_\d+\.f32)", true},        // voiceover/avatar_voice: decoded host voices
+    {R"(recording-(\d+)-\d+-\d+\.wav)", true},    // voiceover/audio_files: repaired recordings
+    {R"(vo_\d+(?:_\d+)?\.mp3)", false},           // voiceover/whisper: transcription parts
+    {R"(take_.+_\d+_\d+\.[A-Za-z0-9]+)", false},  // narration/take: speech takes
+    {R"(tts_.+\.json)", false},                   // narration/take: speech companion requests
+    {R"(captions\.ass)", false},                  // ass/write: a render's captions
+    {R"(preview_\d+\.mp4)", false},               // commands/render: preview renders
+};
+
+// Unfinished copies in a project's "visuals" folder: imports
+// (library/visual_files) and stock downloads (providers/stock/pick).
+constexpr const char* kUnfinishedCopies[] = {R"(\.import-[A-Za-z0-9]{6}\.part)", R"(\.stock-.+)"};
+
+struct Pattern {
+    std::unique_ptr<RE2> re;
+    bool owner_pid = false;
+};
+
+const std::vector<Pattern>& scratch_patterns() {
+    static const std::vector<Pattern> patterns = [] {
+        std::vector<Pattern> out;
+        for (const auto& n : kScratchNames) out.push_back({std::make_unique<RE2>(n.pattern), n.owner_pid});
+        return out;
+    }();
+    return patterns;
+}
+
+const std::vector<std::unique_ptr<RE2>>& unfinished_copy_patterns() {
+    static const std::vector<std::unique_ptr<RE2>> patterns = [] {
+        std::vector<std::unique_ptr<RE2>> out;
+        for (const char* p : kUnfinishedCopies) out.push_back(std::make_unique<RE2>(p));
+        return out;
+    }();
+    return patterns;
+}
+
+// A process id as the names write it; none for digits that cannot be one.
+std::optional<pid_t> parse_pid(std::string_view digits) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size() || value <= 0 || value > INT_MAX) return std::nullopt;
+    return static_cast<pid_t>(value);
+}
+
+// True while a process with this id runs, this one included; a process of
+// another user counts as running too.
+bool process_runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+bool is_regular(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.symlink_status(ec).type() == fs::file_type::regular;
+}
+
+bool untouched_for(const fs::directory_entry& e, fs::file_time_type now, std::chrono::seconds min_age) {
+    std::error_code ec;
+    auto modified = e.last_write_time(ec);
+    return !ec && now - modified >= min_age;
+}
+
+size_t remove_file(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::remove(p, ec) || ec) return 0;
+    log::info(kTarget, "removed the leftover {}", path_text(p));
+    return 1;
+}
+
+}  // namespace
+
+bool is_stale_scratch_file(std::string_view name, fs::file_time_type modified, fs::file_time_type now,
+                           std::chrono::seconds min_age) {
+    const re2::StringPiece text(name.data(), name.size());
+    for (const auto& p : scratch_patterns()) {
+        std::string digits;
+        bool matched = p.owner_pid ? RE2::FullMatch(text, *p.re, &digits) : RE2::FullMatch(text, *p.re);
+        if (!matched) continue;
+        if (p.owner_pid) {
+            auto pid = parse_pid(digits);
+            return pid && !process_runs(*pid);
+        }
+        return now - modified >= min_age;
+    }
+    return false;
+}
+
+size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_age) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
+    if (auto own = platform::ensure_private_dir(root); !own) {
+        log::warn(kTarget, "the workspace is left as it is: {}", own.error());
+        return 0;
+    }
+    const auto now = fs::file_time_type::clock::now();
+    size_t removed = 0;
+    if (auto tmp = platform::real_folder_below(root, "tmp", false)) {
+        removed += platform::sweep_stale_temporaries(*tmp);
+        for (fs::directory_iterator it(*tmp, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!is_regular(*it)) continue;
+            std::error_code tec;
+            auto modified = it->last_write_time(tec);
+            if (tec) continue;
+            if (is_stale_scratch_file(it->path().filename().native(), modified, now, min_age))
+                removed += remove_file(it->path());
+        }
+    }
+    // A frame job's folder changes with every frame it receives.
+    if (auto graphics = platform::real_folder_below(root, "graphics", false)) {
+        for (fs::directory_iterator it(*graphics, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code sec;
+            if (it->symlink_status(sec).type() != fs::file_type::directory || !untouched_for(*it, now, min_age))
+                continue;
+            if (fs::remove_all(it->path(), sec) != static_cast<std::uintmax_t>(-1) && !sec) {
+                log::info(kTarget, "removed the abandoned frame job {}", path_text(it->path()));
+                ++removed;
+            }
+        }
+    }
+    return removed;
+}
+
+size_t sweep_library_leftovers(const fs::path& library_root, std::chrono::seconds min_age) {
+    const auto now = fs::file_time_type::clock::now();
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(library_root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->symlink_status(sec).type() != fs::file_type::directory) continue;
+        auto visuals = platform::real_folder_below(library_root, it->path().filename() / "visuals", false);
+        if (!visuals) continue;
+        removed += platform::sweep_stale_temporaries(*visuals);
+        for (fs::directory_iterator v(*visuals, sec), vend; !sec && v != vend; v.increment(sec)) {
+            if (!is_regular(*v) || !untouched_for(*v, now, min_age)) continue;
+            const std::string name = v->path().filename().native();
+            for (const auto& re : unfinished_copy_patterns()) {
+                if (RE2::FullMatch(name, *re)) {
+                    removed += remove_file(v->path());
+                    break;
+                }
+            }
+        }
+    }
+    return removed;
+}
+
+}  // namespace lumarro

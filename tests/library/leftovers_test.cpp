@@ -1,0 +1,139 @@
+// Leftovers of killed runs: the workspace's own scratch files whose process
+// is gone or that were left alone for hours, abandoned frame jobs, and
+// unfinished saves in the projects' "visuals" folders. Files of running
+// processes, recent files, names the program does not make and links stay.
+#include "library/leftovers.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/call.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lumarro {
+namespace {
+
+using testing::write_file;
+
+void age(const fs::path& p, std::chrono::hours by) { fs::last_write_time(p, fs::file_time_type::clock::now() - by); }
+
+// The id of a process that has ended.
+pid_t ended_process() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+struct Entry {
+    std::string name;
+    int hours_old;
+    bool swept;
+};
+
+void plant(const fs::path& dir, const std::vector<Entry>& entries) {
+    for (const auto& e : entries) {
+        write_file(dir / e.name, "x");
+        if (e.hours_old) age(dir / e.name, std::chrono::hours(e.hours_old));
+    }
+}
+
+void expect_swept(const fs::path& dir, const std::vector<Entry>& entries) {
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(dir / e.name), !e.swept) << e.name;
+}
+
+TEST(Leftovers, TheWorkspaceLosesOnlyItsOwnScratchFilesWhoseOwnerIsGone) {
+    testing::TempDir dir;
+    const fs::path root = dir / "lumarro", tmp = root / "tmp", graphics = root / "graphics";
+    fs::create_directories(tmp);
+    fs::permissions(root, fs::perms::owner_all);
+    const pid_t ended = ended_process(), self = ::getpid(), parent = ::getppid();
+    const std::vector<Entry> entries = {
+        // Names with the id of the process that made them: gone with it, however recent.
+        {fmt::format("graph_{}_3.txt", ended), 0, true},
+        {fmt::format("graph_probe_{}.txt", ended), 0, true},
+        {fmt::format("voice_{}_1700000000000_0.f32", ended), 0, true},
+        {fmt::format("recording-{}-1700000000000-2.wav", ended), 0, true},
+        {fmt::format("graph_{}_1.txt", self), 9, false},                  // this run's
+        {fmt::format("voice_{}_1700000000000_1.f32", parent), 9, false},  // a running process's
+        // Names without one: gone once left alone for hours.
+        {"take_s1__shot2_1700000000000_0.mp3", 7, true},
+        {"take_s1_1700000000000_1.wav", 0, false},
+        {"tts_s1.json", 7, true},
+        {"vo_1700000000000.mp3", 7, true},
+        {"vo_1700000000000_2.mp3", 1, false},
+        {"captions.ass", 7, true},
+        {"preview_1700000000000.mp4", 7, true},
+        {"preview_1700000000001.mp4", 5, false},
+        {"settings.json.lumarro-Ab12Cd.tmp", 1, true},  // an interrupted write that no writer holds
+        // Names the program does not make.
+        {"notes.txt", 9, false},
+        {"graph_x_1.txt", 9, false},
+        {"graph_0_1.txt", 9, false},
+        {"take_.mp3", 9, false},
+    };
+    plant(tmp, entries);
+    // A link named like a leftover, and an old frame job beside a recent one.
+    write_file(dir / "elsewhere.txt", "keep");
+    fs::create_symlink(dir / "elsewhere.txt", tmp / fmt::format("graph_{}_9.txt", ended));
+    write_file(graphics / "job-old" / "f_00000.png", "x");
+    write_file(graphics / "job-new" / "f_00000.png", "x");
+    age(graphics / "job-old", std::chrono::hours(7));
+    fs::create_directories(dir / "outside-job");
+    age(dir / "outside-job", std::chrono::hours(7));
+    fs::create_directory_symlink(dir / "outside-job", graphics / "job-link");
+
+    EXPECT_EQ(sweep_workspace_leftovers(root), 11u);
+    expect_swept(tmp, entries);
+    EXPECT_TRUE(fs::is_symlink(tmp / fmt::format("graph_{}_9.txt", ended)));
+    EXPECT_EQ(testing::read_file(dir / "elsewhere.txt"), "keep");
+    EXPECT_FALSE(fs::exists(graphics / "job-old"));
+    EXPECT_TRUE(fs::exists(graphics / "job-new" / "f_00000.png"));
+    EXPECT_TRUE(fs::is_symlink(graphics / "job-link"));
+    EXPECT_TRUE(fs::exists(dir / "outside-job"));
+
+    // A workspace that is a link, or missing, is left alone.
+    fs::create_directory_symlink(root, dir / "linked");
+    write_file(tmp / "captions.ass", "x");
+    age(tmp / "captions.ass", std::chrono::hours(7));
+    EXPECT_EQ(sweep_workspace_leftovers(dir / "linked"), 0u);
+    EXPECT_EQ(sweep_workspace_leftovers(dir / "missing"), 0u);
+    EXPECT_TRUE(fs::exists(tmp / "captions.ass"));
+}
+
+TEST(Leftovers, ProjectsLoseTheUnfinishedSavesOfTheirVisuals) {
+    testing::TempDir library;
+    testing::TempDir outside;
+    const fs::path visuals = library / "p1" / "visuals";
+    const std::vector<Entry> entries = {
+        {"s1_1700000000000.png.lumarro-Ab12Cd.tmp", 1, true},   // an interrupted picture save
+        {"s1_1700000000001.png.lumarro-Xy34Zw.tmp", 0, false},  // one that may still be written
+        {".import-Ab12Cd.part", 7, true},
+        {".import-Qw12Er.part", 1, false},
+        {".stock-s2_1700000000000.part", 7, true},
+        {"s1_1700000000000.png", 9, false},
+        {"s1_1700000000000.png.part", 9, false},
+    };
+    plant(visuals, entries);
+    write_file(library / "p1" / "project.json", "{}");
+    // A project folder that is a link is not entered.
+    plant(outside / "visuals", {{".import-Ab12Cd.part", 7, false}});
+    fs::create_directory_symlink(outside.path(), library / "p2");
+
+    EXPECT_EQ(sweep_library_leftovers(library.path()), 3u);
+    expect_swept(visuals, entries);
+    EXPECT_TRUE(fs::exists(outside / "visuals" / ".import-Ab12Cd.part"));
+    EXPECT_EQ(sweep_library_leftovers(library / "missing"), 0u);
+}
+
+}  // namespace
+}  // namespace lumarro
