@@ -2,7 +2,7 @@
 #   from assets/logo.svg (tools/render_icons.sh): the logo, the favicons, the
 #   desktop icons and the window icon, which is compiled into lumarro_platform;
 #   from the colour looks of the interface (ui/scripts/look-previews.mjs): one
-#   preview pair per look.
+#   preview pair per look; the relief map tiles are copied from ui/public/relief.
 # The interface build (embed_ui.cmake) takes public/ as its public folder and
 # imports the logo from here. A generator that fails fails the build.
 
@@ -59,4 +59,16 @@ add_custom_command(
   COMMENT "Rendering the colour-look previews"
   VERBATIM)
 
-set(ASSET_OUTPUTS ${ICON_OUTPUTS} ${LOOKS_STAMP})
+# The maps' shaded relief, committed under ui/public/relief (ui/scripts/gen-relief.mjs), served
+# from the bundle as /relief/.
+file(GLOB RELIEF_FILES CONFIGURE_DEPENDS ${UI_DIR}/public/relief/*.webp)
+set(RELIEF_STAMP ${CMAKE_BINARY_DIR}/relief.stamp)
+add_custom_command(
+  OUTPUT ${RELIEF_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${UI_DIR}/public/relief ${ASSETS_DIR}/public/relief
+  COMMAND ${CMAKE_COMMAND} -E touch ${RELIEF_STAMP}
+  DEPENDS ${RELIEF_FILES}
+  COMMENT "Copying the relief map tiles"
+  VERBATIM)
+
+set(ASSET_OUTPUTS ${ICON_OUTPUTS} ${LOOKS_STAMP} ${RELIEF_STAMP})
