@@ -120,14 +120,19 @@ function noiseTile(seed: number): AnyCanvas {
 }
 
 function grain(ctx: Ctx2D, s: BackdropSpec, t: number): void {
-    const tile = noiseTile(s.seed);
-    const next = mulberry32(s.seed ^ Math.floor(t / 66));
+    grainOverlay(ctx, s.w, s.h, s.seed, t);
+}
+
+/** Film grain over what is painted: the seed's noise tile, shifted to a new seeded place every 66 ms. */
+export function grainOverlay(ctx: Ctx2D, w: number, h: number, seed: number, t: number): void {
+    const tile = noiseTile(seed);
+    const next = mulberry32(seed ^ Math.floor(t / 66));
     const ox = Math.floor(next() * TILE);
     const oy = Math.floor(next() * TILE);
     ctx.save();
     ctx.globalAlpha = 0.07;
     ctx.globalCompositeOperation = "overlay";
-    for (let y = -oy; y < s.h; y += TILE) for (let x = -ox; x < s.w; x += TILE) ctx.drawImage(tile, x, y);
+    for (let y = -oy; y < h; y += TILE) for (let x = -ox; x < w; x += TILE) ctx.drawImage(tile, x, y);
     ctx.restore();
 }
 

@@ -4,6 +4,8 @@
 // the file that holds it and a frame paints Ł, ź or ř in the card's own face.
 import spaceGroteskExt from "@fontsource-variable/space-grotesk/files/space-grotesk-latin-ext-wght-normal.woff2?url";
 import spaceGrotesk from "@fontsource-variable/space-grotesk/files/space-grotesk-latin-wght-normal.woff2?url";
+import amiri700 from "@fontsource/amiri/files/amiri-latin-700-normal.woff2?url";
+import amiri700Ext from "@fontsource/amiri/files/amiri-latin-ext-700-normal.woff2?url";
 import anton400 from "@fontsource/anton/files/anton-latin-400-normal.woff2?url";
 import anton400Ext from "@fontsource/anton/files/anton-latin-ext-400-normal.woff2?url";
 import archivoBlack400 from "@fontsource/archivo-black/files/archivo-black-latin-400-normal.woff2?url";
@@ -55,6 +57,8 @@ const subsets = (latin: string, latinExt: string): FaceSubsets => ({ latin, "lat
 
 /** A family's files by weight; a variable face lists the range it covers under its weights. */
 export const FACE_FILES: Readonly<Record<string, Readonly<Record<number, FaceSubsets>>>> = {
+    // The vintage maps' labels and titles (600 is drawn with the bold file).
+    Amiri: { 700: subsets(amiri700, amiri700Ext) },
     Anton: { 400: subsets(anton400, anton400Ext) },
     Montserrat: {
         500: subsets(montserrat500, montserrat500Ext),

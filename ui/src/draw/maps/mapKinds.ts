@@ -29,8 +29,11 @@ export function isVehicle(value: unknown): value is Vehicle {
     return (VEHICLES as readonly unknown[]).includes(value);
 }
 
-/** The map of a shot: the kind, the places as written, and what some kinds add. */
-export interface MapSpec {
+/**
+ * The map of a shot: the kind, the places as written, and what some kinds add. (A type rather than
+ * an interface, so that it fits the document's open map record.)
+ */
+export type MapSpec = {
     kind: MapKind;
     places: string[];
     /** One value per place ("shade", "bubbles") or the one distance ("distance"). */
@@ -43,7 +46,7 @@ export interface MapSpec {
     vehicle?: Vehicle;
     /** This map's theme, in place of the project's. */
     theme?: string;
-}
+};
 
 /** A map ready to draw: its places resolved, the written names kept for the labels. */
 export interface ResolvedMap {

@@ -1,6 +1,6 @@
 // Golden pictures for drawing tests in Chromium (vitest.browser.config.ts). A test paints on a canvas
 // and compares its pixels with a committed PNG under ui/goldens/; up to 0.5 % of the pixels may
-// differ (anti-aliasing). Run `npm run goldens:update` to write the pictures anew.
+// differ (anti-aliasing), or the share a test gives. Run `npm run goldens:update` to write the pictures anew.
 import { commands } from "vitest/browser";
 import { expect, inject } from "vitest";
 import pixelmatch from "pixelmatch";
@@ -54,7 +54,11 @@ export function isBlank(canvas: HTMLCanvasElement | OffscreenCanvas): boolean {
  * Compares the canvas with goldens/<name>.png. When the pictures differ, the actual picture and a
  * difference picture are written to build/test-logs/goldens/ for a look.
  */
-export async function expectGolden(name: string, canvas: HTMLCanvasElement | OffscreenCanvas): Promise<void> {
+export async function expectGolden(
+    name: string,
+    canvas: HTMLCanvasElement | OffscreenCanvas,
+    tolerance = GOLDEN_TOLERANCE,
+): Promise<void> {
     const path = `goldens/${name}.png`;
     const actual = pixelsOf(canvas);
     if (inject("updateGoldens")) {
@@ -76,9 +80,9 @@ export async function expectGolden(name: string, canvas: HTMLCanvasElement | Off
         threshold: 0.1,
     });
     const share = differing / (actual.width * actual.height);
-    if (share > GOLDEN_TOLERANCE) {
+    if (share > tolerance) {
         await commands.writeFile(`${FAILURES}/${name}.actual.png`, await pngBase64(actual), "base64");
         await commands.writeFile(`${FAILURES}/${name}.diff.png`, await pngBase64(diff), "base64");
     }
-    expect(share, `share of pixels of ${name} that differ from ${path}`).toBeLessThanOrEqual(GOLDEN_TOLERANCE);
+    expect(share, `share of pixels of ${name} that differ from ${path}`).toBeLessThanOrEqual(tolerance);
 }

@@ -1,0 +1,928 @@
+// One frame of an animated map. A scene is built once per clip (projected outlines at scale 1, the
+// camera, the times of every place); a frame then places the cached outlines with a transform and
+// paints the marks of its time. Frames read decoded relief pictures only, never loading any.
+import { geoDistance, geoGraticule10, geoInterpolate, geoOrthographic, geoPath, type GeoProjection } from "d3-geo";
+import type { Feature, Geometry } from "geojson";
+import type { Palette } from "../backdrops";
+import { grainOverlay, vignette } from "../backdrops";
+import type { Ctx2D } from "../canvas";
+import type { FrameBox } from "../frameBox";
+import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
+import { formatNumber, decimalsOf } from "../math/numbers";
+import { mix, withAlpha } from "../math/colour";
+import { mulberry32 } from "../math/random";
+import { type Camera, type View, carryMs, mapCamera, mapWindow, placement } from "./camera";
+import { carriedPolygon, carryRotation } from "./carry";
+import type { MapKind, ResolvedMap } from "./mapKinds";
+import { drawHead, drawLabel, drawMapTitle, drawPin, drawVehicle } from "./mapMarks";
+import { type MapTheme, mapTheme } from "./mapThemes";
+import { type MapTiming, branchMs, branchStart, legTime, mapTiming, placeTimes, settledTime } from "./mapTiming";
+import type { Country, ResolvedPlace } from "./places";
+import { OVERVIEW, RELIEF, RELIEF_TOP, needsTiles, reliefLeft, tilesUnder } from "./relief";
+import type { World } from "./world";
+
+const TAU = 2 * Math.PI;
+const GLOBE_KINDS: ReadonlySet<MapKind> = new Set(["globe", "dive"]);
+const PIN_KINDS: ReadonlySet<MapKind> = new Set(["route", "pins", "flows", "distance"]);
+
+/** Decoded relief pictures by name ("overview", "r{row}c{col}"); a frame only looks. */
+export type ReliefPictures = (name: string) => CanvasImageSource | undefined;
+
+export interface MapSceneInput {
+    map: ResolvedMap;
+    world: World;
+    palette: Palette;
+    box: FrameBox;
+    w: number;
+    h: number;
+    shotMs: number;
+    title: string;
+    relief?: ReliefPictures;
+}
+
+interface Outline {
+    path: Path2D;
+    length: number;
+}
+
+interface ScenePlace {
+    place: ResolvedPlace;
+    name: string;
+    value: number | undefined;
+    highlight: number;
+    label: number;
+    /** Projected point at scale 1 (flat maps). */
+    x: number;
+    y: number;
+    /** The outline of a country among the places, with its lowest projected point. */
+    outline?: Outline;
+    bottom: number;
+}
+
+export interface MapScene extends MapSceneInput {
+    theme: MapTheme;
+    timing: MapTiming;
+    places: ScenePlace[];
+    camera?: Camera;
+    countries: Path2D;
+    graticule: Path2D;
+    seed: number;
+    /** Each country's angular reach round its centre (globes). */
+    reach: number[];
+}
+
+function pathOf(projection: GeoProjection, object: Geometry | Feature | { type: "Sphere" }): Path2D {
+    const path = new Path2D();
+    geoPath(projection, path as unknown as CanvasRenderingContext2D)(object as Feature);
+    return path;
+}
+
+/** The largest angular distance from a country's centre to its outline, in radians. */
+export function countryReach(country: Country): number {
+    let reach = 0;
+    const visit = (coordinates: unknown): void => {
+        if (typeof (coordinates as number[])[0] === "number") {
+            reach = Math.max(reach, geoDistance([country.lon, country.lat], coordinates as [number, number]));
+            return;
+        }
+        for (const c of coordinates as unknown[]) visit(c);
+    };
+    visit(country.shape.geometry.coordinates);
+    return reach;
+}
+
+/** A country is drawn on a globe when some of it may lie within the visible half (plus 1°). */
+export function visibleOnGlobe(country: Country, reach: number, centre: [number, number]): boolean {
+    return geoDistance([country.lon, country.lat], centre) - reach <= Math.PI / 2 + Math.PI / 180;
+}
+
+function hashSeed(text: string): number {
+    let h = 2166136261;
+    for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619);
+    return h >>> 0;
+}
+
+export function mapScene(input: MapSceneInput): MapScene {
+    const { map, world, palette, w, h, shotMs } = input;
+    const theme = mapTheme(palette, map.spec.theme);
+    const timing = mapTiming(shotMs);
+    const kind = map.spec.kind;
+    const n = map.places.length;
+    const globe = GLOBE_KINDS.has(kind);
+    const camera = globe ? undefined : mapCamera(kind, map.places, timing, w, h);
+    const projection = camera?.projection;
+    const places: ScenePlace[] = map.places.map((place, k) => {
+        const times = placeTimes(kind, k, n, timing.introMs);
+        const point = projection?.([place.lon, place.lat]) ?? [0, 0];
+        let outline: Outline | undefined;
+        let bottom = point[1];
+        if (projection && place.kind === "country" && kind !== "bubbles") {
+            const measure = geoPath(projection);
+            outline = { path: pathOf(projection, place.shape), length: measure.measure(place.shape) };
+            bottom = measure.bounds(place.main)[1][1];
+        }
+        return {
+            place,
+            name: map.names[k] ?? place.name,
+            value: map.values[k] ?? map.spec.values?.[0],
+            ...times,
+            x: point[0],
+            y: point[1],
+            outline,
+            bottom,
+        };
+    });
+    const countries = new Path2D();
+    if (projection) for (const c of world.countries) countries.addPath(pathOf(projection, c.shape));
+    return {
+        ...input,
+        theme,
+        timing,
+        places,
+        camera,
+        countries,
+        graticule: projection ? pathOf(projection, geoGraticule10()) : new Path2D(),
+        seed: hashSeed(`${kind} ${map.names.join("|")}`),
+        reach: globe ? world.countries.map(countryReach) : [],
+    };
+}
+
+/** The wraps of the world (multiples of 2π across) that a view shows. */
+function wraps(view: View, w: number): number[] {
+    const half = (view.width * w) / w / 2 + view.width;
+    const out: number[] = [];
+    for (const m of [-1, 0, 1]) if (Math.abs(view.x - m * TAU) < Math.PI + half) out.push(m);
+    return out;
+}
+
+export function drawMapFrame(ctx: Ctx2D, scene: MapScene, tMs: number): void {
+    const kind = scene.map.spec.kind;
+    if (GLOBE_KINDS.has(kind)) drawGlobeFrame(ctx, scene, tMs);
+    else drawFlatFrame(ctx, scene, tMs);
+    const { theme, w, h, box, title } = scene;
+    if (theme.grain) grainOverlay(ctx, w, h, scene.seed, tMs);
+    vignette(ctx, w, h, theme.vignette, 0.35);
+    drawMapTitle(ctx, theme, title, box, tMs);
+}
+
+// ---- flat maps ----
+
+function earliestTime(scene: MapScene): { time: number; anyCountry: boolean } {
+    let time = Infinity;
+    let anyCountry = false;
+    for (const p of scene.places) {
+        const country = p.place.kind === "country";
+        anyCountry ||= country;
+        time = Math.min(time, country ? p.highlight : p.label);
+    }
+    return { time, anyCountry };
+}
+
+function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
+    const { w, h, theme, camera, box } = scene;
+    const u = box.u;
+    if (!camera) return;
+    const view = camera.at(t);
+    const { k, dx, dy } = placement(view, w, h);
+    const win = mapWindow(w, h);
+    const kind = scene.map.spec.kind;
+
+    const sky = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
+    sky.addColorStop(0, theme.ocean);
+    sky.addColorStop(1, theme.deep);
+    ctx.fillStyle = sky;
+    ctx.fillRect(0, 0, w, h);
+
+    const offsets = wraps(view, w);
+    const inWorld = (draw: () => void) => {
+        for (const m of offsets) {
+            ctx.save();
+            ctx.setTransform(k, 0, 0, k, dx + m * TAU * k, dy);
+            draw();
+            ctx.restore();
+        }
+    };
+    if (theme.graticule)
+        inWorld(() => {
+            ctx.strokeStyle = withAlpha(theme.palette.ink, 0.12);
+            ctx.lineWidth = u / k;
+            ctx.stroke(scene.graticule);
+        });
+    inWorld(() => {
+        ctx.fillStyle = theme.land;
+        ctx.fill(scene.countries);
+    });
+    if (theme.relief && scene.relief) drawRelief(ctx, scene, view, k, dx, dy);
+    inWorld(() => {
+        ctx.strokeStyle = theme.border;
+        ctx.lineWidth = Math.max(1, theme.borderWidth * u) / k;
+        ctx.lineJoin = "round";
+        ctx.stroke(scene.countries);
+    });
+
+    // The spotlight: the rest of the world dims as the first place comes.
+    const first = earliestTime(scene);
+    const dim = theme.spot * (first.anyCountry ? 1 : 0.6) * easeOutCubic(progress(t, first.time - 200, 600));
+    if (dim > 0) {
+        ctx.fillStyle = withAlpha(theme.night, dim);
+        ctx.fillRect(0, 0, w, h);
+    }
+    const dimmedLand = mix(theme.land, theme.night, dim);
+
+    const toScreen = (x: number, y: number): [number, number] => [dx + x * k, dy + y * k];
+    if (kind !== "bubbles" && kind !== "truesize") drawRisingCountries(ctx, scene, t, k, dx, dy, dimmedLand);
+    if (kind === "truesize") drawTrueSize(ctx, scene, t, k, dx, dy, dimmedLand);
+
+    if (kind === "route") drawRoute(ctx, scene, t, toScreen);
+    if (kind === "flows" || kind === "arrows") drawBranches(ctx, scene, t, toScreen, kind === "arrows");
+    if (kind === "bubbles") drawBubbles(ctx, scene, t, toScreen);
+    if (kind === "distance") drawDistance(ctx, scene, t, toScreen);
+
+    for (const p of scene.places) {
+        let [sx] = toScreen(p.x, p.y);
+        const sy = toScreen(p.x, p.y)[1];
+        const pinned = p.place.kind === "city" || PIN_KINDS.has(kind);
+        if (pinned && kind !== "bubbles") drawPin(ctx, theme, sx, sy, u, t, p.label);
+        const text = labelText(scene, p);
+        let top = sy - 20 * u;
+        if (kind === "bubbles") top = sy - bubbleRadius(scene, p) * easeOutBack(progress(t, p.label, 650)) - 10 * u;
+        else if (pinned) top = sy - 96 * u;
+        else if (p.outline) top = dy + boundsTop(scene, p) * k - 24 * u;
+        const carried = kind === "truesize" && p === scene.places[0] ? carriedLabel(scene, t, toScreen) : undefined;
+        if (carried) [sx, top] = carried;
+        drawLabel(ctx, theme, text, sx, top, { w, h, u }, t, (pinned ? p.label : p.highlight) + 150, pinned);
+    }
+}
+
+/** Where the label of a carried country goes: above the copy's centre once it has set off. */
+function carriedLabel(scene: MapScene, t: number, toScreen: ToScreen): [number, number] | undefined {
+    const [first, second] = scene.places;
+    const projection = scene.camera?.projection;
+    const i = scene.timing.introMs;
+    if (!first || !second || !projection || t < 0.7 * i) return undefined;
+    const move = easeInOutCubic(progress(t, 0.7 * i, carryMs(i)));
+    const centre = carryRotation(
+        [first.place.lon, first.place.lat],
+        [second.place.lon, second.place.lat],
+        move,
+    )([first.place.lon, first.place.lat]);
+    const point = projection(centre as [number, number]);
+    if (!point) return undefined;
+    const [x, y] = toScreen(point[0], point[1]);
+    return [x, y - 60 * scene.box.u];
+}
+
+function boundsTop(scene: MapScene, p: ScenePlace): number {
+    if (!scene.camera || p.place.kind !== "country") return p.y;
+    return geoPath(scene.camera.projection).bounds(p.place.main)[0][1];
+}
+
+/** A unit after a value: a word is spaced from the figure ("344 km"), a sign is not ("40%"). */
+function unitSuffix(unit: string | undefined): string {
+    if (!unit) return "";
+    return /^\p{L}/u.test(unit) ? ` ${unit}` : unit;
+}
+
+function labelText(scene: MapScene, p: ScenePlace): string {
+    const { spec } = scene.map;
+    const withValue = spec.kind === "shade" || spec.kind === "bubbles";
+    if (!withValue || p.value === undefined) return p.name;
+    const value = formatNumber(p.value, decimalsOf(p.value), true, spec.prefix ?? "", unitSuffix(spec.unit));
+    return `${p.name} · ${value}`;
+}
+
+/** Lighter by a share of the way to white. */
+const lighten = (colour: string, share: number) => mix(colour, "#ffffff", share);
+const darken = (colour: string, share: number) => mix(colour, "#000000", share);
+
+function risenFill(scene: MapScene, p: ScenePlace, dimmedLand: string): string {
+    const { theme, map } = scene;
+    if (map.spec.kind !== "shade") return mix(dimmedLand, theme.lit, 0.92);
+    const values = map.values;
+    const lo = Math.min(...values);
+    const hi = Math.max(...values);
+    const share = 0.3 + 0.62 * (hi > lo ? ((p.value ?? lo) - lo) / (hi - lo) : 1);
+    return mix(dimmedLand, theme.lit, share);
+}
+
+/** A country lifting out of the map at its time: traced, extruded, lit and glowing. */
+function drawRisen(
+    ctx: Ctx2D,
+    scene: MapScene,
+    outline: Outline,
+    time: number,
+    t: number,
+    k: number,
+    dx: number,
+    dy: number,
+    fill: string,
+    dimmedLand: string,
+    liftBy = 12,
+): void {
+    const { theme, box, timing } = scene;
+    const u = box.u;
+    const trace = progress(t, time - 350, 500);
+    if (trace <= 0) return;
+    const lift = liftBy * u * easeOutBack(progress(t, time + 100, 550));
+    ctx.save();
+    ctx.setTransform(k, 0, 0, k, dx, dy);
+    if (lift > 0.5) {
+        ctx.save();
+        ctx.fillStyle = darken(dimmedLand, 0.42);
+        ctx.shadowColor = withAlpha("#000000", 0.55);
+        ctx.shadowBlur = 34 * u;
+        for (let step = 0; step < lift; step += 1.5) {
+            ctx.setTransform(k, 0, 0, k, dx, dy - step);
+            ctx.fill(outline.path);
+            ctx.shadowColor = "transparent";
+        }
+        ctx.restore();
+        ctx.setTransform(k, 0, 0, k, dx, dy - lift);
+        const glowFrom = time + 650;
+        if (t >= glowFrom) {
+            const fade = 1 - progress(t, timing.clipMs - 500, 500);
+            const pulse = 0.65 + 0.35 * Math.sin((TAU * (t - time)) / 1400);
+            ctx.shadowColor = withAlpha(theme.palette.accent, fade);
+            ctx.shadowBlur = 26 * u * theme.glow * pulse;
+        }
+        const g = ctx.createLinearGradient(0, (-lift - 200) / k, 0, 200 / k);
+        g.addColorStop(0, lighten(fill, 0.16));
+        g.addColorStop(1, fill);
+        ctx.fillStyle = g;
+        ctx.fill(outline.path);
+        ctx.shadowColor = "transparent";
+        ctx.strokeStyle = theme.palette.ink;
+        ctx.lineWidth = (2.5 * u) / k;
+        ctx.stroke(outline.path);
+    } else {
+        ctx.strokeStyle = withAlpha(theme.palette.ink, 0.95);
+        ctx.lineWidth = (3 * u) / k;
+        ctx.setLineDash([outline.length * trace, outline.length]);
+        ctx.stroke(outline.path);
+    }
+    ctx.restore();
+}
+
+function drawRisingCountries(
+    ctx: Ctx2D,
+    scene: MapScene,
+    t: number,
+    k: number,
+    dx: number,
+    dy: number,
+    dimmedLand: string,
+): void {
+    const rising = scene.places.filter((p) => p.outline).sort((a, b) => a.bottom - b.bottom);
+    for (const p of rising)
+        drawRisen(ctx, scene, p.outline!, p.highlight, t, k, dx, dy, risenFill(scene, p, dimmedLand), dimmedLand);
+}
+
+function drawTrueSize(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: number, dy: number, dimmedLand: string) {
+    const [first, second] = scene.places;
+    const projection = scene.camera?.projection;
+    if (!first?.outline || !second?.outline || !projection) return;
+    if (first.place.kind !== "country" || second.place.kind !== "country") return;
+    const i = scene.timing.introMs;
+    const fill = mix(dimmedLand, scene.theme.lit, 0.92);
+    drawRisen(
+        ctx,
+        scene,
+        second.outline,
+        0.55 * i,
+        t,
+        k,
+        dx,
+        dy,
+        mix(dimmedLand, scene.theme.palette.ink, 0.3),
+        dimmedLand,
+    );
+    const move = easeInOutCubic(progress(t, 0.7 * i, carryMs(i)));
+    if (t < 0.7 * i) {
+        drawRisen(ctx, scene, first.outline, 0.45 * i, t, k, dx, dy, fill, dimmedLand);
+        return;
+    }
+    // The outline left behind, dashed; the copy travelling over the globe at its true size.
+    ctx.save();
+    ctx.setTransform(k, 0, 0, k, dx, dy);
+    ctx.strokeStyle = withAlpha(scene.theme.palette.ink, 0.8);
+    ctx.lineWidth = (2.5 * scene.box.u) / k;
+    ctx.setLineDash([(10 * scene.box.u) / k, (8 * scene.box.u) / k]);
+    ctx.stroke(first.outline.path);
+    ctx.restore();
+    const moved = carriedShape(first.place, [second.place.lon, second.place.lat], move);
+    const path = pathOf(projection, moved);
+    const lift = 6 + 12 * Math.sin(Math.PI * move);
+    drawRisen(ctx, scene, { path, length: 0 }, -Infinity, t, k, dx, dy, fill, dimmedLand, lift);
+}
+
+function carriedShape(country: Country, to: [number, number], fraction: number): Feature {
+    const from: [number, number] = [country.lon, country.lat];
+    const { geometry } = country.shape;
+    const polygons = geometry.type === "Polygon" ? [geometry.coordinates] : geometry.coordinates;
+    const moved = polygons.map(
+        (coordinates) =>
+            carriedPolygon(
+                { type: "Feature", properties: {}, geometry: { type: "Polygon", coordinates } },
+                from,
+                to,
+                fraction,
+            ).geometry.coordinates,
+    );
+    return { type: "Feature", properties: {}, geometry: { type: "MultiPolygon", coordinates: moved } };
+}
+
+type ToScreen = (x: number, y: number) => [number, number];
+
+/** 65 points of a leg in frame pixels, bowed sideways by a share of its length. */
+function legPoints(
+    scene: MapScene,
+    a: ScenePlace,
+    b: ScenePlace,
+    toScreen: ToScreen,
+    greatCircle: boolean,
+    bow: number,
+): [number, number][] {
+    const projection = scene.camera!.projection;
+    const along = geoInterpolate([a.place.lon, a.place.lat], [b.place.lon, b.place.lat]);
+    const raw: [number, number][] = [];
+    for (let j = 0; j <= 64; j++) {
+        const s = j / 64;
+        if (greatCircle) {
+            const p = projection(along(s)) ?? [a.x, a.y];
+            raw.push(toScreen(p[0], p[1]));
+        } else raw.push(toScreen(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s));
+    }
+    const [x0, y0] = raw[0]!;
+    const [x1, y1] = raw[64]!;
+    const length = Math.hypot(x1 - x0, y1 - y0) || 1;
+    const nx = -(y1 - y0) / length;
+    const ny = (x1 - x0) / length;
+    return raw.map(([x, y], j) => {
+        const off = Math.sin((Math.PI * j) / 64) * bow * length;
+        return [x + nx * off, y + ny * off];
+    });
+}
+
+/** The part of a polyline up to a share of its points, ending at an interpolated tip. */
+function partOf(points: [number, number][], share: number): [number, number][] {
+    const at = share * (points.length - 1);
+    const whole = Math.floor(at);
+    const out = points.slice(0, whole + 1);
+    const next = points[whole + 1];
+    const last = points[whole]!;
+    if (next && at > whole)
+        out.push([last[0] + (next[0] - last[0]) * (at - whole), last[1] + (next[1] - last[1]) * (at - whole)]);
+    return out;
+}
+
+function strokeLine(ctx: Ctx2D, points: [number, number][]): void {
+    ctx.beginPath();
+    points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+    ctx.stroke();
+}
+
+function tipAngle(points: [number, number][]): number {
+    const a = points[Math.max(0, points.length - 2)]!;
+    const b = points[points.length - 1]!;
+    return Math.atan2(b[1] - a[1], b[0] - a[0]);
+}
+
+function drawGrowingLine(
+    ctx: Ctx2D,
+    scene: MapScene,
+    points: [number, number][],
+    share: number,
+    t: number,
+    dashed: boolean,
+) {
+    const { theme, box } = scene;
+    const u = box.u;
+    const part = partOf(points, share);
+    if (part.length < 2) return;
+    ctx.save();
+    ctx.lineCap = "round";
+    ctx.lineJoin = "round";
+    ctx.strokeStyle = withAlpha(theme.palette.accent, 0.16);
+    ctx.lineWidth = 24 * u;
+    strokeLine(ctx, part);
+    ctx.strokeStyle = withAlpha(theme.night, 0.6);
+    ctx.lineWidth = 12 * u;
+    strokeLine(ctx, part);
+    ctx.strokeStyle = theme.palette.accent;
+    ctx.lineWidth = 7 * u;
+    if (dashed) {
+        ctx.setLineDash([16 * u, 13 * u]);
+        ctx.lineDashOffset = -settledTime(t, scene.timing.clipMs) * 0.03 * u;
+    }
+    strokeLine(ctx, part);
+    ctx.restore();
+}
+
+function drawRoute(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen): void {
+    const { places, timing, theme, box } = scene;
+    const vehicle = scene.map.spec.vehicle;
+    const n = places.length;
+    for (let k = 0; k + 1 < n; k++) {
+        const from = legTime(k, n, timing.introMs);
+        const to = legTime(k + 1, n, timing.introMs);
+        const raw = progress(t, from, to - from);
+        if (raw <= 0) continue;
+        const share = easeInOutCubic(raw);
+        const points = legPoints(scene, places[k]!, places[k + 1]!, toScreen, true, 0.18);
+        drawGrowingLine(ctx, scene, points, share, t, vehicle === "ship");
+        const part = partOf(points, share);
+        const [x, y] = part[part.length - 1]!;
+        const angle = tipAngle(part);
+        if (!vehicle) {
+            if (raw < 1) {
+                ctx.fillStyle = theme.palette.accent;
+                drawHead(ctx, x, y, angle, 20 * box.u, 22 * box.u);
+            }
+            continue;
+        }
+        const alpha = Math.min(progress(raw, 0, 0.08), 1 - progress(raw, 0.88, 0.12));
+        const grow = vehicle === "plane" ? 1 + 0.25 * Math.sin(Math.PI * raw) : 1;
+        drawVehicle(ctx, theme, vehicle, x, y, angle, box.u, grow, alpha);
+    }
+}
+
+function drawBranches(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen, arrows: boolean): void {
+    const { places, timing, theme, box } = scene;
+    const u = box.u;
+    const origin = places[0];
+    if (!origin) return;
+    for (let k = 1; k < places.length; k++) {
+        const raw = progress(t, branchStart(k, timing.introMs), branchMs(timing.introMs));
+        if (raw <= 0) continue;
+        const share = easeInOutCubic(raw);
+        const points = legPoints(scene, origin, places[k]!, toScreen, false, arrows ? 0.2 : 0.22);
+        if (!arrows) {
+            drawGrowingLine(ctx, scene, points, share, t, false);
+            if (raw < 1) {
+                const part = partOf(points, share);
+                const [x, y] = part[part.length - 1]!;
+                ctx.fillStyle = theme.palette.accent;
+                drawHead(ctx, x, y, tipAngle(part), 20 * u, 22 * u);
+            }
+            continue;
+        }
+        drawArrow(ctx, scene, points, share);
+    }
+}
+
+/** A thick curved band widening to a head, from 30 u after the start to 40 u before the end. */
+function drawArrow(ctx: Ctx2D, scene: MapScene, points: [number, number][], share: number): void {
+    const { theme, box } = scene;
+    const u = box.u;
+    const lengths = [0];
+    for (let j = 1; j < points.length; j++)
+        lengths.push(
+            lengths[j - 1]! + Math.hypot(points[j]![0] - points[j - 1]![0], points[j]![1] - points[j - 1]![1]),
+        );
+    const total = lengths[lengths.length - 1]!;
+    const start = Math.min(30 * u, 0.2 * total);
+    const end = start + (total - 40 * u - start) * share;
+    if (end <= start) return;
+    const head = Math.min(100 * u, 0.45 * (end - start));
+    const at = (d: number): [number, number, number] => {
+        let j = 1;
+        while (j < lengths.length - 1 && lengths[j]! < d) j++;
+        const a = points[j - 1]!;
+        const b = points[j]!;
+        const f = (d - lengths[j - 1]!) / Math.max(1e-9, lengths[j]! - lengths[j - 1]!);
+        return [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, Math.atan2(b[1] - a[1], b[0] - a[0])];
+    };
+    const left: [number, number][] = [];
+    const right: [number, number][] = [];
+    const steps = 40;
+    for (let s = 0; s <= steps; s++) {
+        const d = start + ((end - head - start) * s) / steps;
+        const [x, y, angle] = at(d);
+        const half = (18 * u + (28 * u * s) / steps) / 2;
+        left.push([x + Math.sin(angle) * half, y - Math.cos(angle) * half]);
+        right.push([x - Math.sin(angle) * half, y + Math.cos(angle) * half]);
+    }
+    const [tx, ty] = at(end);
+    const [bx, by, angle] = at(end - head);
+    const headHalf = (74 * u * (head / (100 * u))) / 2;
+    ctx.save();
+    ctx.beginPath();
+    left.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+    ctx.lineTo(bx + Math.sin(angle) * headHalf, by - Math.cos(angle) * headHalf);
+    ctx.lineTo(tx, ty);
+    ctx.lineTo(bx - Math.sin(angle) * headHalf, by + Math.cos(angle) * headHalf);
+    for (let j = right.length - 1; j >= 0; j--) ctx.lineTo(right[j]![0], right[j]![1]);
+    ctx.closePath();
+    const [sx, sy] = points[0]!;
+    const g = ctx.createLinearGradient(sx, sy, tx, ty);
+    g.addColorStop(0, withAlpha(theme.palette.ink, 0.4));
+    g.addColorStop(0.5, withAlpha(theme.palette.ink, 0.92));
+    g.addColorStop(1, theme.palette.ink);
+    ctx.shadowColor = withAlpha("#000000", 0.4);
+    ctx.shadowBlur = 18 * u;
+    ctx.shadowOffsetY = 6 * u;
+    ctx.fillStyle = g;
+    ctx.fill();
+    ctx.shadowColor = "transparent";
+    ctx.strokeStyle = theme.palette.accent;
+    ctx.lineWidth = 4 * u;
+    ctx.lineJoin = "round";
+    ctx.stroke();
+    ctx.restore();
+}
+
+function bubbleRadius(scene: MapScene, p: ScenePlace): number {
+    const largest = Math.max(...scene.map.values);
+    return Math.max(18 * scene.box.u, 150 * scene.box.u * Math.sqrt((p.value ?? 0) / largest));
+}
+
+function drawBubbles(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen): void {
+    const { theme, timing, box } = scene;
+    const { accent } = theme.palette;
+    const order = [...scene.places].sort((a, b) => (b.value ?? 0) - (a.value ?? 0));
+    for (const p of order) {
+        const q = progress(t, p.label, 650);
+        if (q <= 0) continue;
+        const [x, y] = toScreen(p.x, p.y);
+        const r = bubbleRadius(scene, p) * easeOutBack(q);
+        const pulseFrom = p.label + 700;
+        if (t >= pulseFrom) {
+            const round = Math.floor((t - pulseFrom) / 1800);
+            const start = pulseFrom + round * 1800;
+            const f = (t - start) / 1200;
+            if (f <= 1 && start + 1200 <= timing.clipMs) {
+                ctx.beginPath();
+                ctx.arc(x, y, r + 40 * box.u * f, 0, TAU);
+                ctx.strokeStyle = withAlpha(accent, 0.6 * (1 - f));
+                ctx.lineWidth = 3 * box.u;
+                ctx.stroke();
+            }
+        }
+        const g = ctx.createRadialGradient(x - 0.3 * r, y - 0.3 * r, 0, x, y, r);
+        g.addColorStop(0, withAlpha(lighten(accent, 0.3), 0.85));
+        g.addColorStop(1, withAlpha(darken(accent, 0.2), 0.75));
+        ctx.beginPath();
+        ctx.arc(x, y, Math.max(0, r), 0, TAU);
+        ctx.fillStyle = g;
+        ctx.fill();
+        ctx.strokeStyle = accent;
+        ctx.lineWidth = 3 * box.u;
+        ctx.stroke();
+    }
+}
+
+function drawDistance(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen): void {
+    const [a, b] = scene.places;
+    if (!a || !b) return;
+    const { theme, box, timing } = scene;
+    const u = box.u;
+    const from = legTime(0, 2, timing.introMs);
+    const to = legTime(1, 2, timing.introMs);
+    const share = easeInOutCubic(progress(t, from, to - from));
+    if (share <= 0) return;
+    const [x0, y0] = toScreen(a.x, a.y);
+    const [x1, y1] = toScreen(b.x, b.y);
+    const x = x0 + (x1 - x0) * share;
+    const y = y0 + (y1 - y0) * share;
+    const angle = Math.atan2(y1 - y0, x1 - x0);
+    ctx.save();
+    ctx.lineCap = "round";
+    ctx.strokeStyle = withAlpha(theme.night, 0.6);
+    ctx.lineWidth = 12 * u;
+    strokeLine(ctx, [
+        [x0, y0],
+        [x, y],
+    ]);
+    ctx.strokeStyle = theme.palette.accent;
+    ctx.lineWidth = 6 * u;
+    ctx.setLineDash([18 * u, 12 * u]);
+    ctx.lineDashOffset = -settledTime(t, timing.clipMs) * 0.03 * u;
+    strokeLine(ctx, [
+        [x0, y0],
+        [x, y],
+    ]);
+    ctx.setLineDash([]);
+    const tick = (px: number, py: number) =>
+        strokeLine(ctx, [
+            [px + Math.sin(angle) * 22 * u, py - Math.cos(angle) * 22 * u],
+            [px - Math.sin(angle) * 22 * u, py + Math.cos(angle) * 22 * u],
+        ]);
+    tick(x0, y0);
+    if (share >= 1) tick(x1, y1);
+    ctx.restore();
+
+    const value = scene.map.spec.values?.[0] ?? 0;
+    const badge = progress(t, from + 150, 400);
+    if (badge <= 0) return;
+    const counting = progress(t, from, to - from);
+    const shown = counting >= 1 ? value : value * easeOutCubic(counting);
+    const { prefix = "", unit = "" } = scene.map.spec;
+    const text = formatNumber(shown, counting >= 1 ? decimalsOf(value) : 0, true, prefix, unitSuffix(unit));
+    const mx = (x0 + x1) / 2 - Math.sin(angle) * 70 * u;
+    const my = (y0 + y1) / 2 + Math.cos(angle) * 70 * u * -1;
+    ctx.save();
+    ctx.globalAlpha = easeOutCubic(badge);
+    ctx.font = `700 ${40 * u}px ${theme.labelFace}`;
+    const width = ctx.measureText(text).width + 40 * u;
+    const height = 64 * u;
+    ctx.beginPath();
+    ctx.roundRect(mx - width / 2, my - height / 2, width, height, height / 2);
+    ctx.fillStyle = theme.palette.accent;
+    ctx.fill();
+    ctx.fillStyle = darken(theme.palette.accent, 0.8);
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(text, mx, my);
+    ctx.restore();
+}
+
+function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: number, dy: number): void {
+    const pictures = scene.relief;
+    const meridian = scene.camera?.meridian ?? 0;
+    if (!pictures) return;
+    const left = reliefLeft(meridian);
+    const heightUnits = (RELIEF.height / RELIEF.width) * TAU;
+    const overview = pictures(OVERVIEW);
+    const offsets = [-1, 0, 1];
+    if (overview)
+        for (const m of offsets)
+            ctx.drawImage(overview, dx + (left + m * TAU) * k, dy + RELIEF_TOP * k, TAU * k, heightUnits * k);
+    if (!needsTiles(view, scene.w)) return;
+    const unit = (RELIEF.tile / RELIEF.width) * TAU;
+    const seam = 1 + 0.5 / RELIEF.tile;
+    for (const name of tilesUnder(view, meridian, scene.w, scene.h)) {
+        const tile = pictures(name);
+        const m = /^r(\d+)c(\d+)$/.exec(name);
+        if (!tile || !m) continue;
+        const row = Number(m[1]);
+        const col = Number(m[2]);
+        const rows = row === RELIEF.rows - 1 ? (RELIEF.height - row * RELIEF.tile) / RELIEF.tile : 1;
+        for (const wrap of offsets) {
+            const x = dx + (left + col * unit + wrap * TAU) * k;
+            const y = dy + (RELIEF_TOP + row * unit) * k;
+            if (x > scene.w || x + unit * k < 0) continue;
+            ctx.drawImage(tile, x, y, unit * k * seam, unit * rows * k * seam);
+        }
+    }
+}
+
+// ---- globes ----
+
+interface GlobeView {
+    centre: [number, number];
+    radius: number;
+    /** 1 while the globe is seen whole; fades to 0 as a dive goes in. */
+    whole: number;
+}
+
+function globeView(scene: MapScene, t: number): GlobeView {
+    const { timing, w, h } = scene;
+    const place = scene.places[0]!.place;
+    const i = timing.introMs;
+    const win = mapWindow(w, h);
+    const half = Math.min(win.w, win.h) / 2;
+    const dive = scene.map.spec.kind === "dive";
+    const turn = easeInOutCubic(progress(t, 0, (dive ? 0.45 : 0.75) * i));
+    const turnEnd = (dive ? 0.45 : 0.75) * i;
+    const drift = dive
+        ? 0
+        : (6 * Math.max(0, settledTime(t, timing.clipMs) - turnEnd)) / Math.max(1, timing.clipMs - turnEnd);
+    const lon = place.lon - 140 * (1 - turn) + drift;
+    const lat = place.lat * (0.25 + 0.6 * turn);
+    let radius = half * (0.82 + 0.18 * turn);
+    let whole = 1;
+    if (dive) {
+        const q = progress(t, 0.35 * i, 0.5 * i);
+        const target = diveScale(scene, half);
+        radius = half * Math.pow(target / half, easeInOutCubic(q));
+        whole = 1 - q;
+    }
+    return { centre: [lon, lat], radius, whole };
+}
+
+/** The globe radius at which the place fills 80 % of the window (at least 1.5 times the globe). */
+function diveScale(scene: MapScene, half: number): number {
+    const place = scene.places[0]!.place;
+    const win = mapWindow(scene.w, scene.h);
+    const unit = geoOrthographic().scale(1).translate([0, 0]).rotate([-place.lon, -place.lat]).clipAngle(90);
+    const [[x0, y0], [x1, y1]] =
+        place.kind === "country"
+            ? geoPath(unit).bounds(place.main)
+            : [
+                  [-0.01, -0.01],
+                  [0.01, 0.01],
+              ];
+    const fit = 0.8 * Math.min(win.w / Math.max(1e-6, x1 - x0), win.h / Math.max(1e-6, y1 - y0));
+    return Math.min(40 * half, Math.max(1.5 * half, fit));
+}
+
+function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
+    const { w, h, theme, world, box, timing } = scene;
+    const u = box.u;
+    const win = mapWindow(w, h);
+    const view = globeView(scene, t);
+    const projection = geoOrthographic()
+        .scale(view.radius)
+        .translate([win.cx, win.cy])
+        .rotate([-view.centre[0], -view.centre[1]])
+        .clipAngle(90);
+    const path = geoPath(projection, ctx as unknown as CanvasRenderingContext2D);
+    const { palette } = theme;
+
+    ctx.fillStyle = theme.deep;
+    ctx.fillRect(0, 0, w, h);
+    const back = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
+    back.addColorStop(0, mix(theme.deep, palette.bg, 0.5));
+    back.addColorStop(1, theme.deep);
+    ctx.fillStyle = back;
+    ctx.fillRect(0, 0, w, h);
+
+    if (theme.stars && view.whole > 0) {
+        const next = mulberry32(scene.seed);
+        const slow = settledTime(t, timing.clipMs);
+        for (let s = 0; s < 160; s++) {
+            const x = next() * w;
+            const y = next() * h;
+            const size = (0.6 + 1.6 * next()) * u;
+            const phase = next() * TAU;
+            ctx.fillStyle = withAlpha("#ffffff", view.whole * (0.35 + 0.35 * Math.sin(slow / 700 + phase)));
+            ctx.fillRect(x, y, size, size);
+        }
+    }
+    if (view.whole > 0) {
+        const halo = ctx.createRadialGradient(win.cx, win.cy, view.radius * 0.9, win.cx, win.cy, view.radius * 1.25);
+        halo.addColorStop(0, withAlpha(palette.accent, 0.35 * view.whole));
+        halo.addColorStop(1, withAlpha(palette.accent, 0));
+        ctx.fillStyle = halo;
+        ctx.fillRect(0, 0, w, h);
+    }
+    ctx.beginPath();
+    path({ type: "Sphere" });
+    ctx.fillStyle = theme.relief ? theme.ocean : mix(palette.bg, palette.ink, 0.06);
+    ctx.fill();
+    if (view.whole > 0) {
+        ctx.beginPath();
+        path(geoGraticule10());
+        ctx.strokeStyle = withAlpha(palette.ink, 0.12 * view.whole);
+        ctx.lineWidth = u;
+        ctx.stroke();
+    }
+    ctx.beginPath();
+    world.countries.forEach((country, c) => {
+        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) path(country.shape);
+    });
+    ctx.fillStyle = theme.land;
+    ctx.fill();
+    ctx.strokeStyle = theme.border;
+    ctx.lineWidth = Math.max(1, theme.borderWidth * u);
+    ctx.stroke();
+
+    const place = scene.places[0]!;
+    const i = timing.introMs;
+    const dive = scene.map.spec.kind === "dive";
+    const rise = dive ? 0.82 * i - 200 : 0.7 * i;
+    const labelAt = dive ? 0.82 * i : 0.7 * i + 200;
+    if (place.place.kind === "country") {
+        const q = easeOutCubic(progress(t, rise, 550));
+        if (q > 0) {
+            ctx.save();
+            ctx.beginPath();
+            path(place.place.shape);
+            ctx.shadowColor = withAlpha(palette.accent, 1 - progress(t, timing.clipMs - 500, 500));
+            ctx.shadowBlur = 26 * u * theme.glow * q;
+            ctx.fillStyle = mix(theme.land, theme.lit, 0.92 * q);
+            ctx.fill();
+            ctx.shadowColor = "transparent";
+            ctx.strokeStyle = palette.ink;
+            ctx.lineWidth = 2.5 * u * q;
+            ctx.stroke();
+            ctx.restore();
+        }
+    }
+    if (view.whole > 0) {
+        const light = ctx.createRadialGradient(
+            win.cx - 0.4 * view.radius,
+            win.cy - 0.4 * view.radius,
+            0,
+            win.cx,
+            win.cy,
+            view.radius,
+        );
+        light.addColorStop(0, withAlpha("#ffffff", 0.18 * view.whole));
+        light.addColorStop(0.6, withAlpha("#ffffff", 0));
+        light.addColorStop(1, withAlpha("#000000", 0.35 * view.whole));
+        ctx.beginPath();
+        path({ type: "Sphere" });
+        ctx.fillStyle = light;
+        ctx.fill();
+        ctx.strokeStyle = withAlpha(palette.accent, 0.7 * view.whole);
+        ctx.lineWidth = 2 * u;
+        ctx.stroke();
+    }
+    const point = projection([place.place.lon, place.place.lat]);
+    if (!point) return;
+    const [x, y] = point;
+    const pinned = place.place.kind === "city";
+    if (pinned) drawPin(ctx, theme, x, y, u, t, labelAt);
+    drawLabel(ctx, theme, place.name, x, pinned ? y - 96 * u : y - 40 * u, { w, h, u }, t, labelAt + 150, pinned);
+}
