@@ -147,11 +147,16 @@ export function mapScene(input: MapSceneInput): MapScene {
     };
 }
 
-/** The wraps of the world (multiples of 2π across) that a view shows. */
-function wraps(view: View, w: number): number[] {
-    const half = (view.width * w) / w / 2 + view.width;
+/**
+ * The copies (shifted by multiples of 2π) of a band of the world 2π wide starting at `from` that a
+ * view shows: the view spans its width round its centre.
+ */
+function wraps(view: View, from = -Math.PI): number[] {
     const out: number[] = [];
-    for (const m of [-1, 0, 1]) if (Math.abs(view.x - m * TAU) < Math.PI + half) out.push(m);
+    for (const m of [-2, -1, 0, 1, 2]) {
+        const left = from + m * TAU;
+        if (left < view.x + view.width / 2 && left + TAU > view.x - view.width / 2) out.push(m);
+    }
     return out;
 }
 
@@ -193,7 +198,7 @@ function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     ctx.fillStyle = sky;
     ctx.fillRect(0, 0, w, h);
 
-    const offsets = wraps(view, w);
+    const offsets = wraps(view);
     const inWorld = (draw: () => void) => {
         for (const m of offsets) {
             ctx.save();
@@ -331,7 +336,10 @@ function drawRisen(
         ctx.fillStyle = darken(dimmedLand, 0.42);
         ctx.shadowColor = withAlpha("#000000", 0.55);
         ctx.shadowBlur = 34 * u;
-        for (let step = 0; step < lift; step += 1.5) {
+        // The sides: a few copies stepping up to the top are enough at a lift of 12 u.
+        const steps = Math.max(1, Math.min(6, Math.ceil(lift / 2)));
+        for (let j = 0; j < steps; j++) {
+            const step = (lift * j) / steps;
             ctx.setTransform(k, 0, 0, k, dx, dy - step);
             ctx.fill(outline.path);
             ctx.shadowColor = "transparent";
@@ -743,7 +751,7 @@ function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: numb
     const left = reliefLeft(meridian);
     const heightUnits = (RELIEF.height / RELIEF.width) * TAU;
     const overview = pictures(OVERVIEW);
-    const offsets = [-1, 0, 1];
+    const offsets = wraps(view, left);
     if (overview)
         for (const m of offsets)
             ctx.drawImage(overview, dx + (left + m * TAU) * k, dy + RELIEF_TOP * k, TAU * k, heightUnits * k);

@@ -64,7 +64,8 @@ export function buildWorld(files: WorldFiles): World {
     return { countries, resolve: placeResolver(countries, towns) };
 }
 
-async function bundledFiles(): Promise<WorldFiles> {
+/** The bundled files, each a chunk of its own loaded on first use. */
+export async function bundledFiles(): Promise<WorldFiles> {
     const [countries, towns] = await Promise.all([import("world-atlas/countries-50m.json"), import("./cities.json")]);
     return {
         topology: countries.default as unknown as WorldFiles["topology"],
