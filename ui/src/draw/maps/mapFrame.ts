@@ -65,6 +65,8 @@ export interface MapScene extends MapSceneInput {
     places: ScenePlace[];
     camera?: Camera;
     countries: Path2D;
+    /** Each country's outline at a few levels of detail, with its projected box, for the borders. */
+    borders: CountryBorders[];
     graticule: Path2D;
     seed: number;
     /** Each country's angular reach round its centre (globes). */
@@ -133,7 +135,12 @@ export function mapScene(input: MapSceneInput): MapScene {
         };
     });
     const countries = new Path2D();
-    if (projection) for (const c of world.countries) countries.addPath(pathOf(projection, c.shape));
+    const borders: CountryBorders[] = [];
+    if (projection)
+        for (const c of world.countries) {
+            countries.addPath(pathOf(projection, c.shape));
+            borders.push(countryBorders(projection, c));
+        }
     return {
         ...input,
         theme,
@@ -141,10 +148,76 @@ export function mapScene(input: MapSceneInput): MapScene {
         places,
         camera,
         countries,
+        borders,
         graticule: projection ? pathOf(projection, geoGraticule10()) : new Path2D(),
         seed: hashSeed(`${kind} ${map.names.join("|")}`),
         reach: globe ? world.countries.map(countryReach) : [],
     };
+}
+
+/**
+ * Projected points closer together than a step are left out of a coarser outline: stroking every
+ * point of the world's borders costs far more than the pixels they cover.
+ */
+const DETAIL_STEPS = [0, 0.0004, 0.0016, 0.0064];
+
+interface CountryBorders {
+    /** x0, y0, x1, y1 at scale 1. */
+    box: [number, number, number, number];
+    /** One outline per entry of DETAIL_STEPS. */
+    outlines: Path2D[];
+}
+
+/** A path-drawing context for d3 that leaves out points within `step` of the last one kept. */
+class ThinningPath {
+    readonly path = new Path2D();
+    private x = 0;
+    private y = 0;
+    constructor(private readonly step: number) {}
+    moveTo(x: number, y: number): void {
+        this.path.moveTo(x, y);
+        this.x = x;
+        this.y = y;
+    }
+    lineTo(x: number, y: number): void {
+        if (Math.abs(x - this.x) + Math.abs(y - this.y) < this.step) return;
+        this.path.lineTo(x, y);
+        this.x = x;
+        this.y = y;
+    }
+    closePath(): void {
+        this.path.closePath();
+    }
+    arc(): void {}
+}
+
+function countryBorders(projection: GeoProjection, country: Country): CountryBorders {
+    const [[x0, y0], [x1, y1]] = geoPath(projection).bounds(country.shape);
+    const outlines = DETAIL_STEPS.map((step) => {
+        const thin = new ThinningPath(step);
+        geoPath(projection, thin as unknown as CanvasRenderingContext2D)(country.shape);
+        return thin.path;
+    });
+    return { box: [x0, y0, x1, y1], outlines };
+}
+
+/** Strokes the borders of the countries in sight, each at the coarsest detail finer than a pixel. */
+function strokeBorders(ctx: Ctx2D, scene: MapScene, k: number): void {
+    let level = 0;
+    DETAIL_STEPS.forEach((step, i) => {
+        if (step * k <= 1) level = i;
+    });
+    // The transform of the copy being drawn tells which part of the projected world is in sight.
+    const m = ctx.getTransform();
+    const left = -m.e / k;
+    const top = -m.f / k;
+    const right = left + scene.w / k;
+    const bottom = top + scene.h / k;
+    for (const border of scene.borders) {
+        const [x0, y0, x1, y1] = border.box;
+        if (x1 < left || x0 > right || y1 < top || y0 > bottom) continue;
+        ctx.stroke(border.outlines[level]!);
+    }
 }
 
 /**
@@ -222,7 +295,7 @@ function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.strokeStyle = theme.border;
         ctx.lineWidth = Math.max(1, theme.borderWidth * u) / k;
         ctx.lineJoin = "round";
-        ctx.stroke(scene.countries);
+        strokeBorders(ctx, scene, k);
     });
 
     // The spotlight: the rest of the world dims as the first place comes.
