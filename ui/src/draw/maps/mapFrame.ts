@@ -71,6 +71,8 @@ export interface MapScene extends MapSceneInput {
     seed: number;
     /** Each country's angular reach round its centre (globes). */
     reach: number[];
+    /** Each country's shape with fewer points, per entry of GLOBE_STEPS (globes). */
+    thinned: Feature[][];
 }
 
 function pathOf(projection: GeoProjection, object: Geometry | Feature | { type: "Sphere" }): Path2D {
@@ -152,6 +154,7 @@ export function mapScene(input: MapSceneInput): MapScene {
         graticule: projection ? pathOf(projection, geoGraticule10()) : new Path2D(),
         seed: hashSeed(`${kind} ${map.names.join("|")}`),
         reach: globe ? world.countries.map(countryReach) : [],
+        thinned: globe ? GLOBE_STEPS.map((step) => world.countries.map((c) => thinnedShape(c, step))) : [],
     };
 }
 
@@ -849,6 +852,31 @@ function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: numb
 
 // ---- globes ----
 
+/** Steps in degrees within which a globe's outlines leave out points. */
+const GLOBE_STEPS = [0, 0.05, 0.2, 0.8];
+
+/** A country's shape without the points closer than `step` degrees to the last one kept. */
+function thinnedShape(country: Country, step: number): Feature {
+    if (step === 0) return country.shape;
+    const thinRing = (ring: number[][]): number[][] => {
+        const kept: number[][] = [];
+        for (const point of ring) {
+            const last = kept[kept.length - 1];
+            if (!last || Math.abs(point[0]! - last[0]!) + Math.abs(point[1]! - last[1]!) >= step) kept.push(point);
+        }
+        const first = ring[0]!;
+        kept.push(first);
+        return kept.length >= 4 ? kept : ring;
+    };
+    const { geometry } = country.shape;
+    const polygons = geometry.type === "Polygon" ? [geometry.coordinates] : geometry.coordinates;
+    return {
+        type: "Feature",
+        properties: {},
+        geometry: { type: "MultiPolygon", coordinates: polygons.map((rings) => rings.map(thinRing)) },
+    };
+}
+
 interface GlobeView {
     centre: [number, number];
     radius: number;
@@ -949,8 +977,14 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.stroke();
     }
     ctx.beginPath();
+    // The coarsest shapes whose left-out points lie within a pixel of the globe's surface.
+    let level = 0;
+    GLOBE_STEPS.forEach((step, i) => {
+        if ((step * Math.PI * view.radius) / 180 <= 1) level = i;
+    });
+    const shapes = scene.thinned[level] ?? [];
     world.countries.forEach((country, c) => {
-        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) path(country.shape);
+        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) path(shapes[c] ?? country.shape);
     });
     ctx.fillStyle = theme.land;
     ctx.fill();
