@@ -19,8 +19,21 @@ const BANNED = [
 
 /** The folders of src/ that the drawing code may import besides its own. */
 const ALLOWED_FOLDERS = ["project", "tables", "readers"];
-/** Packages the drawing code uses: the blur and the bundled font files. */
-const ALLOWED_PACKAGES = ["stackblur-canvas", "@fontsource/", "@fontsource-variable/"];
+/**
+ * Packages the drawing code uses: the blur, the bundled font files, and the maps' projections, zoom
+ * path, world data and its types.
+ */
+const ALLOWED_PACKAGES = [
+    "stackblur-canvas",
+    "@fontsource/",
+    "@fontsource-variable/",
+    "d3-geo",
+    "d3-interpolate",
+    "topojson-client",
+    "topojson-specification",
+    "geojson",
+    "world-atlas/",
+];
 
 /** Every module a source names in an import or export, static or dynamic. */
 function importsOf(text: string): string[] {

@@ -3,7 +3,7 @@
 // nothing (the shot then falls back to a card).
 import { MAP_KINDS, type MapKind, type MapSpec, isMapKind, isVehicle } from "../../draw/maps/mapKinds";
 import type { ResolvedPlace } from "../../draw/maps/places";
-import { numbersInText, sameNumber } from "../../readers/numbers";
+import { numbersInText, sameNumber } from "../../project/numbers";
 import { MAP_THEME_IDS } from "../../draw/card/palette";
 
 /** What checking needs of the world: the resolver of place names. */
