@@ -61,6 +61,29 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
+std::string unescape_xml(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (auto [entity, c] : kEntities) {
+                if (text.substr(i).starts_with(entity)) {
+                    out += c;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
 TextMessage read_text_message(std::string_view message) {
     TextMessage out;
     size_t end = message.find("\r\n\r\n");
@@ -102,7 +125,9 @@ std::vector<Boundary> read_word_boundaries(std::string_view body) {
             continue;
         const auto word = text->find("Text");
         if (word == text->end() || !word->is_string()) continue;
-        out.push_back({word->get<std::string>(), offset->get<uint64_t>(), duration->get<uint64_t>()});
+        // The service answers with the words of the escaped SSML it was sent.
+        out.push_back(
+            {unescape_xml(word->get_ref<const std::string&>()), offset->get<uint64_t>(), duration->get<uint64_t>()});
     }
     return out;
 }

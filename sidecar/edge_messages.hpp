@@ -32,7 +32,12 @@ TextMessage read_text_message(std::string_view message);
 // headers, then the audio); nothing when it is not an audio message.
 std::optional<std::string_view> read_audio_message(std::string_view message);
 
-// The word boundaries of an "audio.metadata" body (other entries skipped).
+// The text with the five XML entities (&amp; &lt; &gt; &quot; &apos;)
+// turned back into their characters, once: "&amp;lt;" becomes "&lt;".
+std::string unescape_xml(std::string_view text);
+
+// The word boundaries of an "audio.metadata" body (other entries skipped),
+// their texts unescaped.
 std::vector<Boundary> read_word_boundaries(std::string_view body);
 
 // The full voice name the service expects for a short name such as

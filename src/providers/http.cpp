@@ -236,13 +236,30 @@ struct Transfer {
     std::optional<ChunkDeadline> chunk;
     std::optional<ErrorKind> stop_reason;
     seconds whole_limit{0};
-    std::string status_text;  // of the answer being read
+    // The Location of a redirect answer: the transfer stops at its head.
+    std::optional<std::string> redirect;
 
-    // Hands the head over once; false when the handler wants to stop.
+    // Forgets the answer of the last hop of a redirect chain; the deadlines run on.
+    void next_hop() {
+        response = Response{};
+        head_done = false;
+        head_delivered = false;
+        redirect.reset();
+    }
+
+    // Hands the head over once; false when the transfer is to stop.
     bool deliver_head() {
         head_done = true;
         if (head_delivered) return true;
         head_delivered = true;
+        if (!handlers) {
+            auto length = response.content_length();
+            if (length && *length > request->answer_cap) {
+                stop_reason = ErrorKind::TooLarge;
+                return false;
+            }
+            if (length) response.body.reserve(*length);
+        }
         if (handlers && handlers->chunk_timeout) chunk.emplace(*handlers->chunk_timeout);
         if (handlers && handlers->on_head && !handlers->on_head(response)) {
             stop_reason = ErrorKind::Aborted;
@@ -252,13 +269,17 @@ struct Transfer {
     }
 };
 
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * n;
     std::string_view line(data, len);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
-        // A new answer starts (after a 1xx or a redirect): forget the last one.
+        // A new answer starts (after a 1xx): forget the last one.
         t->response.headers.clear();
         t->response.status = 0;
         auto sp = line.find(' ');
@@ -275,10 +296,15 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     }
     if (line.empty()) {
         long st = t->response.status;
-        bool interim = st >= 100 && st < 200;
-        bool redirect = (st == 301 || st == 302 || st == 303 || st == 307 || st == 308) &&
-                        t->response.header("Location").has_value();
-        if (!interim && !redirect && !t->deliver_head()) return 0;
+        if (st >= 100 && st < 200) return len;
+        if (is_redirect(st)) {
+            if (auto location = t->response.header("Location")) {
+                // Followed by the client; nothing of this answer's body is read.
+                t->redirect = std::move(*location);
+                return 0;
+            }
+        }
+        if (!t->deliver_head()) return 0;
         return len;
     }
     auto colon = line.find(':');
@@ -300,6 +326,10 @@ size_t on_write(char* data, size_t size, size_t n, void* user) {
             return 0;
         }
     } else {
+        if (len > t->request->answer_cap - t->response.body.size()) {
+            t->stop_reason = ErrorKind::TooLarge;
+            return 0;
+        }
         t->response.body.append(data, len);
     }
     return len;
@@ -351,9 +381,74 @@ struct Mime {
     ~Mime() { curl_mime_free(mime); }
 };
 
+struct Url {
+    CURLU* handle = curl_url();
+    ~Url() { curl_url_cleanup(handle); }
+    std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const {
+        char* text = nullptr;
+        if (!handle || curl_url_get(handle, which, &text, flags) != CURLUE_OK) return std::nullopt;
+        std::string out(text);
+        curl_free(text);
+        return out;
+    }
+};
+
+// Scheme, host and port, lower-cased: where a secret header may go.
+std::optional<std::string> origin_of(const std::string& url) {
+    Url u;
+    if (!u.handle || curl_url_set(u.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    auto scheme = u.part(CURLUPART_SCHEME);
+    auto host = u.part(CURLUPART_HOST);
+    auto port = u.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    return ascii_lower(*scheme) + "://" + ascii_lower(*host) + ":" + *port;
+}
+
+// The address a redirect leads to: its Location resolved against the address
+// that answered, when that is an http or https address.
+Outcome<std::string> redirect_target(const std::string& from, const std::string& location) {
+    Url u;
+    if (!u.handle || curl_url_set(u.handle, CURLUPART_URL, from.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(u.handle, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::unexpected(Error{ErrorKind::Other, "the answer redirects to an address that cannot be read", true});
+    auto scheme = u.part(CURLUPART_SCHEME);
+    auto url = u.part(CURLUPART_URL);
+    if (!scheme || !url) return std::unexpected(Error{ErrorKind::Other, "the answer redirects to no address", true});
+    std::string lower = ascii_lower(*scheme);
+    if (lower != "http" && lower != "https")
+        return std::unexpected(
+            Error{ErrorKind::Other,
+                  fmt::format("the answer redirects to the protocol \"{}\", not http or https", lower), true});
+    return std::move(*url);
+}
+
+// What one hop sends: the address, the method and whether the body goes along.
+struct Hop {
+    std::string url;
+    std::string method;
+    bool body = true;
+    bool secrets = true;
+};
+
+// The method after a redirect, as browsers and curl do: 303 asks for a GET
+// (a HEAD stays a HEAD), 301 and 302 turn a POST into a GET; 307 and 308
+// repeat the request as it was.
+void redirect_method(Hop& hop, long status) {
+    if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
+        hop.method = "GET";
+        hop.body = false;
+    }
+}
+
+constexpr int kMaxRedirects = 10;
+
 }  // namespace
 
-Outcome<Response> Client::send(const Request& request) { return perform(request, nullptr); }
+Outcome<Response> Client::send(const Request& request) {
+    auto answer = perform(request, nullptr);
+    if (answer) answer->body = hide_secrets(std::move(answer->body), request);
+    return answer;
+}
 
 Outcome<Response> Client::stream(const Request& request, StreamHandlers& handlers) {
     return perform(request, &handlers);
@@ -362,7 +457,6 @@ Outcome<Response> Client::stream(const Request& request, StreamHandlers& handler
 Outcome<Response> Client::perform(const Request& request, StreamHandlers* handlers) {
     if (request.failure) return std::unexpected(Error{ErrorKind::Builder, *request.failure, false});
     CURL* c = handle_->curl;
-    curl_easy_reset(c);
 
     Transfer t;
     t.request = &request;
@@ -374,68 +468,95 @@ Outcome<Response> Client::perform(const Request& request, StreamHandlers* handle
     }
     if (handlers && handlers->head_timeout) t.head_deadline = deadline_after(start, *handlers->head_timeout);
 
+    const std::optional<std::string> home = origin_of(request.url);
+    Hop hop{request.url, request.method};
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    if (!options_.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
-    if (options_.connect_timeout)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout->count() * 1000));
-    // Behind a proxy the tunnel's own "200 Connection established" would
-    // otherwise reach the header callback as if it were the server's head.
-    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    CURLcode rc = CURLE_OK;
+    for (int redirects = 0;; ++redirects) {
+        curl_easy_reset(c);
+        t.next_hop();
+        errbuf[0] = 0;
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(c, CURLOPT_URL, hop.url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+        if (!options_.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
+        if (options_.connect_timeout)
+            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout->count() * 1000));
+        // Behind a proxy the tunnel's own "200 Connection established" would
+        // otherwise reach the header callback as if it were the server's head.
+        curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    Slist headers;
-    for (const auto& h : request.headers) headers.add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
-    headers.add("Expect:");  // no 100-continue round trip before bodies
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
-
-    Mime mime;
-    const std::string& method = request.method;
-    if (!request.multipart.empty()) {
-        mime.mime = curl_mime_init(c);
-        for (const auto& p : request.multipart) {
-            curl_mimepart* part = curl_mime_addpart(mime.mime);
-            curl_mime_name(part, p.name.c_str());
-            curl_mime_data(part, p.data.data(), p.data.size());
-            if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
-            if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
+        Slist headers;
+        for (const auto& h : request.headers) {
+            if (h.sensitive && !hop.secrets) continue;
+            if (!hop.body && (ascii_iequals(h.name, "Content-Type") || ascii_iequals(h.name, "Content-Length")))
+                continue;
+            headers.add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
         }
-        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.mime);
-        if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else if (method == "GET" && request.body.empty()) {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    } else {
-        if (!request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-        }
-        if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-    }
+        headers.add("Expect:");  // no 100-continue round trip before bodies
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
 
-    CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) {
-        // An answer without a body never reached the write callback.
-        if (!t.head_delivered && !t.deliver_head())
-            return std::unexpected(Error{ErrorKind::Aborted, "stopped by the caller", true});
-        long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        if (status) t.response.status = status;
-        return std::move(t.response);
+        Mime mime;
+        const std::string& method = hop.method;
+        if (hop.body && !request.multipart.empty()) {
+            mime.mime = curl_mime_init(c);
+            for (const auto& p : request.multipart) {
+                curl_mimepart* part = curl_mime_addpart(mime.mime);
+                curl_mime_name(part, p.name.c_str());
+                curl_mime_data(part, p.data.data(), p.data.size());
+                if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
+                if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
+            }
+            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.mime);
+            if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else if (method == "GET" && (request.body.empty() || !hop.body)) {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        } else {
+            const bool with_body =
+                hop.body && (!request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
+            if (with_body) {
+                curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+            }
+            if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        rc = curl_easy_perform(c);
+        if (t.redirect && !t.stop_reason) {
+            if (redirects == kMaxRedirects)
+                return std::unexpected(
+                    Error{ErrorKind::Other, fmt::format("more than {} redirects", kMaxRedirects), true});
+            auto next = redirect_target(hop.url, *t.redirect);
+            if (!next) return std::unexpected(next.error());
+            redirect_method(hop, t.response.status);
+            hop.url = std::move(*next);
+            hop.secrets = home && origin_of(hop.url) == home;
+            continue;
+        }
+        if (rc == CURLE_OK) {
+            // An answer without a body never reached the write callback.
+            if (!t.head_delivered && !t.deliver_head()) {
+                if (t.stop_reason == ErrorKind::TooLarge) break;
+                return std::unexpected(Error{ErrorKind::Aborted, "stopped by the caller", true});
+            }
+            long status = 0;
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+            if (status) t.response.status = status;
+            return std::move(t.response);
+        }
+        break;
     }
 
     Error error;
@@ -454,6 +575,9 @@ Outcome<Response> Client::perform(const Request& request, StreamHandlers* handle
                 break;
             case ErrorKind::Cancelled:
                 error.text = "request cancelled";
+                break;
+            case ErrorKind::TooLarge:
+                error.text = fmt::format("the answer is larger than {} MB", request.answer_cap / 1048576);
                 break;
             default:
                 error.text = "stopped by the caller";
@@ -505,6 +629,26 @@ std::string first_chars(std::string_view text, size_t count) {
         ++chars;
     }
     return std::string(text.substr(0, i));
+}
+
+std::string hide_secret(std::string text, std::string_view secret) {
+    constexpr std::string_view kHidden = "[hidden]";
+    secret = trim_unicode(secret);
+    if (secret.size() < 8) return text;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kHidden.size()))
+        text.replace(at, secret.size(), kHidden);
+    return text;
+}
+
+std::string hide_secrets(std::string text, const Request& request) {
+    for (const auto& h : request.headers) {
+        if (!h.sensitive) continue;
+        std::string_view value = h.value;
+        text = hide_secret(std::move(text), value);
+        if (size_t space = value.rfind(' '); space != std::string_view::npos)
+            text = hide_secret(std::move(text), value.substr(space + 1));
+    }
+    return text;
 }
 
 std::string http_status_error(std::string_view label, long status, std::string_view body) {

@@ -33,6 +33,17 @@ inline constexpr std::string_view kUserAgent = "Lumarro/4.5.0 (desktop video gen
 // The most that download_bytes holds in memory.
 inline constexpr uint64_t kDownloadBytesCap = 64ull * 1024 * 1024;
 
+// The most of an answer that Client::send keeps, by what the answer holds.
+// JSON and text answers (the default):
+inline constexpr uint64_t kAnswerCap = 8ull * 1024 * 1024;
+// Voice catalogues, stock search and item lists, transcripts of long recordings:
+inline constexpr uint64_t kLargeAnswerCap = 32ull * 1024 * 1024;
+// Audio or a picture in the answer's body: the same as a download.
+inline constexpr uint64_t kMediaAnswerCap = kDownloadBytesCap;
+// A picture of up to 64 MiB as Base64 inside a JSON answer (89,478,488
+// characters) with room for the JSON around it.
+inline constexpr uint64_t kBase64PictureAnswerCap = 90ull * 1024 * 1024;
+
 struct Header {
     std::string name;
     std::string value;
@@ -57,6 +68,9 @@ struct Request {
     std::optional<std::string> failure;
     // Polled while the request runs; answering true stops it (ErrorKind::Cancelled).
     std::function<bool()> cancelled;
+    // The most of the answer's body that send() keeps; a longer answer is
+    // refused (ErrorKind::TooLarge) as soon as it says so or passes it.
+    uint64_t answer_cap = kAnswerCap;
 
     static Request make(std::string method, std::string url) {
         Request r;
@@ -103,6 +117,7 @@ enum class ErrorKind {
     Stalled,      // no body chunk within the chunk deadline
     Cancelled,    // Request::cancelled answered true
     Aborted,      // a stream handler asked to stop
+    TooLarge,     // the answer passed Request::answer_cap
     Other,        // any other transfer failure
 };
 
@@ -137,6 +152,10 @@ struct StreamHandlers {
     std::optional<std::chrono::seconds> chunk_timeout;
 };
 
+// Redirects (at most 10, to http and https addresses only) are followed by
+// the client itself: headers marked sensitive go only to the scheme, host and
+// port the request was made for, never to another one a redirect names.
+//
 // One client: a curl handle and its settings. Connections are reused between
 // the requests of one client only. Not for use by two threads at once.
 class Client {
@@ -147,7 +166,10 @@ public:
     Client& operator=(Client&&) noexcept;
     ~Client();
 
-    // Sends the request and reads the whole answer, whatever its status.
+    // Sends the request and reads the whole answer, whatever its status, up
+    // to the request's answer cap. Every secret header's value in the body is
+    // replaced by "[hidden]" (see hide_secrets), so no sentence or log line
+    // built from an answer can carry a key that the service echoed.
     Outcome<Response> send(const Request& request);
     // Sends the request and hands the answer to the handlers as it arrives;
     // the returned response carries the head only.
@@ -189,6 +211,14 @@ std::string status_with_reason(long status);
 
 // The user sentence of an answer with a refusing status.
 std::string http_status_error(std::string_view label, long status, std::string_view body);
+
+// The text with every occurrence of the secret replaced by "[hidden]". The
+// secret is taken without white space around it; one shorter than 8 bytes is
+// left alone (it would hide ordinary words).
+std::string hide_secret(std::string text, std::string_view secret);
+// The same for every header of the request marked sensitive: its whole value
+// and, for a value such as "Bearer KEY", the key after the scheme.
+std::string hide_secrets(std::string text, const Request& request);
 
 // The first `count` characters (code points) of UTF-8 text.
 std::string first_chars(std::string_view text, size_t count);

@@ -65,17 +65,6 @@ size_t space_at(std::string_view s) {
     return 0;
 }
 
-// Replaces every occurrence of the key in a provider's answer, so that an
-// answer echoing the key never carries it into a log line or a message.
-std::string without_key(std::string text, const std::optional<std::string>& key) {
-    if (!key) return text;
-    std::string_view k = trim_unicode(*key);
-    if (k.size() < 8) return text;
-    for (size_t at = text.find(k); at != std::string::npos; at = text.find(k, at + 8))
-        text.replace(at, k.size(), "[hidden]");
-    return text;
-}
-
 }  // namespace
 
 // ---- answer shapes ----------------------------------------------------------
@@ -324,7 +313,8 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
 
         if (status < 200 || status > 299) {
             trace_llm_call(provider, model, start, attempt, static_cast<uint16_t>(status), waited, std::nullopt);
-            const std::string shown = without_key(text, key);
+            // The client has hidden an echoed key already.
+            const std::string& shown = text;
             std::string collapsed;
             for (const auto& w : split_words(shown)) {
                 if (!collapsed.empty()) collapsed += ' ';

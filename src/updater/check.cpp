@@ -135,6 +135,9 @@ Result<UpdateInfo> check_for_update() {
     body["platform"] = kPlatform;
     http::with_json_body(request, body);
     auto answer = client.send(request);
+    if (!answer && answer.error().kind == http::ErrorKind::TooLarge)
+        return fail(fmt::format("The update server sent an answer larger than {} MB; this version can't read it.",
+                                request.answer_cap / 1048576));
     if (!answer)
         return fail(fmt::format("Couldn't reach the update server at {}: {}",
                                 http::displayable_url(endpoints::base("update")), answer.error().text));

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "support/call.hpp"
@@ -42,6 +44,32 @@ void FakeEdgeVoices::session(WebSocketSession& s) {
     bool text = false;
     if (!s.read(config, text) || !s.read(ssml, text)) return;
     s.send_text("X-RequestId:fake\r\nContent-Type:application/json; charset=utf-8\r\nPath:turn.start\r\n\r\n{}");
+    if (mode_ == Mode::Silent || mode_ == Mode::HalfMessage) {
+        if (mode_ == Mode::HalfMessage) {
+            // A binary frame's head announcing 1000 bytes, and 10 of them.
+            std::string frame = {static_cast<char>(0x82), 126, 0x03, static_cast<char>(0xe8)};
+            s.send_raw(frame + std::string(10, 'x'));
+        }
+        std::string ignored;
+        s.read(ignored, text);  // until the client gives up
+        return;
+    }
+    if (mode_ == Mode::Endless || mode_ == Mode::Trickle) {
+        std::string piece = audio_message(std::string_view(mp3_).substr(0, std::min<size_t>(1000, mp3_.size())));
+        while (s.send_binary(piece))
+            if (mode_ == Mode::Trickle) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
+    if (mode_ == Mode::Metadata) {
+        std::string boundary =
+            R"({"Type":"WordBoundary","Data":{"Offset":0,"Duration":1,"text":{"Text":"word","Length":4}}})";
+        std::string metadata = R"({"Metadata":[)" + boundary;
+        for (int i = 0; i < 999; ++i) metadata += "," + boundary;
+        metadata += "]}";
+        while (s.send_text("X-RequestId:fake\r\nPath:audio.metadata\r\n\r\n" + metadata)) {
+        }
+        return;
+    }
     if (mode_ == Mode::NoAudio) {
         s.send_text("X-RequestId:fake\r\nPath:turn.end\r\n\r\n{}");
         s.close();

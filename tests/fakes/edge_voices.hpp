@@ -14,10 +14,15 @@ namespace lumarro::fakes {
 class FakeEdgeVoices {
 public:
     enum class Mode {
-        Speak,       // a whole turn
-        NoAudio,     // turn.start and turn.end with nothing between (an unknown voice)
-        CloseEarly,  // the audio, then a proper close without "turn.end"
-        Drop,        // half the audio, then the connection cut
+        Speak,        // a whole turn
+        NoAudio,      // turn.start and turn.end with nothing between (an unknown voice)
+        CloseEarly,   // the audio, then a proper close without "turn.end"
+        Drop,         // half the audio, then the connection cut
+        Endless,      // audio messages without end, never "turn.end"
+        Trickle,      // a small audio message every 100 ms without end
+        Silent,       // "turn.start", then nothing while the connection stays open
+        HalfMessage,  // the first bytes of a message's frame, then nothing
+        Metadata,     // word boundaries without end, never any audio
     };
 
     // `mp3` is the clip every turn answers with; it lasts `clip_ms`.

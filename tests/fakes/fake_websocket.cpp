@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <strings.h>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -53,8 +54,12 @@ public:
         impl_.messages.push_back(message);
         return true;
     }
-    void send_text(const std::string& message) override { send(message, true); }
-    void send_binary(const std::string& message) override { send(message, false); }
+    bool send_text(const std::string& message) override { return send(message, true); }
+    bool send_binary(const std::string& message) override { return send(message, false); }
+    void send_raw(const std::string& bytes) override {
+        beast::error_code ec;
+        net::write(ws_.next_layer(), net::buffer(bytes), ec);
+    }
     void close() override {
         beast::error_code ec;
         ws_.close(websocket::close_code::normal, ec);
@@ -69,10 +74,11 @@ public:
     }
 
 private:
-    void send(const std::string& message, bool text) {
+    bool send(const std::string& message, bool text) {
         beast::error_code ec;
         ws_.text(text);
         ws_.write(net::buffer(message), ec);
+        return !ec;
     }
     websocket::stream<tcp::socket>& ws_;
     FakeWebSocketServer::Impl& impl_;

@@ -21,8 +21,11 @@ public:
     virtual ~WebSocketSession() = default;
     // The next message from the client; false when the client is gone.
     virtual bool read(std::string& message, bool& text) = 0;
-    virtual void send_text(const std::string& message) = 0;
-    virtual void send_binary(const std::string& message) = 0;
+    // Each answers false once the message could not be sent (the client is gone).
+    virtual bool send_text(const std::string& message) = 0;
+    virtual bool send_binary(const std::string& message) = 0;
+    // Bytes written straight to the connection, outside any frame of the stream.
+    virtual void send_raw(const std::string& bytes) = 0;
     // A proper close handshake.
     virtual void close() = 0;
     // The TCP connection cut without any close frame.

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -148,6 +150,139 @@ TEST(HttpClient, SpeaksOnlyHttpAndHttps) {
     ASSERT_TRUE(followed);
     EXPECT_EQ(followed->status, 200);
     EXPECT_EQ(followed->body, "landed");
+}
+
+// A body that never ends (chunked, without a stated length).
+Reply endless_body() {
+    Reply r = Reply::bytes(uint64_t(1) << 40);
+    r.chunked = true;
+    return r;
+}
+
+TEST(HttpClient, AnAnswerPastItsCapIsRefused) {
+    FakeServer fake;
+    fake.on("GET", "/stated", {Reply::bytes(kAnswerCap + 1)});
+    fake.on("GET", "/endless", {endless_body()});
+    fake.on("GET", "/small", {Reply::bytes(1000)});
+    auto client = http_client(30);
+    ASSERT_TRUE(client);
+    for (const char* path : {"/stated", "/endless"}) {
+        auto answer = client->send(Request::get(fake.url(path)));
+        ASSERT_FALSE(answer) << path;
+        EXPECT_EQ(answer.error().kind, ErrorKind::TooLarge) << path;
+        EXPECT_EQ(answer.error().text, "the answer is larger than 8 MB") << path;
+        EXPECT_TRUE(answer.error().after_head) << path;
+    }
+    // A request names a cap of its own; an answer of exactly the cap is kept.
+    Request exact = Request::get(fake.url("/small"));
+    exact.answer_cap = 1000;
+    auto kept = client->send(exact);
+    ASSERT_TRUE(kept) << kept.error().text;
+    EXPECT_EQ(kept->body.size(), 1000u);
+    exact.answer_cap = 999;
+    EXPECT_EQ(client->send(exact).error().kind, ErrorKind::TooLarge);
+    Request large = Request::get(fake.url("/stated"));
+    large.answer_cap = kLargeAnswerCap;
+    auto larger = client->send(large);
+    ASSERT_TRUE(larger) << larger.error().text;
+    EXPECT_EQ(larger->body.size(), kAnswerCap + 1);
+}
+
+TEST(HttpClient, SecretHeadersStayOnTheHostTheyWereGivenFor) {
+    FakeServer service;
+    FakeServer elsewhere;
+    auto to = [](std::string location, int status = 307) {
+        Reply r = Reply::text(status, "");
+        r.headers = {{"Location", std::move(location)}};
+        return r;
+    };
+    service.on("POST", "/away", {to(elsewhere.url("/landing"))});
+    service.on("POST", "/by-name", {to(fmt::format("http://localhost:{}/landing", service.port()))});
+    service.on("POST", "/home", {to("/landing")});
+    service.on("POST", "/away-and-back", {to(elsewhere.url("/back"))});
+    elsewhere.on("POST", "/back", {to(service.url("/landing"))});
+    service.on("POST", "/see-other", {to(elsewhere.url("/landing"), 303)});
+    for (auto* fake : {&service, &elsewhere}) {
+        fake->on("POST", "/landing", {Reply::text(200, "landed")});
+        fake->on("GET", "/landing", {Reply::text(200, "landed")});
+    }
+    auto client = http_client(30);
+    ASSERT_TRUE(client);
+    auto send = [&](const std::string& path) {
+        Request req = Request::post(service.url(path));
+        with_secret_header(req, "xi-api-key", "xi-key-0123456789");
+        with_secret_header(req, "X-API-Key", "zeri-key-0123456789");
+        with_bearer(req, "bearer-token-0123456789");
+        with_header(req, "X-Trace", "t-1");
+        with_json_body(req, json::Out{{"text", "hi"}});
+        auto answer = client->send(req);
+        EXPECT_TRUE(answer && answer->status == 200 && answer->body == "landed") << path;
+    };
+    auto has_keys = [](const fakes::Received& r) {
+        return r.has_header("xi-api-key") || r.has_header("X-API-Key") || r.has_header("Authorization");
+    };
+
+    // Another port, or the same one under another host name: no key goes along.
+    for (const char* path : {"/away", "/by-name"}) send(path);
+    auto landed = elsewhere.received();
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_FALSE(has_keys(landed[0]));
+    EXPECT_EQ(landed[0].header("X-Trace"), "t-1");
+    EXPECT_EQ(landed[0].method, "POST");  // a 307 repeats the request as it was
+    EXPECT_EQ(landed[0].body, R"({"text":"hi"})");
+    auto by_name = service.received().back();
+    EXPECT_EQ(by_name.path, "/landing");
+    EXPECT_FALSE(has_keys(by_name));
+
+    // Back on the service's own host the keys go again; on its path they always do.
+    for (const char* path : {"/home", "/away-and-back"}) {
+        send(path);
+        auto last = service.received().back();
+        EXPECT_EQ(last.path, "/landing") << path;
+        EXPECT_EQ(last.header("xi-api-key"), "xi-key-0123456789") << path;
+        EXPECT_EQ(last.header("X-API-Key"), "zeri-key-0123456789") << path;
+        EXPECT_EQ(last.header("Authorization"), "Bearer bearer-token-0123456789") << path;
+    }
+    EXPECT_FALSE(has_keys(elsewhere.received().back()));
+
+    // A 303 asks for the answer with a GET, without the body.
+    send("/see-other");
+    auto seen = elsewhere.received().back();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.body, "");
+    EXPECT_FALSE(has_keys(seen));
+}
+
+TEST(HttpClient, ARedirectLoopEndsWithASentence) {
+    FakeServer fake;
+    Reply loop = Reply::text(302, "");
+    loop.headers = {{"Location", "/loop"}};
+    fake.on("GET", "/loop", {loop});
+    auto client = http_client(30);
+    ASSERT_TRUE(client);
+    auto answer = client->send(Request::get(fake.url("/loop")));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, "more than 10 redirects");
+    EXPECT_EQ(fake.count(), 11u);
+}
+
+TEST(HttpClient, EchoedSecretsAreHiddenInTheAnswer) {
+    FakeServer fake;
+    fake.on("POST", "/echo", [](const fakes::Received& r) {
+        return Reply::json(401, "key " + r.header("xi-api-key") + ", again " + r.header("xi-api-key") + ", auth " +
+                                    r.header("Authorization") + ", token " + r.body + ", short " + r.header("X-Pin"));
+    });
+    auto client = http_client(30);
+    ASSERT_TRUE(client);
+    Request req = Request::post(fake.url("/echo"));
+    with_secret_header(req, "xi-api-key", " xi-key-0123456789 ");
+    with_bearer(req, "bearer-token-0123456789");
+    with_secret_header(req, "X-Pin", "1234");  // too short to hide without hiding ordinary words
+    req.body = "bearer-token-0123456789";
+    auto answer = client->send(req);
+    ASSERT_TRUE(answer) << answer.error().text;
+    EXPECT_EQ(answer->body, "key [hidden], again [hidden], auth [hidden], token [hidden], short 1234");
+    EXPECT_EQ(hide_secrets("no secret here", req), "no secret here");
 }
 
 TEST(HttpClient, WholeRequestTimeOutAndCancelRunOnTheClock) {

@@ -73,6 +73,26 @@ TEST(EdgeMessages, ServiceMessagesAreRead) {
     EXPECT_EQ(words[0].duration, 2'500'000u);
 }
 
+TEST(EdgeMessages, WordTextsAreUnescapedOnce) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Don&apos;t", "Don't"},
+        {"&amp;", "&"},
+        {"&quot;hi&quot;", "\"hi\""},
+        {"&lt;b&gt;", "<b>"},
+        {"&amp;lt;", "&lt;"},                    // decoded once, not twice
+        {"&nbsp;&#39;&amp", "&nbsp;&#39;&amp"},  // only the five entities, and only whole ones
+        {"caf\u00e9 &", "caf\u00e9 &"},
+    };
+    for (auto [escaped, word] : cases) {
+        nlohmann::json metadata = {
+            {"Metadata",
+             {{{"Type", "WordBoundary"}, {"Data", {{"Offset", 0}, {"Duration", 1}, {"text", {{"Text", escaped}}}}}}}}};
+        auto words = sidecar::read_word_boundaries(metadata.dump());
+        ASSERT_EQ(words.size(), 1u) << escaped;
+        EXPECT_EQ(words[0].text, word) << escaped;
+    }
+}
+
 TEST(EdgeMessages, TheClientProofChangesEveryFiveMinutes) {
     auto a = sidecar::sec_ms_gec(1'700'000'100, "TOKEN");
     EXPECT_EQ(a.size(), 64u);
@@ -142,7 +162,9 @@ TEST_F(EdgeCompanion, WritesTheMp3WithItsLengthAndWordTimes) {
     const auto& words = run.answer["words"];
     ASSERT_EQ(words.size(), 5u);
     EXPECT_EQ(words[0]["word"], "Hello");
-    EXPECT_EQ(words[2]["word"], "&lt;friend&gt;");
+    // The service echoes the escaped SSML; the words are the narration's own.
+    EXPECT_EQ(words[2]["word"], "<friend>");
+    EXPECT_EQ(words[3]["word"], "&");
     uint64_t last_end = 0;
     for (const auto& w : words) {
         EXPECT_GE(w["startMs"].get<uint64_t>(), last_end);
@@ -223,6 +245,48 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
               "x'y is not a voice of the Edge voices");
     EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "  ").answer["error"],
               "there is no narration text to speak");
+}
+
+TEST_F(EdgeCompanion, AnAnswerWithoutEndStopsAtTheCapWithASentence) {
+    for (auto mode : {FakeEdgeVoices::Mode::Endless, FakeEdgeVoices::Mode::Metadata}) {
+        FakeEdgeVoices edge(clip, 1500, mode);
+        auto run = run_companion(dir, edge.url(), "Hello there.");
+        ASSERT_TRUE(run.answer.is_object()) << static_cast<int>(mode);
+        EXPECT_EQ(run.answer["ok"], false);
+        EXPECT_EQ(run.answer["error"],
+                  "the Edge voice service sent more than 64 MB for this narration without finishing it, so it was "
+                  "stopped");
+        EXPECT_FALSE(fs::exists(run.out));
+    }
+}
+
+// The companion's speaking in this process, with short limits.
+TEST_F(EdgeCompanion, EveryMessageAndEveryTurnHasItsDeadline) {
+    struct Case {
+        FakeEdgeVoices::Mode mode;
+        std::string error;
+    };
+    const std::string stopped = "the Edge voice service stopped answering before the narration was finished";
+    const Case cases[] = {
+        {FakeEdgeVoices::Mode::Silent, stopped},
+        {FakeEdgeVoices::Mode::HalfMessage, stopped},
+        {FakeEdgeVoices::Mode::Trickle,
+         "the Edge voice service did not finish a part of the narration within 3 seconds"},
+        {FakeEdgeVoices::Mode::Endless,
+         "the Edge voice service sent more than 1 MB for this narration without finishing it, so it was stopped"},
+    };
+    for (const auto& c : cases) {
+        FakeEdgeVoices edge(clip, 1500, c.mode);
+        sidecar::EdgeService service;
+        service.base = edge.url();
+        service.token = std::string(sidecar::kDefaultEdgeToken);
+        service.step_timeout = std::chrono::seconds(1);
+        service.turn_timeout = std::chrono::seconds(3);
+        service.max_speech_bytes = 1024 * 1024;
+        auto speech = sidecar::edge_speak(service, "Hello there.", "en-US-AriaNeural", "+0%", "+0Hz");
+        ASSERT_FALSE(speech) << static_cast<int>(c.mode);
+        EXPECT_EQ(speech.error(), c.error) << static_cast<int>(c.mode);
+    }
 }
 
 TEST(EdgeCompanionVoices, AreListedFromTheService) {

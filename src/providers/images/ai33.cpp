@@ -156,21 +156,25 @@ Result<std::string> ai33_generate(const ImageJob& job) {
             continue;
         }
         misses = 0;
-        std::string status = text_field(*state, "status");
-        if (status == "failed" || status == "error") {
-            std::string message = text_field(*state, "error_message");
-            return fail(fmt::format("ai33: {}", message.empty() ? "image generation failed" : message));
-        }
-        if (status != "done") continue;
-        const json::Value* metadata = state->find("metadata");
-        const json::Value* images = metadata && metadata->is_object() ? metadata->find("result_images") : nullptr;
-        if (images && images->is_array() && !images->as_array().empty()) {
-            const json::Value& first = images->as_array().front();
-            const json::Value* image_url = first.is_object() ? first.find("imageUrl") : nullptr;
-            if (image_url && image_url->is_string()) return image_url->as_string();
-        }
-        return fail("ai33 finished the task without an image");
+        if (auto picture = ai33_task_picture(*state)) return std::move(*picture);
     }
+}
+
+std::optional<Result<std::string>> ai33_task_picture(const json::Value& state) {
+    std::string status = text_field(state, "status");
+    if (status == "failed" || status == "error") {
+        std::string message = text_field(state, "error_message");
+        return fail(fmt::format("ai33: {}", message.empty() ? "image generation failed" : message));
+    }
+    if (status != "done") return std::nullopt;
+    const json::Value* metadata = state.find("metadata");
+    const json::Value* images = metadata && metadata->is_object() ? metadata->find("result_images") : nullptr;
+    if (images && images->is_array() && !images->as_array().empty()) {
+        const json::Value& first = images->as_array().front();
+        const json::Value* image_url = first.is_object() ? first.find("imageUrl") : nullptr;
+        if (image_url && image_url->is_string()) return image_url->as_string();
+    }
+    return fail("ai33 finished the task without an image");
 }
 
 }  // namespace lumarro::images

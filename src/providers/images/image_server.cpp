@@ -105,6 +105,25 @@ nlohmann::json image_server_job(const ImageJob& job) {
     return body;
 }
 
+std::optional<Result<std::string>> image_server_job_picture(const json::Value& state) {
+    std::string status = text_member(&state, "status").value_or("");
+    if (status == "succeeded") {
+        const json::Value* data = member(member(&state, "result"), "data");
+        const json::Value* first =
+            data && data->is_array() && !data->as_array().empty() ? &data->as_array().front() : nullptr;
+        if (auto url = text_member(first, "url")) return *url;
+        if (auto b64 = text_member(first, "b64_json")) return "data:image/png;base64," + *b64;
+        return fail("Lumarro Image Server finished the job but sent no image");
+    }
+    if (status == "failed" || status == "cancelled") {
+        const json::Value* error = member(&state, "error");
+        std::string code = text_member(error, "code").value_or("generation_failed");
+        nlohmann::json body = {{"error", {{"code", code}, {"message", text_member(error, "message").value_or("")}}}};
+        return fail(image_server_error_text(code == "cancelled" ? 499 : 500, body.dump()));
+    }
+    return std::nullopt;
+}
+
 Result<std::string> lumarro_generate(const ImageJob& job) {
     const std::string base = image_server_base_url(job.setting);
     const std::optional<std::string> key = image_server_key();
@@ -140,27 +159,14 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
     const std::string job_url = fmt::format("{}/jobs/{}", base, http::encode_path_segment(*id));
     for (;;) {
         if (job.stopped()) return fail("cancelled");
-        auto answer = client.send(server_request("GET", job_url, key, job.cancelled));
+        http::Request poll = server_request("GET", job_url, key, job.cancelled);
+        poll.answer_cap = http::kBase64PictureAnswerCap;  // a finished job may hold the picture as "b64_json"
+        auto answer = client.send(poll);
         LUM_CHECK(sent(answer));
         if (!answer->success()) return fail(image_server_error_text(answer->status, answer->body));
         auto state = json::parse(answer->body);
         if (!state) return fail(fmt::format("Lumarro Image Server: {}", state.error()));
-        std::string status = text_member(&*state, "status").value_or("");
-        if (status == "succeeded") {
-            const json::Value* data = member(member(&*state, "result"), "data");
-            const json::Value* first =
-                data && data->is_array() && !data->as_array().empty() ? &data->as_array().front() : nullptr;
-            if (auto url = text_member(first, "url")) return *url;
-            if (auto b64 = text_member(first, "b64_json")) return "data:image/png;base64," + *b64;
-            return fail("Lumarro Image Server finished the job but sent no image");
-        }
-        if (status == "failed" || status == "cancelled") {
-            const json::Value* error = member(&*state, "error");
-            std::string code = text_member(error, "code").value_or("generation_failed");
-            nlohmann::json body = {
-                {"error", {{"code", code}, {"message", text_member(error, "message").value_or("")}}}};
-            return fail(image_server_error_text(code == "cancelled" ? 499 : 500, body.dump()));
-        }
+        if (auto picture = image_server_job_picture(*state)) return std::move(*picture);
         if (clock().now() - started > kJobLimit) {
             (void)client.send(server_request("POST", job_url + "/cancel", key, {}));
             return fail("Lumarro Image Server took more than 15 minutes on this image — is it running on the CPU?");

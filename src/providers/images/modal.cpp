@@ -43,6 +43,7 @@ Result<std::string> modal_generate(const ImageJob& job) {
     http::Request request = http::Request::post(endpoint);
     http::with_json_body(request, sorted_body(body));
     request.cancelled = job.cancelled;
+    request.answer_cap = http::kMediaAnswerCap;  // the picture's own bytes
     auto answer = client.send(request);
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("modal read failed: {}", answer.error().text));

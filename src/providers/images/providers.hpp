@@ -96,4 +96,13 @@ Ai33Submission ai33_submission(const ImageJob& job, const std::vector<Ai33ImageM
 // The Lumarro Image Server's job body.
 nlohmann::json image_server_job(const ImageJob& job);
 
+// The readers of the services' answers: the picture's address (or data URL),
+// or the sentence of an answer that holds none; nothing while a polled job
+// is still running.
+Result<std::string> runware_picture(std::string_view body);
+Result<std::string> together_picture(std::string_view body);
+Result<std::string> replicate_output(const json::Value& prediction);
+std::optional<Result<std::string>> ai33_task_picture(const json::Value& state);
+std::optional<Result<std::string>> image_server_job_picture(const json::Value& state);
+
 }  // namespace lumarro::images

@@ -27,17 +27,6 @@ std::string text_field(const json::Value& object, std::string_view key) {
     return v && v->is_string() ? v->as_string() : std::string();
 }
 
-Result<std::string> prediction_output(const json::Value& prediction) {
-    const json::Value* output = prediction.is_object() ? prediction.find("output") : nullptr;
-    if (output && output->is_string()) return output->as_string();
-    if (output && output->is_array()) {
-        const auto& items = output->as_array();
-        if (!items.empty() && items.front().is_string()) return items.front().as_string();
-        return fail("replicate: empty output array");
-    }
-    return fail("replicate: no output");
-}
-
 // The model id ("owner/name") as address path pieces: each piece between
 // slashes escaped, so an id can never step out of the models path.
 std::string model_path(std::string_view model) {
@@ -52,6 +41,17 @@ std::string model_path(std::string_view model) {
 }
 
 }  // namespace
+
+Result<std::string> replicate_output(const json::Value& prediction) {
+    const json::Value* output = prediction.is_object() ? prediction.find("output") : nullptr;
+    if (output && output->is_string()) return output->as_string();
+    if (output && output->is_array()) {
+        const auto& items = output->as_array();
+        if (!items.empty() && items.front().is_string()) return items.front().as_string();
+        return fail("replicate: empty output array");
+    }
+    return fail("replicate: no output");
+}
 
 Result<std::string> replicate_generate(const ImageJob& job) {
     nlohmann::json input = {{"prompt", job.prompt},
@@ -81,7 +81,7 @@ Result<std::string> replicate_generate(const ImageJob& job) {
     for (int cycle = 0;; ++cycle) {
         if (cycle == kPollCycles) return fail("replicate generation timed out");
         std::string status = text_field(prediction, "status");
-        if (status == "succeeded") return prediction_output(prediction);
+        if (status == "succeeded") return replicate_output(prediction);
         if (status == "failed" || status == "canceled") {
             std::string error = text_field(prediction, "error");
             return fail(fmt::format("replicate generation {}: {}", status, error.empty() ? "unknown" : error));

@@ -71,7 +71,11 @@ Result<std::string> runware_generate(const ImageJob& job) {
     }
     if (!answer->success())
         return fail(fmt::format("runware {}: {}", answer->status, http::first_chars(answer->body, 300)));
-    auto parsed = json::parse(answer->body);
+    return runware_picture(answer->body);
+}
+
+Result<std::string> runware_picture(std::string_view body) {
+    auto parsed = json::parse(body);
     if (!parsed) return fail(fmt::format("runware parse failed: {}", parsed.error()));
     auto first_of = [&](std::string_view list, std::string_view key) -> std::optional<std::string> {
         const json::Value* items = parsed->is_object() ? parsed->find(list) : nullptr;

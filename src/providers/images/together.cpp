@@ -36,6 +36,20 @@ nlohmann::json together_body(const ImageJob& job) {
     return body;
 }
 
+Result<std::string> together_picture(std::string_view body) {
+    auto parsed = json::parse(body);
+    if (!parsed) return fail(fmt::format("together parse failed: {}", parsed.error()));
+    const json::Value* data = parsed->is_object() ? parsed->find("data") : nullptr;
+    if (data && data->is_array() && !data->as_array().empty() && data->as_array().front().is_object()) {
+        const json::Value& first = data->as_array().front();
+        const json::Value* url = first.find("url");
+        if (url && url->is_string()) return url->as_string();
+        const json::Value* b64 = first.find("b64_json");
+        if (b64 && b64->is_string()) return "data:image/png;base64," + b64->as_string();
+    }
+    return fail("together: no image in response");
+}
+
 Result<std::string> together_generate(const ImageJob& job) {
     http::Client client = LUM_TRY(http::http_client(kTimeoutSecs));
     Seconds backoff{2};
@@ -47,24 +61,13 @@ Result<std::string> together_generate(const ImageJob& job) {
         http::with_bearer(request, job.setting);
         http::with_json_body(request, sorted_body(together_body(job)));
         request.cancelled = job.cancelled;
+        request.answer_cap = http::kBase64PictureAnswerCap;  // "b64_json" holds the picture
         auto answer = client.send(request);
         if (!answer) {
             if (answer.error().after_head) return fail(fmt::format("together read failed: {}", answer.error().text));
             return fail(fmt::format("together request failed: {}", answer.error().text));
         }
-        if (answer->success()) {
-            auto parsed = json::parse(answer->body);
-            if (!parsed) return fail(fmt::format("together parse failed: {}", parsed.error()));
-            const json::Value* data = parsed->is_object() ? parsed->find("data") : nullptr;
-            if (data && data->is_array() && !data->as_array().empty() && data->as_array().front().is_object()) {
-                const json::Value& first = data->as_array().front();
-                const json::Value* url = first.find("url");
-                if (url && url->is_string()) return url->as_string();
-                const json::Value* b64 = first.find("b64_json");
-                if (b64 && b64->is_string()) return "data:image/png;base64," + b64->as_string();
-            }
-            return fail("together: no image in response");
-        }
+        if (answer->success()) return together_picture(answer->body);
         if (!retried_status(answer->status)) {
             if (answer->body.find("third_party_data_sharing_blocked") != std::string::npos)
                 return fail(

@@ -77,6 +77,7 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     auto request = http::Request::get(
         fmt::format("{}/v3/voices?provider={}&page={}&page_size={}", endpoints::base("ai33"), engine, page, size));
     http::with_secret_header(request, "xi-api-key", key);
+    request.answer_cap = http::kLargeAnswerCap;
     auto answer = client->send(request);
     if (!answer && answer.error().after_head)
         return std::unexpected(
@@ -238,7 +239,8 @@ Result<VoiceInfo> ai33_clone_create(std::string_view key, std::string_view name,
     http::with_multipart(request, {http::MultipartPart{"voice_name", voice_name, {}, {}},
                                    http::MultipartPart{"audio_file", std::move(*sample), file_name, type}});
     auto answer = client.send(request);
-    if (!answer && !answer.error().after_head) return fail(fmt::format("ai33 clone failed: {}", answer.error().text));
+    if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
+        return fail(fmt::format("ai33 clone failed: {}", answer.error().text));
     std::string body = answer ? answer->body : std::string();
     if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, body));
     auto parsed = json::parse(body);
@@ -263,7 +265,8 @@ Status ai33_clone_delete(std::string_view key, std::string_view voice_id) {
                                                              endpoints::base("ai33"), http::encode_path_segment(id)));
     http::with_secret_header(request, "xi-api-key", key);
     auto answer = client.send(request);
-    if (!answer && !answer.error().after_head) return fail(fmt::format("ai33 delete failed: {}", answer.error().text));
+    if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
+        return fail(fmt::format("ai33 delete failed: {}", answer.error().text));
     if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, answer->body));
     return {};
 }

@@ -109,6 +109,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
             json::Out body = json::Out::object();
             body["text"] = piece;
             http::with_json_body(request, body);
+            request.answer_cap = http::kMediaAnswerCap;
             auto answer = client.send(request);
             if (!answer && answer.error().after_head)
                 return fail(fmt::format("deepgram read failed: {}", answer.error().text));

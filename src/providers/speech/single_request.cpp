@@ -35,7 +35,8 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
         if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
         return fail(fmt::format("{} request failed: {}", label, answer.error().text));
     }
-    if (!answer->success()) return fail(http::http_status_error(label, answer->status, body));
+    if (!answer->success())
+        return fail(http::http_status_error(label, answer->status, http::hide_secrets(std::move(body), request)));
     return SpeechAudio{std::move(body), "mp3"};
 }
 

@@ -53,8 +53,9 @@ Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
     http::Client client = LUM_TRY(http::http_client(30));
     auto request = http::Request::get(endpoints::base("elevenlabs") + "/v1/voices");
     http::with_secret_header(request, "xi-api-key", key);
+    request.answer_cap = http::kLargeAnswerCap;
     auto answer = client.send(request);
-    if (!answer && !answer.error().after_head)
+    if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
         return fail(fmt::format("elevenlabs voices failed: {}", answer.error().text));
     http::Response response = answer ? std::move(*answer) : http::Response{};
     if (!answer) response.status = 200;  // a body that broke off counts as empty; the status is not known
@@ -81,8 +82,9 @@ Result<std::vector<VoiceInfo>> genaipro_voices(std::string_view key) {
         http::Client client = LUM_TRY(http::http_client(30));
         auto request = http::Request::get(fmt::format("{}/api/v1/{}/voices", endpoints::base("genaipro"), mode));
         http::with_bearer(request, key);
+        request.answer_cap = http::kLargeAnswerCap;
         auto answer = client.send(request);
-        if (!answer && !answer.error().after_head) {
+        if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge)) {
             failure = fmt::format("genaipro {} voices failed: {}", mode, answer.error().text);
             continue;
         }

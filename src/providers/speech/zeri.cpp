@@ -154,6 +154,7 @@ Result<json::Value> zeri_get(std::string_view path, std::string_view label, int 
 Result<http::Response> zeri_clone_send(const json::Out& body) {
     auto request = http::Request::post(zeri_url("/api/v1/voice-clone"));
     http::with_json_body(request, body);
+    request.answer_cap = http::kMediaAnswerCap;  // the spoken WAV
     return zeri_send(std::move(request), kSpeechTimeout, kZeriCloneLabel);
 }
 
@@ -184,6 +185,7 @@ Result<SpeechAudio> zeri_tts(const SpeechRequest& r) {
     auto request = http::Request::post(zeri_url("/api/v1/synthesize"));
     zeri_request(request);
     http::with_json_body(request, body);
+    request.answer_cap = http::kMediaAnswerCap;  // the spoken WAV
     auto answer = client.send(request);
     if (!answer && !answer.error().after_head) return fail(zeri_unreachable_error(answer.error()));
     return zeri_read_audio(answer, kZeriLabel);

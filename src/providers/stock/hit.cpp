@@ -148,6 +148,7 @@ Result<json::Value> fetch_json(const std::string& url, const std::vector<http::H
         if (request.headers.size() > before) request.headers.back().sensitive = h.sensitive;
     }
     request.cancelled = stopped;
+    request.answer_cap = http::kLargeAnswerCap;
     auto answer = client.send(request);
     if (!answer) {
         const http::Error& e = answer.error();
@@ -169,7 +170,9 @@ Result<json::Value> fetch_json(const std::string& url, const std::vector<http::H
 std::optional<json::Value> lookup_json(const std::string& url) {
     auto client = http::http_client(20);
     if (!client) return std::nullopt;
-    auto answer = client->send(http::Request::get(url));
+    http::Request request = http::Request::get(url);
+    request.answer_cap = http::kLargeAnswerCap;  // an item's whole file list
+    auto answer = client->send(request);
     if (!answer || !answer->success()) return std::nullopt;
     auto parsed = json::parse(utf8_lossy(answer->body));
     if (!parsed) return std::nullopt;

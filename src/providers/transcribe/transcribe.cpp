@@ -161,6 +161,7 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
     providers::Seconds waited{0};
     for (;;) {
         http::Request request = LUM_TRY(build_request(provider, key, *bytes, language));
+        request.answer_cap = http::kLargeAnswerCap;  // word timings of a long recording
         auto answer = client.send(request);
         if (!answer) {
             if (answer.error().kind == http::ErrorKind::Builder) return fail(answer.error().text);
