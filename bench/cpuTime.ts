@@ -21,3 +21,6 @@ export function time(fn: () => void, runs = 9): number {
   for (let i = 0; i < runs; i++) out.push(cpuMs(fn));
   return median(out);
 }
+
+/** Set by a benchmark script's quick mode (BENCH_QUICK=1): it only has to run to its end, no figure is checked. */
+export const quick = process.env.BENCH_QUICK === "1";

@@ -12,22 +12,34 @@ Then the same request with a dissolve between every scene, and a 10-minute
 640x360 request (120 scenes, passed as `render_video @FILE`) with its time per
 output minute and its peak memory.
 
-usage: bench/render/run.py [path/to/lumarro-cmd] [runs]
+The render and the floor run as interleaved pairs (render, floor, render,
+floor...), each figure a median with its minimum and maximum, the processor
+time (user + system of the whole process tree) beside the wall time. The last
+lines are the benchmark table's rows. `--quick` renders 2 s of 320x180 once,
+without the slideshow and the 10-minute request, and checks no figure.
+
+usage: bench/render/run.py [--quick] [path/to/lumarro-cmd] [runs]
 """
 import json
 import os
 import statistics
 import subprocess
 import threading
+import shutil
+import resource
+import platform
 import sys
 import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-CMD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "lumarro-cmd")
-RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-SECONDS = 60
-SCENES = 12
+ARGS = [a for a in sys.argv[1:] if a != "--quick"]
+QUICK = "--quick" in sys.argv[1:] or os.environ.get("BENCH_QUICK") == "1"
+CMD = ARGS[0] if ARGS else os.path.join(ROOT, "build", "lumarro-cmd")
+RUNS = 1 if QUICK else int(ARGS[1]) if len(ARGS) > 1 else 3
+SECONDS = 2 if QUICK else 60
+SCENES = 2 if QUICK else 12
+WIDTH, HEIGHT = (320, 180) if QUICK else (1920, 1080)
 
 
 def ffmpeg(*args):
@@ -44,7 +56,7 @@ def make_pictures(work):
     return pics
 
 
-def make_request(work, pics, seconds=SECONDS, scenes_count=SCENES, width=1920, height=1080, dissolve=False,
+def make_request(work, pics, seconds=SECONDS, scenes_count=SCENES, width=WIDTH, height=HEIGHT, dissolve=False,
                  name="bench.mp4"):
     voice = os.path.join(work, f"voice{seconds}.wav")
     ffmpeg("-f", "lavfi", "-i", f"aevalsrc='0.5*sin(2*PI*220*t)*lt(mod(t,4),3)':s=44100:d={seconds}", voice)
@@ -116,11 +128,65 @@ class PeakMemory:
         return self.peak
 
 
+def timed_ffmpeg(work):
+    """A folder of ffmpeg and ffprobe stand-ins that run the real programs under
+    GNU time, appending each run's processor time and command line to a log:
+    the environment that puts them first on PATH, and the log's path."""
+    folder = os.path.join(work, "timed-bin")
+    os.makedirs(folder, exist_ok=True)
+    log = os.path.join(work, "processes.log")
+    for name in ("ffmpeg", "ffprobe"):
+        real = shutil.which(name)
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(f'#!/bin/sh\nexec /usr/bin/time -a -o "{log}" -f "%U %S %C" {real} "$@"\n')
+        os.chmod(os.path.join(folder, name), 0o755)
+    return folder, log
+
+
+def process_kind(command):
+    """What one ffmpeg or ffprobe run of a render did, from its command line."""
+    if "ffprobe" in command.split(" ", 1)[0]:
+        return "probes"
+    if "libx264" in command or "h264_" in command or "hevc_" in command:
+        return "encoder"
+    if any(k in command for k in ("loudnorm", "amix", "sidechaincompress", "-c:a", ".m4a", ".wav")):
+        return "sound mix"
+    if "-c copy" in command or "-c:v copy" in command:
+        return "final copy"
+    if "-f rawvideo" in command and "-filter" not in command and "-vf" not in command:
+        return "picture decodes"
+    return "scene graphs"
+
+
+def cpu_by_process(log, total):
+    """Processor seconds per kind of process from the stand-ins' log; the rest
+    of the tree's total is the program's own."""
+    kinds = {}
+    if os.path.exists(log):
+        with open(log) as f:
+            for line in f:
+                parts = line.rstrip("\n").split(" ", 2)
+                if len(parts) < 3 or not parts[0].replace(".", "").isdigit():
+                    continue
+                kind = process_kind(parts[2])
+                kinds[kind] = kinds.get(kind, 0.0) + float(parts[0]) + float(parts[1])
+        os.remove(log)
+    kinds["the program (lumarro-cmd)"] = max(total - sum(kinds.values()), 0.0)
+    return kinds
+
+
+def children_cpu():
+    """Processor seconds of the children waited for so far (user + system)."""
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def render_once(req, env, work):
-    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes)."""
+    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes, processor seconds)."""
     args = os.path.join(work, "request.json")
     with open(args, "w") as f:
         json.dump({"req": req}, f)
+    cpu = children_cpu()
     start = time.monotonic()
     phases = {}
     proc = subprocess.Popen([CMD, "render_video", "@" + args], stdout=subprocess.PIPE,
@@ -143,7 +209,7 @@ def render_once(req, env, work):
         phases[current] = phases.get(current, 0) + end - since
     if proc.returncode != 0:
         sys.exit(f"render failed: {proc.stdout.read()}")
-    return end - start, phases, peak
+    return end - start, phases, peak, children_cpu() - cpu
 
 
 def slideshow(work, pics):
@@ -184,31 +250,84 @@ def report(label, results):
     return total
 
 
+def floor_once(work):
+    """One plain x264 "fast" encode of the request's length of testsrc2: (seconds, processor seconds)."""
+    cpu, t = children_cpu(), time.monotonic()
+    ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={WIDTH}x{HEIGHT}:r=30:d={SECONDS}", "-c:v", "libx264",
+           "-preset", "fast", "-pix_fmt", "yuv420p", os.path.join(work, "floor.mp4"))
+    return time.monotonic() - t, children_cpu() - cpu
+
+
+def spread(values, unit=" s", digits=1):
+    """The median of the values with their minimum and maximum."""
+    v = sorted(values)
+    return f"{statistics.median(v):.{digits}f}{unit} ({v[0]:.{digits}f}-{v[-1]:.{digits}f})"
+
+
+def load():
+    return f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}"
+
+
+def row(what, figure, reference, ratio):
+    print(f"| {what} | {figure} | {reference} | {ratio} | {load()} |")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
-        env = dict(os.environ, XDG_RUNTIME_DIR=work)
+        timed_bin, process_log = timed_ffmpeg(work)
+        env = dict(os.environ, XDG_RUNTIME_DIR=work, PATH=timed_bin + os.pathsep + os.environ["PATH"])
         pics = make_pictures(work)
-        total = report("render", [render_once(make_request(work, pics), env, work) for _ in range(RUNS)])
-        dissolves = report("render with dissolves",
-                           [render_once(make_request(work, pics, dissolve=True), env, work) for _ in range(RUNS)])
-        floors = []
+        # Interleaved: render, render with dissolves, floor, then again.
+        plain, dissolved, floors, kinds = [], [], [], {}
         for _ in range(RUNS):
-            t = time.monotonic()
-            ffmpeg("-f", "lavfi", "-i", f"testsrc2=s=1920x1080:r=30:d={SECONDS}", "-c:v", "libx264",
-                   "-preset", "fast", "-pix_fmt", "yuv420p", os.path.join(work, "floor.mp4"))
-            floors.append(time.monotonic() - t)
-        floor = statistics.median(floors)
-        show = statistics.median(slideshow(work, pics) for _ in range(RUNS))
-        print(f"floor: plain x264 fast encode of {SECONDS} s 1080p30 testsrc2: {floor:.1f} s")
-        print(f"slideshow: plain ffmpeg zoompan + xfade slideshow of the same pictures: {show:.1f} s "
-              f"({show / floor:.2f} x floor)")
+            plain.append(render_once(make_request(work, pics), env, work))
+            for kind, seconds in cpu_by_process(process_log, plain[-1][3]).items():
+                kinds[kind] = kinds.get(kind, 0.0) + seconds
+            dissolved.append(render_once(make_request(work, pics, dissolve=True), env, work))
+            cpu_by_process(process_log, 0)
+            floors.append(floor_once(work))
+        total = report("render", plain)
+        dissolves = report("render with dissolves", dissolved)
+        floor = statistics.median(f[0] for f in floors)
+        floor_cpu = statistics.median(f[1] for f in floors)
+        print(f"floor: plain x264 fast encode of {SECONDS} s {WIDTH}x{HEIGHT} 30 fps testsrc2: {floor:.1f} s, "
+              f"{floor_cpu:.1f} s of processor time")
         print(f"ratio render / floor: {total / floor:.2f}   with dissolves: {dissolves / floor:.2f}")
-        print(f"ratio render / slideshow: {total / show:.2f}   with dissolves: {dissolves / show:.2f}")
-
-        long_req = make_request(work, pics, seconds=600, scenes_count=120, width=640, height=360, name="long.mp4")
-        seconds, _, peak = render_once(long_req, env, work)
-        print(f"10-minute 640x360 render: {seconds:.1f} s ({seconds / 10:.1f} s per output minute), "
-              f"peak memory {peak / 2**20:.0f} MiB")
+        rows = []
+        for label, results in (("render", plain), ("render with a dissolve into every scene", dissolved)):
+            walls = [r[0] / f[0] for r, f in zip(results, floors)]
+            cpus = [r[3] / f[1] for r, f in zip(results, floors)]
+            name = f"{label}, {SECONDS} s {WIDTH}x{HEIGHT}"
+            rows.append((f"{name}: wall", spread([r[0] for r in results]), f"floor {spread([f[0] for f in floors])}",
+                         spread(walls, "", 2)))
+            rows.append((f"{name}: processor time", spread([r[3] for r in results]),
+                         f"floor {spread([f[1] for f in floors])}", spread(cpus, "", 2)))
+            rows.append((f"{name}: peak memory of the process tree", f"{max(r[2] for r in results) / 2**20:.0f} MiB",
+                         "", ""))
+        spent = sum(kinds.values()) or 1.0
+        shares = sorted(kinds.items(), key=lambda kv: -kv[1])
+        print("render: processor time by process: " +
+              ", ".join(f"{k} {v / RUNS:.1f} s ({100 * v / spent:.1f} %)" for k, v in shares))
+        rows.append((f"render, {SECONDS} s {WIDTH}x{HEIGHT}: processor time by process",
+                     ", ".join(f"{k} {100 * v / spent:.1f} %" for k, v in shares), "", ""))
+        if not QUICK:
+            shows = [slideshow(work, pics) for _ in range(RUNS)]
+            show = statistics.median(shows)
+            print(f"slideshow: plain ffmpeg zoompan + xfade slideshow of the same pictures: {show:.1f} s "
+                  f"({show / floor:.2f} x floor)")
+            print(f"ratio render / slideshow: {total / show:.2f}   with dissolves: {dissolves / show:.2f}")
+            rows.append(("plain ffmpeg zoompan + xfade slideshow: wall", spread(shows),
+                         f"floor {floor:.1f} s", f"{show / floor:.2f}"))
+            long_req = make_request(work, pics, seconds=600, scenes_count=120, width=640, height=360,
+                                    name="long.mp4")
+            seconds, _, peak, _ = render_once(long_req, env, work)
+            print(f"10-minute 640x360 render: {seconds:.1f} s ({seconds / 10:.1f} s per output minute), "
+                  f"peak memory {peak / 2**20:.0f} MiB")
+            rows.append(("10-minute 640x360 render: seconds per output minute", f"{seconds / 10:.1f} s",
+                         f"{total / SECONDS * 60:.1f} s per minute at 1080p", ""))
+        print(f"# {platform.processor() or platform.machine()}, {load()}")
+        for r in rows:
+            row(*r)
 
 
 if __name__ == "__main__":

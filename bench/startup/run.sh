@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Cold start to first paint of the real window under Xvfb (target: under 1 s).
-# Usage: bench/startup/run.sh [runs]
+# Cold start to first paint and to the first screen ready, in the real window
+# under Xvfb (target: under 1 s). `--quick` starts it once.
+# Usage: bench/startup/run.sh [--quick] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/row.sh
 [ -x build/lumarro ] || bash scripts/build
-xvfb-run -a node bench/startup/startup.mjs build/lumarro "${1:-5}"
+runs=${1:-5}
+[ "$BENCH_QUICK" = 1 ] && runs=1
+xvfb-run -a node bench/startup/startup.mjs build/lumarro "$runs"

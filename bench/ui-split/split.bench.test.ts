@@ -2,7 +2,7 @@
 // (target 100 ms together), and the recording plan over its timed words (target 150 ms). Prints one line per
 // measurement and fails when a median is over its target.
 import { it } from "vitest";
-import { time } from "../cpuTime";
+import { time, quick } from "../cpuTime";
 import { scriptStats } from "../../ui/src/script/sentences";
 import { splitScript } from "../../ui/src/script/split";
 import { pictureEstimate } from "../../ui/src/screens/wizard/wizardModel";
@@ -44,5 +44,5 @@ it("splits a two-hour script within its targets", () => {
     console.log(`# ${stats.words} words, ${stats.sentences} sentences, a list of ${list?.entries.length ?? 0}, ${splitScript(script, "auto", 0).length} scenes`);
     console.log(`statistics + split + pictures: ${split.toFixed(1)} ms (target 100 ms)`);
     console.log(`recording plan: ${plan.toFixed(1)} ms (target 150 ms)`);
-    if (split > 100 || plan > 150) throw new Error("over target");
+    if (!quick && (split > 100 || plan > 150)) throw new Error("over target");
 });

@@ -1,7 +1,7 @@
 // Times (in processor time) the music beat analysis of a four-minute track on one core: the analysis and the beat
 // tracking together (target 300 ms). Prints one line per measurement and fails when the median is over its target.
 import { it } from "vitest";
-import { time as timeRuns } from "../cpuTime";
+import { time as timeRuns, quick } from "../cpuTime";
 
 const time = (fn: () => void) => timeRuns(fn, 7);
 import { analyseBeat, trackBeats } from "../../ui/src/timeline/beat";
@@ -39,5 +39,5 @@ it("finds the beat of a four-minute track within its target", () => {
     const ms = time(() => trackBeats(analyseBeat(samples, RATE)));
     console.log(`# 240 s at ${RATE} Hz: ${analysis.bpm} bpm, confidence ${analysis.confidence.toFixed(3)}, ${track.beats.length} beats`);
     console.log(`analyseBeat + trackBeats: ${ms.toFixed(1)} ms (target 300 ms)`);
-    if (ms > 300) throw new Error("over target");
+    if (!quick && ms > 300) throw new Error("over target");
 });
