@@ -197,10 +197,11 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {FakeEdgeVoices::Mode::NoAudio, "the Edge voice service sent no audio \u2014 check that the voice exists"},
+        {FakeEdgeVoices::Mode::NoAudio,
+         "Murmuro TTS sent no audio. Check that the voice exists, or choose another voice."},
         {FakeEdgeVoices::Mode::CloseEarly,
-         "the Edge voice service closed the connection before the narration was finished"},
-        {FakeEdgeVoices::Mode::Drop, "the connection to the Edge voice service was lost: "},
+         "Murmuro TTS closed the connection before the narration was finished. Try again."},
+        {FakeEdgeVoices::Mode::Drop, "The connection to Murmuro TTS was lost ("},
     };
     for (const auto& c : cases) {
         FakeEdgeVoices edge(clip, 1500, c.mode);
@@ -214,15 +215,19 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
     fakes::FakeServer refusing;
     refusing.on("GET", "/readaloud/edge/v1", {fakes::Reply::text(403, "no")});
     auto refused = run_companion(dir, refusing.url("/readaloud"), "Hi");
-    EXPECT_EQ(refused.answer["error"], "the Edge voice service refused the connection (HTTP 403)");
+    EXPECT_EQ(refused.answer["error"], "Murmuro TTS refused the connection (HTTP 403). Try again later.");
     auto unreachable = run_companion(dir, fakes::refused_url("/x"), "Hi");
-    EXPECT_TRUE(unreachable.answer["error"].get<std::string>().starts_with("could not reach the Edge voice service"))
+    const std::string unreachable_error = unreachable.answer["error"].get<std::string>();
+    EXPECT_TRUE(unreachable_error.starts_with("Could not reach Murmuro TTS (")) << unreachable.answer.dump();
+    EXPECT_TRUE(unreachable_error.ends_with("). Check your internet connection and try again."))
         << unreachable.answer.dump();
-    // Bad requests never reach the service.
+    // Bad requests never reach the service; each sentence says what to do.
     EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "Hi", "x'y").answer["error"],
-              "x'y is not a voice of the Edge voices");
+              "x'y is not a Murmuro TTS voice. Choose another voice.");
+    EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "Hi", "").answer["error"],
+              "No voice is chosen for Murmuro TTS. Choose a voice and try again.");
     EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "  ").answer["error"],
-              "there is no narration text to speak");
+              "There is no narration text to speak. Write the scene's narration first.");
 }
 
 TEST(EdgeCompanionVoices, AreListedFromTheService) {
