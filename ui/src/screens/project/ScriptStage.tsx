@@ -1,5 +1,6 @@
 // The Script stage of an open project: the source, the scene cut, the settings tabs and Generate.
 
+import { countText } from "../../project/countText";
 import { useState } from "react";
 import { useStore } from "zustand";
 import { audio, listen } from "../../bridge/api";
@@ -86,9 +87,9 @@ export function ScriptStage() {
                 {!recording && <SceneCutPanel project={project} />}
                 {error && <Warning>{error}</Warning>}
                 <footer className="flex items-center gap-3 text-sm text-muted">
-                    <span>{scenes.length} scenes</span>
+                    <span>{countText(scenes.length, "scene")}</span>
                     <span>
-                        {project.sourceMode === "ai-director" ? "shots (planned live)" : `${pictures} pictures`}
+                        {project.sourceMode === "ai-director" ? "shots (planned live)" : countText(pictures, "picture")}
                     </span>
                     <span>{recording ? "narration" : "estimated"}</span>
                     <span>{project.aspectRatio}</span>

@@ -1,6 +1,7 @@
 // The lanes of the Timeline stage: the ruler, the three groups of lanes with their name column, the blocks of
 // every lane, the playhead, and the pointer drags that move and trim scenes and clips.
 
+import { countText } from "../../project/countText";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { assetUrl } from "../../bridge/api";
 import { defaultLight, defaultSfx, type Clip, type Project, type Track } from "../../project/document";
@@ -582,7 +583,7 @@ function SceneBlocks(props: ContentProps) {
                             ))}
                         </div>
                         <div className="relative inline-block rounded bg-black/55 px-1 text-white">
-                            {b.index + 1} · {b.shots.length} shots · {(length / 1000).toFixed(1)}s
+                            {b.index + 1} · {countText(b.shots.length, "shot")} · {(length / 1000).toFixed(1)}s
                         </div>
                         {onReplacePicture && (
                             <button

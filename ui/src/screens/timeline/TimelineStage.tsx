@@ -27,7 +27,7 @@ import {
     wheelZoom,
     zoomPercent,
 } from "../../timeline/view";
-import { Button } from "../shell/kit";
+import { Button, Range } from "../shell/kit";
 import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
 import { TimelineSidePanel } from "./TimelineSidePanel";
@@ -283,6 +283,7 @@ export function TimelineStage() {
                 <Button
                     id="export-mp4"
                     tone="primary"
+                    title={buttons.exportMp4.title}
                     disabled={!buttons.exportMp4.enabled}
                     onClick={() => setDialog("export")}
                 >
@@ -338,8 +339,7 @@ export function TimelineStage() {
                             >
                                 −
                             </Button>
-                            <input
-                                type="range"
+                            <Range
                                 aria-label="Zoom"
                                 min={0}
                                 max={1}

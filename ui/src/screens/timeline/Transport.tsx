@@ -3,7 +3,7 @@
 
 import { useEffect, useRef } from "react";
 import { useStore } from "zustand";
-import { Button } from "../shell/kit";
+import { Button, Range } from "../shell/kit";
 import { advancePlayhead, playFrom } from "../../timeline/mixer";
 import { playbackStore } from "./playback";
 import { frameMs, transportTime } from "./previewModel";
@@ -105,9 +105,8 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                 {transportTime(playheadMs)} / {transportTime(lengthMs)}
             </span>
             <div className="relative mx-2 h-6 flex-1">
-                <input
+                <Range
                     id="transport-scrub"
-                    type="range"
                     aria-label="Playhead"
                     className="absolute inset-0 w-full"
                     min={0}
@@ -135,9 +134,8 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             >
                 {muted || volume === 0 ? "Unmute" : "Mute"}
             </Button>
-            <input
+            <Range
                 id="preview-volume"
-                type="range"
                 title="Preview volume — the export is not affected"
                 aria-label="Preview volume — the export is not affected"
                 min={0}

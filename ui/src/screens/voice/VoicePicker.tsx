@@ -4,11 +4,11 @@ import { useEffect, useState } from "react";
 import { tts } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { BUILTIN_VOICES } from "../../tables/voices";
-import { Button, Warning } from "../shell/kit";
+import { Button, Range, Warning } from "../shell/kit";
 import { Ai33ClonePanel, ZeriClonePanels } from "./ClonePanels";
 import { patchVoice } from "./editVoice";
 import { useStoredKeys } from "./useStoredKeys";
+import { loadCatalogue, voiceList } from "./useVoiceLabel";
 import {
     catalogueFooter,
     catalogueLanguages,
@@ -43,16 +43,6 @@ function errorText(e: unknown): string {
     return e instanceof Error ? e.message : String(e);
 }
 
-function voiceList(answer: unknown): Voice[] {
-    if (!Array.isArray(answer)) return [];
-    return answer.flatMap((x) => {
-        const r = x as Partial<Record<keyof Voice, unknown>>;
-        if (typeof r.shortName !== "string" || !r.shortName) return [];
-        const text = (v: unknown) => (typeof v === "string" ? v : "");
-        return [{ shortName: r.shortName, friendly: text(r.friendly), gender: text(r.gender), locale: text(r.locale) }];
-    });
-}
-
 function modelList(answer: unknown): ModelRow[] {
     if (!Array.isArray(answer)) return [];
     return answer.flatMap((x) => {
@@ -66,17 +56,6 @@ function modelList(answer: unknown): ModelRow[] {
             },
         ];
     });
-}
-
-// The built-in catalogue is read once per run.
-let catalogue: Promise<Voice[]> | undefined;
-function loadCatalogue(): Promise<Voice[]> {
-    catalogue ??= tts
-        .listVoices()
-        .then((a) => voiceList(a))
-        .catch(() => [] as Voice[])
-        .then((list) => (list.length > 0 ? list : BUILTIN_VOICES));
-    return catalogue;
 }
 
 function CatalogueVoices({ v }: { v: VoiceSettings }) {
@@ -323,8 +302,7 @@ function Slider({
     return (
         <label className="flex items-center gap-3 text-sm">
             <span className="w-36">{label}</span>
-            <input
-                type="range"
+            <Range
                 aria-label={label}
                 min={min}
                 max={max}
