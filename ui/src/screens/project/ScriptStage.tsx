@@ -80,7 +80,7 @@ export function ScriptStage() {
         }
     };
     return (
-        <div className="grid grid-cols-[1fr_320px] gap-6 p-6" data-stage="script">
+        <div className="grid grid-cols-[minmax(0,1fr)_320px] gap-6 p-6" data-stage="script">
             <div className="flex flex-col gap-4">
                 <SourceSwitch project={project} />
                 {recording ? <VoiceoverPanel project={project} /> : <ScriptBox project={project} />}

@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEven
 import { assetUrl } from "../../bridge/api";
 import { defaultLight, defaultSfx, type Clip, type Project, type Track } from "../../project/document";
 import type { AppState } from "../../store/appStore";
-import { cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derivedLanes";
+import { cutLabel, cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derivedLanes";
 import { dropTrack, movedClipStart, sceneAtTime, trimLeft, trimRight, trimmedSceneMs } from "../../timeline/editing";
 import {
     contentWidth,
@@ -683,7 +683,7 @@ function CutMarks(props: ContentProps) {
                         onPointerDown={select}
                         data={{ "data-cut": c.key }}
                     >
-                        {c.kind}
+                        {cutLabel(c.kind)}
                     </Block>
                 );
             })}

@@ -104,7 +104,7 @@ export function TimelineSidePanel(props: InspectorProps) {
     const { selection } = props;
     return (
         <aside
-            className="flex w-80 shrink-0 flex-col gap-3 overflow-y-auto border-l border-border bg-surface p-4 text-sm"
+            className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto border-l border-border bg-surface p-4 text-sm"
             data-inspector={selection?.type ?? "none"}
         >
             {selection?.type === "clip" && <ClipInspector {...props} selection={selection} />}

@@ -129,6 +129,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
     const notice = missingKeyNotice(v.provider, keys);
     const [lists, setLists] = useState<Lists>({ models: [], voices: undefined });
     const [filter, setFilter] = useState("");
+    const [zeriTrouble, setZeriTrouble] = useState(false);
     const [reload, setReload] = useState({ n: 0, refresh: false });
     // The voice-clone service lists the voices of its language (its model); the others list them once.
     const listModel = v.provider === "musaclone" ? v.model : "";
@@ -260,7 +261,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
                 </label>
             )}
             {notice ? <p className="text-xs text-muted">{notice}</p> : voicePart}
-            {lists.error && <Warning>{lists.error}</Warning>}
+            {lists.error && !(v.provider === "musaclone" && zeriTrouble) && <Warning>{lists.error}</Warning>}
             {v.provider === "musaclone" && v.model && (
                 <ZeriClonePanels
                     language={v.model}
@@ -269,6 +270,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
                     voices={lists.voices ?? []}
                     onChanged={() => setReload((r) => ({ n: r.n + 1, refresh: true }))}
                     onVoices={(voices) => setLists((l) => ({ ...l, voices }))}
+                    onTrouble={setZeriTrouble}
                 />
             )}
             {v.provider === "ai33clone" && !notice && (
@@ -301,16 +303,17 @@ function Slider({
 }) {
     return (
         <label className="flex items-center gap-3 text-sm">
-            <span className="w-36">{label}</span>
+            <span className="w-28 shrink-0">{label}</span>
             <Range
                 aria-label={label}
                 min={min}
                 max={max}
                 step={step}
                 value={value}
+                className="min-w-0 flex-1"
                 onChange={(e) => onChange(Number(e.target.value))}
             />
-            <span className="w-14 text-xs text-muted">{shown}</span>
+            <span className="w-14 shrink-0 text-xs text-muted">{shown}</span>
         </label>
     );
 }
