@@ -315,10 +315,13 @@ function FinishedVideo({ src, muted, onError }: { src: string; muted: boolean; o
                 onError={onError}
                 onPlay={() => setPlaying(true)}
                 onPause={() => setPlaying(false)}
-                onTimeUpdate={(e) => setAt(e.currentTarget.currentTime)}
-                onLoadedMetadata={(e) =>
-                    setLength(Number.isFinite(e.currentTarget.duration) ? e.currentTarget.duration : 0)
-                }
+                onTimeUpdate={(e) => {
+                    setAt(e.currentTarget.currentTime);
+                    if (Number.isFinite(e.currentTarget.duration)) setLength(e.currentTarget.duration);
+                }}
+                onDurationChange={(e) => {
+                    if (Number.isFinite(e.currentTarget.duration)) setLength(e.currentTarget.duration);
+                }}
                 onClick={(e) => void (e.currentTarget.paused ? e.currentTarget.play() : e.currentTarget.pause())}
                 className="max-h-72 w-full rounded-lg bg-black"
             />

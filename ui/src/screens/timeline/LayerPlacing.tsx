@@ -48,25 +48,13 @@ export function LayerPlacing({ project, playheadMs, selection, onSelect, updateC
                     : next,
             );
         };
+        // The picture moves without changing size when a notice opens above it: it is followed every frame.
         measure();
-        const resized = new ResizeObserver(measure);
-        resized.observe(pane);
-        const changed = new MutationObserver(() => {
+        let frameId = requestAnimationFrame(function follow() {
             measure();
-            const picture = pane.querySelector("[data-preview-picture]");
-            if (picture) resized.observe(picture);
+            frameId = requestAnimationFrame(follow);
         });
-        changed.observe(pane, { childList: true, subtree: true });
-        const picture = pane.querySelector("[data-preview-picture]");
-        if (picture) resized.observe(picture);
-        pane.addEventListener("load", measure, true);
-        pane.addEventListener("loadedmetadata", measure, true);
-        return () => {
-            resized.disconnect();
-            changed.disconnect();
-            pane.removeEventListener("load", measure, true);
-            pane.removeEventListener("loadedmetadata", measure, true);
-        };
+        return () => cancelAnimationFrame(frameId);
     }, [aspect]);
     const selectedId = selection?.type === "clip" ? selection.clipId : undefined;
     const placed = clipsToPlace(project, playheadMs, selectedId);
