@@ -32,6 +32,22 @@ project.tracks = [
 
 let session;
 const ipc = (name, args) => w.invoke(session, name, args);
+/** Presses the mouse at `from`, moves it through `via` to `to` and lets go. */
+const drag = async (from, via, to) => {
+  await wd("POST", `/session/${session}/actions`, {
+    actions: [{
+      type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+      actions: [
+        { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerMove", duration: 150, origin: "viewport", x: via.x, y: via.y },
+        { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
+        { type: "pointerUp", button: 0 },
+      ],
+    }],
+  });
+  await wd("DELETE", `/session/${session}/actions`).catch(() => {});
+};
 const clipStarts = (doc) => Object.fromEntries(doc.tracks[0].clips.map((c) => [c.id, c.startMs]));
 
 try {
@@ -79,19 +95,7 @@ try {
     // Held by its middle (0.5 s in) and dropped over B at 2.6 s: nearer B's end, so it goes after B, at 3 s.
     const from = { x: Math.round(a.x + a.width / 2), y: Math.round(a.y + a.height / 2) };
     const to = { x: Math.round(b.x + (b.width * 11) / 15), y: from.y };
-    await wd("POST", `/session/${session}/actions`, {
-      actions: [{
-        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerMove", duration: 150, origin: "viewport", x: from.x + 20, y: from.y },
-          { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
-          { type: "pointerUp", button: 0 },
-        ],
-      }],
-    });
-    await wd("DELETE", `/session/${session}/actions`).catch(() => {});
+    await drag(from, { x: from.x + 20, y: from.y }, to);
     await waitFor(session, `const a = document.querySelector('[data-clip="clip_a"]')?.getBoundingClientRect();
       const b = document.querySelector('[data-clip="clip_b"]')?.getBoundingClientRect();
       return !!a && !!b && Math.abs(a.x - (b.x + b.width)) < 2;`, "clip A to sit right after clip B", 5000);
@@ -165,25 +169,10 @@ try {
     await waitFor(session, `const f = document.querySelector("[data-placing-frame]")?.getBoundingClientRect();
       const p = document.querySelector("[data-preview-picture]")?.getBoundingClientRect();
       return !!f && !!p && p.width > 0 && f.width > 0`, "the placing frame over the picture");
-    const drag = async (from, to) => {
-      await wd("POST", `/session/${session}/actions`, {
-        actions: [{
-          type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-          actions: [
-            { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
-            { type: "pointerDown", button: 0 },
-            { type: "pointerMove", duration: 150, origin: "viewport", x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2) },
-            { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
-            { type: "pointerUp", button: 0 },
-          ],
-        }],
-      });
-      await wd("DELETE", `/session/${session}/actions`).catch(() => {});
-    };
     // A first small move can mark the proxy out of date, and the notice above it moves the picture: the frame follows.
     const start = await sync(session, `const b = document.querySelector('[data-placing="clip_a"]').getBoundingClientRect();
       return { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };`);
-    await drag(start, { x: start.x + 10, y: start.y + 10 });
+    await drag(start, start, { x: start.x + 10, y: start.y + 10 });
     // The picture settles into its final place and size first.
     const measure = () => sync(session, `const r = (css) => { const b = document.querySelector(css).getBoundingClientRect();
         return { x: b.x, y: b.y, width: b.width, height: b.height }; };
@@ -204,7 +193,7 @@ try {
     // sits on the frame's: its centre goes to 17.5 % across and down.
     const from = { x: Math.round(clip.x + clip.width / 2), y: Math.round(clip.y + clip.height / 2) };
     const to = { x: Math.round(frame.x + 0.175 * frame.width), y: Math.round(frame.y + 0.175 * frame.height) };
-    await drag(from, to);
+    await drag(from, { x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2) }, to);
     await screenshot(session, "timeline-position-layers.png");
     let doc;
     for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {

@@ -1,8 +1,7 @@
 // What the script box says about the words in it, and the title a loaded script file gives an untitled project.
 
-import { countText } from "../project/countText";
+import { countText, lengthText } from "../project/countText";
 import { scriptStats } from "./sentences";
-import { lengthText } from "../screens/wizard/wizardModel";
 
 /** "{w} words · {s} sentences · {p} paragraphs · {length} narration · {c} characters"; empty for an empty script. */
 export function scriptStatsLine(script: string): string {

@@ -111,7 +111,7 @@ export function ScriptStage() {
                     </Button>
                 </footer>
             </div>
-            <aside className="rounded-xl border border-border bg-surface p-3">
+            <aside className="min-w-0 overflow-x-clip rounded-xl border border-border bg-surface p-3">
                 <div className="flex gap-1" role="tablist">
                     {TABS.map(([id, label]) => (
                         <button

@@ -2,7 +2,7 @@
 // panel's plan.
 
 import { voiceLabel } from "../../tables/voiceLabel";
-import { countText } from "../../project/countText";
+import { countText, lengthText } from "../../project/countText";
 import type { Project } from "../../project/document";
 import { findStyle } from "../../tables/styles";
 import { LOOK_PRESETS } from "../../tables/looks";
@@ -123,16 +123,7 @@ export function nextLine(step: number): string {
     return next ? `Next: ${next.title}` : "Ready to create";
 }
 
-/** A length: one decimal and "s" under 10 s, whole seconds under a minute, else minutes and seconds. */
-export function lengthText(ms: number): string {
-    const t = Math.max(0, ms);
-    if (t < 10_000) return `${(Math.round(t / 100) / 10).toFixed(1)}s`;
-    if (t < 60_000) return `${Math.round(t / 1000)}s`;
-    const total = Math.round(t / 1000);
-    const m = Math.floor(total / 60);
-    const s = total % 60;
-    return s === 0 ? `${m}m` : `${m}m ${s}s`;
-}
+export { lengthText };
 
 export function hasSource(p: Pick<Project, "script" | "scriptSource" | "voiceover">): boolean {
     return p.scriptSource === "voiceover" ? !!p.voiceover : p.script.trim().length > 0;
