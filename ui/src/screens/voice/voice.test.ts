@@ -265,7 +265,10 @@ describe("voicing every scene at once", () => {
 
     it("voices the scenes in turn, reports each one, and stops when another project opens", async () => {
         const store = createAppStore({ invoke: async () => null as never, inWindow: () => false });
-        store.setState({ project: { ...newProject(systemClock), scenes: scenes(false, false, false) }, view: "project" });
+        store.setState({
+            project: { ...newProject(systemClock), scenes: scenes(false, false, false) },
+            view: "project",
+        });
         const log: string[] = [];
         const deps: VoicingDeps = {
             store,
