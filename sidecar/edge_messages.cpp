@@ -133,11 +133,11 @@ std::vector<Boundary> read_word_boundaries(std::string_view body) {
 }
 
 Result<std::string> service_voice_name(std::string_view voice) {
-    if (voice.empty()) return fail("no voice was chosen for the Edge voices");
+    if (voice.empty()) return fail("No voice is chosen for Murmuro TTS. Choose a voice and try again.");
     for (char c : voice) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c);
         if (!plain && c != '-' && c != '_' && c != ' ' && c != '(' && c != ')' && c != ',')
-            return fail(fmt::format("{} is not a voice of the Edge voices", voice));
+            return fail(fmt::format("{} is not a Murmuro TTS voice. Choose another voice.", voice));
     }
     // "en-US-AriaNeural" → "Microsoft Server Speech Text to Speech Voice (en-US, AriaNeural)";
     // a name part with its own "-" moves its first piece into the region
@@ -156,8 +156,8 @@ Result<std::string> service_voice_name(std::string_view voice) {
 
 Status check_prosody(std::string_view rate, std::string_view pitch) {
     if (!signed_amount(rate, "%"))
-        return fail(fmt::format("the speaking rate {} is not a percentage such as +10%", rate));
-    if (!signed_amount(pitch, "Hz")) return fail(fmt::format("the pitch {} is not a shift such as +2Hz", pitch));
+        return fail(fmt::format("The speaking rate {} is not a percentage such as +10%. Set the rate again.", rate));
+    if (!signed_amount(pitch, "Hz")) return fail(fmt::format("The pitch {} is not a shift such as +2Hz. Set the pitch again.", pitch));
     return {};
 }
 

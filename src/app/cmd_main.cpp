@@ -127,7 +127,7 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    pthread_setname_np(pthread_self(), "main");
+    pthread_setname_np(pthread_self(), "lumarro-cmd");
     int code;
     try {
         code = run(argc, argv);

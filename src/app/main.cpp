@@ -1,4 +1,5 @@
-// Process entry: names the main thread and runs the application. A panic that
+// Process entry: names the main thread (and with it the process, as ps and
+// pgrep see it) "lumarro" and runs the application. A panic that
 // reaches here ends the process with exit code 101.
 #include <pthread.h>
 
@@ -11,7 +12,7 @@
 #include "platform/process.hpp"
 
 int main(int argc, char** argv) {
-    pthread_setname_np(pthread_self(), "main");
+    pthread_setname_np(pthread_self(), "lumarro");
     try {
         return lumarro::run_app(argc, argv, lumarro::platform::embedded_ui());
     } catch (...) {

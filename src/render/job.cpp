@@ -27,6 +27,7 @@
 #include "render/audio_mix.hpp"
 #include "render/filters.hpp"
 #include "render/layers.hpp"
+#include "render/loudness.hpp"
 #include "render/picture.hpp"
 #include "render/preflight.hpp"
 #include "render/progress.hpp"
@@ -528,6 +529,27 @@ Result<SoundPass> sound_pass(Host& host, const RenderRequest& req, RenderState& 
     return SoundPass{std::move(mix), folded};
 }
 
+// The mixed sound brought to the loudness target when the mix's own loudness
+// filter fell short of it: each pass starts again from the mix with the gain
+// measured so far, so the sound is encoded at most twice.
+Result<std::string> level_sound(Host& host, RenderState& state, const JobPlan& p, const std::string& mixed) {
+    const Loudness first = LUM_TRY(measure_loudness(host, state, mixed));
+    Loudness now = first;
+    std::string best = mixed;
+    double applied = 0;
+    for (int pass = 0; pass < kLevelPasses; ++pass) {
+        auto gain = missing_gain(now, applied);
+        if (!gain) break;
+        std::string leveled = (p.work / fmt::format("sound_level_{}.m4a", pass)).string();
+        LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, level_command(mixed, leveled, *gain, first),
+                                  nullptr));
+        now = LUM_TRY(measure_loudness(host, state, leveled));
+        applied = *gain;
+        best = leveled;
+    }
+    return best;
+}
+
 // Phase "audio", second half of the sound: the sound mixed on its own into
 // "sound.m4a", while the picture is still being drawn.
 Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound) {
@@ -538,7 +560,8 @@ Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, 
     mix.output_path = (p.work / "sound.m4a").string();
     StepProgress step = step_progress(sound.folded ? a40 : a0, a90, "audio", "Mixing the sound…", p.total_seconds);
     LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step));
-    return mix.output_path;
+    if (!mix.loudness) return mix.output_path;
+    return level_sound(host, state, p, mix.output_path);
 }
 
 // The last step: the picture and the sound copied together into

@@ -163,7 +163,7 @@ TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
              failing.emplace(clip, 1500, FakeEdgeVoices::Mode::Drop);
              edge_point.emplace("edge_tts", failing->url());
          },
-         "the connection to the Edge voice service was lost: "},
+         "The connection to Murmuro TTS was lost ("},
         {"elevenlabs", [&] { server.on("POST", "/v1/text-to-speech/v1", {Reply::text(500, "down")}); },
          "elevenlabs returned 500: down"},
         {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "not audio at all")}); },

@@ -282,6 +282,40 @@ std::vector<int> ffmpeg_children() {
     return pids;
 }
 
+// With the loudness switch on, the video lands at -14 LUFS whatever the level
+// and shape of the narration: a quiet reading with sharp peaks and pauses
+// (where the mix's own loudness filter falls 3 LU short), the same reading
+// loud, and a steady tone.
+TEST(RenderPipeline, LoudnessLandsOnTheTargetWhateverTheSource) {
+    RenderApp app;
+    ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=320x180:d=1", "-frames:v", "1", app.m("still.png")});
+    struct Case {
+        const char* name;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"peaky-quiet",
+         "anoisesrc=d=12:c=white:a=0.3:seed=7,lowpass=f=4000,"
+         "volume='if(lt(mod(t,2.1),1.5),0.05+0.95*pow(abs(sin(t*PI*2.7)),40),0)':eval=frame"},
+        {"peaky-loud",
+         "anoisesrc=d=12:c=white:a=0.9:seed=7,lowpass=f=4000,"
+         "volume='if(lt(mod(t,2.1),1.5),0.05+0.95*pow(abs(sin(t*PI*2.7)),40),0)':eval=frame"},
+        {"tone", "sine=frequency=300:duration=12,volume=0.1"},
+    };
+    for (const auto& c : cases) {
+        const std::string voice = app.m(std::string(c.name) + ".wav");
+        ffmpeg({"-f", "lavfi", "-i", c.source, "-ar", "48000", "-ac", "1", voice});
+        const fs::path out = app.dir / (std::string(c.name) + ".mp4");
+        auto request = fmt::format(R"({{"req":{{"fps":10,"width":320,"height":180,"outPath":"{}","scenes":[
+          {{"visualPath":"{}","visualKind":"image","durationMs":12000}}],"caption":{},"narration":{{"path":"{}"}},
+          "loudness":true}}}})",
+                                   out.string(), app.m("still.png"), kCaption, voice);
+        auto answer = call(app.dispatcher, "render_video", request, std::chrono::seconds(120));
+        ASSERT_TRUE(answer.ok) << c.name << ": " << answer.text;
+        EXPECT_NEAR(integrated_loudness(out), -14.0, 1.0) << c.name;
+    }
+}
+
 TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     RenderApp app;
     const fs::path out = app.dir / "keep.mp4";

@@ -219,10 +219,11 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {FakeEdgeVoices::Mode::NoAudio, "the Edge voice service sent no audio \u2014 check that the voice exists"},
+        {FakeEdgeVoices::Mode::NoAudio,
+         "Murmuro TTS sent no audio. Check that the voice exists, or choose another voice."},
         {FakeEdgeVoices::Mode::CloseEarly,
-         "the Edge voice service closed the connection before the narration was finished"},
-        {FakeEdgeVoices::Mode::Drop, "the connection to the Edge voice service was lost: "},
+         "Murmuro TTS closed the connection before the narration was finished. Try again."},
+        {FakeEdgeVoices::Mode::Drop, "The connection to Murmuro TTS was lost ("},
     };
     for (const auto& c : cases) {
         FakeEdgeVoices edge(clip, 1500, c.mode);
@@ -236,15 +237,19 @@ TEST_F(EdgeCompanion, ServiceFailuresAreAnsweredAsErrors) {
     fakes::FakeServer refusing;
     refusing.on("GET", "/readaloud/edge/v1", {fakes::Reply::text(403, "no")});
     auto refused = run_companion(dir, refusing.url("/readaloud"), "Hi");
-    EXPECT_EQ(refused.answer["error"], "the Edge voice service refused the connection (HTTP 403)");
+    EXPECT_EQ(refused.answer["error"], "Murmuro TTS refused the connection (HTTP 403). Try again later.");
     auto unreachable = run_companion(dir, fakes::refused_url("/x"), "Hi");
-    EXPECT_TRUE(unreachable.answer["error"].get<std::string>().starts_with("could not reach the Edge voice service"))
+    const std::string unreachable_error = unreachable.answer["error"].get<std::string>();
+    EXPECT_TRUE(unreachable_error.starts_with("Could not reach Murmuro TTS (")) << unreachable.answer.dump();
+    EXPECT_TRUE(unreachable_error.ends_with("). Check your internet connection and try again."))
         << unreachable.answer.dump();
-    // Bad requests never reach the service.
+    // Bad requests never reach the service; each sentence says what to do.
     EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "Hi", "x'y").answer["error"],
-              "x'y is not a voice of the Edge voices");
+              "x'y is not a Murmuro TTS voice. Choose another voice.");
+    EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "Hi", "").answer["error"],
+              "No voice is chosen for Murmuro TTS. Choose a voice and try again.");
     EXPECT_EQ(run_companion(dir, refusing.url("/readaloud"), "  ").answer["error"],
-              "there is no narration text to speak");
+              "There is no narration text to speak. Write the scene's narration first.");
 }
 
 TEST_F(EdgeCompanion, AnAnswerWithoutEndStopsAtTheCapWithASentence) {
@@ -254,8 +259,8 @@ TEST_F(EdgeCompanion, AnAnswerWithoutEndStopsAtTheCapWithASentence) {
         ASSERT_TRUE(run.answer.is_object()) << static_cast<int>(mode);
         EXPECT_EQ(run.answer["ok"], false);
         EXPECT_EQ(run.answer["error"],
-                  "the Edge voice service sent more than 64 MB for this narration without finishing it, so it was "
-                  "stopped");
+                  "Murmuro TTS sent more than 64 MB for this narration without finishing it, so it was "
+                  "stopped. Try again, or split the script into shorter scenes.");
         EXPECT_FALSE(fs::exists(run.out));
     }
 }
@@ -266,14 +271,15 @@ TEST_F(EdgeCompanion, EveryMessageAndEveryTurnHasItsDeadline) {
         FakeEdgeVoices::Mode mode;
         std::string error;
     };
-    const std::string stopped = "the Edge voice service stopped answering before the narration was finished";
+    const std::string stopped =
+        "Murmuro TTS stopped answering before the narration was finished. Check your internet connection and try again.";
     const Case cases[] = {
         {FakeEdgeVoices::Mode::Silent, stopped},
         {FakeEdgeVoices::Mode::HalfMessage, stopped},
         {FakeEdgeVoices::Mode::Trickle,
-         "the Edge voice service did not finish a part of the narration within 3 seconds"},
+         "Murmuro TTS did not finish a part of the narration within 3 seconds. Try again."},
         {FakeEdgeVoices::Mode::Endless,
-         "the Edge voice service sent more than 1 MB for this narration without finishing it, so it was stopped"},
+         "Murmuro TTS sent more than 1 MB for this narration without finishing it, so it was stopped. Try again, or split the script into shorter scenes."},
     };
     for (const auto& c : cases) {
         FakeEdgeVoices edge(clip, 1500, c.mode);

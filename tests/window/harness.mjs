@@ -24,6 +24,49 @@ export const pageFetch = `
     text: await r.text(),
   }), (e) => done({ error: String(e) }));`;
 
+/**
+ * What keeps a stage from looking finished, as a list of sentences (empty when none): the view or the stage scrolls
+ * sideways, a button sticks out of the stage, a slider lacks the interface's accent style, the playhead slider is
+ * squeezed, or a text shows a raw voice id.
+ */
+export const unfinishedScript = `
+  const problems = [];
+  const view = document.querySelector("#view");
+  const stage = document.querySelector("[data-stage]");
+  for (const [name, el] of [["the view", view], ["the stage", stage]]) {
+    if (el && el.scrollWidth > el.clientWidth + 1) {
+      const edge = el.getBoundingClientRect().left + el.clientWidth;
+      const wide = [...el.querySelectorAll("*")].filter((c) => c.getBoundingClientRect().right > edge + 1)
+        .filter((c) => ![...c.children].some((k) => k.getBoundingClientRect().right > edge + 1))
+        .slice(0, 2).map((c) => c.tagName.toLowerCase() + "." + String(c.className).split(" ").slice(0, 4).join(".") +
+          " " + JSON.stringify((c.textContent || "").trim().slice(0, 30)));
+      problems.push(name + " scrolls sideways: " + el.scrollWidth + " > " + el.clientWidth + " (" + wide.join(", ") + ")");
+    }
+  }
+  if (stage) {
+    const box = stage.getBoundingClientRect();
+    for (const b of stage.querySelectorAll("button")) {
+      const r = b.getBoundingClientRect();
+      if (r.width === 0 || b.closest("[data-lanes]")) continue;
+      if (r.right > box.right + 1 || r.left < box.left - 1) problems.push("button " + JSON.stringify(b.textContent.trim() || b.getAttribute("aria-label")) + " sticks out");
+      else if (b.scrollWidth > b.clientWidth + 1) problems.push("button " + JSON.stringify(b.textContent.trim()) + " is clipped");
+    }
+  }
+  for (const r of document.querySelectorAll('input[type="range"]')) {
+    const cs = getComputedStyle(r);
+    if (cs.webkitAppearance !== "none" || !cs.backgroundImage.includes("gradient"))
+      problems.push("slider " + (r.getAttribute("aria-label") || r.id) + " is the native one");
+  }
+  const scrub = document.querySelector("#transport-scrub");
+  if (scrub && scrub.getBoundingClientRect().width < 160) problems.push("the playhead slider is " + Math.round(scrub.getBoundingClientRect().width) + " px wide");
+  const walker = document.createTreeWalker(document.querySelector("#view") || document.body, NodeFilter.SHOW_TEXT);
+  const rawId = /\\b[a-z]{2,3}-[A-Z]{2}-[A-Za-z]+Neural\\b|\\b[a-z]{1,2}_[a-z]+\\b/;
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (n.parentElement?.closest("textarea, option, script, style")) continue;
+    if (rawId.test(n.textContent)) problems.push("a raw voice id shows: " + JSON.stringify(n.textContent.trim().slice(0, 60)));
+  }
+  return problems;`;
+
 export function assert(cond, message) {
     if (!cond) throw new Error(message);
 }
@@ -123,6 +166,18 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             failed++;
             failures.push(what);
             console.log(`not ok - ${what}: ${e instanceof Error ? e.message : String(e)}`);
+        },
+
+        /** Resizes the window (the page's viewport follows). */
+        async resize(id, width, height) {
+            await driver.wd("POST", `/session/${id}/window/rect`, { width, height });
+            await driver.waitFor(id, `return Math.abs(innerWidth - ${width}) < 40`, `the window at ${width} px`);
+        },
+
+        /** Sets the light or dark theme with the rail's switch. */
+        async theme(id, dark) {
+            const now = await driver.sync(id, `return document.documentElement.classList.contains("dark")`);
+            if (now !== dark) await driver.click(id, "#theme");
         },
 
         async screenshot(id, name) {

@@ -7,7 +7,7 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
 
 const w = await startWindowRun();
 const { scratch, driver, wd, sync, waitFor, check, screenshot } = w;
@@ -32,6 +32,22 @@ project.tracks = [
 
 let session;
 const ipc = (name, args) => w.invoke(session, name, args);
+/** Presses the mouse at `from`, moves it through `via` to `to` and lets go. */
+const drag = async (from, via, to) => {
+  await wd("POST", `/session/${session}/actions`, {
+    actions: [{
+      type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+      actions: [
+        { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+        { type: "pointerDown", button: 0 },
+        { type: "pointerMove", duration: 150, origin: "viewport", x: via.x, y: via.y },
+        { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
+        { type: "pointerUp", button: 0 },
+      ],
+    }],
+  });
+  await wd("DELETE", `/session/${session}/actions`).catch(() => {});
+};
 const clipStarts = (doc) => Object.fromEntries(doc.tracks[0].clips.map((c) => [c.id, c.startMs]));
 
 try {
@@ -62,7 +78,7 @@ try {
       };`);
     assert(JSON.stringify(seen.lanes) ===
       '["track_pictures","captions","visual","transitions","light","narration","sfx","music"]', JSON.stringify(seen.lanes));
-    assert(seen.scenes.length === 2 && seen.scenes[0].startsWith("1 · 1 shots · 2.0s"), JSON.stringify(seen.scenes));
+    assert(seen.scenes.length === 2 && seen.scenes[0].startsWith("1 · 1 shot · 2.0s"), JSON.stringify(seen.scenes));
     assert(JSON.stringify(seen.captions) === '["The keeper climbed the","stairs.","The lamp never went","dark."]',
       JSON.stringify(seen.captions));
     assert(JSON.stringify(seen.cuts) === '["shot_2"]', JSON.stringify(seen.cuts));
@@ -79,19 +95,7 @@ try {
     // Held by its middle (0.5 s in) and dropped over B at 2.6 s: nearer B's end, so it goes after B, at 3 s.
     const from = { x: Math.round(a.x + a.width / 2), y: Math.round(a.y + a.height / 2) };
     const to = { x: Math.round(b.x + (b.width * 11) / 15), y: from.y };
-    await wd("POST", `/session/${session}/actions`, {
-      actions: [{
-        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerMove", duration: 150, origin: "viewport", x: from.x + 20, y: from.y },
-          { type: "pointerMove", duration: 150, origin: "viewport", x: to.x, y: to.y },
-          { type: "pointerUp", button: 0 },
-        ],
-      }],
-    });
-    await wd("DELETE", `/session/${session}/actions`).catch(() => {});
+    await drag(from, { x: from.x + 20, y: from.y }, to);
     await waitFor(session, `const a = document.querySelector('[data-clip="clip_a"]')?.getBoundingClientRect();
       const b = document.querySelector('[data-clip="clip_b"]')?.getBoundingClientRect();
       return !!a && !!b && Math.abs(a.x - (b.x + b.width)) < 2;`, "clip A to sit right after clip B", 5000);
@@ -152,6 +156,94 @@ try {
         .map((r) => r.getBoundingClientRect()).every((b) => b.width > 0 && b.right <= panel.right + 1);`);
     assert(fits, "a music slider runs past the side panel");
     await screenshot(session, "timeline-audio-tab.png");
+  });
+
+  await check("Position layers: the frame is the picture's rectangle, and a layer dragged to its corner is exported there", async () => {
+    // A proxy of scene 1 in the preview; clip A (now at 3–4 s, over scene 2) selected; placing on.
+    await driver.click(session, "#preview-just-scene");
+    await waitFor(session, `const v = document.querySelector("#preview-video"); return !!v && v.readyState >= 1 && v.videoWidth > 0`,
+      "the scene's proxy", 120000);
+    await driver.click(session, '[data-clip="clip_a"]');
+    if (await sync(session, `return document.querySelector("#position-layers").getAttribute("aria-pressed")`) !== "true")
+      await driver.click(session, "#position-layers");
+    await waitFor(session, `const f = document.querySelector("[data-placing-frame]")?.getBoundingClientRect();
+      const p = document.querySelector("[data-preview-picture]")?.getBoundingClientRect();
+      return !!f && !!p && p.width > 0 && f.width > 0`, "the placing frame over the picture");
+    // A first small move can mark the proxy out of date, and the notice above it moves the picture: the frame follows.
+    const start = await sync(session, `const b = document.querySelector('[data-placing="clip_a"]').getBoundingClientRect();
+      return { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };`);
+    await drag(start, start, { x: start.x + 10, y: start.y + 10 });
+    // The picture settles into its final place and size first.
+    const measure = () => sync(session, `const r = (css) => { const b = document.querySelector(css).getBoundingClientRect();
+        return { x: b.x, y: b.y, width: b.width, height: b.height }; };
+      return { frame: r("[data-placing-frame]"), picture: r("[data-preview-picture]"), clip: r('[data-placing="clip_a"]') };`);
+    let rects = await measure();
+    for (let tries = 0; tries < 20; tries++) {
+      await new Promise((r) => setTimeout(r, 300));
+      const again = await measure();
+      const same = JSON.stringify(again) === JSON.stringify(rects);
+      rects = again;
+      if (same) break;
+    }
+    const { frame, picture, clip } = rects;
+    const near = (a, b) => Math.abs(a - b) <= 1.5;
+    assert(near(frame.x, picture.x) && near(frame.y, picture.y) && near(frame.width, picture.width) &&
+      near(frame.height, picture.height), JSON.stringify(rects));
+    // The layer (a 16:9 picture at 35 % of the frame's width) dragged by its middle so that its top-left corner
+    // sits on the frame's: its centre goes to 17.5 % across and down.
+    const from = { x: Math.round(clip.x + clip.width / 2), y: Math.round(clip.y + clip.height / 2) };
+    const to = { x: Math.round(frame.x + 0.175 * frame.width), y: Math.round(frame.y + 0.175 * frame.height) };
+    await drag(from, { x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2) }, to);
+    await screenshot(session, "timeline-position-layers.png");
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: project.id });
+      if (doc.tracks[0].clips.find((c) => c.id === "clip_a").x < 0.3) break;
+    }
+    const a = doc.tracks[0].clips.find((c) => c.id === "clip_a");
+    assert(Math.abs(a.x - 0.175) < 0.01 && Math.abs(a.y - 0.175) < 0.01 && a.scale === 0.35, JSON.stringify(a));
+    // The export: at 3.5 s the green picture of clip A covers the top-left 35 % of the frame, and no more.
+    const out = path.join(scratch, "placed.mp4");
+    await w.queueDialogs(session, [out]);
+    await driver.click(session, "#export-mp4");
+    await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
+      return h === "Your video is ready" || h === "Export failed"`, "the end of the export", 240000);
+    assert(await sync(session, `return document.querySelector("#export-dialog-heading").textContent`) === "Your video is ready",
+      await sync(session, `return document.querySelector("#export-error")?.textContent ?? ""`));
+    await screenshot(session, "timeline-placed-export.png");
+    await driver.click(session, "#export-done");
+    const frameAt = execFileSync("ffmpeg", ["-v", "error", "-ss", "3.5", "-i", out, "-frames:v", "1", "-vf", "scale=192:108",
+      "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+    const px = (fx, fy) => { const i = (Math.round(fy * 107) * 192 + Math.round(fx * 191)) * 3; return [frameAt[i], frameAt[i + 1], frameAt[i + 2]]; };
+    const green = ([r, g, b]) => Math.abs(r - 0x3a) < 30 && Math.abs(g - 0x7d) < 30 && Math.abs(b - 0x44) < 30;
+    const inside = [[0.03, 0.05], [0.32, 0.05], [0.03, 0.3], [0.32, 0.3]];
+    const outside = [[0.4, 0.05], [0.03, 0.42], [0.5, 0.5]];
+    for (const [x, y] of inside) assert(green(px(x, y)), `not the layer at ${x},${y}: ${px(x, y)}`);
+    for (const [x, y] of outside) assert(!green(px(x, y)), `the layer reaches ${x},${y}`);
+  });
+
+  await check("the stages lay out at 1080×700 and 1360×860 in both themes, with accent sliders and no raw ids", async () => {
+    const problems = [];
+    for (const [width, height] of [[1360, 860], [1080, 700]]) {
+      await w.resize(session, width, height);
+      for (const dark of [false, true]) {
+        await w.theme(session, dark);
+        for (const stage of ["timeline", "script", "scenes", "voice"]) {
+          await driver.click(session, `[data-stage-tab="${stage}"]`);
+          await waitFor(session, `return document.querySelector('[data-stage="${stage}"]') !== null`, `the ${stage} stage`);
+          if (stage === "script") {
+            await sync(session, `[...document.querySelectorAll('[data-stage="script"] [role="tab"]')]
+              .find((b) => b.textContent === "Audio")?.click(); return null;`);
+          }
+          await new Promise((r) => setTimeout(r, 300));
+          const found = await sync(session, unfinishedScript);
+          problems.push(...found.map((p) => `${stage} at ${width}×${height}${dark ? " dark" : ""}: ${p}`));
+          await screenshot(session, `layout-${stage}-${width}x${height}-${dark ? "dark" : "light"}.png`);
+        }
+      }
+    }
+    await w.theme(session, false);
+    assert(problems.length === 0, problems.join("; "));
   });
 } catch (e) {
   w.fail("the timeline run", e);

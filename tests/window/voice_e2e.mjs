@@ -2,7 +2,9 @@
 // application, which needs no key) and its captions timed by a loopback transcription service, and the voice
 // preview played to its end. Run by scripts/test.d/window.sh:
 //   node tests/window/voice_e2e.mjs <lumarro binary> <artifact folder>
-import { assert, startWindowRun } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
 import { MS_PER_WORD, startSpeechFake, wordsOf } from "./fakes/speech.mjs";
 import { startTranscriptionFake } from "./fakes/transcription.mjs";
 
@@ -47,6 +49,15 @@ try {
     summary: { id: PROJECT.id, title: PROJECT.title, createdAt: now, updatedAt: now, aspectRatio: "16:9",
       imageStyle: "cinematic", sourceMode: "ai-image", sceneCount: 2, narrationMs: 0, voicedCount: 0, shotCount: 2, visualCount: 0 },
   });
+  // A second project of three scenes, none voiced yet.
+  const batch = { ...PROJECT, id: "voice-batch", title: "Voiced in one go",
+    scenes: [...NARRATION, "The light still turns today."].map((narration, index) =>
+      ({ id: `batch_${index + 1}`, index, narration, visualPrompt: narration })) };
+  await w.invoke(session, "project_save", {
+    id: batch.id, project: { ...batch, createdAt: now, updatedAt: now },
+    summary: { id: batch.id, title: batch.title, createdAt: now, updatedAt: now, aspectRatio: "16:9",
+      imageStyle: "cinematic", sourceMode: "ai-image", sceneCount: 3, narrationMs: 0, voicedCount: 0, shotCount: 3, visualCount: 0 },
+  });
   session = await w.openProjectStage(session, PROJECT.id, "voice");
   await waitFor(session, `return document.querySelector('[data-stage="voice"]') !== null`, "the Voice stage");
 
@@ -77,6 +88,43 @@ try {
     assert(alert === null, alert);
     const asked = speech.requests.at(-1);
     assert(asked.text === NARRATION.join(" "), JSON.stringify(asked));
+  });
+
+  await check("the process is named lumarro", async () => {
+    const ours = execFileSync("pgrep", ["-x", "lumarro"], { encoding: "utf8" }).split("\n").filter(Boolean)
+      .filter((pid) => {
+        try {
+          return fs.readFileSync(`/proc/${pid}/environ`, "utf8").includes(`XDG_DATA_HOME=${w.env.XDG_DATA_HOME}`);
+        } catch {
+          return false;
+        }
+      });
+    assert(ours.length === 1, `pgrep -x lumarro found ${ours.length} processes of this run`);
+  });
+
+  // Opened from the project list of the same window.
+  await driver.click(session, '[data-rail="Projects"]');
+  await waitFor(session, `return document.querySelector('[data-project="${batch.id}"] button') !== null`, "the batch project's card");
+  await driver.click(session, `[data-project="${batch.id}"] button`);
+  await waitFor(session, `return document.querySelector('[data-stage-tab="voice"]') !== null`, "the project frame");
+  await driver.click(session, '[data-stage-tab="voice"]');
+  await waitFor(session, `return document.querySelector('[data-stage="voice"] #voice-batch') !== null`, "the batch project's Voice stage");
+
+  await check("the Voice stage names the voice, not its id, and looks finished", async () => {
+    await waitFor(session, `return document.body.textContent.includes("Bella")`, "the voice's name");
+    const problems = await sync(session, unfinishedScript);
+    assert(problems.length === 0, problems.join("; "));
+  });
+
+  await check("Generate 3 scenes voices every scene with one click", async () => {
+    const before = speech.requests.length;
+    assert(await sync(session, `return document.querySelector("#voice-batch")?.textContent`) === "Generate 3 scenes", "the batch button");
+    await driver.click(session, "#voice-batch");
+    await waitFor(session, `return document.querySelector("#voiced-count")?.textContent === "Voiced 3 / 3 scenes"
+      && document.querySelector("#voice-batch")?.textContent === "Regenerate all"`, "three takes", 90000);
+    const asked = speech.requests.slice(before).map((r) => r.text);
+    assert(JSON.stringify(asked) === JSON.stringify(batch.scenes.map((x) => x.narration)), JSON.stringify(asked));
+    await screenshot(session, "voice-stage-batch.png");
   });
 } catch (e) {
   w.fail("the Voice stage run", e);

@@ -228,7 +228,7 @@ try {
     await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   });
 
-  await check("Load file keeps only the cue texts of subtitles, and refuses subtitles without text", async () => {
+  await check("Load file keeps only the cue texts of subtitles, names the untitled video after the file, and refuses subtitles without text", async () => {
     const queue = (answers) => run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
     await driver.click(session, '[data-tool="video"] button');
     await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
@@ -239,6 +239,12 @@ try {
     await driver.click(session, "#load-file");
     await waitFor(session, `return document.querySelector('[role="alert"]')?.textContent === "This subtitles file has no text to read."`, "the refusal");
     assert(await sync(session, `return document.querySelector("#script").value`) === "The tide came in. Boats rose with it.", "the script changed");
+    for (let step = 2; step <= 10; step++) {
+      await driver.click(session, "#continue");
+      await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`, `step ${step}`);
+    }
+    const title = await sync(session, `return document.querySelector('input[aria-label="Title"]').value`);
+    assert(title === "lines", `the title is ${JSON.stringify(title)}`);
     await driver.click(session, "#wizard-cancel");
     await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   });
@@ -250,6 +256,8 @@ try {
     // Keystrokes: a line break is the Return key.
     await driver.type(session, "#script", SCRIPT.replaceAll("\n", "\uE006"));
     await waitFor(session, `return !document.querySelector("#continue").disabled`, "Continue to be enabled");
+    const stats = await sync(session, `return document.querySelector("#script-stats")?.textContent`);
+    assert(stats === "72 words · 6 sentences · 3 paragraphs · 29s narration · 399 characters", `statistics: ${stats}`);
     await screenshot(session, "wizard-script.png");
     for (let step = 2; step <= 10; step++) {
       await driver.click(session, "#continue");

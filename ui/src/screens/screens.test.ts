@@ -425,7 +425,7 @@ describe("wizard texts", () => {
         );
         expect(cutText("manual", splitScript(text, "manual", 2), 2, 2)).toMatch(/— balanced by spoken length/u);
         expect(cutText("auto", splitScript(text, "auto", 0), 0, 2)).toMatch(
-            /^Splitting on sentence endings and paragraph breaks — 1 scenes, about 2.4s/u,
+            /^Splitting on sentence endings and paragraph breaks — 1 scene, about 2.4s/u,
         );
     });
 

@@ -5,10 +5,14 @@ import { systemClock } from "../store/clock";
 
 describe("derived lanes", () => {
     it.each([
-        { cut: { kind: "fade", cutMs: 65_340, auto: true }, want: "Fade at 1:05.3 (auto) · click to change" },
-        { cut: { kind: "slide-right", cutMs: 500, auto: false }, want: "Slide back at 0:00.5 · click to change" },
+        { cut: { kind: "fade", cutMs: 65_340, auto: true }, want: "Dip to black at 1:05.3 (auto) · click to change" },
+        {
+            cut: { kind: "slide-right", cutMs: 500, auto: false },
+            want: "Slide (other way) at 0:00.5 · click to change",
+        },
         { cut: { kind: "none", cutMs: 0, auto: false }, want: "Hard cut at 0:00.0 · click to change" },
-        { cut: { kind: "dissolve", cutMs: 3_600_000, auto: false }, want: "dissolve at 60:00.0 · click to change" },
+        { cut: { kind: "dissolve", cutMs: 3_600_000, auto: false }, want: "Dissolve at 60:00.0 · click to change" },
+        { cut: { kind: "unknown-kind", cutMs: 0, auto: false }, want: "unknown-kind at 0:00.0 · click to change" },
     ])("titles a $cut.kind cut", ({ cut, want }) => {
         expect(cutTitle(cut)).toBe(want);
     });

@@ -14,6 +14,7 @@ import {
     type Cut,
     type PlacedShot,
 } from "./captionsAndCuts";
+import { transitionOf } from "../tables/transitions";
 import { timelineEndMs } from "./view";
 
 export interface SceneBlock {
@@ -65,18 +66,9 @@ export function clockTenths(ms: number): string {
     return `${m}:${String(s).padStart(2, "0")}.${tenths % 10}`;
 }
 
-const CUT_LABELS: Record<string, string> = {
-    fade: "Fade",
-    slide: "Slide",
-    "slide-right": "Slide back",
-    rise: "Rise",
-    zoom: "Zoom",
-    none: "Hard cut",
-};
-
-/** The name of a transition on the transitions lane; kinds without a name of their own show their id. */
+/** The name of a transition on the transitions lane: its label in the transitions table (the inspector's name). */
 export function cutLabel(kind: string): string {
-    return CUT_LABELS[kind] ?? kind;
+    return transitionOf(kind)?.label ?? kind;
 }
 
 /** The tooltip of a cut's block on the transitions lane. */

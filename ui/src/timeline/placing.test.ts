@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newClip, type Clip, type Track } from "../project/document";
-import { centreAt, clipsToPlace, placingLine, placingOffered, scaleFromCorner } from "./placing";
+import { centreAt, clipsToPlace, pictureFrame, placingLine, placingOffered, scaleFromCorner } from "./placing";
 import { systemClock } from "../store/clock";
 
 const clip = (id: string, kind: Clip["kind"], startMs: number, durationMs: number): Clip => ({
@@ -55,5 +55,35 @@ describe("placing layers on the preview", () => {
             "pic.png",
             "pic.png — starts 1:01.5",
         ]);
+    });
+});
+
+describe("the placing frame", () => {
+    const pane = { left: 100, top: 50 };
+    it.each([
+        {
+            what: "a 16:9 proxy shown 323×182 in a 664×374 pane is the frame itself",
+            element: { left: 270.5, top: 146, width: 323, height: 182 },
+            natural: { width: 960, height: 540 },
+            aspect: 16 / 9,
+            frame: { left: 170.5, top: 96.15625, width: 323, height: 181.6875 },
+        },
+        {
+            what: "a 4:3 picture letterboxed in a wide box: the 16:9 frame inside the picture",
+            element: { left: 100, top: 50, width: 800, height: 300 },
+            natural: { width: 400, height: 300 },
+            aspect: 16 / 9,
+            frame: { left: 200, top: 37.5, width: 400, height: 225 },
+        },
+        {
+            what: "no picture yet: the frame fitted in the picture area",
+            element: { left: 100, top: 50, width: 400, height: 400 },
+            natural: undefined,
+            aspect: 9 / 16,
+            frame: { left: 87.5, top: 0, width: 225, height: 400 },
+        },
+    ])("$what", ({ element, natural, aspect, frame }) => {
+        const got = pictureFrame(pane, element, natural, aspect);
+        for (const k of ["left", "top", "width", "height"] as const) expect(got[k]).toBeCloseTo(frame[k], 3);
     });
 });

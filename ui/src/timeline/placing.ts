@@ -54,3 +54,33 @@ export function placingLine(clip: Clip, onScreen: boolean, dragging: boolean): s
     if (dragging) return `x ${pct(clip.x)}% · y ${pct(clip.y)}% · ${pct(clip.scale)}%`;
     return onScreen ? clip.label : `${clip.label} — starts ${clockTenths(clip.startMs)}`;
 }
+
+export interface Box {
+    left: number;
+    top: number;
+    width: number;
+    height: number;
+}
+
+/**
+ * The video's frame on screen, where layers are placed: inside the element that shows the picture (its box, with
+ * the picture's own size fitted in it as `object-fit: contain` does), the largest rectangle of the video's aspect,
+ * centred. Answered relative to `origin` (the placing layer's box).
+ */
+export function pictureFrame(
+    origin: Pick<Box, "left" | "top">,
+    element: Box,
+    natural: { width: number; height: number } | undefined,
+    aspect: number,
+): Box {
+    const fit = (box: Box, ratio: number): Box => {
+        if (!(ratio > 0) || box.width <= 0 || box.height <= 0) return box;
+        const width = Math.min(box.width, box.height * ratio);
+        const height = width / ratio;
+        return { left: box.left + (box.width - width) / 2, top: box.top + (box.height - height) / 2, width, height };
+    };
+    const shown =
+        natural && natural.width > 0 && natural.height > 0 ? fit(element, natural.width / natural.height) : element;
+    const frame = fit(shown, aspect);
+    return { left: frame.left - origin.left, top: frame.top - origin.top, width: frame.width, height: frame.height };
+}

@@ -1,5 +1,6 @@
 // The list of narrated-video projects: status chips, search, sort, grid or list, opening and deleting.
 
+import { countText } from "../../project/countText";
 import { useState } from "react";
 import { useStore } from "zustand";
 import { dialogs } from "../../bridge/dialogs";
@@ -261,7 +262,7 @@ export function ProjectList() {
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     {!s.damaged && (
                                         <div className="flex gap-2 text-xs text-muted">
-                                            <span>{s.sceneCount} scenes</span>
+                                            <span>{countText(s.sceneCount, "scene")}</span>
                                             <span>{formatLength(s.narrationMs)}</span>
                                             {styleLabel(s) && <span>{styleLabel(s)}</span>}
                                         </div>
@@ -300,7 +301,7 @@ export function ProjectList() {
                                     <div className="truncate font-medium">{shownTitle(s)}</div>
                                     {!s.damaged && (
                                         <div className="text-xs text-muted">
-                                            {s.sceneCount} scenes · {formatLength(s.narrationMs)}
+                                            {countText(s.sceneCount, "scene")} · {formatLength(s.narrationMs)}
                                             {styleLabel(s) ? ` · ${styleLabel(s)}` : ""}
                                         </div>
                                     )}

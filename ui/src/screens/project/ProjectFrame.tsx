@@ -1,5 +1,6 @@
 // The frame of an open project: header (back, title, counts, length, save state, folder), stage bar and the stage.
 
+import { countText } from "../../project/countText";
 import { useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, projects } from "../../bridge/api";
@@ -52,7 +53,7 @@ export function ProjectFrame() {
                     onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
                     className="font-display min-w-0 flex-1 bg-transparent text-lg font-semibold outline-none"
                 />
-                <span className="text-sm text-muted">{project.scenes.length} scenes</span>
+                <span className="text-sm text-muted">{countText(project.scenes.length, "scene")}</span>
                 <span className="text-sm text-muted">{clock(videoLengthMs(project))}</span>
                 <span className="text-sm text-muted">{project.aspectRatio}</span>
                 <span className="text-sm text-muted" id="save-state">

@@ -1,9 +1,10 @@
 // The Scenes stage: every scene's line with its length, ordering and editing, the pacing strip and re-splitting.
 
+import { countText } from "../../project/countText";
 import { useState } from "react";
 import { useStore } from "zustand";
 import { appStore } from "../../store/instance";
-import { Button, Warning, cx } from "../shell/kit";
+import { Button, cx, Range, Warning } from "../shell/kit";
 import { REBUILD_WARNING } from "../../script/building";
 import { narrationMs, wordCount } from "../../script/sentences";
 import { maxSceneCount } from "../../script/split";
@@ -45,7 +46,7 @@ export function ScenesStage() {
                                 <div className="flex items-center gap-3 text-xs text-muted">
                                     <span className="font-display text-base font-semibold text-fg">{i + 1}</span>
                                     <span>{lengthText(lengths[i]!)}</span>
-                                    <span>{wordCount(s.narration)} words</span>
+                                    <span>{countText(wordCount(s.narration), "word")}</span>
                                     <div className="h-1 flex-1 rounded-full bg-surface-2">
                                         <div
                                             className="h-full rounded-full bg-accent/60"
@@ -138,7 +139,7 @@ export function ScenesStage() {
                         ))}
                     </div>
                     <div className="mt-1 text-xs text-muted">
-                        {lengthText(total)} across {scenes.length} scenes
+                        {lengthText(total)} across {countText(scenes.length, "scene")}
                     </div>
                 </div>
                 <Button tone="primary" onClick={() => store().setStage("voice")}>
@@ -180,8 +181,7 @@ export function ScenesStage() {
                             </p>
                         ) : (
                             <>
-                                <input
-                                    type="range"
+                                <Range
                                     min={1}
                                     max={max}
                                     value={Math.min(target, max)}

@@ -1,5 +1,6 @@
 // The Script stage of an open project: the source, the scene cut, the settings tabs and Generate.
 
+import { countText } from "../../project/countText";
 import { useState } from "react";
 import { useStore } from "zustand";
 import { audio, listen } from "../../bridge/api";
@@ -79,16 +80,16 @@ export function ScriptStage() {
         }
     };
     return (
-        <div className="grid grid-cols-[1fr_320px] gap-6 p-6" data-stage="script">
+        <div className="grid grid-cols-[minmax(0,1fr)_320px] gap-6 p-6" data-stage="script">
             <div className="flex flex-col gap-4">
                 <SourceSwitch project={project} />
                 {recording ? <VoiceoverPanel project={project} /> : <ScriptBox project={project} />}
                 {!recording && <SceneCutPanel project={project} />}
                 {error && <Warning>{error}</Warning>}
                 <footer className="flex items-center gap-3 text-sm text-muted">
-                    <span>{scenes.length} scenes</span>
+                    <span>{countText(scenes.length, "scene")}</span>
                     <span>
-                        {project.sourceMode === "ai-director" ? "shots (planned live)" : `${pictures} pictures`}
+                        {project.sourceMode === "ai-director" ? "shots (planned live)" : countText(pictures, "picture")}
                     </span>
                     <span>{recording ? "narration" : "estimated"}</span>
                     <span>{project.aspectRatio}</span>
@@ -110,7 +111,7 @@ export function ScriptStage() {
                     </Button>
                 </footer>
             </div>
-            <aside className="rounded-xl border border-border bg-surface p-3">
+            <aside className="min-w-0 overflow-x-clip rounded-xl border border-border bg-surface p-3">
                 <div className="flex gap-1" role="tablist">
                     {TABS.map(([id, label]) => (
                         <button

@@ -10,7 +10,7 @@ import { cardSpec, cardColours } from "../../draw/card/cardInputs";
 import { cardAssets, cardFaces, drawCardFrame } from "../../draw/card/drawCardFrame";
 import { context2d } from "../../draw/canvas";
 import { loadFaces } from "../../draw/fonts/loadFaces";
-import { cx } from "../shell/kit";
+import { cx, Range } from "../shell/kit";
 import {
     activeCardTheme,
     BACKDROP_CHOICES,
@@ -289,8 +289,7 @@ function CaptionFields({ project: p, words }: { project: Project; words: string[
                     </label>
                     <label className="flex flex-wrap items-center gap-2">
                         <span className={labelClass}>Size</span>
-                        <input
-                            type="range"
+                        <Range
                             aria-label="Caption size"
                             min={40}
                             max={140}
@@ -302,8 +301,7 @@ function CaptionFields({ project: p, words }: { project: Project; words: string[
                     </label>
                     <label className="flex flex-wrap items-center gap-2">
                         <span className={labelClass}>Words at a time</span>
-                        <input
-                            type="range"
+                        <Range
                             aria-label="Words at a time"
                             min={1}
                             max={8}

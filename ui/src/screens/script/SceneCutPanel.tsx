@@ -2,7 +2,7 @@
 
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { cx } from "../shell/kit";
+import { cx, Range } from "../shell/kit";
 import { cutText } from "../wizard/wizardModel";
 import { autoSceneCount, maxSceneCount, splitScript } from "../../script/split";
 
@@ -41,8 +41,7 @@ export function SceneCutPanel({ project }: { project: Project }) {
             {mode === "manual" && (
                 <label className="mt-3 flex items-center gap-3 text-sm">
                     Target scenes
-                    <input
-                        type="range"
+                    <Range
                         min={1}
                         max={max}
                         value={target}

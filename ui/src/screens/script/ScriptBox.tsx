@@ -4,6 +4,7 @@ import { useState } from "react";
 import { inWindow, script as scriptApi } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { Project } from "../../project/document";
+import { fileTitle, scriptStatsLine } from "../../script/scriptStats";
 import { appStore } from "../../store/instance";
 import { Button, Warning } from "../shell/kit";
 import { cleanScript, copiedMarks, copiedNotice } from "../../script/marks";
@@ -24,7 +25,14 @@ export function ScriptBox({ project }: { project: Project }) {
         try {
             const read = scriptFromFile(path, await scriptApi.read(path));
             if ("error" in read) setMessage(read.error);
-            else if (appStore.getState().project?.id === project.id) setScript(read.script);
+            else {
+                const current = appStore.getState().project;
+                if (current?.id !== project.id) return;
+                appStore.getState().patchProject({
+                    script: read.script,
+                    ...(current.title.trim() ? {} : { title: fileTitle(path) }),
+                });
+            }
         } catch (e) {
             setMessage(e instanceof Error ? e.message : String(e));
         }
@@ -40,10 +48,14 @@ export function ScriptBox({ project }: { project: Project }) {
                 placeholder="Paste your script here. Blank lines start new paragraphs."
                 className="min-h-64 rounded-xl border border-border bg-surface p-4 leading-relaxed"
             />
-            <div className="flex items-center gap-2">
+            <div className="flex flex-wrap items-center gap-x-3 gap-y-2">
                 <Button id="load-file" onClick={() => void load()}>
                     Load file
                 </Button>
+                {project.script !== "" && <Button onClick={() => setScript("")}>Clear</Button>}
+                <span id="script-stats" className="ml-auto text-xs text-muted">
+                    {scriptStatsLine(project.script)}
+                </span>
             </div>
             {notice && (
                 <div

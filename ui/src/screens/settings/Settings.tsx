@@ -401,7 +401,11 @@ export function Settings() {
                 id: el.dataset.section!,
                 top: el.getBoundingClientRect().top - view.top,
             }));
-            const id = markedSection(tops, view.height);
+            const atEnd =
+                scroller instanceof Element
+                    ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2
+                    : innerHeight + scrollY >= document.documentElement.scrollHeight - 2;
+            const id = markedSection(tops, view.height, atEnd);
             if (id) setMarked(id);
         };
         scroller.addEventListener("scroll", onScroll, { passive: true });

@@ -55,7 +55,7 @@ describe("settings", () => {
             "Lumarro 4.5.0",
             "OS            Linux",
             "Arch          x86_64",
-            "Project format1",
+            "Project format 1",
             "Arch2 x",
             "GPU           none",
         ]);
@@ -115,6 +115,9 @@ describe("settings", () => {
         ];
         expect(markedSection(tops(0, 300, 900), 1000)).toBe("library");
         expect(markedSection(tops(-500, 100, 300), 1000)).toBe("keys");
+        // At the end of the page the last section in view is marked, even though its top is low in the view.
+        expect(markedSection(tops(-900, -300, 600), 1000, true)).toBe("about");
+        expect(markedSection(tops(-900, -300, 600), 1000, false)).toBe("keys");
         expect(markedSection(tops(-500, -100, 600), 1000)).toBe("keys");
     });
 });

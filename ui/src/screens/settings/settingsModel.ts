@@ -10,7 +10,9 @@ export const COPIED_MS = 2500;
 export function supportText(report: string, formatVersion: number = SCHEMA_VERSION): string {
     const lines = report.split("\n");
     const at = lines.findIndex((l) => l.startsWith("Arch"));
-    const line = `${"Project format".padEnd(14, " ")}${formatVersion}`;
+    // The label is as long as the report's label column: a space keeps it apart from the number.
+    const label = "Project format";
+    const line = `${label.padEnd(Math.max(14, label.length + 1), " ")}${formatVersion}`;
     if (at < 0) return report;
     lines.splice(at + 1, 0, line);
     return lines.join("\n");
@@ -88,7 +90,16 @@ export function encoderLines(s: GpuStatus | undefined): EncoderLines {
 // ---- The side list ----
 
 /** The section to mark: the one whose top is highest among those whose top lies in the upper 35 % of the view. */
-export function markedSection(tops: { id: string; top: number }[], viewHeight: number): string | undefined {
+export function markedSection(
+    tops: { id: string; top: number }[],
+    viewHeight: number,
+    atEnd = false,
+): string | undefined {
+    // Scrolled to the end, the last sections can never reach the top: the last one in view is marked.
+    if (atEnd) {
+        const inView = tops.filter((t) => t.top < viewHeight);
+        if (inView.length > 0) return inView[inView.length - 1]!.id;
+    }
     const visible = tops.filter((t) => t.top >= 0 && t.top <= viewHeight * 0.35);
     if (visible.length === 0) {
         // Between two tops: the last section that began above the view.

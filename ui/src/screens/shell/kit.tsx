@@ -1,6 +1,6 @@
 // Small building blocks shared by the screens: buttons, chips, headings, progress bars and thumbnails.
 
-import type { ButtonHTMLAttributes, ReactNode } from "react";
+import type { ButtonHTMLAttributes, CSSProperties, InputHTMLAttributes, ReactNode } from "react";
 import { assetUrl, inWindow } from "../../bridge/api";
 import type { ProjectSummary } from "../../project/summary";
 
@@ -15,13 +15,40 @@ export function Button({ tone = "plain", className, type = "button", ...rest }: 
         <button
             type={type}
             className={cx(
-                "inline-flex items-center justify-center gap-2 rounded-lg px-3.5 py-1.5 text-sm font-medium transition disabled:cursor-not-allowed disabled:opacity-50",
-                tone === "primary" && "bg-accent text-white hover:brightness-110",
-                tone === "plain" && "border border-border bg-surface hover:bg-surface-2",
-                tone === "danger" && "border border-danger text-danger hover:bg-danger/10",
-                tone === "ghost" && "text-muted hover:bg-surface-2 hover:text-fg",
+                "inline-flex items-center justify-center gap-2 rounded-lg px-3.5 py-1.5 text-sm font-medium transition disabled:cursor-not-allowed",
+                // A disabled button keeps readable text in both themes: it turns grey rather than fading.
+                tone === "primary" &&
+                    "bg-accent text-white hover:brightness-110 disabled:bg-surface-2 disabled:text-muted disabled:ring-1 disabled:ring-border disabled:ring-inset disabled:hover:brightness-100",
+                tone === "plain" &&
+                    "border border-border bg-surface hover:bg-surface-2 disabled:text-muted disabled:hover:bg-surface",
+                tone === "danger" && "border border-danger text-danger hover:bg-danger/10 disabled:opacity-60",
+                tone === "ghost" &&
+                    "text-muted hover:bg-surface-2 hover:text-fg disabled:opacity-60 disabled:hover:bg-transparent",
                 className,
             )}
+            {...rest}
+        />
+    );
+}
+
+type RangeProps = Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "value" | "min" | "max"> & {
+    value: number;
+    min: number;
+    max: number;
+};
+
+/** A slider in the interface's style: the accent track filled up to the value (the `--fill` of the stylesheet). */
+export function Range({ value, min, max, className, style, ...rest }: RangeProps) {
+    const span = max - min;
+    const fill = span > 0 ? Math.min(100, Math.max(0, ((value - min) / span) * 100)) : 0;
+    return (
+        <input
+            type="range"
+            value={value}
+            min={min}
+            max={max}
+            className={cx("range", className)}
+            style={{ ...style, "--fill": `${fill}%` } as CSSProperties}
             {...rest}
         />
     );

@@ -19,7 +19,7 @@ import {
     type ExportDeps,
     type ExportState,
 } from "../../render/exportFlow";
-import { Button, cx } from "../shell/kit";
+import { Button, cx, Range } from "../shell/kit";
 import { Modal } from "./Modal";
 import {
     CANCELLED_TEXT,
@@ -185,14 +185,10 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
                                 {CANT_PLAY}
                             </p>
                         ) : (
-                            <video
-                                id="export-video"
+                            <FinishedVideo
                                 src={mediaUrl(s.outPath)}
-                                controls
-                                autoPlay
                                 muted={s.muted}
                                 onError={() => setCantPlay(true)}
-                                className="max-h-72 w-full rounded-lg bg-black"
                             />
                         )}
                         <div>
@@ -295,5 +291,67 @@ function Problems({
                 </Button>
             </footer>
         </>
+    );
+}
+
+/**
+ * The finished video with its controls in a row under the picture, so that they never cover the captions burned
+ * into its lower part.
+ */
+function FinishedVideo({ src, muted, onError }: { src: string; muted: boolean; onError: () => void }) {
+    const video = useRef<HTMLVideoElement>(null);
+    const [playing, setPlaying] = useState(false);
+    const [at, setAt] = useState(0);
+    const [length, setLength] = useState(0);
+    const clock = (s: number) => `${Math.floor(s / 60)}:${String(Math.floor(s % 60)).padStart(2, "0")}`;
+    return (
+        <div className="flex flex-col gap-2">
+            <video
+                id="export-video"
+                ref={video}
+                src={src}
+                autoPlay
+                muted={muted}
+                onError={onError}
+                onPlay={() => setPlaying(true)}
+                onPause={() => setPlaying(false)}
+                onTimeUpdate={(e) => {
+                    setAt(e.currentTarget.currentTime);
+                    if (Number.isFinite(e.currentTarget.duration)) setLength(e.currentTarget.duration);
+                }}
+                onDurationChange={(e) => {
+                    if (Number.isFinite(e.currentTarget.duration)) setLength(e.currentTarget.duration);
+                }}
+                onClick={(e) => void (e.currentTarget.paused ? e.currentTarget.play() : e.currentTarget.pause())}
+                className="max-h-72 w-full rounded-lg bg-black"
+            />
+            <div className="flex items-center gap-3 text-xs text-muted" data-export-controls>
+                <Button
+                    className="px-2.5"
+                    aria-label={playing ? "Pause" : "Play"}
+                    onClick={() => {
+                        const v = video.current;
+                        if (v) void (v.paused ? v.play() : v.pause());
+                    }}
+                >
+                    {playing ? "❚❚" : "▶"}
+                </Button>
+                <Range
+                    aria-label="Position in the video"
+                    className="min-w-0 flex-1"
+                    min={0}
+                    max={Math.max(length, 0.01)}
+                    step={0.01}
+                    value={Math.min(at, length)}
+                    onChange={(e) => {
+                        const v = video.current;
+                        if (v) v.currentTime = Number(e.target.value);
+                    }}
+                />
+                <span className="tabular-nums">
+                    {clock(at)} / {clock(length)}
+                </span>
+            </div>
+        </div>
     );
 }

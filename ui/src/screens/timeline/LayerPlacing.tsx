@@ -1,11 +1,11 @@
 // The layer clips drawn over the preview for placing: pressing one selects it, dragging it moves its centre, and
 // its corner handle sets its size. The preview itself is drawn underneath by the preview pane.
 
-import { useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { assetUrl } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import type { AppState } from "../../store/appStore";
-import { centreAt, clipsToPlace, placingLine, scaleFromCorner } from "../../timeline/placing";
+import { centreAt, clipsToPlace, pictureFrame, placingLine, scaleFromCorner, type Box } from "../../timeline/placing";
 import { cx } from "../shell/kit";
 import type { Selection } from "./selection";
 
@@ -18,12 +18,47 @@ export interface LayerPlacingProps {
 }
 
 export function LayerPlacing({ project, playheadMs, selection, onSelect, updateClip }: LayerPlacingProps) {
+    const root = useRef<HTMLDivElement>(null);
     const frame = useRef<HTMLDivElement>(null);
     const [dragging, setDragging] = useState(false);
+    const [box, setBox] = useState<Box | undefined>();
+    const aspect = project.aspectRatio === "9:16" ? 9 / 16 : 16 / 9;
+    // The frame follows the picture the preview shows (the proxy, or the layout picture), wherever and however
+    // large it is drawn, so that a layer placed here lands at the same place in the export.
+    useLayoutEffect(() => {
+        const layer = root.current;
+        const pane = layer?.parentElement;
+        if (!layer || !pane) return;
+        const measure = () => {
+            const picture = pane.querySelector<HTMLElement>("[data-preview-picture]");
+            const shown = picture ?? pane.querySelector<HTMLElement>("[data-preview-area]") ?? layer;
+            const natural =
+                picture instanceof HTMLVideoElement
+                    ? { width: picture.videoWidth, height: picture.videoHeight }
+                    : picture instanceof HTMLImageElement
+                      ? { width: picture.naturalWidth, height: picture.naturalHeight }
+                      : undefined;
+            const next = pictureFrame(layer.getBoundingClientRect(), shown.getBoundingClientRect(), natural, aspect);
+            setBox((b) =>
+                b &&
+                ["left", "top", "width", "height"].every(
+                    (k) => Math.abs(b[k as keyof Box] - next[k as keyof Box]) < 0.5,
+                )
+                    ? b
+                    : next,
+            );
+        };
+        // The picture moves without changing size when a notice opens above it: it is followed every frame.
+        measure();
+        let frameId = requestAnimationFrame(function follow() {
+            measure();
+            frameId = requestAnimationFrame(follow);
+        });
+        return () => cancelAnimationFrame(frameId);
+    }, [aspect]);
     const selectedId = selection?.type === "clip" ? selection.clipId : undefined;
     const placed = clipsToPlace(project, playheadMs, selectedId);
     const selected = placed.find((p) => p.clip.id === selectedId);
-    const ratio = project.aspectRatio === "9:16" ? "9 / 16" : "16 / 9";
 
     const follow = (trackId: string, clipId: string, corner: boolean) => {
         const track = project.tracks.find((t) => t.id === trackId);
@@ -51,11 +86,15 @@ export function LayerPlacing({ project, playheadMs, selection, onSelect, updateC
     };
 
     return (
-        <div
-            className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center"
-            data-layer-placing
-        >
-            <div ref={frame} className="relative max-h-full max-w-full" style={{ aspectRatio: ratio, height: "100%" }}>
+        <div ref={root} className="pointer-events-none absolute inset-0" data-layer-placing>
+            <div
+                ref={frame}
+                className="absolute outline outline-1 outline-white/30"
+                style={
+                    box ? { left: box.left, top: box.top, width: box.width, height: box.height } : { display: "none" }
+                }
+                data-placing-frame
+            >
                 {placed.map(({ trackId, clip, onScreen }) => (
                     <div
                         key={clip.id}
@@ -110,12 +149,15 @@ export function LayerPlacing({ project, playheadMs, selection, onSelect, updateC
                         />
                     </div>
                 ))}
+                {selected && (
+                    <div
+                        className="absolute bottom-1 left-1/2 -translate-x-1/2 rounded bg-black/60 px-2 py-0.5 text-xs whitespace-nowrap text-white"
+                        id="placing-line"
+                    >
+                        {placingLine(selected.clip, selected.onScreen, dragging)}
+                    </div>
+                )}
             </div>
-            {selected && (
-                <div className="absolute bottom-1 rounded bg-black/60 px-2 py-0.5 text-xs text-white" id="placing-line">
-                    {placingLine(selected.clip, selected.onScreen, dragging)}
-                </div>
-            )}
         </div>
     );
 }

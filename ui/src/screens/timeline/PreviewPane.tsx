@@ -75,6 +75,7 @@ function ProxyVideo({ proxy, lengthMs }: { proxy: Proxy; lengthMs: number }) {
             ref={video}
             src={mediaUrl(proxy.path)}
             className="max-h-full max-w-full bg-black"
+            data-preview-picture
             preload="auto"
             playsInline
             data-proxy-start={proxy.startMs}
@@ -180,12 +181,20 @@ export function PreviewPane({
                     </Button>
                 </div>
             )}
-            <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-2 overflow-hidden p-3">
+            <div
+                className="flex min-h-0 flex-1 flex-col items-center justify-center gap-2 overflow-hidden p-3"
+                data-preview-area
+            >
                 {shown.proxy ? (
                     <ProxyVideo proxy={shown.proxy} lengthMs={lengthMs} />
                 ) : layout ? (
                     <figure className="flex min-h-0 max-h-full flex-col items-center gap-2">
-                        <img src={assetUrl(layout)} alt="" className="max-h-[85%] max-w-full object-contain" />
+                        <img
+                            src={assetUrl(layout)}
+                            alt=""
+                            className="max-h-[85%] max-w-full object-contain"
+                            data-preview-picture
+                        />
                         <figcaption className="text-xs text-muted">
                             Layout only — render a preview to see it move
                         </figcaption>

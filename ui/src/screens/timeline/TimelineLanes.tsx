@@ -1,11 +1,12 @@
 // The lanes of the Timeline stage: the ruler, the three groups of lanes with their name column, the blocks of
 // every lane, the playhead, and the pointer drags that move and trim scenes and clips.
 
+import { countText } from "../../project/countText";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { assetUrl } from "../../bridge/api";
 import { defaultLight, defaultSfx, type Clip, type Project, type Track } from "../../project/document";
 import type { AppState } from "../../store/appStore";
-import { cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derivedLanes";
+import { cutLabel, cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derivedLanes";
 import { dropTrack, movedClipStart, sceneAtTime, trimLeft, trimRight, trimmedSceneMs } from "../../timeline/editing";
 import {
     contentWidth,
@@ -582,7 +583,7 @@ function SceneBlocks(props: ContentProps) {
                             ))}
                         </div>
                         <div className="relative inline-block rounded bg-black/55 px-1 text-white">
-                            {b.index + 1} · {b.shots.length} shots · {(length / 1000).toFixed(1)}s
+                            {b.index + 1} · {countText(b.shots.length, "shot")} · {(length / 1000).toFixed(1)}s
                         </div>
                         {onReplacePicture && (
                             <button
@@ -682,7 +683,7 @@ function CutMarks(props: ContentProps) {
                         onPointerDown={select}
                         data={{ "data-cut": c.key }}
                     >
-                        {c.kind}
+                        {cutLabel(c.kind)}
                     </Block>
                 );
             })}

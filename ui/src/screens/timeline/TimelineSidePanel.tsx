@@ -3,19 +3,21 @@
 // the selected scene's shots (one of them detailed), length, narration volume and camera move, and the project's
 // caption and music settings, which every scene shares.
 
+import { countText } from "../../project/countText";
 import { useState, type ReactNode } from "react";
 import type { Clip, Project, Shot, Track } from "../../project/document";
 import { sceneLength, wordStarts } from "../../project/timing";
 import type { AppState } from "../../store/appStore";
 import { CAMERA_PRESETS, matchCameraPreset } from "../../tables/camera";
 import { transitionOf } from "../../tables/transitions";
+import { CAPTION_DIRECTIONS } from "../script/captionModel";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
 import { movedCutWord, shotFirstWords } from "../../timeline/editing";
 import { assetUrl } from "../../bridge/api";
 import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/CaptionSettings";
 import { LanguagePanel } from "../script/LanguagePanel";
 import { MusicPanel } from "../voice/MusicPanel";
-import { Button, Chip, cx } from "../shell/kit";
+import { Button, Chip, cx, Range as Slider } from "../shell/kit";
 import type { Selection } from "./selection";
 import {
     captionJump,
@@ -86,8 +88,7 @@ function Range(props: {
                     {props.unit ?? ""}
                 </span>
             </span>
-            <input
-                type="range"
+            <Slider
                 aria-label={props.label}
                 min={props.min}
                 max={props.max}
@@ -103,7 +104,7 @@ export function TimelineSidePanel(props: InspectorProps) {
     const { selection } = props;
     return (
         <aside
-            className="flex w-80 shrink-0 flex-col gap-3 overflow-y-auto border-l border-border bg-surface p-4 text-sm"
+            className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto border-l border-border bg-surface p-4 text-sm"
             data-inspector={selection?.type ?? "none"}
         >
             {selection?.type === "clip" && <ClipInspector {...props} selection={selection} />}
@@ -123,6 +124,17 @@ const ENTRANCES: [string, string][] = [
     ["pop", "Pop"],
     ["zoom-in", "Zoom in"],
 ];
+
+const TEXT_ALIGNS = [
+    ["left", "Left"],
+    ["center", "Center"],
+    ["right", "Right"],
+] as const;
+
+const SHAPE_KINDS = [
+    ["box", "Box"],
+    ["line", "Line"],
+] as const;
 
 function ClipInspector({
     project,
@@ -273,9 +285,9 @@ function ClipMain({ project, clip, set }: { project: Project; clip: Clip; set: (
                     onChange={(e) => set({ text: e.target.value })}
                 />
                 <div className="flex gap-1">
-                    {(["left", "center", "right"] as const).map((a) => (
+                    {TEXT_ALIGNS.map(([a, label]) => (
                         <Chip key={a} active={(clip.align ?? "center") === a} onClick={() => set({ align: a })}>
-                            {a}
+                            {label}
                         </Chip>
                     ))}
                 </div>
@@ -289,9 +301,11 @@ function ClipMain({ project, clip, set }: { project: Project; clip: Clip; set: (
                         value={typeof clip.direction === "string" ? clip.direction : "auto"}
                         onChange={(e) => set({ direction: e.target.value })}
                     >
-                        <option value="auto">auto</option>
-                        <option value="ltr">ltr</option>
-                        <option value="rtl">rtl</option>
+                        {CAPTION_DIRECTIONS.map(([id, label]) => (
+                            <option key={id} value={id}>
+                                {label}
+                            </option>
+                        ))}
                     </select>
                 </label>
                 <input
@@ -307,9 +321,9 @@ function ClipMain({ project, clip, set }: { project: Project; clip: Clip; set: (
     return (
         <Section title="Content">
             <div className="flex gap-1">
-                {(["box", "line"] as const).map((k) => (
+                {SHAPE_KINDS.map(([k, label]) => (
                     <Chip key={k} active={(clip.shapeKind ?? "box") === k} onClick={() => set({ shapeKind: k })}>
-                        {k}
+                        {label}
                     </Chip>
                 ))}
             </div>
@@ -628,7 +642,7 @@ function SceneInspector({
                 Scene {selection.index + 1}
             </div>
             <div className="text-xs text-muted">
-                {(block.durationMs / 1000).toFixed(1)}s · {block.shots.length} shots
+                {(block.durationMs / 1000).toFixed(1)}s · {countText(block.shots.length, "shot")}
             </div>
             <div className="flex flex-wrap gap-1" data-scene-tabs>
                 {SCENE_TABS.map((t) => (
@@ -743,7 +757,7 @@ function SceneInspector({
                         </Button>
                     </div>
                     <p className="text-xs text-muted">
-                        The last two rewrite all {project.scenes.length} scenes — there is no undo yet.
+                        The last two rewrite all {countText(project.scenes.length, "scene")} — there is no undo yet.
                     </p>
                 </Section>
             )}

@@ -27,7 +27,7 @@ import {
     wheelZoom,
     zoomPercent,
 } from "../../timeline/view";
-import { Button } from "../shell/kit";
+import { Button, Range } from "../shell/kit";
 import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
 import { TimelineSidePanel } from "./TimelineSidePanel";
@@ -56,6 +56,9 @@ function recordExport(outPath: string, atMs: number): void {
 }
 
 const PICTURE_FILES = ["png", "jpg", "jpeg", "webp", "bmp", "gif", "mp4", "mov", "mkv", "webm", "avi", "m4v"];
+
+// The buttons of the lanes' toolbar: small enough that the row fits the narrowest window on one line.
+const LANE_TOOL = "px-2 text-xs whitespace-nowrap";
 
 export function TimelineStage() {
     const project = useStore(appStore, (s) => s.project);
@@ -283,6 +286,7 @@ export function TimelineStage() {
                 <Button
                     id="export-mp4"
                     tone="primary"
+                    title={buttons.exportMp4.title}
                     disabled={!buttons.exportMp4.enabled}
                     onClick={() => setDialog("export")}
                 >
@@ -338,9 +342,9 @@ export function TimelineStage() {
                             >
                                 −
                             </Button>
-                            <input
-                                type="range"
+                            <Range
                                 aria-label="Zoom"
+                                className="w-20 shrink"
                                 min={0}
                                 max={1}
                                 step={0.001}
@@ -354,11 +358,12 @@ export function TimelineStage() {
                             >
                                 +
                             </Button>
-                            <span className="w-12 text-muted" id="zoom-percent">
+                            <span className="w-10 shrink-0 text-muted" id="zoom-percent">
                                 {zoomPercent(scale)}%
                             </span>
                             <Button
                                 tone="ghost"
+                                className={LANE_TOOL}
                                 title="Fit the whole video in view"
                                 onClick={() => {
                                     const el = lanesBox.current?.querySelector("[data-lanes]");
@@ -369,7 +374,12 @@ export function TimelineStage() {
                                 Fit
                             </Button>
                             <div className="relative">
-                                <Button tone="ghost" aria-expanded={lanesMenu} onClick={() => setLanesMenu((o) => !o)}>
+                                <Button
+                                    tone="ghost"
+                                    className={LANE_TOOL}
+                                    aria-expanded={lanesMenu}
+                                    onClick={() => setLanesMenu((o) => !o)}
+                                >
                                     Lanes
                                 </Button>
                                 {lanesMenu && (
@@ -389,16 +399,16 @@ export function TimelineStage() {
                                 )}
                             </div>
                             <div className="flex-1" />
-                            <Button tone="ghost" onClick={() => addGraphic("text")}>
+                            <Button tone="ghost" className={LANE_TOOL} onClick={() => addGraphic("text")}>
                                 Add text
                             </Button>
-                            <Button tone="ghost" onClick={() => addGraphic("shape")}>
+                            <Button tone="ghost" className={LANE_TOOL} onClick={() => addGraphic("shape")}>
                                 Add shape
                             </Button>
-                            <Button tone="ghost" onClick={() => actions.addTrack("overlay")}>
+                            <Button tone="ghost" className={LANE_TOOL} onClick={() => actions.addTrack("overlay")}>
                                 Add overlay layer
                             </Button>
-                            <Button tone="ghost" onClick={() => actions.addTrack("audio")}>
+                            <Button tone="ghost" className={LANE_TOOL} onClick={() => actions.addTrack("audio")}>
                                 Add audio layer
                             </Button>
                         </div>

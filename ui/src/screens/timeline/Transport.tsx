@@ -3,7 +3,7 @@
 
 import { useEffect, useRef } from "react";
 import { useStore } from "zustand";
-import { Button } from "../shell/kit";
+import { Button, Range } from "../shell/kit";
 import { advancePlayhead, playFrom } from "../../timeline/mixer";
 import { playbackStore } from "./playback";
 import { frameMs, transportTime } from "./previewModel";
@@ -68,6 +68,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
         <div className="flex items-center gap-2 border-t border-border px-4 py-1.5 text-sm" data-transport>
             <Button
                 id="transport-start"
+                className="px-2.5"
                 title="Back to the start"
                 aria-label="Back to the start"
                 onClick={() => seek(0)}
@@ -76,6 +77,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-back"
+                className="px-2.5"
                 title="Back one frame"
                 aria-label="Back one frame"
                 onClick={() => seek(playheadMs - frame)}
@@ -84,6 +86,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-play"
+                className="px-2.5"
                 title={playing ? "Pause (space)" : "Play (space)"}
                 aria-label={playing ? "Pause (space)" : "Play (space)"}
                 onClick={togglePlay}
@@ -92,24 +95,30 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-forward"
+                className="px-2.5"
                 title="Forward one frame"
                 aria-label="Forward one frame"
                 onClick={() => seek(playheadMs + frame)}
             >
                 ▶
             </Button>
-            <Button id="transport-end" title="To the end" aria-label="To the end" onClick={() => seek(lengthMs)}>
+            <Button
+                id="transport-end"
+                className="px-2.5"
+                title="To the end"
+                aria-label="To the end"
+                onClick={() => seek(lengthMs)}
+            >
                 ▶▶|
             </Button>
-            <span className="tabular-nums" id="transport-time">
+            <span className="text-xs whitespace-nowrap tabular-nums" id="transport-time">
                 {transportTime(playheadMs)} / {transportTime(lengthMs)}
             </span>
-            <div className="relative mx-2 h-6 flex-1">
-                <input
+            <div className="relative mx-2 h-6 min-w-40 flex-1">
+                <Range
                     id="transport-scrub"
-                    type="range"
                     aria-label="Playhead"
-                    className="absolute inset-0 w-full"
+                    className="absolute inset-x-0 top-1/2 w-full -translate-y-1/2"
                     min={0}
                     max={span}
                     step={1}
@@ -135,9 +144,8 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             >
                 {muted || volume === 0 ? "Unmute" : "Mute"}
             </Button>
-            <input
+            <Range
                 id="preview-volume"
-                type="range"
                 title="Preview volume — the export is not affected"
                 aria-label="Preview volume — the export is not affected"
                 min={0}
@@ -148,7 +156,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                     store().setMuted(false);
                     store().setVolume(Number(e.target.value));
                 }}
-                className="w-24"
+                className="w-20"
             />
         </div>
     );

@@ -48,6 +48,11 @@ describe("timeline toolbar", () => {
     ])("%s: Export MP4 %s, Subtitles %s", (_, scenes, exportOn, subtitlesOn) => {
         const b = toolbarButtons(project(scenes), null);
         expect(b.exportMp4.enabled).toBe(exportOn);
+        expect(b.exportMp4.title).toBe(
+            exportOn
+                ? "Render the whole video into an MP4 file"
+                : "Add a picture to a scene first — the video needs at least one picture or motion graphic to export",
+        );
         expect(b.subtitles.enabled).toBe(subtitlesOn);
         expect(b.subtitles.title).toBe(
             subtitlesOn

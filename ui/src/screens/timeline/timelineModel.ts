@@ -8,11 +8,15 @@ import { clockText, exportEnabled, type ExportState, type StepId } from "../../r
 import { SUBTITLES_DISABLED_TITLE, SUBTITLES_TITLE, subtitlesEnabled } from "../../render/subtitlesExport";
 
 export interface ToolbarButtons {
-    exportMp4: { enabled: boolean };
+    exportMp4: { enabled: boolean; title: string };
     subtitles: { enabled: boolean; title: string };
     /** Shown only when CapCut's drafts folder was found. */
     capcut: { shown: boolean };
 }
+
+export const EXPORT_TITLE = "Render the whole video into an MP4 file";
+export const EXPORT_DISABLED_TITLE =
+    "Add a picture to a scene first — the video needs at least one picture or motion graphic to export";
 
 export function toolbarButtons(
     project: Project,
@@ -20,7 +24,9 @@ export function toolbarButtons(
 ): ToolbarButtons {
     const voiced = subtitlesEnabled(project);
     return {
-        exportMp4: { enabled: exportEnabled(project) },
+        exportMp4: exportEnabled(project)
+            ? { enabled: true, title: EXPORT_TITLE }
+            : { enabled: false, title: EXPORT_DISABLED_TITLE },
         subtitles: { enabled: voiced, title: voiced ? SUBTITLES_TITLE : SUBTITLES_DISABLED_TITLE },
         capcut: { shown: capcutOffered(capcutStatus) },
     };

@@ -66,6 +66,7 @@ export function ZeriClonePanels({
     voices,
     onChanged,
     onVoices,
+    onTrouble,
 }: {
     language: string;
     labelOf: (id: string) => string;
@@ -73,6 +74,8 @@ export function ZeriClonePanels({
     voices: Voice[];
     onChanged: () => void;
     onVoices: (voices: Voice[]) => void;
+    /** Told whether the status panel shows that ZeriTTS cannot be used (then it alone says why). */
+    onTrouble?: (trouble: boolean) => void;
 }) {
     const [status, setStatus] = useState<ZeriStatus | undefined>();
     const [name, setName] = useState("");
@@ -91,6 +94,8 @@ export function ZeriClonePanels({
         onChanged();
     };
     const panel = status ? zeriPanel(status, language, labelOf) : undefined;
+    const trouble = panel?.kind === "error" || panel?.kind === "unreachable";
+    useEffect(() => onTrouble?.(trouble), [onTrouble, trouble]);
     const lang = labelOf(language);
     const chosenVoice = voices.find((v) => v.shortName === chosen);
     const addVoice = (answer: unknown) => {

@@ -6,7 +6,7 @@ import { inWindow, music } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { Button, Warning, cx } from "../shell/kit";
+import { Button, cx, Range, Warning } from "../shell/kit";
 import { MUSIC_EXTENSIONS, musicFileName } from "./voiceModel";
 import { DESKTOP_ONLY } from "./voicing";
 
@@ -108,8 +108,7 @@ export function MusicPanel({ project, narrow = false }: { project: Project; narr
             </div>
             <label className="flex flex-wrap items-center gap-3">
                 <span className={label}>Music volume</span>
-                <input
-                    type="range"
+                <Range
                     aria-label="Music volume"
                     min={0}
                     max={100}
@@ -120,8 +119,7 @@ export function MusicPanel({ project, narrow = false }: { project: Project; narr
             </label>
             <label className="flex flex-wrap items-center gap-3">
                 <span className={label}>Duck under voice</span>
-                <input
-                    type="range"
+                <Range
                     aria-label="Duck under voice"
                     min={0}
                     max={100}

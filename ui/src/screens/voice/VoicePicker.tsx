@@ -4,11 +4,11 @@ import { useEffect, useState } from "react";
 import { tts } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { BUILTIN_VOICES } from "../../tables/voices";
-import { Button, Warning } from "../shell/kit";
+import { Button, Range, Warning } from "../shell/kit";
 import { Ai33ClonePanel, ZeriClonePanels } from "./ClonePanels";
 import { patchVoice } from "./editVoice";
 import { useStoredKeys } from "./useStoredKeys";
+import { loadCatalogue, voiceList } from "./useVoiceLabel";
 import {
     catalogueFooter,
     catalogueLanguages,
@@ -43,16 +43,6 @@ function errorText(e: unknown): string {
     return e instanceof Error ? e.message : String(e);
 }
 
-function voiceList(answer: unknown): Voice[] {
-    if (!Array.isArray(answer)) return [];
-    return answer.flatMap((x) => {
-        const r = x as Partial<Record<keyof Voice, unknown>>;
-        if (typeof r.shortName !== "string" || !r.shortName) return [];
-        const text = (v: unknown) => (typeof v === "string" ? v : "");
-        return [{ shortName: r.shortName, friendly: text(r.friendly), gender: text(r.gender), locale: text(r.locale) }];
-    });
-}
-
 function modelList(answer: unknown): ModelRow[] {
     if (!Array.isArray(answer)) return [];
     return answer.flatMap((x) => {
@@ -66,17 +56,6 @@ function modelList(answer: unknown): ModelRow[] {
             },
         ];
     });
-}
-
-// The built-in catalogue is read once per run.
-let catalogue: Promise<Voice[]> | undefined;
-function loadCatalogue(): Promise<Voice[]> {
-    catalogue ??= tts
-        .listVoices()
-        .then((a) => voiceList(a))
-        .catch(() => [] as Voice[])
-        .then((list) => (list.length > 0 ? list : BUILTIN_VOICES));
-    return catalogue;
 }
 
 function CatalogueVoices({ v }: { v: VoiceSettings }) {
@@ -150,6 +129,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
     const notice = missingKeyNotice(v.provider, keys);
     const [lists, setLists] = useState<Lists>({ models: [], voices: undefined });
     const [filter, setFilter] = useState("");
+    const [zeriTrouble, setZeriTrouble] = useState(false);
     const [reload, setReload] = useState({ n: 0, refresh: false });
     // The voice-clone service lists the voices of its language (its model); the others list them once.
     const listModel = v.provider === "musaclone" ? v.model : "";
@@ -281,7 +261,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
                 </label>
             )}
             {notice ? <p className="text-xs text-muted">{notice}</p> : voicePart}
-            {lists.error && <Warning>{lists.error}</Warning>}
+            {lists.error && !(v.provider === "musaclone" && zeriTrouble) && <Warning>{lists.error}</Warning>}
             {v.provider === "musaclone" && v.model && (
                 <ZeriClonePanels
                     language={v.model}
@@ -290,6 +270,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
                     voices={lists.voices ?? []}
                     onChanged={() => setReload((r) => ({ n: r.n + 1, refresh: true }))}
                     onVoices={(voices) => setLists((l) => ({ ...l, voices }))}
+                    onTrouble={setZeriTrouble}
                 />
             )}
             {v.provider === "ai33clone" && !notice && (
@@ -322,17 +303,17 @@ function Slider({
 }) {
     return (
         <label className="flex items-center gap-3 text-sm">
-            <span className="w-36">{label}</span>
-            <input
-                type="range"
+            <span className="w-28 shrink-0">{label}</span>
+            <Range
                 aria-label={label}
                 min={min}
                 max={max}
                 step={step}
                 value={value}
+                className="min-w-0 flex-1"
                 onChange={(e) => onChange(Number(e.target.value))}
             />
-            <span className="w-14 text-xs text-muted">{shown}</span>
+            <span className="w-14 shrink-0 text-xs text-muted">{shown}</span>
         </label>
     );
 }

@@ -17,6 +17,9 @@ export function VoicePreview({ project, onStage = false }: { project: Project; o
     const audio = useRef<HTMLAudioElement | null>(null);
     const run = useRef(0);
     const sample = previewSample(previewSource(project, onStage));
+    // A failure belongs to the voice it was made with: another service, model or voice clears it.
+    const { provider, model, name } = project.voice;
+    useEffect(() => setError(undefined), [provider, model, name]);
     useEffect(
         () => () => {
             run.current++;

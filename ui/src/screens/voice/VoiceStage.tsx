@@ -1,5 +1,7 @@
 // The Voice stage: every scene's take and captions, made one scene at a time, with the voice and its preview.
 
+import { useVoiceLabel } from "./useVoiceLabel";
+import { countText } from "../../project/countText";
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, mediaUrl, tts, whisper } from "../../bridge/api";
@@ -11,7 +13,7 @@ import { TranscriptionPicker } from "./Pickers";
 import { VoicePicker } from "./VoicePicker";
 import { VoicePreview } from "./VoicePreview";
 import { speechService, stageCounts, takeLength, wordAt } from "./voiceModel";
-import { timeScene, voiceScene, type Take, type VoicingDeps } from "./voicing";
+import { batchLabel, batchScenes, timeScene, voiceScene, voiceScenes, type Take, type VoicingDeps } from "./voicing";
 
 const deps: VoicingDeps = {
     store: appStore,
@@ -133,7 +135,7 @@ function SceneRow({
                         </span>
                         {words > 0 ? (
                             <span className="text-muted" data-captions>
-                                {words} words
+                                {countText(words, "word")}
                             </span>
                         ) : (
                             <button
@@ -178,13 +180,15 @@ function Header({ project, recording }: { project: Project; recording: boolean }
     const [open, setOpen] = useState(!anyVoiced);
     const v = project.voice;
     const service = speechService(v.provider)?.label ?? v.provider;
+    const voice = useVoiceLabel(v);
     if (recording) {
         const vo = project.voiceover;
         return (
             <header className="flex flex-col gap-1">
                 <h2 className="font-display text-xl font-semibold">Voiceover</h2>
                 <p className="text-sm text-muted">
-                    Your recording, cut into {project.scenes.length} scenes · captions timed to what you actually said
+                    Your recording, cut into {countText(project.scenes.length, "scene")} · captions timed to what you
+                    actually said
                 </p>
                 {vo && (
                     <p className="text-sm">
@@ -205,7 +209,7 @@ function Header({ project, recording }: { project: Project; recording: boolean }
             </p>
             <div className="flex flex-wrap items-center gap-3 text-sm">
                 <span>{service}</span>
-                <span>{v.name || "Default voice"}</span>
+                <span>{voice}</span>
                 {v.model && <span className="text-muted">{v.model}</span>}
                 <span className="text-muted">
                     {v.rate} · {v.pitch}
@@ -229,6 +233,7 @@ export function VoiceStage() {
     const project = useStore(appStore, (s) => s.project);
     const [busy, setBusy] = useState<Set<string>>(() => new Set());
     const [errors, setErrors] = useState<Record<string, string | undefined>>({});
+    const [batchAt, setBatchAt] = useState<string | undefined>();
     if (!project) return null;
     const recording = project.scriptSource === "voiceover";
     const counts = stageCounts(project);
@@ -247,6 +252,14 @@ export function VoiceStage() {
         }
     };
     const share = counts.scenes ? counts.voiced / counts.scenes : 0;
+    const batch = batchScenes(project);
+    const runBatch = () => {
+        setBatchAt(batch.ids[0]);
+        void voiceScenes(deps, batch.ids, {
+            progress: setBatchAt,
+            done: (id, failure) => setErrors((e) => ({ ...e, [id]: failure })),
+        });
+    };
     return (
         <div className="grid grid-cols-[1fr_300px] gap-6 p-6" data-stage="voice">
             <div className="flex flex-col gap-4">
@@ -258,7 +271,7 @@ export function VoiceStage() {
                             scene={s}
                             n={i + 1}
                             recording={recording}
-                            busy={busy.has(s.id)}
+                            busy={busy.has(s.id) || batchAt === s.id}
                             error={errors[s.id]}
                             onGenerate={() => void run(s.id, () => voiceScene(deps, s.id))}
                             onTime={() => void run(s.id, () => timeScene(deps, project.id, s.id))}
@@ -268,13 +281,23 @@ export function VoiceStage() {
             </div>
             <aside className="flex flex-col gap-3 self-start rounded-xl border border-border bg-surface p-4 text-sm">
                 <div id="voiced-count">
-                    Voiced {counts.voiced} / {counts.scenes} scenes
+                    Voiced {counts.voiced} / {countText(counts.scenes, "scene")}
                 </div>
                 <Progress value={share} />
                 <div className="text-muted">{lengthText(counts.audioMs)} of audio</div>
                 <div className="text-muted">
                     Captioned {counts.captioned}/{counts.scenes}
                 </div>
+                {!recording && batch.ids.length > 0 && (
+                    <Button
+                        id="voice-batch"
+                        tone={counts.voiced === 0 ? "primary" : "plain"}
+                        disabled={batchAt !== undefined || busy.size > 0}
+                        onClick={runBatch}
+                    >
+                        {batchLabel(project, batchAt !== undefined)}
+                    </Button>
+                )}
                 {counts.voiced > 0 && (
                     <Button tone="primary" onClick={() => appStore.getState().setStage("plan")}>
                         Continue to Plan

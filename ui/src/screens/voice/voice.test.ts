@@ -23,7 +23,7 @@ import {
     zeriPanel,
     type Voice,
 } from "./voiceModel";
-import { voiceScene, type Take, type VoicingDeps } from "./voicing";
+import { batchLabel, batchScenes, voiceScene, voiceScenes, type Take, type VoicingDeps } from "./voicing";
 import { systemClock } from "../../store/clock";
 
 const voice = (shortName: string, locale = "en-US", gender = "Female"): Voice => ({
@@ -241,6 +241,60 @@ describe("voicing a scene", () => {
         const outside = setup({ inWindow: () => false });
         expect(await voiceScene(outside.deps, outside.scene0().id)).toMatch(/desktop application/);
         expect(outside.calls).toEqual([]);
+    });
+});
+
+describe("voicing every scene at once", () => {
+    const scenes = (...takes: (boolean | "empty")[]) =>
+        takes.map((t, i) => ({
+            ...newScene(t === "empty" ? "  " : `Line ${i + 1}.`, "", i, systemClock),
+            id: `s${i + 1}`,
+            ...(t === true ? { audio: { path: `/s${i + 1}.wav`, durationMs: 900 } } : {}),
+        }));
+
+    it.each([
+        { takes: [false, false, false], running: false, label: "Generate 3 scenes", ids: ["s1", "s2", "s3"] },
+        { takes: [true, false, true], running: false, label: "Generate 1 scene", ids: ["s2"] },
+        { takes: [true, "empty", true], running: false, label: "Regenerate all", ids: ["s1", "s3"] },
+        { takes: [true, true], running: true, label: "Voicing…", ids: ["s1", "s2"] },
+    ] as const)("$label", ({ takes, running, label, ids }) => {
+        const p = { scenes: scenes(...takes) };
+        expect(batchLabel(p, running)).toBe(label);
+        expect(batchScenes(p).ids).toEqual(ids);
+    });
+
+    it("voices the scenes in turn, reports each one, and stops when another project opens", async () => {
+        const store = createAppStore({ invoke: async () => null as never, inWindow: () => false });
+        store.setState({
+            project: { ...newProject(systemClock), scenes: scenes(false, false, false) },
+            view: "project",
+        });
+        const log: string[] = [];
+        const deps: VoicingDeps = {
+            store,
+            inWindow: () => true,
+            synthesize: async (req) => {
+                if (req.sceneId === "s2") throw new Error("Murmuro TTS sent no audio.");
+                if (req.sceneId === "s3") store.setState({ project: { ...newProject(systemClock), scenes: [] } });
+                return { path: `/${String(req.sceneId)}.wav`, durationMs: 1000 };
+            },
+            align: async () => ({ words: [{ word: "Line", startMs: 0, endMs: 400 }] }),
+        };
+        const first = store.getState().project!;
+        await voiceScenes(deps, ["s1", "s2", "s3", "s4"], {
+            progress: (id) => log.push(`start ${id ?? "-"}`),
+            done: (id, failure) => log.push(`done ${id} ${failure ?? "ok"}`),
+        });
+        expect(log).toEqual([
+            "start s1",
+            "done s1 ok",
+            "start s2",
+            "done s2 Murmuro TTS sent no audio.",
+            "start s3",
+            "done s3 ok",
+            "start -",
+        ]);
+        expect(first.id).not.toBe(store.getState().project!.id);
     });
 });
 

@@ -1,6 +1,7 @@
 // The voice picker's rules: which speech services are offered, how voice lists are filtered, the tuning defaults, the
 // preview's sample text, and the texts of the transcription and language pickers.
 
+import { countText } from "../../project/countText";
 import { keyStatusOf } from "../../bridge/keyStatus";
 import type { Project } from "../../project/document";
 import { VOICE_TUNING } from "../../project/document";
@@ -122,7 +123,7 @@ export function voiceLine(v: Voice): string {
 }
 
 export function catalogueFooter(voices: readonly Voice[]): string {
-    return `${voices.length} voices · ${catalogueLanguages(voices).length} languages · free, no key`;
+    return `${countText(voices.length, "voice")} · ${countText(catalogueLanguages(voices).length, "language")} · free, no key`;
 }
 
 // ---- voice list filters -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 import type { Project, SceneAudio, WordTiming } from "../../project/document";
 import type { AppStore } from "../../store/appStore";
+import { countText } from "../../project/countText";
 import { transcriptionLabel, type VoiceSettings } from "./voiceModel";
 
 export interface Take {
@@ -95,4 +96,41 @@ export async function voiceScene(deps: VoicingDeps, sceneId: string): Promise<st
         words: undefined,
     });
     return timeScene(deps, p.id, sceneId);
+}
+
+/** The scenes the batch button voices: those with narration and no take yet, or all with narration when every one has a take. */
+export function batchScenes(p: Pick<Project, "scenes">): { ids: string[]; regenerate: boolean } {
+    const speakable = p.scenes.filter((s) => s.narration.trim() !== "");
+    const unvoiced = speakable.filter((s) => !s.audio);
+    if (unvoiced.length > 0) return { ids: unvoiced.map((s) => s.id), regenerate: false };
+    return { ids: speakable.map((s) => s.id), regenerate: true };
+}
+
+/** The batch button's text: "Voicing…" while it runs, else what a press does. */
+export function batchLabel(p: Pick<Project, "scenes">, running: boolean): string {
+    if (running) return "Voicing…";
+    const { ids, regenerate } = batchScenes(p);
+    return regenerate ? "Regenerate all" : `Generate ${countText(ids.length, "scene")}`;
+}
+
+/**
+ * Voices the scenes one after another, telling `progress` which scene starts (and undefined at the end) and
+ * `done` each scene's failure; stops when another project is opened.
+ */
+export async function voiceScenes(
+    deps: VoicingDeps,
+    ids: readonly string[],
+    report: { progress(sceneId: string | undefined): void; done(sceneId: string, failure: string | undefined): void },
+): Promise<void> {
+    const projectId = deps.store.getState().project?.id;
+    try {
+        for (const id of ids) {
+            if (deps.store.getState().project?.id !== projectId) return;
+            report.progress(id);
+            report.done(id, await voiceScene(deps, id));
+            if (!deps.inWindow()) return;
+        }
+    } finally {
+        report.progress(undefined);
+    }
 }

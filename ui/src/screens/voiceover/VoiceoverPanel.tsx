@@ -1,5 +1,6 @@
 // Bring your own voiceover: choose and transcribe a recording, then edit its transcript and see the planned scenes.
 
+import { countText } from "../../project/countText";
 import { useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { invoke, inWindow, listen } from "../../bridge/api";
@@ -168,7 +169,8 @@ export function VoiceoverPanel({ project }: { project: Project }) {
                 />
             </label>
             <div className="text-xs text-muted">
-                {wordCount(vo.transcript)} words · {plan.length} scenes · {lengthText(total)} narration
+                {countText(wordCount(vo.transcript), "word")} · {countText(plan.length, "scene")} · {lengthText(total)}{" "}
+                narration
             </div>
             {plan.length === 0 ? (
                 <p className="text-sm text-muted">There is nothing in the transcript to cut into scenes.</p>

@@ -1,5 +1,7 @@
 // The ten-step new-project wizard.
 
+import { useVoiceLabel } from "../voice/useVoiceLabel";
+import { countText } from "../../project/countText";
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { llm, projects } from "../../bridge/api";
@@ -72,8 +74,8 @@ function factsOf(p: Project): Facts {
 function footerText(p: Project, f: Facts): string {
     if (!hasSource(p))
         return p.scriptSource === "voiceover" ? "Bring a recording to get started." : "Paste a script to get started.";
-    const parts = [`${f.scenes.length} scenes`];
-    if (p.sourceMode !== "ai-director") parts.push(`${f.pictures} pictures`);
+    const parts = [countText(f.scenes.length, "scene")];
+    if (p.sourceMode !== "ai-director") parts.push(countText(f.pictures, "picture"));
     parts.push(p.aspectRatio);
     return parts.join(" · ") + (p.auto.enabled ? " · runs automatically" : "");
 }
@@ -428,6 +430,7 @@ function CaptionsStep({ p, f }: { p: Project; f: Facts }) {
 }
 
 function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => void }) {
+    const voice = useVoiceLabel(p.voice);
     return (
         <div className="flex flex-col gap-4">
             <label className="flex flex-col gap-1 text-sm">
@@ -460,7 +463,7 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">
                         <span className="w-40">{s.title}</span>
-                        <span className="flex-1 text-muted">{reviewLine(s.id, p)}</span>
+                        <span className="flex-1 text-muted">{reviewLine(s.id, p, voice)}</span>
                         <Button tone="ghost" onClick={() => go(i)}>
                             Change
                         </Button>
@@ -472,14 +475,15 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
 }
 
 function Summary({ p, f }: { p: Project; f: Facts }) {
+    const voice = useVoiceLabel(p.voice);
     return (
         <aside className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-4 text-sm" data-summary>
             <div className="text-xs font-semibold tracking-widest text-muted uppercase">Your video</div>
-            <div>{f.scenes.length} scenes</div>
-            <div>{p.sourceMode === "ai-director" ? "Planned live" : `${f.pictures} pictures`}</div>
+            <div>{countText(f.scenes.length, "scene")}</div>
+            <div>{p.sourceMode === "ai-director" ? "Planned live" : countText(f.pictures, "picture")}</div>
             <div>{lengthText(f.ms)}</div>
             <div>{p.sourceMode === "ai-director" ? "AI Director" : "One visual per scene"}</div>
-            <div>{p.scriptSource === "voiceover" ? "Your recording" : p.voice.name}</div>
+            <div>{p.scriptSource === "voiceover" ? "Your recording" : voice}</div>
             <div>{p.music.enabled ? "Music on" : "No music"}</div>
             <div>{p.auto.enabled ? "Auto mode on" : "Step by step"}</div>
             <div className="rounded bg-black px-2 py-1 text-center text-white">

@@ -1,6 +1,8 @@
 // The new-project wizard's steps and texts, the scene cut panel's texts and the transcript edits of the voiceover
 // panel's plan.
 
+import { voiceLabel } from "../../tables/voiceLabel";
+import { countText, lengthText } from "../../project/countText";
 import type { Project } from "../../project/document";
 import { findStyle } from "../../tables/styles";
 import { LOOK_PRESETS } from "../../tables/looks";
@@ -121,16 +123,7 @@ export function nextLine(step: number): string {
     return next ? `Next: ${next.title}` : "Ready to create";
 }
 
-/** A length: one decimal and "s" under 10 s, whole seconds under a minute, else minutes and seconds. */
-export function lengthText(ms: number): string {
-    const t = Math.max(0, ms);
-    if (t < 10_000) return `${(Math.round(t / 100) / 10).toFixed(1)}s`;
-    if (t < 60_000) return `${Math.round(t / 1000)}s`;
-    const total = Math.round(t / 1000);
-    const m = Math.floor(total / 60);
-    const s = total % 60;
-    return s === 0 ? `${m}m` : `${m}m ${s}s`;
-}
+export { lengthText };
 
 export function hasSource(p: Pick<Project, "script" | "scriptSource" | "voiceover">): boolean {
     return p.scriptSource === "voiceover" ? !!p.voiceover : p.script.trim().length > 0;
@@ -141,13 +134,13 @@ export function cutText(mode: "auto" | "manual", scenes: readonly string[], targ
     const total = scenes.reduce((a, s) => a + narrationMs(s), 0);
     const each = lengthText(scenes.length ? total / scenes.length : 0);
     if (mode === "auto") {
-        return `Splitting on sentence endings and paragraph breaks — ${scenes.length} scenes, about ${each} of narration each. A sentence is never split, so every scene is one clean voice take; the picture changes every 2–3s inside it.`;
+        return `Splitting on sentence endings and paragraph breaks — ${countText(scenes.length, "scene")}, about ${each} of narration each. A sentence is never split, so every scene is one clean voice take; the picture changes every 2–3s inside it.`;
     }
     const tail =
         scenes.length < target
-            ? `this script has only ${maxScenes} sentences, and a scene is never cut inside one.`
+            ? `this script has only ${countText(maxScenes, "sentence")}, and a scene is never cut inside one.`
             : "balanced by spoken length, cut on sentence endings so each scene is one voice take.";
-    return `Cutting to ${scenes.length} scenes of about ${each} — ${tail}`;
+    return `Cutting to ${countText(scenes.length, "scene")} of about ${each} — ${tail}`;
 }
 
 /** Pictures the scenes will need (each scene's estimated narration as its time). */
@@ -185,7 +178,7 @@ export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
 }
 
 /** The Review step's line for each earlier step. */
-export function reviewLine(step: string, p: Project): string {
+export function reviewLine(step: string, p: Project, voice = voiceLabel(p.voice.name)): string {
     switch (step) {
         case "script":
             return p.scriptSource === "voiceover"
@@ -210,7 +203,7 @@ export function reviewLine(step: string, p: Project): string {
             return `${llm} · ${heard}`;
         }
         case "audio":
-            return p.scriptSource === "voiceover" ? "Your recording" : `${p.voice.name} · ${p.voice.rate}`;
+            return p.scriptSource === "voiceover" ? "Your recording" : `${voice} · ${p.voice.rate}`;
         case "captions":
             return p.caption.enabled ? `Captions, ${p.caption.wordsPerCaption} words at a time` : "No captions";
         default:
