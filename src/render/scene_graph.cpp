@@ -126,7 +126,7 @@ struct SceneShape {
 
 SceneShape scene_shape(const SceneGraphInput& in) {
     const RenderScene& sc = *in.scene;
-    SceneShape s{in, sc, FrameFormat{in.enc.width, in.enc.height, in.enc.fps}};
+    SceneShape s{.in = in, .sc = sc, .frame = FrameFormat{in.enc.width, in.enc.height, in.enc.fps}};
     s.dur = scene_seconds(sc);
     const double tail = in.outgoing_handle ? in.outgoing_handle->second : in.outgoing_tail.value_or(0.0);
     s.total_text = fmt::format("{:.3f}", s.dur + tail);
