@@ -50,7 +50,8 @@ export function drawTimeline(ctx: Ctx2D, f: TimelineFrame, tMs: number): void {
     const area = plotArea(box, !!f.title);
     drawGraphicTitle(ctx, f.title, palette, box, tMs);
     const grown = lineGrowth(buildMs, tMs);
-    ctx.fillStyle = palette.faint;
+    // The line carries the story, so it reads clearer than the faint rules of charts.
+    ctx.fillStyle = palette.muted;
     if (box.portrait) {
         const x = box.x + 60 * u;
         ctx.fillRect(x - 3 * u, area.y, 6 * u, area.h * grown);
