@@ -25,6 +25,35 @@ describe("drawFrame test hook", () => {
         await expect(drawFrame("nope", spec, 0)).rejects.toThrow('no drawing family "nope"');
     });
 
+    it("draws chart and timeline frames as their frame functions do", async () => {
+        const palette = {
+            bg: "#101018",
+            accent: "#f5b800",
+            ink: "#ffffff",
+            muted: "#91919a",
+            faint: "#25252d",
+            mapTheme: "clean",
+        };
+        const chart = {
+            kind: "bar",
+            points: [
+                { label: "May", value: 3 },
+                { label: "June", value: 9 },
+            ],
+        };
+        const input = { data: chart, title: "Rain", shotMs: 4000, w: 960, h: 540, palette };
+        const a = await drawFrame("chart", input, 800);
+        expect([a.w, a.h]).toEqual([960, 540]);
+        expect((await drawFrame("chart", input, 800)).sha256).toBe(a.sha256);
+        expect((await drawFrame("chart", input, 2000)).sha256).not.toBe(a.sha256);
+        const events = [
+            { when: "1961", label: "Up" },
+            { when: "1989", label: "Down" },
+        ];
+        const t = await drawFrame("timeline", { ...input, data: { events } }, 1500);
+        expect(t.sha256).not.toBe(a.sha256);
+    });
+
     it("is installed only under automation", () => {
         installTestHooks(false);
         expect(window.__lumarroTest).toBeUndefined();
