@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultCaption } from "../project/document";
 import { cardSpec } from "./card/cardInputs";
+import { PROBE_PALETTE } from "./charts/chartProbes.fixture";
 import { drawFrame, installTestHooks } from "./testHooks";
 
 describe("drawFrame test hook", () => {
@@ -26,14 +27,7 @@ describe("drawFrame test hook", () => {
     });
 
     it("draws chart and timeline frames as their frame functions do", async () => {
-        const palette = {
-            bg: "#101018",
-            accent: "#f5b800",
-            ink: "#ffffff",
-            muted: "#91919a",
-            faint: "#25252d",
-            mapTheme: "clean",
-        };
+        const palette = PROBE_PALETTE;
         const chart = {
             kind: "bar",
             points: [

@@ -3,6 +3,10 @@ import type { ChartData } from "../project/document";
 import { checkChart } from "./chartCheck";
 
 const pts = (...values: number[]) => values.map((value, i) => ({ label: `P${i}`, value }));
+const racers = [
+    { label: "A", value: 9, from: 2 },
+    { label: "B", value: 7, from: 5 },
+];
 const values = (chart: ReturnType<typeof checkChart>) => chart?.points.map((p) => p.value);
 
 describe("chart check", () => {
@@ -34,32 +38,8 @@ describe("chart check", () => {
             [2.5],
         ],
         ["pictogram above 100", { kind: "pictogram", points: pts(130) }, "130 of them", null],
-        [
-            "race whose starts are unsaid becomes hbar",
-            {
-                kind: "race",
-                points: [
-                    { label: "A", value: 9, from: 2 },
-                    { label: "B", value: 7, from: 5 },
-                ],
-            },
-            "9 and 7",
-            "hbar",
-            [9, 7],
-        ],
-        [
-            "race whose starts are said",
-            {
-                kind: "race",
-                points: [
-                    { label: "A", value: 9, from: 2 },
-                    { label: "B", value: 7, from: 5 },
-                ],
-            },
-            "from 2 and 5 to 9 and 7",
-            "race",
-            [9, 7],
-        ],
+        ["race whose starts are unsaid becomes hbar", { kind: "race", points: racers }, "9 and 7", "hbar", [9, 7]],
+        ["race whose starts are said", { kind: "race", points: racers }, "from 2 and 5 to 9 and 7", "race", [9, 7]],
         ["single donut value over 100", { kind: "donut", points: pts(120) }, "120 percent", null],
         ["single donut value", { kind: "donut", points: pts(64) }, "64 percent", "donut", [64]],
         ["donut drops negatives", { kind: "donut", points: pts(-5, 40, 60) }, "-5, 40 and 60", "donut", [40, 60]],
@@ -91,14 +71,7 @@ describe("chart check", () => {
     });
 
     it("keeps race stages only when both are said", () => {
-        const race = (stages: unknown): ChartData => ({
-            kind: "race",
-            points: [
-                { label: "A", value: 9, from: 2 },
-                { label: "B", value: 7, from: 5 },
-            ],
-            stages,
-        });
+        const race = (stages: unknown): ChartData => ({ kind: "race", points: racers, stages });
         const told = "In 1990 it was 2 and 5; by 2020, 9 and 7, in the Bronze Age";
         expect(checkChart(race(["1990", "2020"]), told)?.stages).toEqual(["1990", "2020"]);
         expect(checkChart(race(["1990", "2021"]), told)?.stages).toBeUndefined();

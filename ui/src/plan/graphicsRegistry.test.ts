@@ -49,35 +49,20 @@ describe("graphics registry", () => {
 
     it("keeps checked data, or turns the shot into its fallback card", () => {
         const chart = graphicFootage("chart")!;
-        const said = chart.check(
+        const rain = (june: number) =>
             planned({
                 chart: {
                     kind: "bar",
                     title: "Rain",
                     points: [
                         { label: "May", value: 3 },
-                        { label: "June", value: 7 },
+                        { label: "June", value: june },
                     ],
                 },
-            }),
-            scene("3 in May, 7 in June"),
-            undefined,
-        );
+            });
+        const said = chart.check(rain(7), scene("3 in May, 7 in June"), undefined);
         expect(said).toMatchObject({ footage: "chart", motion: "zoom-in", chart: { kind: "bar", title: "Rain" } });
-        const unsaid = chart.check(
-            planned({
-                chart: {
-                    kind: "bar",
-                    title: "Rain",
-                    points: [
-                        { label: "May", value: 3 },
-                        { label: "June", value: 8 },
-                    ],
-                },
-            }),
-            scene("3 in May, 7 in June"),
-            undefined,
-        );
+        const unsaid = chart.check(rain(8), scene("3 in May, 7 in June"), undefined);
         expect(unsaid).toMatchObject({
             footage: "motion-graphic",
             template: "stat",

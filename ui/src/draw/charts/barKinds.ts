@@ -8,6 +8,8 @@ import {
     entered,
     largest,
     paintLine,
+    labelStyle,
+    valueStyle,
     seriesColour,
     valueFace,
     valueText,
@@ -23,6 +25,48 @@ function uprightBar(p: ChartPaint, x: number, bottom: number, w: number, h: numb
     p.ctx.beginPath();
     p.ctx.roundRect(x, bottom - h, w, h, [r, r, 0, 0]);
     p.ctx.fill();
+}
+
+/** Sizes of the words of a standing bar: value above it, label under the baseline. */
+interface BarWords {
+    value: number;
+    label: number;
+    labelWeight: number;
+    /** Gap between the bar top and the value, and between the baseline and the label. */
+    gap: number;
+    maxWidth: number;
+}
+
+/** A standing bar of point k grown to height h, its value counting above it and its label under it. */
+function standingBar(
+    p: ChartPaint,
+    k: number,
+    cx: number,
+    bottom: number,
+    w: number,
+    h: number,
+    colour: string,
+    words: BarWords,
+): void {
+    const pt = p.chart.points[k]!;
+    const e = entered(p, k);
+    const alpha = Math.min(1, 4 * e);
+    const { value, label, labelWeight, gap, maxWidth } = words;
+    uprightBar(p, cx - w / 2, bottom, w, h * e, colour);
+    paintLine(
+        p.ctx,
+        countedValue(p.chart, pt.value, e),
+        cx,
+        bottom - h * e - gap,
+        valueStyle(p, value, { maxWidth, alpha }),
+    );
+    paintLine(
+        p.ctx,
+        pt.label,
+        cx,
+        bottom + gap + 2 * p.u,
+        labelStyle(p, label, { weight: labelWeight, baseline: "top", maxWidth, alpha }),
+    );
 }
 
 /** A bar lying from x, rounded at both ends. */
@@ -48,34 +92,18 @@ export function bar(p: ChartPaint): void {
     ctx.fillStyle = palette.faint;
     ctx.fillRect(area.x, baseline - 1.5 * u, area.w * progress(p.t, 0, 400), 3 * u);
     points.forEach((pt, k) => {
-        const e = entered(p, k);
-        const cx = area.x + slot * (k + 0.5);
-        const h = Math.max(0, (pt.value / top) * full * e);
-        uprightBar(
+        const colour = k === tallest ? palette.accent : mix(palette.accent, palette.bg, 0.4);
+        const words = { value: 44 * u, label: 30 * u, labelWeight: 500, gap: 14 * u, maxWidth: slot * 0.95 };
+        standingBar(
             p,
-            cx - width / 2,
+            k,
+            area.x + slot * (k + 0.5),
             baseline,
             width,
-            h,
-            k === tallest ? palette.accent : mix(palette.accent, palette.bg, 0.4),
+            Math.max(0, (pt.value / top) * full),
+            colour,
+            words,
         );
-        const alpha = Math.min(1, 4 * e);
-        paintLine(ctx, countedValue(chart, pt.value, e), cx, baseline - h - 14 * u, {
-            weight: 700,
-            size: 44 * u,
-            colour: palette.ink,
-            face: valueFace,
-            maxWidth: slot * 0.96,
-            alpha,
-        });
-        paintLine(ctx, pt.label, cx, baseline + 16 * u, {
-            weight: 500,
-            size: 30 * u,
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: slot * 0.94,
-            alpha,
-        });
     });
 }
 
@@ -113,16 +141,13 @@ function barRow(
     });
     lyingBar(p, area.x, barY, track, thickness, withAlpha(palette.faint, 0.5));
     lyingBar(p, area.x, barY, length, thickness, colour);
-    paintLine(ctx, value, valueX, barY + thickness / 2, {
-        weight: 700,
-        size: Math.min(40 * u, 0.8 * row),
-        colour: palette.ink,
-        face: valueFace,
-        align: "right",
-        baseline: "middle",
-        maxWidth: 160 * u,
-        alpha,
-    });
+    paintLine(
+        ctx,
+        value,
+        valueX,
+        barY + thickness / 2,
+        valueStyle(p, Math.min(40 * u, 0.8 * row), { align: "right", baseline: "middle", maxWidth: 160 * u, alpha }),
+    );
 }
 
 export function hbar(p: ChartPaint): void {
@@ -163,16 +188,18 @@ export function race(p: ChartPaint): void {
     if (chart.stages) {
         // The two stages as large faint words at the lower right, the first giving way to the second.
         chart.stages.forEach((stage, i) => {
-            paintLine(ctx, stage, area.x + area.w, area.y + area.h, {
-                weight: 700,
-                size: 150 * u,
-                colour: palette.ink,
-                face: valueFace,
-                align: "right",
-                baseline: "bottom",
-                maxWidth: 0.6 * area.w,
-                alpha: 0.12 * (i === 0 ? 1 - change : change),
-            });
+            paintLine(
+                ctx,
+                stage,
+                area.x + area.w,
+                area.y + area.h,
+                valueStyle(p, 150 * u, {
+                    align: "right",
+                    baseline: "bottom",
+                    maxWidth: 0.6 * area.w,
+                    alpha: 0.12 * (i === 0 ? 1 - change : change),
+                }),
+            );
         });
     }
     const current = points.map((pt) => (startOf(pt) + (pt.value - startOf(pt)) * change) * grow);
@@ -195,27 +222,9 @@ export function versus(p: ChartPaint): void {
     const full = baseline - (area.y + 100 * u);
     const colours = [palette.accent, mix(palette.ink, palette.bg, 0.35)];
     chart.points.slice(0, 2).forEach((pt, k) => {
-        const e = entered(p, k);
         const cx = area.x + area.w * (k === 0 ? 0.27 : 0.73);
-        const h = Math.max(0, (pt.value / top) * full * e);
-        uprightBar(p, cx - width / 2, baseline, width, h, colours[k]!);
-        const alpha = Math.min(1, 4 * e);
-        paintLine(ctx, countedValue(chart, pt.value, e), cx, baseline - h - 16 * u, {
-            weight: 700,
-            size: 76 * u,
-            colour: palette.ink,
-            face: valueFace,
-            maxWidth: 0.4 * area.w,
-            alpha,
-        });
-        paintLine(ctx, pt.label, cx, baseline + 18 * u, {
-            weight: 600,
-            size: 34 * u,
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: 0.4 * area.w,
-            alpha,
-        });
+        const words = { value: 76 * u, label: 34 * u, labelWeight: 600, gap: 16 * u, maxWidth: 0.4 * area.w };
+        standingBar(p, k, cx, baseline, width, Math.max(0, (pt.value / top) * full), colours[k]!, words);
     });
     // The "VS" disc pops in between the bars.
     const pop = easeOutBack(progress(t, 0.55 * buildMs, 380));
@@ -270,22 +279,19 @@ export function split(p: ChartPaint): void {
         const mid = spans[k]!.mid;
         const room = Math.max(spans[k]!.share * area.w * 2, 120 * u);
         const valueY = above ? y - 64 * u : y + height + 22 * u;
-        paintLine(ctx, countedValue(chart, pt.value, e), mid, valueY, {
-            weight: 700,
-            size: 48 * u,
-            colour: palette.ink,
-            face: valueFace,
-            baseline: "top",
-            maxWidth: room,
-            alpha: Math.min(1, 3 * e),
-        });
-        paintLine(ctx, pt.label, mid, above ? valueY - 44 * u : valueY + 60 * u, {
-            weight: 500,
-            size: 30 * u,
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: room,
-            alpha: Math.min(1, 3 * e),
-        });
+        paintLine(
+            ctx,
+            countedValue(chart, pt.value, e),
+            mid,
+            valueY,
+            valueStyle(p, 48 * u, { baseline: "top", maxWidth: room, alpha: Math.min(1, 3 * e) }),
+        );
+        paintLine(
+            ctx,
+            pt.label,
+            mid,
+            above ? valueY - 44 * u : valueY + 60 * u,
+            labelStyle(p, 30 * u, { baseline: "top", maxWidth: room, alpha: Math.min(1, 3 * e) }),
+        );
     });
 }

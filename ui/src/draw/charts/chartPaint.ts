@@ -95,6 +95,23 @@ export function paintLine(ctx: Ctx2D, text: string, x: number, y: number, o: Tex
 /** A value in the heading face. */
 export const valueFace = HEADING_FACE;
 
+/** A value: bold, in the heading face and the ink. */
+export const valueStyle = (p: ChartPaint, size: number, o: Partial<TextOptions> = {}): TextOptions => ({
+    weight: 700,
+    size,
+    colour: p.palette.ink,
+    face: valueFace,
+    ...o,
+});
+
+/** A label: regular, in the label face, muted. */
+export const labelStyle = (p: ChartPaint, size: number, o: Partial<TextOptions> = {}): TextOptions => ({
+    weight: 500,
+    size,
+    colour: p.palette.muted,
+    ...o,
+});
+
 /** The largest value, or 1 when none is above 0 (zero charts draw flat, never divide by zero). */
 export function largest(values: readonly number[]): number {
     const max = Math.max(0, ...values);

@@ -5,7 +5,7 @@ import { isLight, mix, withAlpha } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { formatNumber } from "../math/numbers";
 import { fitText } from "../text/fit";
-import { countedValue, entered, paintLine, valueFace, type ChartPaint } from "./chartPaint";
+import { countedValue, entered, labelStyle, paintLine, valueFace, valueStyle, type ChartPaint } from "./chartPaint";
 import { pointEntry } from "./chartTiming";
 
 export function counter(p: ChartPaint): void {
@@ -35,14 +35,17 @@ export function counter(p: ChartPaint): void {
     const barWidth = 0.5 * figureWidth * easeOutCubic(progress(t, 0.5 * buildMs, 500));
     ctx.fillStyle = palette.accent;
     if (barWidth > 0) ctx.fillRect(cx - barWidth / 2, cy + 0.55 * size, barWidth, 8 * u);
-    paintLine(ctx, pt.label, cx, cy + 0.55 * size + 40 * u, {
-        weight: 500,
-        size: 44 * u,
-        colour: palette.muted,
-        baseline: "top",
-        maxWidth: area.w,
-        alpha: easeOutCubic(progress(t, 0.45 * buildMs, 400)),
-    });
+    paintLine(
+        ctx,
+        pt.label,
+        cx,
+        cy + 0.55 * size + 40 * u,
+        labelStyle(p, 44 * u, {
+            baseline: "top",
+            maxWidth: area.w,
+            alpha: easeOutCubic(progress(t, 0.45 * buildMs, 400)),
+        }),
+    );
 }
 
 export function kpi(p: ChartPaint): void {
@@ -70,21 +73,16 @@ export function kpi(p: ChartPaint): void {
         ctx.strokeStyle = withAlpha(palette.accent, 0.6);
         ctx.lineWidth = 3 * u;
         ctx.stroke();
-        paintLine(ctx, countedValue(chart, pt.value, entered(p, k)), 0, -0.08 * tileH, {
-            weight: 700,
-            size: Math.min(0.34 * tileH, 110 * u),
-            colour: palette.accent,
-            face: valueFace,
-            baseline: "middle",
-            maxWidth: 0.86 * tileW,
-        });
-        paintLine(ctx, pt.label, 0, 0.2 * tileH, {
-            weight: 500,
-            size: Math.min(0.13 * tileH, 34 * u),
-            colour: palette.muted,
-            baseline: "middle",
-            maxWidth: 0.86 * tileW,
-        });
+        const value = countedValue(chart, pt.value, entered(p, k));
+        const style = { colour: palette.accent, baseline: "middle", maxWidth: 0.86 * tileW } as const;
+        paintLine(ctx, value, 0, -0.08 * tileH, valueStyle(p, Math.min(0.34 * tileH, 110 * u), style));
+        paintLine(
+            ctx,
+            pt.label,
+            0,
+            0.2 * tileH,
+            labelStyle(p, Math.min(0.13 * tileH, 34 * u), { baseline: "middle", maxWidth: 0.86 * tileW }),
+        );
         ctx.restore();
     });
 }
@@ -129,20 +127,12 @@ export function pictogram(p: ChartPaint): void {
         chart.points.length >= 2
             ? `${formatNumber(Math.round(coloured * count), 0)} in ${formatNumber(total, 0)}`
             : countedValue(chart, pt.value, count);
-    paintLine(ctx, figure, area.x + area.w / 2, textY, {
-        weight: 700,
-        size: 64 * u,
-        colour: palette.ink,
-        face: valueFace,
-        baseline: "top",
-        maxWidth: area.w,
-    });
-    paintLine(ctx, pt.label, area.x + area.w / 2, textY + 80 * u, {
-        weight: 500,
-        size: 34 * u,
-        colour: palette.muted,
-        baseline: "top",
-        maxWidth: area.w,
-        alpha: progress(t, 200, 400),
-    });
+    paintLine(ctx, figure, area.x + area.w / 2, textY, valueStyle(p, 64 * u, { baseline: "top", maxWidth: area.w }));
+    paintLine(
+        ctx,
+        pt.label,
+        area.x + area.w / 2,
+        textY + 80 * u,
+        labelStyle(p, 34 * u, { baseline: "top", maxWidth: area.w, alpha: progress(t, 200, 400) }),
+    );
 }

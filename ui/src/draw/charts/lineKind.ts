@@ -2,7 +2,7 @@
 // line reaches it, and a "PEAK" pill over the highest point when the story does not end there.
 import { withAlpha } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
-import { countedValue, paintLine, valueFace, type ChartPaint } from "./chartPaint";
+import { countedValue, labelStyle, paintLine, valueFace, valueStyle, type ChartPaint } from "./chartPaint";
 
 /** The value range of the plot: padded around the values, starting at 0 when they are all above it. */
 export function lineRange(values: readonly number[]): { lo: number; hi: number } {
@@ -77,14 +77,17 @@ export function line(p: ChartPaint): void {
         const x = xAt(k);
         const y = yAt(pt.value);
         const last = k === n - 1;
-        paintLine(ctx, pt.label, x, bottom + 18 * u, {
-            weight: 500,
-            size: 28 * u,
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: (right - left) / Math.max(1, n - 1),
-            alpha: progress(t, 0, 400),
-        });
+        paintLine(
+            ctx,
+            pt.label,
+            x,
+            bottom + 18 * u,
+            labelStyle(p, 28 * u, {
+                baseline: "top",
+                maxWidth: (right - left) / Math.max(1, n - 1),
+                alpha: progress(t, 0, 400),
+            }),
+        );
         if (pop <= 0) return;
         ctx.beginPath();
         ctx.arc(x, y, (last ? 16 : 10) * u * pop, 0, 2 * Math.PI);
@@ -96,14 +99,17 @@ export function line(p: ChartPaint): void {
             ctx.stroke();
         }
         const valueY = y - (last ? 34 : 26) * u;
-        paintLine(ctx, countedValue(chart, pt.value, 1), x, valueY, {
-            weight: 700,
-            size: (last ? 46 : 32) * u,
-            colour: last ? palette.ink : palette.muted,
-            face: valueFace,
-            maxWidth: Math.max(140 * u, (right - left) / Math.max(1, n - 1)),
-            alpha: Math.min(1, pop),
-        });
+        paintLine(
+            ctx,
+            countedValue(chart, pt.value, 1),
+            x,
+            valueY,
+            valueStyle(p, (last ? 46 : 32) * u, {
+                colour: last ? palette.ink : palette.muted,
+                maxWidth: Math.max(140 * u, (right - left) / Math.max(1, n - 1)),
+                alpha: Math.min(1, pop),
+            }),
+        );
         if (k !== peak) return;
         // The pill sits over the value of the highest point.
         const pill = easeOutBack(progress(t, reached + 250, 280));

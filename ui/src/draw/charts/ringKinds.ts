@@ -3,7 +3,16 @@
 import { mix } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { decimalsOf } from "../math/numbers";
-import { countedValue, entered, paintLine, seriesColour, valueFace, valueText, type ChartPaint } from "./chartPaint";
+import {
+    countedValue,
+    entered,
+    labelStyle,
+    paintLine,
+    seriesColour,
+    valueStyle,
+    valueText,
+    type ChartPaint,
+} from "./chartPaint";
 
 const TOP = -Math.PI / 2;
 const GAP = 0.015;
@@ -47,23 +56,25 @@ export function donut(p: ChartPaint): void {
     });
     const first = points[0]!;
     const e = entered(p, 0);
-    paintLine(ctx, countedValue(chart, first.value, e), cx, cy, {
-        weight: 700,
-        size: 0.42 * r,
-        colour: palette.ink,
-        face: valueFace,
-        baseline: "middle",
-        maxWidth: 1.3 * (r - thickness / 2),
-    });
+    paintLine(
+        ctx,
+        countedValue(chart, first.value, e),
+        cx,
+        cy,
+        valueStyle(p, 0.42 * r, { baseline: "middle", maxWidth: 1.3 * (r - thickness / 2) }),
+    );
     if (single) {
-        paintLine(ctx, first.label, cx, cy + 0.3 * r, {
-            weight: 500,
-            size: Math.min(30 * u, 0.14 * r),
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: 1.3 * (r - thickness / 2),
-            alpha: Math.min(1, 3 * e),
-        });
+        paintLine(
+            ctx,
+            first.label,
+            cx,
+            cy + 0.3 * r,
+            labelStyle(p, Math.min(30 * u, 0.14 * r), {
+                baseline: "top",
+                maxWidth: 1.3 * (r - thickness / 2),
+                alpha: Math.min(1, 3 * e),
+            }),
+        );
         return;
     }
     // The legend: under the ring in portrait, to its right otherwise.
@@ -91,16 +102,13 @@ export function donut(p: ChartPaint): void {
             maxWidth: lw - 48 * u - 170 * u,
             alpha,
         });
-        paintLine(ctx, value, lx + lw, y, {
-            weight: 700,
-            size: 32 * u,
-            colour: palette.ink,
-            face: valueFace,
-            align: "right",
-            baseline: "middle",
-            maxWidth: 160 * u,
-            alpha,
-        });
+        paintLine(
+            ctx,
+            value,
+            lx + lw,
+            y,
+            valueStyle(p, 32 * u, { align: "right", baseline: "middle", maxWidth: 160 * u, alpha }),
+        );
     });
 }
 
@@ -123,22 +131,20 @@ export function progressRing(p: ChartPaint): void {
         ctx.stroke();
     }
     const shown = { ...chart, unit: chart.unit ?? "%" };
-    paintLine(ctx, countedValue(shown, pt.value, e), cx, cy, {
-        weight: 700,
-        size: 0.5 * r,
-        colour: palette.ink,
-        face: valueFace,
-        baseline: "middle",
-        maxWidth: 1.5 * (r - thickness / 2),
-    });
-    paintLine(ctx, pt.label, cx, cy + r + thickness / 2 + 24 * u, {
-        weight: 500,
-        size: 40 * u,
-        colour: palette.muted,
-        baseline: "top",
-        maxWidth: area.w,
-        alpha: Math.min(1, 3 * e),
-    });
+    paintLine(
+        ctx,
+        countedValue(shown, pt.value, e),
+        cx,
+        cy,
+        valueStyle(p, 0.5 * r, { baseline: "middle", maxWidth: 1.5 * (r - thickness / 2) }),
+    );
+    paintLine(
+        ctx,
+        pt.label,
+        cx,
+        cy + r + thickness / 2 + 24 * u,
+        labelStyle(p, 40 * u, { baseline: "top", maxWidth: area.w, alpha: Math.min(1, 3 * e) }),
+    );
 }
 
 export function scale(p: ChartPaint): void {
@@ -172,22 +178,19 @@ export function scale(p: ChartPaint): void {
         }
         const shown = easeOutCubic(progress(t, disc.start, dur));
         const room = Math.max(2 * disc.radius, 240 * u);
-        paintLine(ctx, countedValue(chart, disc.pt.value, shown), cx, baseline + 20 * u, {
-            weight: 700,
-            size: 52 * u,
-            colour: palette.ink,
-            face: valueFace,
-            baseline: "top",
-            maxWidth: room,
-            alpha: Math.min(1, 3 * shown),
-        });
-        paintLine(ctx, disc.pt.label, cx, baseline + 84 * u, {
-            weight: 500,
-            size: 30 * u,
-            colour: palette.muted,
-            baseline: "top",
-            maxWidth: room,
-            alpha: Math.min(1, 3 * shown),
-        });
+        paintLine(
+            ctx,
+            countedValue(chart, disc.pt.value, shown),
+            cx,
+            baseline + 20 * u,
+            valueStyle(p, 52 * u, { baseline: "top", maxWidth: room, alpha: Math.min(1, 3 * shown) }),
+        );
+        paintLine(
+            ctx,
+            disc.pt.label,
+            cx,
+            baseline + 84 * u,
+            labelStyle(p, 30 * u, { baseline: "top", maxWidth: room, alpha: Math.min(1, 3 * shown) }),
+        );
     }
 }
