@@ -57,7 +57,7 @@ export function kpi(p: ChartPaint): void {
     const { ctx, chart, area, u, palette, portrait, buildMs, t } = p;
     const n = chart.points.length;
     const gap = 28 * u;
-    const [cols, rowsN] = n === 4 && !portrait ? [2, 2] : portrait ? [1, n] : [n, 1];
+    const [cols, rowsN] = n === 4 ? [2, 2] : portrait ? [1, n] : [n, 1];
     const tileW = (area.w - gap * (cols - 1)) / cols;
     const available = (area.h - gap * (rowsN - 1)) / rowsN;
     const tileH = Math.min(available, tileW * (portrait && cols === 1 ? 0.42 : 0.8));
