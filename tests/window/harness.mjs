@@ -7,6 +7,7 @@
 //   const s = await w.newSession();
 //   await w.check("something works", async () => { ... });
 //   await w.finish();   // prints "N passed, N failed" and exits
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -26,6 +27,49 @@ export const pageFetch = `
 
 export function assert(cond, message) {
     if (!cond) throw new Error(message);
+}
+
+/** The first video stream of a file as ffprobe reads it: codec, size and the frames it decodes. */
+export function videoStream(file) {
+    const out = execFileSync("ffprobe", [
+        "-v",
+        "error",
+        "-count_frames",
+        "-select_streams",
+        "v:0",
+        "-show_entries",
+        "stream=codec_name,width,height,nb_read_frames",
+        "-of",
+        "json",
+        file,
+    ]);
+    return JSON.parse(out.toString()).streams[0];
+}
+
+/** Average PSNR in dB (Infinity when equal) of a clip against numbered PNG frames ("%03d.png") at fps. */
+export function psnrAgainstFrames(clip, frames, fps) {
+    const r = spawnSync(
+        "ffmpeg",
+        [
+            "-hide_banner",
+            "-nostdin",
+            "-i",
+            clip,
+            "-framerate",
+            String(fps),
+            "-i",
+            frames,
+            "-lavfi",
+            "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]psnr",
+            "-f",
+            "null",
+            "-",
+        ],
+        { encoding: "utf8" },
+    );
+    const m = /PSNR .*average:(inf|[0-9.]+)/.exec(r.stderr);
+    assert(r.status === 0 && m, `ffmpeg psnr: ${r.stderr.slice(-400)}`);
+    return m[1] === "inf" ? Infinity : Number(m[1]);
 }
 
 /**
