@@ -166,7 +166,8 @@ describe("graphics registry", () => {
 
     it("runs each prepare step once before checking, a failed one giving no data", async () => {
         const calls: string[] = [];
-        const entry = (footage: GraphicFootage["footage"], prepare: () => Promise<unknown>): GraphicFootage => ({
+        // Entries of different prepared data share one registry.
+        const entry = <P>(footage: GraphicFootage["footage"], prepare: () => Promise<P>): GraphicFootage<P> => ({
             footage,
             prepare: () => {
                 calls.push(footage);

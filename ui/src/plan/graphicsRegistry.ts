@@ -27,8 +27,11 @@ export interface GraphicFootage<P = unknown> {
     footage: "chart" | "map" | "timeline" | "figures";
     /** Loads data once before checking ("map" only); a failure gives undefined. */
     prepare?: () => Promise<P | undefined>;
-    /** The planned shot with its data cleaned, or the same shot turned into a card plan. */
-    check: (planned: PlannedShot, scene: Scene, prepared: P | undefined) => PlannedShot;
+    /**
+     * The planned shot with its data cleaned, or the same shot turned into a card plan. Written as a
+     * method so that entries of any prepared data share one list: each only ever gets its own data.
+     */
+    check(planned: PlannedShot, scene: Scene, prepared: P | undefined): PlannedShot;
     /** Copies the checked data onto the shot. */
     adopt: (planned: PlannedShot, shot: Shot) => Shot;
     /** Plans the clip of a shot: length, frame format and frame function; or the sentence of a failure. */
