@@ -1,13 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Palette } from "../draw/backdrops";
-import { planGraphic } from "../draw/clips/graphicClip";
+import { GRAPHIC_DRAWERS } from "../draw/clips/graphicClip";
 import { frameBox } from "../draw/frameBox";
-import { newProject, type Scene, type Shot } from "../project/document";
+import type { Scene, Shot } from "../project/document";
 import type { PlannedShot } from "./fallbackCards";
 import {
     checkPlannedShots,
     GRAPHIC_FOOTAGE,
-    GRAPHIC_FOOTAGE_DRAWERS,
     graphicFootage,
     NO_CHART_DATA,
     NO_TIMELINE_EVENTS,
@@ -40,8 +39,9 @@ const palette: Palette = {
 };
 
 describe("graphics registry", () => {
-    it("holds the chart and timeline entries", () => {
+    it("holds the chart and timeline entries, each drawn by the clip streaming", () => {
         expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline"]);
+        for (const entry of GRAPHIC_FOOTAGE) expect(GRAPHIC_DRAWERS.map((d) => d.footage)).toContain(entry.footage);
         expect(graphicFootage("timeline")?.footage).toBe("timeline");
         expect(graphicFootage("motion-graphic")).toBeUndefined();
         expect(graphicFootage("figures")).toBeUndefined();
@@ -146,22 +146,6 @@ describe("graphics registry", () => {
             undefined,
         )) as GraphicClipPlan;
         expect([timeline.clipMs, timeline.jpeg]).toEqual([3100, false]);
-    });
-
-    it("is what the clip streaming plans with: frame size from the aspect ratio, sentences raised", async () => {
-        const project = newProject({ now: () => 1 } as never);
-        const deps = { loadFaces: async () => undefined, drawers: GRAPHIC_FOOTAGE_DRAWERS };
-        const bars = shot({ chart: { kind: "bar", points: [{ value: 1 }, { value: 2 }] } });
-        expect(await planGraphic(deps, { ...project, aspectRatio: "9:16" }, bars, 5000)).toMatchObject({
-            width: 1080,
-            height: 1920,
-            clipMs: 5000,
-            jpeg: false,
-        });
-        await expect(planGraphic(deps, project, shot({}), 5000)).rejects.toThrow(NO_CHART_DATA);
-        await expect(planGraphic(deps, project, shot({ footage: "map" }), 5000)).rejects.toThrow(
-            "A map shot is not drawn by the app.",
-        );
     });
 
     it("runs each prepare step once before checking, a failed one giving no data", async () => {

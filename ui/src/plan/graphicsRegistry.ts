@@ -2,26 +2,16 @@
 // checks its planned data against the narration, falling back to a text card when the data does not
 // hold up, copies the checked data onto the shot, and plans the clip its shot becomes.
 import type { Palette } from "../draw/backdrops";
-import { context2d, type Ctx2D } from "../draw/canvas";
-import { chartFrame, drawChartFrame } from "../draw/charts/drawChart";
-import { shotChart } from "../draw/charts/chartTypes";
-import type { GraphicDrawer } from "../draw/clips/graphicClip";
-import { graphicPalette } from "../draw/card/palette";
-import { frameBox, type FrameBox } from "../draw/frameBox";
-import { drawTimelineFrame, timelineFrame } from "../draw/timelines/drawTimeline";
-import { shotTimeline } from "../draw/timelines/timelineTypes";
+import { NO_CHART_DATA, planChartClip } from "../draw/charts/drawChart";
+import type { GraphicClipPlan } from "../draw/clips/graphicClip";
+import type { FrameBox } from "../draw/frameBox";
+import { NO_TIMELINE_EVENTS, planTimelineClip } from "../draw/timelines/drawTimeline";
 import type { Scene, Shot } from "../project/document";
-import { frameSize } from "../tables/catalog";
 import { checkChart } from "./chartCheck";
 import { fallbackCard, type PlannedShot } from "./fallbackCards";
 import { checkTimeline } from "./timelineCheck";
 
-/** A planned clip: its length, whether frames are stored as JPEG, and the frame at a time. */
-export interface GraphicClipPlan {
-    clipMs: number;
-    jpeg: boolean;
-    frame: (ctx: Ctx2D, tMs: number) => void;
-}
+export { NO_CHART_DATA, NO_TIMELINE_EVENTS, type GraphicClipPlan };
 
 export interface GraphicFootage<P = unknown> {
     footage: "chart" | "map" | "timeline" | "figures";
@@ -44,9 +34,6 @@ export interface GraphicFootage<P = unknown> {
     ) => Promise<GraphicClipPlan | string> | GraphicClipPlan | string;
 }
 
-export const NO_CHART_DATA = "This chart has no data to draw.";
-export const NO_TIMELINE_EVENTS = "This timeline has no events to draw.";
-
 export const chartFootage: GraphicFootage = {
     footage: "chart",
     check: (planned, scene) => {
@@ -54,13 +41,7 @@ export const chartFootage: GraphicFootage = {
         return chart ? { ...planned, chart } : fallbackCard(planned);
     },
     adopt: (planned, shot) => ({ ...shot, chart: planned.chart }),
-    plan: (shot, shotMs, box, palette) => {
-        const chart = shotChart(shot);
-        if (!chart) return NO_CHART_DATA;
-        const f = chartFrame(chart, chart.title ?? shot.visualPrompt, shotMs, box, palette);
-        // Charts are flat colour and sharp text: PNG keeps them clean.
-        return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawChartFrame(ctx, f, t) };
-    },
+    plan: planChartClip,
 };
 
 export const timelineFootage: GraphicFootage = {
@@ -70,12 +51,7 @@ export const timelineFootage: GraphicFootage = {
         return timeline ? { ...planned, timeline } : fallbackCard(planned);
     },
     adopt: (planned, shot) => ({ ...shot, timeline: planned.timeline }),
-    plan: (shot, shotMs, box, palette) => {
-        const timeline = shotTimeline(shot);
-        if (!timeline) return NO_TIMELINE_EVENTS;
-        const f = timelineFrame(timeline, timeline.title ?? shot.visualPrompt, shotMs, box, palette);
-        return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawTimelineFrame(ctx, f, t) };
-    },
+    plan: planTimelineClip,
 };
 
 /** Every drawn footage, one entry each. */
@@ -111,28 +87,3 @@ export async function checkPlannedShots(
         return entry ? entry.check(shot, scene, prepared.get(entry)) : shot;
     });
 }
-
-/**
- * The drawer the clip streaming asks for a shot of this footage: the frame size from the project's
- * aspect ratio, the frame box and the shot's palette, the entry's plan; a failure sentence is raised.
- */
-export function graphicDrawer(entry: GraphicFootage): GraphicDrawer {
-    return {
-        footage: entry.footage,
-        plan: async (project, shot, shotMs, extra) => {
-            const { width, height } = frameSize(project.aspectRatio);
-            const plan = await entry.plan(shot, shotMs, frameBox(width, height), graphicPalette(project, shot), extra);
-            if (typeof plan === "string") throw new Error(plan);
-            return {
-                width,
-                height,
-                clipMs: plan.clipMs,
-                jpeg: plan.jpeg,
-                draw: (canvas, tMs) => plan.frame(context2d(canvas), tMs),
-            };
-        },
-    };
-}
-
-/** The drawers of every registry entry, for the clip streaming. */
-export const GRAPHIC_FOOTAGE_DRAWERS: readonly GraphicDrawer[] = GRAPHIC_FOOTAGE.map(graphicDrawer);

@@ -13,6 +13,20 @@ vi.stubGlobal(
     },
 );
 
+// Kept copies (the glow of a counted figure) are drawn on canvases of their own.
+vi.stubGlobal(
+    "OffscreenCanvas",
+    class {
+        constructor(
+            public width: number,
+            public height: number,
+        ) {}
+        getContext() {
+            return recordingContext().ctx;
+        }
+    },
+);
+
 chartProbes((chart, tMs, w = 1920, h = 1080) => {
     const { ctx, log } = recordingContext();
     drawChart(ctx, probeFrame(chart, 6000, w, h), tMs);

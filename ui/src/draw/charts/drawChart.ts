@@ -1,13 +1,15 @@
 // A chart frame: the glow background, then the title and the chart of its kind, pushed in slowly
 // once the chart has built. Every frame is a function of the chart and the time alone.
+import type { Shot } from "../../project/document";
 import { drawBackdrop, type Palette } from "../backdrops";
 import type { Ctx2D } from "../canvas";
+import type { GraphicClipPlan } from "../clips/graphicClip";
 import { boxFrameSize, type FrameBox } from "../frameBox";
 import { drawGraphicTitle } from "../titles";
 import { bar, hbar, race, split, versus } from "./barKinds";
 import { plotArea, type ChartPaint } from "./chartPaint";
 import { chartBuildMs, chartClipMs, chartPushScale } from "./chartTiming";
-import type { Chart, ChartKind } from "./chartTypes";
+import { shotChart, type Chart, type ChartKind } from "./chartTypes";
 import { counter, kpi, pictogram } from "./figureKinds";
 import { line } from "./lineKind";
 import { donut, progressRing, scale } from "./ringKinds";
@@ -79,4 +81,14 @@ export function drawGraphicBackground(ctx: Ctx2D, box: FrameBox, palette: Palett
 export function drawChartFrame(ctx: Ctx2D, f: ChartFrame, tMs: number): void {
     drawGraphicBackground(ctx, f.box, f.palette);
     drawChart(ctx, f, tMs);
+}
+
+export const NO_CHART_DATA = "This chart has no data to draw.";
+
+/** The clip of a chart shot: PNG frames (flat colour and sharp text), or the sentence of a shot without a chart. */
+export function planChartClip(shot: Shot, shotMs: number, box: FrameBox, palette: Palette): GraphicClipPlan | string {
+    const chart = shotChart(shot);
+    if (!chart) return NO_CHART_DATA;
+    const f = chartFrame(chart, chart.title ?? shot.visualPrompt, shotMs, box, palette);
+    return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawChartFrame(ctx, f, t) };
 }

@@ -1,7 +1,9 @@
 // A timeline frame: a line that grows across (or down, in portrait) the frame box while the events
 // arrive one after another, each a popping dot with its date and label easing in beside it.
+import type { Shot } from "../../project/document";
 import type { Palette } from "../backdrops";
 import type { Ctx2D } from "../canvas";
+import type { GraphicClipPlan } from "../clips/graphicClip";
 import { drawGraphicBackground } from "../charts/drawChart";
 import { LABEL_FACE, paintLine, plotArea, valueFace } from "../charts/chartPaint";
 import type { FrameBox } from "../frameBox";
@@ -9,7 +11,7 @@ import { easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { wrapLines } from "../text/wrap";
 import { drawGraphicTitle } from "../titles";
 import { eventArrivalMs, lineGrowth, timelineBuildMs, timelineClipMs } from "./timelineTiming";
-import type { Timeline } from "./timelineTypes";
+import { shotTimeline, type Timeline } from "./timelineTypes";
 
 export interface TimelineFrame {
     timeline: Timeline;
@@ -122,4 +124,19 @@ export function drawTimeline(ctx: Ctx2D, f: TimelineFrame, tMs: number): void {
 export function drawTimelineFrame(ctx: Ctx2D, f: TimelineFrame, tMs: number): void {
     drawGraphicBackground(ctx, f.box, f.palette);
     drawTimeline(ctx, f, tMs);
+}
+
+export const NO_TIMELINE_EVENTS = "This timeline has no events to draw.";
+
+/** The clip of a timeline shot in PNG frames, or the sentence of a shot without events. */
+export function planTimelineClip(
+    shot: Shot,
+    shotMs: number,
+    box: FrameBox,
+    palette: Palette,
+): GraphicClipPlan | string {
+    const timeline = shotTimeline(shot);
+    if (!timeline) return NO_TIMELINE_EVENTS;
+    const f = timelineFrame(timeline, timeline.title ?? shot.visualPrompt, shotMs, box, palette);
+    return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawTimelineFrame(ctx, f, t) };
 }
