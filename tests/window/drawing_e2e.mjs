@@ -58,10 +58,10 @@ const project = {
       shots: [
         {
           id: "shot_2",
-          footage: "chart",
-          visualPrompt: "Rainfall",
+          footage: "figures",
+          visualPrompt: "Rain over a field",
           weight: 1,
-          chart: { title: "Rainfall", points: [{ label: "May", value: 3 }] },
+          figures: { tag: "Rain" },
         },
       ],
     },
@@ -276,7 +276,7 @@ try {
   }
 
   await check(
-    "a chart shot is refused while no drawer draws charts, and keeps no visual",
+    "a figure-scene shot is refused while no drawer draws figure scenes, and keeps no visual",
     async () => {
       const r = await run(
         session,
@@ -285,7 +285,7 @@ try {
       window.__lumarroTest.renderGraphic("scene_2", "shot_2").then((v) => done({ v }), (e) => done({ error: String(e) }));`,
       );
       assert(
-        r.error === "Error: A chart shot is not drawn by the app.",
+        r.error === "Error: A figures shot is not drawn by the app.",
         JSON.stringify(r),
       );
       const saved = await w.invoke(session, "project_load", { id: project.id });
