@@ -2,12 +2,15 @@
 //   node tests/window/graphics_e2e.mjs <lumarro binary> <artifact folder>
 // A chart shot and a timeline shot become clips through the real commands, drawn by the runner and
 // by `renderGraphic` (frame counts checked with ffprobe, each clip against the frames the page draws
-// by PSNR), and a chart without data is refused with its sentence while the shot keeps its visual.
+// by PSNR), a chart without data is refused with its sentence while the shot keeps its visual, and
+// an exported chart shot shows its drawn clip.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
   psnrAgainstFrames,
+  psnrOfPictures,
   startWindowRun,
   videoStream,
 } from "./harness.mjs";
@@ -281,6 +284,75 @@ try {
         saved.scenes[2].shots[0].visual?.path === OLD_VISUAL.path,
         JSON.stringify(saved.scenes[2].shots[0]),
       );
+    },
+  );
+
+  await check(
+    "an exported chart shot shows its drawn clip (PSNR at least 35 dB in the middle of the shot)",
+    async () => {
+      const exportProject = {
+        ...project,
+        id: "export-drawn-chart",
+        scenes: [project.scenes[0]],
+      };
+      await w.saveProject(session, exportProject);
+      session = await w.openProjectStage(session, exportProject.id, "timeline");
+      await waitFor(
+        session,
+        `return document.querySelector("#export-mp4")?.disabled === false`,
+        "Export MP4 to be enabled",
+      );
+      fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
+      await w.queueDialogs(session, [path.join(scratch, "renders", "chart")]);
+      await w.driver.click(session, "#export-mp4");
+      await waitFor(
+        session,
+        `const h = document.querySelector("#export-dialog-heading")?.textContent;
+        return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
+        "the end of the export",
+        240000,
+      );
+      const heading = await w.sync(
+        session,
+        `return document.querySelector("#export-dialog-heading").textContent`,
+      );
+      assert(heading === "Your video is ready", heading);
+      const exported = path.join(scratch, "renders", "chart.mp4");
+      assert(fs.existsSync(exported), "no video at the chosen path");
+      const saved = await w.invoke(session, "project_load", {
+        id: exportProject.id,
+      });
+      const clip = saved.scenes[0].shots[0].visual?.path;
+      assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
+      const dir = path.join(scratch, "export-frames");
+      fs.mkdirSync(dir, { recursive: true });
+      // The middle of the shot: the chart has built and the push-in is under way.
+      const middle = Math.round((SHOT_MS / 2000) * FPS);
+      const frame = (video, out) => {
+        execFileSync("ffmpeg", [
+          "-v",
+          "error",
+          "-y",
+          "-i",
+          video,
+          "-vf",
+          `select=eq(n\\,${middle})`,
+          "-vsync",
+          "0",
+          "-frames:v",
+          "1",
+          out,
+        ]);
+        return out;
+      };
+      const drawn = frame(clip, path.join(dir, "clip.png"));
+      const video = frame(exported, path.join(dir, "export.png"));
+      fs.copyFileSync(video, path.join(artifacts, "export-chart-frame.png"));
+      const psnr = psnrOfPictures(drawn, video);
+      console.log(
+        `# PSNR of the exported chart against its drawn clip: ${psnr} dB`,
+      );
+      assert(psnr >= 35, `PSNR ${psnr} dB`);
     },
   );
 } catch (e) {

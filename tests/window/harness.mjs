@@ -46,19 +46,15 @@ export function videoStream(file) {
     return JSON.parse(out.toString()).streams[0];
 }
 
-/** Average PSNR in dB (Infinity when equal) of a clip against numbered PNG frames ("%03d.png") at fps. */
-export function psnrAgainstFrames(clip, frames, fps) {
+/** Average PSNR in dB (Infinity when equal) of two inputs: ffmpeg arguments of the first, then of the second. */
+function psnrOf(first, second) {
     const r = spawnSync(
         "ffmpeg",
         [
             "-hide_banner",
             "-nostdin",
-            "-i",
-            clip,
-            "-framerate",
-            String(fps),
-            "-i",
-            frames,
+            ...first,
+            ...second,
             "-lavfi",
             "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]psnr",
             "-f",
@@ -71,6 +67,13 @@ export function psnrAgainstFrames(clip, frames, fps) {
     assert(r.status === 0 && m, `ffmpeg psnr: ${r.stderr.slice(-400)}`);
     return m[1] === "inf" ? Infinity : Number(m[1]);
 }
+
+/** Average PSNR of a clip against numbered PNG frames ("%03d.png") at fps. */
+export const psnrAgainstFrames = (clip, frames, fps) =>
+    psnrOf(["-i", clip], ["-framerate", String(fps), "-i", frames]);
+
+/** PSNR of two pictures of the same size. */
+export const psnrOfPictures = (a, b) => psnrOf(["-i", a], ["-i", b]);
 
 /**
  * Starts WebKitWebDriver for the binary and artifact folder named on the
