@@ -1,7 +1,7 @@
 // Whether words shown on a graphic are said in the narration: numbers by value, other words as a
 // whole phrase compared without accents, case, punctuation or a leading "the".
 import { placeKey } from "../project/spoken";
-import { numbersInText, sameNumber } from "../readers/numbers";
+import { numbersInText, sameNumber } from "../project/numbers";
 
 export interface SaidNumbers {
     numbers: readonly number[];

@@ -1,7 +1,6 @@
 // Probes of chart drawings read from a log of drawing calls (a recording context in Node, a tapped
 // canvas in a browser): which bars got which colour, how many pictogram cells are in the accent,
 // whether a "PEAK" pill was written.
-import { describe, expect, it } from "vitest";
 import type { Palette } from "../backdrops";
 import { frameBox } from "../frameBox";
 import type { Recorded } from "../testing/recordingContext";
@@ -61,64 +60,77 @@ export const zeroCharts = (): Chart[] =>
 /** Draws a chart at tMs on a frame of w × h and answers the log of its drawing calls. */
 export type DrawnLog = (chart: Chart, tMs: number, w?: number, h?: number) => Recorded[];
 
+/** A probe: what it reads of the drawings, and what every engine must answer. */
+export type ChartProbe = readonly [name: string, observe: (drawn: DrawnLog) => unknown, expected: unknown];
+
+const bars = (values: number[]): Chart => ({ kind: "bar", points: values.map((value) => ({ label: "x", value })) });
+const line = (values: readonly number[]): Chart => ({
+    kind: "line",
+    points: values.map((value) => ({ label: "y", value })),
+});
+const pictogram: Chart = { kind: "pictogram", icon: "user", points: [{ label: "people", value: 3 }] };
+const counter: Chart = { kind: "counter", prefix: "$", unit: "bn", points: [{ label: "raised", value: 2.5 }] };
+
 /** The probes every engine must pass. */
-export function chartProbes(drawn: DrawnLog): void {
-    describe("chart probes", () => {
-        it("paints the tallest bar in the accent and the others softer", () => {
-            const bars = filledRoundRects(
-                drawn({ kind: "bar", points: [3, 9, 5].map((value) => ({ label: "x", value })) }, 6000),
-            );
-            expect(bars).toHaveLength(3);
-            const tallest = bars.reduce((a, b) => (b.h > a.h ? b : a));
-            expect(tallest.fill).toBe(PROBE_PALETTE.accent);
-            expect(bars.filter((b) => b.fill === PROBE_PALETTE.accent)).toHaveLength(1);
-        });
-
-        it("colours 3 of 100 pictogram cells", () => {
-            const log = drawn({ kind: "pictogram", icon: "user", points: [{ label: "people", value: 3 }] }, 6000);
-            expect(strokesIn(log, PROBE_PALETTE.accent)).toBe(3);
-            expect(log.filter(([name]) => name === "strokeStyle=")).toHaveLength(100);
-            // Before the cells turn, none is in the accent.
-            expect(
-                strokesIn(
-                    drawn({ kind: "pictogram", icon: "user", points: [{ label: "", value: 3 }] }, 300),
-                    PROBE_PALETTE.accent,
-                ),
-            ).toBe(0);
-        });
-
-        it.each([
+export const CHART_PROBES: readonly ChartProbe[] = [
+    [
+        "the tallest bar, and only it, is in the accent",
+        (drawn) => {
+            const rects = filledRoundRects(drawn(bars([3, 9, 5]), 6000));
+            const tallest = rects.reduce((a, b) => (b.h > a.h ? b : a));
+            return {
+                bars: rects.length,
+                tallest: tallest.fill,
+                accents: rects.filter((b) => b.fill === PROBE_PALETTE.accent).length,
+            };
+        },
+        { bars: 3, tallest: PROBE_PALETTE.accent, accents: 1 },
+    ],
+    [
+        "3 of 100 pictogram cells turn to the accent, none before their turn",
+        (drawn) => {
+            const log = drawn(pictogram, 6000);
+            const cells = log.filter(([name]) => name === "strokeStyle=").length;
+            return [
+                strokesIn(log, PROBE_PALETTE.accent),
+                cells,
+                strokesIn(drawn(pictogram, 300), PROBE_PALETTE.accent),
+            ];
+        },
+        [3, 100, 0],
+    ],
+    ...(
+        [
             ["the last point is highest", [1, 4, 9], false],
             ["the last point ties the highest", [9, 4, 9], false],
             ["a middle point is highest", [1, 9, 4], true],
             ["there are only two points", [9, 4], false],
-        ] as const)("writes a PEAK pill only when %s", (_, values, pill) => {
-            const log = drawn({ kind: "line", points: values.map((value) => ({ label: "y", value })) }, 6000);
-            expect(textsWritten(log).includes("PEAK")).toBe(pill);
-        });
-
-        it.each(zeroCharts().map((chart) => [chart.kind, chart] as const))(
-            "draws a %s of zero values without throwing",
-            (_, chart) => {
-                for (const [w, h] of [
-                    [1920, 1080],
-                    [1080, 1920],
-                ] as const)
-                    for (const t of [0, 450, 1200, 2600, 6000]) expect(() => drawn(chart, t, w, h)).not.toThrow();
-            },
-        );
-
-        it("writes values with the point's decimals, prefix and unit as they count", () => {
-            const chart: Chart = {
-                kind: "counter",
-                prefix: "$",
-                unit: "bn",
-                points: [{ label: "raised", value: 2.5 }],
-            };
-            expect(textsWritten(drawn(chart, 6000))).toContain("$2.5bn");
-            expect(
-                textsWritten(drawn({ ...chart, unit: "people", points: [{ label: "", value: 1200 }] }, 6000)),
-            ).toContain("$1,200 people");
-        });
-    });
-}
+        ] as const
+    ).map(([when, values, pill]): ChartProbe => [
+        `a PEAK pill is written ${pill ? "when" : "not when"} ${when}`,
+        (drawn) => textsWritten(drawn(line(values), 6000)).includes("PEAK"),
+        pill,
+    ]),
+    ...zeroCharts().map((chart): ChartProbe => [
+        `a ${chart.kind} of zero values draws in both orientations at any time`,
+        (drawn) => {
+            for (const [w, h] of [
+                [1920, 1080],
+                [1080, 1920],
+            ] as const)
+                for (const t of [0, 450, 1200, 2600, 6000]) drawn(chart, t, w, h);
+            return "drawn";
+        },
+        "drawn",
+    ]),
+    [
+        "values are written with the point's decimals, the prefix and the unit",
+        (drawn) => [
+            textsWritten(drawn(counter, 6000)).includes("$2.5bn"),
+            textsWritten(drawn({ ...counter, unit: "people", points: [{ label: "", value: 1200 }] }, 6000)).includes(
+                "$1,200 people",
+            ),
+        ],
+        [true, true],
+    ],
+];

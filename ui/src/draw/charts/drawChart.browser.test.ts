@@ -5,15 +5,19 @@ import { loadFaces } from "../fonts/loadFaces";
 import { parseHex } from "../math/colour";
 import { pixelHash } from "../testing/golden";
 import { tapContext } from "../testing/tapContext";
-import { chartProbes, filledRoundRects, PROBE_PALETTE, probeFrame } from "./chartProbes.fixture";
+import { CHART_PROBES, filledRoundRects, PROBE_PALETTE, probeFrame, type DrawnLog } from "./chartProbes.fixture";
 import { drawChart, drawChartFrame } from "./drawChart";
 
 beforeAll(() => loadFaces(GRAPHIC_FACES));
 
-chartProbes((chart, tMs, w = 1920, h = 1080) => {
+const drawn: DrawnLog = (chart, tMs, w = 1920, h = 1080) => {
     const { ctx, log } = tapContext(context2d(makeCanvas(w, h)));
     drawChart(ctx, probeFrame(chart, 6000, w, h), tMs);
     return log;
+};
+
+describe("chart probes", () => {
+    it.each(CHART_PROBES)("%s", (_, observe, expected) => expect(observe(drawn)).toEqual(expected));
 });
 
 describe("chart pixels", () => {

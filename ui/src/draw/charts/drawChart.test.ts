@@ -1,6 +1,6 @@
-import { vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { recordingContext } from "../testing/recordingContext";
-import { chartProbes, probeFrame } from "./chartProbes.fixture";
+import { CHART_PROBES, probeFrame, type DrawnLog } from "./chartProbes.fixture";
 import { drawChart } from "./drawChart";
 
 // Icons are paths; Node has no Path2D, and the probes only read the colours they are stroked in.
@@ -27,8 +27,12 @@ vi.stubGlobal(
     },
 );
 
-chartProbes((chart, tMs, w = 1920, h = 1080) => {
+const drawn: DrawnLog = (chart, tMs, w = 1920, h = 1080) => {
     const { ctx, log } = recordingContext();
     drawChart(ctx, probeFrame(chart, 6000, w, h), tMs);
     return log;
+};
+
+describe("chart probes", () => {
+    it.each(CHART_PROBES)("%s", (_, observe, expected) => expect(observe(drawn)).toEqual(expected));
 });
