@@ -1,10 +1,8 @@
 // The registry of footage the app draws itself (charts, timelines, maps, figure scenes): each kind
 // checks its planned data against the narration, falling back to a text card when the data does not
 // hold up, copies the checked data onto the shot, and plans the clip its shot becomes.
-import type { Palette } from "../draw/backdrops";
 import { NO_CHART_DATA, planChartClip } from "../draw/charts/drawChart";
-import type { GraphicClipPlan } from "../draw/clips/graphicClip";
-import type { FrameBox } from "../draw/frameBox";
+import type { FootagePlanner, GraphicClipPlan } from "../draw/clips/graphicClip";
 import { NO_TIMELINE_EVENTS, planTimelineClip } from "../draw/timelines/drawTimeline";
 import type { Scene, Shot } from "../project/document";
 import { checkChart } from "./chartCheck";
@@ -25,13 +23,7 @@ export interface GraphicFootage<P = unknown> {
     /** Copies the checked data onto the shot. */
     adopt: (planned: PlannedShot, shot: Shot) => Shot;
     /** Plans the clip of a shot: length, frame format and frame function; or the sentence of a failure. */
-    plan: (
-        shot: Shot,
-        shotMs: number,
-        box: FrameBox,
-        palette: Palette,
-        extras: unknown,
-    ) => Promise<GraphicClipPlan | string> | GraphicClipPlan | string;
+    plan: FootagePlanner;
 }
 
 export const chartFootage: GraphicFootage = {
