@@ -4,10 +4,14 @@
 // Each drawing family is drawn at a few times in and out of order (equal times give equal pixel
 // hashes, no frame is blank, the family's probes hold), and one card shot becomes a clip through the
 // real commands, checked with ffprobe and against the frames the page draws (PSNR).
-import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import {
+  assert,
+  psnrAgainstFrames,
+  startWindowRun,
+  videoStream,
+} from "./harness.mjs";
 
 const w = await startWindowRun();
 const { scratch, wd, run, waitFor, check, artifacts } = w;
@@ -54,10 +58,10 @@ const project = {
       shots: [
         {
           id: "shot_2",
-          footage: "chart",
-          visualPrompt: "Rainfall",
+          footage: "figures",
+          visualPrompt: "Rain over a field",
           weight: 1,
-          chart: { title: "Rainfall", points: [{ label: "May", value: 3 }] },
+          figures: { tag: "Rain" },
         },
       ],
     },
@@ -137,22 +141,6 @@ const FAMILIES = [
   },
 ];
 
-function ffprobe(file) {
-  const out = execFileSync("ffprobe", [
-    "-v",
-    "error",
-    "-count_frames",
-    "-select_streams",
-    "v:0",
-    "-show_entries",
-    "stream=codec_name,width,height,nb_read_frames",
-    "-of",
-    "json",
-    file,
-  ]);
-  return JSON.parse(out.toString()).streams[0];
-}
-
 let session;
 try {
   session = await w.newSession();
@@ -198,7 +186,7 @@ try {
         key.clipMs === CARD_MS && key.exitAt === 1070,
         `clip ${key.clipMs} ms, exit ${key.exitAt}`,
       );
-      const s = ffprobe(clip);
+      const s = videoStream(clip);
       assert(
         s.codec_name === "h264" && s.width === 1920 && s.height === 1080,
         JSON.stringify(s),
@@ -241,29 +229,8 @@ try {
         path.join(frames, "024.png"),
         path.join(artifacts, "drawing-card-800ms.png"),
       );
-      const r = spawnSync(
-        "ffmpeg",
-        [
-          "-hide_banner",
-          "-nostdin",
-          "-i",
-          clip,
-          "-framerate",
-          String(FPS),
-          "-i",
-          path.join(frames, "%03d.png"),
-          "-lavfi",
-          "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]psnr",
-          "-f",
-          "null",
-          "-",
-        ],
-        { encoding: "utf8" },
-      );
-      const m = /PSNR .*average:(inf|[0-9.]+)/.exec(r.stderr);
-      assert(r.status === 0 && m, `ffmpeg psnr: ${r.stderr.slice(-400)}`);
-      const psnr = m[1] === "inf" ? Infinity : Number(m[1]);
-      console.log(`# PSNR of the clip against the page's frames: ${m[1]} dB`);
+      const psnr = psnrAgainstFrames(clip, path.join(frames, "%03d.png"), FPS);
+      console.log(`# PSNR of the clip against the page's frames: ${psnr} dB`);
       assert(psnr >= 35, `PSNR ${psnr} dB`);
     },
   );
@@ -309,7 +276,7 @@ try {
   }
 
   await check(
-    "a chart shot is refused while no drawer draws charts, and keeps no visual",
+    "a figure-scene shot is refused while no drawer draws figure scenes, and keeps no visual",
     async () => {
       const r = await run(
         session,
@@ -318,7 +285,7 @@ try {
       window.__lumarroTest.renderGraphic("scene_2", "shot_2").then((v) => done({ v }), (e) => done({ error: String(e) }));`,
       );
       assert(
-        r.error === "Error: A chart shot is not drawn by the app.",
+        r.error === "Error: A figures shot is not drawn by the app.",
         JSON.stringify(r),
       );
       const saved = await w.invoke(session, "project_load", { id: project.id });

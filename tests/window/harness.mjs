@@ -7,6 +7,7 @@
 //   const s = await w.newSession();
 //   await w.check("something works", async () => { ... });
 //   await w.finish();   // prints "N passed, N failed" and exits
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -70,6 +71,52 @@ export const unfinishedScript = `
 export function assert(cond, message) {
     if (!cond) throw new Error(message);
 }
+
+/** The first video stream of a file as ffprobe reads it: codec, size and the frames it decodes. */
+export function videoStream(file) {
+    const out = execFileSync("ffprobe", [
+        "-v",
+        "error",
+        "-count_frames",
+        "-select_streams",
+        "v:0",
+        "-show_entries",
+        "stream=codec_name,width,height,nb_read_frames",
+        "-of",
+        "json",
+        file,
+    ]);
+    return JSON.parse(out.toString()).streams[0];
+}
+
+/** Average PSNR in dB (Infinity when equal) of two inputs: ffmpeg arguments of the first, then of the second. */
+function psnrOf(first, second) {
+    const r = spawnSync(
+        "ffmpeg",
+        [
+            "-hide_banner",
+            "-nostdin",
+            ...first,
+            ...second,
+            "-lavfi",
+            "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]psnr",
+            "-f",
+            "null",
+            "-",
+        ],
+        { encoding: "utf8" },
+    );
+    const m = /PSNR .*average:(inf|[0-9.]+)/.exec(r.stderr);
+    assert(r.status === 0 && m, `ffmpeg psnr: ${r.stderr.slice(-400)}`);
+    return m[1] === "inf" ? Infinity : Number(m[1]);
+}
+
+/** Average PSNR of a clip against numbered PNG frames ("%03d.png") at fps. */
+export const psnrAgainstFrames = (clip, frames, fps) =>
+    psnrOf(["-i", clip], ["-framerate", String(fps), "-i", frames]);
+
+/** PSNR of two pictures of the same size. */
+export const psnrOfPictures = (a, b) => psnrOf(["-i", a], ["-i", b]);
 
 /**
  * Starts WebKitWebDriver for the binary and artifact folder named on the

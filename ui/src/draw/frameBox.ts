@@ -15,3 +15,9 @@ export function frameBox(w: number, h: number): FrameBox {
     if (h > w) return { x: 0.08 * w, y: 0.16 * h, width: 0.84 * w, height: 0.5 * h, u, portrait: true };
     return { x: 0.1 * w, y: 0.1 * h, width: 0.8 * w, height: 0.64 * h, u, portrait: false };
 }
+
+/** The frame size a box was made for. */
+export function boxFrameSize(box: FrameBox): { w: number; h: number } {
+    if (box.portrait) return { w: Math.round(box.width / 0.84), h: Math.round(box.height / 0.5) };
+    return { w: Math.round(box.width / 0.8), h: Math.round(box.height / 0.64) };
+}

@@ -1,9 +1,14 @@
 // Hooks for automated tests of the real window (started with --automation): draw one frame of a
 // drawing family and answer its size, pixel hash and PNG.
-import { context2d, makeCanvas } from "./canvas";
+import type { Palette } from "./backdrops";
+import { context2d, makeCanvas, type Ctx2D } from "./canvas";
 import type { CardSpec } from "./card/cardInputs";
 import { cardAssets, cardFaces, drawCardFrame } from "./card/drawCardFrame";
+import { chartFrame, drawChartFrame } from "./charts/drawChart";
+import { GRAPHIC_FACES } from "./clips/graphicClip";
 import { loadFaces } from "./fonts/loadFaces";
+import { frameBox, type FrameBox } from "./frameBox";
+import { drawTimelineFrame, timelineFrame } from "./timelines/drawTimeline";
 import { base64, pngBytes, sha256Hex } from "./pixels";
 
 export interface DrawnFrame {
@@ -13,6 +18,30 @@ export interface DrawnFrame {
     sha256: string;
     /** The frame as PNG, base64. */
     png: string;
+}
+
+/** What a chart or timeline frame is drawn from: the checked data, its title, the shot and frame sizes. */
+interface GraphicInput<D> {
+    data: D;
+    title: string;
+    shotMs: number;
+    w: number;
+    h: number;
+    palette: Palette;
+}
+
+/** A family of drawn footage: its frame made from the input, then drawn at the time. */
+function graphicFamily<D, F>(
+    frameOf: (data: D, title: string, shotMs: number, box: FrameBox, palette: Palette) => F,
+    draw: (ctx: Ctx2D, frame: F, ms: number) => void,
+) {
+    return async (input: unknown, ms: number) => {
+        const { data, title, shotMs, w, h, palette } = input as GraphicInput<D>;
+        await loadFaces(GRAPHIC_FACES);
+        const canvas = makeCanvas(w, h);
+        draw(context2d(canvas), frameOf(data, title, shotMs, frameBox(w, h), palette), ms);
+        return { w, h, canvas };
+    };
 }
 
 /** Drawing families the hook can draw, each from the inputs of its frame function. */
@@ -27,6 +56,8 @@ const FAMILIES: Record<
         drawCardFrame(context2d(canvas), spec, ms, cardAssets(spec));
         return { w: spec.w, h: spec.h, canvas };
     },
+    chart: graphicFamily(chartFrame, drawChartFrame),
+    timeline: graphicFamily(timelineFrame, drawTimelineFrame),
 };
 
 export async function drawFrame(family: string, input: unknown, ms: number): Promise<DrawnFrame> {

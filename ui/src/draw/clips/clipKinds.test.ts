@@ -6,13 +6,16 @@ import { withRecordWrite } from "../testing/drawnRecords";
 import { recordingContext } from "../testing/recordingContext";
 import {
     CLIP_KINDS,
+    clipKind,
     currentAmong,
     drawnSources,
     listDrawnClipJobs,
     shotRecords,
+    storedClips,
     uniquePaths,
     type ClipKindRow,
 } from "./clipKinds";
+import { screenSig } from "./graphicClip";
 import { createClipRunner, type RunnerDeps } from "./clipRunner";
 
 // A kind the application does not have: a stamp drawn over every treated picture, kept as the shot's
@@ -151,5 +154,61 @@ describe("a kind added to the table of drawn kinds", () => {
         expect(drawnSources(p, KINDS).isCurrent!(p.scenes[0]!.shots![2]!.treatmentClip!, p.scenes[0]!.shots![2]!)).toBe(
             false,
         );
+    });
+});
+
+describe("the drawn-footage row", () => {
+    const chartShot = (over: Partial<Shot> = {}): Shot => ({
+        id: "c1",
+        footage: "chart",
+        visualPrompt: "",
+        weight: 1,
+        chart: { kind: "bar", title: "Rain", points: [{ label: "May", value: 3 }] },
+        ...over,
+    });
+    const project = (shot: Shot): Project => {
+        const p = newProject({ now: () => 1 } as never);
+        p.scenes = [{ id: "s1", index: 0, narration: "", visualPrompt: "", durationMs: 3000, shots: [shot] }];
+        return p;
+    };
+    const graphicJobs = (shot: Shot) => listDrawnClipJobs(project(shot)).filter((j) => j.kind === "graphic");
+    const drawnVisual = (shot: Shot, sig = screenSig(shot)): VisualAsset => ({
+        kind: "video",
+        source: "graphic",
+        path: "/v/s1__c1.mp4",
+        screenSig: sig,
+    });
+
+    it("needs a clip until the shot's visual is a drawn clip of the words it shows", () => {
+        expect(graphicJobs(chartShot()).map((j) => [j.shot?.id, j.durMs, j.drawn])).toEqual([["c1", 3000, false]]);
+        expect(graphicJobs(chartShot({ visual: drawnVisual(chartShot()) }))[0]?.drawn).toBe(true);
+        expect(graphicJobs(chartShot({ visual: drawnVisual(chartShot(), "1:old") }))[0]?.drawn).toBe(false);
+        // A picture of its own is replaced by the drawn chart.
+        expect(graphicJobs(chartShot({ visual: { kind: "image", source: "ai", path: "/m/own.png" } }))[0]?.drawn).toBe(
+            false,
+        );
+        expect(graphicJobs({ ...chartShot(), footage: "ai-image" })).toEqual([]);
+    });
+
+    it("stores the clip as the shot's visual, keeps the one it replaces, and is swept when its file is gone", () => {
+        const row = clipKind("graphic")!;
+        const shot = chartShot({ visual: { kind: "image", source: "ai", path: "/m/own.png" } });
+        const p = project(shot);
+        expect(row.keep(p.scenes[0]!, shot)).toEqual(["/m/own.png"]);
+        const written = withRecordWrite(p, row.write(p.scenes[0]!, shot, { path: "/v/new.mp4", key: "2:abc" }));
+        expect(written.scenes[0]!.shots![0]!.visual).toEqual({
+            kind: "video",
+            source: "graphic",
+            path: "/v/new.mp4",
+            screenSig: "2:abc",
+        });
+        expect(storedClips(p)).toEqual([]);
+        expect(storedClips(written)).toEqual([
+            {
+                sceneId: "s1",
+                paths: ["/v/new.mp4"],
+                clear: { sceneId: "s1", shotId: "c1", patch: { visual: undefined } },
+            },
+        ]);
     });
 });

@@ -3,13 +3,14 @@
 // written, the files the native side keeps, the stored files the missing-file sweep checks, how a
 // frame is painted, and what the render request reads from the current records. The job list, the
 // runner, the sweep and the render request's drawn sources walk this table; none of them names a
-// kind. Cards are the first row.
+// kind. Cards are the first row; drawn footage (charts, timelines...) the second.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
+import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
 
 /** An item that needs a clip: its scene and shot, its length and what else its inputs are made from. */
@@ -82,7 +83,8 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     keep(scene: Scene, shot: Shot | undefined): string[];
     /** Every stored record of this kind, for the missing-file sweep. */
     stored(project: Project): StoredClip[];
-    format(spec: Spec): ClipFormat;
+    /** Size, length and frame format, once the painter's assets are prepared. */
+    format(spec: Spec, assets: Assets): ClipFormat;
     /** Loads what the painter needs (faces, pictures, scratch canvases). */
     prepare(deps: PaintDeps, spec: Spec): Promise<Assets>;
     /** Paints the whole frame at tMs since the clip start; the same arguments always give the same frame. */
@@ -170,7 +172,65 @@ const CARD: ClipKindRow<CardSpec, CardAssets> = {
     warning: (n) => `Card for scene ${n} could not be drawn; ffmpeg will draw it.`,
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD];
+interface GraphicInputs {
+    project: Project;
+    shot: Shot;
+    shotMs: number;
+}
+
+/** A drawn shot's visual as a clip record: its file, and the signature of the words it shows. */
+function graphicRecord(shot: Shot | undefined): DrawnClip | undefined {
+    const visual = shot?.visual;
+    if (!visual?.path || visual.source !== "graphic") return undefined;
+    return { path: visual.path, key: typeof visual.screenSig === "string" ? visual.screenSig : "" };
+}
+
+// Every shot of a footage the app draws (a chart, a timeline...) plays a clip stored as its visual,
+// with the signature of the words it shows as key: a shot whose words change is drawn again.
+const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
+    kind: "graphic",
+    places: (project) =>
+        project.scenes.flatMap((scene, sceneIndex) =>
+            sceneSpans(project, scene, sceneIndex, 0)
+                .filter((span) => GRAPHIC_DRAWERS.some((drawer) => drawer.footage === span.shot.footage))
+                .map(({ shot, shotIndex, durationMs }) => ({
+                    scene,
+                    shot,
+                    durMs: durationMs,
+                    at: [sceneIndex, shotIndex] as const,
+                })),
+        ),
+    inputs: (project, place) => ({ project, shot: place.shot!, shotMs: place.durMs }),
+    key: (inputs) => screenSig(inputs.shot),
+    record: (_, shot) => graphicRecord(shot),
+    write: (scene, shot, record) => ({
+        sceneId: scene.id,
+        shotId: shot?.id,
+        patch: {
+            visual: record && { kind: "video", source: "graphic", path: record.path, screenSig: record.key },
+        },
+    }),
+    mediaId: (scene, shot) => shotMediaId(scene.id, shot?.id ?? ""),
+    keep: (_, shot) => uniquePaths([shot?.visual?.path]),
+    stored: (project) =>
+        project.scenes.flatMap((scene) =>
+            (scene.shots ?? []).flatMap((shot) => {
+                const record = graphicRecord(shot);
+                if (!record) return [];
+                const clear = { sceneId: scene.id, shotId: shot.id, patch: { visual: undefined } };
+                return [{ sceneId: scene.id, paths: [record.path], clear }];
+            }),
+        ),
+    // The drawer plans the clip (faces loaded, data checked) before the format is known.
+    prepare: (deps, inputs) => planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs),
+    format: (_, plan) => ({ width: plan.width, height: plan.height, clipMs: plan.clipMs, jpeg: plan.jpeg }),
+    paint: (ctx, _, tMs, plan) => plan.draw(ctx.canvas, tMs),
+    // The visual plays as the shot's picture.
+    sources: () => ({}),
+    warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
+};
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);

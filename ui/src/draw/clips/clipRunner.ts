@@ -47,7 +47,7 @@ export async function renderDrawnClip(
     const spec = row.inputs(project, job);
     const assets = await row.prepare(deps, spec);
     const visual = await streamDrawnClip(deps, project, job.scene.id, job.shot?.id ?? "", {
-        ...row.format(spec),
+        ...row.format(spec, assets),
         draw: (canvas, t) => row.paint(context2d(canvas), spec, t, assets),
         keep: row.keep(job.scene, job.shot),
         mediaId: row.mediaId(job.scene, job.shot),

@@ -111,4 +111,22 @@ describe("drawn footage", () => {
         ).not.toBe(base);
         expect(screenSig(chartShot({ chart: undefined }))).toBe("0:" + (2166136261).toString(36));
     });
+
+    it("plans charts and timelines in the frame size of the aspect ratio, raising their sentences", async () => {
+        const project = newProject({ now: () => 1 } as never);
+        const deps = { loadFaces: async () => undefined };
+        const bars = chartShot({ chart: { kind: "bar", points: [{ value: 1 }, { value: 2 }] } });
+        expect(await planGraphic(deps, { ...project, aspectRatio: "9:16" }, bars, 5000)).toMatchObject({
+            width: 1080,
+            height: 1920,
+            clipMs: 5000,
+            jpeg: false,
+        });
+        await expect(planGraphic(deps, project, chartShot({ chart: undefined }), 5000)).rejects.toThrow(
+            "This chart has no data to draw.",
+        );
+        await expect(planGraphic(deps, project, chartShot({ footage: "map" }), 5000)).rejects.toThrow(
+            "A map shot is not drawn by the app.",
+        );
+    });
 });

@@ -4,8 +4,14 @@
 import type { Project, Scene, Shot, VisualAsset } from "../../project/document";
 import { sceneLength } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
-import type { AnyCanvas } from "../canvas";
+import { frameSize } from "../../tables/catalog";
+import type { Palette } from "../backdrops";
+import { context2d, type AnyCanvas, type Ctx2D } from "../canvas";
 import { fnv1a } from "../card/cardInputs";
+import { graphicPalette } from "../card/palette";
+import { planChartClip } from "../charts/drawChart";
+import { frameBox, type FrameBox } from "../frameBox";
+import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { shotMediaId, streamDrawnClip, type StreamDeps } from "./streamClip";
 
@@ -24,8 +30,49 @@ export interface GraphicDrawer {
     plan: (project: Project, shot: Shot, shotMs: number, extra: unknown) => GraphicPlan | Promise<GraphicPlan>;
 }
 
+/** A footage's own plan of a clip: its length, whether frames are stored as JPEG, and the frame at a time. */
+export interface GraphicClipPlan {
+    clipMs: number;
+    jpeg: boolean;
+    frame: (ctx: Ctx2D, tMs: number) => void;
+}
+
+/** Plans the clip of a shot in its frame box and palette; a sentence when the shot cannot be drawn. */
+export type FootagePlanner = (
+    shot: Shot,
+    shotMs: number,
+    box: FrameBox,
+    palette: Palette,
+    extras: unknown,
+) => Promise<GraphicClipPlan | string> | GraphicClipPlan | string;
+
+/**
+ * The drawer of a footage from its planner: the frame size from the project's aspect ratio, the
+ * frame box and the shot's palette; a failure sentence is raised.
+ */
+export function footageDrawer(footage: string, planner: FootagePlanner): GraphicDrawer {
+    return {
+        footage,
+        plan: async (project, shot, shotMs, extra) => {
+            const { width, height } = frameSize(project.aspectRatio);
+            const plan = await planner(shot, shotMs, frameBox(width, height), graphicPalette(project, shot), extra);
+            if (typeof plan === "string") throw new Error(plan);
+            return {
+                width,
+                height,
+                clipMs: plan.clipMs,
+                jpeg: plan.jpeg,
+                draw: (canvas, tMs) => plan.frame(context2d(canvas), tMs),
+            };
+        },
+    };
+}
+
 /** The drawers, one row per drawn footage. */
-export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [];
+export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [
+    footageDrawer("chart", planChartClip),
+    footageDrawer("timeline", planTimelineClip),
+];
 
 /** Faces every drawn graphic may use for its headings and labels. */
 export const GRAPHIC_FACES: readonly FaceRequest[] = [

@@ -1,0 +1,179 @@
+import { describe, expect, it } from "vitest";
+import type { Palette } from "../draw/backdrops";
+import { GRAPHIC_DRAWERS } from "../draw/clips/graphicClip";
+import { frameBox } from "../draw/frameBox";
+import type { Scene, Shot } from "../project/document";
+import type { PlannedShot } from "./fallbackCards";
+import {
+    checkPlannedShots,
+    GRAPHIC_FOOTAGE,
+    graphicFootage,
+    NO_CHART_DATA,
+    NO_TIMELINE_EVENTS,
+    type GraphicClipPlan,
+    type GraphicFootage,
+} from "./graphicsRegistry";
+
+const scene = (narration: string): Scene => ({ id: "s1", index: 0, narration, visualPrompt: "" });
+const planned = (over: Partial<PlannedShot>): PlannedShot => ({
+    footage: "chart",
+    visualPrompt: "Rain",
+    weight: 2,
+    motion: "zoom-in",
+    ...over,
+});
+const shot = (over: Partial<Shot>): Shot => ({
+    id: "c1",
+    footage: "chart",
+    visualPrompt: "Rain by month",
+    weight: 1,
+    ...over,
+});
+const palette: Palette = {
+    bg: "#000000",
+    accent: "#ff0000",
+    ink: "#ffffff",
+    muted: "#888888",
+    faint: "#222222",
+    mapTheme: "clean",
+};
+
+describe("graphics registry", () => {
+    it("holds the chart and timeline entries, each drawn by the clip streaming", () => {
+        expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline"]);
+        for (const entry of GRAPHIC_FOOTAGE) expect(GRAPHIC_DRAWERS.map((d) => d.footage)).toContain(entry.footage);
+        expect(graphicFootage("timeline")?.footage).toBe("timeline");
+        expect(graphicFootage("motion-graphic")).toBeUndefined();
+        expect(graphicFootage("figures")).toBeUndefined();
+    });
+
+    it("keeps checked data, or turns the shot into its fallback card", () => {
+        const chart = graphicFootage("chart")!;
+        const rain = (june: number) =>
+            planned({
+                chart: {
+                    kind: "bar",
+                    title: "Rain",
+                    points: [
+                        { label: "May", value: 3 },
+                        { label: "June", value: june },
+                    ],
+                },
+            });
+        const said = chart.check(rain(7), scene("3 in May, 7 in June"), undefined);
+        expect(said).toMatchObject({ footage: "chart", motion: "zoom-in", chart: { kind: "bar", title: "Rain" } });
+        const unsaid = chart.check(rain(8), scene("3 in May, 7 in June"), undefined);
+        expect(unsaid).toMatchObject({
+            footage: "motion-graphic",
+            template: "stat",
+            visualPrompt: "Rain",
+            motion: "zoom-in",
+        });
+        expect(unsaid.chart).toBeUndefined();
+        const timeline = graphicFootage("timeline")!;
+        const short = timeline.check(
+            planned({
+                footage: "timeline",
+                timeline: {
+                    title: "The wall",
+                    events: [
+                        { when: "1961", label: "up" },
+                        { when: "1975", label: "?" },
+                    ],
+                },
+            }),
+            scene("In 1961 it went up."),
+            undefined,
+        );
+        expect(short).toMatchObject({
+            footage: "motion-graphic",
+            template: "underline-title",
+            visualPrompt: "The wall",
+        });
+    });
+
+    it("adopts the checked data onto the shot", () => {
+        const checked = planned({ chart: { kind: "counter", points: [{ label: "", value: 3 }] } });
+        expect(graphicFootage("chart")!.adopt(checked, shot({ graphicText: "x" }))).toMatchObject({
+            id: "c1",
+            graphicText: "x",
+            chart: checked.chart,
+        });
+        const events = {
+            events: [
+                { when: "1961", label: "a" },
+                { when: "1989", label: "b" },
+            ],
+        };
+        expect(
+            graphicFootage("timeline")!.adopt(planned({ timeline: events }), shot({ footage: "timeline" })).timeline,
+        ).toEqual(events);
+    });
+
+    it.each([
+        ["a chart without data", "chart", shot({}), NO_CHART_DATA],
+        ["a chart without points", "chart", shot({ chart: { kind: "bar", points: [] } }), NO_CHART_DATA],
+        [
+            "a chart of an unknown kind",
+            "chart",
+            shot({ chart: { kind: "radar", points: [{ value: 1 }] } }),
+            NO_CHART_DATA,
+        ],
+        [
+            "a timeline without events",
+            "timeline",
+            shot({ footage: "timeline", timeline: { events: [] } }),
+            NO_TIMELINE_EVENTS,
+        ],
+    ] as const)("fails to plan %s", async (_, footage, s, sentence) => {
+        expect(await graphicFootage(footage)!.plan(s, 4000, frameBox(1920, 1080), palette, undefined)).toBe(sentence);
+    });
+
+    it("plans PNG clips of the chart and timeline lengths", async () => {
+        const chart = (await graphicFootage("chart")!.plan(
+            shot({ chart: { kind: "bar", points: [{ value: 1 }, { value: 2 }] } }),
+            30000,
+            frameBox(1920, 1080),
+            palette,
+            undefined,
+        )) as GraphicClipPlan;
+        expect([chart.clipMs, chart.jpeg]).toEqual([12000, false]);
+        const timeline = (await graphicFootage("timeline")!.plan(
+            shot({ footage: "timeline", timeline: { events: [{ when: "1961" }, { when: "1989" }] } }),
+            4000,
+            frameBox(1920, 1080),
+            palette,
+            undefined,
+        )) as GraphicClipPlan;
+        expect([timeline.clipMs, timeline.jpeg]).toEqual([3100, false]);
+    });
+
+    it("runs each prepare step once before checking, a failed one giving no data", async () => {
+        const calls: string[] = [];
+        // Entries of different prepared data share one registry.
+        const entry = <P>(footage: GraphicFootage["footage"], prepare: () => Promise<P>): GraphicFootage<P> => ({
+            footage,
+            prepare: () => {
+                calls.push(footage);
+                return prepare();
+            },
+            check: (p, _scene, data) => ({ ...p, visualPrompt: `${p.visualPrompt}:${String(data)}` }),
+            adopt: (_p, s) => s,
+            plan: () => "no",
+        });
+        const registry = [
+            entry("map", async () => "world"),
+            entry("figures", () => Promise.reject(new Error("offline"))),
+        ];
+        const items = [
+            { shot: planned({ footage: "map", visualPrompt: "a" }), scene: scene("") },
+            { shot: planned({ footage: "map", visualPrompt: "b" }), scene: scene("") },
+            { shot: planned({ footage: "figures", visualPrompt: "c" }), scene: scene("") },
+            { shot: planned({ footage: "image", visualPrompt: "d" }), scene: scene("") },
+        ];
+        const checked = await checkPlannedShots(items, registry);
+        expect(checked.map((s) => s.visualPrompt)).toEqual(["a:world", "b:world", "c:undefined", "d"]);
+        expect(calls.sort()).toEqual(["figures", "map"]);
+        expect(await checkPlannedShots([], registry)).toEqual([]);
+    });
+});

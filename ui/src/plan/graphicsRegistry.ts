@@ -1,0 +1,81 @@
+// The registry of footage the app draws itself (charts, timelines, maps, figure scenes): each kind
+// checks its planned data against the narration, falling back to a text card when the data does not
+// hold up, copies the checked data onto the shot, and plans the clip its shot becomes.
+import { NO_CHART_DATA, planChartClip } from "../draw/charts/drawChart";
+import type { FootagePlanner, GraphicClipPlan } from "../draw/clips/graphicClip";
+import { NO_TIMELINE_EVENTS, planTimelineClip } from "../draw/timelines/drawTimeline";
+import type { Scene, Shot } from "../project/document";
+import { checkChart } from "./chartCheck";
+import { fallbackCard, type PlannedShot } from "./fallbackCards";
+import { checkTimeline } from "./timelineCheck";
+
+export { NO_CHART_DATA, NO_TIMELINE_EVENTS, type GraphicClipPlan };
+
+export interface GraphicFootage<P = unknown> {
+    footage: "chart" | "map" | "timeline" | "figures";
+    /** Loads data once before checking ("map" only); a failure gives undefined. */
+    prepare?: () => Promise<P | undefined>;
+    /**
+     * The planned shot with its data cleaned, or the same shot turned into a card plan. Written as a
+     * method so that entries of any prepared data share one list: each only ever gets its own data.
+     */
+    check(planned: PlannedShot, scene: Scene, prepared: P | undefined): PlannedShot;
+    /** Copies the checked data onto the shot. */
+    adopt: (planned: PlannedShot, shot: Shot) => Shot;
+    /** Plans the clip of a shot: length, frame format and frame function; or the sentence of a failure. */
+    plan: FootagePlanner;
+}
+
+export const chartFootage: GraphicFootage = {
+    footage: "chart",
+    check: (planned, scene) => {
+        const chart = checkChart(planned.chart, scene.narration);
+        return chart ? { ...planned, chart } : fallbackCard(planned);
+    },
+    adopt: (planned, shot) => ({ ...shot, chart: planned.chart }),
+    plan: planChartClip,
+};
+
+export const timelineFootage: GraphicFootage = {
+    footage: "timeline",
+    check: (planned, scene) => {
+        const timeline = checkTimeline(planned.timeline, scene.narration);
+        return timeline ? { ...planned, timeline } : fallbackCard(planned);
+    },
+    adopt: (planned, shot) => ({ ...shot, timeline: planned.timeline }),
+    plan: planTimelineClip,
+};
+
+/** Every drawn footage, one entry each. */
+export const GRAPHIC_FOOTAGE: readonly GraphicFootage[] = [chartFootage, timelineFootage];
+
+/** The registry entry of a footage, or undefined for footage the app does not draw. */
+export function graphicFootage(
+    footage: string,
+    registry: readonly GraphicFootage[] = GRAPHIC_FOOTAGE,
+): GraphicFootage | undefined {
+    return registry.find((entry) => entry.footage === footage);
+}
+
+/**
+ * Checks planned shots of drawn footage against their scenes' narration: every needed prepare step
+ * runs once first (a failed one gives no data), then each shot is checked with its kind's data.
+ * Other shots come back as they are.
+ */
+export async function checkPlannedShots(
+    planned: readonly { shot: PlannedShot; scene: Scene }[],
+    registry: readonly GraphicFootage[] = GRAPHIC_FOOTAGE,
+): Promise<PlannedShot[]> {
+    const needed = new Set(planned.map((p) => graphicFootage(p.shot.footage, registry)).filter((e) => e?.prepare));
+    const prepared = new Map<GraphicFootage, unknown>();
+    await Promise.all(
+        [...needed].map(async (entry) => {
+            const data = await entry!.prepare!().catch(() => undefined);
+            prepared.set(entry!, data);
+        }),
+    );
+    return planned.map(({ shot, scene }) => {
+        const entry = graphicFootage(shot.footage, registry);
+        return entry ? entry.check(shot, scene, prepared.get(entry)) : shot;
+    });
+}
