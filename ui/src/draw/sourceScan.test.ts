@@ -45,7 +45,7 @@ function importsOf(text: string): string[] {
 /** Whether a source of the drawing code may import a module: its own folder, the allowed layers, the packages. */
 function allowedImport(source: string, spec: string): boolean {
     if (!spec.startsWith(".")) return ALLOWED_PACKAGES.some((p) => spec === p || spec.startsWith(p));
-    // Paths are relative to src/draw/ from here: resolve the spec against the source's folder.
+    // Paths are relative to src/draw/ from here: resolve the import specifier against the source's folder.
     const parts = source.replace(/^\.\//u, "").split("/").slice(0, -1);
     for (const piece of spec.split("/")) {
         if (piece === "..") {
