@@ -157,7 +157,8 @@ Result<std::string> service_voice_name(std::string_view voice) {
 Status check_prosody(std::string_view rate, std::string_view pitch) {
     if (!signed_amount(rate, "%"))
         return fail(fmt::format("The speaking rate {} is not a percentage such as +10%. Set the rate again.", rate));
-    if (!signed_amount(pitch, "Hz")) return fail(fmt::format("The pitch {} is not a shift such as +2Hz. Set the pitch again.", pitch));
+    if (!signed_amount(pitch, "Hz"))
+        return fail(fmt::format("The pitch {} is not a shift such as +2Hz. Set the pitch again.", pitch));
     return {};
 }
 

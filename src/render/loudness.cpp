@@ -28,13 +28,7 @@ std::optional<double> number_after(std::string_view line, std::string_view key) 
 }  // namespace
 
 std::vector<std::string> loudness_measure_command(const std::string& path) {
-    return {"-i",
-            path,
-            "-af",
-            "ebur128=peak=true:metadata=1,ametadata=mode=print:file=-",
-            "-f",
-            "null",
-            "-"};
+    return {"-i", path, "-af", "ebur128=peak=true:metadata=1,ametadata=mode=print:file=-", "-f", "null", "-"};
 }
 
 std::optional<Loudness> read_loudness(std::string_view printed) {
@@ -68,13 +62,13 @@ std::vector<std::string> level_command(const std::string& input, const std::stri
     std::string filter = fmt::format("volume={:.2f}dB", gain_db);
     if (input_level.true_peak * std::pow(10.0, gain_db / 20.0) > kPeakCeiling)
         filter += fmt::format(",alimiter=limit={:.3f}:level=0:attack=5:release=50", kLimiterCeiling);
-    return {"-y", "-i",  input, "-af", filter, "-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2",
-            "-f", "mp4", output};
+    return {"-y",   "-i",  input,   "-af", filter, "-c:a", "aac", "-b:a",
+            "192k", "-ar", "44100", "-ac", "2",    "-f",   "mp4", output};
 }
 
 Result<Loudness> measure_loudness(Host& host, RenderState& state, const std::string& path) {
-    auto child = LUM_TRY(
-        RenderChild::start(host, state, gpu::VideoEncoder::Cpu, loudness_measure_command(path), false));
+    auto child =
+        LUM_TRY(RenderChild::start(host, state, gpu::VideoEncoder::Cpu, loudness_measure_command(path), false));
     std::string printed;
     LUM_CHECK(child->wait([&](std::string_view bytes) {
         // Every value is a running one, so only the last lines matter: the

@@ -96,7 +96,7 @@ Result<VisualAsset> generate_picture(const ImageGenRequest& request, StoreCancel
     if (job.stopped()) return fail("cancelled");
     std::string answer = LUM_TRY(generate_image(request.provider, job));
     if (job.stopped()) return fail("cancelled");
-    return save_generated_image(request.project_id, request.scene_id, request.provider, answer, std::move(cancel));
+    return save_generated_image(request.project_id, request.scene_id, request.provider, answer, cancel);
 }
 
 std::string preview_prompt(const ImageGenRequest& request) {
