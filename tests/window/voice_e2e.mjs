@@ -128,7 +128,7 @@ try {
   });
 
   // The speech fake has no voice-clone engine: every voice-clone address answers 404.
-  await check("a voice-clone engine that fails is said once, and a failed preview goes with its service", async () => {
+  await check("a voice-clone engine that fails is said once, the header names its language as the picker does, and a failed preview goes with its service", async () => {
     const service = (id) => sync(session, `const s = document.querySelector("#voice-service");
       s.value = arguments[0]; s.dispatchEvent(new Event("change", { bubbles: true })); return null;`, [id]);
     await service("musaclone");
@@ -138,6 +138,12 @@ try {
     await new Promise((r) => setTimeout(r, 500));
     const said = await sync(session, `return [...document.querySelectorAll('[data-panel="voice"] [role="alert"]')].map((a) => a.textContent)`);
     assert(said.length === 1, `the failure is said ${said.length} times: ${JSON.stringify(said)}`);
+    // The stage's header names the language as its picker does, not by its id.
+    const header = `const model = document.querySelector('select[aria-label="Language"]');
+      const spans = [...document.querySelectorAll('[data-stage="voice"] header span')].map((s) => s.textContent);
+      return { id: model.value, label: model.selectedOptions[0].textContent, spans };`;
+    await waitFor(session, `const h = (() => { ${header} })(); return h.spans.includes(h.label) && !h.spans.includes(h.id)`,
+      "the header to name the language", 5000).catch(async () => { throw new Error(JSON.stringify(await sync(session, header))); });
     await screenshot(session, "voice-clone-unusable.png");
 
     await driver.click(session, "#voice-preview");
