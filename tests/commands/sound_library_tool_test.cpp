@@ -17,7 +17,7 @@ namespace {
 double measured(const std::string& command, const std::string& after) {
     auto run = testing::run_shell(command);
     EXPECT_EQ(run.status, 0) << run.out;
-    auto at = run.out.rfind(after);
+    auto at = after.empty() ? 0 : run.out.rfind(after);
     EXPECT_NE(at, std::string::npos) << run.out;
     return at == std::string::npos ? 0 : std::strtod(run.out.c_str() + at + after.size(), nullptr);
 }

@@ -8,7 +8,8 @@ import { readSfx } from "../project/settings";
 import { fnv1a } from "../draw/card/cardInputs";
 import { activeTreatment } from "../tables/catalog";
 import { cutReason } from "../plan/cutReasons";
-import { drawnLook, type EditedProject } from "../plan/editorCuts";
+import type { EditedProject } from "../plan/editorCuts";
+import { drawnLook } from "../tables/styles";
 import { HOOK_CUES } from "../plan/openingHook";
 import { TREATMENT_KINDS, type Cue } from "../plan/treatmentKinds";
 import {
