@@ -94,13 +94,13 @@ function SoundPanel({ project }: { project: Project }) {
         }
         const sound = soundToHear(s.style || "auto", turn.current++, SOUND_LIBRARY);
         if (!dir || !sound) return;
-        audio.current?.pause();
-        const a = new Audio(mediaUrl(`${dir.replace(/[\\/]+$/, "")}/${sound.file}`));
+        const a = audio.current;
+        if (!a) return;
+        a.pause();
+        a.src = mediaUrl(`${dir.replace(/[\\/]+$/, "")}/${sound.file}`);
         a.volume = hearVolume(s.volume);
         a.dataset.sound = sound.id;
-        audio.current = a;
         setPlaying(sound.label);
-        a.onended = () => setPlaying(undefined);
         a.play().catch(() => setPlaying(undefined));
     };
     const density = DENSITIES.find((d) => d.value === (s.density ?? "balanced")) ?? DENSITIES[1]!;
@@ -125,6 +125,7 @@ function SoundPanel({ project }: { project: Project }) {
                 <Button onClick={() => void hear()} data-hear>
                     Hear
                 </Button>
+                <audio ref={audio} hidden data-hear-audio onEnded={() => setPlaying(undefined)} />
                 <span className="text-xs text-muted" data-hear-status>
                     {folder === null
                         ? "The sound-effect library is missing from this install."
