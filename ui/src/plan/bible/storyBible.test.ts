@@ -177,7 +177,7 @@ function project(): Project {
 
 describe("ensureStoryBible", () => {
     it("reads once per narration and again after one word changed", async () => {
-        const storyBible = vi.fn(async () => ({ bible: base, calls: 2, usage: {} }));
+        const storyBible = vi.fn(async (_req: Record<string, unknown>) => ({ bible: base, calls: 2, usage: {} }));
         const deps = { storyBible, memory: new Map() };
         const p = project();
         const first = await ensureStoryBible(deps, p, false);
