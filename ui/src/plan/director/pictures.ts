@@ -40,9 +40,10 @@ export function imagePromptFor(project: Project, shot: Shot): string {
     return prompt;
 }
 
+/** A reference picture: a person's photo with their name, or (without a label) a sample of the style. */
 export interface ReferenceImage {
     path: string;
-    label: string;
+    label?: string;
 }
 
 /** Reference pictures of a shot: each character's main photo, the style picture, then their further photos. */
@@ -52,7 +53,7 @@ export function referenceImagesFor(project: Project, shot: Shot): { images: Refe
     const people = project.consistency ? shotCharacters(project, shot) : [];
     const label = (c: Member) => c.name.trim() || "the character";
     for (const c of people) if (c.images[0]) images.push({ path: c.images[0], label: label(c) });
-    if (lock?.enabled && lock.image) images.push({ path: lock.image, label: "style" });
+    if (lock?.enabled && lock.image) images.push({ path: lock.image });
     for (const c of people) for (const path of c.images.slice(1, 3)) images.push({ path, label: label(c) });
     return lock?.enabled && typeof lock.seed === "number" ? { images, seed: lock.seed } : { images };
 }

@@ -136,7 +136,7 @@ describe("pictures with people", () => {
         expect(referenceImagesFor(p, shot)).toEqual({
             images: [
                 { path: "i1", label: "Ives" },
-                { path: "style.png", label: "style" },
+                { path: "style.png" },
                 { path: "i2", label: "Ives" },
                 { path: "i3", label: "Ives" },
             ],
