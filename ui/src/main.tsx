@@ -7,6 +7,7 @@ import { installTestHooks } from "./draw/testHooks";
 import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
+import { isBusy } from "./plan/director/run/runState";
 import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
 import { updater } from "./wiring/updaterInstance";
@@ -27,7 +28,7 @@ if (inWindow()) {
     // Cards whose clip is missing or stale are drawn shortly after the project settles.
     clipRunner.watchForRedraw(
         (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
-        () => false,
+        () => isBusy(appStore.getState().autoRun),
     );
     window.addEventListener("error", (e) => {
         const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;

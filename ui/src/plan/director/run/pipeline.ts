@@ -14,7 +14,7 @@ import { REFERENCE_SERVICES } from "../../../tables/services";
 import { styleText } from "../../../tables/customStyles";
 import { chooseStockResult, isRetryablePick, stockKey, stockRefusalLine, type StockCandidate } from "../../stockChoice";
 import { GRAPHIC_FOOTAGE, graphicFootage } from "../../graphicsRegistry";
-import type { StoryBible } from "../../bible/storyBible";
+import { bibleNotes, castFromBible, ensureStoryBible, type StoryBible } from "../../bible/storyBible";
 import { imagePromptFor, referenceImagesFor } from "../pictures";
 import { limiter, type Limiter } from "../pool";
 import {
@@ -851,7 +851,18 @@ export function createPipeline(deps: RunDeps) {
         await portrait(p, c, jobTag);
     }
 
+    /** Reads the story bible again and stores it with the cast it brings; answers the notes. */
+    async function readStoryBible(): Promise<string[]> {
+        const p = host.project();
+        if (!p) return [];
+        const e = await ensureStoryBible({ storyBible: commands.storyBible, memory: bibles }, p, true);
+        const cast = castFromBible(p, e.bible);
+        host.edit(p.id, (q) => ({ ...q, storyBible: e.bible, storyBibleHash: e.hash, ...(cast ? { cast } : {}) }));
+        return bibleNotes(e);
+    }
+
     return {
+        readStoryBible,
         startAutoRun,
         cancelAutoRun,
         resetAutoRun,
