@@ -5,6 +5,7 @@ import { currentView, logError, logLine } from "./bridge/log";
 import { inWindow, listen, underAutomation } from "./bridge/native";
 import { installTestHooks } from "./draw/testHooks";
 import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
+import { installDirectorTestHooks } from "./wiring/director";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { isBusy } from "./plan/director/run/runState";
@@ -19,6 +20,7 @@ import "./styles/index.css";
 
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
+installDirectorTestHooks(underAutomation());
 // A window under automated control starts without the first-run guide, so that tests reach the screens they
 // drive, and never asks the update service on its own.
 if (underAutomation()) appStore.setState({ onboardingOpen: false });

@@ -61,3 +61,15 @@ export const director = createPipeline({
         clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
     },
 });
+
+/** Under automation: `startAutoRun(options)`, which starts the automatic run on the open project and answers at once. */
+export function installDirectorTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        startAutoRun: (options?: Parameters<typeof director.startAutoRun>[0]) => {
+            void director.startAutoRun(options);
+            return true;
+        },
+    };
+}

@@ -7,6 +7,7 @@ import { inWindow, llm } from "../../bridge/api";
 import { countText, lengthText } from "../../project/countText";
 import { splitWords, type Project, type Scene } from "../../project/document";
 import { visualsInProgress } from "../../plan/director/run/runState";
+import { GROQ_FREE_TOKENS, keyBudget } from "../../plan/director/run/directing";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
@@ -74,17 +75,8 @@ export function PlanStage() {
         if (confirmAll && director_ && p.llm.provider === "groq" && p.director.storyContinuity !== false) {
             setProgress("Checking what your key allows…");
             try {
-                const narr = chosen.map((s) => s.narration);
-                const budget = (await llm.directorPlan({
-                    provider: p.llm.provider,
-                    model: p.llm.model,
-                    scenes: narr.length,
-                    chars: narr.reduce((a, n) => a + n.length, 0),
-                    bible: true,
-                    probe: true,
-                })) as { tier?: string; countedTokens?: number };
-                const tokens = budget?.countedTokens ?? 0;
-                if (budget?.tier !== "paid" && tokens > 200000) {
+                const { free, tokens } = await keyBudget((q) => llm.directorPlan(q), p, chosen);
+                if (free && tokens > GROQ_FREE_TOKENS) {
                     setProgress(undefined);
                     const answer = await askUser({
                         heading: "Plan the shots",

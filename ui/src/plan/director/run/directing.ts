@@ -290,6 +290,30 @@ export function applyResult(project: Project, result: DirectResult): Project {
     return out;
 }
 
+// ---- the key's daily budget ------------------------------------------------------------------------------------
+
+/** Tokens a day Groq's free plan allows. */
+export const GROQ_FREE_TOKENS = 200000;
+
+/** What planning these scenes with the story bible would spend, and whether the key is on a free plan. */
+export async function keyBudget(
+    directorPlan: (query: Record<string, unknown>) => Promise<unknown>,
+    project: Project,
+    scenes: readonly Scene[],
+): Promise<{ free: boolean; tokens: number }> {
+    const plan = rec(
+        await directorPlan({
+            provider: project.llm.provider,
+            model: project.llm.model,
+            scenes: scenes.length,
+            chars: scenes.reduce((a, s) => a + s.narration.length, 0),
+            bible: true,
+            probe: true,
+        }),
+    );
+    return { free: plan.tier !== "paid", tokens: typeof plan.countedTokens === "number" ? plan.countedTokens : 0 };
+}
+
 // ---- prompts mode -----------------------------------------------------------------------------------------------
 
 /** The narration of a scene cut into spans for one prompt each. */

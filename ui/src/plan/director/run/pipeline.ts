@@ -20,6 +20,8 @@ import { limiter, type Limiter } from "../pool";
 import {
     applyResult,
     directingMode,
+    GROQ_FREE_TOKENS,
+    keyBudget,
     directScenes,
     fillPlanGaps,
     narrated,
@@ -94,6 +96,17 @@ const newLimits = (): Limits => ({
 const limitOf = (limits: Limits, footage: string): Limiter => limits[footage] ?? limits.drawn!;
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** One shot to fill: its project as the fill began, the job tag, the stock results already used, and whether the
+ * work is still wanted. */
+interface Fill {
+    p: Project;
+    scene: Scene;
+    shot: Shot;
+    tag: string;
+    used: Set<string>;
+    live: () => boolean;
+}
 
 interface Run {
     number: number;
@@ -344,14 +357,7 @@ export function createPipeline(deps: RunDeps) {
         }));
     }
 
-    async function stockFill(
-        p: Project,
-        scene: Scene,
-        shot: Shot,
-        tag: string,
-        used: Set<string>,
-        live: () => boolean,
-    ): Promise<VisualAsset> {
+    async function stockFill({ p, scene, shot, tag, used, live }: Fill): Promise<VisualAsset> {
         const video = shot.footage === "stock-video";
         const limit = video ? STOCK_VIDEO_MS : STOCK_IMAGE_MS;
         let late = false;
@@ -416,16 +422,8 @@ export function createPipeline(deps: RunDeps) {
     }
 
     /** Fills one shot and records what came back. */
-    async function fillShot(
-        p: Project,
-        scene: Scene,
-        shot: Shot,
-        tag: string,
-        used: Set<string>,
-        live: () => boolean,
-        beforeImage?: () => Promise<void>,
-        rawPrompt?: string,
-    ): Promise<void> {
+    async function fillShot(fill: Fill, beforeImage?: () => Promise<void>, rawPrompt?: string): Promise<void> {
+        const { p, scene, shot, tag, live } = fill;
         const oldPath = shot.visual?.path ?? "";
         let visual: VisualAsset;
         if (shot.footage === "motion-graphic" || graphicFootage(shot.footage, registry)) {
@@ -451,7 +449,7 @@ export function createPipeline(deps: RunDeps) {
                 rawPrompt,
                 jobTag: tag,
             });
-        } else visual = await stockFill(p, scene, shot, tag, used, live);
+        } else visual = await stockFill(fill);
         await record(p.id, scene.id, shot.id, oldPath, visual);
     }
 
@@ -487,12 +485,7 @@ export function createPipeline(deps: RunDeps) {
                     const tag = `${run.tag}/${mediaId(scene.id, shot.id)}`;
                     try {
                         await fillShot(
-                            p,
-                            scene,
-                            shot,
-                            tag,
-                            run.usedStock,
-                            () => current(run),
+                            { p, scene, shot, tag, used: run.usedStock, live: () => current(run) },
                             () => (run.portraits ??= portraits(run, host.project() ?? p)),
                         );
                         if (current(run)) set(run, { visualed: host.state().visualed + 1 });
@@ -509,17 +502,8 @@ export function createPipeline(deps: RunDeps) {
     async function dailyCap(run: Run, p: Project) {
         if (p.llm.provider !== "groq" || !directingMode(p) || p.director.storyContinuity === false) return;
         try {
-            const narr = p.scenes.filter(narrated).map((s) => s.narration);
-            const plan = (await commands.directorPlan({
-                provider: p.llm.provider,
-                model: p.llm.model,
-                scenes: narr.length,
-                chars: narr.reduce((a, n) => a + n.length, 0),
-                bible: true,
-                probe: true,
-            })) as { tier?: string; countedTokens?: number };
-            const tokens = plan?.countedTokens ?? 0;
-            if (plan?.tier !== "paid" && tokens > 0.9 * 200000)
+            const { free, tokens } = await keyBudget(commands.directorPlan, p, p.scenes.filter(narrated));
+            if (free && tokens > 0.9 * GROQ_FREE_TOKENS)
                 note(
                     run,
                     `Daily cap: this script needs about ${Math.round(tokens / 1000)}k Groq tokens; the free plan allows 200k a day, so the run may stop part-way. Turning off Story continuity saves a little; a paid key avoids it.`,
@@ -832,12 +816,14 @@ export function createPipeline(deps: RunDeps) {
         const lim = limitOf(manualLimits, graphicFootage(shot.footage, registry) ? "drawn" : shot.footage);
         await lim(() =>
             fillShot(
-                p,
-                scene,
-                rawPrompt ? { ...shot, footage: "ai-image" } : shot,
-                tag,
-                new Set(),
-                () => true,
+                {
+                    p,
+                    scene,
+                    shot: rawPrompt ? { ...shot, footage: "ai-image" } : shot,
+                    tag,
+                    used: new Set(),
+                    live: () => true,
+                },
                 undefined,
                 rawPrompt,
             ),
