@@ -127,7 +127,7 @@ export async function replanRepeats(
                 provider: project.llm.provider,
                 model: project.llm.model,
                 imageStyle,
-                bible,
+                bible: bible || undefined,
                 cast,
                 items,
             });

@@ -129,7 +129,7 @@ export async function directScenes(
             durationMs: Math.round(L),
             maxShots: max,
             minShots: 1,
-            wordMs: wordStarts(s, L),
+            wordMs: wordStarts(s, L).map((t) => Math.max(0, Math.round(t))),
             note: [note, hint].filter(Boolean).join(" ") || undefined,
         };
     });
@@ -160,12 +160,12 @@ export async function directScenes(
                 scenes: requestScenes,
                 cast: sentCast,
                 context: !!bible,
-                bible: bible ? bibleForPrompt(bible, charactersOn, directionStyle(project) !== "") : "",
+                bible: bible ? bibleForPrompt(bible, charactersOn, directionStyle(project) !== "") : undefined,
                 sequences,
-                before: before.join("\n"),
-                format,
+                before,
+                format: format || undefined,
                 host: !!host && (host.appears !== "always" || host.placeBy === "director"),
-                hostPlaces: [],
+                hostPlaces: host?.placeBy === "director",
             }),
         );
     } catch (err) {
@@ -362,7 +362,7 @@ export async function promptScenes(
                   .filter((c) => c.name.trim())
                   .map((c) => ({ name: c.name, description: c.description }))
             : [],
-        bible: bibleOk ? bibleForPrompt(stored, project.consistency === true, true) : "",
+        bible: bibleOk ? bibleForPrompt(stored, project.consistency === true, true) : undefined,
     });
     const list = Array.isArray(answer) ? answer : [];
     let at = 0;
@@ -461,7 +461,7 @@ export async function fillPlanGaps(deps: PlanDeps, o: GapOptions): Promise<strin
                     sourceMode: footage,
                     narrations: group.map((m) => m.words),
                     cast: [],
-                    bible: "",
+                    bible: undefined,
                 });
                 if (!o.live()) return notes;
                 const list = Array.isArray(answer) ? answer : [];
@@ -514,7 +514,7 @@ export async function writeShotPrompt(deps: PlanDeps, project: Project, scene: S
         sourceMode: shot.footage,
         narrations: [words],
         cast: [],
-        bible: "",
+        bible: undefined,
     });
     const prompt = String(rec(Array.isArray(answer) ? answer[0] : undefined).visualPrompt ?? "").trim();
     if (!prompt) throw new Error(NO_PROMPT_WRITTEN);
