@@ -13,6 +13,7 @@ import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
 import { Button, cx, Eyebrow, Warning } from "../shell/kit";
 import { BiblePanel } from "./BiblePanel";
+import { MarksPanel } from "./MarksPanel";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -313,6 +314,7 @@ export function PlanStage() {
                     )}
                 </section>
                 {isDirector && project.director.storyContinuity !== false && <BiblePanel busy={busy} />}
+                {isDirector && <MarksPanel />}
             </aside>
             {ask && (
                 <Modal id="plan-ask" eyebrow="Plan" heading={ask.heading} sub={ask.text}>
