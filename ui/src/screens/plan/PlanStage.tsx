@@ -14,6 +14,7 @@ import { Modal } from "../timeline/Modal";
 import { Button, cx, Eyebrow, Warning } from "../shell/kit";
 import { BiblePanel } from "./BiblePanel";
 import { MarksPanel } from "./MarksPanel";
+import { CastDialog } from "./CastDialog";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -47,6 +48,7 @@ export function PlanStage() {
     const [ask, setAsk] = useState<(Ask & { resolve: (v: string) => void }) | undefined>();
     const planning = progress !== undefined;
     const autoPlanned = useRef(false);
+    const [castOpen, setCastOpen] = useState(false);
 
     const askUser = (a: Ask) => new Promise<string>((resolve) => setAsk({ ...a, resolve }));
 
@@ -315,6 +317,10 @@ export function PlanStage() {
                 </section>
                 {isDirector && project.director.storyContinuity !== false && <BiblePanel busy={busy} />}
                 {isDirector && <MarksPanel />}
+                <Button onClick={() => setCastOpen(true)} id="open-cast">
+                    Cast &amp; style
+                </Button>
+                {castOpen && <CastDialog onClose={() => setCastOpen(false)} />}
             </aside>
             {ask && (
                 <Modal id="plan-ask" eyebrow="Plan" heading={ask.heading} sub={ask.text}>
