@@ -20,10 +20,10 @@ describe("Cast & style texts", () => {
         ],
     ])("style lock %j", (styleLock, text) => expect(styleLockLine({ styleLock })).toBe(text));
 
-    it("keeps at most three photos, the newest last, and makes unique members", () => {
+    it("keeps at most three photos, the main one first, and makes unique members", () => {
         let a = m("a");
         for (const p of ["1", "2", "3", "4", "2"]) a = withPhoto(a, p);
-        expect(a.images).toEqual(["3", "4", "2"]);
+        expect(a.images).toEqual(["1", "3", "2"]);
         const first = newMember([], 36);
         expect(newMember([first], 36).id).not.toBe(first.id);
     });
