@@ -15,6 +15,7 @@ import { Button, cx, Eyebrow, Warning } from "../shell/kit";
 import { BiblePanel } from "./BiblePanel";
 import { MarksPanel } from "./MarksPanel";
 import { CastDialog } from "./CastDialog";
+import { HookEditor } from "./HookEditor";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -316,6 +317,7 @@ export function PlanStage() {
                     )}
                 </section>
                 {isDirector && project.director.storyContinuity !== false && <BiblePanel busy={busy} />}
+                {isDirector && <HookEditor />}
                 {isDirector && <MarksPanel />}
                 <Button onClick={() => setCastOpen(true)} id="open-cast">
                     Cast &amp; style
