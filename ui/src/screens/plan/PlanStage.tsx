@@ -16,6 +16,7 @@ import { BiblePanel } from "./BiblePanel";
 import { MarksPanel } from "./MarksPanel";
 import { CastDialog } from "./CastDialog";
 import { HookEditor } from "./HookEditor";
+import { ChaptersPanel } from "./ChaptersPanel";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -319,6 +320,21 @@ export function PlanStage() {
                 {isDirector && project.director.storyContinuity !== false && <BiblePanel busy={busy} />}
                 {isDirector && <HookEditor />}
                 {isDirector && <MarksPanel />}
+                {isDirector && (
+                    <ChaptersPanel
+                        busy={busy}
+                        confirm={async (text) =>
+                            (await askUser({
+                                heading: "Re-plan",
+                                text,
+                                buttons: [
+                                    { label: "Cancel", value: "cancel" },
+                                    { label: "Re-plan", value: "go", tone: "primary" },
+                                ],
+                            })) === "go"
+                        }
+                    />
+                )}
                 <Button onClick={() => setCastOpen(true)} id="open-cast">
                     Cast &amp; style
                 </Button>
