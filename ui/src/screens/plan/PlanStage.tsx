@@ -1,7 +1,7 @@
 // The Plan stage: the edit strip, one card per scene with its shots on its words, the progress panel with the plan
 // buttons, the story-bible panel, and the confirmations around planning again.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, llm } from "../../bridge/api";
 import { countText, lengthText } from "../../project/countText";
@@ -37,6 +37,9 @@ import {
 
 type Ask = { heading: string; text: string; buttons: { label: string; value: string; tone?: "primary" | "plain" }[] };
 
+/** Projects whose gaps the stage has planned by itself in this session. */
+const selfPlanned = new Set<string>();
+
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function PlanStage() {
@@ -49,7 +52,6 @@ export function PlanStage() {
     const [hover, setHover] = useState<string | undefined>();
     const [ask, setAsk] = useState<(Ask & { resolve: (v: string) => void }) | undefined>();
     const planning = progress !== undefined;
-    const autoPlanned = useRef(false);
     const [castOpen, setCastOpen] = useState(false);
 
     const askUser = (a: Ask) => new Promise<string>((resolve) => setAsk({ ...a, resolve }));
@@ -123,12 +125,10 @@ export function PlanStage() {
 
     const openFlag = project?.id;
     useEffect(() => {
-        // A project just made without auto mode plans its gaps once by itself.
+        // A project just made without auto mode plans its gaps once by itself (the flag stays for the Visuals stage).
         const p = appStore.getState().project;
-        const st = appStore.getState();
-        if (!p || autoPlanned.current || !st.pendingVisuals || !inWindow()) return;
-        autoPlanned.current = true;
-        st.clearPendingVisuals();
+        if (!p || selfPlanned.has(p.id) || !appStore.getState().pendingVisuals || !inWindow()) return;
+        selfPlanned.add(p.id);
         const gaps = p.scenes.filter((s) => narrated(s) && !s.shots?.length).map((s) => s.id);
         if (gaps.length > 0) void plan(gaps, false);
         // eslint-disable-next-line react-hooks/exhaustive-deps
