@@ -387,3 +387,30 @@ describe("finishing passes", () => {
         ]);
     });
 });
+
+describe("planning from the Plan stage", () => {
+    it("asks again for scenes the director left out, then names those still missing", async () => {
+        const h = harness(project(4));
+        let call = 0;
+        const directScenes = vi.fn(async (r: Record<string, unknown>) => {
+            call++;
+            if (call === 1) throw new Error("The director could not plan any scene: the model answered nothing.");
+            const scenes = r.scenes as { narration: string }[];
+            // the second request plans scenes 1 and 2 only; scene 4 never comes back
+            return {
+                scenes: scenes.map((s) => ({
+                    shots: /Scene [12] /.test(s.narration)
+                        ? [{ footage: "ai-image", visualPrompt: "a ship", weight: 1 }]
+                        : [],
+                })),
+                stats: {},
+            };
+        });
+        const run = pipeline(h, fakeCommands(h, { directScenes }));
+        const notes = await run.planScenes(["s1", "s2", "s4"]);
+        expect(h.doc()!.scenes.map((s) => s.shots?.length ?? 0)).toEqual([1, 1, 0, 0]);
+        expect(notes).toEqual(["Plan gaps: scene 4 still missing — fix them from the Plan screen."]);
+        // the first answer planned nothing; the gaps were asked for again as runs of neighbouring scenes
+        expect(directScenes.mock.calls.map((c) => (c[0].scenes as unknown[]).length)).toEqual([3, 2, 1]);
+    });
+});
