@@ -106,6 +106,40 @@ export function setFinishingPass(id: PassId, run: FinishingPass["run"]): void {
     if (pass) pass.run = run;
 }
 
+// ---- on-screen words in another language, before the pictures are filled -------------------------------------
+
+/** Converts the on-screen words (not the captions); reports "{i} of {n}". */
+export type ScreenTextStep = (project: Project, progress: (i: number, n: number) => void) => Promise<void>;
+
+let screenTextStep: ScreenTextStep | undefined;
+
+/** Puts the on-screen text conversion in place. */
+export function setScreenTextStep(step: ScreenTextStep): void {
+    screenTextStep = step;
+}
+
+export const SCREEN_TEXT_ACTIVITY = "putting the words on screen in the chosen language…";
+export const SCREEN_TEXT_WARNING = "On-screen words could not all be converted; the rest are shown as written.";
+
+/** Runs the conversion when the project shows its words in another language; answers a warning on failure. */
+export async function convertScreenText(
+    project: Project,
+    setActivity: (text: string | undefined) => void,
+): Promise<string | undefined> {
+    if (!otherLanguage(project) || !screenTextStep) return undefined;
+    setActivity(SCREEN_TEXT_ACTIVITY);
+    try {
+        await screenTextStep(project, (i, n) =>
+            setActivity(`putting the words on screen in the chosen language: ${i} of ${n}…`),
+        );
+        return undefined;
+    } catch {
+        return SCREEN_TEXT_WARNING;
+    } finally {
+        setActivity(undefined);
+    }
+}
+
 /** Runs the passes in order; answers the warnings. A pass that throws warns with its failure text. */
 export async function runFinishingPasses(
     passes: readonly FinishingPass[],

@@ -414,3 +414,27 @@ describe("planning from the Plan stage", () => {
         expect(directScenes.mock.calls.map((c) => (c[0].scenes as unknown[]).length)).toEqual([3, 2, 1]);
     });
 });
+
+describe("on-screen words in another language", () => {
+    it("shows its progress and only warns when the conversion fails", async () => {
+        const { convertScreenText, setScreenTextStep } = await import("./finishing");
+        const p = project(1);
+        const seen: (string | undefined)[] = [];
+        expect(await convertScreenText(p, (t) => seen.push(t))).toBeUndefined();
+        expect(seen).toEqual([]);
+        p.screenText = { mode: "translate", target: "German" };
+        setScreenTextStep(async (_p, progress) => progress(1, 2));
+        expect(await convertScreenText(p, (t) => seen.push(t))).toBeUndefined();
+        setScreenTextStep(async () => {
+            throw new Error("quota");
+        });
+        expect(await convertScreenText(p, (t) => seen.push(t))).toBe(
+            "On-screen words could not all be converted; the rest are shown as written.",
+        );
+        expect(seen.slice(0, 3)).toEqual([
+            "putting the words on screen in the chosen language…",
+            "putting the words on screen in the chosen language: 1 of 2…",
+            undefined,
+        ]);
+    });
+});

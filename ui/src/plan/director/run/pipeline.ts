@@ -31,7 +31,7 @@ import {
     type PlanCommands,
     type PlanDeps,
 } from "./directing";
-import { finishingPasses, runFinishingPasses, type FinishingPass } from "./finishing";
+import { convertScreenText, finishingPasses, runFinishingPasses, type FinishingPass } from "./finishing";
 import { addNote, initialRunState, isBusy, sceneRange, type AutoRunState, type Lane } from "./runState";
 
 export interface RunCommands extends PlanCommands {
@@ -697,7 +697,11 @@ export function createPipeline(deps: RunDeps) {
                 }
                 set(run, { phase: "media" });
             }
-            if (visualOn && !paced && current(run)) startMedia(run, undefined, false);
+            if (visualOn && !paced && current(run)) {
+                const warning = await convertScreenText(host.project()!, (t) => activity(run, t));
+                if (warning) note(run, warning);
+                if (current(run)) startMedia(run, undefined, false);
+            }
         }
         await settle(run);
         if (!current(run)) return cancelled(run);
