@@ -7,17 +7,7 @@ import { bench, describe } from "vitest";
 import { newProject, type Scene } from "../../ui/src/project/document";
 import { shotsFromPlan, type PlannedShot } from "../../ui/src/plan/director/shotsFromPlan";
 import { findRepeats, varyFigureRuns } from "../../ui/src/plan/director/wholeVideo";
-
-function mulberry32(seed: number) {
-    let a = seed;
-    return () => {
-        a |= 0;
-        a = (a + 0x6d2b79f5) | 0;
-        let t = Math.imul(a ^ (a >>> 15), 1 | a);
-        t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-}
+import { mulberry32 } from "../../ui/src/draw/math/random";
 
 const random = mulberry32(11);
 let counter = 0;
