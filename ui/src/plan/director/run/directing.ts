@@ -12,7 +12,8 @@ import {
     type Shot,
 } from "../../../project/document";
 import { sceneShots, wordStarts } from "../../../project/timing";
-import { formatBrief, type ListReader } from "../../../readers/formatBrief";
+import { formatBrief, listEntries, type ListReader } from "../../../readers/formatBrief";
+import { listEntryCards, listEntryPictures, type EntryScene } from "../listEntries";
 import { timelineHints } from "../../../readers/dates";
 import { guessTemplate } from "../../../script/template";
 import { directorShotCount, visualPromptCount } from "../../../tables/pacings";
@@ -228,6 +229,27 @@ export async function directScenes(
     );
     scenes = replanned.scenes;
     notes.push(...replanned.notes);
+
+    // A countdown's entries: announcing cards become pictures of the entry, and entries get their rank cards.
+    const list = deps.readList?.(project.scenes.map((s) => s.narration).join("\n\n"));
+    if (list) {
+        const entries: EntryScene[] = listEntries(list, project.scenes).map((e) => ({
+            ...e,
+            header: list.entries.find((x) => x.rank === e.rank)?.header ?? "",
+        }));
+        const pictures = listEntryPictures(palette, scenes, entries);
+        scenes = pictures.scenes;
+        if (pictures.changed > 0)
+            notes.push(
+                `List: ${plural(pictures.changed, "card", "cards")} announcing an entry made into a picture of it.`,
+            );
+        const cards = listEntryCards(scenes, entries);
+        scenes = cards.scenes;
+        if (cards.changed > 0)
+            notes.push(
+                `List: ${plural(cards.changed, "entry", "entries")} with no picture for a title got a rank card.`,
+            );
+    }
 
     // Story marks and photo treatments go over the planned scenes in place.
     const batch = scenes.map((s) => s.id);
