@@ -85,7 +85,7 @@ describe("handwriting", () => {
             emphasis: undefined,
             lines: ["a b c d", "e f g h", "i j k l"],
         },
-        { text: "a b c d e f g h", caption: false, emphasis: undefined, lines: ["a b c", "d e", "f g h"] },
+        { text: "a b c d e f g h", caption: false, emphasis: undefined, lines: ["a b c", "d e f", "g h"] },
     ])("$text", ({ text, caption, emphasis, lines }) => {
         expect(textLines(text, caption, emphasis)).toEqual(lines);
     });
