@@ -2,7 +2,7 @@
 // a page, sliding an arriving element in, drawing an item's strokes, travelling between items, or
 // resting off the frame.
 import type { Erase, PreparedBoard, PreparedItem, View } from "./boardTypes";
-import { planPenAt } from "./plan";
+import { planPenAt } from "./penPlan";
 import { easeInOut } from "./timing";
 
 export type SpriteKind = "pen" | "brush" | "grab" | "eraser";

@@ -6,7 +6,7 @@ import type { BoardElement, BoardInputs, BoardLook, PreparedBoard, PreparedItem,
 import { paintChart, paintIcon, paintShape, shapeAspect } from "./figures";
 import { fitAspect, slotRect, type Rect, type Strip } from "./layout";
 import { handFont, paintLettering, textAspect, textLines } from "./lettering";
-import { planStrokes } from "./plan";
+import { planStrokes } from "./penPlan";
 import { Revealer } from "./revealer";
 import { handSprite, mirrorSprite, ownHandSprite, toolSprite, type Sprite } from "./sprites";
 import { classifyPicture } from "./strokes/classify";

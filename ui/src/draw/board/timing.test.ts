@@ -3,7 +3,7 @@ import type { BoardElement, PreparedBoard, PreparedItem } from "./boardTypes";
 import { boardVideoInserts } from "./drawBoardFrame";
 import { handAt } from "./hand";
 import { penSound, type PenState } from "./penSound";
-import { planPenAt, planStrokes } from "./plan";
+import { planPenAt, planStrokes } from "./penPlan";
 import { viewOf, cameraKeys, colourState, doneAt, pageErases, pullBackKey, viewAt } from "./timing";
 import type { Stroke } from "./strokes/types";
 import type { Sprite } from "./sprites";
