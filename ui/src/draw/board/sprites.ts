@@ -104,10 +104,10 @@ export function drawTool(ctx: Ctx, tool: ToolKind, colour: string): void {
 function arm(ctx: Ctx, skin: Skin, sleeve: readonly [string, string] | null): void {
     // Forearm along +x from the wrist at the origin, off the canvas.
     if (sleeve) {
-        barrel(ctx, 60, 2400, 150, sleeve[0], sleeve[1]);
-        barrel(ctx, 60, 110, 158, sleeve[1], sleeve[1]);
+        barrel(ctx, 60, 2400, 120, sleeve[0], sleeve[1]);
+        barrel(ctx, 60, 110, 128, sleeve[1], sleeve[1]);
     }
-    barrel(ctx, -40, sleeve ? 80 : 2400, 110, skin.base, skin.shadow);
+    barrel(ctx, -40, sleeve ? 80 : 2400, 90, skin.base, skin.shadow);
 }
 
 function hand(ctx: Ctx, skin: Skin): void {
@@ -116,7 +116,7 @@ function hand(ctx: Ctx, skin: Skin): void {
     ctx.strokeStyle = skin.line;
     ctx.lineWidth = 5;
     ctx.beginPath();
-    ctx.ellipse(40, 40, 150, 120, 0.2, 0, Math.PI * 2);
+    ctx.ellipse(40, 40, 120, 95, 0.2, 0, Math.PI * 2);
     ctx.fill();
     ctx.stroke();
     for (let k = 0; k < 4; k++) {
@@ -178,11 +178,12 @@ export function handSprite(o: HandOptions): Sprite {
     ctx.translate(tipX, tipY);
     ctx.scale(o.size, o.size);
     const eraser = o.tool === "eraser";
-    const gripAt = eraser ? 200 : o.tool === "chalk" ? 90 : 150;
-    const toolAngle = eraser ? 1.7 - Math.PI / 2 : -0.34;
+    const gripAt = eraser ? 200 : o.tool === "chalk" ? 110 : 250;
+    // The tool's barrel rises from the tip, leaning 0.34 rad to the right of upright.
+    const toolAngle = eraser ? 1.7 - Math.PI : -Math.PI / 2 + 0.34;
     const grip = [Math.cos(toolAngle) * gripAt, Math.sin(toolAngle) * gripAt] as const;
     ctx.save();
-    ctx.translate(grip[0] + 90, grip[1] + 60);
+    ctx.translate(grip[0] + 70, grip[1] + 90);
     ctx.rotate(0.62);
     arm(ctx, skin, sleeve);
     ctx.restore();
