@@ -100,7 +100,7 @@ export const SURFACES: readonly Surface[] = [
         pattern: (ctx) => {
             // Faint smears left by wiping.
             for (let k = 0; k < 7; k++) {
-                ctx.strokeStyle = `rgba(120,130,140,${0.025 + hash(k * 9.1) * 0.02})`;
+                ctx.strokeStyle = `rgba(120,130,140,${0.01 + hash(k * 9.1) * 0.01})`;
                 ctx.lineWidth = 40 + hash(k * 2.3) * 60;
                 ctx.lineCap = "round";
                 const x = hash(k * 3.7 + 1) * TILE;
