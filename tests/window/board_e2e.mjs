@@ -158,9 +158,6 @@ try {
       window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`,
       );
       assert(!r.error, `redraw: ${r.error}`);
-      console.log(
-        `# redraw: ${JSON.stringify({ failed: r.failed, warnings: r.warnings, record: r.project?.scenes?.[0]?.boardClip, board: r.project?.scenes?.[0]?.board })}`,
-      );
       assert(r.failed.length === 0, JSON.stringify([r.failed, r.warnings]));
       const record = r.project.scenes[0].boardClip;
       assert(

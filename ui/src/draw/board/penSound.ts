@@ -103,15 +103,24 @@ export function penSound(states: readonly PenState[], fps: number, duration: num
     };
     let level = 0;
     let phase = 0;
+    // The frame's state, speed and filters, looked up once per frame.
+    let frame = -1;
+    let s = states[0]!;
+    let v = 0;
+    let key = "marker";
+    let f = pair("marker").f;
     for (let i = 0; i < n; i++) {
         const time = i / SOUND_RATE;
         const k = Math.min(states.length - 1, Math.floor(time * fps));
-        const s = states[k]!;
-        const prev = states[Math.max(0, k - 1)]!;
-        const v = k > 0 ? Math.hypot(s.x - prev.x, s.y - prev.y) * fps : 0;
+        if (k !== frame) {
+            frame = k;
+            s = states[k]!;
+            const prev = states[Math.max(0, k - 1)]!;
+            v = k > 0 ? Math.hypot(s.x - prev.x, s.y - prev.y) * fps : 0;
+            ({ key, f } = pair(s.tool));
+        }
         const target = s.drawing ? 0.3 + 0.35 * Math.min(1, Math.max(0, v / 2500)) : 0;
         level += (target - level) * (target > level ? 0.004 : 0.0015);
-        const { key, f } = pair(s.tool);
         const white = rand();
         const f1 = f[0].step(white);
         const f2 = f[1].step(white);
