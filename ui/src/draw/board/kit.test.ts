@@ -5,6 +5,7 @@ import { handFont, textLines } from "./lettering";
 import { keyOwnHand } from "./sprites";
 import { picture } from "./strokes/fixtures";
 import { surfaceOf } from "./surfaces";
+import { pictureBoardInputs } from "./pictureBoard";
 
 const near = (a: readonly number[], b: readonly number[]) => a.forEach((v, k) => expect(v).toBeCloseTo(b[k]!, 6));
 
@@ -147,5 +148,21 @@ describe("shapes and charts", () => {
 
     it("labels values with at most one decimal, thousands separators, prefix and unit", () => {
         expect(valueLabel({ points: [], prefix: "$", unit: "k" }, 12345.678)).toBe("$12,345.7k");
+    });
+});
+
+describe("one picture as a board", () => {
+    it("is a single picture element from the start, drawn for 60 % and coloured for 25 % of the length", () => {
+        const inputs = pictureBoardInputs("/p.png", 1920, 1080, 5000, { look: { board: "paper" } });
+        expect(inputs).toMatchObject({
+            wb: 3,
+            w: 1920,
+            h: 1080,
+            durMs: 5000,
+            look: { board: "paper", pullBack: false },
+        });
+        expect(inputs.elements).toEqual([
+            { kind: "picture", page: 1, slot: "hero", at: 0, draw: 3, colourDur: 1.25, picture: "/p.png" },
+        ]);
     });
 });

@@ -256,6 +256,21 @@ async function makeLettering(c: MakeContext, el: BoardElement): Promise<Made | u
     return alphaItem(c, el, rect, canvas, key, true, lines.length, font.rtl);
 }
 
+/** An item that is its own final look (lettering, icons, shapes, charts): its ink, shown whole when it arrives. */
+function ownLook(rect: Rect, strokes: Stroke[], ink: AnyCanvas, el: BoardElement, aw: number, ah: number): Made {
+    return {
+        rect,
+        strokes,
+        ink,
+        colourLayer: el.enter ? ink : undefined,
+        keyed: true,
+        colour: "none",
+        lineAfter: 1,
+        aw,
+        ah,
+    };
+}
+
 async function alphaItem(
     c: MakeContext,
     el: BoardElement,
@@ -279,17 +294,7 @@ async function alphaItem(
                   lines,
               }))
           ).strokes;
-    return {
-        rect,
-        strokes,
-        ink: canvas,
-        colourLayer: el.enter ? canvas : undefined,
-        keyed: true,
-        colour: "none",
-        lineAfter: 1,
-        aw,
-        ah,
-    };
+    return ownLook(rect, strokes, canvas, el, aw, ah);
 }
 
 function makeShape(c: MakeContext, el: BoardElement): Made | undefined {
@@ -298,17 +303,7 @@ function makeShape(c: MakeContext, el: BoardElement): Made | undefined {
     const rect = fitAspect(c.slot, shapeAspect(el.shape, tall));
     const [aw, ah] = analysisSize(rect, viewOf(rect, c.inputs.w, c.inputs.h), c.inputs.w);
     const { canvas, strokes } = paintShape(el.shape, aw, ah, c.surface.accent, tall);
-    return {
-        rect,
-        strokes,
-        ink: canvas,
-        colourLayer: el.enter ? canvas : undefined,
-        keyed: true,
-        colour: "none",
-        lineAfter: 1,
-        aw,
-        ah,
-    };
+    return ownLook(rect, strokes, canvas, el, aw, ah);
 }
 
 async function makeChart(c: MakeContext, el: BoardElement): Promise<Made | undefined> {
@@ -345,17 +340,7 @@ async function makeChart(c: MakeContext, el: BoardElement): Promise<Made | undef
     const ictx = context2d(ink);
     ictx.drawImage(chart.canvas, 0, 0);
     ictx.drawImage(chart.words, 0, 0);
-    return {
-        rect,
-        strokes: el.enter ? [] : strokes,
-        ink,
-        colourLayer: el.enter ? ink : undefined,
-        keyed: true,
-        colour: "none",
-        lineAfter: 1,
-        aw,
-        ah,
-    };
+    return ownLook(rect, el.enter ? [] : strokes, ink, el, aw, ah);
 }
 
 async function makeElement(c: MakeContext, el: BoardElement): Promise<Made | undefined> {
