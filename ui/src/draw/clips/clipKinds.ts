@@ -6,6 +6,7 @@
 // kind. Cards are the first row; drawn footage (charts, timelines...) the second.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
+import { BOARD_ROW } from "../board/boardClip";
 import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
@@ -230,7 +231,7 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC];
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, BOARD_ROW];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);

@@ -1,0 +1,79 @@
+import { describe, expect, it } from "vitest";
+import { makeCanvas } from "../canvas";
+import { pixelHash } from "../testing/golden";
+import { boardOf, EVERY_KIND, testPicture } from "./boardFixtures";
+import { drawBoardFrame, penStateAt } from "./drawBoardFrame";
+import { loadHandFaces } from "./handFaces";
+import { prepareBoard } from "./prepareBoard";
+
+const deps = { loadPicture: testPicture };
+
+describe("whiteboard boards", () => {
+    it("draws a frame reached by scrubbing back exactly as one drawn forward", async () => {
+        await loadHandFaces();
+        const inputs = boardOf(EVERY_KIND, { colour: "hand" });
+        const forward = await prepareBoard(inputs, deps);
+        const scrubbed = await prepareBoard(inputs, deps);
+        const canvas = makeCanvas(inputs.w, inputs.h);
+        const t = 2.2;
+        for (let k = 0; k <= 66; k++) drawBoardFrame(canvas, forward, k / 30);
+        const straight = await pixelHash(canvas);
+        // Drawn well past t, then back to t (and back again, from a checkpoint).
+        for (let k = 0; k <= 150; k++) drawBoardFrame(canvas, scrubbed, k / 30);
+        drawBoardFrame(canvas, scrubbed, t);
+        expect(await pixelHash(canvas)).toBe(straight);
+        drawBoardFrame(canvas, scrubbed, 4);
+        drawBoardFrame(canvas, scrubbed, t);
+        expect(await pixelHash(canvas)).toBe(straight);
+    });
+
+    it("prepares every kind of element and leaves off a picture that does not load", async () => {
+        const elements = [...EVERY_KIND, { ...EVERY_KIND[1]!, picture: "missing.png", at: 6 }];
+        const board = await prepareBoard(boardOf(elements), deps);
+        expect(board.items.map((it) => it.el.kind)).toEqual(["text", "picture", "icon", "chart", "shape"]);
+        // Every drawing pass fills its drawing time exactly; the ring's colouring follows within its own.
+        for (const it of board.items) {
+            const drawn = it.plan.segs.filter((s) => s.layer !== "colour");
+            expect(drawn.at(-1)!.b).toBeCloseTo(it.el.draw, 6);
+        }
+        expect(board.items[1]!.plan.end).toBeCloseTo(EVERY_KIND[1]!.draw + EVERY_KIND[1]!.colourDur, 6);
+        // The ring is line art on white: keyed, coloured by hand by default.
+        const ring = board.items[1]!;
+        expect(ring.keyed).toBe(true);
+        expect(ring.colour).toBe("hand");
+        expect(penStateAt(board, 1.5)).toMatchObject({ drawing: true, tool: "marker" });
+        expect(penStateAt(board, 6.9)).toEqual({ drawing: false, x: 0, y: 0, tool: "marker", fill: false });
+    });
+
+    it("wipes nothing, and keeps no wipe canvas, when every element of an erasing board is on one page", async () => {
+        const board = await prepareBoard(boardOf(EVERY_KIND.slice(0, 2), { pageTurn: "erase" }), deps);
+        expect(board.erases).toEqual([]);
+        expect(board.wipe).toBeUndefined();
+        expect(board.sprites.eraser).toBeUndefined();
+        const paged = await prepareBoard(
+            boardOf([EVERY_KIND[0]!, { ...EVERY_KIND[2]!, page: 2, at: 4 }], { pageTurn: "erase" }),
+            deps,
+        );
+        expect(paged.erases).toHaveLength(1);
+        expect(paged.wipe).toBeDefined();
+        expect(paged.sprites.eraser).toBeDefined();
+    });
+
+    it.each([
+        ["hand", true],
+        ["tool", false],
+        ["none", false],
+    ] as const)("shows the grabbing hand for an arriving element when it draws with %s: %s", async (draws, grab) => {
+        const board = await prepareBoard(boardOf([{ ...EVERY_KIND[2]!, enter: "move" }], { draws }), deps);
+        expect(!!board.sprites.grab).toBe(grab);
+        expect(!!board.sprites.pen).toBe(draws !== "none");
+    });
+
+    it("colours nothing with colour 'none': the item is final half a second after its drawing", async () => {
+        const board = await prepareBoard(boardOf([EVERY_KIND[1]!], { colour: "none" }), deps);
+        const it = board.items[0]!;
+        expect(it.colour).toBe("none");
+        expect(it.done).toBeCloseTo(it.el.draw + 0.5);
+        expect(it.colourLayer).toBeUndefined();
+    });
+});

@@ -1,0 +1,79 @@
+import { describe, expect, it } from "vitest";
+import { newProject, type Project, type Scene } from "../../project/document";
+import { assembleRequest } from "../../render/assemble";
+import { clipKind, drawnSources, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
+import { BOARD_ROW } from "./boardClip";
+
+const element = { kind: "text", page: 1, slot: "title", at: 0.5, draw: 2, colourDur: 1, text: "Hello board" };
+
+function project(): Project {
+    const p = newProject({ now: () => 1_700_000_000_000, random: () => 0.5 });
+    p.whiteboard = { board: "chalk", sounds: "subtle" };
+    const scene = (id: string, index: number, board?: Scene["board"], extra: Partial<Scene> = {}): Scene => ({
+        id,
+        index,
+        narration: "One two three four",
+        visualPrompt: "",
+        durationMs: 4000,
+        board,
+        ...extra,
+    });
+    p.scenes = [
+        scene("s1", 0, { on: true, elements: [element], band: { edge: "bottom", share: 0.12 } }),
+        scene("s2", 1, { on: true, elements: [] }),
+        scene("s3", 2, { on: false, elements: [element] }),
+    ];
+    return p;
+}
+
+describe("the board clip kind", () => {
+    it("is a row of the drawn kinds with a job for each board scene that holds elements", () => {
+        const p = project();
+        expect(clipKind("board")).toBe(BOARD_ROW);
+        const jobs = listDrawnClipJobs(p).filter((j) => j.kind === "board");
+        expect(jobs.map((j) => [j.scene.id, j.durMs, j.drawn])).toEqual([["s1", 4000, false]]);
+    });
+
+    it("keys the clip by its inputs: frame, length, settings without sounds, elements as given", () => {
+        const p = project();
+        const job = listDrawnClipJobs(p).find((j) => j.kind === "board")!;
+        const inputs = BOARD_ROW.inputs(p, job);
+        expect(inputs).toMatchObject({ wb: 3, durMs: 4000, look: { board: "chalk" }, elements: [element] });
+        expect(inputs.look).not.toHaveProperty("sounds");
+        expect(inputs.band).toEqual({ edge: "bottom", share: 0.12 });
+        expect(BOARD_ROW.key(inputs)).toBe(JSON.stringify(inputs));
+        // The sound setting alone does not change the key.
+        const quieter = project();
+        quieter.whiteboard = { board: "chalk", sounds: "off" };
+        expect(BOARD_ROW.key(BOARD_ROW.inputs(quieter, job))).toBe(BOARD_ROW.key(inputs));
+        expect(BOARD_ROW.format(inputs, undefined as never)).toMatchObject({ clipMs: 4000, jpeg: true });
+    });
+
+    it("stores the record on the scene under its own media id, keeping the old clip, and the render plays it", () => {
+        const p = project();
+        const job = listDrawnClipJobs(p).find((j) => j.kind === "board")!;
+        const scene = p.scenes[0]!;
+        expect(BOARD_ROW.mediaId(scene, undefined)).toBe("s1__board");
+        const key = BOARD_ROW.key(BOARD_ROW.inputs(p, job));
+        scene.boardClip = { path: "/v/s1__board.mp4", key, sound: "/v/s1__boardsound.wav" };
+        expect(BOARD_ROW.keep(scene, undefined)).toEqual(["/v/s1__board.mp4"]);
+        expect(BOARD_ROW.write(scene, undefined, undefined)).toEqual({
+            sceneId: "s1",
+            patch: { boardClip: undefined },
+        });
+        expect(storedClips(p).filter((s) => s.sceneId === "s1")).toEqual([
+            {
+                sceneId: "s1",
+                paths: ["/v/s1__board.mp4", "/v/s1__boardsound.wav"],
+                clear: { sceneId: "s1", patch: { boardClip: undefined } },
+            },
+        ]);
+        const sources = drawnSources(p) as { boardClip?: (s: Scene) => unknown };
+        expect(sources.boardClip?.(scene)).toMatchObject({ path: "/v/s1__board.mp4", sound: "/v/s1__boardsound.wav" });
+        const request = assembleRequest(p, { width: 1280, height: 720, sources: drawnSources(p) });
+        expect(JSON.stringify(request)).toContain("/v/s1__board.mp4");
+        // A stale key: no longer drawn, and the render does not play it.
+        scene.boardClip = { path: "/v/s1__board.mp4", key: "old" };
+        expect((drawnSources(p) as { boardClip?: (s: Scene) => unknown }).boardClip?.(scene)).toBeUndefined();
+    });
+});

@@ -1,0 +1,221 @@
+// One frame of a board: the camera's view of the surface, the items as far as they are drawn, the
+// page being wiped, the light, and the hand with its shadow. A frame depends on the prepared board
+// and the time only.
+import { blurredCopy } from "../blur";
+import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
+import type { PreparedBoard, PreparedItem } from "./boardTypes";
+import { alongPath, eraserPath, handAt, type HandState } from "./hand";
+import { boardViewAt } from "./prepareBoard";
+import type { PenState } from "./penSound";
+import { smoothNoise } from "./strokes/tools";
+import { surfaceOf } from "./surfaces";
+import { colourState, easeInOut } from "./timing";
+
+type Ctx = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+const backOut = (x: number) => {
+    const c = 1.70158;
+    return 1 + (c + 1) * Math.pow(x - 1, 3) + c * Math.pow(x - 1, 2);
+};
+
+const surfaceOfBoard = (board: PreparedBoard) => surfaceOf(board.inputs.look.board);
+
+/** The item's picture at item time lt: its final canvas once done, else the revealer's output. */
+function itemCanvas(board: PreparedBoard, it: PreparedItem, lt: number): AnyCanvas {
+    if (!it.revealer) return it.colourLayer ?? it.ink;
+    if (lt >= it.done) {
+        if (!it.final) {
+            const out = makeCanvas(it.aw, it.ah);
+            context2d(out).drawImage(it.revealer.at(it.done + 1, colourState(it, it.done + 1)), 0, 0);
+            it.final = out;
+            if (board.forwardOnly) it.revealer.release();
+        }
+        return it.final;
+    }
+    return it.revealer.at(lt, colourState(it, lt));
+}
+
+/** The glow of a finished or arriving item on a glowing surface (made once). */
+function glowOf(board: PreparedBoard, it: PreparedItem, src: AnyCanvas): AnyCanvas {
+    if (!it.glow) it.glow = blurredCopy(src, src.width, src.height, Math.max(3, board.inputs.w / 160));
+    return it.glow;
+}
+
+function drawItem(ctx: Ctx, board: PreparedBoard, it: PreparedItem, t: number, mirrored: boolean): void {
+    const lt = t - it.el.at;
+    const src = itemCanvas(board, it, lt);
+    const [x, y, w, h] = it.rect;
+    const surface = surfaceOfBoard(board);
+    ctx.save();
+    const enter = it.el.enter;
+    if (enter === "fade") ctx.globalAlpha = Math.min(1, lt / 0.6);
+    else if (enter === "pop") {
+        ctx.globalAlpha = Math.min(1, lt / 0.12);
+        const s = backOut(Math.min(1, lt / 0.45));
+        ctx.translate(x + w / 2, y + h / 2);
+        ctx.scale(s, s);
+        ctx.translate(-(x + w / 2), -(y + h / 2));
+    } else if (enter === "move") {
+        const off = 1 - easeInOut(Math.min(1, Math.max(0, lt / 0.9)));
+        const view = boardViewAt(board, t);
+        const k = view.w / board.inputs.w;
+        ctx.translate((mirrored ? -0.42 : 0.42) * board.inputs.w * k * off, 0.38 * board.inputs.h * k * off);
+    }
+    if (it.under && !surface.dark) ctx.globalCompositeOperation = "multiply";
+    if (surface.glow && (enter || lt >= it.done)) {
+        const a = ctx.globalAlpha;
+        const op = ctx.globalCompositeOperation;
+        ctx.globalCompositeOperation = "lighter";
+        ctx.globalAlpha = a * 0.9;
+        ctx.drawImage(glowOf(board, it, src), x, y, w, h);
+        ctx.globalAlpha = a;
+        ctx.globalCompositeOperation = op;
+    }
+    ctx.drawImage(src, x, y, w, h);
+    ctx.restore();
+}
+
+function drawHand(ctx: Ctx, board: PreparedBoard, hand: HandState, t: number): void {
+    const sprite = board.sprites[hand.sprite];
+    if (!sprite) return;
+    const surface = surfaceOfBoard(board);
+    const rot = (smoothNoise(t * 2.3) - 0.5) * 0.05;
+    const scale = 1 + hand.lift * 0.04;
+    const place = (dx: number, dy: number) => {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.translate(hand.x + dx, hand.y + dy);
+        ctx.rotate(rot);
+        ctx.scale(scale, scale);
+        ctx.translate(-sprite.tipX, -sprite.tipY);
+    };
+    if (!surface.dark || surface.id === "chalk") {
+        const shadow = sprite.shadows[Math.min(3, Math.max(0, Math.round(hand.lift * 3)))];
+        if (shadow) {
+            place((22 + hand.lift * 30) * sprite.size, (30 + hand.lift * 40) * sprite.size);
+            ctx.globalAlpha = Math.max(0, 0.22 - hand.lift * 0.08);
+            ctx.drawImage(shadow, 0, 0, sprite.canvas.width, sprite.canvas.height);
+            ctx.globalAlpha = 1;
+        }
+    }
+    place(0, 0);
+    ctx.drawImage(sprite.canvas, 0, 0);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+}
+
+const isMirrored = (board: PreparedBoard) => surfaceOfBoard(board).glow;
+
+const handOf = (board: PreparedBoard, t: number) =>
+    handAt({ board, viewAt: (at) => boardViewAt(board, at), mirrored: isMirrored(board) }, t);
+
+/** Paints the board at t seconds on the canvas (the frame size of the board). */
+export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: number): void {
+    const ctx = context2d(canvas);
+    const { w, h } = board.inputs;
+    const view = boardViewAt(board, t);
+    const scale = w / view.w;
+    const world = () => ctx.setTransform(scale, 0, 0, scale, -view.x * scale, -view.y * scale);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = "source-over";
+    const pattern = ctx.createPattern(board.tile, "repeat");
+    if (pattern) {
+        pattern.setTransform(new DOMMatrix().translateSelf(-view.x * scale, -view.y * scale).scaleSelf(1.4 * scale));
+        ctx.fillStyle = pattern;
+    } else ctx.fillStyle = surfaceOfBoard(board).base;
+    ctx.fillRect(0, 0, w, h);
+    const mirrored = isMirrored(board);
+    const started = board.items.filter((it) => t >= it.el.at && !(it.erase && t >= it.erase.t + it.erase.d));
+    const ordered = [...started.filter((it) => it.under), ...started.filter((it) => !it.under)];
+    world();
+    const wiping = ordered.filter((it) => it.erase && t >= it.erase.t);
+    for (const it of ordered) if (!wiping.includes(it)) drawItem(ctx, board, it, t, mirrored);
+    if (wiping.length && board.wipe) {
+        const wctx = context2d(board.wipe);
+        wctx.setTransform(1, 0, 0, 1, 0, 0);
+        wctx.clearRect(0, 0, w, h);
+        wctx.setTransform(scale, 0, 0, scale, -view.x * scale, -view.y * scale);
+        for (const it of wiping) drawItem(wctx, board, it, t, mirrored);
+        const e = wiping[0]!.erase!;
+        const path = eraserPath(w, h);
+        const q = Math.min(1, (t - e.t) / e.d);
+        wctx.setTransform(1, 0, 0, 1, 0, 0);
+        wctx.globalCompositeOperation = "destination-out";
+        wctx.lineWidth = 0.32 * h;
+        wctx.lineCap = "round";
+        wctx.lineJoin = "round";
+        wctx.beginPath();
+        wctx.moveTo(path[0]![0], path[0]![1]);
+        const lens = path.slice(1).map((p, k) => Math.hypot(p[0] - path[k]![0], p[1] - path[k]![1]));
+        const total = lens.reduce((a, b) => a + b, 0);
+        let acc = 0;
+        for (let k = 1; k < path.length && acc < q * total; k++) {
+            acc += lens[k - 1]!;
+            const p = acc <= q * total ? path[k]! : alongPath(path, q);
+            wctx.lineTo(p[0], p[1]);
+        }
+        wctx.stroke();
+        wctx.globalCompositeOperation = "source-over";
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.drawImage(board.wipe, 0, 0);
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(board.light, 0, 0);
+    const hand = handOf(board, t);
+    if (hand) drawHand(ctx, board, hand, t);
+}
+
+/** The pen at t, for the pen sound: where it is, whether it draws, with what. */
+export function penStateAt(board: PreparedBoard, t: number): PenState {
+    const hand = handOf(board, t);
+    if (!hand || !board.sprites[hand.sprite]) return { drawing: false, x: 0, y: 0, tool: board.penTool, fill: false };
+    return { drawing: hand.drawing, x: hand.x, y: hand.y, tool: hand.tool, fill: hand.fill };
+}
+
+export interface VideoInsert {
+    path: string;
+    sourceInMs: number;
+    startMs: number;
+    endMs: number;
+    x: number;
+    y: number;
+    w: number;
+    h: number;
+}
+
+const even = (v: number) => Math.round(v / 2) * 2;
+
+/** Where the render plays a video in place of a picture taken from it: while the camera stands still. */
+export function boardVideoInserts(board: PreparedBoard): VideoInsert[] {
+    if (board.follow) return [];
+    const { w, h } = board.inputs;
+    const D = board.inputs.durMs / 1000;
+    const out: VideoInsert[] = [];
+    for (const it of board.items) {
+        if (it.el.kind !== "picture" || it.el.frameMs === undefined || !it.el.picture) continue;
+        const el = it.el;
+        const start = el.at + (el.enter ? 0.9 : it.colour === "none" ? el.draw + 0.5 : el.draw + el.colourDur + 0.1);
+        const nextKey = board.keys.find((k) => k.t > start)?.t ?? D;
+        const end = Math.min(nextKey, it.erase?.t ?? D, D);
+        if (end - start < 0.5) continue;
+        const a = boardViewAt(board, start);
+        const b = boardViewAt(board, end);
+        if (Math.abs(a.x - b.x) > 0.5 || Math.abs(a.y - b.y) > 0.5 || Math.abs(a.w - b.w) > 0.5) continue;
+        const scale = w / a.w;
+        const x = even((it.rect[0] - a.x) * scale);
+        const y = even((it.rect[1] - a.y) * scale);
+        const iw = even(it.rect[2] * scale);
+        const ih = even(it.rect[3] * scale);
+        if (iw < 8 || ih < 8 || x >= w || y >= h || x + iw <= 0 || y + ih <= 0) continue;
+        out.push({
+            path: el.picture!,
+            sourceInMs: el.frameMs!,
+            startMs: Math.round(start * 1000),
+            endMs: Math.round(end * 1000),
+            x,
+            y,
+            w: iw,
+            h: ih,
+        });
+    }
+    return out;
+}

@@ -1,0 +1,252 @@
+// The reveal of one item: the pen's strokes painted into a line mask up to the current time, the
+// colouring scribbles into their own mask, and the ink and colour layers shown through them. It
+// moves forward frame by frame; going back rewinds from the latest checkpoint at or before the time.
+import { blurredCopy } from "../blur";
+import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
+import type { Plan, Seg } from "./boardTypes";
+import { smoothNoise } from "./strokes/tools";
+import type { ColourState } from "./timing";
+
+type Ctx = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+const washCache = new Map<string, AnyCanvas>();
+
+/** The wash mask for wash w: a soft white area whose wavy right edge sweeps across (half size, cached). */
+export function washMask(w: number, h: number, wash: number, u: number): AnyCanvas {
+    const i = Math.round(wash * 48);
+    const key = `${w}x${h}:${i}`;
+    let mask = washCache.get(key);
+    if (mask) return mask;
+    if (washCache.size > 200) washCache.clear();
+    const hw = Math.max(1, Math.round(w / 2));
+    const hh = Math.max(1, Math.round(h / 2));
+    const d = hw;
+    const shape = makeCanvas(hw, hh);
+    const ctx = context2d(shape);
+    ctx.fillStyle = "#fff";
+    ctx.beginPath();
+    ctx.moveTo(0, 0);
+    const steps = 24;
+    for (let k = 0; k <= steps; k++) {
+        const y = (k / steps) * hh;
+        const x = -0.2 * d + (1.6 * d * i) / 48 + (smoothNoise(y / 40) - 0.5) * 120 * (u / 2) - (y / hh) * d * 0.22;
+        ctx.lineTo(x, y);
+    }
+    ctx.lineTo(0, hh);
+    ctx.closePath();
+    ctx.fill();
+    mask = blurredCopy(shape, hw, hh, Math.max(1, 22 * (u / 2)));
+    washCache.set(key, mask);
+    return mask;
+}
+
+interface Checkpoint {
+    seg: number;
+    t: number;
+    line: AnyCanvas;
+    scribble?: AnyCanvas;
+}
+
+export interface RevealLayers {
+    ink: AnyCanvas;
+    colour?: AnyCanvas;
+}
+
+function copyOf(src: AnyCanvas): AnyCanvas {
+    const out = makeCanvas(src.width, src.height);
+    context2d(out).drawImage(src, 0, 0);
+    return out;
+}
+
+export class Revealer {
+    readonly out: AnyCanvas;
+    private readonly line: AnyCanvas;
+    private readonly scratch: AnyCanvas;
+    private readonly colourMask: AnyCanvas;
+    private readonly scribble: AnyCanvas;
+    private readonly live: AnyCanvas;
+    private seg = 0;
+    private lastT = -Infinity;
+    private scribbled = false;
+    private rewound = false;
+    private checkpoints: Checkpoint[] = [];
+
+    constructor(
+        private readonly plan: Plan,
+        private readonly layers: RevealLayers,
+        private readonly w: number,
+        private readonly h: number,
+        private readonly u: number,
+    ) {
+        this.out = makeCanvas(w, h);
+        this.line = makeCanvas(w, h);
+        this.scratch = makeCanvas(w, h);
+        this.colourMask = makeCanvas(w, h);
+        this.scribble = makeCanvas(w, h);
+        this.live = makeCanvas(w, h);
+    }
+
+    /** The item at item time t in the given colour state, composed into `out`. */
+    at(t: number, cs: ColourState): AnyCanvas {
+        if (t < this.lastT) this.rewind(t);
+        this.lastT = t;
+        const segs = this.plan.segs;
+        // Finished segments are painted whole, in order, so the masks depend on t alone, not on
+        // the frames that led there; the unfinished one is painted from its start on a live copy.
+        while (this.seg < segs.length && t >= segs[this.seg]!.b) {
+            const seg = segs[this.seg]!;
+            if (seg.kind === "draw") this.paint(context2d(this.maskOf(seg)), seg, 1);
+            this.seg++;
+            this.maybeCheckpoint(seg.b);
+        }
+        let liveFor: AnyCanvas | undefined;
+        const seg = segs[this.seg];
+        if (seg && seg.kind === "draw" && t > seg.a) {
+            liveFor = this.maskOf(seg);
+            const live = context2d(this.live);
+            live.clearRect(0, 0, this.w, this.h);
+            live.drawImage(liveFor, 0, 0);
+            this.paint(live, seg, (t - seg.a) / (seg.b - seg.a));
+        }
+        const line = liveFor === this.line ? this.live : this.line;
+        const scribble = liveFor === this.scribble ? this.live : this.scribble;
+        this.compose(cs, line, scribble, this.scribbled || liveFor === this.scribble);
+        return this.out;
+    }
+
+    private maskOf(seg: Seg): AnyCanvas {
+        if (seg.layer !== "colour") return this.line;
+        this.scribbled = true;
+        return this.scribble;
+    }
+
+    /** Paints the stroke of a draw segment from its start up to share r1 of its length. */
+    private paint(ctx: Ctx, seg: Seg, r1: number): void {
+        const pad = seg.layer === "colour" ? 0 : 1.1 * this.u;
+        const s = seg.s!;
+        ctx.strokeStyle = "#fff";
+        ctx.fillStyle = "#fff";
+        ctx.lineCap = "round";
+        ctx.lineJoin = "round";
+        if (!seg.L) {
+            const [x, y, r] = s.p[0]!;
+            ctx.beginPath();
+            ctx.arc(x, y, (s.r ?? r) + pad, 0, Math.PI * 2);
+            ctx.fill();
+            return;
+        }
+        const d0 = 0;
+        const d1 = r1 * seg.L;
+        let at = 0;
+        let width = -1;
+        for (let i = 1; i < s.p.length; i++) {
+            const a = s.p[i - 1]!;
+            const b = s.p[i]!;
+            const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
+            const lo = Math.max(d0, at);
+            const hi = Math.min(d1, at + len);
+            if (hi > lo || (len === 0 && at >= d0 && at <= d1)) {
+                const k0 = len > 0 ? (lo - at) / len : 0;
+                const k1 = len > 0 ? (hi - at) / len : 0;
+                const r = s.r ?? Math.max(a[2], b[2]);
+                const wd = Math.round(Math.max(1.5, (r + pad) * 2) * 2) / 2;
+                if (wd !== width) {
+                    if (width > 0) ctx.stroke();
+                    ctx.lineWidth = wd;
+                    width = wd;
+                    ctx.beginPath();
+                }
+                ctx.moveTo(a[0] + (b[0] - a[0]) * k0, a[1] + (b[1] - a[1]) * k0);
+                ctx.lineTo(a[0] + (b[0] - a[0]) * k1, a[1] + (b[1] - a[1]) * k1);
+            }
+            at += len;
+            if (at >= d1) break;
+        }
+        if (width > 0) ctx.stroke();
+    }
+
+    private compose(cs: ColourState, lineMask: AnyCanvas, scribbleMask: AnyCanvas, scribbled: boolean): void {
+        const out = context2d(this.out);
+        out.clearRect(0, 0, this.w, this.h);
+        const { colour, ink } = this.layers;
+        if (colour && (cs.wash > 0 || cs.residual > 0 || scribbled)) {
+            if (cs.residual >= 1) out.drawImage(colour, 0, 0, this.w, this.h);
+            else {
+                const m = context2d(this.colourMask);
+                m.globalCompositeOperation = "source-over";
+                m.globalAlpha = 1;
+                m.clearRect(0, 0, this.w, this.h);
+                m.drawImage(scribbleMask, 0, 0);
+                if (cs.wash > 0) m.drawImage(washMask(this.w, this.h, cs.wash, this.u), 0, 0, this.w, this.h);
+                if (cs.residual > 0) {
+                    m.globalAlpha = cs.residual;
+                    m.fillStyle = "#fff";
+                    m.fillRect(0, 0, this.w, this.h);
+                    m.globalAlpha = 1;
+                }
+                m.globalCompositeOperation = "source-in";
+                m.drawImage(colour, 0, 0, this.w, this.h);
+                m.globalCompositeOperation = "source-over";
+                out.drawImage(this.colourMask, 0, 0);
+            }
+        }
+        if (cs.lineAlpha > 0) {
+            const s = context2d(this.scratch);
+            s.globalCompositeOperation = "source-over";
+            s.clearRect(0, 0, this.w, this.h);
+            s.drawImage(lineMask, 0, 0);
+            s.globalCompositeOperation = "source-in";
+            s.drawImage(ink, 0, 0, this.w, this.h);
+            s.globalCompositeOperation = "source-over";
+            if (cs.inkResidual > 0) {
+                out.globalAlpha = cs.lineAlpha * cs.inkResidual;
+                out.drawImage(ink, 0, 0, this.w, this.h);
+            }
+            out.globalAlpha = cs.lineAlpha;
+            out.drawImage(this.scratch, 0, 0);
+            out.globalAlpha = 1;
+        }
+    }
+
+    private maybeCheckpoint(t: number): void {
+        if (!this.rewound) return;
+        const every = Math.max(8, Math.ceil(this.plan.segs.length / 5));
+        if (this.seg % every) return;
+        if (this.checkpoints.some((c) => c.seg === this.seg)) return;
+        this.checkpoints.push({
+            seg: this.seg,
+            t,
+            line: copyOf(this.line),
+            scribble: this.scribbled ? copyOf(this.scribble) : undefined,
+        });
+    }
+
+    private rewind(t: number): void {
+        this.rewound = true;
+        const line = context2d(this.line);
+        const scribble = context2d(this.scribble);
+        line.clearRect(0, 0, this.w, this.h);
+        scribble.clearRect(0, 0, this.w, this.h);
+        this.scribbled = false;
+        this.seg = 0;
+        let best: Checkpoint | undefined;
+        for (const c of this.checkpoints) if (c.t <= t && (!best || c.seg > best.seg)) best = c;
+        if (best) {
+            line.drawImage(best.line, 0, 0);
+            if (best.scribble) {
+                scribble.drawImage(best.scribble, 0, 0);
+                this.scribbled = true;
+            }
+            this.seg = best.seg;
+        }
+    }
+
+    /** Lets go of the working canvases (a streamed clip never goes back). */
+    release(): void {
+        for (const c of [this.line, this.scratch, this.colourMask, this.scribble, this.live]) {
+            c.width = 1;
+            c.height = 1;
+        }
+        this.checkpoints = [];
+    }
+}
