@@ -5,7 +5,8 @@ import { CLIP_KINDS, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
 import { createClipRunner, type RunnerDeps } from "../clips/clipRunner";
 import { withRecordWrite } from "../testing/drawnRecords";
 import { recordingContext } from "../testing/recordingContext";
-import type { FigureKit } from "./drawHostFrame";
+import { FIGURES, type FigureKit } from "./drawHostFrame";
+import { ARM_POSES } from "../figures/figureTypes";
 import { hostBox } from "./hostBox";
 import { hostRow, tooLongForHost } from "./hostClip";
 import { hostClipInputs, hostKey } from "./hostInputs";
@@ -26,11 +27,17 @@ interface Drawn {
 // A figure kit that notes where and how the host is drawn.
 function fakeKit(drawn: Drawn[]): FigureKit {
     return {
-        drawFigure: (_ctx, _character, state, x, y, scale, options) =>
-            drawn.push({ x, y, scale, mirror: options.mirror, shape: state.shape, pose: state.pose, mood: state.mood }),
-        poseAt: (keys, s) => [...keys].reverse().find((k) => k.t <= s)?.pose ?? "idle",
-        moodAt: (keys, s) => [...keys].reverse().find((k) => k.t <= s)?.mood ?? "neutral",
-        idleMotion: () => ({ bob: 0 }),
+        ...FIGURES,
+        drawFigure: (_ctx, _look, state, x, y, scale, options) =>
+            void drawn.push({
+                x,
+                y,
+                scale,
+                mirror: options?.mirror,
+                shape: state.shape,
+                pose: state.pose,
+                mood: state.mood,
+            }),
     };
 }
 
@@ -86,7 +93,7 @@ function harness(project: Project, voice: () => unknown) {
     const deps: RunnerDeps = {
         bridge: {
             frame: async () => void state.frames++,
-            finish: async (projectId, mediaId, job, fps, keep, alpha) => {
+            finish: async (_projectId, mediaId, job, fps, keep, alpha) => {
                 state.finishes.push([mediaId, fps, keep, alpha]);
                 return { kind: "video", source: "graphic", path: `/clips/${mediaId}-${job}.webm` } as VisualAsset;
             },
@@ -168,9 +175,9 @@ describe("the host kind of drawn clip", () => {
         });
         expect(state.drawn.map((d) => d.shape).join("")).toBe(track.shapes);
         expect([state.drawn[0]!.pose, state.drawn[0]!.mood, state.drawn[30]!.pose, state.drawn[30]!.mood]).toEqual([
-            "wave",
+            ARM_POSES.wave,
             "happy",
-            "point",
+            ARM_POSES.point,
             "neutral",
         ]);
     });

@@ -4,7 +4,7 @@ import type { DrawnClip, Project, Scene } from "../../project/document";
 import { sceneLength } from "../../project/timing";
 import type { ClipKindRow } from "../clips/clipKinds";
 import { shotMediaId } from "../clips/streamClip";
-import { drawHostFrame, type FigureKit } from "./drawHostFrame";
+import { drawHostFrame, FIGURES, type FigureKit } from "./drawHostFrame";
 import { hostClipInputs, hostKey, type HostInputs } from "./hostInputs";
 import { hostVoice, voiceFrames } from "./hostVoice";
 import { mouthLogLine, mouthTrack, type MouthTrack } from "./mouthTrack";
@@ -24,7 +24,7 @@ export function tooLongForHost(sceneNumber: number, frames: number, fps: number)
 const hostRecord = (scene: Scene): DrawnClip | undefined => scene.hostClip as DrawnClip | undefined;
 
 /** The row of the host kind, drawing with the given figure kit. */
-export function hostRow(kit: FigureKit): ClipKindRow<HostInputs, MouthTrack> {
+export function hostRow(kit: FigureKit = FIGURES): ClipKindRow<HostInputs, MouthTrack> {
     return {
         kind: "host",
         places: (project: Project) =>
