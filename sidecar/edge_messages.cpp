@@ -114,7 +114,11 @@ std::vector<Boundary> read_word_boundaries(std::string_view body) {
     auto j = nlohmann::json::parse(body, nullptr, false);
     if (!j.is_object() || !j.contains("Metadata") || !j["Metadata"].is_array()) return out;
     for (const auto& entry : j["Metadata"]) {
-        if (!entry.is_object() || entry.value("Type", "") != "WordBoundary") continue;
+        if (!entry.is_object()) continue;
+        // value() would throw on a "Type" that is not a string; such entries are skipped.
+        const auto type = entry.find("Type");
+        if (type == entry.end() || !type->is_string() || type->get_ref<const std::string&>() != "WordBoundary")
+            continue;
         const auto data = entry.find("Data");
         if (data == entry.end() || !data->is_object()) continue;
         const auto offset = data->find("Offset");

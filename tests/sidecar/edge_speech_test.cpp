@@ -73,6 +73,21 @@ TEST(EdgeMessages, ServiceMessagesAreRead) {
     EXPECT_EQ(words[0].duration, 2'500'000u);
 }
 
+TEST(EdgeMessages, OddlyTypedMetadataIsSkippedNotThrown) {
+    // A service that sends a number where a name belongs must not stop the companion.
+    const char* bodies[] = {
+        R"({"Metadata":[{"Type":1}]})",
+        R"({"Metadata":[{"Type":["WordBoundary"],"Data":{}}]})",
+        R"({"Metadata":[{"Type":null},{"Type":"WordBoundary","Data":{"Offset":5,"Duration":1,"text":{"Text":"ok"}}}]})",
+    };
+    for (const char* body : bodies) {
+        std::vector<sidecar::Boundary> words;
+        EXPECT_NO_THROW(words = sidecar::read_word_boundaries(body)) << body;
+        EXPECT_LE(words.size(), 1u) << body;
+    }
+    EXPECT_EQ(sidecar::read_word_boundaries(bodies[2]).at(0).text, "ok");
+}
+
 TEST(EdgeMessages, WordTextsAreUnescapedOnce) {
     const std::pair<const char*, const char*> cases[] = {
         {"Don&apos;t", "Don't"},
