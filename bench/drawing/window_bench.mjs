@@ -208,14 +208,26 @@ await w.check(
     };
     await w.saveProject(session, p);
     const start = Date.now();
-    const r = await w.run(
+    // Started without waiting for the answer and then polled: a slow machine may take longer than
+    // one WebDriver call is allowed to.
+    await w.run(
       session,
       `
       const [id, done] = arguments;
+      window.__hostBench = null;
       (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => done({ failed: r.failed, warnings: r.warnings }), (e) => done({ error: String(e) }));`,
+        .then((r) => { window.__hostBench = { failed: r.failed, warnings: r.warnings }; },
+              (e) => { window.__hostBench = { error: String(e) }; });
+      done(null);`,
       [p.id],
     );
+    await w.waitFor(
+      session,
+      `return window.__hostBench !== null`,
+      "the host clip",
+      1800000,
+    );
+    const r = await w.sync(session, `return window.__hostBench`);
     const seconds = (Date.now() - start) / 1000;
     if (r.error || r.failed.length)
       throw new Error(r.error ?? r.warnings.join("; "));
