@@ -10,6 +10,7 @@ import { context2d, type AnyCanvas, type Ctx2D } from "../canvas";
 import { fnv1a } from "../card/cardInputs";
 import { graphicPalette } from "../card/palette";
 import { planChartClip } from "../charts/drawChart";
+import { figuresDrawer } from "../figures/figureClip";
 import { frameBox, type FrameBox } from "../frameBox";
 import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
@@ -72,6 +73,7 @@ export function footageDrawer(footage: string, planner: FootagePlanner): Graphic
 export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [
     footageDrawer("chart", planChartClip),
     footageDrawer("timeline", planTimelineClip),
+    figuresDrawer(footageDrawer),
 ];
 
 /** Faces every drawn graphic may use for its headings and labels. */
@@ -79,6 +81,7 @@ export const GRAPHIC_FACES: readonly FaceRequest[] = [
     { family: "Space Grotesk Variable", weight: 700 },
     { family: "Inter", weight: 500 },
     { family: "Inter", weight: 600 },
+    { family: "Caveat", weight: 700 },
 ];
 
 export interface GraphicDeps extends StreamDeps<AnyCanvas> {
