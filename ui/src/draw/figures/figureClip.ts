@@ -82,6 +82,7 @@ export function figuresDrawer(base: (footage: string, planner: FootagePlanner) =
     const inner = base("figures", planFiguresClip);
     return {
         footage: "figures",
+        arriveSig,
         plan: (project, shot, shotMs, extra) =>
             inner.plan(project, shot, shotMs, {
                 spoken: shotSpokenWords(project, shot),
