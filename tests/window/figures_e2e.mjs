@@ -100,7 +100,10 @@ try {
         s.codec_name === "h264" && s.width === 1920 && s.height === 1080,
         JSON.stringify(s),
       );
-      assert(Number(s.nb_read_frames) === frames, `frames: ${s.nb_read_frames}`);
+      assert(
+        Number(s.nb_read_frames) === frames,
+        `frames: ${s.nb_read_frames}`,
+      );
     },
   );
 
@@ -125,6 +128,16 @@ try {
       };
       await w.saveProject(session, exportProject);
       session = await w.openProjectStage(session, exportProject.id, "timeline");
+      // The clip runner draws the shot before the export needs it.
+      const runner = await run(
+        session,
+        `const done = arguments[0];
+        window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`,
+      );
+      assert(
+        !runner.error && runner.failed.length === 0,
+        JSON.stringify([runner.error, runner.failed, runner.warnings]),
+      );
       await waitFor(
         session,
         `return document.querySelector("#export-mp4")?.disabled === false`,
