@@ -1,6 +1,6 @@
 // One frame of a stick-figure scene: paper or whiteboard, the ground line, the corner tag, props and
 // substitutes, the groups of figures with their actions and highlight, and handwritten labels with arrows.
-import type { Ctx2D } from "../canvas";
+import { context2d, makeCanvas, type AnyCanvas, type Ctx2D } from "../canvas";
 import { drawIcon } from "../icons/drawIcon";
 import { easeOutCubic } from "../math/easing";
 import { mulberry32 } from "../math/random";
@@ -56,23 +56,38 @@ export function sceneFrame(
 
 const appear = (t: number, at: number) => easeOutCubic(Math.min(1, Math.max(0, (t - at) / APPEAR_MS)));
 
-function background(ctx: Ctx2D, f: SceneFrame): void {
+function paper(ctx: Ctx2D, f: SceneFrame): void {
     const { frameW: w, frameH: h, layout } = f;
-    const u = layout.box.u;
     if (f.scene.board === "whiteboard") {
         ctx.fillStyle = "#fbfbf8";
         ctx.fillRect(0, 0, w, h);
-    } else {
-        ctx.fillStyle = "#f4efe2";
-        ctx.fillRect(0, 0, w, h);
-        const r = mulberry32(320);
-        for (let i = 0; i < 320; i++) {
-            ctx.fillStyle = `rgba(120,100,60,${(0.03 + 0.04 * r()).toFixed(3)})`;
-            ctx.beginPath();
-            ctx.arc(r() * w, r() * h, 2 * u, 0, Math.PI * 2);
-            ctx.fill();
-        }
+        return;
     }
+    ctx.fillStyle = "#f4efe2";
+    ctx.fillRect(0, 0, w, h);
+    const r = mulberry32(320);
+    for (let i = 0; i < 320; i++) {
+        ctx.fillStyle = `rgba(120,100,60,${(0.03 + 0.04 * r()).toFixed(3)})`;
+        ctx.beginPath();
+        ctx.arc(r() * w, r() * h, 2 * layout.box.u, 0, Math.PI * 2);
+        ctx.fill();
+    }
+}
+
+// The paper of a scene is the same in every frame: it is painted once and kept.
+const papers = new WeakMap<SceneFrame, AnyCanvas>();
+
+function background(ctx: Ctx2D, f: SceneFrame): void {
+    const { frameW: w, frameH: h, layout } = f;
+    const u = layout.box.u;
+    let kept = papers.get(f);
+    if (!kept && typeof OffscreenCanvas !== "undefined") {
+        kept = makeCanvas(w, h);
+        paper(context2d(kept), f);
+        papers.set(f, kept);
+    }
+    if (kept) ctx.drawImage(kept, 0, 0, w, h);
+    else paper(ctx, f);
     const { box } = layout;
     ctx.strokeStyle = OUTLINE;
     ctx.lineWidth = 5 * u;
