@@ -10,6 +10,8 @@ set(LUMARRO_APP_DIR lib/lumarro)
 
 install(TARGETS lumarro tts-sidecar RUNTIME DESTINATION ${LUMARRO_APP_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION ${LUMARRO_APP_DIR}/resources OPTIONAL)
+# The synthesised sound effects and music (cmake/sounds.cmake).
+install(DIRECTORY ${SOUNDS_OUT}/sfx ${SOUNDS_OUT}/music DESTINATION ${LUMARRO_APP_DIR}/resources)
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(MAKE_DIRECTORY \"\${bin}\")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what lands there: the
-# program and the link to it, a valid desktop entry and its icons.
+# program and the link to it, its sounds and music, a valid desktop entry and
+# its icons.
 # Usage: install_test.sh <build folder>
 set -u
 build=$1
@@ -18,6 +19,9 @@ rm -f "$prefix.log"
 app=$prefix/lib/lumarro/lumarro
 [ -f "$app" ] && [ -x "$app" ] || fail "no program at lib/lumarro/lumarro"
 [ -f "$prefix/lib/lumarro/tts-sidecar" ] && [ -x "$prefix/lib/lumarro/tts-sidecar" ] || fail "no speech companion at lib/lumarro/tts-sidecar"
+[ -f "$prefix/lib/lumarro/resources/sfx/CREDITS.txt" ] || fail "no sound-effect library at lib/lumarro/resources/sfx"
+[ "$(ls "$prefix/lib/lumarro/resources/sfx" | grep -c '\.wav$')" -eq 114 ] || fail "the sound-effect library is not 114 sounds"
+[ "$(ls "$prefix/lib/lumarro/resources/music" | grep -c '\.mp3$')" -eq 5 ] || fail "the music is not 5 tracks"
 [ -L "$prefix/bin/lumarro" ] || fail "bin/lumarro is not a link"
 [ "$(readlink -f "$prefix/bin/lumarro")" = "$(readlink -f "$app")" ] || fail "bin/lumarro does not lead to the program"
 

@@ -27,7 +27,8 @@ export const pageFetch = `
 
 /**
  * What keeps a stage from looking finished, as a list of sentences (empty when none): the view or the stage scrolls
- * sideways, a button sticks out of the stage, a slider lacks the interface's accent style, the playhead slider is
+ * sideways, a button sticks out of the stage, a control runs past the row of controls it sits in (which a neighbouring
+ * column would hide), a button's label wraps, a slider lacks the interface's accent style, the playhead slider is
  * squeezed, or a text shows a raw voice id.
  */
 export const unfinishedScript = `
@@ -51,6 +52,25 @@ export const unfinishedScript = `
       if (r.width === 0 || b.closest("[data-lanes]")) continue;
       if (r.right > box.right + 1 || r.left < box.left - 1) problems.push("button " + JSON.stringify(b.textContent.trim() || b.getAttribute("aria-label")) + " sticks out");
       else if (b.scrollWidth > b.clientWidth + 1) problems.push("button " + JSON.stringify(b.textContent.trim()) + " is clipped");
+    }
+    // A row of controls (a toolbar, the transport) keeps every control inside its own box, whatever its neighbour
+    // column hides, and no button's label breaks onto a second line.
+    const name = (c) => JSON.stringify(c.textContent.trim() || c.getAttribute("aria-label") || c.id);
+    for (const c of stage.querySelectorAll("button, input, select")) {
+      const r = c.getBoundingClientRect();
+      const row = c.parentElement;
+      if (r.width === 0 || !row || c.closest("[data-lanes]")) continue;
+      const cs = getComputedStyle(row);
+      if (cs.display !== "flex" || !cs.flexDirection.startsWith("row")) continue;
+      const box = row.getBoundingClientRect();
+      if (r.right > box.right + 1 || r.left < box.left - 1)
+        problems.push(c.tagName.toLowerCase() + " " + name(c) + " runs past its row (" + Math.round(r.right) + " > " + Math.round(box.right) + ")");
+      if (c.tagName === "BUTTON") {
+        const words = document.createRange();
+        words.selectNodeContents(c);
+        const lines = new Set([...words.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.bottom)));
+        if (lines.size > 1) problems.push("button " + name(c) + " wraps onto " + lines.size + " lines");
+      }
     }
   }
   for (const r of document.querySelectorAll('input[type="range"]')) {

@@ -2,7 +2,8 @@
 // window is started afresh and the project opened on its Timeline stage; the lanes show the project, and a clip
 // dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there; a
 // selected caption shows its words in the project's caption style, and its "Caption style" button opens the scene's
-// Captions tab, where a changed setting is saved in the project.
+// Captions tab, where a changed setting is saved in the project; the Audio tab's "Hear" plays a sound effect, and
+// sound effects switched on there put cues on the Sound FX lane.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -156,6 +157,21 @@ try {
         .map((r) => r.getBoundingClientRect()).every((b) => b.width > 0 && b.right <= panel.right + 1);`);
     assert(fits, "a music slider runs past the side panel");
     await screenshot(session, "timeline-audio-tab.png");
+  });
+
+  await check("the Audio tab's Hear plays the style's next sound, and sound effects switched on fill the Sound FX lane", async () => {
+    await waitFor(session, `return ["sfx", "light", "punch"].every((p) => document.querySelector('[data-panel="' + p + '"]'))`,
+      "the cut-effect panels");
+    await driver.click(session, "[data-hear]");
+    await waitFor(session, `return /^Playing: /.test(document.querySelector("[data-hear-status]")?.textContent ?? "")`,
+      "Hear to play a sound", 15000);
+    await waitFor(session, `const a = document.querySelector("[data-hear-audio]"); return !!a && a.currentTime > 0`,
+      "the sound to play on", 15000);
+    // The fixture has no sound-effect settings, so none play until they are switched on.
+    assert(await sync(session, `return document.querySelectorAll("[data-sfx]").length`) === 0, "cues before switching on");
+    await driver.click(session, '[data-panel="sfx"] input[type="checkbox"]');
+    await waitFor(session, `return document.querySelectorAll("[data-sfx]").length > 0`, "a cue on the Sound FX lane");
+    await screenshot(session, "timeline-cut-effects.png");
   });
 
   await check("Position layers: the frame is the picture's rectangle, and a layer dragged to its corner is exported there", async () => {

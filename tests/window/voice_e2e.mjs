@@ -126,6 +126,32 @@ try {
     assert(JSON.stringify(asked) === JSON.stringify(batch.scenes.map((x) => x.narration)), JSON.stringify(asked));
     await screenshot(session, "voice-stage-batch.png");
   });
+
+  // The speech fake has no voice-clone engine: every voice-clone address answers 404.
+  await check("a voice-clone engine that fails is said once, the header names its language as the picker does, and a failed preview goes with its service", async () => {
+    const service = (id) => sync(session, `const s = document.querySelector("#voice-service");
+      s.value = arguments[0]; s.dispatchEvent(new Event("change", { bubbles: true })); return null;`, [id]);
+    await service("musaclone");
+    await waitFor(session, `const panel = document.querySelector('[data-panel="voice"]');
+      return !!panel?.querySelector('[data-panel="zeri-clone"] [role="alert"]') && !panel.textContent.includes("Loading voices")`,
+      "the voice-clone engine's status and voices", 30000);
+    await new Promise((r) => setTimeout(r, 500));
+    const said = await sync(session, `return [...document.querySelectorAll('[data-panel="voice"] [role="alert"]')].map((a) => a.textContent)`);
+    assert(said.length === 1, `the failure is said ${said.length} times: ${JSON.stringify(said)}`);
+    // The stage's header names the language as its picker does, not by its id.
+    const header = `const model = document.querySelector('select[aria-label="Language"]');
+      const spans = [...document.querySelectorAll('[data-stage="voice"] header span')].map((s) => s.textContent);
+      return { id: model.value, label: model.selectedOptions[0].textContent, spans };`;
+    await waitFor(session, `const h = (() => { ${header} })(); return h.spans.includes(h.label) && !h.spans.includes(h.id)`,
+      "the header to name the language", 5000).catch(async () => { throw new Error(JSON.stringify(await sync(session, header))); });
+    await screenshot(session, "voice-clone-unusable.png");
+
+    await driver.click(session, "#voice-preview");
+    await waitFor(session, `return document.querySelector('[data-preview] [role="alert"]') !== null`, "the preview to fail", 30000);
+    await service("zeri");
+    await waitFor(session, `return document.querySelector("#voice-service").value === "zeri"
+      && document.querySelector('[data-preview] [role="alert"]') === null`, "the failed preview to go with its service", 5000);
+  });
 } catch (e) {
   w.fail("the Voice stage run", e);
 }

@@ -3,7 +3,7 @@
 //   node tests/window/window_e2e.mjs <lumarro binary> <artifact folder>
 // The application is started with "--automation"; its folders and its
 // temporary folder are redirected to a scratch folder for the run.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { assert, pageFetch, startWindowRun } from "./harness.mjs";
@@ -54,8 +54,11 @@ const subtitles = path.join(scratch, "lines.srt");
 fs.writeFileSync(subtitles, "1\n00:00:01,000 --> 00:00:02,500\n<i>The tide</i> came in.\n\n2\n00:00:03,000 --> 00:00:05,000\n{\\an8}Boats rose with it.\n");
 const emptySubtitles = path.join(scratch, "empty.srt");
 fs.writeFileSync(emptySubtitles, "1\n00:00:01,000 --> 00:00:02,500\n\n");
+// The recording reads like a quiet voice: bursts with sharp peaks and pauses between them (a loudness filter that
+// adapts as it goes leaves such a reading below its target).
 const recording = path.join(scratch, "my reading.wav");
-execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=300:duration=30", "-ar", "44100", recording]);
+execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=30:c=white:a=0.3:seed=7,lowpass=f=4000," +
+  "volume='if(lt(mod(t,2.1),1.5),0.05+0.95*pow(abs(sin(t*PI*2.7)),40),0)':eval=frame", "-ar", "44100", recording]);
 
 // The Captions step's choices made on the pasted-script road, as the saved project must hold them.
 const CAPTION_LOOK = {
@@ -64,6 +67,8 @@ const CAPTION_LOOK = {
 };
 
 let session;
+/** The project the recording road made. */
+let recordingId;
 /** On the Captions step: a font, colours, direction and over graphics; the violet card theme (checked on the card
  * preview, which is drawn with it), a type, a backdrop and a map style. */
 async function chooseCaptionLook() {
@@ -370,6 +375,7 @@ try {
     const list = await ipc("project_list");
     const newest = [...list].sort((a, b) => b.updatedAt - a.updatedAt)[0];
     const doc = await ipc("project_load", { id: newest.id });
+    recordingId = newest.id;
     assert(doc.scriptSource === "voiceover" && doc.title === "my reading", `${doc.scriptSource} ${doc.title}`);
     // The caption look chosen for the pasted script is this wizard's default.
     assert(doc.caption.font === CAPTION_LOOK.font && doc.mapTheme === CAPTION_LOOK.mapTheme, JSON.stringify([doc.caption.font, doc.mapTheme]));
@@ -561,6 +567,34 @@ try {
     assert((await saveDialogsAsked()).length === before, "a save dialog was asked for");
     await driver.click(session, "#export-close");
     await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
+  });
+
+  await check("the recording road's video is exported at -14 LUFS with the loudness switch on", async () => {
+    // The first scene of the recording, given a picture, is exported.
+    const doc = await ipc("project_load", { id: recordingId });
+    assert(doc.loudness !== false, "the loudness switch is off");
+    doc.scenes = doc.scenes.slice(0, 1);
+    doc.scenes.forEach((scene, i) => {
+      const shots = scene.shots?.length ? scene.shots
+        : [{ id: `shot_${i + 1}`, footage: "ai-image", visualPrompt: scene.visualPrompt ?? "", weight: 1 }];
+      scene.shots = shots.map((shot) => ({ ...shot, visual: { kind: "image", source: "ai", path: path.join(media, `p${(i % 4) + 1}.png`) } }));
+    });
+    const summary = (await ipc("project_list")).find((p) => p.id === recordingId);
+    await ipc("project_save", { id: recordingId, project: doc, summary: { ...summary, visualCount: doc.scenes.length } });
+    await openOnTimeline(recordingId);
+    const out = path.join(renders, "recording.mp4");
+    await queueDialogs([out]);
+    await driver.click(session, "#export-mp4");
+    await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
+      return h === "Your video is ready" || h === "Export failed"`, "the end of the render", 240000);
+    assert(await sync(session, exportHeading) === "Your video is ready",
+      await sync(session, `return document.querySelector("#export-error")?.textContent ?? ""`));
+    await driver.click(session, "#export-done");
+    const measured = spawnSync("ffmpeg", ["-hide_banner", "-nostdin", "-i", out, "-map", "0:a", "-af", "ebur128", "-f", "null", "-"],
+      { encoding: "utf8" });
+    const integrated = /Integrated loudness:\s+I:\s+(-?[0-9.]+) LUFS/.exec(measured.stderr);
+    assert(measured.status === 0 && integrated, measured.stderr.slice(-400));
+    assert(Math.abs(Number(integrated[1]) + 14) <= 1, `the video measures ${integrated[1]} LUFS`);
   });
 
   // Platform probes: what the interface relies on in this web view.

@@ -37,6 +37,7 @@ describe("the interface's layers", { timeout: 60_000 }, () => {
         ["timeline/probe.ts", "../plan/editorCuts", "../store/appStore"],
         ["render/probe.ts", "../timeline/captionsAndCuts", "../bridge/api"],
         ["script/probe.ts", "../readers/genre", "../screens/script/ScriptBox"],
+        ["sound/probe.ts", "../timeline/captionsAndCuts", "../bridge/api"],
         ["bridge/probe.ts", "../project/document", "../render/request"],
         ["store/slices/probe.ts", "../../bridge/api", "../../wiring/updaterInstance"],
         ["store/probe.ts", "../script/split", "../screens/shell/Root"],

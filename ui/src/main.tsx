@@ -10,6 +10,7 @@ import { appStore } from "./store/instance";
 import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
 import { updater } from "./wiring/updaterInstance";
+import { setMissLog } from "./plan/figures/libraryMisses";
 import "@fontsource/inter/400.css";
 import "@fontsource/inter/500.css";
 import "@fontsource/inter/600.css";
@@ -18,6 +19,8 @@ import "./styles/index.css";
 
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
+// Words the drawing libraries did not know go to the native log.
+setMissLog((level, text) => logLine(level, text));
 // A window under automated control starts without the first-run guide, so that tests reach the screens they
 // drive, and never asks the update service on its own.
 if (underAutomation()) appStore.setState({ onboardingOpen: false });

@@ -11,7 +11,7 @@ import { fnv1a } from "../draw/card/cardInputs";
 import { requestRange } from "../render/assemble";
 import type { EditMemoryEntry } from "../render/editMemory";
 import { activeTreatment } from "../tables/catalog";
-import { IMAGE_STYLES } from "../tables/styles";
+import { drawnLook } from "../tables/styles";
 import { DRAWN_WIPES, fittedTransitionMs, transitionOf } from "../tables/transitions";
 import { cutReason, REASON_TEXTS, type CutReason } from "./cutReasons";
 import { nearestBeat } from "../timeline/beat";
@@ -100,18 +100,6 @@ export interface EditorCutsResult extends EditorCutCounts {
 }
 
 const ZERO: EditorCutCounts = { transitions: 0, jl: 0, beat: 0, vary: 0, kept: 0 };
-
-const DRAWN_WORDS = /doodle|sketch|marker|stick figure|crayon|whiteboard|line art|pencil|hand-drawn/i;
-
-/** Whether the project's pictures are drawn: a doodle or sketch style, or a custom style that says so. */
-export function drawnLook(project: Pick<Project, "imageStyle" | "customStyle">): boolean {
-    const style = IMAGE_STYLES.find((s) => s.id === project.imageStyle);
-    if (style && (style.category === "Doodle" || style.id === "sketch")) return true;
-    const custom = project.customStyle;
-    return (
-        custom !== undefined && custom.id === project.imageStyle && DRAWN_WORDS.test(`${custom.label} ${custom.prompt}`)
-    );
-}
 
 /** The cut style: the chosen one, else the one used before, else one the user's last videos did not use. */
 export function chooseFamily(project: EditedProject, memory: readonly EditMemoryEntry[]): EditFamily {

@@ -39,12 +39,12 @@ const palette: Palette = {
 };
 
 describe("graphics registry", () => {
-    it("holds the chart and timeline entries, each drawn by the clip streaming", () => {
-        expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline"]);
+    it("holds the chart, timeline and figures entries, each drawn by the clip streaming", () => {
+        expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline", "figures"]);
         for (const entry of GRAPHIC_FOOTAGE) expect(GRAPHIC_DRAWERS.map((d) => d.footage)).toContain(entry.footage);
         expect(graphicFootage("timeline")?.footage).toBe("timeline");
         expect(graphicFootage("motion-graphic")).toBeUndefined();
-        expect(graphicFootage("figures")).toBeUndefined();
+        expect(graphicFootage("figures")?.footage).toBe("figures");
     });
 
     it("keeps checked data, or turns the shot into its fallback card", () => {

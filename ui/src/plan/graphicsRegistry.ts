@@ -8,6 +8,10 @@ import type { Scene, Shot } from "../project/document";
 import { checkChart } from "./chartCheck";
 import { fallbackCard, type PlannedShot } from "./fallbackCards";
 import { checkTimeline } from "./timelineCheck";
+import { planFiguresClip } from "../draw/figures/figureClip";
+import { checkFigureScene } from "./figures/checkFigureScene";
+import { recordLibraryMisses, type LibraryMiss } from "./figures/libraryMisses";
+import type { FiguresData } from "../project/document";
 
 export { NO_CHART_DATA, NO_TIMELINE_EVENTS, type GraphicClipPlan };
 
@@ -46,8 +50,20 @@ export const timelineFootage: GraphicFootage = {
     plan: planTimelineClip,
 };
 
+export const figuresFootage: GraphicFootage = {
+    footage: "figures",
+    check: (planned, scene) => {
+        const misses: LibraryMiss[] = [];
+        const figures = checkFigureScene(planned.figures, scene.narration, misses);
+        recordLibraryMisses(misses);
+        return figures ? { ...planned, figures: figures as unknown as FiguresData } : fallbackCard(planned);
+    },
+    adopt: (planned, shot) => ({ ...shot, figures: planned.figures }),
+    plan: planFiguresClip,
+};
+
 /** Every drawn footage, one entry each. */
-export const GRAPHIC_FOOTAGE: readonly GraphicFootage[] = [chartFootage, timelineFootage];
+export const GRAPHIC_FOOTAGE: readonly GraphicFootage[] = [chartFootage, timelineFootage, figuresFootage];
 
 /** The registry entry of a footage, or undefined for footage the app does not draw. */
 export function graphicFootage(

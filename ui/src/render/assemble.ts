@@ -12,6 +12,10 @@ import { activeTreatment, captionsHidden, cardKind } from "../tables/catalog";
 import { lookFilters } from "../tables/looks";
 import { fittedTransitionMs, isDrawnWipe, isOverlapTransition, plainTransitionMs } from "../tables/transitions";
 import { firstShot, hookLeadInMs, isBoard, wordsStartingIn } from "../timeline/captionsAndCuts";
+import { soundCues, type SoundCueRecord } from "../sound/cues";
+import { lightEffects, type LightRecord } from "../sound/light";
+import { SOUND_LIBRARY, type LibrarySound } from "../sound/library";
+import { readLight } from "../project/settings";
 import {
     wholeMs,
     type AtmosLayer,
@@ -79,7 +83,53 @@ export interface AssembleSources extends DrawnSources {
 
 /** The sources of a project's render requests as it stands now: the export, the CapCut draft and the preview. */
 export function assembleSources(project: Project): AssembleSources {
-    return drawnSources(project);
+    return { ...drawnSources(project), ...soundSources(project, SOUND_LIBRARY) };
+}
+
+/** The cue kind the window rules go by, from the cue's key. */
+function cueKind(key: string): SoundCue["kind"] {
+    if (key.startsWith("edit:")) return "edit";
+    if (key.startsWith("hook:")) return "hook";
+    if (key.startsWith("photo:")) return "treatment";
+    return "cut";
+}
+
+/** The video's sound cues and light effects as the render request reads them. */
+export function soundSources(
+    project: Project,
+    library: readonly LibrarySound[],
+): { cues: SoundCue[]; lights: Map<string, LightFx> } {
+    const records: SoundCueRecord[] = soundCues(project, library);
+    const byId = new Map(library.map((s) => [s.id, s]));
+    const cues: SoundCue[] = [];
+    for (const r of records) {
+        const sound = byId.get(r.sound);
+        if (!sound) continue;
+        const cue: SoundCue = {
+            file: sound.file,
+            kind: cueKind(r.key),
+            startMs: r.startMs,
+            cutMs: r.cutMs,
+            playMs: r.playMs,
+            sourceInMs: r.sourceInMs,
+            soundMs: sound.durationMs,
+            fadeOutMs: r.fadeOutMs,
+            gain: r.gain,
+        };
+        if (r.looped) {
+            cue.looped = true;
+            cue.fadeInMs = r.fadeInMs ?? 0;
+        }
+        cues.push(cue);
+    }
+    const strength = readLight(project).strength;
+    const lights = new Map<string, LightFx>(
+        lightEffects(project, library, records).map((l: LightRecord) => [
+            l.key,
+            { kind: l.kind, strength, variant: l.variant, holdMs: l.holdMs },
+        ]),
+    );
+    return { cues, lights };
 }
 
 export interface AssembleOptions {

@@ -190,3 +190,18 @@ export const DEFAULT_STYLE = "cinematic";
 export function findStyle(id: string): ImageStyle | undefined {
     return IMAGE_STYLES.find((s) => s.id === id);
 }
+
+const DRAWN_WORDS = /doodle|sketch|marker|stick figure|crayon|whiteboard|line art|pencil|hand-drawn/i;
+
+/** Whether the project's pictures are drawn: a doodle or sketch style, or a custom style that says so. */
+export function drawnLook(project: {
+    imageStyle?: string;
+    customStyle?: { id: string; label: string; prompt: string };
+}): boolean {
+    const style = IMAGE_STYLES.find((s) => s.id === project.imageStyle);
+    if (style && (style.category === "Doodle" || style.id === "sketch")) return true;
+    const custom = project.customStyle;
+    return (
+        custom !== undefined && custom.id === project.imageStyle && DRAWN_WORDS.test(`${custom.label} ${custom.prompt}`)
+    );
+}

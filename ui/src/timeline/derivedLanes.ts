@@ -1,6 +1,6 @@
 // Everything the timeline's lanes show that is computed from the project rather than stored in it: scene blocks
-// with their shots, narration blocks, caption cues, the cuts and their transition titles. Recomputed whenever the
-// project changes.
+// with their shots, narration blocks, caption cues, the cuts and their transition titles, the sound cues and light
+// effects on cuts. Recomputed whenever the project changes.
 
 import type { Project, Scene } from "../project/document";
 import type { ProjectTimeline } from "../project/timing";
@@ -16,6 +16,9 @@ import {
 } from "./captionsAndCuts";
 import { transitionOf } from "../tables/transitions";
 import { timelineEndMs } from "./view";
+import { soundCues, type SoundCueRecord } from "../sound/cues";
+import { lightEffects, type LightRecord } from "../sound/light";
+import { LIGHT_KINDS, SOUND_LIBRARY, type LibrarySound } from "../sound/library";
 
 export interface SceneBlock {
     index: number;
@@ -34,9 +37,12 @@ export interface DerivedLanes {
     scenes: SceneBlock[];
     captions: CaptionCue[];
     cuts: Cut[];
+    /** The sound cues and light effects of the video (the built-in library unless another is given). */
+    sounds: SoundCueRecord[];
+    lights: LightRecord[];
 }
 
-export function deriveLanes(project: Project): DerivedLanes {
+export function deriveLanes(project: Project, library: readonly LibrarySound[] = SOUND_LIBRARY): DerivedLanes {
     const timeline = sceneTimeline(project);
     const shots = placedShots(project, timeline);
     const scenes: SceneBlock[] = timeline.items.map((item, index) => ({
@@ -47,6 +53,7 @@ export function deriveLanes(project: Project): DerivedLanes {
         shots: [],
     }));
     for (const s of shots) scenes[s.sceneIndex]!.shots.push(s);
+    const sounds = soundCues(project, library);
     return {
         timeline,
         leadInMs: hookLeadInMs(project),
@@ -55,6 +62,8 @@ export function deriveLanes(project: Project): DerivedLanes {
         scenes,
         captions: project.caption?.enabled === false ? [] : captionCues(project, shots),
         cuts: cutList(project, shots),
+        sounds,
+        lights: lightEffects(project, library, sounds),
     };
 }
 
@@ -67,6 +76,20 @@ export function clockTenths(ms: number): string {
 }
 
 /** The name of a transition on the transitions lane: its label in the transitions table (the inspector's name). */
+/** A sound cue's name on the Sound FX lane: the sound's label, and "(your pick)" when the shot named it. */
+export function soundLabel(
+    cue: Pick<SoundCueRecord, "sound" | "picked">,
+    library: readonly LibrarySound[] = SOUND_LIBRARY,
+): string {
+    const label = library.find((s) => s.id === cue.sound)?.label ?? cue.sound;
+    return cue.picked ? `${label} (your pick)` : label;
+}
+
+/** A light effect's name on the Light FX lane. */
+export function lightLabel(kind: string): string {
+    return LIGHT_KINDS.find((k) => k.value === kind)?.label ?? kind;
+}
+
 export function cutLabel(kind: string): string {
     return transitionOf(kind)?.label ?? kind;
 }

@@ -10,6 +10,7 @@ import { context2d, type AnyCanvas, type Ctx2D } from "../canvas";
 import { fnv1a } from "../card/cardInputs";
 import { graphicPalette } from "../card/palette";
 import { planChartClip } from "../charts/drawChart";
+import { figuresDrawer } from "../figures/figureClip";
 import { frameBox, type FrameBox } from "../frameBox";
 import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
@@ -28,6 +29,8 @@ export interface GraphicDrawer {
     footage: string;
     /** Plans the clip of a shot of this footage; `extra` carries what the footage needs beyond the shot. */
     plan: (project: Project, shot: Shot, shotMs: number, extra: unknown) => GraphicPlan | Promise<GraphicPlan>;
+    /** The signature of what the clip arrives with beyond its words (timing, placement); recorded on the visual. */
+    arriveSig?: (project: Project, shot: Shot, shotMs: number) => string;
 }
 
 /** A footage's own plan of a clip: its length, whether frames are stored as JPEG, and the frame at a time. */
@@ -72,6 +75,7 @@ export function footageDrawer(footage: string, planner: FootagePlanner): Graphic
 export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [
     footageDrawer("chart", planChartClip),
     footageDrawer("timeline", planTimelineClip),
+    figuresDrawer(footageDrawer),
 ];
 
 /** Faces every drawn graphic may use for its headings and labels. */
@@ -79,6 +83,7 @@ export const GRAPHIC_FACES: readonly FaceRequest[] = [
     { family: "Space Grotesk Variable", weight: 700 },
     { family: "Inter", weight: 500 },
     { family: "Inter", weight: 600 },
+    { family: "Caveat", weight: 700 },
 ];
 
 export interface GraphicDeps extends StreamDeps<AnyCanvas> {
@@ -132,9 +137,10 @@ export async function renderGraphicClip(
     scene: Scene,
     shot: Shot,
     extra?: unknown,
-): Promise<VisualAsset & { screenSig: string }> {
+): Promise<VisualAsset & { screenSig: string; arriveSig?: string }> {
     const shown = deps.screenShot ? deps.screenShot(project, shot) : shot;
-    const plan = await planGraphic(deps, project, shown, shotMsOf(project, scene, shot), extra);
+    const shotMs = shotMsOf(project, scene, shot);
+    const plan = await planGraphic(deps, project, shown, shotMs, extra);
     const visual = await streamDrawnClip(deps, project, scene.id, shot.id, {
         width: plan.width,
         height: plan.height,
@@ -144,5 +150,7 @@ export async function renderGraphicClip(
         keep: shot.visual?.path ? [shot.visual.path] : [],
         mediaId: shotMediaId(scene.id, shot.id),
     });
-    return { ...visual, screenSig: screenSig(shown) };
+    const drawer = (deps.drawers ?? GRAPHIC_DRAWERS).find((row) => row.footage === shot.footage);
+    const arrive = drawer?.arriveSig?.(project, shot, shotMs);
+    return { ...visual, screenSig: screenSig(shown), ...(arrive === undefined ? {} : { arriveSig: arrive }) };
 }

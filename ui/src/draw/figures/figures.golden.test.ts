@@ -64,3 +64,15 @@ describe("figure contact sheets", () => {
         await expectGolden("figures-faces", sheet(items, 12));
     });
 });
+
+describe("host presets", () => {
+    it("every preset in each pose and mood", async () => {
+        const poses = ["idle", "point", "present", "shrug", "explain", "wave"] as const;
+        const moods: Mood[] = ["neutral", "happy", "worried", "angry", "sad"];
+        const items = HOST_PRESETS.flatMap((look) => [
+            ...poses.map((pose) => ({ look, state: { pose } })),
+            ...moods.map((mood) => ({ look, state: { mood, pose: "idle" as const } })),
+        ]);
+        await expectGolden("figures-presets", sheet(items, 11));
+    });
+});

@@ -16,6 +16,8 @@ import archivo500Ext from "@fontsource/archivo/files/archivo-latin-ext-500-norma
 import archivo700Ext from "@fontsource/archivo/files/archivo-latin-ext-700-normal.woff2?url";
 import bebasNeue400 from "@fontsource/bebas-neue/files/bebas-neue-latin-400-normal.woff2?url";
 import bebasNeue400Ext from "@fontsource/bebas-neue/files/bebas-neue-latin-ext-400-normal.woff2?url";
+import caveat700 from "@fontsource/caveat/files/caveat-latin-700-normal.woff2?url";
+import caveat700Ext from "@fontsource/caveat/files/caveat-latin-ext-700-normal.woff2?url";
 import courierPrime400 from "@fontsource/courier-prime/files/courier-prime-latin-400-normal.woff2?url";
 import courierPrime700 from "@fontsource/courier-prime/files/courier-prime-latin-700-normal.woff2?url";
 import courierPrime400Ext from "@fontsource/courier-prime/files/courier-prime-latin-ext-400-normal.woff2?url";
@@ -74,6 +76,7 @@ export const FACE_FILES: Readonly<Record<string, Readonly<Record<number, FaceSub
         400: subsets(courierPrime400, courierPrime400Ext),
         700: subsets(courierPrime700, courierPrime700Ext),
     },
+    Caveat: { 700: subsets(caveat700, caveat700Ext) },
     Inter: {
         500: subsets(inter500, inter500Ext),
         600: subsets(inter600, inter600Ext),

@@ -1,7 +1,8 @@
 // The Hosts view: the user's own cartoon hosts, built from parts, imported and exported as files, one of them
 // the channel host that new videos start with.
 
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { drawFigure, type FigureLook, type FigureState, type Mood } from "../../draw/figures/drawFigure";
 import { avatar, inWindow, logLine } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import { failureMessage } from "../../bridge/invoke";
@@ -25,6 +26,8 @@ import {
     duplicateName,
     EXTRA_LABELS,
     FACE_LABELS,
+    fitFigure,
+    type FigureFrame,
     HAT_LABELS,
     importCharacters,
     markedSwatch,
@@ -33,7 +36,9 @@ import {
     newFromPreset,
     OUTFIT_LABELS,
     POSE_LABELS,
+    previewFrame,
     previewLine,
+    previewState,
     previewTiming,
     selectionAfterDelete,
     SHIRT_MAX,
@@ -104,7 +109,57 @@ function ColourPicker({
     );
 }
 
-/** The talking preview: a 16:9 frame that loops the line's words in time. The figure is drawn by another screen. */
+/** Paints a canvas at the device's pixel density: `paint` gets the context in CSS pixels and the size. */
+function usePaintedCanvas(paint: (ctx: CanvasRenderingContext2D, w: number, h: number) => void, deps: unknown[]) {
+    const ref = useRef<HTMLCanvasElement>(null);
+    useEffect(() => {
+        const canvas = ref.current;
+        const ctx = canvas?.getContext("2d");
+        if (!canvas || !ctx) return;
+        const w = canvas.clientWidth || 1;
+        const h = canvas.clientHeight || 1;
+        const dpr = window.devicePixelRatio || 1;
+        canvas.width = Math.round(w * dpr);
+        canvas.height = Math.round(h * dpr);
+        ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+        ctx.clearRect(0, 0, w, h);
+        paint(ctx, w, h);
+        // eslint-disable-next-line react-hooks/exhaustive-deps
+    }, deps);
+    return ref;
+}
+
+/** Framing of a figure inside a canvas: the part of figure space to show. */
+const FRAMES = {
+    head: [230, -720, -110],
+    body: [300, -720, 200],
+} as const;
+
+/** A still figure: a preset's portrait, or a tile showing the character wearing a hat or an outfit. */
+function FigurePicture({
+    look,
+    frame = "head",
+    state = {},
+    className,
+}: {
+    look: FigureLook;
+    frame?: keyof typeof FRAMES;
+    state?: FigureState;
+    className?: string;
+}) {
+    const key = JSON.stringify([look, frame, state]);
+    const ref = usePaintedCanvas(
+        (ctx, w, h) => {
+            const [halfW, top, bottom] = FRAMES[frame];
+            const f = fitFigure(w, h, halfW, top, bottom);
+            drawFigure(ctx, look, state, f.x, f.y, f.scale, { legs: frame === "body" });
+        },
+        [key],
+    );
+    return <canvas ref={ref} aria-hidden className={className} />;
+}
+
+/** The talking preview: the character in the host box of a 16:9 frame, looping the line's words in time. */
 function Preview({ c }: { c: HostCharacter }) {
     const [line, setLine] = useState("");
     const [pose, setPose] = useState("wave");
@@ -118,15 +173,44 @@ function Preview({ c }: { c: HostCharacter }) {
         return () => clearInterval(h);
     }, [timing]);
     const current = timing.words.findIndex((w) => at >= w.startMs && at < w.endMs);
+    const look = useMemo(() => ({ ...c }), [c]);
+    const canvas = useRef<HTMLCanvasElement>(null);
+    useEffect(() => {
+        let frame = 0;
+        const start = performance.now();
+        const tick = () => {
+            const el = canvas.current;
+            const ctx = el?.getContext("2d");
+            if (el && ctx) {
+                const w = el.clientWidth || 1;
+                const h = el.clientHeight || 1;
+                const dpr = window.devicePixelRatio || 1;
+                if (el.width !== Math.round(w * dpr)) el.width = Math.round(w * dpr);
+                if (el.height !== Math.round(h * dpr)) el.height = Math.round(h * dpr);
+                ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+                ctx.clearRect(0, 0, w, h);
+                const ms = (performance.now() - start) % timing.loopMs;
+                const f: FigureFrame = previewFrame(w, h);
+                drawFigure(ctx, look, previewState(timing.words, ms, pose, mood as Mood), f.x, f.y, f.scale, {
+                    legs: false,
+                    halo: 3,
+                });
+            }
+            frame = requestAnimationFrame(tick);
+        };
+        frame = requestAnimationFrame(tick);
+        return () => cancelAnimationFrame(frame);
+    }, [look, timing, pose, mood]);
     return (
         <div className="flex flex-col gap-2">
             <div
                 data-host-preview
                 data-pose={pose}
                 data-mood={mood}
-                className="relative flex aspect-video items-end justify-center overflow-hidden rounded-xl bg-surface-2 p-4"
+                className="relative flex aspect-video items-end justify-center overflow-hidden rounded-xl bg-gradient-to-b from-sky-100 to-slate-200 p-4 dark:from-slate-700 dark:to-slate-900"
             >
-                <p className="rounded bg-black/50 px-2 py-1 text-center text-sm text-white">
+                <canvas ref={canvas} aria-hidden className="absolute inset-0 h-full w-full" />
+                <p className="relative ml-auto max-w-[55%] rounded bg-black/60 px-2 py-1 text-center text-sm text-white">
                     {timing.words.map((w, i) => (
                         <span key={i} className={cx(i === current && "text-accent")}>
                             {w.word}{" "}
@@ -162,31 +246,42 @@ function Preview({ c }: { c: HostCharacter }) {
     );
 }
 
+/** A tile for each choice, showing the character wearing it. */
 function Tiles({
     ids,
     labels,
     value,
     onPick,
+    wearing,
+    frame,
 }: {
     ids: readonly string[];
     labels: Record<string, string>;
     value: string;
     onPick: (id: string) => void;
+    wearing: (id: string) => FigureLook;
+    frame: "head" | "body";
 }) {
     return (
-        <div className="grid grid-cols-4 gap-1.5">
+        <div className="grid grid-cols-[repeat(auto-fill,minmax(5.25rem,1fr))] gap-1.5">
             {ids.map((id) => (
                 <button
                     key={id}
                     type="button"
+                    data-tile={id}
                     aria-pressed={value === id}
                     onClick={() => onPick(id)}
                     className={cx(
-                        "rounded-lg border px-2 py-1.5 text-xs",
+                        "flex flex-col items-center gap-1 rounded-lg border p-1.5 text-[11px] leading-tight",
                         value === id ? "border-accent bg-accent/10" : "border-border hover:bg-surface-2",
                     )}
                 >
-                    {labels[id]}
+                    <FigurePicture
+                        look={wearing(id)}
+                        frame={frame}
+                        className="aspect-square w-full rounded-md bg-[#f4efe2] dark:bg-[#e9e4d6]"
+                    />
+                    <span className="w-full truncate text-center">{labels[id]}</span>
                 </button>
             ))}
         </div>
@@ -276,7 +371,14 @@ function Editor({
                     onPick={(skin) => put({ skin })}
                 />
                 <Field label="Hair or hat">
-                    <Tiles ids={HATS} labels={HAT_LABELS} value={c.hat} onPick={(hat) => put({ hat })} />
+                    <Tiles
+                        ids={HATS}
+                        labels={HAT_LABELS}
+                        value={c.hat}
+                        onPick={(hat) => put({ hat })}
+                        wearing={(hat) => ({ ...c, hat })}
+                        frame="head"
+                    />
                 </Field>
                 {showsHairColour(c) && (
                     <ColourPicker
@@ -295,7 +397,14 @@ function Editor({
                     />
                 )}
                 <Field label="Outfit">
-                    <Tiles ids={OUTFITS} labels={OUTFIT_LABELS} value={c.outfit} onPick={(outfit) => put({ outfit })} />
+                    <Tiles
+                        ids={OUTFITS}
+                        labels={OUTFIT_LABELS}
+                        value={c.outfit}
+                        onPick={(outfit) => put({ outfit })}
+                        wearing={(outfit) => ({ ...c, outfit })}
+                        frame="body"
+                    />
                 </Field>
                 <ColourPicker
                     label="Main colour"
@@ -434,7 +543,11 @@ export function Characters() {
                                 onClick={() => create(p)}
                                 className="flex flex-col items-center gap-1 rounded-xl border border-border p-3 text-sm hover:bg-surface-2"
                             >
-                                <span className="h-10 w-10 rounded-full" style={{ background: p.color }} />
+                                <FigurePicture
+                                    look={p}
+                                    state={{ mood: "happy" }}
+                                    className="aspect-square w-full max-w-28 rounded-lg bg-[#f4efe2] dark:bg-[#e9e4d6]"
+                                />
                                 {p.name}
                             </button>
                         ))}
@@ -455,7 +568,10 @@ export function Characters() {
                                         c.id === current.id ? "bg-surface-2" : "hover:bg-surface-2",
                                     )}
                                 >
-                                    <span className="h-7 w-7 shrink-0 rounded-full" style={{ background: c.color }} />
+                                    <FigurePicture
+                                        look={c}
+                                        className="h-9 w-9 shrink-0 rounded-full bg-[#f4efe2] dark:bg-[#e9e4d6]"
+                                    />
                                     <span className="min-w-0 flex-1 truncate">{c.name}</span>
                                     {c.id === host && <span className="text-[10px] text-accent">Channel host</span>}
                                 </button>

@@ -7,7 +7,10 @@ import {
     importCharacters,
     markedSwatch,
     newFromPreset,
+    fitFigure,
+    previewFrame,
     previewLine,
+    previewState,
     previewTiming,
     selectionAfterDelete,
     showsHairColour,
@@ -111,5 +114,35 @@ describe("the user's characters", () => {
         expect(showsHatColour({ ...base, hat: "none" })).toBe(false);
         expect(markedSwatch(["#3B2A20", "#ffffff"], "#3b2a20")).toBe("#3B2A20");
         expect(markedSwatch(["#ffffff"], "#123456")).toBeUndefined();
+    });
+});
+
+describe("talking preview figure", () => {
+    const { words } = previewTiming("Hi there.");
+
+    it("opens the mouth only on words, and turns from standing to the chosen pose from 0.15 s", () => {
+        expect(previewState(words, 100, "wave", "happy").jaw).toBe(0);
+        expect(previewState(words, 490, "wave", "happy").jaw).toBeGreaterThan(0.5);
+        expect(previewState(words, 0, "wave", "happy").pose).toMatchObject({ R: [10, -6] });
+        expect(previewState(words, 1000, "wave", "happy").pose).toMatchObject({ R: [140, 25], hand: "open" });
+        expect(previewState(words, 1000, "idle", "sad")).toMatchObject({ mood: "sad", pose: { R: [10, -6] } });
+    });
+
+    it("moves the same way on every loop (seed 3)", () => {
+        expect(previewState(words, 777, "point", "neutral")).toEqual(previewState(words, 777, "point", "neutral"));
+    });
+
+    it("fits a span of figure space in the middle of a canvas", () => {
+        const f = fitFigure(100, 200, 250, -700, -100);
+        expect(f.scale).toBeCloseTo(0.2);
+        expect(f.y + -700 * f.scale).toBeCloseTo(40);
+        expect(f.y + -100 * f.scale).toBeCloseTo(160);
+    });
+
+    it("stands the host box on the bottom edge of the 16:9 preview, on the left", () => {
+        const f = previewFrame(640, 360);
+        expect(f.y + 30 * f.scale).toBeCloseTo(360);
+        expect(f.x - 390 * f.scale).toBeCloseTo(0.06 * 640);
+        expect(f.y - 650 * f.scale).toBeGreaterThan(0);
     });
 });

@@ -12,6 +12,8 @@ import {
 } from "../../tables/characters";
 import { readOwnCharacters, removeOwnCharacter, writeOwnCharacters } from "../../store/ownLists";
 import { KEYS, type Prefs } from "../../store/storage";
+import { idleMotion, poseAt } from "../../draw/figures/actions";
+import type { FigureState, Mood } from "../../draw/figures/figureTypes";
 
 export const NAME_MAX = 40;
 export const SHIRT_MAX = 14;
@@ -207,6 +209,44 @@ export function previewTiming(line: string): { words: TimedWord[]; loopMs: numbe
         t = endMs + pause;
     }
     return { words, loopMs: t + PREVIEW_TAIL_MS };
+}
+
+/** The figure state of the talking preview at `ms` into its loop: the mouth opens on the words. */
+export function previewState(words: readonly TimedWord[], ms: number, pose: string, mood: Mood): FigureState {
+    const t = ms / 1000;
+    const word = words.find((w) => ms >= w.startMs && ms < w.endMs);
+    // Syllables of about 180 ms while a word is said.
+    const jaw = word ? 0.15 + 0.6 * Math.abs(Math.sin((Math.PI * (ms - word.startMs)) / 180)) : 0;
+    const keys =
+        pose === "idle"
+            ? [{ t: 0, pose: "idle" }]
+            : [
+                  { t: 0, pose: "idle" },
+                  { t: PREVIEW_POSE_AT, pose },
+              ];
+    return { ...idleMotion(t, 0, PREVIEW_SEED), jaw, wide: 0.2, mood, pose: poseAt(keys, t) };
+}
+
+/** Where a figure sits in a canvas: hips at (x, y), `scale` pixels per figure unit. */
+export interface FigureFrame {
+    x: number;
+    y: number;
+    scale: number;
+}
+
+/**
+ * Fits a span of figure space (x from −halfW to halfW, y from top to bottom) into a canvas, centred;
+ * portraits and tiles use it to frame the head, the upper body or the whole figure.
+ */
+export function fitFigure(w: number, h: number, halfW: number, top: number, bottom: number): FigureFrame {
+    const scale = Math.min(w / (2 * halfW), h / (bottom - top));
+    return { x: w / 2, y: h / 2 - ((top + bottom) / 2) * scale, scale };
+}
+
+/** The host box of the left place on a 16:9 preview: 780 × 680 figure units, standing on the bottom edge. */
+export function previewFrame(w: number, h: number): FigureFrame {
+    const scale = (0.78 * h) / 680;
+    return { x: 0.06 * w + 390 * scale, y: h - 30 * scale, scale };
 }
 
 // ---- The user's characters ----

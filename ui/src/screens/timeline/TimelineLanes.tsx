@@ -6,7 +6,14 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEven
 import { assetUrl } from "../../bridge/api";
 import { defaultLight, defaultSfx, type Clip, type Project, type Track } from "../../project/document";
 import type { AppState } from "../../store/appStore";
-import { cutLabel, cutTitle, clockTenths, type DerivedLanes } from "../../timeline/derivedLanes";
+import {
+    cutLabel,
+    cutTitle,
+    clockTenths,
+    lightLabel,
+    soundLabel,
+    type DerivedLanes,
+} from "../../timeline/derivedLanes";
 import { dropTrack, movedClipStart, sceneAtTime, trimLeft, trimRight, trimmedSceneMs } from "../../timeline/editing";
 import {
     contentWidth,
@@ -275,7 +282,11 @@ function LaneName(props: LanesProps & { lane: Lane }) {
             ? derived.captions.length
             : lane.id === "transitions"
               ? derived.cuts.filter((c) => c.kind !== "none").length
-              : undefined;
+              : lane.id === "sfx"
+                ? derived.sounds.length
+                : lane.id === "light"
+                  ? derived.lights.length
+                  : undefined;
     const track = lane.track;
     return (
         <div
@@ -415,6 +426,38 @@ function LaneContent(props: ContentProps) {
             );
         case "transitions":
             return <CutMarks {...props} />;
+        case "sfx":
+            return (
+                <>
+                    {derived.sounds.map((c) => (
+                        <Block
+                            key={c.key}
+                            left={xAt(c.startMs, scale)}
+                            width={Math.max(3, xAt(c.playMs, scale))}
+                            title={`${soundLabel(c)} · ${clockTenths(c.startMs)}`}
+                            data={{ "data-sfx": c.key }}
+                        >
+                            {soundLabel(c)}
+                        </Block>
+                    ))}
+                </>
+            );
+        case "light":
+            return (
+                <>
+                    {derived.lights.map((l) => (
+                        <Block
+                            key={l.key}
+                            left={xAt(l.cutMs, scale) - 1}
+                            width={Math.max(24, xAt(Math.max(l.holdMs, 300), scale))}
+                            title={`${lightLabel(l.kind)} · ${clockTenths(l.cutMs)}`}
+                            data={{ "data-light": l.key }}
+                        >
+                            {lightLabel(l.kind)}
+                        </Block>
+                    ))}
+                </>
+            );
         case "narration":
             return (
                 <>

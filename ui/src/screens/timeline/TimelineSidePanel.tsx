@@ -17,6 +17,7 @@ import { assetUrl } from "../../bridge/api";
 import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/CaptionSettings";
 import { LanguagePanel } from "../script/LanguagePanel";
 import { MusicPanel } from "../voice/MusicPanel";
+import { CutEffectsPanels } from "./CutEffectsPanels";
 import { Button, Chip, cx, Range as Slider } from "../shell/kit";
 import type { Selection } from "./selection";
 import {
@@ -662,7 +663,12 @@ function SceneInspector({
                     <CaptionPanel project={project} words={sceneWords(scene)} narrow />
                 </>
             )}
-            {tab === "audio" && <MusicPanel project={project} narrow />}
+            {tab === "audio" && (
+                <>
+                    <MusicPanel project={project} narrow />
+                    <CutEffectsPanels project={project} />
+                </>
+            )}
             {tab === "scene" && (
                 <>
                     <p className="text-xs">{scene.narration}</p>

@@ -57,8 +57,9 @@ function recordExport(outPath: string, atMs: number): void {
 
 const PICTURE_FILES = ["png", "jpg", "jpeg", "webp", "bmp", "gif", "mp4", "mov", "mkv", "webm", "avi", "m4v"];
 
-// The buttons of the lanes' toolbar: small enough that the row fits the narrowest window on one line.
-const LANE_TOOL = "px-2 text-xs whitespace-nowrap";
+// The buttons of the lanes' toolbar: small enough that the row fits the narrowest window on one line. The
+// narrower padding outranks the button's own.
+const LANE_TOOL = "shrink-0 px-2! text-xs whitespace-nowrap";
 
 export function TimelineStage() {
     const project = useStore(appStore, (s) => s.project);
@@ -334,9 +335,10 @@ export function TimelineStage() {
                         onDoubleClick={resetHeight}
                     />
                     <div className="flex shrink-0 flex-col" style={{ height: height ?? "46%" }} data-timeline>
-                        <div className="flex items-center gap-2 border-b border-border bg-surface px-3 py-1 text-xs">
+                        <div className="flex items-center gap-1.5 border-b border-border bg-surface px-3 py-1 text-xs">
                             <Button
                                 tone="ghost"
+                                className={LANE_TOOL}
                                 aria-label="Zoom out"
                                 onClick={() => setScale((s) => buttonZoom(s, false))}
                             >
@@ -353,6 +355,7 @@ export function TimelineStage() {
                             />
                             <Button
                                 tone="ghost"
+                                className={LANE_TOOL}
                                 aria-label="Zoom in"
                                 onClick={() => setScale((s) => buttonZoom(s, true))}
                             >

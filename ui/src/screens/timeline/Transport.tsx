@@ -34,6 +34,10 @@ function usePlayClock(lengthMs: number) {
     }, [playing, videoDriven, lengthMs]);
 }
 
+// The stepping buttons keep their glyphs on one line and take less padding than other buttons (the narrower padding
+// outranks the button's own), so that the row fits the narrowest window beside the scrub bar.
+const STEP = "shrink-0 px-2! whitespace-nowrap";
+
 export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
     const playheadMs = useStore(playbackStore, (s) => s.playheadMs);
     const playing = useStore(playbackStore, (s) => s.playing);
@@ -68,7 +72,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
         <div className="flex items-center gap-2 border-t border-border px-4 py-1.5 text-sm" data-transport>
             <Button
                 id="transport-start"
-                className="px-2.5"
+                className={STEP}
                 title="Back to the start"
                 aria-label="Back to the start"
                 onClick={() => seek(0)}
@@ -77,7 +81,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-back"
-                className="px-2.5"
+                className={STEP}
                 title="Back one frame"
                 aria-label="Back one frame"
                 onClick={() => seek(playheadMs - frame)}
@@ -86,7 +90,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-play"
-                className="px-2.5"
+                className={STEP}
                 title={playing ? "Pause (space)" : "Play (space)"}
                 aria-label={playing ? "Pause (space)" : "Play (space)"}
                 onClick={togglePlay}
@@ -95,7 +99,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-forward"
-                className="px-2.5"
+                className={STEP}
                 title="Forward one frame"
                 aria-label="Forward one frame"
                 onClick={() => seek(playheadMs + frame)}
@@ -104,14 +108,14 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </Button>
             <Button
                 id="transport-end"
-                className="px-2.5"
+                className={STEP}
                 title="To the end"
                 aria-label="To the end"
                 onClick={() => seek(lengthMs)}
             >
                 ▶▶|
             </Button>
-            <span className="text-xs whitespace-nowrap tabular-nums" id="transport-time">
+            <span className="shrink-0 text-xs whitespace-nowrap tabular-nums" id="transport-time">
                 {transportTime(playheadMs)} / {transportTime(lengthMs)}
             </span>
             <div className="relative mx-2 h-6 min-w-40 flex-1">
@@ -138,6 +142,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
             </div>
             <Button
                 id="preview-mute"
+                className="shrink-0"
                 title={muted ? "Unmute" : "Mute"}
                 aria-label={muted ? "Unmute" : "Mute"}
                 onClick={() => store().setMuted(!muted)}
@@ -156,7 +161,7 @@ export function Transport({ lengthMs, fps, sceneStarts }: TransportProps) {
                     store().setMuted(false);
                     store().setVolume(Number(e.target.value));
                 }}
-                className="w-20"
+                className="w-20 shrink-0"
             />
         </div>
     );

@@ -8,7 +8,7 @@ import { Button, Range, Warning } from "../shell/kit";
 import { Ai33ClonePanel, ZeriClonePanels } from "./ClonePanels";
 import { patchVoice } from "./editVoice";
 import { useStoredKeys } from "./useStoredKeys";
-import { loadCatalogue, voiceList } from "./useVoiceLabel";
+import { loadCatalogue, modelList, voiceList } from "./useVoiceLabel";
 import {
     catalogueFooter,
     catalogueLanguages,
@@ -41,21 +41,6 @@ const INPUT = "rounded-lg border border-border bg-surface px-2 py-1";
 
 function errorText(e: unknown): string {
     return e instanceof Error ? e.message : String(e);
-}
-
-function modelList(answer: unknown): ModelRow[] {
-    if (!Array.isArray(answer)) return [];
-    return answer.flatMap((x) => {
-        const r = x as { id?: unknown; label?: unknown; description?: unknown };
-        if (typeof r.id !== "string") return [];
-        return [
-            {
-                id: r.id,
-                label: typeof r.label === "string" ? r.label : r.id,
-                description: typeof r.description === "string" ? r.description : undefined,
-            },
-        ];
-    });
 }
 
 function CatalogueVoices({ v }: { v: VoiceSettings }) {

@@ -1,6 +1,6 @@
 // The Voice stage: every scene's take and captions, made one scene at a time, with the voice and its preview.
 
-import { useVoiceLabel } from "./useVoiceLabel";
+import { useModelLabel, useVoiceLabel } from "./useVoiceLabel";
 import { countText } from "../../project/countText";
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
@@ -181,6 +181,7 @@ function Header({ project, recording }: { project: Project; recording: boolean }
     const v = project.voice;
     const service = speechService(v.provider)?.label ?? v.provider;
     const voice = useVoiceLabel(v);
+    const modelLabel = useModelLabel(v.provider, v.model);
     if (recording) {
         const vo = project.voiceover;
         return (
@@ -210,7 +211,7 @@ function Header({ project, recording }: { project: Project; recording: boolean }
             <div className="flex flex-wrap items-center gap-3 text-sm">
                 <span>{service}</span>
                 <span>{voice}</span>
-                {v.model && <span className="text-muted">{v.model}</span>}
+                {v.model && <span className="text-muted">{modelLabel}</span>}
                 <span className="text-muted">
                     {v.rate} · {v.pitch}
                 </span>

@@ -5,7 +5,7 @@ import { tts } from "../../bridge/api";
 import type { VoiceSettings } from "../../project/document";
 import { voiceLabel } from "../../tables/voiceLabel";
 import { BUILTIN_VOICES } from "../../tables/voices";
-import type { Voice } from "./voiceModel";
+import type { ModelRow, Voice } from "./voiceModel";
 
 export function voiceList(answer: unknown): Voice[] {
     if (!Array.isArray(answer)) return [];
@@ -16,6 +16,21 @@ export function voiceList(answer: unknown): Voice[] {
         return [{ shortName: r.shortName, friendly: text(r.friendly), gender: text(r.gender), locale: text(r.locale) }];
     });
 }
+export function modelList(answer: unknown): ModelRow[] {
+    if (!Array.isArray(answer)) return [];
+    return answer.flatMap((x) => {
+        const r = x as { id?: unknown; label?: unknown; description?: unknown };
+        if (typeof r.id !== "string") return [];
+        return [
+            {
+                id: r.id,
+                label: typeof r.label === "string" ? r.label : r.id,
+                description: typeof r.description === "string" ? r.description : undefined,
+            },
+        ];
+    });
+}
+
 // The built-in catalogue is read once per run.
 let catalogue: Promise<Voice[]> | undefined;
 export function loadCatalogue(): Promise<Voice[]> {
@@ -47,4 +62,21 @@ export function useVoiceLabel(v: Pick<VoiceSettings, "provider" | "model" | "nam
         };
     }, [provider, model, name]);
     return voiceLabel(name, listed);
+}
+
+/** The chosen model (or the voice-clone service's language) named as its picker lists it. */
+export function useModelLabel(provider: string, model: string): string {
+    const [models, setModels] = useState<ModelRow[]>([]);
+    useEffect(() => {
+        if (!model) return;
+        let live = true;
+        void Promise.resolve(tts.providerModels(provider))
+            .then(modelList)
+            .catch(() => [] as ModelRow[])
+            .then((rows) => live && setModels(rows));
+        return () => {
+            live = false;
+        };
+    }, [provider, model]);
+    return models.find((m) => m.id === model)?.label ?? model;
 }

@@ -1,0 +1,92 @@
+// A figures shot as a drawn clip: the checked scene on the shot, timed against the words spoken while
+// it is on, laid out clear of the host, drawn frame by frame as JPEG.
+import type { Project, Shot } from "../../project/document";
+import { sceneSpans } from "../../project/shotSpans";
+import type { Palette } from "../backdrops";
+import type { FootagePlanner, GraphicClipPlan, GraphicDrawer } from "../clips/graphicClip";
+import { boxFrameSize, type FrameBox } from "../frameBox";
+import { fnv1a } from "../card/cardInputs";
+import { drawSceneFrame, sceneFrame, type ScenePicture } from "./drawScene";
+import { narrowForHost, type Rect } from "./sceneLayout";
+import type { FigureScene, SpokenWord } from "./sceneTypes";
+
+export const NOTHING_TO_DRAW = "This stick-figure scene has nothing to draw.";
+
+export interface FiguresExtras {
+    /** Words spoken while the shot is on, in ms from its start. */
+    spoken?: readonly SpokenWord[];
+    /** Pictures of substitute objects by object name. */
+    pictures?: Readonly<Record<string, ScenePicture>>;
+    /** The host's area in frame pixels. */
+    host?: Rect;
+}
+
+/** The checked scene stored on a shot, or undefined when it holds nothing to draw. */
+export function shotScene(shot: Pick<Shot, "figures">): FigureScene | undefined {
+    const f = shot.figures as Partial<FigureScene> | undefined;
+    if (!f || typeof f !== "object") return undefined;
+    const scene: FigureScene = {
+        groups: Array.isArray(f.groups) ? f.groups : [],
+        objects: Array.isArray(f.objects) ? f.objects : [],
+        labels: Array.isArray(f.labels) ? f.labels.filter((l) => typeof l?.text === "string") : [],
+    };
+    if (typeof f.tag === "string") scene.tag = f.tag;
+    if (f.board === "whiteboard") scene.board = "whiteboard";
+    return scene.groups.length + scene.objects.length > 0 ? scene : undefined;
+}
+
+/** Plans a figures clip: its length is the longer of the scene and the shot. */
+export const planFiguresClip: FootagePlanner = (shot, shotMs, box: FrameBox, _palette: Palette, extras) => {
+    const scene = shotScene(shot);
+    if (!scene) return NOTHING_TO_DRAW;
+    const x = (extras ?? {}) as FiguresExtras;
+    const { w, h } = boxFrameSize(box);
+    const f = sceneFrame(scene, shotMs, narrowForHost(box, x.host, w), w, h, x.spoken ?? [], x.pictures ?? {});
+    const plan: GraphicClipPlan = {
+        clipMs: Math.max(f.times.end, shotMs),
+        jpeg: true,
+        frame: (ctx, tMs) => drawSceneFrame(ctx, f, tMs),
+    };
+    return plan;
+};
+
+/** The words spoken while a shot is on, from its scene's word timings, in ms from the shot's start. */
+export function shotSpokenWords(project: Project, shot: Shot): SpokenWord[] {
+    const sceneIndex = project.scenes.findIndex((s) => s.shots?.some((x) => x.id === shot.id));
+    const scene = project.scenes[sceneIndex];
+    if (!scene?.words?.length) return [];
+    const spans = sceneSpans(project, scene, sceneIndex, 0);
+    const span = spans.find((s) => s.shot.id === shot.id);
+    if (!span) return [];
+    const from = span.startMs - (spans[0]?.startMs ?? 0);
+    return scene.words
+        .filter((w) => w.startMs >= from && w.startMs < from + span.durationMs)
+        .map((w) => ({ word: w.word, startMs: w.startMs - from, endMs: w.endMs - from }));
+}
+
+/**
+ * The arrival signature of a figures clip: the shot length and its spoken words rounded to 100 ms, with
+ * the host's side, the aspect ratio and the caption settings; a change of any redraws the clip.
+ */
+export function arriveSig(project: Project, shot: Shot, shotMs: number): string {
+    const scene = project.scenes.find((s) => s.shots?.some((x) => x.id === shot.id));
+    const words = shotSpokenWords(project, shot).map((w) => `${w.word}@${Math.round(w.startMs / 100)}`);
+    const host = scene?.host?.on ? (scene.host.place ?? "right") : "none";
+    const captions = JSON.stringify((project as { captions?: unknown }).captions ?? null);
+    const text = [Math.round(shotMs / 100), words.join(" "), host, project.aspectRatio, captions].join("|");
+    return fnv1a(text).toString(36);
+}
+
+/** The drawer row of figures shots: spoken words come from the project, pictures and host area from `extra`. */
+export function figuresDrawer(base: (footage: string, planner: FootagePlanner) => GraphicDrawer): GraphicDrawer {
+    const inner = base("figures", planFiguresClip);
+    return {
+        footage: "figures",
+        arriveSig,
+        plan: (project, shot, shotMs, extra) =>
+            inner.plan(project, shot, shotMs, {
+                spoken: shotSpokenWords(project, shot),
+                ...(extra as FiguresExtras | undefined),
+            }),
+    };
+}

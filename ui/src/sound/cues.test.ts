@@ -1,0 +1,221 @@
+import { describe, expect, it } from "vitest";
+import { newProject, type Project, type Scene, type Shot, type WordTiming } from "../project/document";
+import { chooseCuts, gainUnderSpeech, soundCues, speechSpans } from "./cues";
+import { lightEffects } from "./light";
+import { SOUND_LIBRARY, type LibrarySound } from "./library";
+import { cutList, type Cut } from "../timeline/captionsAndCuts";
+
+const clock = { now: () => 1_700_000_000_000, random: () => 0.5 };
+
+const shot = (id: string, extra: Partial<Shot> = {}): Shot => ({
+    id,
+    footage: "ai-image",
+    visualPrompt: id,
+    weight: 1,
+    visual: { kind: "image", source: "ai", path: `/p/${id}.png` },
+    ...extra,
+});
+
+/** Scenes of one shot each, lasting the given lengths; extra fields per shot by index. */
+function project(
+    lengths: number[],
+    shots: Partial<Shot>[] = [],
+    extra: Partial<Project> = {},
+    words: WordTiming[][] = [],
+): Project {
+    const base = newProject(clock);
+    const scenes: Scene[] = lengths.map((ms, i) => ({
+        id: `scene_${i + 1}`,
+        index: i,
+        narration: "",
+        visualPrompt: "",
+        durationMs: ms,
+        words: words[i],
+        shots: [shot(`s${i + 1}`, { transition: "none", ...shots[i] })],
+    }));
+    return { ...base, scenes, sfx: { enabled: true, volume: 0.35, cuts: "all", style: "auto" }, ...extra };
+}
+
+const sound = (id: string, category: string, durationMs: number, peakMs: number, loop = false): LibrarySound => ({
+    id,
+    category,
+    label: id,
+    file: `${id}.wav`,
+    durationMs,
+    peakMs,
+    source: "test",
+    license: "CC0 1.0 (public domain)",
+    ...(loop ? { loop: true } : {}),
+});
+
+const SHUTTERS = ["a", "b", "c", "d", "e"].map((x) => sound(`shutter-${x}`, "shutter", 200, 20));
+
+describe("cut sounds", () => {
+    it("spaces automatic sounds by density, and a user's pick always plays", () => {
+        const subtle = { sfx: { enabled: true, volume: 0.5, cuts: "scenes", style: "auto", density: "subtle" } };
+        const auto = soundCues(project([3000, 2000, 3000], [], subtle), SHUTTERS);
+        expect(auto.map((c) => c.key)).toEqual(["s2"]);
+        const picked = soundCues(project([3000, 2000, 3000], [{}, {}, { sfxSound: "shutter-c" }], subtle), SHUTTERS);
+        // The pick is kept first; the automatic sound 2 s before it is then too close.
+        expect(picked.map((c) => [c.key, c.sound, c.picked])).toEqual([["s3", "shutter-c", true]]);
+    });
+
+    it("never sounds a shot that says none, and nothing at all when off or silent", () => {
+        const none = project([2000, 2000, 2000], [{}, { sfx: "none" }, {}]);
+        expect(soundCues(none, SHUTTERS).map((c) => c.key)).toEqual(["s3"]);
+        const off = project([2000, 2000], [], { sfx: { enabled: false, volume: 0.5, cuts: "all", style: "auto" } });
+        const silent = project([2000, 2000], [], { sfx: { enabled: true, volume: 0, cuts: "all", style: "auto" } });
+        expect([soundCues(off, SHUTTERS), soundCues(silent, SHUTTERS), soundCues(none, [])]).toEqual([[], [], []]);
+    });
+
+    it("lands the peak on the cut, skipping the head a cut near the start leaves out", () => {
+        // The shortest scene lasts 300 ms: a sound loudest at 325 ms loses its first 25 ms there.
+        const whoosh = sound("w", "shutter", 600, 325);
+        const [cue] = soundCues(project([300, 3000]), [whoosh]);
+        expect(cue).toMatchObject({ startMs: 0, sourceInMs: 25, playMs: 575, gain: 1 });
+        // On a transition the peak lands on its middle.
+        const p = project([3000, 3000], [{}, { transition: "fade" }]);
+        const [fade] = cutList(p);
+        const [faded] = soundCues(p, [sound("x", "swish", 900, 100)]);
+        expect(fade!.transitionMs).toBeGreaterThan(0);
+        expect(faded!.startMs).toBe(3000 + Math.round(fade!.transitionMs / 2) - 100);
+    });
+
+    it("plays at half gain in the middle of a word", () => {
+        const words = [[{ word: "across", startMs: 2900, endMs: 3000 }], [{ word: "the cut", startMs: 0, endMs: 400 }]];
+        const [cue] = soundCues(project([3000, 3000], [], {}, words), SHUTTERS);
+        expect(cue!.gain).toBe(0.5);
+    });
+
+    it("never repeats a sound on two cuts in a row when there are others to choose", () => {
+        const cues = soundCues(project([2000, 2000, 2000, 2000, 2000, 2000]), SHUTTERS);
+        expect(cues).toHaveLength(5);
+        for (let i = 1; i < cues.length; i++) expect(cues[i]!.sound).not.toBe(cues[i - 1]!.sound);
+        // The same project gives the same sounds.
+        expect(soundCues(project([2000, 2000, 2000, 2000, 2000, 2000]), SHUTTERS)).toEqual(cues);
+    });
+
+    it("cuts a long sound short before the next cue and fades it", () => {
+        const long = [sound("long", "shutter", 2000, 10), sound("other", "shutter", 2000, 10)];
+        const punchy = { sfx: { enabled: true, volume: 0.5, cuts: "all", style: "auto", density: "punchy" } };
+        // Balanced density keeps one of two cuts 1000 ms apart: it ends 250 ms after the next cut.
+        expect(soundCues(project([1000, 1000, 3000]), long)).toEqual([
+            expect.objectContaining({ startMs: 990, playMs: 1260, fadeOutMs: 250 }),
+        ]);
+        const [first, second] = soundCues(project([1000, 1000, 3000], [], punchy), long);
+        expect(first).toMatchObject({ startMs: 990, playMs: 1000, fadeOutMs: 250 });
+        expect(second).toMatchObject({ startMs: 1990, playMs: 2000, fadeOutMs: 0 });
+    });
+});
+
+describe("gain under speech", () => {
+    const spans: [number, number][] = [
+        [1000, 1300],
+        [2000, 2150],
+    ];
+    it.each([
+        [500, 1], // no words near
+        [1080, 0.5], // the whole window 1000…1300 is speech
+        [1950, 0.75], // 2000…2150 covers half of 1870…2170
+        [2100, 0.783], // 2020…2150 covers 130 of 300 ms
+        [2300, 1],
+    ])("at %i ms the gain is %f", (t, gain) => {
+        expect(gainUnderSpeech(t, spans)).toBe(gain);
+    });
+    it("is 1 when speech is not avoided", () => {
+        expect(gainUnderSpeech(1080, spans, false)).toBe(1);
+    });
+    it("reads the spoken words of every scene on the video's timeline", () => {
+        const p = project([1000, 1000], [], {}, [
+            [
+                { word: "a", startMs: 100, endMs: 200 },
+                { word: " ", startMs: 300, endMs: 400 },
+            ],
+            [
+                { word: "b", startMs: 50, endMs: 50 },
+                { word: "c", startMs: 60, endMs: 90 },
+            ],
+        ]);
+        expect(speechSpans(p)).toEqual([
+            [100, 200],
+            [1060, 1090],
+        ]);
+    });
+});
+
+describe("the cuts chosen", () => {
+    const cut = (key: string, cutMs: number, sceneChange: boolean): Cut =>
+        ({
+            key,
+            cutMs,
+            sceneChange,
+            shot: shot(key),
+            sceneIndex: 0,
+            shotIndex: 0,
+            kind: "none",
+            transitionMs: 0,
+            auto: true,
+        }) as Cut;
+    it("keeps own choices first, then scene changes, then the rest, each spaced from those kept", () => {
+        const cuts = [cut("a", 1000, false), cut("b", 1500, true), cut("c", 2000, false), cut("d", 4000, false)];
+        const own = (c: Cut) => (c.key === "c" ? ("own" as const) : c.key === "d" ? ("none" as const) : undefined);
+        expect(chooseCuts(cuts, own, "all", 1200).map((c) => c.key)).toEqual(["c"]);
+        expect(chooseCuts(cuts, () => undefined, "all", 1200).map((c) => c.key)).toEqual(["b", "d"]);
+        expect(chooseCuts(cuts, () => undefined, "scenes", 400).map((c) => c.key)).toEqual(["b"]);
+    });
+});
+
+describe("hook, treatment and editor sounds", () => {
+    it("places the redacted hook's fourteen clicks every 80 ms from 225 ms", () => {
+        const p = project([3000, 3000], [{ hook: { style: "redacted", punch: "Hidden." } }]);
+        const clicks = soundCues(p, SOUND_LIBRARY).filter((c) => c.sound === "click-button");
+        const peak = SOUND_LIBRARY.find((s) => s.id === "click-button")!.peakMs;
+        expect(clicks.map((c) => c.startMs - c.sourceInMs + peak)).toEqual(
+            Array.from({ length: 14 }, (_, k) => 225 + 80 * k),
+        );
+        expect(clicks[0]!.key).toMatch(/^hook:s1:/);
+    });
+
+    it("times a treatment's sounds by how fast the shot plays it", () => {
+        const polaroid = (ms: number) =>
+            soundCues(project([ms, 3000], [{ photoTreatment: { kind: "polaroid" } }]), SOUND_LIBRARY)
+                .filter((c) => c.key.startsWith("photo:"))
+                .map((c) => c.startMs);
+        // polaroid is a drop treatment (natural 2000 ms): thump-soft-1 at 700 ms, at twice the pace in a 1000 ms shot.
+        expect(polaroid(4500)).toEqual([0, 700]);
+        expect(polaroid(1000)).toEqual([0, 350]);
+    });
+
+    it("lays ambience beds under atmospheres, carrying one over short gaps", () => {
+        const editing = { editFamily: "documentary", editing: "normal" } as Partial<Project>;
+        const rain = (strength: string) => ({ atmos: [{ kind: "rain", strength }] });
+        const p = project([3000, 1000, 3000, 2000], [rain("heavy"), {}, rain("light"), {}], editing);
+        const beds = soundCues(p, SOUND_LIBRARY).filter((c) => c.looped);
+        expect(beds).toEqual([
+            expect.objectContaining({
+                sound: "made-rain",
+                startMs: 0,
+                sourceInMs: 0,
+                playMs: 7800,
+                gain: 0.495,
+                fadeInMs: 800,
+                fadeOutMs: 800,
+            }),
+        ]);
+        // Beds come with the editor's cutting only, and one shorter than 600 ms is left out.
+        expect(soundCues({ ...p, editFamily: undefined } as Project, SOUND_LIBRARY).filter((c) => c.looped)).toEqual(
+            [],
+        );
+        expect(soundCues(project([500], [rain("heavy")], editing), SOUND_LIBRARY).filter((c) => c.looped)).toEqual([]);
+    });
+});
+
+describe("light on cuts", () => {
+    it("holds half the transition, 0 on a hard cut, and never lights a dissolve", () => {
+        const p = project([3000, 3000, 3000], [{}, { transition: "none" }, { transition: "dissolve" }], {
+            lightFx: { enabled: true, strength: 0.7, cuts: "all", style: "auto" },
+        });
+        const lights = lightEffects(p, SHUTTERS, soundCues(p, SHUTTERS));
+        expect(lights.map((l) => [l.key, l.holdMs, l.kind])).toEqual([["s2", 0, "flash"]]);
+    });
+});
