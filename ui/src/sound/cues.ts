@@ -44,18 +44,22 @@ export interface SoundCueRecord {
 export type SpeechSpan = readonly [number, number];
 
 const round3 = (v: number) => Math.round(v * 1000) / 1000;
-const blank = (v: unknown): boolean => typeof v !== "string" || v.trim() === "";
+const blank = (v: unknown): boolean => typeof v !== "string" || v.length === 0 || v.trim() === "";
 
 /** Every spoken (non-blank) word with a length, as [start, end] on the video's timeline, sorted by start. */
 export function speechSpans(project: Project): SpeechSpan[] {
     const out: [number, number][] = [];
+    let ordered = true;
     for (const item of sceneTimeline(project).items) {
         for (const w of item.scene.words ?? []) {
-            if (blank(w.word) || !(w.endMs > w.startMs)) continue;
-            out.push([item.startMs + w.startMs, item.startMs + w.endMs]);
+            if (!(w.endMs > w.startMs) || blank(w.word)) continue;
+            const start = item.startMs + w.startMs;
+            if (out.length > 0 && start < out[out.length - 1]![0]) ordered = false;
+            out.push([start, item.startMs + w.endMs]);
         }
     }
-    return out.sort((a, b) => a[0] - b[0]);
+    // Words come in order almost always; sorting is only needed when they do not.
+    return ordered ? out : out.sort((a, b) => a[0] - b[0]);
 }
 
 /** Looks up the speech under a moment in sorted spans without walking all of them. */
@@ -119,10 +123,28 @@ export function chooseCuts(
         else if (cut.sceneChange) passes[1]!.push(cut);
         else if (setting === "all") passes[2]!.push(cut);
     }
+    // Times kept so far, sorted, so that the nearest kept cut is found by halving.
+    const times = passes[0]!.map((c) => c.cutMs).sort((a, b) => a - b);
     const kept = [...passes[0]!];
+    /** Where a time goes among the kept times. */
+    const slot = (t: number) => {
+        let lo = 0;
+        let hi = times.length;
+        while (lo < hi) {
+            const mid = (lo + hi) >> 1;
+            if (times[mid]! < t) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
     for (const pass of [passes[1]!, passes[2]!]) {
         for (const cut of pass) {
-            if (kept.every((k) => Math.abs(k.cutMs - cut.cutMs) >= spacingMs)) kept.push(cut);
+            const at = slot(cut.cutMs);
+            const before = at > 0 ? cut.cutMs - times[at - 1]! : Infinity;
+            const after = at < times.length ? times[at]! - cut.cutMs : Infinity;
+            if (before < spacingMs || after < spacingMs) continue;
+            kept.push(cut);
+            times.splice(at, 0, cut.cutMs);
         }
     }
     return kept.sort((a, b) => a.cutMs - b.cutMs);
@@ -180,6 +202,8 @@ function cutSounds(ctx: Context, cuts: readonly Cut[], placedByShot: ReadonlyMap
     });
     const chosen = chooseCuts(candidates, (c) => ownSound(c.shot, byId), sfx.cuts, densitySpacingMs(sfx.density));
 
+    const nextCutMs = new Map<Cut, number | undefined>(cuts.map((c, i) => [c, cuts[i + 1]?.cutMs]));
+    const candidatesOf = new Map<string, LibrarySound[]>();
     const used = new Map<string, number>();
     const recent: string[] = [];
     const out: { cue: SoundCueRecord; cut: Cut; point: number }[] = [];
@@ -194,9 +218,14 @@ function cutSounds(ctx: Context, cuts: readonly Cut[], placedByShot: ReadonlyMap
                     : sfx.style !== "auto" && !blank(sfx.style)
                       ? [sfx.style]
                       : categoriesForTransition(cut.kind);
-            const cands = library.filter((s) => categories.includes(s.category));
+            const categoryKey = categories.join("|");
+            let cands = candidatesOf.get(categoryKey);
+            if (!cands) {
+                cands = library.filter((s) => categories.includes(s.category));
+                candidatesOf.set(categoryKey, cands);
+            }
             if (cands.length === 0) continue;
-            const next = cuts.find((c) => c.cutMs > cut.cutMs)?.cutMs ?? ctx.videoEndMs;
+            const next = nextCutMs.get(cut) ?? ctx.videoEndMs;
             const room = next - (cut.cutMs + cut.transitionMs / 2) + 250;
             const recentIds = recent.slice(recent.length - Math.min(3, cands.length - 1));
             const fresh = cands.filter((s) => !recentIds.includes(s.id));
@@ -227,7 +256,7 @@ function cutSounds(ctx: Context, cuts: readonly Cut[], placedByShot: ReadonlyMap
     }
     // Each cue ends by the next cut (+250 ms), the next cue or the video's end, but never before its peak + 80 ms.
     out.forEach(({ cue, cut, point }, i) => {
-        const nextCut = cuts.find((c) => c.cutMs > cut.cutMs)?.cutMs;
+        const nextCut = nextCutMs.get(cut);
         let end = ctx.videoEndMs;
         if (nextCut !== undefined) end = Math.min(end, nextCut + 250);
         const nextCue = out[i + 1];
@@ -435,10 +464,13 @@ function beds(ctx: Context, shots: readonly PlacedShot[]): SoundCueRecord[] {
 }
 
 /** Every sound cue of the video, sorted by start. The library is passed in (the built-in table in the program). */
-export function soundCues(project: Project, library: readonly LibrarySound[]): SoundCueRecord[] {
+export function soundCues(
+    project: Project,
+    library: readonly LibrarySound[],
+    shots: readonly PlacedShot[] = placedShots(project),
+): SoundCueRecord[] {
     const sfx = readSfx(project);
     if (!sfx.enabled || !(sfx.volume > 0) || library.length === 0) return [];
-    const shots = placedShots(project);
     const byId = new Map(library.map((s) => [s.id, s]));
     const ctx: Context = {
         project,

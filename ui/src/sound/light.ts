@@ -6,7 +6,7 @@ import { readLight } from "../project/settings";
 import { fnv1a } from "../draw/card/cardInputs";
 import { activeTreatment } from "../tables/catalog";
 import { isOverlapTransition } from "../tables/transitions";
-import { cutList } from "../timeline/captionsAndCuts";
+import { cutList, type Cut } from "../timeline/captionsAndCuts";
 import { chooseCuts, type SoundCueRecord } from "./cues";
 import { categoriesForTransition, lightForCategory, type LibrarySound } from "./library";
 
@@ -34,12 +34,13 @@ export function lightEffects(
     project: Project,
     library: readonly LibrarySound[],
     cues: readonly SoundCueRecord[],
+    cuts: readonly Cut[] = cutList(project),
 ): LightRecord[] {
     const light = readLight(project);
     if (!light.enabled || !(light.strength > 0)) return [];
     const categoryOf = new Map(library.map((s) => [s.id, s.category]));
     const soundOnCut = new Map(cues.filter((c) => !c.key.includes(":")).map((c) => [c.key, c.sound]));
-    const candidates = cutList(project).filter(
+    const candidates = cuts.filter(
         (cut) => !isOverlapTransition(cut.kind) && activeTreatment(cut.shot)?.kind !== "torn-reveal",
     );
     const own = (shot: { lightFx?: string }) =>

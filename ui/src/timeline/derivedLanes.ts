@@ -53,7 +53,8 @@ export function deriveLanes(project: Project, library: readonly LibrarySound[] =
         shots: [],
     }));
     for (const s of shots) scenes[s.sceneIndex]!.shots.push(s);
-    const sounds = soundCues(project, library);
+    const sounds = soundCues(project, library, shots);
+    const cuts = cutList(project, shots);
     return {
         timeline,
         leadInMs: hookLeadInMs(project),
@@ -61,9 +62,9 @@ export function deriveLanes(project: Project, library: readonly LibrarySound[] =
         endMs: timelineEndMs(timeline.totalMs, project.tracks),
         scenes,
         captions: project.caption?.enabled === false ? [] : captionCues(project, shots),
-        cuts: cutList(project, shots),
+        cuts,
         sounds,
-        lights: lightEffects(project, library, sounds),
+        lights: lightEffects(project, library, sounds, cuts),
     };
 }
 
