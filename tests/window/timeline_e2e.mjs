@@ -172,6 +172,13 @@ try {
     await driver.click(session, '[data-panel="sfx"] input[type="checkbox"]');
     await waitFor(session, `return document.querySelectorAll("[data-sfx]").length > 0`, "a cue on the Sound FX lane");
     await screenshot(session, "timeline-cut-effects.png");
+    // The cut inspector chooses the cut's own sound: the lane marks it as the user's pick.
+    await driver.click(session, "[data-cut]");
+    await waitFor(session, `return !!document.querySelector('[data-cut-modes="sound"]')`, "the cut's Sound effect section");
+    await driver.click(session, '[data-cut-modes="sound"] button:nth-child(2)');
+    await waitFor(session, `return [...document.querySelectorAll("[data-sfx]")].some((b) => b.textContent.endsWith("(your pick)"))`,
+      "the chosen sound on the lane");
+    await screenshot(session, "timeline-cut-sound.png");
   });
 
   await check("Position layers: the frame is the picture's rectangle, and a layer dragged to its corner is exported there", async () => {

@@ -5,8 +5,10 @@ import { currentView, logError, logLine } from "./bridge/log";
 import { inWindow, listen, underAutomation } from "./bridge/native";
 import { installTestHooks } from "./draw/testHooks";
 import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
+import { installDirectorTestHooks } from "./wiring/director";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
+import { isBusy } from "./plan/director/run/runState";
 import { holdCloseForSave } from "./store/autosave";
 import { startStallCheck } from "./bridge/stall";
 import { updater } from "./wiring/updaterInstance";
@@ -19,6 +21,7 @@ import "./styles/index.css";
 
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
+installDirectorTestHooks(underAutomation());
 // Words the drawing libraries did not know go to the native log.
 setMissLog((level, text) => logLine(level, text));
 // A window under automated control starts without the first-run guide, so that tests reach the screens they
@@ -30,7 +33,7 @@ if (inWindow()) {
     // Cards whose clip is missing or stale are drawn shortly after the project settles.
     clipRunner.watchForRedraw(
         (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
-        () => false,
+        () => isBusy(appStore.getState().autoRun),
     );
     window.addEventListener("error", (e) => {
         const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;

@@ -10,6 +10,7 @@ import { systemClock } from "./clock";
 import type { StorageLike } from "./storage";
 import { Prefs } from "./storage";
 import type { DiskLedger, SliceContext } from "./slices/context";
+import { createAutoRunSlice, type AutoRunSlice } from "./slices/autoRun";
 import { createLibrarySlice, type LibrarySlice } from "./slices/library";
 import { createNavigationSlice, type NavigationSlice } from "./slices/navigation";
 import { createPreferencesSlice, type PreferencesSlice } from "./slices/preferences";
@@ -51,7 +52,13 @@ export interface StoreDeps {
 }
 
 /** The store's state and actions: one slice per area. */
-export type AppState = NavigationSlice & PreferencesSlice & LibrarySlice & ProjectsSlice & ScenesSlice & TracksSlice;
+export type AppState = NavigationSlice &
+    PreferencesSlice &
+    LibrarySlice &
+    ProjectsSlice &
+    ScenesSlice &
+    TracksSlice &
+    AutoRunSlice;
 
 export interface AppStore extends StoreApi<AppState> {
     autosave: Autosave;
@@ -108,6 +115,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
             ...createProjectsSlice(context),
             ...createScenesSlice(context),
             ...createTracksSlice(context),
+            ...createAutoRunSlice(context),
         };
     });
 

@@ -127,7 +127,7 @@ export const prepareSteps: readonly PrepareStep[] = [
 ];
 
 /** Draws a chart, map, timeline or figure shot of the open project and stores it as the shot's visual. */
-async function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {
+export async function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {
     const project = appStore.getState().project;
     const scene = project?.scenes.find((s) => s.id === sceneId);
     const shot = scene?.shots?.find((s) => s.id === shotId);

@@ -14,6 +14,8 @@ import { ScriptStage } from "./ScriptStage";
 import { ScenesStage } from "./ScenesStage";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
+import { PlanStage } from "../plan/PlanStage";
+import { AutoRunBanner } from "./AutoRunBanner";
 
 async function showFolder(id: string) {
     try {
@@ -93,7 +95,7 @@ export function ProjectFrame() {
                     );
                 })}
             </nav>
-            {/* The automatic run's banner goes here once the director pipeline is in. */}
+            <AutoRunBanner />
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
                 {shown === "script" ? (
                     <ScriptStage />
@@ -101,6 +103,8 @@ export function ProjectFrame() {
                     <ScenesStage />
                 ) : shown === "voice" ? (
                     <VoiceStage />
+                ) : shown === "plan" ? (
+                    <PlanStage />
                 ) : shown === "timeline" ? (
                     <TimelineStage />
                 ) : (

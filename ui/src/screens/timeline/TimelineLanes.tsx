@@ -449,7 +449,7 @@ function LaneContent(props: ContentProps) {
                         <Block
                             key={l.key}
                             left={xAt(l.cutMs, scale) - 1}
-                            width={Math.max(24, xAt(Math.max(l.holdMs, 300), scale))}
+                            width={Math.max(72, xAt(l.holdMs + 500, scale))}
                             title={`${lightLabel(l.kind)} · ${clockTenths(l.cutMs)}`}
                             data={{ "data-light": l.key }}
                         >

@@ -18,6 +18,7 @@ import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/Capt
 import { LanguagePanel } from "../script/LanguagePanel";
 import { MusicPanel } from "../voice/MusicPanel";
 import { CutEffectsPanels } from "./CutEffectsPanels";
+import { CutEffectSections } from "./CutEffectSections";
 import { Button, Chip, cx, Range as Slider } from "../shell/kit";
 import type { Selection } from "./selection";
 import {
@@ -532,6 +533,12 @@ function CutInspector({
                     </>
                 )}
             </Section>
+            <CutEffectSections
+                project={project}
+                derived={derived}
+                cut={cut}
+                update={(fields) => actions.updateShot(scene.id, cut.shot.id, fields)}
+            />
             <Button onClick={() => onSelect({ type: "scene", index: cut.sceneIndex })}>
                 Open scene {cut.sceneIndex + 1} settings
             </Button>

@@ -1,0 +1,202 @@
+// The Plan stage and the automatic run in the real window: a voiced three-scene project is planned by the director
+// (the language model is a loopback fake of an OpenAI-style chat service), every scene card then shows its shots,
+// the stage looks finished in both themes at two window sizes, and a stock-only automatic run fills every shot from
+// a loopback fake of Pexels, ending "done" with every shot's file on disk. Run by scripts/test.d/window.sh:
+//   node tests/window/plan_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
+
+const NARRATION = [
+  "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
+  "By noon a storm rolled in from the west and the sea turned grey and wild.",
+  "At dusk the last boat came home and the village lit its lamps along the quay.",
+];
+
+/** Serves one answer function on a loopback port; answers { url, requests, close }. */
+async function serve(answer) {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    const chunks = [];
+    req.on("data", (c) => chunks.push(c));
+    req.on("end", () => {
+      const body = Buffer.concat(chunks).toString("utf8");
+      requests.push({ method: req.method, path: req.url, authorization: req.headers.authorization ?? "", body });
+      answer(req, body, res);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}`, requests, close: () => new Promise((r) => server.close(r)) };
+}
+
+// The director's model: each scene line of a batch message ("2. [5.0s, needs ...") gets two stock-photo shots.
+const model = await serve((req, body, res) => {
+  if (req.method !== "POST" || !req.url.endsWith("/chat/completions")) {
+    res.writeHead(404, { "content-type": "application/json" }).end('{"error":{"message":"not found"}}');
+    return;
+  }
+  const user = JSON.parse(body).messages?.at(-1)?.content ?? "";
+  const scenes = [...user.matchAll(/^(\d+)\. \[\d+\.\ds, needs /gm)].map((m) => ({
+    shots: [
+      { from: 0, footage: "stock-image", visual: `harbour boats scene ${m[1]}` },
+      { from: 6, footage: "stock-image", visual: `stormy sea waves scene ${m[1]}` },
+    ],
+  }));
+  const answer = {
+    choices: [{ message: { role: "assistant", content: JSON.stringify({ scenes }) }, finish_reason: "stop" }],
+    usage: { prompt_tokens: 100, completion_tokens: 20 },
+  };
+  res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+});
+
+// Pexels: every search answers three photos whose files are served by the same fake.
+const picture = path.join(fs.mkdtempSync("/tmp/plan-e2e-"), "photo.jpg");
+execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "color=c=teal:s=640x360", "-frames:v", "1", "-y", picture]);
+const photoBytes = fs.readFileSync(picture);
+const pexels = await serve((req, _body, res) => {
+  if (req.url.startsWith("/files/")) {
+    res.writeHead(200, { "content-type": "image/jpeg", "content-length": photoBytes.length }).end(photoBytes);
+    return;
+  }
+  if (req.headers.authorization !== "pexels-test-key" || !req.url.startsWith("/v1/search")) {
+    res.writeHead(401, { "content-type": "application/json" }).end('{"error":"unauthorized"}');
+    return;
+  }
+  const photos = [1, 2, 3].map((n) => ({
+    id: 100 + n + Math.floor(Math.random() * 1e6),
+    width: 1920,
+    height: 1080,
+    url: `https://www.pexels.com/photo/${n}/`,
+    photographer: "Fake Photographer",
+    alt: "harbour boats stormy sea",
+    src: { large2x: `${pexels.url}/files/${n}.jpg`, medium: `${pexels.url}/files/${n}.jpg` },
+  }));
+  res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify({ photos, page: 1, per_page: 15 }));
+});
+
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `groq=${model.url},pexels=${pexels.url}` },
+  cleanup: [() => model.close(), () => pexels.close()],
+});
+const { driver, sync, waitFor, check, screenshot } = w;
+
+const wordsOf = (text, offset) =>
+  text.split(/\s+/).map((word, i) => ({ word, startMs: offset + i * 380, endMs: offset + i * 380 + 300 }));
+
+let session;
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
+  await w.invoke(session, "keychain_set", { key: "PEXELS_API_KEY", value: "pexels-test-key" });
+  const take = path.join(w.scratch, "take.wav");
+  execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "anullsrc=r=24000:cl=mono", "-t", "6", "-y", take]);
+  const PROJECT = {
+    id: "plan-e2e",
+    title: "A harbour in a storm",
+    schemaVersion: 1,
+    aspectRatio: "16:9",
+    fps: 30,
+    chunkMode: "auto",
+    sourceMode: "ai-director",
+    script: NARRATION.join("\n\n"),
+    llm: { provider: "groq", model: "llama-3.3-70b-versatile" },
+    transcription: "groq",
+    director: {
+      pacing: "standard",
+      palette: ["stock-image"],
+      directMotion: true,
+      transitionsEnabled: true,
+      directTransitions: true,
+      maxShotsPerScene: 4,
+      openingHook: false,
+      photoTreatments: false,
+      storyContinuity: false,
+    },
+    auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
+    scenes: NARRATION.map((narration, index) => ({
+      id: `scene_${index + 1}`,
+      index,
+      narration,
+      visualPrompt: narration,
+      audio: { path: take, durationMs: 6000 },
+      words: wordsOf(narration, 0),
+    })),
+  };
+  await w.saveProject(session, PROJECT);
+  session = await w.openProjectStage(session, PROJECT.id, "plan");
+  await waitFor(session, `return document.querySelector('[data-stage="plan"]') !== null`, "the Plan stage");
+
+  await check("planning all scenes gives every scene card its shots", async () => {
+    assert(
+      (await sync(session, `return document.querySelector("#planned-count").textContent`)) === "0 of 3 scenes planned",
+      "the progress panel before planning",
+    );
+    await driver.click(session, "#plan-all");
+    await waitFor(
+      session,
+      `return document.querySelector("#planned-count")?.textContent === "3 of 3 scenes planned"
+        || document.querySelector('[data-stage="plan"] [role="alert"], [data-stage="plan"] .text-warning') !== null`,
+      "the plan",
+      60000,
+    );
+    const cards = await sync(
+      session,
+      `return [...document.querySelectorAll("[data-plan-scene]")].map((c) => c.querySelector("[data-shot-count]").textContent)`,
+    );
+    assert(JSON.stringify(cards) === JSON.stringify(["2 shots", "2 shots", "2 shots"]), JSON.stringify(cards));
+    assert(model.requests.length >= 1 && model.requests[0].authorization === "Bearer test-key", "the model's key");
+    const prompt = await sync(session, `return document.querySelector('[data-plan-scene="2"] textarea').value`);
+    assert(prompt === "harbour boats scene 2", prompt);
+  });
+
+  await check("the Plan stage looks finished in both themes at 1360×860 and 1080×700", async () => {
+    for (const [width, height] of [
+      [1360, 860],
+      [1080, 700],
+    ]) {
+      await w.resize(session, width, height);
+      for (const dark of [false, true]) {
+        await w.theme(session, dark);
+        const problems = await sync(session, unfinishedScript);
+        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
+        await screenshot(session, `plan-stage-${width}-${dark ? "dark" : "light"}.png`);
+      }
+    }
+    await w.theme(session, false);
+    await w.resize(session, 1360, 860);
+  });
+
+  await check("a stock-only automatic run ends done with every shot's file on disk", async () => {
+    await sync(session, `return window.__lumarroTest.startAutoRun({ writePrompts: false })`);
+    await waitFor(
+      session,
+      `const b = document.querySelector("#auto-run-banner"); return b && !["media", "directing", "prompts"].includes(b.dataset.phase)`,
+      "the run to end",
+      120000,
+    );
+    const banner = await sync(
+      session,
+      `const b = document.querySelector("#auto-run-banner");
+       return { phase: b.dataset.phase, title: b.querySelector("#auto-run-title").textContent,
+                line: b.querySelector("#auto-run-line").textContent,
+                failures: b.querySelector("#auto-run-failures")?.textContent ?? "" }`,
+    );
+    assert(banner.phase === "done" && banner.title === "Auto run finished", JSON.stringify(banner));
+    await screenshot(session, "plan-auto-run.png");
+    const project = await sync(session, `return window.__lumarroTest.openProjectNow()`);
+    const files = project.scenes.flatMap((s) => s.shots.map((shot) => shot.visual?.path ?? ""));
+    assert(files.length === 6, `${files.length} shots`);
+    for (const f of files) assert(f && fs.existsSync(f), `no file for a shot: ${JSON.stringify(f)}`);
+    assert(
+      pexels.requests.filter((r) => r.path.startsWith("/v1/search")).length === 6,
+      `${pexels.requests.length} Pexels requests`,
+    );
+  });
+} catch (e) {
+  w.fail("the Plan stage run", e);
+}
+await w.finish();

@@ -1,0 +1,59 @@
+import { describe, expect, it } from "vitest";
+import { foundText, newMember, styleLockLine, withPhoto, type Member } from "./castModel";
+
+const m = (id: string): Member => ({ id, name: id, description: "", images: [] });
+
+describe("Cast & style texts", () => {
+    it.each([
+        [[], [], 0, "No recurring people found in the script."],
+        [[m("a")], [m("a")], 1, "Everyone in the script is already in the cast."],
+        [[], [m("a")], 1, "Found 1 new character."],
+        [[m("a")], [m("a"), m("b"), m("c")], 3, "Found 2 new characters."],
+    ])("find characters %#", (before, after, n, text) => expect(foundText(before, after, n)).toBe(text));
+
+    it.each([
+        [undefined, "Off. Each image follows the text style only."],
+        [{ enabled: true }, "Add a picture without people, or open any image and choose Style anchor."],
+        [
+            { enabled: true, image: "refs/style.png" },
+            "Every AI image matches this picture's look. Use one without people, or its face can turn up in every shot.",
+        ],
+    ])("style lock %j", (styleLock, text) => expect(styleLockLine({ styleLock })).toBe(text));
+
+    it("keeps at most three photos, the main one first, and makes unique members", () => {
+        let a = m("a");
+        for (const p of ["1", "2", "3", "4", "2"]) a = withPhoto(a, p);
+        expect(a.images).toEqual(["1", "3", "2"]);
+        const first = newMember([], 36);
+        expect(newMember([first], 36).id).not.toBe(first.id);
+    });
+});
+
+describe("chapters", () => {
+    it("run from their first scene to the one before the next chapter", async () => {
+        const { chaptersOf, replanQuestion, replanDone } = await import("./chaptersModel");
+        const chapters = chaptersOf(
+            {
+                chapters: [
+                    { from: 6, title: "The storm" },
+                    { from: 1, title: "" },
+                    { from: 12, title: "Too far" },
+                    { from: 6, title: "Again" },
+                ],
+            },
+            10,
+        );
+        expect(chapters.map((c) => [c.number, c.title, c.scenes])).toEqual([
+            ["01", "Chapter 1", "Scenes 1–5"],
+            ["02", "The storm", "Scenes 6–10"],
+        ]);
+        expect(replanQuestion({ from: 3, to: 3 })).toBe(
+            "New shots for this scene replace the ones there now, pictures included. The rest of the video is not touched.",
+        );
+        expect(replanQuestion(chapters[0]!)).toMatch(/^New shots for these 5 scenes replace/);
+        expect([replanDone(1), replanDone(4)]).toEqual([
+            "Planned 1 shot for this chapter — Auto-fill draws their pictures.",
+            "Planned 4 shots for this chapter — Auto-fill draws their pictures.",
+        ]);
+    });
+});

@@ -1,0 +1,75 @@
+// The director pipeline of the application: the automatic run and the planning entry points, wired to the native
+// commands, the open store, the page's clock and timers, and the drawn-clip runner.
+
+import { inWindow, llm, logLine, projects, tts, visuals, whisper } from "../bridge/api";
+import { migrate } from "../project/migrate";
+import { computeSummary } from "../project/summary";
+import type { Project, VisualAsset, WordTiming } from "../project/document";
+import { createPipeline } from "../plan/director/run/pipeline";
+import type { StockCandidate } from "../plan/stockChoice";
+import { appStore } from "../store/instance";
+import { clipRunner, renderGraphic } from "./drawnClips";
+
+type Req = Record<string, unknown>;
+
+export const director = createPipeline({
+    commands: {
+        synthesize: (req) => tts.synthesize(req) as Promise<{ path: string; durationMs: number }>,
+        align: (req) => whisper.align(req) as Promise<{ words: WordTiming[] }>,
+        storyBible: (req) => llm.storyBible(req),
+        directScenes: (req) => llm.directScenes(req),
+        reviseShots: (req) => llm.reviseShots(req),
+        generateVisuals: (req) => llm.generateVisuals(req),
+        directorPlan: (query) => llm.directorPlan(query),
+        generateImage: (req) => visuals.generateImage(req) as Promise<VisualAsset>,
+        stockSearch: ({ sources, ...rest }: Req) => {
+            const list = Array.isArray(sources) ? (sources as string[]) : [];
+            return visuals.searchStock({ provider: list[0] ?? "auto", ...rest }) as Promise<StockCandidate[]>;
+        },
+        stockPick: (req) => visuals.pickStock(req) as Promise<VisualAsset>,
+        cancel: (tag) => visuals.cancel(tag),
+        referenceImport: (projectId, srcPath, name) => visuals.importReference(projectId, srcPath, name),
+        drawShot: async (project, sceneId, shotId) => {
+            const scene = project.scenes.find((s) => s.id === sceneId);
+            const shot = scene?.shots?.find((s) => s.id === shotId);
+            if (shot && shot.footage !== "motion-graphic") return renderGraphic(sceneId, shotId);
+            await clipRunner.redrawClips(scene ? [project.scenes.indexOf(scene)] : []);
+            const now = appStore.getState().project?.scenes.find((s) => s.id === sceneId);
+            const drawn = now?.shots?.find((s) => s.id === shotId)?.cardClip;
+            return { kind: "video", source: "graphic", path: drawn?.path ?? "" };
+        },
+        redrawClips: (report) => clipRunner.redrawClips(undefined, report),
+        loadProject: async (id) => migrate(await projects.load(id)).doc as unknown as Project,
+        saveProject: (doc) => projects.save(doc.id, doc, computeSummary(doc)),
+    },
+    host: {
+        project: () => appStore.getState().project,
+        edit: (projectId, fn) => {
+            const p = appStore.getState().project;
+            if (p?.id !== projectId) return;
+            const next = fn(p);
+            if (next !== p) appStore.setState({ project: next });
+        },
+        state: () => appStore.getState().autoRun,
+        setState: (patch) => appStore.getState().setAutoRun(patch),
+        inWindow,
+        log: (level, line) => logLine(level, line),
+    },
+    clock: { now: () => Date.now(), random: () => Math.random() },
+    timers: {
+        set: (fn, ms) => setTimeout(fn, ms),
+        clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    },
+});
+
+/** Under automation: `startAutoRun(options)`, which starts the automatic run on the open project and answers at once. */
+export function installDirectorTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        startAutoRun: (options?: Parameters<typeof director.startAutoRun>[0]) => {
+            void director.startAutoRun(options);
+            return true;
+        },
+    };
+}
