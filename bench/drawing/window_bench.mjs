@@ -1,6 +1,7 @@
 // Drawn clips in the real window (WebKitGTK under Xvfb): a 12 s 1080p30 card drawn, encoded as PNG
 // and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
-// JPEG frames sent the same way, and what one frame costs to encode. Prints figures; asserts nothing.
+// JPEG frames sent the same way, what one frame costs to encode, and a 60 s talking host drawn into a
+// transparent clip by the runner (target: at least 30 frames a second). Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { startWindowRun } from "../../tests/window/harness.mjs";
 
@@ -166,6 +167,73 @@ await w.check(
         `# ${type}: ${FRAMES} frames in ${(r.ms / 1000).toFixed(1)} s = ${((FRAMES * 1000) / r.ms).toFixed(1)} fps; encode median ${r.encodeMedian.toFixed(1)} ms`,
       );
     }
+  },
+);
+
+await w.check(
+  "60 s host at the left (794 × 692), PNG frames with alpha through the runner",
+  async () => {
+    const HOST_MS = 60000;
+    const hostFrames = Math.ceil((HOST_MS / 1000) * FPS) + 1;
+    const words = Array.from({ length: 150 }, (_, i) => ({
+      word: ["river", "shapes", "the", "land"][i % 4],
+      startMs: i * 400,
+      endMs: i * 400 + 300,
+    }));
+    const p = {
+      id: "bench-host",
+      title: "Bench host",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-image",
+      script: "",
+      host: { characterId: "anchor", place: "left" },
+      caption: { enabled: false },
+      scenes: [
+        {
+          id: "scene_1",
+          index: 0,
+          narration: words.map((x) => x.word).join(" "),
+          visualPrompt: "",
+          durationMs: HOST_MS,
+          words,
+          host: {
+            on: true,
+            beats: [{ word: 0, pose: "explain", mood: "neutral" }],
+            by: "director",
+          },
+        },
+      ],
+    };
+    await w.saveProject(session, p);
+    const start = Date.now();
+    // Started without waiting for the answer and then polled: a slow machine may take longer than
+    // one WebDriver call is allowed to.
+    await w.run(
+      session,
+      `
+      const [id, done] = arguments;
+      window.__hostBench = null;
+      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+        .then((r) => { window.__hostBench = { failed: r.failed, warnings: r.warnings }; },
+              (e) => { window.__hostBench = { error: String(e) }; });
+      done(null);`,
+      [p.id],
+    );
+    await w.waitFor(
+      session,
+      `return window.__hostBench !== null`,
+      "the host clip",
+      1800000,
+    );
+    const r = await w.sync(session, `return window.__hostBench`);
+    const seconds = (Date.now() - start) / 1000;
+    if (r.error || r.failed.length)
+      throw new Error(r.error ?? r.warnings.join("; "));
+    console.log(
+      `# host: ${hostFrames} PNG frames with alpha in ${seconds.toFixed(1)} s = ${(hostFrames / seconds).toFixed(1)} fps (target ${FPS} fps)`,
+    );
   },
 );
 

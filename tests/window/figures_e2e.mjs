@@ -197,7 +197,135 @@ try {
   );
 
   // ---- Host ----
-  // The host clip checks go here, on the same application start.
+  // A scene with its host on becomes a transparent clip through the runner and the real commands:
+  // the voice is read by `avatar_voice` from a real recording, the frames go through
+  // `graphic_frame` and `graphic_finish` encodes them as VP9 with alpha in an even box.
+  {
+    const HOST_MS = 2000;
+    // Two seconds of voice-like sound: four tone bursts with pauses between them.
+    const voice = path.join(scratch, "host-voice.wav");
+    execFileSync("ffmpeg", [
+      "-v",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      `sine=frequency=220:sample_rate=16000:duration=${HOST_MS / 1000}`,
+      "-af",
+      "volume='if(lt(mod(t,0.5),0.3),1,0)':eval=frame",
+      voice,
+    ]);
+    const words = [
+      ["Hello", 0, 300],
+      ["there,", 500, 800],
+      ["look", 1000, 1300],
+      ["here.", 1500, 1800],
+    ].map(([word, startMs, endMs]) => ({ word, startMs, endMs }));
+    const hostProject = {
+      id: "drawing-host",
+      title: "A talking host",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-image",
+      script: "",
+      host: { characterId: "anchor", place: "corner" },
+      scenes: [
+        {
+          id: "scene_1",
+          index: 0,
+          narration: words.map((x) => x.word).join(" "),
+          visualPrompt: "",
+          durationMs: HOST_MS,
+          audio: { path: voice, durationMs: HOST_MS, sourceInMs: 0 },
+          words,
+          host: {
+            on: true,
+            beats: [{ word: 0, pose: "wave", mood: "happy" }],
+            by: "director",
+          },
+        },
+      ],
+    };
+    // A corner host in a 16:9 frame: 36 % of 1080 rounded to even, and 780 art units of that scale.
+    const [boxW, boxH] = [446, 388];
+    const frames = Math.ceil((HOST_MS / 1000) * FPS) + 1;
+    await check(
+      `a scene's host becomes a VP9 clip with alpha of ${boxW} × ${boxH} in ${frames} frames, its voice read`,
+      async () => {
+        await w.saveProject(session, hostProject);
+        const r = await run(
+          session,
+          `const [id, done] = arguments;
+          window.__lumarroTest.openProject(id).then(() => window.__lumarroTest.redrawClips())
+            .then(done, (e) => done({ error: String(e) }));`,
+          [hostProject.id],
+        );
+        assert(!r.error, r.error);
+        // No fallback warning: the recording was read by the native side.
+        assert(
+          r.failed.length === 0 && r.warnings.length === 0,
+          JSON.stringify([r.failed, r.warnings]),
+        );
+        const clip = r.project.scenes[0].hostClip;
+        assert(clip?.path && fs.existsSync(clip.path), JSON.stringify(clip));
+        assert(
+          path.basename(clip.path).startsWith("scene_1__host") &&
+            clip.path.endsWith(".webm"),
+          clip.path,
+        );
+        assert(JSON.parse(clip.key).v === 7, clip.key);
+        const probe = JSON.parse(
+          execFileSync("ffprobe", [
+            "-v",
+            "error",
+            "-select_streams",
+            "v:0",
+            "-show_entries",
+            "stream=codec_name,width,height:stream_tags=alpha_mode",
+            "-of",
+            "json",
+            clip.path,
+          ]).toString(),
+        ).streams[0];
+        assert(
+          probe.codec_name === "vp9" &&
+            probe.tags?.alpha_mode === "1" &&
+            probe.width === boxW &&
+            probe.height === boxH,
+          JSON.stringify(probe),
+        );
+        const s = videoStream(clip.path);
+        assert(
+          Number(s.nb_read_frames) === frames,
+          `frames: ${s.nb_read_frames}`,
+        );
+        // The middle frame, decoded with its alpha, for the record.
+        execFileSync("ffmpeg", [
+          "-v",
+          "error",
+          "-y",
+          "-c:v",
+          "libvpx-vp9",
+          "-i",
+          clip.path,
+          "-vf",
+          `select=eq(n\\,${Math.floor(frames / 2)})`,
+          "-frames:v",
+          "1",
+          path.join(artifacts, "host-middle.png"),
+        ]);
+        const saved = await w.invoke(session, "project_load", {
+          id: hostProject.id,
+        });
+        assert(
+          saved.scenes[0].hostClip?.path === clip.path,
+          JSON.stringify(saved.scenes[0].hostClip),
+        );
+      },
+    );
+  }
 } catch (e) {
   w.fail("the figures run", e);
 }

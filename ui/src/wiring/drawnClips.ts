@@ -1,6 +1,7 @@
 // The drawn-clip runner of the application: the streaming routine wired to the native side, the
-// open project in the store, the page's clock and the picture loader.
-import { assetUrl, graphics, render, visuals } from "../bridge/api";
+// open project in the store, the page's clock, the picture loader and the host's voice reader.
+import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
+import { logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
@@ -99,6 +100,8 @@ const runnerDeps: RunnerDeps = {
         console.warn(message);
     },
     missingFiles: (paths) => render.missingFiles(paths),
+    avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
+    logInfo: (message) => logLine("info", message),
     loadPicture: (path, w, h) =>
         loadPicture(
             {

@@ -3,7 +3,8 @@
 // written, the files the native side keeps, the stored files the missing-file sweep checks, how a
 // frame is painted, and what the render request reads from the current records. The job list, the
 // runner, the sweep and the render request's drawn sources walk this table; none of them names a
-// kind. Cards are the first row; drawn footage (charts, timelines...) the second.
+// kind. Cards are the first row; drawn footage (charts, timelines...) the second; then whiteboard boards and
+// the host.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { BOARD_ROW } from "../board/boardClip";
@@ -11,6 +12,8 @@ import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
+import { hostRow } from "../host/hostClip";
+import type { AvatarVoice } from "../host/hostVoice";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
 
@@ -49,6 +52,12 @@ export interface StoredClip {
 export interface PaintDeps {
     loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
     loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
+    /** The native reader of a host's voice (absent outside the desktop application). */
+    avatarVoice?: AvatarVoice;
+    /** A warning for the developer console. */
+    warn?: (message: string) => void;
+    /** An information line for the application's log. */
+    logInfo?: (message: string) => void;
 }
 
 /** Size, length and frame format of a clip. */
@@ -231,7 +240,10 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, BOARD_ROW];
+// The scene's cartoon host, drawn into a transparent clip the length of the scene.
+const HOST = hostRow();
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, BOARD_ROW, HOST];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
