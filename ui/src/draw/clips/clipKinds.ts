@@ -12,6 +12,17 @@ import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "..
 import type { FaceRequest } from "../fonts/loadFaces";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
+import {
+    drawnWipesUsed,
+    paintWipe,
+    wipeFormat,
+    wipeInputs,
+    wipeKey,
+    wipeKindOfKey,
+    wipeMediaId,
+    wipeRecords,
+    type WipeInputs,
+} from "../wipes/wipeClip";
 
 /** An item that needs a clip: its scene and shot, its length and what else its inputs are made from. */
 export interface ClipPlace {
@@ -33,6 +44,8 @@ export interface ClipJob extends ClipPlace {
 export interface RecordWrite {
     sceneId?: string;
     shotId?: string;
+    /** A map on the project the patch is merged into, for records kept there by key (a field given as undefined is removed). */
+    into?: string;
     patch: Record<string, unknown>;
 }
 
@@ -47,7 +60,8 @@ export interface StoredClip {
 /** What painting needs from the page: the faces loaded, and pictures. */
 export interface PaintDeps {
     loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
-    loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
+    /** A picture at about w × h; with atMs, the still of a video at that time. */
+    loadPicture: (path: string, w: number, h: number, atMs?: number) => Promise<ImageBitmap>;
 }
 
 /** Size, length and frame format of a clip. */
@@ -64,6 +78,8 @@ export interface ClipFormat {
 export interface DrawnSources {
     /** Whether a drawn clip is up to date for what it shows. */
     isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
+    /** The current drawn clip of a wipe kind. */
+    wipeClip?: (kind: string) => string | undefined;
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -91,8 +107,8 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     paint(ctx: Ctx2D, spec: Spec, tMs: number, assets: Assets): void;
     /** What the render request reads from the current records of this kind. */
     sources(current: readonly DrawnClip[]): DrawnSources;
-    /** Warning when a clip of this kind could not be drawn; n is the scene number. */
-    warning(n: number): string;
+    /** Warning when a clip of this kind could not be drawn; n is the scene number of the place. */
+    warning(n: number, place: ClipPlace): string;
 }
 
 /** The distinct paths that are set. */
@@ -230,7 +246,46 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC];
+/** The wipe kind a doodle place stands for, carried on the scene of its first use with the kind's record. */
+interface DoodleScene extends Scene {
+    doodleKind: string;
+    doodleClip?: DrawnClip;
+}
+
+// One transparent clip per drawn wipe kind for the whole video, kept on the project by kind; listed
+// before every scene's clips.
+const DOODLE: ClipKindRow<WipeInputs, null> = {
+    kind: "doodle",
+    places: (project) =>
+        drawnWipesUsed(project, project.scenes).map((use, k) => ({
+            scene: { ...use.scene, doodleKind: use.kind, doodleClip: wipeRecords(project)[use.kind] } as DoodleScene,
+            durMs: 800,
+            at: [-1, k] as const,
+        })),
+    inputs: (project, place) => wipeInputs(project, (place.scene as DoodleScene).doodleKind),
+    key: wipeKey,
+    record: (scene) => (scene as DoodleScene).doodleClip,
+    write: (scene, _, record) => ({ into: "doodleClips", patch: { [(scene as DoodleScene).doodleKind]: record } }),
+    mediaId: (scene) => wipeMediaId((scene as DoodleScene).doodleKind),
+    keep: (scene) => uniquePaths([(scene as DoodleScene).doodleClip?.path]),
+    stored: (project) =>
+        Object.entries(wipeRecords(project)).map(([kind, record]) => ({
+            paths: [record.path],
+            clear: { into: "doodleClips", patch: { [kind]: undefined } },
+        })),
+    format: wipeFormat,
+    prepare: async () => null,
+    paint: (ctx, inputs, tMs) => paintWipe(ctx, inputs, tMs),
+    // A cut with a drawn wipe lays the kind's current clip over the cut.
+    sources: (current) => {
+        const byKind = new Map(current.map((r) => [wipeKindOfKey(r.key), r.path]));
+        return { wipeClip: (kind) => byKind.get(kind) };
+    },
+    warning: (_, place) =>
+        `The ${(place.scene as DoodleScene).doodleKind} wipe could not be drawn; its cuts dissolve instead.`,
+};
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
