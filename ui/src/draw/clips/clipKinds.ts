@@ -12,6 +12,8 @@ import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "..
 import type { FaceRequest } from "../fonts/loadFaces";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
+import { drawHook, hookFaces, loadHookPictures, type HookPictures } from "../hooks/drawHook";
+import { HOOK_CLIP_MS, hookInputs, hookKey, hookMediaId, hookPlace, type HookInputs } from "../hooks/hookInputs";
 import {
     drawnWipesUsed,
     paintWipe,
@@ -285,7 +287,32 @@ const DOODLE: ClipKindRow<WipeInputs, null> = {
         `The ${(place.scene as DoodleScene).doodleKind} wipe could not be drawn; its cuts dissolve instead.`,
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE];
+// The opening hook over the first shot of the video, stored under the shot's media id with "_hook".
+const HOOK: ClipKindRow<HookInputs, HookPictures> = {
+    kind: "hook",
+    places: (project) => {
+        const place = hookPlace(project);
+        return place ? [{ ...place, durMs: HOOK_CLIP_MS, at: [0, 0] as const }] : [];
+    },
+    inputs: (project, place) => hookInputs(project, place.scene, place.shot!),
+    key: hookKey,
+    record: (_, shot) => shot?.hookClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { hookClip: record } }),
+    mediaId: (scene, shot) => hookMediaId(shotMediaId(scene.id, shot?.id ?? "")),
+    keep: (_, shot) => uniquePaths([shot?.hookClip?.path]),
+    stored: (project) => shotRecords(project, "hookClip"),
+    format: (inputs) => ({ width: inputs.w, height: inputs.h, clipMs: inputs.clipMs }),
+    prepare: async (deps, inputs) => {
+        await deps.loadFaces(hookFaces(inputs));
+        return loadHookPictures(inputs, deps.loadPicture);
+    },
+    paint: drawHook,
+    // A current hook clip opens the video in place of the first picture.
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: () => "The opening hook could not be drawn; the video will open without it.",
+};
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
