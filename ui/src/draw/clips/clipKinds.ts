@@ -14,6 +14,15 @@ import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./gra
 import { shotMediaId } from "./streamClip";
 import { drawHook, hookFaces, loadHookPictures, type HookPictures } from "../hooks/drawHook";
 import { HOOK_CLIP_MS, hookInputs, hookKey, hookMediaId, hookPlace, type HookInputs } from "../hooks/hookInputs";
+import { drawTreatment } from "../treatments/drawTreatment";
+import { loadTreatment, loadTreatmentFonts, type TreatmentState } from "../treatments/loadTreatment";
+import {
+    treatmentInputs,
+    treatmentKey,
+    treatmentMediaId,
+    treatmentPlaces,
+    type TreatmentInputs,
+} from "../treatments/treatmentInputs";
 import {
     drawnWipesUsed,
     paintWipe,
@@ -312,7 +321,37 @@ const HOOK: ClipKindRow<HookInputs, HookPictures> = {
     warning: () => "The opening hook could not be drawn; the video will open without it.",
 };
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK];
+// A photo treatment of a shot, kept as the shot's treatment clip under the shot id with "_photo".
+// The clip is kept, so its pictures load strictly: a picture that fails fails the job, which stays
+// pending for the next run, rather than storing a placeholder under a current key.
+const TREATMENT: ClipKindRow<TreatmentInputs, TreatmentState> = {
+    kind: "treatment",
+    places: (project) =>
+        treatmentPlaces(project).map(({ scene, shot, durMs, sceneIndex, shotIndex }) => ({
+            scene,
+            shot,
+            durMs,
+            at: [sceneIndex, shotIndex] as const,
+        })),
+    inputs: (project, place) => treatmentInputs(project, place.shot!, place.durMs),
+    key: treatmentKey,
+    record: (_, shot) => shot?.treatmentClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { treatmentClip: record } }),
+    mediaId: (_, shot) => treatmentMediaId(shot?.id ?? ""),
+    keep: (_, shot) => uniquePaths([shot?.treatmentClip?.path]),
+    stored: (project) => shotRecords(project, "treatmentClip"),
+    format: (inputs) => ({ width: inputs.w, height: inputs.h, clipMs: inputs.clipMs, jpeg: true }),
+    prepare: async (deps, inputs) => {
+        await loadTreatmentFonts(inputs, deps.loadFaces);
+        return loadTreatment(inputs, deps.loadPicture, true);
+    },
+    paint: drawTreatment,
+    // A current treatment clip plays as the shot's picture.
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: (n) => `The photo treatment for scene ${n} could not be drawn; the plain picture will play.`,
+};
+
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK, TREATMENT];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
