@@ -20,6 +20,7 @@ import {
     paintText,
     ramp,
     shakeAt,
+    softShadow,
     wrapInto,
 } from "./stage";
 
@@ -340,11 +341,8 @@ function redacted(fr: Frame): void {
     ctx.globalAlpha = fade;
     ctx.translate(w / 2, h / 2);
     ctx.rotate(-0.015);
-    ctx.shadowColor = "rgba(0,0,0,.6)";
-    ctx.shadowBlur = 40 * u;
-    ctx.shadowOffsetY = 14 * u;
+    softShadow(ctx, -pw / 2, -ph / 2 + 14 * u, pw, ph, 40 * u, 0.6);
     ctx.drawImage(paper, -pw / 2, -ph / 2);
-    ctx.shadowColor = "transparent";
     ctx.translate(-pw / 2, -ph / 2);
     const margin = 56 * u;
     const inner = pw - 2 * margin;
@@ -764,6 +762,24 @@ function highlighter(fr: Frame): void {
 
 const mergeLast = (lines: string[]) => [...lines.slice(0, -2), `${lines[lines.length - 2]} ${lines[lines.length - 1]}`];
 
+let masks: { key: string; canvas: AnyCanvas } | null = null;
+
+/** The knockout's letters in white on a transparent frame, kept for the clip. */
+function knockoutMask(text: string, font: string, w: number, h: number, rtl: boolean): AnyCanvas {
+    const key = [text, font, w, h, rtl].join("\n");
+    if (masks?.key === key) return masks.canvas;
+    const canvas = makeCanvas(w, h);
+    const c = context2d(canvas);
+    c.textAlign = "center";
+    c.textBaseline = "middle";
+    c.direction = rtl ? "rtl" : "ltr";
+    c.font = font;
+    c.fillStyle = "#ffffff";
+    c.fillText(text, w / 2, h / 2);
+    masks = { key, canvas };
+    return canvas;
+}
+
 // ---- knockout ------------------------------------------------------------------------------------------
 
 function knockout(fr: Frame): void {
@@ -783,21 +799,23 @@ function knockout(fr: Frame): void {
     const size = fitLine(ctx, punch, f.display, (tall ? 330 : 380) * u, 0.94 * w);
     const through = t >= HIT ? 30 ** inOut(ramp(t, HIT, 0.6)) : 1;
     const scale = (1 + 0.08 * ramp(t, 0, HIT)) * through;
+    // The letters are drawn once into a mask and scaled from it: zooming through them never
+    // rasterises glyphs thirty times their size.
+    const mask = knockoutMask(punch, f.display(size), w, h, i.rtl);
     const layer = p.layer ?? makeCanvas(w, h);
     const l = context2d(layer);
     l.setTransform(1, 0, 0, 1, 0, 0);
     l.globalCompositeOperation = "source-over";
     l.globalAlpha = 1;
     l.clearRect(0, 0, w, h);
-    l.textAlign = "center";
-    l.textBaseline = "middle";
-    l.direction = i.rtl ? "rtl" : "ltr";
-    paintText(l, punch, w / 2, h / 2, { font: f.display(size), colour: picture ? "#ffffff" : i.accent, scale });
-    if (picture) {
-        l.globalCompositeOperation = "source-in";
-        coverPicture(l, picture, w, h, 1.08);
-        l.globalCompositeOperation = "source-over";
+    l.drawImage(mask, w / 2 - (w / 2) * scale, h / 2 - (h / 2) * scale, w * scale, h * scale);
+    l.globalCompositeOperation = "source-in";
+    if (picture) coverPicture(l, picture, w, h, 1.08);
+    else {
+        l.fillStyle = i.accent;
+        l.fillRect(0, 0, w, h);
     }
+    l.globalCompositeOperation = "source-over";
     ctx.save();
     ctx.globalAlpha = fade * (1 - ramp(t, HIT + 0.35, 0.25));
     ctx.drawImage(layer, 0, 0);

@@ -1,6 +1,7 @@
 // The shared parts of pictures with words over them (opening hooks, photo treatments): a picture
 // covering the frame under a zoom, shakes, flashes, darkenings, vignettes and text fitted to a width.
-import type { Ctx2D } from "../canvas";
+import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
+import { fillTextWithShadow } from "../text/textShadow";
 
 export const clamp01 = (x: number): number => Math.min(1, Math.max(0, x));
 
@@ -126,11 +127,34 @@ export function paintText(
     if (scale !== 1) ctx.scale(scale, scale);
     ctx.font = o.font;
     ctx.fillStyle = o.colour;
-    if (o.glow) {
-        ctx.shadowColor = o.glow;
-        ctx.shadowBlur = o.blur ?? 0;
-        ctx.shadowOffsetY = o.dy ?? 0;
-    }
-    ctx.fillText(text, 0, 0);
+    // A glow or shadow comes from a blurred copy made once per text, not from the canvas shadow.
+    if (o.glow) fillTextWithShadow(ctx, text, 0, 0, { colour: o.glow, blur: o.blur ?? 0, offsetY: o.dy ?? 0 });
+    else ctx.fillText(text, 0, 0);
     ctx.restore();
+}
+
+// Blurred rectangles for the soft shadows of prints, pages and devices, made once per size.
+const shadows = new Map<string, AnyCanvas>();
+
+/** A soft black shadow of a w × h rectangle at (x, y), blurred by `blur` pixels, at an alpha. */
+export function softShadow(ctx: Ctx2D, x: number, y: number, w: number, h: number, blur: number, alpha: number): void {
+    if (alpha <= 0 || w <= 0 || h <= 0) return;
+    const pad = Math.ceil(1.5 * blur) + 2;
+    const key = `${Math.round(w)}x${Math.round(h)}/${Math.round(blur)}`;
+    let copy = shadows.get(key);
+    if (!copy) {
+        copy = makeCanvas(Math.round(w) + 2 * pad, Math.round(h) + 2 * pad);
+        const c = context2d(copy);
+        c.shadowColor = "#000000";
+        c.shadowBlur = blur;
+        c.shadowOffsetX = copy.width;
+        c.fillStyle = "#000000";
+        c.fillRect(pad - copy.width, pad, Math.round(w), Math.round(h));
+        if (shadows.size > 24) shadows.clear();
+        shadows.set(key, copy);
+    }
+    const was = ctx.globalAlpha;
+    ctx.globalAlpha = was * alpha;
+    ctx.drawImage(copy, x - pad, y - pad, w + 2 * pad, h + 2 * pad);
+    ctx.globalAlpha = was;
 }

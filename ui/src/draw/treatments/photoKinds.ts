@@ -6,7 +6,8 @@
 import type { Ctx2D } from "../canvas";
 import { easeInOutCubic as inOut, easeOutBack as back, easeOutCubic as out } from "../math/easing";
 import { mulberry32 } from "../math/random";
-import { clamp01, coverPicture, darkEdges, fitWrapped, ramp } from "../hooks/stage";
+import { stillLayer } from "../backdrops";
+import { clamp01, coverPicture, darkEdges, fitWrapped, ramp, softShadow } from "../hooks/stage";
 import type { Picture } from "./loadTreatment";
 import type { Stage } from "./stageOf";
 
@@ -63,7 +64,14 @@ function warmVignette(ctx: Ctx2D, w: number, h: number, alpha: number): void {
 }
 
 function woodDesk(st: Stage): void {
-    const { ctx, w, h, u } = st;
+    st.ctx.drawImage(
+        stillLayer(`woodDesk ${st.w}x${st.h}`, st.w, st.h, (ctx) => woodDeskLayer(ctx, st.w, st.h, st.u)),
+        0,
+        0,
+    );
+}
+
+function woodDeskLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     ctx.fillStyle = "#2a1d14";
     ctx.fillRect(0, 0, w, h);
     const plank = 180 * u;
@@ -87,7 +95,14 @@ function woodDesk(st: Stage): void {
 }
 
 function paper(st: Stage): void {
-    const { ctx, w, h, u } = st;
+    st.ctx.drawImage(
+        stillLayer(`paper ${st.w}x${st.h}`, st.w, st.h, (ctx) => paperLayer(ctx, st.w, st.h, st.u)),
+        0,
+        0,
+    );
+}
+
+function paperLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     ctx.fillStyle = "#e6dcc6";
     ctx.fillRect(0, 0, w, h);
     specks(ctx, w, h, 3000, (r) => `rgba(90,70,40,${0.12 * r()})`, SPECK_SEED, 2 * u);
@@ -107,7 +122,14 @@ function paper(st: Stage): void {
 }
 
 function cork(st: Stage): void {
-    const { ctx, w, h, u } = st;
+    st.ctx.drawImage(
+        stillLayer(`cork ${st.w}x${st.h}`, st.w, st.h, (ctx) => corkLayer(ctx, st.w, st.h, st.u)),
+        0,
+        0,
+    );
+}
+
+function corkLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     ctx.fillStyle = "#a9794b";
     ctx.fillRect(0, 0, w, h);
     specks(
@@ -157,13 +179,7 @@ function dropItem(
     ctx.rotate((deg * Math.PI) / 180);
     const s = 1 + 0.28 * m;
     ctx.scale(s, s);
-    ctx.shadowColor = "rgba(0,0,0,0.55)";
-    ctx.shadowBlur = 30 * u;
-    ctx.shadowOffsetX = (10 + 60 * m) * u;
-    ctx.shadowOffsetY = (16 + 90 * m) * u;
-    ctx.fillStyle = "#000000";
-    ctx.fillRect(-iw / 2, -ih / 2, iw, ih);
-    ctx.shadowColor = "transparent";
+    softShadow(ctx, -iw / 2 + (10 + 60 * m) * u, -ih / 2 + (16 + 90 * m) * u, iw, ih, 30 * u, 0.55);
     ctx.translate(-iw / 2, -ih / 2);
     paint(ctx, iw, ih);
     ctx.restore();
@@ -280,7 +296,10 @@ function clipping(st: Stage): void {
         c.fillStyle = "#ece4d2";
         c.fill();
         c.clip();
-        specks(c, w, h, 4000, (r) => `rgba(60,50,30,${0.15 * r()})`, SPECK_SEED + 3, 1.5 * u);
+        const grain = stillLayer(`newsprint ${Math.round(w)}x${Math.round(h)}`, Math.round(w), Math.round(h), (g) =>
+            specks(g, w, h, 4000, (r) => `rgba(60,50,30,${0.15 * r()})`, SPECK_SEED + 3, 1.5 * u),
+        );
+        c.drawImage(grain, 0, 0);
         const pad = 40 * u;
         c.fillStyle = "#1a1a1a";
         c.textAlign = "left";
@@ -472,12 +491,9 @@ function wanted(st: Stage): void {
     ctx.save();
     ctx.translate(w / 2, h / 2 - ph / 2);
     ctx.rotate(swing);
-    ctx.shadowColor = "rgba(0,0,0,0.6)";
-    ctx.shadowBlur = 30 * u;
-    ctx.shadowOffsetY = 16 * u;
+    softShadow(ctx, -pw / 2, 16 * u, pw, ph, 30 * u, 0.6);
     ctx.fillStyle = "#e8d7ae";
     ctx.fillRect(-pw / 2, 0, pw, ph);
-    ctx.shadowColor = "transparent";
     ctx.strokeStyle = "#4a3418";
     ctx.lineWidth = 4 * u;
     ctx.strokeRect(-pw / 2 + 18 * u, 18 * u, pw - 36 * u, ph - 36 * u);
@@ -753,12 +769,9 @@ function evidence(st: Stage): void {
         ctx.translate(sx! * w, sy! * h);
         ctx.rotate((a! * Math.PI) / 180);
         ctx.scale(pop, pop);
-        ctx.shadowColor = "rgba(0,0,0,0.5)";
-        ctx.shadowBlur = 20 * u;
-        ctx.shadowOffsetY = 10 * u;
+        softShadow(ctx, -iw / 2, -ih / 2 + 10 * u, iw, ih, 20 * u, 0.5);
         ctx.fillStyle = k < 2 ? "#fbfaf6" : "#fdfbf4";
         ctx.fillRect(-iw / 2, -ih / 2, iw, ih);
-        ctx.shadowColor = "transparent";
         if (k < 2) coverPicture(ctx, pics[k]!, iw - 24 * u, ih - 24 * u, 1, 0, 0, -iw / 2 + 12 * u, -ih / 2 + 12 * u);
         else {
             ctx.strokeStyle = "rgba(80,120,200,0.35)";
@@ -853,13 +866,9 @@ function instant(st: Stage): void {
     const slide = out(ramp(T, 0.05, 0.6));
     const x = w / 2 - iw / 2 + (1 - slide) * w;
     const y = h / 2 - ih / 2;
-    ctx.save();
-    ctx.shadowColor = "rgba(0,0,0,0.55)";
-    ctx.shadowBlur = 30 * u;
-    ctx.shadowOffsetY = 16 * u;
+    softShadow(ctx, x, y + 16 * u, iw, ih, 30 * u, 0.55);
     ctx.fillStyle = "#f4f1e8";
     ctx.fillRect(x, y, iw, ih);
-    ctx.restore();
     coverPicture(ctx, st.s.pictures[0]!, side, side, 1, 0, 0, x + b, y + b);
     const develop = inOut(ramp(T, 0.7, Math.max(0.5, st.total - 0.9)));
     ctx.fillStyle = `rgba(52,62,56,${1 - develop})`;
@@ -1075,13 +1084,11 @@ function browser(st: Stage): void {
     ctx.translate(w / 2, h / 2);
     ctx.scale(pop, pop);
     ctx.translate(-bw / 2, -bh / 2);
-    ctx.shadowColor = "rgba(0,0,0,0.4)";
-    ctx.shadowBlur = 40 * u;
+    softShadow(ctx, 0, 0, bw, bh, 40 * u, 0.4);
     ctx.fillStyle = "#ffffff";
     ctx.beginPath();
     ctx.roundRect(0, 0, bw, bh, 18 * u);
     ctx.fill();
-    ctx.shadowColor = "transparent";
     ctx.fillStyle = "#e9e9ee";
     ctx.fillRect(0, 18 * u, bw, 60 * u);
     ctx.beginPath();
