@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Shot } from "../../project/document";
 import type { AnyCanvas } from "../canvas";
 import { clipKind } from "../clips/clipKinds";
@@ -63,6 +63,22 @@ function hooked(hook: Record<string, unknown>, firstShots?: Shot[]): Project {
     return p;
 }
 
+// Glows are drawn from blurred copies on canvases of their own: here they record like the frame.
+beforeAll(() => {
+    vi.stubGlobal(
+        "OffscreenCanvas",
+        class {
+            constructor(
+                public width: number,
+                public height: number,
+            ) {}
+            getContext() {
+                return recordingContext().ctx;
+            }
+        },
+    );
+});
+
 const inputsOf = (p: Project) => hookInputs(p, p.scenes[0]!, p.scenes[0]!.shots![0]!);
 
 describe("hook inputs", () => {
@@ -123,7 +139,7 @@ describe("hook drawing", () => {
         const { ctx, log } = recordingContext();
         drawHook(ctx, i, 1000, loaded);
         expect(log.find((c) => c[0] === "fillStyle=")).toEqual(["fillStyle=", "#101018"]);
-        expect(log.some((c) => c[0] === "drawImage")).toBe(false);
+        expect(log).toContainEqual(["addColorStop", 0, "rgba(255,255,255,.10)"]);
     });
 
     it.each([
