@@ -16,7 +16,13 @@ import {
 } from "./harness.mjs";
 
 const w = await startWindowRun();
-const { scratch, run, waitFor, check, artifacts } = w;
+const { scratch, run, waitFor, artifacts } = w;
+/** A named check that also prints how long it took. */
+const check = async (name, fn) => {
+  const start = Date.now();
+  await w.check(name, fn);
+  console.log(`# ${((Date.now() - start) / 1000).toFixed(1)} s`);
+};
 
 const FPS = 30;
 const SHOT_MS = 3000;
