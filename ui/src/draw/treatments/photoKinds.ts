@@ -63,13 +63,19 @@ function warmVignette(ctx: Ctx2D, w: number, h: number, alpha: number): void {
     ctx.fillRect(0, 0, w, h);
 }
 
-function woodDesk(st: Stage): void {
-    st.ctx.drawImage(
-        stillLayer(`woodDesk ${st.w}x${st.h}`, st.w, st.h, (ctx) => woodDeskLayer(ctx, st.w, st.h, st.u)),
-        0,
-        0,
-    );
-}
+/** A backdrop that does not change between frames, painted once per frame size. */
+const still =
+    (name: string, paint: (ctx: Ctx2D, w: number, h: number, u: number) => void) =>
+    (st: Stage): void =>
+        st.ctx.drawImage(
+            stillLayer(`${name} ${st.w}x${st.h}`, st.w, st.h, (ctx) => paint(ctx, st.w, st.h, st.u)),
+            0,
+            0,
+        );
+
+const woodDesk = still("wood desk", woodDeskLayer);
+const paper = still("paper", paperLayer);
+const cork = still("cork", corkLayer);
 
 function woodDeskLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     ctx.fillStyle = "#2a1d14";
@@ -94,14 +100,6 @@ function woodDeskLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     warmVignette(ctx, w, h, 0.6);
 }
 
-function paper(st: Stage): void {
-    st.ctx.drawImage(
-        stillLayer(`paper ${st.w}x${st.h}`, st.w, st.h, (ctx) => paperLayer(ctx, st.w, st.h, st.u)),
-        0,
-        0,
-    );
-}
-
 function paperLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
     ctx.fillStyle = "#e6dcc6";
     ctx.fillRect(0, 0, w, h);
@@ -119,14 +117,6 @@ function paperLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
         ctx.stroke();
     }
     warmVignette(ctx, w, h, 0.45);
-}
-
-function cork(st: Stage): void {
-    st.ctx.drawImage(
-        stillLayer(`cork ${st.w}x${st.h}`, st.w, st.h, (ctx) => corkLayer(ctx, st.w, st.h, st.u)),
-        0,
-        0,
-    );
 }
 
 function corkLayer(ctx: Ctx2D, w: number, h: number, u: number): void {
