@@ -1,9 +1,8 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Shot } from "../../project/document";
-import type { AnyCanvas } from "../canvas";
 import { clipKind } from "../clips/clipKinds";
-import { createClipRunner, type RunnerDeps } from "../clips/clipRunner";
-import { withRecordWrite } from "../testing/drawnRecords";
+import { createClipRunner } from "../clips/clipRunner";
+import { recordingRunner } from "../testing/runnerDeps";
 import { recordingContext } from "../testing/recordingContext";
 import {
     clockText,
@@ -183,35 +182,7 @@ describe("hook drawing", () => {
     it("becomes a clip of 121 frames under the shot's media id with _hook, keeping its old clip", async () => {
         const p = hooked({ style: "statement", punch: "Gone" });
         p.scenes[0]!.shots![0]!.hookClip = { path: "/v/old_hook.mp4", key: "old" };
-        const state = { project: p, frames: [] as number[], finished: [] as unknown[][] };
-        const { ctx } = recordingContext();
-        const deps: RunnerDeps = {
-            bridge: {
-                frame: async (_, index) => void state.frames.push(index),
-                finish: async (_, mediaId, job, fps, keep, alpha) => {
-                    state.finished.push([mediaId, fps, keep, alpha]);
-                    return { kind: "video", source: "graphic", path: `/v/${mediaId}-${job}.mp4` };
-                },
-                discard: async () => undefined,
-            },
-            openProjectId: () => state.project.id,
-            makeCanvas: () => ({
-                canvas: { getContext: () => ctx } as unknown as AnyCanvas,
-                encode: async () => new ArrayBuffer(1),
-            }),
-            yieldToPage: async () => undefined,
-            now: () => 0,
-            newJobId: () => "g1",
-            project: () => state.project,
-            writeRecord: (_, write) => void (state.project = withRecordWrite(state.project, write)),
-            loadFaces: async () => undefined,
-            loadPicture: async () => ({ width: 4, height: 3 }) as ImageBitmap,
-            warn: (m) => {
-                throw new Error(m);
-            },
-            missingFiles: async () => [],
-            kinds: [clipKind("hook")!],
-        };
+        const { state, deps } = recordingRunner(p, [clipKind("hook")!]);
         await createClipRunner(deps).drawPendingClips();
         expect(state.frames).toEqual(Array.from({ length: 121 }, (_, i) => i));
         expect(state.finished).toEqual([["s1__a_hook", 30, ["/v/old_hook.mp4"], false]]);

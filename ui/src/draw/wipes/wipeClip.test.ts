@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Shot } from "../../project/document";
 import { assembleRequest } from "../../render/assemble";
-import type { AnyCanvas } from "../canvas";
 import { clipKind, drawnSources, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
-import { createClipRunner, type RunnerDeps } from "../clips/clipRunner";
-import { withRecordWrite } from "../testing/drawnRecords";
+import { createClipRunner } from "../clips/clipRunner";
+import { recordingRunner } from "../testing/runnerDeps";
 import { recordingContext } from "../testing/recordingContext";
 import { drawWipe } from "./drawWipe";
 import { drawnWipesUsed, wipeInputs, wipeKey } from "./wipeClip";
@@ -69,44 +68,16 @@ describe("wipe clips", () => {
     });
 
     it("draws each kind once into the project's wipes, lays it over its cuts and sweeps a lost file", async () => {
-        const state = { project: wiped(), finished: [] as unknown[][], frames: 0 };
-        const { ctx } = recordingContext();
-        const deps: RunnerDeps = {
-            bridge: {
-                frame: async () => void state.frames++,
-                finish: async (_, mediaId, job, fps, keep, alpha) => {
-                    state.finished.push([mediaId, fps, keep, alpha]);
-                    return { kind: "video", source: "graphic", path: `/clips/${mediaId}-${job}.webm` };
-                },
-                discard: async () => undefined,
-            },
-            openProjectId: () => state.project.id,
-            makeCanvas: () => ({
-                canvas: { getContext: () => ctx } as unknown as AnyCanvas,
-                encode: async () => new ArrayBuffer(1),
-            }),
-            yieldToPage: async () => undefined,
-            now: () => 0,
-            newJobId: () => "g1",
-            project: () => state.project,
-            writeRecord: (_, write) => void (state.project = withRecordWrite(state.project, write)),
-            loadFaces: async () => undefined,
-            loadPicture: async () => {
-                throw new Error("no pictures");
-            },
-            warn: (m) => {
-                throw new Error(m);
-            },
-            missingFiles: async (paths) => paths.filter((p) => p.includes("ink")),
-            kinds: [clipKind("doodle")!],
-        };
+        const { state, deps } = recordingRunner(wiped(), [clipKind("doodle")!], (paths) =>
+            paths.filter((p) => p.includes("ink")),
+        );
         const runner = createClipRunner(deps);
         await runner.drawPendingClips();
         expect(state.finished).toEqual([
             ["doodle-ink", 30, [], true],
             ["doodle-scribble", 30, [], true],
         ]);
-        expect(state.frames).toBe(48);
+        expect(state.frames).toHaveLength(48);
         expect(Object.keys(state.project.doodleClips as object)).toEqual(["ink", "scribble"]);
         expect(listDrawnClipJobs(state.project).filter((j) => j.kind === "doodle" && !j.drawn)).toEqual([]);
 
@@ -115,13 +86,13 @@ describe("wipe clips", () => {
             height: 1080,
             sources: drawnSources(state.project),
         }).scenes.map((s) => s.transition?.clip);
-        expect(cuts).toContain("/clips/doodle-ink-g1.webm");
-        expect(cuts).toContain("/clips/doodle-scribble-g1.webm");
+        expect(cuts).toContain("/v/doodle-ink-g1.mp4");
+        expect(cuts).toContain("/v/doodle-scribble-g1.mp4");
 
         // A lost ink clip is cleared from the map alone and drawn again, keeping nothing of it.
         expect(storedClips(state.project).map((s) => s.paths[0])).toEqual([
-            "/clips/doodle-ink-g1.webm",
-            "/clips/doodle-scribble-g1.webm",
+            "/v/doodle-ink-g1.mp4",
+            "/v/doodle-scribble-g1.mp4",
         ]);
         await runner.redrawClips();
         expect(state.finished.slice(2)).toEqual([["doodle-ink", 30, [], true]]);
