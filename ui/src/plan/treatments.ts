@@ -14,6 +14,9 @@ import {
     type TreatmentKind,
 } from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/shotSpans";
+import { flatShots, treatmentClipMs, treatmentPace, treatmentPictures } from "../draw/treatments/treatmentTiming";
+
+export { treatmentClipMs, treatmentPace, treatmentPictures };
 import { findRun } from "../readers/wordRun";
 
 export interface Treatment {
@@ -123,19 +126,6 @@ export const readingMs = (words: number) => 800 + 300 * words;
 export function treatmentFits(t: Pick<Treatment, "text" | "kicker" | "sub" | "kind">, shotMs: number): boolean {
     const n = treatmentWords(t);
     return n === 0 || shotMs >= readingMs(n);
-}
-
-// ---- clip length ---------------------------------------------------------------------------------------------
-
-export function treatmentClipMs(kind: string, shotMs: number): number {
-    const drop = treatmentKind(kind)?.mode === "drop";
-    return Math.max(500, Math.round(Math.min(shotMs, drop ? 2600 : 15000)));
-}
-
-/** How fast the animation plays: 1 or more, faster for short shots. */
-export function treatmentPace(kind: string, shotMs: number): number {
-    const drop = treatmentKind(kind)?.mode === "drop";
-    return Math.max(1, (drop ? 2000 : 4500) / Math.max(1000, shotMs));
 }
 
 // ---- reading dates and figures ---------------------------------------------------------------------------------
@@ -504,36 +494,6 @@ export function treatmentSuggestions(role: TextRole, words: readonly string[], m
 }
 
 // ---- pictures and chapter numbers -------------------------------------------------------------------------------
-
-function pictureOf(shot: Pick<Shot, "visual">): string | undefined {
-    return shot.visual && shot.visual.kind === "image" && shot.visual.path ? shot.visual.path : undefined;
-}
-
-function flatShots(project: Pick<Project, "scenes">): Shot[] {
-    return project.scenes.flatMap((s) => (s.shots && s.shots.length > 0 ? s.shots : [s as unknown as Shot]));
-}
-
-/** The pictures a treatment of the shot shows: its own first, then neighbours' for kinds that show several. */
-export function treatmentPictures(project: Pick<Project, "scenes">, shot: Shot, kindId?: string): string[] {
-    const kind = treatmentKind(kindId ?? (shot.photoTreatment as Treatment | undefined)?.kind);
-    const own = pictureOf(shot);
-    if (!own) return [];
-    if (!kind || kind.uses <= 1) return [own];
-    const shots = flatShots(project).filter((s) => isPictureShot(s));
-    const at = shots.findIndex((s) => s === shot || (s.id === shot.id && s.id !== undefined));
-    if (kind.id === "torn-reveal") {
-        const prev = at > 0 ? pictureOf(shots[at - 1]!) : undefined;
-        return prev && prev !== own ? [prev, own] : [own];
-    }
-    const out = [own];
-    const take = (s: Shot | undefined) => {
-        const p = s && pictureOf(s);
-        if (p && !out.includes(p) && out.length < kind.uses) out.push(p);
-    };
-    for (let i = at + 1; i <= at + 8 && i < shots.length; i++) take(shots[i]);
-    for (let i = at - 1; i >= at - 8 && i >= 0; i--) take(shots[i]);
-    return out;
-}
 
 /** The two-digit number of a chapter title: chapter titles before the shot (not off, not entry titles) + 1. */
 export function chapterNumber(project: Pick<Project, "scenes">, shot: Shot): string {

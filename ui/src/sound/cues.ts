@@ -11,7 +11,7 @@ import { cutReason } from "../plan/cutReasons";
 import type { EditedProject } from "../plan/editorCuts";
 import { drawnLook } from "../tables/styles";
 import { HOOK_CUES } from "../plan/openingHook";
-import { TREATMENT_KINDS, type Cue } from "../plan/treatmentKinds";
+import { TREATMENT_KINDS, type Cue } from "../tables/treatmentKinds";
 import {
     cutList,
     firstShot,

@@ -60,6 +60,16 @@ function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
     };
 }
 
+/** A map kept on the project with entries set, or removed where the patch gives undefined. */
+function withEntries(map: unknown, patch: Record<string, unknown>): Record<string, unknown> {
+    const out: Record<string, unknown> = map && typeof map === "object" ? { ...(map as Record<string, unknown>) } : {};
+    for (const [k, v] of Object.entries(patch)) {
+        if (v === undefined) delete out[k];
+        else out[k] = v;
+    }
+    return out;
+}
+
 /** Lets the page paint and take input between frames. */
 function yieldToPage(): Promise<void> {
     const scheduler = (globalThis as { scheduler?: { yield?: () => Promise<void> } }).scheduler;
@@ -87,10 +97,11 @@ const runnerDeps: RunnerDeps = {
     now: () => performance.now(),
     newJobId: () => newJobId(),
     project: () => appStore.getState().project ?? null,
-    writeRecord: (projectId, { sceneId, shotId, patch }) => {
+    writeRecord: (projectId, { sceneId, shotId, into, patch }) => {
         const store = appStore.getState();
         if (store.project?.id !== projectId) return;
-        if (sceneId !== undefined && shotId !== undefined) store.updateShot(sceneId, shotId, patch);
+        if (into !== undefined) store.patchProject({ [into]: withEntries(store.project[into], patch) });
+        else if (sceneId !== undefined && shotId !== undefined) store.updateShot(sceneId, shotId, patch);
         else if (sceneId !== undefined) store.updateScene(sceneId, patch);
         else store.patchProject(patch);
     },
@@ -102,7 +113,7 @@ const runnerDeps: RunnerDeps = {
     missingFiles: (paths) => render.missingFiles(paths),
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
     logInfo: (message) => logLine("info", message),
-    loadPicture: (path, w, h) =>
+    loadPicture: (path, w, h, atMs) =>
         loadPicture(
             {
                 url: assetUrl,
@@ -113,6 +124,7 @@ const runnerDeps: RunnerDeps = {
             path,
             w,
             h,
+            atMs,
         ),
 };
 

@@ -97,7 +97,7 @@ export function isRightToLeft(value: string, direction: unknown): boolean {
     return (value.match(RTL_CHARS)?.length ?? 0) > (value.match(LTR_LETTERS)?.length ?? 0);
 }
 
-const LATIN_ONLY = /^[\p{Script=Latin}\p{N}\p{P}\p{S}\s]*$/u;
+export const LATIN_ONLY = /^[\p{Script=Latin}\p{N}\p{P}\p{S}\s]*$/u;
 
 export function cardTypeStyle(project: Pick<Project, "graphicsType" | "caption">, wholeText: string): TypeStyle {
     if (!LATIN_ONLY.test(wholeText)) return captionStyle(text(project.caption?.font));

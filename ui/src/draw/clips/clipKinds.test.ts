@@ -41,7 +41,8 @@ const STAMP: ClipKindRow<{ text: string; w: number; h: number }, string> = {
     sources: (current) => ({ isCurrent: currentAmong(current) }),
     warning: (n) => `The stamp for scene ${n} could not be drawn.`,
 };
-const KINDS = [...CLIP_KINDS, STAMP];
+// The stamp stands in for the application's own treatment row on the same shot field.
+const KINDS = [...CLIP_KINDS.filter((row) => row.kind !== "treatment"), STAMP];
 
 function treatedProject(record?: DrawnClip): Project {
     const p = newProject({ now: () => 1 } as never);

@@ -16,6 +16,28 @@ import { hostRow } from "../host/hostClip";
 import type { AvatarVoice } from "../host/hostVoice";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
+import { drawHook, hookFaces, loadHookPictures, type HookPictures } from "../hooks/drawHook";
+import { HOOK_CLIP_MS, hookInputs, hookKey, hookMediaId, hookPlace, type HookInputs } from "../hooks/hookInputs";
+import { drawTreatment } from "../treatments/drawTreatment";
+import { loadTreatment, loadTreatmentFonts, type TreatmentState } from "../treatments/loadTreatment";
+import {
+    treatmentInputs,
+    treatmentKey,
+    treatmentMediaId,
+    treatmentPlaces,
+    type TreatmentInputs,
+} from "../treatments/treatmentInputs";
+import {
+    drawnWipesUsed,
+    paintWipe,
+    wipeFormat,
+    wipeInputs,
+    wipeKey,
+    wipeKindOfKey,
+    wipeMediaId,
+    wipeRecords,
+    type WipeInputs,
+} from "../wipes/wipeClip";
 
 /** An item that needs a clip: its scene and shot, its length and what else its inputs are made from. */
 export interface ClipPlace {
@@ -37,6 +59,8 @@ export interface ClipJob extends ClipPlace {
 export interface RecordWrite {
     sceneId?: string;
     shotId?: string;
+    /** A map on the project the patch is merged into, for records kept there by key (a field given as undefined is removed). */
+    into?: string;
     patch: Record<string, unknown>;
 }
 
@@ -51,7 +75,8 @@ export interface StoredClip {
 /** What painting needs from the page: the faces loaded, and pictures. */
 export interface PaintDeps {
     loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
-    loadPicture: (path: string, w: number, h: number) => Promise<ImageBitmap>;
+    /** A picture at about w × h; with atMs, the still of a video at that time. */
+    loadPicture: (path: string, w: number, h: number, atMs?: number) => Promise<ImageBitmap>;
     /** The native reader of a host's voice (absent outside the desktop application). */
     avatarVoice?: AvatarVoice;
     /** A warning for the developer console. */
@@ -74,6 +99,8 @@ export interface ClipFormat {
 export interface DrawnSources {
     /** Whether a drawn clip is up to date for what it shows. */
     isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
+    /** The current drawn clip of a wipe kind. */
+    wipeClip?: (kind: string) => string | undefined;
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -101,8 +128,8 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     paint(ctx: Ctx2D, spec: Spec, tMs: number, assets: Assets): void;
     /** What the render request reads from the current records of this kind. */
     sources(current: readonly DrawnClip[]): DrawnSources;
-    /** Warning when a clip of this kind could not be drawn; n is the scene number. */
-    warning(n: number): string;
+    /** Warning when a clip of this kind could not be drawn; n is the scene number of the place. */
+    warning(n: number, place: ClipPlace): string;
 }
 
 /** The distinct paths that are set. */
@@ -240,10 +267,104 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
 };
 
+/** The wipe kind a doodle place stands for, carried on the scene of its first use with the kind's record. */
+interface DoodleScene extends Scene {
+    doodleKind: string;
+    doodleClip?: DrawnClip;
+}
+
+// One transparent clip per drawn wipe kind for the whole video, kept on the project by kind; listed
+// before every scene's clips.
+const DOODLE: ClipKindRow<WipeInputs, null> = {
+    kind: "doodle",
+    places: (project) =>
+        drawnWipesUsed(project, project.scenes).map((use, k) => ({
+            scene: { ...use.scene, doodleKind: use.kind, doodleClip: wipeRecords(project)[use.kind] } as DoodleScene,
+            durMs: 800,
+            at: [-1, k] as const,
+        })),
+    inputs: (project, place) => wipeInputs(project, (place.scene as DoodleScene).doodleKind),
+    key: wipeKey,
+    record: (scene) => (scene as DoodleScene).doodleClip,
+    write: (scene, _, record) => ({ into: "doodleClips", patch: { [(scene as DoodleScene).doodleKind]: record } }),
+    mediaId: (scene) => wipeMediaId((scene as DoodleScene).doodleKind),
+    keep: (scene) => uniquePaths([(scene as DoodleScene).doodleClip?.path]),
+    stored: (project) =>
+        Object.entries(wipeRecords(project)).map(([kind, record]) => ({
+            paths: [record.path],
+            clear: { into: "doodleClips", patch: { [kind]: undefined } },
+        })),
+    format: wipeFormat,
+    prepare: async () => null,
+    paint: (ctx, inputs, tMs) => paintWipe(ctx, inputs, tMs),
+    // A cut with a drawn wipe lays the kind's current clip over the cut.
+    sources: (current) => {
+        const byKind = new Map(current.map((r) => [wipeKindOfKey(r.key), r.path]));
+        return { wipeClip: (kind) => byKind.get(kind) };
+    },
+    warning: (_, place) =>
+        `The ${(place.scene as DoodleScene).doodleKind} wipe could not be drawn; its cuts dissolve instead.`,
+};
+
+// The opening hook over the first shot of the video, stored under the shot's media id with "_hook".
+const HOOK: ClipKindRow<HookInputs, HookPictures> = {
+    kind: "hook",
+    places: (project) => {
+        const place = hookPlace(project);
+        return place ? [{ ...place, durMs: HOOK_CLIP_MS, at: [0, 0] as const }] : [];
+    },
+    inputs: (project, place) => hookInputs(project, place.scene, place.shot!),
+    key: hookKey,
+    record: (_, shot) => shot?.hookClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { hookClip: record } }),
+    mediaId: (scene, shot) => hookMediaId(shotMediaId(scene.id, shot?.id ?? "")),
+    keep: (_, shot) => uniquePaths([shot?.hookClip?.path]),
+    stored: (project) => shotRecords(project, "hookClip"),
+    format: (inputs) => ({ width: inputs.w, height: inputs.h, clipMs: inputs.clipMs }),
+    prepare: async (deps, inputs) => {
+        await deps.loadFaces(hookFaces(inputs));
+        return loadHookPictures(inputs, deps.loadPicture);
+    },
+    paint: drawHook,
+    // A current hook clip opens the video in place of the first picture.
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: () => "The opening hook could not be drawn; the video will open without it.",
+};
+
+// A photo treatment of a shot, kept as the shot's treatment clip under the shot id with "_photo".
+// The clip is kept, so its pictures load strictly: a picture that fails fails the job, which stays
+// pending for the next run, rather than storing a placeholder under a current key.
+const TREATMENT: ClipKindRow<TreatmentInputs, TreatmentState> = {
+    kind: "treatment",
+    places: (project) =>
+        treatmentPlaces(project).map(({ scene, shot, durMs, sceneIndex, shotIndex }) => ({
+            scene,
+            shot,
+            durMs,
+            at: [sceneIndex, shotIndex] as const,
+        })),
+    inputs: (project, place) => treatmentInputs(project, place.shot!, place.durMs),
+    key: treatmentKey,
+    record: (_, shot) => shot?.treatmentClip,
+    write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { treatmentClip: record } }),
+    mediaId: (_, shot) => treatmentMediaId(shot?.id ?? ""),
+    keep: (_, shot) => uniquePaths([shot?.treatmentClip?.path]),
+    stored: (project) => shotRecords(project, "treatmentClip"),
+    format: (inputs) => ({ width: inputs.w, height: inputs.h, clipMs: inputs.clipMs, jpeg: true }),
+    prepare: async (deps, inputs) => {
+        await loadTreatmentFonts(inputs, deps.loadFaces);
+        return loadTreatment(inputs, deps.loadPicture, true);
+    },
+    paint: drawTreatment,
+    // A current treatment clip plays as the shot's picture.
+    sources: (current) => ({ isCurrent: currentAmong(current) }),
+    warning: (n) => `The photo treatment for scene ${n} could not be drawn; the plain picture will play.`,
+};
+
 // The scene's cartoon host, drawn into a transparent clip the length of the scene.
 const HOST = hostRow();
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, BOARD_ROW, HOST];
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK, TREATMENT, BOARD_ROW, HOST];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);

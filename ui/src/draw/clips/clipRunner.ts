@@ -80,7 +80,7 @@ export function createClipRunner(deps: RunnerDeps) {
                 status.failed.delete(jobName(job));
             } catch (error) {
                 if (error instanceof LeftProject) break;
-                deps.warn(`${row.warning(sceneNumber)} (${String(error)})`);
+                deps.warn(`${row.warning(sceneNumber, job)} (${String(error)})`);
                 status.failed.add(jobName(job));
             }
             progress(done + 1, jobs.length);

@@ -22,6 +22,14 @@ export function withDrawnRecords(
 
 /** The project with a record write applied, as the store's shot and scene edits would apply it. */
 export function withRecordWrite(project: Project, write: RecordWrite): Project {
+    if (write.into !== undefined) {
+        const map = { ...((project[write.into] as Record<string, unknown> | undefined) ?? {}) };
+        for (const [k, v] of Object.entries(write.patch)) {
+            if (v === undefined) delete map[k];
+            else map[k] = v;
+        }
+        return { ...project, [write.into]: map };
+    }
     return {
         ...project,
         scenes: project.scenes.map((s) =>

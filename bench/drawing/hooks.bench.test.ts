@@ -1,0 +1,154 @@
+// Frame costs of opening hooks and photo treatments at 1920 × 1080 and of drawn wipes at 960 × 540
+// in Chromium: the median over the clip per style or kind. Targets: a hook frame within 12 ms, a
+// treatment frame within 16 ms, a wipe frame within 4 ms. Prints a table; asserts nothing.
+import { beforeAll, describe, it } from "vitest";
+import {
+  context2d,
+  makeCanvas,
+  type AnyCanvas,
+} from "../../ui/src/draw/canvas";
+import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
+import {
+  drawHook,
+  HOOK_STYLE_IDS,
+  hookFaces,
+  redactedPaper,
+  softCopy,
+  type HookPictures,
+} from "../../ui/src/draw/hooks/drawHook";
+import type { HookInputs } from "../../ui/src/draw/hooks/hookInputs";
+import {
+  DRAWN_TREATMENT_KINDS,
+  drawTreatment,
+} from "../../ui/src/draw/treatments/drawTreatment";
+import {
+  loadTreatment,
+  treatmentFaces,
+} from "../../ui/src/draw/treatments/loadTreatment";
+import { TEXT_KINDS } from "../../ui/src/draw/treatments/textKinds";
+import type { TreatmentInputs } from "../../ui/src/draw/treatments/treatmentInputs";
+import { drawWipe, WIPE_KINDS } from "../../ui/src/draw/wipes/drawWipe";
+
+const W = 1920;
+const H = 1080;
+const FRAMES = 40;
+const median = (xs: number[]) =>
+  [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+
+function picture(): AnyCanvas {
+  const c = makeCanvas(2496, 1404);
+  const ctx = context2d(c);
+  const g = ctx.createLinearGradient(0, 0, 0, 1404);
+  g.addColorStop(0, "#2a5d9f");
+  g.addColorStop(1, "#f0b36b");
+  ctx.fillStyle = g;
+  ctx.fillRect(0, 0, 2496, 1404);
+  return c;
+}
+
+/** The median cost of drawing frames over a clip of clipMs. */
+function cost(
+  clipMs: number,
+  draw: (ctx: ReturnType<typeof context2d>, t: number) => void,
+  w = W,
+  h = H,
+): number {
+  const ctx = context2d(makeCanvas(w, h));
+  const times: number[] = [];
+  for (let k = 0; k < FRAMES; k++) {
+    const start = performance.now();
+    draw(ctx, (k * clipMs) / FRAMES);
+    ctx.getImageData(0, 0, 1, 1);
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+beforeAll(async () => {
+  await loadFaces([
+    ...hookFaces({ latin: true, font: "Arial" }),
+    ...treatmentFaces({
+      kind: "headline",
+      latin: true,
+      font: "Arial",
+      type: "impact",
+    }),
+  ]);
+});
+
+describe("hook, treatment and wipe frame costs", () => {
+  it("hooks at 1920 × 1080", () => {
+    const pic = picture();
+    const rows = HOOK_STYLE_IDS.map((style) => {
+      const inputs: HookInputs = {
+        v: 2,
+        style,
+        lead: "In 1969 they waited",
+        punch: "Forty years",
+        sub: "and nobody came",
+        beats: ["Fire", "Flood", "Silence"],
+        pictures: ["p"],
+        accent: "#ffcc00",
+        bg: "#101018",
+        latin: true,
+        rtl: false,
+        font: "Arial",
+        w: W,
+        h: H,
+        clipMs: 4000,
+      };
+      const loaded: HookPictures = {
+        pictures: [pic],
+        soft: softCopy(pic),
+        layer: makeCanvas(W, H),
+        paper: redactedPaper(W, H),
+      };
+      return `hook ${style}: ${cost(4000, (ctx, t) => drawHook(ctx, inputs, t, loaded)).toFixed(2)} ms`;
+    });
+    console.log(rows.join("\n"));
+  });
+
+  it("treatments at 1920 × 1080", async () => {
+    const pic = picture();
+    const rows: string[] = [];
+    for (const kind of DRAWN_TREATMENT_KINDS) {
+      const text = kind in TEXT_KINDS;
+      const inputs: TreatmentInputs = {
+        v: 3,
+        kind,
+        text: "The river came back",
+        pictures: ["a", "b", "c"],
+        w: W,
+        h: H,
+        clipMs: 4000,
+        pace: 1,
+        latin: true,
+        rtl: false,
+        font: "Arial",
+        ...(text
+          ? {
+              kicker: "News",
+              sub: "A line under",
+              accent: "#FFE44D",
+              panel: "#111318",
+              type: "impact",
+              exit: true,
+            }
+          : {}),
+      };
+      const state = await loadTreatment(inputs, async () => pic, true);
+      rows.push(
+        `treatment ${kind}: ${cost(4000, (ctx, t) => drawTreatment(ctx, inputs, t, state)).toFixed(2)} ms`,
+      );
+    }
+    console.log(rows.join("\n"));
+  });
+
+  it("wipes at 960 × 540", () => {
+    const rows = WIPE_KINDS.map(
+      (kind) =>
+        `wipe ${kind}: ${cost(800, (ctx, t) => drawWipe(ctx, kind, 960, 540, t, "#2b2b30"), 960, 540).toFixed(2)} ms`,
+    );
+    console.log(rows.join("\n"));
+  });
+});

@@ -1,0 +1,134 @@
+import { describe, expect, it } from "vitest";
+import { newProject, type Project, type Shot } from "../../project/document";
+import { clipKind } from "../clips/clipKinds";
+import { recordingContext } from "../testing/recordingContext";
+import { drawTreatment } from "./drawTreatment";
+import { loadTreatment, type TreatmentState } from "./loadTreatment";
+import { bigStatText } from "./textKinds";
+import { treatmentClipPath, treatmentInputs, treatmentKey } from "./treatmentInputs";
+
+const shot = (id: string, over: Partial<Shot> = {}): Shot => ({
+    id,
+    footage: "ai-image",
+    visualPrompt: "",
+    weight: 1,
+    visual: { kind: "image", source: "ai", path: `/media/${id}.png` },
+    ...over,
+});
+
+function treated(treatment: Record<string, unknown>): Project {
+    const p = newProject({ now: () => 1 } as never);
+    p.id = "p1";
+    p.cardBackground = "#101018";
+    p.scenes = [
+        {
+            id: "s1",
+            index: 0,
+            narration: "one two three",
+            visualPrompt: "",
+            durationMs: 6000,
+            shots: [shot("a"), shot("b", { photoTreatment: treatment })],
+        },
+    ];
+    return p;
+}
+
+const inputsOf = (t: Record<string, unknown>, shotMs: number) => {
+    const p = treated(t);
+    return treatmentInputs(p, p.scenes[0]!.shots![1]!, shotMs);
+};
+
+describe("treatment inputs", () => {
+    it("are the clip's key, with the words the kind takes and the text kinds' colours", () => {
+        expect(treatmentKey(inputsOf({ kind: "print", text: "ignored" }, 4000))).toBe(
+            '{"v":3,"kind":"print","pictures":["/media/b.png"],"w":1920,"h":1080,"clipMs":2600,"pace":1,' +
+                '"latin":true,"rtl":false,"font":"Arial Black"}',
+        );
+        const headline = inputsOf({ kind: "headline", text: " Big news ", kicker: " ", sub: "Later" }, 3000);
+        expect(headline).toMatchObject({
+            text: "Big news",
+            sub: "Later",
+            accent: "#FFE44D",
+            panel: "#101018",
+            exit: true,
+        });
+        expect(headline).not.toHaveProperty("kicker");
+        expect(inputsOf({ kind: "point-label", text: "Here" }, 3000).spot).toBe("center");
+        const p = treated({ kind: "print" });
+        const b = p.scenes[0]!.shots![1]!;
+        b.treatmentClip = { path: "/v/b_photo.mp4", key: treatmentKey(treatmentInputs(p, b, 4000)) };
+        expect(treatmentClipPath(p, b, 4000)).toBe("/v/b_photo.mp4");
+        expect(treatmentClipPath(p, b, 2000)).toBeUndefined();
+    });
+
+    it.each([
+        ["print", 4000, 2600, 1, false],
+        ["print", 1500, 1500, 1.333, false],
+        ["print", 300, 500, 2, false],
+        ["old-tv", 20000, 15000, 1, false],
+        ["old-tv", 3000, 3000, 1.5, false],
+        ["headline", 20000, 15000, 1, false],
+        ["headline", 7000, 7000, 1, true],
+        ["headline", 2999, 2999, 1.501, true],
+    ])("%s over a %i ms shot lasts %i ms at pace %f (exit %s)", (kind, shotMs, clipMs, pace, exit) => {
+        const i = inputsOf({ kind, text: "Words" }, shotMs);
+        expect([i.clipMs, i.pace, i.exit ?? false]).toEqual([clipMs, pace, exit]);
+    });
+
+    it("places every drawn kind but the whiteboard sketch", () => {
+        expect(clipKind("treatment")!.places(treated({ kind: "print" }))).toHaveLength(1);
+        expect(clipKind("treatment")!.places(treated({ kind: "sketch-reveal" }))).toEqual([]);
+        expect(clipKind("treatment")!.places(treated({ kind: "print", off: true }))).toEqual([]);
+    });
+});
+
+describe("treatment drawing", () => {
+    it("fails when a kept clip's first picture will not load", async () => {
+        const fail = async () => {
+            throw new Error("Could not load the picture /media/b.png: the file is empty");
+        };
+        await expect(loadTreatment(inputsOf({ kind: "print" }, 3000), fail, true)).rejects.toThrow("the file is empty");
+    });
+
+    it.each([
+        ["1,500", 1, "1,500", ""],
+        ["1,500", 0, "0", ""],
+        ["$1,250,000 raised", 1, "$1,250,000", "raised"],
+        ["$40 a month", 0.5, "$35", "a month"],
+        ["12000 feet", 1, "12,000", "feet"],
+        ["1500 feet", 1, "1500", "feet"],
+        ["No number", 0.5, "No number", ""],
+    ])("big-stat %j at %f of its count reads %j then %j", (heading, share, number, rest) => {
+        expect(bigStatText(heading, share)).toEqual({ number, rest });
+    });
+
+    it("clears every line of a text kind with exit before the shot ends, and keeps them without", () => {
+        const state: TreatmentState = {
+            pictures: [{ width: 4, height: 3 } as ImageBitmap],
+            placeholder: false,
+            copies: {},
+        };
+        const texts = (kind: string, shotMs: number, tMs: number) => {
+            const i = inputsOf(
+                { kind, text: "A big headline in three lines of words", kicker: "News", sub: "The line under" },
+                shotMs,
+            );
+            const { ctx, log } = recordingContext();
+            drawTreatment(ctx, i, tMs, state);
+            return log.filter((c) => c[0] === "fillText" || c[0] === "strokeText").length;
+        };
+        for (const kind of [
+            "headline",
+            "split-panel",
+            "boxed-words",
+            "lower-third",
+            "pull-quote",
+            "big-stat",
+            "chapter",
+        ]) {
+            expect(texts(kind, 6000, 3000), `${kind} in the middle`).toBeGreaterThan(0);
+            expect(texts(kind, 6000, 5990), `${kind} at the end`).toBe(0);
+            expect(texts(kind, 20000, 14990), `${kind} ending before its shot`).toBeGreaterThan(0);
+        }
+    });
+});
