@@ -4,5 +4,11 @@ import browser from "./vitest.browser.config.ts";
 
 export default mergeConfig(browser, {
     server: { fs: { allow: [".."] } },
-    test: { dir: "..", include: ["bench/drawing/**/*.bench.test.ts"], testTimeout: 600000 },
+    test: {
+        dir: "..",
+        include: ["bench/drawing/**/*.bench.test.ts"],
+        testTimeout: 600000,
+        // The quick mode (BENCH_QUICK=1) measures a couple of frames per case.
+        provide: { benchQuick: process.env.BENCH_QUICK === "1" },
+    },
 });

@@ -1,6 +1,7 @@
 // Draw costs of chart and timeline frames at 1920 × 1080 in Chromium: the median over the whole
 // clip for each chart kind and for a timeline. Prints a table; asserts nothing.
 import { beforeAll, describe, it } from "vitest";
+import { frameCount } from "./quick";
 import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
 import { PROBE_PALETTE } from "../../ui/src/draw/charts/chartProbes.fixture";
 import { chartFrame, drawChartFrame } from "../../ui/src/draw/charts/drawChart";
@@ -14,7 +15,7 @@ import {
   timelineFrame,
 } from "../../ui/src/draw/timelines/drawTimeline";
 
-const FRAMES = 90;
+const FRAMES = frameCount(90);
 const SHOT_MS = 8000;
 const [W, H] = [1920, 1080];
 const median = (xs: number[]) =>

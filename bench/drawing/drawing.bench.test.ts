@@ -1,6 +1,7 @@
 // Draw and encode costs of card frames at 1920 × 1080 in Chromium: the median of many frames per
 // template and backdrop, and PNG and JPEG encoding of a full frame. Prints a table; asserts nothing.
 import { beforeAll, describe, it } from "vitest";
+import { frameCount } from "./quick";
 import { defaultCaption, type Shot } from "../../ui/src/project/document";
 import { BACKDROPS } from "../../ui/src/draw/backdrops";
 import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
@@ -9,7 +10,7 @@ import { TEMPLATES, TYPE_STYLES } from "../../ui/src/draw/card/cardTypes";
 import { cardAssets, cardFaces, drawCardFrame } from "../../ui/src/draw/card/drawCardFrame";
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
 
-const FRAMES = 60;
+const FRAMES = frameCount(60);
 const project = { aspectRatio: "16:9" as const, cardBackground: "#101018", caption: { ...defaultCaption(), size: 64 } };
 const TEXT: Record<string, Partial<Shot>> = {
     list: { graphicItems: ["Clean water", "Good roads", "Fair courts"] },
@@ -57,7 +58,7 @@ describe("drawing costs at 1920 × 1080", () => {
         for (const [type, quality] of [["image/png", undefined], ["image/jpeg", 0.95]] as const) {
             const times: number[] = [];
             let bytes = 0;
-            for (let i = 0; i < 20; i++) {
+            for (let i = 0; i < frameCount(20); i++) {
                 const start = performance.now();
                 const blob = await canvas.convertToBlob({ type, quality });
                 times.push(performance.now() - start);

@@ -2,13 +2,14 @@
 // flying into their tiles), a turning globe, a dive and a true-size comparison. Targets: relief map
 // ≤ 30 ms, globe ≤ 25 ms. Prints a table; asserts nothing.
 import { describe, it } from "vitest";
+import { frameCount } from "./quick";
 import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
 import { paletteOf } from "../../ui/src/draw/card/palette";
 import { frameBox } from "../../ui/src/draw/frameBox";
 import type { Shot } from "../../ui/src/project/document";
 import { mapFootage } from "../../ui/src/plan/maps/mapFootage";
 
-const FRAMES = 60;
+const FRAMES = frameCount(60);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 
 const CASES: [string, Record<string, unknown>, string][] = [

@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Card drawing and frame encoding costs at 1920 x 1080 in headless Chromium (Debian's chromium), then
+# Card, chart, timeline and map drawing costs at 1920 x 1080 in headless Chromium (Debian's chromium), then
 # drawn clips through graphic_frame and graphic_finish in the real window under Xvfb (needs
-# build/lumarro: cmake --build build -j2).
+# build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the slowest
+# card, chart and map frames against their targets and the drawn clip's frame rate against real time.
+# `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
+# Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/row.sh
+mkdir -p build/bench-logs
+out=build/bench-logs/drawing-measured.log
 (cd ui && { [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; } &&
-  npx vitest run --config vitest.drawbench.config.ts --reporter=verbose)
+  npx vitest run --config vitest.drawbench.config.ts --reporter=verbose) 2>&1 | tee "$out"
 if [ -x build/lumarro ]; then
-  xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
+  xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing 2>&1 | tee -a "$out"
 else
   echo "bench drawing: build/lumarro is missing; the real-window part is skipped"
+fi
+
+# The slowest median of the lines "<prefix>...: N ms (worst M ms)", with its name.
+slowest() {
+  grep -aE "^$1.*: [0-9.]+ ms \(worst" "$out" | sed -E 's/^(.*): ([0-9.]+) ms \(worst.*/\2\t\1/' | sort -g -r | head -1
+}
+row_of() {
+  local line=$1 what=$2 ref_name=$3 ref=$4
+  [ -n "$line" ] || return 0
+  bench_row "drawing, slowest $what (${line#*$'\t'}): median draw time" "${line%%$'\t'*}" ms "$ref_name" "$ref"
+}
+row_of "$(slowest card)" "card frame" target 12
+row_of "$(slowest chart)" "chart frame" "frame at 30 fps" 33.3
+row_of "$(slowest timeline)" "timeline frame" "frame at 30 fps" 33.3
+row_of "$(slowest 'map relief')" "relief map frame" target 30
+row_of "$(slowest 'map globe')" "globe frame" target 25
+fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1)
+if [ -n "$fps" ]; then
+  bench_row "drawing, 1080p30 card clip through the real window's runner (frames per second, higher is better)" "$fps" fps "real time" 30
 fi

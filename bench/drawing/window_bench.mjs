@@ -7,7 +7,8 @@ import { startWindowRun } from "../../tests/window/harness.mjs";
 
 const w = await startWindowRun();
 const FPS = 30;
-const CLIP_MS = 12000;
+// The quick mode (BENCH_QUICK=1) streams one second.
+const CLIP_MS = process.env.BENCH_QUICK === "1" ? 1000 : 12000;
 const FRAMES = Math.ceil((CLIP_MS / 1000) * FPS) + 1;
 
 const project = (id, backdrop) => ({

@@ -1,9 +1,9 @@
 // Narration readers, story marks, picture treatments and the host plan over a two-hour script (18,000 words,
 // 900 scenes, 3,600 shots), and each reader over a 200 KB paragraph without sentence marks.
 // Targets: the whole pass under 300 ms, each reader over the paragraph under 100 ms, on one core.
-// Run: cd ui && npx vitest bench --run
+// Run: bench/readers/run.sh (BENCH_QUICK=1, as its --quick sets, runs each once).
 
-import { bench, describe } from "vitest";
+import { bench, describe, type BenchOptions } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../ui/src/project/document";
 import { numbersInText } from "../../ui/src/project/numbers";
 import { peopleWithRoles } from "../../ui/src/readers/people";
@@ -105,20 +105,25 @@ function wholePass(project: Project): void {
     planHost(project, ids, {});
 }
 
+// The quick mode only has to run to its end.
+const options: BenchOptions | undefined =
+    process.env.BENCH_QUICK === "1" ? { time: 0, iterations: 1, warmupTime: 0, warmupIterations: 0 } : undefined;
+
 describe("two-hour script", () => {
-    bench("readers, marks, treatments and host plan", () => wholePass(project));
+    bench("readers, marks, treatments and host plan", () => wholePass(project), options);
     // New scene and shot objects each time: no shot timing is reused from an earlier pass.
     bench("the same on freshly copied scenes", () =>
         wholePass({ ...project, scenes: project.scenes.map((s) => ({ ...s, shots: s.shots!.map((x) => ({ ...x })) })) }),
+        options,
     );
 });
 
 describe("200 KB paragraph without sentence marks", () => {
     const one = [{ narration: paragraph }, { narration: paragraph }];
-    bench("numbersInText", () => void numbersInText(paragraph));
-    bench("peopleWithRoles", () => void peopleWithRoles(paragraph));
-    bench("mysteryReveal", () => void mysteryReveal(one));
-    bench("datesInText", () => void datesInText(paragraph));
-    bench("genreDensities", () => void genreDensities(paragraph));
-    bench("hostSentences", () => void hostSentences({ narration: paragraph }));
+    bench("numbersInText", () => void numbersInText(paragraph), options);
+    bench("peopleWithRoles", () => void peopleWithRoles(paragraph), options);
+    bench("mysteryReveal", () => void mysteryReveal(one), options);
+    bench("datesInText", () => void datesInText(paragraph), options);
+    bench("genreDensities", () => void genreDensities(paragraph), options);
+    bench("hostSentences", () => void hostSentences({ narration: paragraph }), options);
 });

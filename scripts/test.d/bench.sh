@@ -10,8 +10,6 @@ failed=0
 for script in bench/*/run.sh bench/*/run.py; do
   [ -e "$script" ] || continue
   name=$(basename "$(dirname "$script")")
-  # The drawing benchmark has no quick mode yet.
-  [ "$name" = drawing ] && continue
   log=build/test-logs/bench/$name.log
   start=$SECONDS
   if timeout 600 "$script" --quick >"$log" 2>&1 && grep -q '^| ' "$log"; then
