@@ -147,13 +147,20 @@ def process_kind(command):
     """What one ffmpeg or ffprobe run of a render did, from its command line."""
     if "ffprobe" in command.split(" ", 1)[0]:
         return "probes"
+    # The check of which filter-script option this ffmpeg knows: a null source into a null output.
+    if "nullsrc=" in command and "-f null" in command:
+        return "probes"
     if "libx264" in command or "h264_" in command or "hevc_" in command:
         return "encoder"
-    if any(k in command for k in ("loudnorm", "amix", "sidechaincompress", "-c:a", ".m4a", ".wav")):
-        return "sound mix"
+    # The picture and the sound joined into the output (it reads the sound's .m4a, so this comes first).
     if "-c copy" in command or "-c:v copy" in command:
         return "final copy"
+    if any(k in command for k in ("loudnorm", "amix", "sidechaincompress", "-c:a", ".m4a", ".wav")):
+        return "sound mix"
     if "-f rawvideo" in command and "-filter" not in command and "-vf" not in command:
+        return "picture decodes"
+    # A picture decoded and filled to the frame once for a camera move: one raw frame, no sound options.
+    if "-frames:v 1 -f rawvideo" in command and " -an" not in command:
         return "picture decodes"
     return "scene graphs"
 
