@@ -10,10 +10,12 @@ cd "$(dirname "$0")/../.."
 source bench/row.sh
 mkdir -p build/bench-logs
 out=build/bench-logs/drawing-measured.log
+# A part that fails still leaves the rows of the others; the script then exits non-zero.
+status=0
 (cd ui && { [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; } &&
-  npx vitest run --config vitest.drawbench.config.ts --reporter=verbose) 2>&1 | tee "$out"
+  npx vitest run --config vitest.drawbench.config.ts --reporter=verbose) 2>&1 | tee "$out" || status=1
 if [ -x build/lumarro ]; then
-  xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing 2>&1 | tee -a "$out"
+  xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing 2>&1 | tee -a "$out" || status=1
 else
   echo "bench drawing: build/lumarro is missing; the real-window part is skipped"
 fi
@@ -32,7 +34,8 @@ row_of "$(slowest chart)" "chart frame" "frame at 30 fps" 33.3
 row_of "$(slowest timeline)" "timeline frame" "frame at 30 fps" 33.3
 row_of "$(slowest 'map relief')" "relief map frame" target 30
 row_of "$(slowest 'map globe')" "globe frame" target 25
-fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1)
+fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$fps" ]; then
   bench_row "drawing, 1080p30 card clip through the real window's runner (frames per second, higher is better)" "$fps" fps "real time" 30
 fi
+exit "$status"
