@@ -16,6 +16,7 @@ import { prepareBoard } from "../../ui/src/draw/board/prepareBoard";
 import { analyse } from "../../ui/src/draw/board/strokes/analyse";
 import { StrokeAnalyser } from "../../ui/src/draw/board/strokes/client";
 import { noisyGradient } from "../../ui/src/draw/board/strokes/fixtures";
+import { frameCount } from "./quick";
 
 const median = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
@@ -52,7 +53,7 @@ describe("whiteboard costs", () => {
     });
     const canvas = makeCanvas(1920, 1080);
     const times: number[] = [];
-    for (let k = 0; k < 60; k++) {
+    for (let k = 0; k < frameCount(60); k++) {
       const t0 = performance.now();
       drawBoardFrame(canvas, board, 10 + k / 30);
       canvas.getContext("2d")!.getImageData(0, 0, 1, 1);

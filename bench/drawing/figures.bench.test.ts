@@ -13,8 +13,9 @@ import { drawFigure } from "../../ui/src/draw/figures/drawFigure";
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
 import { frameBox } from "../../ui/src/draw/frameBox";
 import { HOST_PRESETS } from "../../ui/src/tables/characters";
+import { frameCount } from "./quick";
 
-const FRAMES = 90;
+const FRAMES = frameCount(90);
 const SHOT_MS = 8000;
 const [W, H] = [1920, 1080];
 const median = (xs: number[]) =>

@@ -28,10 +28,11 @@ import {
 import { TEXT_KINDS } from "../../ui/src/draw/treatments/textKinds";
 import type { TreatmentInputs } from "../../ui/src/draw/treatments/treatmentInputs";
 import { drawWipe, WIPE_KINDS } from "../../ui/src/draw/wipes/drawWipe";
+import { frameCount } from "./quick";
 
 const W = 1920;
 const H = 1080;
-const FRAMES = 40;
+const FRAMES = frameCount(40);
 const median = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 

@@ -9,6 +9,7 @@ import type { HostInputs } from "../../ui/src/draw/host/hostInputs";
 import { voiceFrames, voiceFromWords } from "../../ui/src/draw/host/hostVoice";
 import { mouthTrack } from "../../ui/src/draw/host/mouthTrack";
 import { HOST_PRESETS } from "../../ui/src/tables/characters";
+import { frameCount } from "./quick";
 
 const FPS = 30;
 const CLIP_MS = 12000;
@@ -51,7 +52,7 @@ describe("host frame costs at 1920 × 1080", () => {
       const track = mouthTrack(spec, voiceFromWords(spec.words, frames, FPS));
       const ctx = context2d(makeCanvas(spec.box.w, spec.box.h));
       const times: number[] = [];
-      for (let i = 0; i < frames; i += 4) {
+      for (let i = 0; i < frames && i < 4 * frameCount(frames); i += 4) {
         const start = performance.now();
         drawHostFrame(ctx, spec, track, (i * 1000) / FPS);
         ctx.getImageData(0, 0, 1, 1); // waits for the drawing to finish

@@ -174,7 +174,7 @@ await w.check(
 await w.check(
   "60 s host at the left (794 × 692), PNG frames with alpha through the runner",
   async () => {
-    const HOST_MS = 60000;
+    const HOST_MS = process.env.BENCH_QUICK === "1" ? 1000 : 60000;
     const hostFrames = Math.ceil((HOST_MS / 1000) * FPS) + 1;
     const words = Array.from({ length: 150 }, (_, i) => ({
       word: ["river", "shapes", "the", "land"][i % 4],

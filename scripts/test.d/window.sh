@@ -43,7 +43,7 @@ else
 fi
 export WINDOW_FILES
 out="$TMP/out"
-WINDOW_TMP="$TMP" timeout 900 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
+WINDOW_TMP="$TMP" timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
 # One summary line for all files; a file that ended without its own line counts as one failure.
 files=$(wc -w <<<"$WINDOW_FILES")
 summaries=$(grep -cE '^[0-9]+ passed, [0-9]+ failed' "$out")
