@@ -112,7 +112,7 @@ describe("drawn footage", () => {
         expect(screenSig(chartShot({ chart: undefined }))).toBe("0:" + (2166136261).toString(36));
     });
 
-    it("plans charts and timelines in the frame size of the aspect ratio, raising their sentences", async () => {
+    it("plans drawn footage in the frame size of the aspect ratio, raising their sentences", async () => {
         const project = newProject({ now: () => 1 } as never);
         const deps = { loadFaces: async () => undefined };
         const bars = chartShot({ chart: { kind: "bar", points: [{ value: 1 }, { value: 2 }] } });
@@ -126,7 +126,7 @@ describe("drawn footage", () => {
             "This chart has no data to draw.",
         );
         await expect(planGraphic(deps, project, chartShot({ footage: "map" }), 5000)).rejects.toThrow(
-            "A map shot is not drawn by the app.",
+            "This map has no places to show.",
         );
     });
 });

@@ -12,6 +12,7 @@ import { graphicPalette } from "../card/palette";
 import { planChartClip } from "../charts/drawChart";
 import { figuresDrawer } from "../figures/figureClip";
 import { frameBox, type FrameBox } from "../frameBox";
+import { planMapClip } from "../maps/planMap";
 import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { shotMediaId, streamDrawnClip, type StreamDeps } from "./streamClip";
@@ -75,6 +76,7 @@ export function footageDrawer(footage: string, planner: FootagePlanner): Graphic
 export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [
     footageDrawer("chart", planChartClip),
     footageDrawer("timeline", planTimelineClip),
+    footageDrawer("map", planMapClip),
     figuresDrawer(footageDrawer),
 ];
 

@@ -6,7 +6,7 @@ import { MAP_THEME_IDS } from "../../draw/card/palette";
 import type { MapSpec } from "../../draw/maps/mapKinds";
 import { expectGolden, isBlank, pixelHash } from "../../draw/testing/golden";
 import type { Shot } from "../../project/document";
-import type { GraphicClipPlan } from "./footageShape";
+import type { GraphicClipPlan } from "../graphicsRegistry";
 import { mapFootage } from "./mapFootage";
 
 // Goldens are drawn very small, 60 frames a sheet of 12 (the frame box and every length scale with
