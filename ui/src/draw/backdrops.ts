@@ -33,7 +33,7 @@ export function isAnimatedBackdrop(value: unknown): boolean {
 const stillLayers = new Map<string, AnyCanvas>();
 const STILL_LAYERS_KEPT = 4;
 
-function stillLayer(key: string, w: number, h: number, paint: (ctx: Ctx2D) => void): AnyCanvas {
+export function stillLayer(key: string, w: number, h: number, paint: (ctx: Ctx2D) => void): AnyCanvas {
     let layer = stillLayers.get(key);
     if (layer) stillLayers.delete(key);
     else {

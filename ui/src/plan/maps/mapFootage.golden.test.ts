@@ -69,6 +69,12 @@ describe("map goldens", () => {
         const plan = await planOf("route", "relief");
         const t = plan.clipMs - 400;
         expect(await pixelHash(frame(plan, t))).toBe(await pixelHash(frame(plan, t)));
+        // Whichever frames came before: the bases painted for other stretches of the clip change nothing.
+        const early = await pixelHash(frame(plan, 150));
+        const other = await planOf("route", "relief");
+        frame(other, plan.clipMs);
+        frame(other, 900);
+        expect(await pixelHash(frame(other, 150))).toBe(early);
         const globe = await planOf("globe", "dark");
         expect(await pixelHash(frame(globe, 900))).toBe(await pixelHash(frame(globe, 900)));
     });
