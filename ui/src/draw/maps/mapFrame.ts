@@ -994,6 +994,18 @@ function diveScale(scene: MapScene, half: number): number {
     return Math.min(40 * half, Math.max(1.5 * half, fit));
 }
 
+/** The dark behind a globe: deep, lighter towards the middle. */
+function paintSpace(ctx: Ctx2D, theme: MapTheme, w: number, h: number): void {
+    const win = mapWindow(w, h);
+    ctx.fillStyle = theme.deep;
+    ctx.fillRect(0, 0, w, h);
+    const back = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
+    back.addColorStop(0, mix(theme.deep, theme.palette.bg, 0.5));
+    back.addColorStop(1, theme.deep);
+    ctx.fillStyle = back;
+    ctx.fillRect(0, 0, w, h);
+}
+
 function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const { w, h, theme, world, box, timing } = scene;
     const u = box.u;
@@ -1007,13 +1019,11 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const path = geoPath(projection, ctx as unknown as CanvasRenderingContext2D);
     const { palette } = theme;
 
-    ctx.fillStyle = theme.deep;
-    ctx.fillRect(0, 0, w, h);
-    const back = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
-    back.addColorStop(0, mix(theme.deep, palette.bg, 0.5));
-    back.addColorStop(1, theme.deep);
-    ctx.fillStyle = back;
-    ctx.fillRect(0, 0, w, h);
+    ctx.drawImage(
+        stillLayer(`globe space ${w} ${h} ${theme.deep} ${palette.bg}`, w, h, (c) => paintSpace(c, theme, w, h)),
+        0,
+        0,
+    );
 
     if (theme.stars && view.whole > 0) {
         const next = mulberry32(scene.seed);
@@ -1032,7 +1042,9 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         halo.addColorStop(0, withAlpha(palette.accent, 0.35 * view.whole));
         halo.addColorStop(1, withAlpha(palette.accent, 0));
         ctx.fillStyle = halo;
-        ctx.fillRect(0, 0, w, h);
+        // Beyond its outer circle the halo is clear: only the square round it is filled.
+        const reach = view.radius * 1.25;
+        ctx.fillRect(win.cx - reach, win.cy - reach, 2 * reach, 2 * reach);
     }
     ctx.beginPath();
     path({ type: "Sphere" });
@@ -1046,19 +1058,26 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.stroke();
     }
     ctx.beginPath();
-    // The coarsest shapes whose left-out points lie within a pixel of the globe's surface.
+    // The coarsest shapes whose kept points are at most 2 pixels apart on the globe: a left-out point
+    // then lies within about a pixel of the line drawn past it.
     let level = 0;
     GLOBE_STEPS.forEach((step, i) => {
-        if ((step * Math.PI * view.radius) / 180 <= 1) level = i;
+        if ((step * Math.PI * view.radius) / 180 <= 2) level = i;
     });
     const shapes = scene.thinned[level] ?? [];
+    // The outlines' points lie within a pixel of each other: joining them straight needs none of the
+    // projection's adaptive resampling, which would cost more than all the rest of the frame.
+    const outlines = geoPath(projection.precision(0), ctx as unknown as CanvasRenderingContext2D);
     world.countries.forEach((country, c) => {
-        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) path(shapes[c] ?? country.shape);
+        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) outlines(shapes[c] ?? country.shape);
     });
+    projection.precision(Math.SQRT1_2);
     ctx.fillStyle = theme.land;
     ctx.fill();
+    // Borders on a globe are a unit thin, and never under a pixel: at 1080p a line of one pixel is
+    // drawn as a hairline, at a small part of the cost of a wider one over the world's outlines.
     ctx.strokeStyle = theme.border;
-    ctx.lineWidth = Math.max(1, theme.borderWidth * u);
+    ctx.lineWidth = Math.max(1, u);
     ctx.stroke();
 
     const place = scene.places[0]!;
