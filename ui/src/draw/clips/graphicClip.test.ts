@@ -112,6 +112,17 @@ describe("drawn footage", () => {
         expect(screenSig(chartShot({ chart: undefined }))).toBe("0:" + (2166136261).toString(36));
     });
 
+    it.each<[string, Partial<Shot>, boolean]>([
+        ["a titled chart", { chart: { title: "Rainfall", points: [{ value: 3 }] } as never }, false],
+        ["an untitled chart", { chart: { points: [{ value: 3 }] } as never }, true],
+        ["an untitled timeline", { footage: "timeline", timeline: { events: [{ when: "1961" }] } }, true],
+        ["a labelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: "Peru" } }, false],
+        ["an unlabelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: " " } }, true],
+    ])("signs the picture prompt of %s only when it is shown as the title", (_, over, shown) => {
+        const sig = (visualPrompt: string) => screenSig(chartShot({ ...over, visualPrompt }));
+        expect(sig("Rain by month") !== sig("Snow by month")).toBe(shown);
+    });
+
     it("plans drawn footage in the frame size of the aspect ratio, raising their sentences", async () => {
         const project = newProject({ now: () => 1 } as never);
         const deps = { loadFaces: async () => undefined };

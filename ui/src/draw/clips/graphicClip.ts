@@ -123,12 +123,23 @@ function texts(value: unknown, out: string[]): string[] {
     return out;
 }
 
+/** Whether a graphic's data carries a title of its own (a chart's or timeline's title, a map's label). */
+function hasOwnTitle(data: unknown): boolean {
+    if (!data || typeof data !== "object") return false;
+    const { title, label } = data as { title?: unknown; label?: unknown };
+    return [title, label].some((t) => typeof t === "string" && t.trim() !== "");
+}
+
 /**
  * Signature of the words a drawn graphic shows: the count of its texts, ":" and the FNV-1a hash
- * (base 36) of the texts joined by "|". A graphic whose signature changes is drawn again.
+ * (base 36) of the texts joined by "|". A graphic without a title of its own shows the shot's
+ * picture prompt as its title, which is then signed too. A graphic whose signature changes is drawn
+ * again.
  */
 export function screenSig(shot: Shot): string {
-    const words = texts(shot[shot.footage], []);
+    const data = shot[shot.footage];
+    const words = texts(data, []);
+    if (data && !hasOwnTitle(data)) words.push(shot.visualPrompt);
     return `${words.length}:${fnv1a(words.join("|")).toString(36)}`;
 }
 
