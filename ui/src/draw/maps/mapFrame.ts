@@ -44,6 +44,15 @@ export interface MapSceneInput {
 interface Outline {
     path: Path2D;
     length: number;
+    /** Its projected box at scale 1: x0, y0, x1, y1. */
+    box: [number, number, number, number];
+}
+
+/** A shape's outline projected at scale 1, with its length (for tracing) and box. */
+function outlineOf(projection: GeoProjection, shape: Feature, length = true): Outline {
+    const measure = geoPath(projection);
+    const [[x0, y0], [x1, y1]] = measure.bounds(shape);
+    return { path: pathOf(projection, shape), length: length ? measure.measure(shape) : 0, box: [x0, y0, x1, y1] };
 }
 
 interface ScenePlace {
@@ -127,7 +136,7 @@ export function mapScene(input: MapSceneInput): MapScene {
         let bottom = point[1];
         if (projection && place.kind === "country" && kind !== "bubbles") {
             const measure = geoPath(projection);
-            outline = { path: pathOf(projection, place.shape), length: measure.measure(place.shape) };
+            outline = outlineOf(projection, place.shape);
             bottom = measure.bounds(place.main)[1][1];
         }
         return {
@@ -463,6 +472,16 @@ function drawRisen(
     if (trace <= 0) return;
     const lift = liftBy * u * easeOutBack(progress(t, time + 100, 550));
     ctx.save();
+    // Everything drawn here lies within the country's box, lifted and widened by its shadows: the
+    // canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
+    const [x0, y0, x1, y1] = outline.box;
+    const reach = 2 * Math.max(34, 26 * theme.glow) * u + Math.abs(lift) + 4 * u;
+    const left = Math.floor(dx + x0 * k - reach);
+    const top = Math.floor(dy + y0 * k - reach);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(left, top, Math.ceil(dx + x1 * k + reach) - left, Math.ceil(dy + y1 * k + reach) - top);
+    ctx.clip();
     ctx.setTransform(k, 0, 0, k, dx, dy);
     if (lift > 0.5) {
         ctx.save();
@@ -551,9 +570,8 @@ function drawTrueSize(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: num
     ctx.stroke(first.outline.path);
     ctx.restore();
     const moved = carriedShape(first.place, [second.place.lon, second.place.lat], move);
-    const path = pathOf(projection, moved);
     const lift = 6 + 12 * Math.sin(Math.PI * move);
-    drawRisen(ctx, scene, { path, length: 0 }, -Infinity, t, k, dx, dy, fill, dimmedLand, lift);
+    drawRisen(ctx, scene, outlineOf(projection, moved, false), -Infinity, t, k, dx, dy, fill, dimmedLand, lift);
 }
 
 function carriedShape(country: Country, to: [number, number], fraction: number): Feature {
