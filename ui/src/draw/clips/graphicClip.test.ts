@@ -118,6 +118,7 @@ describe("drawn footage", () => {
         ["an untitled timeline", { footage: "timeline", timeline: { events: [{ when: "1961" }] } }, true],
         ["a labelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: "Peru" } }, false],
         ["an unlabelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: " " } }, true],
+        ["a figure scene", { footage: "figures", figures: { objects: [] } as never }, false],
     ])("signs the picture prompt of %s only when it is shown as the title", (_, over, shown) => {
         const sig = (visualPrompt: string) => screenSig(chartShot({ ...over, visualPrompt }));
         expect(sig("Rain by month") !== sig("Snow by month")).toBe(shown);

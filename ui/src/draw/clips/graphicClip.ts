@@ -123,6 +123,9 @@ function texts(value: unknown, out: string[]): string[] {
     return out;
 }
 
+/** Footage whose drawing shows the shot's picture prompt as title when its data has none. */
+const PROMPT_TITLED: ReadonlySet<string> = new Set(["chart", "timeline", "map"]);
+
 /** Whether a graphic's data carries a title of its own (a chart's or timeline's title, a map's label). */
 function hasOwnTitle(data: unknown): boolean {
     if (!data || typeof data !== "object") return false;
@@ -139,7 +142,7 @@ function hasOwnTitle(data: unknown): boolean {
 export function screenSig(shot: Shot): string {
     const data = shot[shot.footage];
     const words = texts(data, []);
-    if (data && !hasOwnTitle(data)) words.push(shot.visualPrompt);
+    if (data && PROMPT_TITLED.has(shot.footage) && !hasOwnTitle(data)) words.push(shot.visualPrompt);
     return `${words.length}:${fnv1a(words.join("|")).toString(36)}`;
 }
 
