@@ -1,9 +1,10 @@
-// Charts and timelines in the real window (WebKitGTK under Xvfb), through the page's test hooks:
+// Charts, timelines and maps in the real window (WebKitGTK under Xvfb), through the page's test hooks:
 //   node tests/window/graphics_e2e.mjs <lumarro binary> <artifact folder>
-// A chart shot and a timeline shot become clips through the real commands, drawn by the runner and
-// by `renderGraphic` (frame counts checked with ffprobe, each clip against the frames the page draws
-// by PSNR), a chart without data is refused with its sentence while the shot keeps its visual, and
-// an exported chart shot shows its drawn clip.
+// A chart shot, a timeline shot and a map shot become clips through the real commands, drawn by the
+// runner (frame counts checked with ffprobe); the chart and timeline are drawn again by
+// `renderGraphic` and each clip is compared with the frames the page draws by PSNR. A chart without
+// data and a map of a place that is nowhere are refused with their sentences while their shots keep
+// their visuals, and an exported chart shot and an exported map shot show their drawn clips.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -38,7 +39,22 @@ const timeline = {
     { when: "1989", label: "The wall comes down" },
   ],
 };
+const map = {
+  kind: "route",
+  places: ["Lisbon", "Madrid", "Paris"],
+  vehicle: "plane",
+  label: "The road north",
+};
 const OLD_VISUAL = { kind: "image", source: "ai", path: "/nowhere/old.png" };
+const OLD_MAP_VISUAL = {
+  kind: "image",
+  source: "ai",
+  path: "/nowhere/map.png",
+};
+// A 2 s map shot (kept short: every map frame projects the world): an intro of 1400 ms, then a
+// hold of 1100 ms.
+const MAP_SHOT_MS = 2000;
+const MAP_CLIP_MS = 2500;
 
 const scene = (id, narration, shot) => ({
   id,
@@ -74,6 +90,20 @@ const project = {
       footage: "chart",
       chart: { kind: "bar", points: [] },
       visual: OLD_VISUAL,
+    }),
+    {
+      ...scene("scene_4", "From Lisbon to Madrid, then on to Paris.", {
+        id: "map_1",
+        footage: "map",
+        map,
+      }),
+      durationMs: MAP_SHOT_MS,
+    },
+    scene("scene_5", "They sailed for Atlantis.", {
+      id: "map_2",
+      footage: "map",
+      map: { kind: "focus", places: ["Atlantis"] },
+      visual: OLD_MAP_VISUAL,
     }),
   ],
 };
@@ -121,6 +151,13 @@ const CASES = [
   },
 ];
 
+const MAP_CASE = {
+  name: "map",
+  sceneId: "scene_4",
+  shotId: "map_1",
+  clipMs: MAP_CLIP_MS,
+};
+
 const RENDER = `
   const [sceneId, shotId, done] = arguments;
   window.__lumarroTest.renderGraphic(sceneId, shotId).then((v) => done({ v }), (e) => done({ error: String(e) }));`;
@@ -144,10 +181,11 @@ try {
   );
   assert(!opened.error, opened.error);
 
-  // The signatures the runner stored, by shot.
+  // The signatures and visuals the runner stored, by shot.
   const drawnSig = {};
+  const drawnVisual = {};
   await check(
-    "the runner draws the chart and the timeline into their visuals and warns of the chart without data",
+    "the runner draws the chart, the timeline and the map into their visuals and warns of the two it cannot draw",
     async () => {
       const r = await run(
         session,
@@ -155,19 +193,23 @@ try {
         window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`,
       );
       assert(!r.error, r.error);
-      // The redraw watcher may have tried the chart without data too: every warning is about it.
+      // The redraw watcher may have tried them too: every warning is about one of them.
+      const refused = (m) =>
+        (m.includes("scene 3") &&
+          m.includes("This chart has no data to draw.")) ||
+        (m.includes("scene 5") &&
+          m.includes("Could not find Atlantis on the map."));
       assert(
         JSON.stringify(r.failed) ===
-          JSON.stringify(["scene_3/chart_2/graphic"]) &&
-          r.warnings.length >= 1 &&
-          r.warnings.every(
-            (m) =>
-              m.includes("scene 3") &&
-              m.includes("This chart has no data to draw."),
-          ),
+          JSON.stringify([
+            "scene_3/chart_2/graphic",
+            "scene_5/map_2/graphic",
+          ]) &&
+          r.warnings.length >= 2 &&
+          r.warnings.every(refused),
         JSON.stringify([r.failed, r.warnings]),
       );
-      for (const c of CASES) {
+      for (const c of [...CASES, MAP_CASE]) {
         const visual = r.project.scenes.find((x) => x.id === c.sceneId).shots[0]
           .visual;
         assert(
@@ -180,10 +222,12 @@ try {
           `${c.name} frames`,
         );
         drawnSig[c.shotId] = visual.screenSig;
+        drawnVisual[c.shotId] = visual;
       }
       assert(
-        r.project.scenes[2].shots[0].visual?.path === OLD_VISUAL.path,
-        "the old visual was not kept",
+        r.project.scenes[2].shots[0].visual?.path === OLD_VISUAL.path &&
+          r.project.scenes[4].shots[0].visual?.path === OLD_MAP_VISUAL.path,
+        "the old visuals were not kept",
       );
     },
   );
@@ -271,90 +315,134 @@ try {
     );
   }
 
-  await check(
-    'a chart without points is refused with "This chart has no data to draw." and keeps its visual',
-    async () => {
-      const r = await run(session, RENDER, ["scene_3", "chart_2"]);
-      assert(
-        r.error === "Error: This chart has no data to draw.",
-        JSON.stringify(r),
-      );
-      const saved = await w.invoke(session, "project_load", { id: project.id });
-      assert(
-        saved.scenes[2].shots[0].visual?.path === OLD_VISUAL.path,
-        JSON.stringify(saved.scenes[2].shots[0]),
-      );
-    },
-  );
-
-  await check(
-    "an exported chart shot shows its drawn clip (PSNR at least 35 dB in the middle of the shot)",
-    async () => {
-      const exportProject = {
-        ...project,
-        id: "export-drawn-chart",
-        scenes: [project.scenes[0]],
-      };
-      await w.saveProject(session, exportProject);
-      session = await w.openProjectStage(session, exportProject.id, "timeline");
-      await waitFor(
-        session,
-        `return document.querySelector("#export-mp4")?.disabled === false`,
-        "Export MP4 to be enabled",
-      );
-      fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-      await w.queueDialogs(session, [path.join(scratch, "renders", "chart")]);
-      await w.driver.click(session, "#export-mp4");
-      await waitFor(
-        session,
-        `const h = document.querySelector("#export-dialog-heading")?.textContent;
-        return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
-        "the end of the export",
-        240000,
-      );
-      const heading = await w.sync(
-        session,
-        `return document.querySelector("#export-dialog-heading").textContent`,
-      );
-      assert(heading === "Your video is ready", heading);
-      const exported = path.join(scratch, "renders", "chart.mp4");
-      assert(fs.existsSync(exported), "no video at the chosen path");
-      const saved = await w.invoke(session, "project_load", {
-        id: exportProject.id,
-      });
-      const clip = saved.scenes[0].shots[0].visual?.path;
-      assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
-      const dir = path.join(scratch, "export-frames");
-      fs.mkdirSync(dir, { recursive: true });
-      // The middle of the shot: the chart has built and the push-in is under way.
-      const middle = Math.round((SHOT_MS / 2000) * FPS);
-      const frame = (video, out) => {
-        execFileSync("ffmpeg", [
-          "-v",
-          "error",
-          "-y",
-          "-i",
-          video,
-          "-vf",
-          `select=eq(n\\,${middle})`,
-          "-vsync",
-          "0",
-          "-frames:v",
-          "1",
-          out,
+  for (const [what, sceneIndex, shotId, sentence, old] of [
+    [
+      "a chart without points",
+      2,
+      "chart_2",
+      "This chart has no data to draw.",
+      OLD_VISUAL,
+    ],
+    [
+      "a map of a place that is nowhere",
+      4,
+      "map_2",
+      "Could not find Atlantis on the map.",
+      OLD_MAP_VISUAL,
+    ],
+  ]) {
+    await check(
+      `${what} is refused with "${sentence}" and keeps its visual`,
+      async () => {
+        const r = await run(session, RENDER, [
+          `scene_${sceneIndex + 1}`,
+          shotId,
         ]);
-        return out;
-      };
-      const drawn = frame(clip, path.join(dir, "clip.png"));
-      const video = frame(exported, path.join(dir, "export.png"));
-      fs.copyFileSync(video, path.join(artifacts, "export-chart-frame.png"));
-      const psnr = psnrOfPictures(drawn, video);
-      console.log(
-        `# PSNR of the exported chart against its drawn clip: ${psnr} dB`,
-      );
-      assert(psnr >= 35, `PSNR ${psnr} dB`);
-    },
-  );
+        assert(r.error === `Error: ${sentence}`, JSON.stringify(r));
+        const saved = await w.invoke(session, "project_load", {
+          id: project.id,
+        });
+        const kept = saved.scenes[sceneIndex].shots[0].visual;
+        assert(
+          ["kind", "source", "path"].every((key) => kept?.[key] === old[key]),
+          JSON.stringify(saved.scenes[sceneIndex].shots[0]),
+        );
+      },
+    );
+  }
+
+  // The middle of the shot: the chart has built and the push-in is under way; the map's places are
+  // coming in while the camera settles on them. The chart is drawn for the export; the map takes
+  // the clip the runner drew (its words are the same, so it is current).
+  for (const [name, sceneIndex, shotMs, visual] of [
+    ["chart", 0, SHOT_MS, undefined],
+    ["map", 3, MAP_SHOT_MS, () => drawnVisual[MAP_CASE.shotId]],
+  ]) {
+    await check(
+      `an exported ${name} shot shows its drawn clip (PSNR at least 35 dB in the middle of the shot)`,
+      async () => {
+        const exportProject = {
+          ...project,
+          id: `export-drawn-${name}`,
+          scenes: [
+            {
+              ...project.scenes[sceneIndex],
+              index: 0,
+              shots: project.scenes[sceneIndex].shots.map((shot) =>
+                visual ? { ...shot, visual: visual() } : shot,
+              ),
+            },
+          ],
+        };
+        await w.saveProject(session, exportProject);
+        session = await w.openProjectStage(
+          session,
+          exportProject.id,
+          "timeline",
+        );
+        await waitFor(
+          session,
+          `return document.querySelector("#export-mp4")?.disabled === false`,
+          "Export MP4 to be enabled",
+          // The shot has a visual once the runner has drawn it.
+          120000,
+        );
+        fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
+        await w.queueDialogs(session, [path.join(scratch, "renders", name)]);
+        await w.driver.click(session, "#export-mp4");
+        await waitFor(
+          session,
+          `const h = document.querySelector("#export-dialog-heading")?.textContent;
+        return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
+          "the end of the export",
+          240000,
+        );
+        const heading = await w.sync(
+          session,
+          `return document.querySelector("#export-dialog-heading").textContent`,
+        );
+        assert(heading === "Your video is ready", heading);
+        const exported = path.join(scratch, "renders", `${name}.mp4`);
+        assert(fs.existsSync(exported), "no video at the chosen path");
+        const saved = await w.invoke(session, "project_load", {
+          id: exportProject.id,
+        });
+        const clip = saved.scenes[0].shots[0].visual?.path;
+        assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
+        const dir = path.join(scratch, `export-frames-${name}`);
+        fs.mkdirSync(dir, { recursive: true });
+        const middle = Math.round((shotMs / 2000) * FPS);
+        const frame = (video, out) => {
+          execFileSync("ffmpeg", [
+            "-v",
+            "error",
+            "-y",
+            "-i",
+            video,
+            "-vf",
+            `select=eq(n\\,${middle})`,
+            "-vsync",
+            "0",
+            "-frames:v",
+            "1",
+            out,
+          ]);
+          return out;
+        };
+        const drawn = frame(clip, path.join(dir, "clip.png"));
+        const video = frame(exported, path.join(dir, "export.png"));
+        fs.copyFileSync(
+          video,
+          path.join(artifacts, `export-${name}-frame.png`),
+        );
+        const psnr = psnrOfPictures(drawn, video);
+        console.log(
+          `# PSNR of the exported ${name} against its drawn clip: ${psnr} dB`,
+        );
+        assert(psnr >= 35, `PSNR ${psnr} dB`);
+      },
+    );
+  }
 } catch (e) {
   w.fail("the graphics run", e);
 }

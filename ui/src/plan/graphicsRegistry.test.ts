@@ -39,8 +39,8 @@ const palette: Palette = {
 };
 
 describe("graphics registry", () => {
-    it("holds the chart, timeline and figures entries, each drawn by the clip streaming", () => {
-        expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline", "figures"]);
+    it("holds the chart, timeline, map and figures entries, each drawn by the clip streaming", () => {
+        expect(GRAPHIC_FOOTAGE.map((e) => e.footage)).toEqual(["chart", "timeline", "map", "figures"]);
         for (const entry of GRAPHIC_FOOTAGE) expect(GRAPHIC_DRAWERS.map((d) => d.footage)).toContain(entry.footage);
         expect(graphicFootage("timeline")?.footage).toBe("timeline");
         expect(graphicFootage("motion-graphic")).toBeUndefined();

@@ -3,17 +3,19 @@
 // hold up, copies the checked data onto the shot, and plans the clip its shot becomes.
 import { NO_CHART_DATA, planChartClip } from "../draw/charts/drawChart";
 import type { FootagePlanner, GraphicClipPlan } from "../draw/clips/graphicClip";
+import { NO_PLACES } from "../draw/maps/planMap";
 import { NO_TIMELINE_EVENTS, planTimelineClip } from "../draw/timelines/drawTimeline";
 import type { Scene, Shot } from "../project/document";
 import { checkChart } from "./chartCheck";
 import { fallbackCard, type PlannedShot } from "./fallbackCards";
+import { mapFootage } from "./maps/mapFootage";
 import { checkTimeline } from "./timelineCheck";
 import { planFiguresClip } from "../draw/figures/figureClip";
 import { checkFigureScene } from "./figures/checkFigureScene";
 import { recordLibraryMisses, type LibraryMiss } from "./figures/libraryMisses";
 import type { FiguresData } from "../project/document";
 
-export { NO_CHART_DATA, NO_TIMELINE_EVENTS, type GraphicClipPlan };
+export { NO_CHART_DATA, NO_TIMELINE_EVENTS, NO_PLACES, type GraphicClipPlan };
 
 export interface GraphicFootage<P = unknown> {
     footage: "chart" | "map" | "timeline" | "figures";
@@ -63,7 +65,7 @@ export const figuresFootage: GraphicFootage = {
 };
 
 /** Every drawn footage, one entry each. */
-export const GRAPHIC_FOOTAGE: readonly GraphicFootage[] = [chartFootage, timelineFootage, figuresFootage];
+export const GRAPHIC_FOOTAGE: readonly GraphicFootage[] = [chartFootage, timelineFootage, mapFootage, figuresFootage];
 
 /** The registry entry of a footage, or undefined for footage the app does not draw. */
 export function graphicFootage(

@@ -8,7 +8,7 @@ import { figureText, readFigure, readRank } from "../math/numbers";
 import { fitText } from "../text/fit";
 import type { TextBlock } from "../text/layout";
 import { blockChars, setFace } from "../text/paint";
-import { fillTextWithShadow } from "../text/textShadow";
+import { fillGlowingFigure } from "../text/figureGlow";
 import { countMs, itemFirstWords, itemStart } from "./cardInputs";
 import { iconSize, layoutBlock, lineExit, paintBlock, paintCardIcon, type CardPaint } from "./cardPaint";
 
@@ -189,18 +189,9 @@ function numberLabel(p: CardPaint): void {
     ctx.textBaseline = "middle";
     ctx.globalAlpha = progress(t, 0, 200) * exit;
     ctx.fillStyle = spec.ink;
-    // A glow of the accent grows in once the count ends; once whole it is drawn from a kept copy.
-    const g = isLight(spec.ink) ? easeOutCubic(progress(t, count, 760)) : 0;
-    const glow = { colour: withAlpha(spec.accent, 0.45 * g), blur: 0.22 * size * g, offsetY: 0 };
     ctx.translate(p.cx, top + figureH / 2);
     ctx.scale(pop, pop);
-    const shown = figureText(figure, progress(t, 0, count));
-    if (g >= 1) fillTextWithShadow(ctx, shown, 0, 0, glow);
-    else {
-        ctx.shadowColor = glow.colour;
-        ctx.shadowBlur = glow.blur;
-        ctx.fillText(shown, 0, 0);
-    }
+    fillGlowingFigure(ctx, figureText(figure, progress(t, 0, count)), spec, size, t, count);
     ctx.restore();
     p.report(top, top + figureH);
     if (!rest) return;

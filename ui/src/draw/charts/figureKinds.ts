@@ -1,11 +1,11 @@
 // Charts of figures: one big counting number, a row or grid of figure tiles, and a pictogram of
 // icons of which a share turn to the accent.
 import { drawIcon } from "../icons/drawIcon";
-import { isLight, mix, withAlpha } from "../math/colour";
+import { mix, withAlpha } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { formatNumber } from "../math/numbers";
 import { fitText } from "../text/fit";
-import { fillTextWithShadow } from "../text/textShadow";
+import { fillGlowingFigure } from "../text/figureGlow";
 import { countedValue, entered, labelStyle, paintLine, valueFace, valueStyle, type ChartPaint } from "./chartPaint";
 import { pointEntry } from "./chartTiming";
 
@@ -26,16 +26,7 @@ export function counter(p: ChartPaint): void {
     ctx.textAlign = "center";
     ctx.textBaseline = "middle";
     const shown = countedValue(chart, pt.value, count);
-    // Light figures glow in the accent once they have counted; a whole glow is drawn from a kept
-    // copy, so the push-in does not blur it anew on every frame.
-    const g = isLight(palette.ink) ? easeOutCubic(progress(t, buildMs, 760)) : 0;
-    const glow = { colour: withAlpha(palette.accent, 0.45 * g), blur: 0.22 * size * g, offsetY: 0 };
-    if (g >= 1) fillTextWithShadow(ctx, shown, 0, 0, glow);
-    else {
-        ctx.shadowColor = glow.colour;
-        ctx.shadowBlur = glow.blur;
-        ctx.fillText(shown, 0, 0);
-    }
+    fillGlowingFigure(ctx, shown, palette, size, t, buildMs);
     ctx.restore();
     const barWidth = 0.5 * figureWidth * easeOutCubic(progress(t, 0.5 * buildMs, 500));
     ctx.fillStyle = palette.accent;

@@ -106,7 +106,7 @@ describe("drawn chart and timeline shots", () => {
 });
 
 describe("drawn footage in the table of drawn kinds", () => {
-    it("draws pending chart and timeline shots into their visuals, and warns of a chart without data", async () => {
+    it("draws pending chart and timeline shots into their visuals, and warns of a chart or map it cannot draw", async () => {
         const p = project({
             id: "c1",
             footage: "chart",
@@ -154,6 +154,21 @@ describe("drawn footage in the table of drawn kinds", () => {
                     },
                 ],
             },
+            {
+                ...p.scenes[0]!,
+                id: "s4",
+                index: 3,
+                shots: [
+                    {
+                        id: "m1",
+                        footage: "map",
+                        visualPrompt: "",
+                        weight: 1,
+                        map: { kind: "focus", places: ["Atlantis"] },
+                        visual: { kind: "image", source: "ai", path: "/media/harbour.png" },
+                    },
+                ],
+            },
         );
         const seen = { frames: [] as number[], keep: [] as unknown[], blank: 0 };
         const state = { project: p as Project, warnings: [] as string[] };
@@ -175,7 +190,7 @@ describe("drawn footage in the table of drawn kinds", () => {
         // A 2.5 s chart clip (76 frames) and a timeline of 1625 + 500 ms (65 frames).
         expect(seen.frames).toHaveLength(76 + 65);
         expect(seen.blank).toBe(0);
-        const [chart, timeline, empty] = state.project.scenes.map((s) => s.shots![0]!);
+        const [chart, timeline, empty, lost] = state.project.scenes.map((s) => s.shots![0]!);
         expect(chart!.visual).toEqual({
             kind: "video",
             source: "graphic",
@@ -184,9 +199,12 @@ describe("drawn footage in the table of drawn kinds", () => {
         });
         expect(timeline!.visual?.path).toBe("/v/s2__t1.mp4");
         expect(empty!.visual?.path).toBe("/media/own.png");
+        // A map whose place is nowhere on the map keeps the picture it had, untouched.
+        expect(lost!.visual).toEqual({ kind: "image", source: "ai", path: "/media/harbour.png" });
         expect(state.warnings).toEqual([
             "A chart or timeline in scene 3 could not be drawn; its shot keeps the picture it had. (Error: This chart has no data to draw.)",
+            "A chart or timeline in scene 4 could not be drawn; its shot keeps the picture it had. (Error: Could not find Atlantis on the map.)",
         ]);
-        expect([...runner.status.failed]).toEqual(["s3/c2/graphic"]);
+        expect([...runner.status.failed]).toEqual(["s3/c2/graphic", "s4/m1/graphic"]);
     });
 });

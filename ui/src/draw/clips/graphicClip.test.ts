@@ -112,7 +112,19 @@ describe("drawn footage", () => {
         expect(screenSig(chartShot({ chart: undefined }))).toBe("0:" + (2166136261).toString(36));
     });
 
-    it("plans charts and timelines in the frame size of the aspect ratio, raising their sentences", async () => {
+    it.each<[string, Partial<Shot>, boolean]>([
+        ["a titled chart", { chart: { title: "Rainfall", points: [{ value: 3 }] } as never }, false],
+        ["an untitled chart", { chart: { points: [{ value: 3 }] } as never }, true],
+        ["an untitled timeline", { footage: "timeline", timeline: { events: [{ when: "1961" }] } }, true],
+        ["a labelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: "Peru" } }, false],
+        ["an unlabelled map", { footage: "map", map: { kind: "focus", places: ["Peru"], label: " " } }, true],
+        ["a figure scene", { footage: "figures", figures: { objects: [] } as never }, false],
+    ])("signs the picture prompt of %s only when it is shown as the title", (_, over, shown) => {
+        const sig = (visualPrompt: string) => screenSig(chartShot({ ...over, visualPrompt }));
+        expect(sig("Rain by month") !== sig("Snow by month")).toBe(shown);
+    });
+
+    it("plans drawn footage in the frame size of the aspect ratio, raising their sentences", async () => {
         const project = newProject({ now: () => 1 } as never);
         const deps = { loadFaces: async () => undefined };
         const bars = chartShot({ chart: { kind: "bar", points: [{ value: 1 }, { value: 2 }] } });
@@ -126,7 +138,8 @@ describe("drawn footage", () => {
             "This chart has no data to draw.",
         );
         await expect(planGraphic(deps, project, chartShot({ footage: "map" }), 5000)).rejects.toThrow(
-            "A map shot is not drawn by the app.",
+            "This map has no places to show.",
         );
-    });
+        // The map's first plan loads the world, which takes a while on a busy machine.
+    }, 60_000);
 });

@@ -12,6 +12,7 @@ import { graphicPalette } from "../card/palette";
 import { planChartClip } from "../charts/drawChart";
 import { figuresDrawer } from "../figures/figureClip";
 import { frameBox, type FrameBox } from "../frameBox";
+import { planMapClip } from "../maps/planMap";
 import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { shotMediaId, streamDrawnClip, type StreamDeps } from "./streamClip";
@@ -75,6 +76,7 @@ export function footageDrawer(footage: string, planner: FootagePlanner): Graphic
 export const GRAPHIC_DRAWERS: readonly GraphicDrawer[] = [
     footageDrawer("chart", planChartClip),
     footageDrawer("timeline", planTimelineClip),
+    footageDrawer("map", planMapClip),
     figuresDrawer(footageDrawer),
 ];
 
@@ -121,12 +123,26 @@ function texts(value: unknown, out: string[]): string[] {
     return out;
 }
 
+/** Footage whose drawing shows the shot's picture prompt as title when its data has none. */
+const PROMPT_TITLED: ReadonlySet<string> = new Set(["chart", "timeline", "map"]);
+
+/** Whether a graphic's data carries a title of its own (a chart's or timeline's title, a map's label). */
+function hasOwnTitle(data: unknown): boolean {
+    if (!data || typeof data !== "object") return false;
+    const { title, label } = data as { title?: unknown; label?: unknown };
+    return [title, label].some((t) => typeof t === "string" && t.trim() !== "");
+}
+
 /**
  * Signature of the words a drawn graphic shows: the count of its texts, ":" and the FNV-1a hash
- * (base 36) of the texts joined by "|". A graphic whose signature changes is drawn again.
+ * (base 36) of the texts joined by "|". A graphic without a title of its own shows the shot's
+ * picture prompt as its title, which is then signed too. A graphic whose signature changes is drawn
+ * again.
  */
 export function screenSig(shot: Shot): string {
-    const words = texts(shot[shot.footage], []);
+    const data = shot[shot.footage];
+    const words = texts(data, []);
+    if (data && PROMPT_TITLED.has(shot.footage) && !hasOwnTitle(data)) words.push(shot.visualPrompt);
     return `${words.length}:${fnv1a(words.join("|")).toString(36)}`;
 }
 

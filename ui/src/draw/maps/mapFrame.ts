@@ -4,8 +4,8 @@
 import { geoDistance, geoGraticule10, geoInterpolate, geoOrthographic, geoPath, type GeoProjection } from "d3-geo";
 import type { Feature, Geometry } from "geojson";
 import type { Palette } from "../backdrops";
-import { grainOverlay, vignette } from "../backdrops";
-import type { Ctx2D } from "../canvas";
+import { grainOverlay, stillLayer, vignette } from "../backdrops";
+import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import type { FrameBox } from "../frameBox";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { formatNumber, decimalsOf } from "../math/numbers";
@@ -18,7 +18,8 @@ import { drawHead, drawLabel, drawMapTitle, drawPin, drawVehicle } from "./mapMa
 import { type MapTheme, mapTheme } from "./mapThemes";
 import { type MapTiming, branchMs, branchStart, legTime, mapTiming, placeTimes, settledTime } from "./mapTiming";
 import type { Country, ResolvedPlace } from "./places";
-import { OVERVIEW, RELIEF, RELIEF_TOP, needsTiles, reliefLeft, tilesUnder } from "./relief";
+import { OVERVIEW, RELIEF, RELIEF_TOP, needsTiles, reliefLeft, tilesInBox } from "./relief";
+import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
@@ -43,6 +44,15 @@ export interface MapSceneInput {
 interface Outline {
     path: Path2D;
     length: number;
+    /** Its projected box at scale 1: x0, y0, x1, y1. */
+    box: [number, number, number, number];
+}
+
+/** A shape's outline projected at scale 1, with its length (for tracing) and box. */
+function outlineOf(projection: GeoProjection, shape: Feature, length = true): Outline {
+    const measure = geoPath(projection);
+    const [[x0, y0], [x1, y1]] = measure.bounds(shape);
+    return { path: pathOf(projection, shape), length: length ? measure.measure(shape) : 0, box: [x0, y0, x1, y1] };
 }
 
 interface ScenePlace {
@@ -73,6 +83,10 @@ export interface MapScene extends MapSceneInput {
     reach: number[];
     /** Each country's shape with fewer points, per entry of GLOBE_STEPS (globes). */
     thinned: Feature[][];
+    /** The stretches of the clip that share one painted base (flat maps). */
+    spans: BaseSpan[];
+    /** Painted bases by stretch; the clip keeps the last few. */
+    bases: Map<number, AnyCanvas>;
 }
 
 function pathOf(projection: GeoProjection, object: Geometry | Feature | { type: "Sphere" }): Path2D {
@@ -122,7 +136,7 @@ export function mapScene(input: MapSceneInput): MapScene {
         let bottom = point[1];
         if (projection && place.kind === "country" && kind !== "bubbles") {
             const measure = geoPath(projection);
-            outline = { path: pathOf(projection, place.shape), length: measure.measure(place.shape) };
+            outline = outlineOf(projection, place.shape);
             bottom = measure.bounds(place.main)[1][1];
         }
         return {
@@ -154,6 +168,8 @@ export function mapScene(input: MapSceneInput): MapScene {
         graticule: projection ? pathOf(projection, geoGraticule10()) : new Path2D(),
         seed: hashSeed(`${kind} ${map.names.join("|")}`),
         reach: globe ? world.countries.map(countryReach) : [],
+        spans: camera ? baseSpans(camera.at, timing.clipMs, w, h) : [],
+        bases: new Map(),
         thinned: globe ? GLOBE_STEPS.map((step) => world.countries.map((c) => thinnedShape(c, step))) : [],
     };
 }
@@ -205,7 +221,7 @@ function countryBorders(projection: GeoProjection, country: Country): CountryBor
 }
 
 /** Strokes the borders of the countries in sight, each at the coarsest detail finer than a pixel. */
-function strokeBorders(ctx: Ctx2D, scene: MapScene, k: number): void {
+function strokeBorders(ctx: Ctx2D, scene: MapScene, k: number, width: number, height: number): void {
     let level = 0;
     DETAIL_STEPS.forEach((step, i) => {
         if (step * k <= 1) level = i;
@@ -214,8 +230,8 @@ function strokeBorders(ctx: Ctx2D, scene: MapScene, k: number): void {
     const m = ctx.getTransform();
     const left = -m.e / k;
     const top = -m.f / k;
-    const right = left + scene.w / k;
-    const bottom = top + scene.h / k;
+    const right = left + width / k;
+    const bottom = top + height / k;
     for (const border of scene.borders) {
         const [x0, y0, x1, y1] = border.box;
         if (x1 < left || x0 > right || y1 < top || y0 > bottom) continue;
@@ -248,32 +264,55 @@ export function drawMapFrame(ctx: Ctx2D, scene: MapScene, tMs: number): void {
 
 // ---- flat maps ----
 
-function earliestTime(scene: MapScene): { time: number; anyCountry: boolean } {
-    let time = Infinity;
-    let anyCountry = false;
-    for (const p of scene.places) {
-        const country = p.place.kind === "country";
-        anyCountry ||= country;
-        time = Math.min(time, country ? p.highlight : p.label);
-    }
-    return { time, anyCountry };
-}
-
-function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
-    const { w, h, theme, camera, box } = scene;
-    const u = box.u;
-    if (!camera) return;
-    const view = camera.at(t);
-    const { k, dx, dy } = placement(view, w, h);
+/** The sea: a radial gradient from the map window's centre, ocean to deep. */
+function paintSky(ctx: Ctx2D, theme: MapTheme, w: number, h: number): void {
     const win = mapWindow(w, h);
-    const kind = scene.map.spec.kind;
-
     const sky = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
     sky.addColorStop(0, theme.ocean);
     sky.addColorStop(1, theme.deep);
     ctx.fillStyle = sky;
     ctx.fillRect(0, 0, w, h);
+}
 
+/** How many painted bases a clip keeps: the stretch being drawn and the one before. */
+const BASES_KEPT = 2;
+
+/**
+ * The graticule, land, relief and borders of a frame, copied from the painted base of its stretch;
+ * painted in place when the stretch's base does not hold the frame's ground.
+ */
+function drawBase(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: number, dy: number): void {
+    const index = spanAt(scene.spans, Math.min(Math.max(0, t), scene.timing.clipMs));
+    const span = scene.spans[index];
+    if (!span || !spanCovers(span, k, [-dx / k, -dy / k, (scene.w - dx) / k, (scene.h - dy) / k])) {
+        paintBase(ctx, scene, k, dx, dy, scene.w, scene.h);
+        return;
+    }
+    let base = scene.bases.get(index);
+    if (base) scene.bases.delete(index);
+    else {
+        const [x0, y0, x1, y1] = span.box;
+        base = makeCanvas(Math.ceil((x1 - x0) * span.k), Math.ceil((y1 - y0) * span.k));
+        paintBase(context2d(base), scene, span.k, -x0 * span.k, -y0 * span.k, base.width, base.height);
+    }
+    scene.bases.set(index, base);
+    for (const old of scene.bases.keys()) {
+        if (scene.bases.size <= BASES_KEPT) break;
+        scene.bases.delete(old);
+    }
+    const f = k / span.k;
+    ctx.save();
+    ctx.setTransform(f, 0, 0, f, dx + span.box[0] * k, dy + span.box[1] * k);
+    ctx.drawImage(base, 0, 0);
+    ctx.restore();
+}
+
+/** Paints the graticule, land, relief and borders at a scale and offset onto a canvas of a size. */
+function paintBase(ctx: Ctx2D, scene: MapScene, k: number, dx: number, dy: number, width: number, height: number) {
+    const { theme, box } = scene;
+    const u = box.u;
+    // The part of the world the canvas shows, as a view round its middle.
+    const view: View = { x: (width / 2 - dx) / k, y: (height / 2 - dy) / k, width: width / k };
     const offsets = wraps(view);
     const inWorld = (draw: () => void) => {
         for (const m of offsets) {
@@ -293,13 +332,40 @@ function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.fillStyle = theme.land;
         ctx.fill(scene.countries);
     });
-    if (theme.relief && scene.relief) drawRelief(ctx, scene, view, k, dx, dy);
+    if (theme.relief && scene.relief) drawRelief(ctx, scene, view, k, dx, dy, width, height);
     inWorld(() => {
         ctx.strokeStyle = theme.border;
         ctx.lineWidth = Math.max(1, theme.borderWidth * u) / k;
         ctx.lineJoin = "round";
-        strokeBorders(ctx, scene, k);
+        strokeBorders(ctx, scene, k, width, height);
     });
+}
+
+function earliestTime(scene: MapScene): { time: number; anyCountry: boolean } {
+    let time = Infinity;
+    let anyCountry = false;
+    for (const p of scene.places) {
+        const country = p.place.kind === "country";
+        anyCountry ||= country;
+        time = Math.min(time, country ? p.highlight : p.label);
+    }
+    return { time, anyCountry };
+}
+
+function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
+    const { w, h, theme, camera, box } = scene;
+    const u = box.u;
+    if (!camera) return;
+    const view = camera.at(t);
+    const { k, dx, dy } = placement(view, w, h);
+    const kind = scene.map.spec.kind;
+
+    ctx.drawImage(
+        stillLayer(`map sky ${w} ${h} ${theme.ocean} ${theme.deep}`, w, h, (c) => paintSky(c, theme, w, h)),
+        0,
+        0,
+    );
+    drawBase(ctx, scene, t, k, dx, dy);
 
     // The spotlight: the rest of the world dims as the first place comes.
     const first = earliestTime(scene);
@@ -406,6 +472,16 @@ function drawRisen(
     if (trace <= 0) return;
     const lift = liftBy * u * easeOutBack(progress(t, time + 100, 550));
     ctx.save();
+    // Everything drawn here lies within the country's box, lifted and widened by its shadows: the
+    // canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
+    const [x0, y0, x1, y1] = outline.box;
+    const reach = 2 * Math.max(34, 26 * theme.glow) * u + Math.abs(lift) + 4 * u;
+    const left = Math.floor(dx + x0 * k - reach);
+    const top = Math.floor(dy + y0 * k - reach);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(left, top, Math.ceil(dx + x1 * k + reach) - left, Math.ceil(dy + y1 * k + reach) - top);
+    ctx.clip();
     ctx.setTransform(k, 0, 0, k, dx, dy);
     if (lift > 0.5) {
         ctx.save();
@@ -494,9 +570,8 @@ function drawTrueSize(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: num
     ctx.stroke(first.outline.path);
     ctx.restore();
     const moved = carriedShape(first.place, [second.place.lon, second.place.lat], move);
-    const path = pathOf(projection, moved);
     const lift = 6 + 12 * Math.sin(Math.PI * move);
-    drawRisen(ctx, scene, { path, length: 0 }, -Infinity, t, k, dx, dy, fill, dimmedLand, lift);
+    drawRisen(ctx, scene, outlineOf(projection, moved, false), -Infinity, t, k, dx, dy, fill, dimmedLand, lift);
 }
 
 function carriedShape(country: Country, to: [number, number], fraction: number): Feature {
@@ -820,7 +895,16 @@ function drawDistance(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen
     ctx.restore();
 }
 
-function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: number, dy: number): void {
+function drawRelief(
+    ctx: Ctx2D,
+    scene: MapScene,
+    view: View,
+    k: number,
+    dx: number,
+    dy: number,
+    width: number,
+    height: number,
+): void {
     const pictures = scene.relief;
     const meridian = scene.camera?.meridian ?? 0;
     if (!pictures) return;
@@ -831,10 +915,13 @@ function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: numb
     if (overview)
         for (const m of offsets)
             ctx.drawImage(overview, dx + (left + m * TAU) * k, dy + RELIEF_TOP * k, TAU * k, heightUnits * k);
-    if (!needsTiles(view, scene.w)) return;
+    if (!needsTiles(view, width)) return;
     const unit = (RELIEF.tile / RELIEF.width) * TAU;
     const seam = 1 + 0.5 / RELIEF.tile;
-    for (const name of tilesUnder(view, meridian, scene.w, scene.h)) {
+    const [x0, y0, x1, y1] = [-dx / k, -dy / k, (width - dx) / k, (height - dy) / k];
+    const mx = 0.04 * (x1 - x0);
+    const my = 0.04 * (y1 - y0);
+    for (const name of tilesInBox([x0 - mx, y0 - my, x1 + mx, y1 + my], meridian)) {
         const tile = pictures(name);
         const m = /^r(\d+)c(\d+)$/.exec(name);
         if (!tile || !m) continue;
@@ -844,7 +931,7 @@ function drawRelief(ctx: Ctx2D, scene: MapScene, view: View, k: number, dx: numb
         for (const wrap of offsets) {
             const x = dx + (left + col * unit + wrap * TAU) * k;
             const y = dy + (RELIEF_TOP + row * unit) * k;
-            if (x > scene.w || x + unit * k < 0) continue;
+            if (x > width || x + unit * k < 0) continue;
             ctx.drawImage(tile, x, y, unit * k * seam, unit * rows * k * seam);
         }
     }
@@ -925,6 +1012,18 @@ function diveScale(scene: MapScene, half: number): number {
     return Math.min(40 * half, Math.max(1.5 * half, fit));
 }
 
+/** The dark behind a globe: deep, lighter towards the middle. */
+function paintSpace(ctx: Ctx2D, theme: MapTheme, w: number, h: number): void {
+    const win = mapWindow(w, h);
+    ctx.fillStyle = theme.deep;
+    ctx.fillRect(0, 0, w, h);
+    const back = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
+    back.addColorStop(0, mix(theme.deep, theme.palette.bg, 0.5));
+    back.addColorStop(1, theme.deep);
+    ctx.fillStyle = back;
+    ctx.fillRect(0, 0, w, h);
+}
+
 function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const { w, h, theme, world, box, timing } = scene;
     const u = box.u;
@@ -938,13 +1037,11 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const path = geoPath(projection, ctx as unknown as CanvasRenderingContext2D);
     const { palette } = theme;
 
-    ctx.fillStyle = theme.deep;
-    ctx.fillRect(0, 0, w, h);
-    const back = ctx.createRadialGradient(win.cx, win.cy, 0, win.cx, win.cy, 0.6 * Math.hypot(w, h));
-    back.addColorStop(0, mix(theme.deep, palette.bg, 0.5));
-    back.addColorStop(1, theme.deep);
-    ctx.fillStyle = back;
-    ctx.fillRect(0, 0, w, h);
+    ctx.drawImage(
+        stillLayer(`globe space ${w} ${h} ${theme.deep} ${palette.bg}`, w, h, (c) => paintSpace(c, theme, w, h)),
+        0,
+        0,
+    );
 
     if (theme.stars && view.whole > 0) {
         const next = mulberry32(scene.seed);
@@ -963,7 +1060,9 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         halo.addColorStop(0, withAlpha(palette.accent, 0.35 * view.whole));
         halo.addColorStop(1, withAlpha(palette.accent, 0));
         ctx.fillStyle = halo;
-        ctx.fillRect(0, 0, w, h);
+        // Beyond its outer circle the halo is clear: only the square round it is filled.
+        const reach = view.radius * 1.25;
+        ctx.fillRect(win.cx - reach, win.cy - reach, 2 * reach, 2 * reach);
     }
     ctx.beginPath();
     path({ type: "Sphere" });
@@ -977,19 +1076,26 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.stroke();
     }
     ctx.beginPath();
-    // The coarsest shapes whose left-out points lie within a pixel of the globe's surface.
+    // The coarsest shapes whose kept points are at most 2 pixels apart on the globe: a left-out point
+    // then lies within about a pixel of the line drawn past it.
     let level = 0;
     GLOBE_STEPS.forEach((step, i) => {
-        if ((step * Math.PI * view.radius) / 180 <= 1) level = i;
+        if ((step * Math.PI * view.radius) / 180 <= 2) level = i;
     });
     const shapes = scene.thinned[level] ?? [];
+    // The outlines' points lie within a pixel of each other: joining them straight needs none of the
+    // projection's adaptive resampling, which would cost more than all the rest of the frame.
+    const outlines = geoPath(projection.precision(0), ctx as unknown as CanvasRenderingContext2D);
     world.countries.forEach((country, c) => {
-        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) path(shapes[c] ?? country.shape);
+        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) outlines(shapes[c] ?? country.shape);
     });
+    projection.precision(Math.SQRT1_2);
     ctx.fillStyle = theme.land;
     ctx.fill();
+    // Borders on a globe are a unit thin, and never under a pixel: at 1080p a line of one pixel is
+    // drawn as a hairline, at a small part of the cost of a wider one over the world's outlines.
     ctx.strokeStyle = theme.border;
-    ctx.lineWidth = Math.max(1, theme.borderWidth * u);
+    ctx.lineWidth = Math.max(1, u);
     ctx.stroke();
 
     const place = scene.places[0]!;

@@ -29,6 +29,11 @@ export type ResolvedPlace =
     | { kind: "region"; name: string; bbox: Box; lon: number; lat: number }
     | { kind: "city"; name: string; country: string; lat: number; lon: number };
 
+/** What checking and resolving need of the world: the resolver of place names. */
+export interface PlaceLookup {
+    resolve: (name: string) => ResolvedPlace | undefined;
+}
+
 export const REGIONS: Readonly<Record<string, Box>> = {
     europe: [-25, 34, 45, 71],
     africa: [-18, -35, 52, 38],

@@ -52,7 +52,12 @@ export function visibleBox(view: View, w: number, h: number, margin = 0): [numbe
 
 /** The tiles under a view (with 4 % margin), by name, columns wrapping round the world. */
 export function tilesUnder(view: View, meridian: number, w: number, h: number): string[] {
-    const [x0, y0, x1, y1] = visibleBox(view, w, h, 0.04);
+    return tilesInBox(visibleBox(view, w, h, 0.04), meridian);
+}
+
+/** The tiles under a box of the projected world (x0, y0, x1, y1), by name, columns wrapping round the world. */
+export function tilesInBox(box: readonly [number, number, number, number], meridian: number): string[] {
+    const [x0, y0, x1, y1] = box;
     const left = reliefLeft(meridian);
     const rowFrom = Math.max(0, Math.floor(((y0 - RELIEF_TOP) * PIXELS_PER_UNIT) / RELIEF.tile));
     const rowTo = Math.min(RELIEF.rows - 1, Math.floor(((y1 - RELIEF_TOP) * PIXELS_PER_UNIT) / RELIEF.tile));

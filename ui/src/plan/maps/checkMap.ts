@@ -2,14 +2,9 @@
 // narration says. A map that cannot hold its kind becomes a simpler kind of the same places, or
 // nothing (the shot then falls back to a card).
 import { MAP_KINDS, type MapKind, type MapSpec, isMapKind, isVehicle } from "../../draw/maps/mapKinds";
-import type { ResolvedPlace } from "../../draw/maps/places";
+import type { PlaceLookup } from "../../draw/maps/places";
 import { numbersInText, sameNumber } from "../../project/numbers";
 import { MAP_THEME_IDS } from "../../draw/card/palette";
-
-/** What checking needs of the world: the resolver of place names. */
-export interface PlaceLookup {
-    resolve: (name: string) => ResolvedPlace | undefined;
-}
 
 const LABEL_CHARS = 40;
 const PLACE_CHARS = 60;

@@ -6,7 +6,7 @@ import { MAP_THEME_IDS } from "../../draw/card/palette";
 import type { MapSpec } from "../../draw/maps/mapKinds";
 import { expectGolden, isBlank, pixelHash } from "../../draw/testing/golden";
 import type { Shot } from "../../project/document";
-import type { GraphicClipPlan } from "./footageShape";
+import type { GraphicClipPlan } from "../graphicsRegistry";
 import { mapFootage } from "./mapFootage";
 
 // Goldens are drawn very small, 60 frames a sheet of 12 (the frame box and every length scale with
@@ -69,6 +69,12 @@ describe("map goldens", () => {
         const plan = await planOf("route", "relief");
         const t = plan.clipMs - 400;
         expect(await pixelHash(frame(plan, t))).toBe(await pixelHash(frame(plan, t)));
+        // Whichever frames came before: the bases painted for other stretches of the clip change nothing.
+        const early = await pixelHash(frame(plan, 150));
+        const other = await planOf("route", "relief");
+        frame(other, plan.clipMs);
+        frame(other, 900);
+        expect(await pixelHash(frame(other, 150))).toBe(early);
         const globe = await planOf("globe", "dark");
         expect(await pixelHash(frame(globe, 900))).toBe(await pixelHash(frame(globe, 900)));
     });

@@ -1,8 +1,8 @@
 // The map of a shot, resolved for drawing, or the sentence that says why it cannot be drawn.
-import type { MapSpec, ResolvedMap } from "../../draw/maps/mapKinds";
-import { isMapKind } from "../../draw/maps/mapKinds";
+import type { MapSpec, ResolvedMap } from "./mapKinds";
+import { isMapKind } from "./mapKinds";
 import type { Shot } from "../../project/document";
-import type { PlaceLookup } from "./checkMap";
+import type { PlaceLookup } from "./places";
 import { resolveMap } from "./resolveMap";
 
 export const NO_PLACES = "This map has no places to show.";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ResolvedPlace } from "../../draw/maps/places";
+import type { ResolvedPlace } from "./places";
 import { NO_PLACES, shotMap } from "./shotMap";
 
 // A world of one town is enough to tell the sentences apart.

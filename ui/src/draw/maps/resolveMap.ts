@@ -1,8 +1,7 @@
 // A checked map turned into places to draw. Places that no longer resolve are left out, and so are
 // those that do not suit the kind; a map left with too few places is not drawn.
-import { MAP_KINDS, type MapSpec, type ResolvedMap } from "../../draw/maps/mapKinds";
-import type { ResolvedPlace } from "../../draw/maps/places";
-import type { PlaceLookup } from "./checkMap";
+import { MAP_KINDS, type MapSpec, type ResolvedMap } from "./mapKinds";
+import type { PlaceLookup, ResolvedPlace } from "./places";
 
 export function resolveMap(map: MapSpec, world: PlaceLookup): ResolvedMap | undefined {
     const { kind } = map;

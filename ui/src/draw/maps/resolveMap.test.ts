@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import type { MapSpec } from "../../draw/maps/mapKinds";
-import { loadWorld, type World } from "../../draw/maps/world";
+import type { MapSpec } from "./mapKinds";
+import { loadWorld, type World } from "./world";
 import { resolveMap } from "./resolveMap";
 
 // The first load transforms the country file, which takes a while on a busy machine.
