@@ -264,7 +264,8 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     paint: (ctx, _, tMs, plan) => plan.draw(ctx.canvas, tMs),
     // The visual plays as the shot's picture.
     sources: () => ({}),
-    warning: (n) => `A chart or timeline in scene ${n} could not be drawn; its shot keeps the picture it had.`,
+    warning: (n) =>
+        `The chart, map, timeline or stick figures of scene ${n} could not be drawn; its shot keeps the picture it had.`,
 };
 
 /** The wipe kind a doodle place stands for, carried on the scene of its first use with the kind's record. */

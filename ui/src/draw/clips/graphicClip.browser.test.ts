@@ -202,8 +202,8 @@ describe("drawn footage in the table of drawn kinds", () => {
         // A map whose place is nowhere on the map keeps the picture it had, untouched.
         expect(lost!.visual).toEqual({ kind: "image", source: "ai", path: "/media/harbour.png" });
         expect(state.warnings).toEqual([
-            "A chart or timeline in scene 3 could not be drawn; its shot keeps the picture it had. (Error: This chart has no data to draw.)",
-            "A chart or timeline in scene 4 could not be drawn; its shot keeps the picture it had. (Error: Could not find Atlantis on the map.)",
+            "The chart, map, timeline or stick figures of scene 3 could not be drawn; its shot keeps the picture it had. (Error: This chart has no data to draw.)",
+            "The chart, map, timeline or stick figures of scene 4 could not be drawn; its shot keeps the picture it had. (Error: Could not find Atlantis on the map.)",
         ]);
         expect([...runner.status.failed]).toEqual(["s3/c2/graphic", "s4/m1/graphic"]);
     });
