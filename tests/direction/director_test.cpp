@@ -338,16 +338,17 @@ TEST_F(PaidKey, ASpentKeyInOneWorkerStopsTheOthers) {
     auto r = direct_scenes(ranged(6), chat);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "OpenAI says this key has no credit left.");
-    size_t sent = chat->count();
-    EXPECT_LE(sent, 3u);
+    // At most the three ranges already under way were sent; a worker of those may still be on its way to the
+    // service when the command ends, so their count can only be checked as a bound.
+    EXPECT_LE(chat->count(), 3u);
     {
         std::lock_guard lock(m);
         released = true;
     }
     cv.notify_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // The abandoned workers send nothing more.
-    EXPECT_EQ(chat->count(), sent);
+    // The abandoned workers take no further range once their answers come back.
+    EXPECT_LE(chat->count(), 3u);
 }
 
 TEST_F(PaidKey, AWorkerThatPanicsEndsTheCommand) {
