@@ -19,12 +19,26 @@ trap 'rm -rf "$TMP"' EXIT
 cat >"$TMP/inner.sh" <<'INNER'
 set -uo pipefail
 export HOME="$WINDOW_TMP/home" XDG_RUNTIME_DIR="$WINDOW_TMP/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+# The keyrings live in this run's own folders, never in a data folder the environment may name.
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf 'lumarro-test-keyring' | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-# The credential store writes to the default collection: make sure the alias exists.
-timeout 20 gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
-  --method org.freedesktop.Secret.Service.SetAlias default /org/freedesktop/secrets/collection/login >/dev/null 2>&1
+# The credential store writes to the default collection. The daemon may still be making the "login"
+# collection when it returns (on a busy machine, a while): point the alias at it and probe until a
+# stored secret reads back.
+probe() {
+  printf 'probe' | timeout 20 secret-tool store --label='lumarro probe' lumarro-probe 1 >/dev/null 2>&1 &&
+    [ "$(timeout 20 secret-tool lookup lumarro-probe 1 2>/dev/null)" = probe ]
+}
+for _ in $(seq 1 30); do
+  timeout 20 gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+    --method org.freedesktop.Secret.Service.SetAlias default /org/freedesktop/secrets/collection/login >/dev/null 2>&1
+  if probe; then break; fi
+  sleep 1
+done
+probe || echo "window: the keyring has no usable default collection; tests that store keys will fail"
+timeout 20 secret-tool clear lumarro-probe 1 >/dev/null 2>&1
 status=0
 for file in $WINDOW_FILES; do
   echo "# $file"

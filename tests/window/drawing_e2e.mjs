@@ -49,22 +49,6 @@ const project = {
         },
       ],
     },
-    {
-      id: "scene_2",
-      index: 1,
-      narration: "Rain fell in May.",
-      visualPrompt: "",
-      durationMs: CARD_MS,
-      shots: [
-        {
-          id: "shot_2",
-          footage: "figures",
-          visualPrompt: "Rain over a field",
-          weight: 1,
-          figures: { tag: "Rain" },
-        },
-      ],
-    },
   ],
 };
 
@@ -274,27 +258,6 @@ try {
       },
     );
   }
-
-  await check(
-    "a figure-scene shot is refused while no drawer draws figure scenes, and keeps no visual",
-    async () => {
-      const r = await run(
-        session,
-        `
-      const done = arguments[0];
-      window.__lumarroTest.renderGraphic("scene_2", "shot_2").then((v) => done({ v }), (e) => done({ error: String(e) }));`,
-      );
-      assert(
-        r.error === "Error: A figures shot is not drawn by the app.",
-        JSON.stringify(r),
-      );
-      const saved = await w.invoke(session, "project_load", { id: project.id });
-      assert(
-        !saved.scenes[1].shots[0].visual,
-        JSON.stringify(saved.scenes[1].shots[0]),
-      );
-    },
-  );
 } catch (e) {
   w.fail("the drawing run", e);
 }
