@@ -57,7 +57,13 @@ else
 fi
 export WINDOW_FILES
 out="$TMP/out"
-WINDOW_TMP="$TMP" timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
+# The session bus starts with the run's own home and folders, so that a keyring daemon it starts on
+# demand keeps its keyrings and control socket there too, never in the user's own.
+mkdir -p "$TMP/home/.local/share" "$TMP/home/.config" "$TMP/home/.cache" "$TMP/run"
+chmod 700 "$TMP/run"
+WINDOW_TMP="$TMP" HOME="$TMP/home" XDG_RUNTIME_DIR="$TMP/run" XDG_DATA_HOME="$TMP/home/.local/share" \
+  XDG_CONFIG_HOME="$TMP/home/.config" XDG_CACHE_HOME="$TMP/home/.cache" \
+  timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
 # One summary line for all files; a file that ended without its own line counts as one failure.
 files=$(wc -w <<<"$WINDOW_FILES")
 summaries=$(grep -cE '^[0-9]+ passed, [0-9]+ failed' "$out")
