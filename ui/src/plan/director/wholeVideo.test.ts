@@ -104,7 +104,7 @@ describe("notes", () => {
             "Director: 3 requests, 8 scenes each, 2 at once; 40% of 12,000 prompt tokens came from the provider's cache.",
         );
         expect(directorUsageNote({ calls: 1, batch: 4, parallel: 1, usage: { promptTokens: 100 } })).toBe(
-            "Director: 1 requests, 4 scenes each; 0% of 100 prompt tokens came from the provider's cache.",
+            "Director: 1 request, 4 scenes each; 0% of 100 prompt tokens came from the provider's cache.",
         );
         expect(directorUsageNote({ calls: 1, usage: { promptTokens: 0 } })).toBeUndefined();
         const scenes = [

@@ -204,7 +204,7 @@ export function directorUsageNote(stats: DirectorStats | undefined): string | un
     const cached = stats.usage?.cachedTokens ?? 0;
     const at = (stats.parallel ?? 1) > 1 ? `, ${stats.parallel} at once` : "";
     const pct = Math.round((cached / prompt) * 100);
-    return `Director: ${stats.calls ?? 0} requests, ${stats.batch ?? 0} scenes each${at}; ${pct}% of ${prompt.toLocaleString("en-US")} prompt tokens came from the provider's cache.`;
+    return `Director: ${stats.calls ?? 0} ${stats.calls === 1 ? "request" : "requests"}, ${stats.batch ?? 0} scenes each${at}; ${pct}% of ${prompt.toLocaleString("en-US")} prompt tokens came from the provider's cache.`;
 }
 
 /** The last three shots of the nearest earlier scene with shots, one line each, for the director's context. */
