@@ -8,7 +8,6 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
-  psnrOfPictures,
   startWindowRun,
   videoStream,
 } from "./harness.mjs";
@@ -190,57 +189,14 @@ try {
         "the project frame",
       );
       await w.driver.click(session, '[data-stage-tab="timeline"]');
-      await waitFor(
-        session,
-        `return document.querySelector("#export-mp4")?.disabled === false`,
-        "Export MP4 to be enabled",
-      );
-      fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-      await w.queueDialogs(session, [path.join(scratch, "renders", "board")]);
-      await w.driver.click(session, "#export-mp4");
-      await waitFor(
-        session,
-        `const h = document.querySelector("#export-dialog-heading")?.textContent;
-      return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
-        "the end of the export",
-        240000,
-      );
-      const heading = await w.sync(
-        session,
-        `return document.querySelector("#export-dialog-heading").textContent`,
-      );
-      assert(heading === "Your video is ready", heading);
-      const exported = path.join(scratch, "renders", "board.mp4");
-      assert(fs.existsSync(exported), "no video at the chosen path");
-      const dir = path.join(scratch, "export-frames");
-      fs.mkdirSync(dir, { recursive: true });
+      const exported = await w.exportMp4(session, "board");
       // Late in the scene: everything is drawn and the hand has gone.
-      const at = Math.round(2.8 * FPS);
-      const frame = (video, out) => {
-        execFileSync("ffmpeg", [
-          "-v",
-          "error",
-          "-y",
-          "-i",
-          video,
-          "-vf",
-          `select=eq(n\\,${at})`,
-          "-vsync",
-          "0",
-          "-frames:v",
-          "1",
-          out,
-        ]);
-        return out;
-      };
-      const drawn = frame(clip, path.join(dir, "clip.png"));
-      const video = frame(exported, path.join(dir, "export.png"));
-      fs.copyFileSync(video, path.join(artifacts, "export-board-frame.png"));
-      const psnr = psnrOfPictures(drawn, video);
-      console.log(
-        `# PSNR of the exported board against its drawn clip: ${psnr} dB`,
-      );
-      assert(psnr >= 35, `PSNR ${psnr} dB`);
+      w.exportShowsClip({
+        clip,
+        exported,
+        index: Math.round(2.8 * FPS),
+        name: "board",
+      });
     },
   );
 } catch (e) {

@@ -8,7 +8,6 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
-  psnrOfPictures,
   startWindowRun,
   videoStream,
 } from "./harness.mjs";
@@ -138,61 +137,16 @@ try {
         !runner.error && runner.failed.length === 0,
         JSON.stringify([runner.error, runner.failed, runner.warnings]),
       );
-      await waitFor(
-        session,
-        `return document.querySelector("#export-mp4")?.disabled === false`,
-        "Export MP4 to be enabled",
-      );
-      fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-      await w.queueDialogs(session, [path.join(scratch, "renders", "figures")]);
-      await w.driver.click(session, "#export-mp4");
-      await waitFor(
-        session,
-        `const h = document.querySelector("#export-dialog-heading")?.textContent;
-        return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
-        "the end of the export",
-        240000,
-      );
-      const heading = await w.sync(
-        session,
-        `return document.querySelector("#export-dialog-heading").textContent`,
-      );
-      assert(heading === "Your video is ready", heading);
-      const exported = path.join(scratch, "renders", "figures.mp4");
-      assert(fs.existsSync(exported), "no video at the chosen path");
+      const exported = await w.exportMp4(session, "figures");
       const saved = await w.invoke(session, "project_load", {
         id: exportProject.id,
       });
-      const clip = saved.scenes[0].shots[0].visual?.path;
-      assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
-      const dir = path.join(scratch, "export-frames");
-      fs.mkdirSync(dir, { recursive: true });
-      const middle = Math.round((SHOT_MS / 2000) * FPS);
-      const frame = (video, out) => {
-        execFileSync("ffmpeg", [
-          "-v",
-          "error",
-          "-y",
-          "-i",
-          video,
-          "-vf",
-          `select=eq(n\\,${middle})`,
-          "-vsync",
-          "0",
-          "-frames:v",
-          "1",
-          out,
-        ]);
-        return out;
-      };
-      const drawn = frame(clip, path.join(dir, "clip.png"));
-      const video = frame(exported, path.join(dir, "export.png"));
-      fs.copyFileSync(video, path.join(artifacts, "export-figures-frame.png"));
-      const psnr = psnrOfPictures(drawn, video);
-      console.log(
-        `# PSNR of the exported figures shot against its drawn clip: ${psnr} dB`,
-      );
-      assert(psnr >= 35, `PSNR ${psnr} dB`);
+      w.exportShowsClip({
+        clip: saved.scenes[0].shots[0].visual?.path,
+        exported,
+        index: Math.round((SHOT_MS / 2000) * FPS),
+        name: "figures",
+      });
     },
   );
 

@@ -5,13 +5,11 @@
 // `renderGraphic` and each clip is compared with the frames the page draws by PSNR. A chart without
 // data and a map of a place that is nowhere are refused with their sentences while their shots keep
 // their visuals, and an exported chart shot and an exported map shot show their drawn clips.
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
   psnrAgainstFrames,
-  psnrOfPictures,
   startWindowRun,
   videoStream,
 } from "./harness.mjs";
@@ -380,66 +378,19 @@ try {
           exportProject.id,
           "timeline",
         );
-        await waitFor(
-          session,
-          `return document.querySelector("#export-mp4")?.disabled === false`,
-          "Export MP4 to be enabled",
-          // The shot has a visual once the runner has drawn it.
-          120000,
-        );
-        fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-        await w.queueDialogs(session, [path.join(scratch, "renders", name)]);
-        await w.driver.click(session, "#export-mp4");
-        await waitFor(
-          session,
-          `const h = document.querySelector("#export-dialog-heading")?.textContent;
-        return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
-          "the end of the export",
-          240000,
-        );
-        const heading = await w.sync(
-          session,
-          `return document.querySelector("#export-dialog-heading").textContent`,
-        );
-        assert(heading === "Your video is ready", heading);
-        const exported = path.join(scratch, "renders", `${name}.mp4`);
-        assert(fs.existsSync(exported), "no video at the chosen path");
+        // The shot has a visual once the runner has drawn it.
+        const exported = await w.exportMp4(session, name, {
+          enableMs: 120000,
+        });
         const saved = await w.invoke(session, "project_load", {
           id: exportProject.id,
         });
-        const clip = saved.scenes[0].shots[0].visual?.path;
-        assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
-        const dir = path.join(scratch, `export-frames-${name}`);
-        fs.mkdirSync(dir, { recursive: true });
-        const middle = Math.round((shotMs / 2000) * FPS);
-        const frame = (video, out) => {
-          execFileSync("ffmpeg", [
-            "-v",
-            "error",
-            "-y",
-            "-i",
-            video,
-            "-vf",
-            `select=eq(n\\,${middle})`,
-            "-vsync",
-            "0",
-            "-frames:v",
-            "1",
-            out,
-          ]);
-          return out;
-        };
-        const drawn = frame(clip, path.join(dir, "clip.png"));
-        const video = frame(exported, path.join(dir, "export.png"));
-        fs.copyFileSync(
-          video,
-          path.join(artifacts, `export-${name}-frame.png`),
-        );
-        const psnr = psnrOfPictures(drawn, video);
-        console.log(
-          `# PSNR of the exported ${name} against its drawn clip: ${psnr} dB`,
-        );
-        assert(psnr >= 35, `PSNR ${psnr} dB`);
+        w.exportShowsClip({
+          clip: saved.scenes[0].shots[0].visual?.path,
+          exported,
+          index: Math.round((shotMs / 2000) * FPS),
+          name,
+        });
       },
     );
   }

@@ -138,6 +138,15 @@ export const psnrAgainstFrames = (clip, frames, fps) =>
 /** PSNR of two pictures of the same size. */
 export const psnrOfPictures = (a, b) => psnrOf(["-i", a], ["-i", b]);
 
+/** Writes frame `index` of a video as a picture at `out`; answers `out`. */
+export function frameOf(video, index, out) {
+    execFileSync("ffmpeg", [
+        "-v", "error", "-y", "-i", video,
+        "-vf", `select=eq(n\\,${index})`, "-vsync", "0", "-frames:v", "1", out,
+    ]);
+    return out;
+}
+
 /**
  * Starts WebKitWebDriver for the binary and artifact folder named on the
  * command line (`node <file> <lumarro binary> <artifact folder>`).
@@ -305,6 +314,56 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
                 { method: "POST", body: JSON.stringify({ event, payload }), withKey: true },
             ]);
             assert(r.status === 200, `emit ${event}: ${r.status} ${r.text}`);
+        },
+
+        /**
+         * Exports the open project's video from the Timeline stage to `<scratch>/renders/<name>.mp4` and answers
+         * its path once the dialog says it is ready (or throws what the dialog said instead).
+         */
+        async exportMp4(id, name, { enableMs } = {}) {
+            await w.waitFor(
+                id,
+                `return document.querySelector("#export-mp4")?.disabled === false`,
+                "Export MP4 to be enabled",
+                enableMs,
+            );
+            const renders = path.join(scratch, "renders");
+            fs.mkdirSync(renders, { recursive: true });
+            await w.queueDialogs(id, [path.join(renders, name)]);
+            await driver.click(id, "#export-mp4");
+            await w.waitFor(
+                id,
+                `const h = document.querySelector("#export-dialog-heading")?.textContent;
+                return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
+                "the end of the export",
+                240000,
+            );
+            const end = await driver.sync(
+                id,
+                `return { heading: document.querySelector("#export-dialog-heading").textContent,
+                error: document.querySelector("#export-error")?.textContent ?? null }`,
+            );
+            assert(end.heading === "Your video is ready", `${end.heading}: ${end.error}`);
+            const exported = path.join(renders, `${name}.mp4`);
+            assert(fs.existsSync(exported), "no video at the chosen path");
+            return exported;
+        },
+
+        /**
+         * Compares frame `index` of an exported video with the same frame of the drawn clip it should show,
+         * keeps the exported frame as the artifact `export-<name>-frame.png`, and answers the PSNR.
+         */
+        exportShowsClip({ clip, exported, index, name, minDb = 35 }) {
+            assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
+            const dir = path.join(scratch, `export-frames-${name}`);
+            fs.mkdirSync(dir, { recursive: true });
+            const drawn = frameOf(clip, index, path.join(dir, "clip.png"));
+            const video = frameOf(exported, index, path.join(dir, "export.png"));
+            fs.copyFileSync(video, path.join(artifacts, `export-${name}-frame.png`));
+            const psnr = psnrOfPictures(drawn, video);
+            console.log(`# PSNR of the exported ${name} against its drawn clip: ${psnr} dB`);
+            assert(psnr >= minDb, `PSNR ${psnr} dB`);
+            return psnr;
         },
 
         /** Ends every session, stops the driver, prints the summary and exits. */

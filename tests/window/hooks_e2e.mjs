@@ -10,6 +10,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
+  frameOf,
   psnrOfPictures,
   startWindowRun,
   videoStream,
@@ -57,20 +58,6 @@ const scene = (n, shot) => ({
 });
 
 const ff = (...args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
-const frameOf = (video, index, out) => {
-  ff(
-    "-i",
-    video,
-    "-vf",
-    `select=eq(n\\,${index})`,
-    "-vsync",
-    "0",
-    "-frames:v",
-    "1",
-    out,
-  );
-  return out;
-};
 /** The stream's alpha tag as ffprobe reads it from a WebM. */
 function alphaMode(file) {
   const out = execFileSync("ffprobe", [
@@ -227,32 +214,7 @@ try {
     async () => {
       assert(drawn, "nothing was drawn");
       session = await w.openProjectStage(session, project.id, "timeline");
-      await waitFor(
-        session,
-        `return document.querySelector("#export-mp4")?.disabled === false`,
-        "Export MP4 to be enabled",
-      );
-      fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-      await w.queueDialogs(session, [path.join(scratch, "renders", "hooked")]);
-      await w.driver.click(session, "#export-mp4");
-      await waitFor(
-        session,
-        `const h = document.querySelector("#export-dialog-heading")?.textContent;
-      return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
-        "the end of the export",
-        240000,
-      );
-      const end = await w.sync(
-        session,
-        `return { heading: document.querySelector("#export-dialog-heading").textContent,
-        error: document.querySelector("#export-error")?.textContent ?? null }`,
-      );
-      assert(
-        end.heading === "Your video is ready",
-        `${end.heading}: ${end.error}`,
-      );
-      const exported = path.join(scratch, "renders", "hooked.mp4");
-      assert(fs.existsSync(exported), "no video at the chosen path");
+      const exported = await w.exportMp4(session, "hooked");
       const frames = Number(videoStream(exported).nb_read_frames);
       const dir = path.join(scratch, "frames");
       fs.mkdirSync(dir, { recursive: true });
