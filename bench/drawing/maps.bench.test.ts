@@ -1,5 +1,5 @@
 // Map frame costs at 1920 × 1080 in Chromium: the median over a whole clip of relief maps (the camera
-// flying into their tiles), a turning globe, a dive and a true-size comparison. Targets: relief map
+// flying into their tiles), a turning globe (plain and in relief), a dive and a true-size comparison. Targets: relief map
 // ≤ 30 ms, globe ≤ 25 ms. Prints a table; asserts nothing.
 import { describe, it } from "vitest";
 import { frameCount } from "./quick";
@@ -10,35 +10,66 @@ import type { Shot } from "../../ui/src/project/document";
 import { mapFootage } from "../../ui/src/plan/maps/mapFootage";
 
 const FRAMES = frameCount(60);
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+const median = (xs: number[]) =>
+  [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 
 const CASES: [string, Record<string, unknown>, string][] = [
-    ["relief route", { kind: "route", places: ["Paris", "Rome", "Athens"], vehicle: "plane" }, "relief"],
-    ["relief shade", { kind: "shade", places: ["France", "Spain", "Italy"], values: [40, 25, 12] }, "relief"],
-    ["globe", { kind: "globe", places: ["Kenya"] }, "dark"],
-    ["dive", { kind: "dive", places: ["Japan"] }, "clean"],
-    ["true size", { kind: "truesize", places: ["Greenland", "Brazil"] }, "clean"],
+  [
+    "relief route",
+    { kind: "route", places: ["Paris", "Rome", "Athens"], vehicle: "plane" },
+    "relief",
+  ],
+  [
+    "relief shade",
+    {
+      kind: "shade",
+      places: ["France", "Spain", "Italy"],
+      values: [40, 25, 12],
+    },
+    "relief",
+  ],
+  ["globe", { kind: "globe", places: ["Kenya"] }, "dark"],
+  ["relief globe", { kind: "globe", places: ["Kenya"] }, "relief"],
+  ["dive", { kind: "dive", places: ["Japan"] }, "clean"],
+  ["true size", { kind: "truesize", places: ["Greenland", "Brazil"] }, "clean"],
 ];
 
 describe("map drawing costs at 1920 × 1080", () => {
-    it("map frames", async () => {
-        const rows: string[] = [];
-        for (const [name, map, theme] of CASES) {
-            const shot: Shot = { id: `b_${name}`, footage: "map", visualPrompt: name, weight: 1, map };
-            const palette = paletteOf({ bg: "#101018", accent: "#f5b800", ink: "#ffffff" }, theme);
-            const plan = await mapFootage.plan(shot, 20000, frameBox(1920, 1080), palette, {});
-            if (typeof plan === "string") throw new Error(plan);
-            const canvas = makeCanvas(1920, 1080);
-            const ctx = context2d(canvas);
-            const times: number[] = [];
-            for (let i = 0; i < FRAMES; i++) {
-                const start = performance.now();
-                plan.frame(ctx, (i * plan.clipMs) / (FRAMES - 1));
-                ctx.getImageData(0, 0, 1, 1); // waits for the drawing to finish
-                times.push(performance.now() - start);
-            }
-            rows.push(`map ${name}: ${median(times).toFixed(2)} ms (worst ${Math.max(...times).toFixed(2)} ms)`);
-        }
-        console.log(rows.join("\n"));
-    });
+  it("map frames", async () => {
+    const rows: string[] = [];
+    for (const [name, map, theme] of CASES) {
+      const shot: Shot = {
+        id: `b_${name}`,
+        footage: "map",
+        visualPrompt: name,
+        weight: 1,
+        map,
+      };
+      const palette = paletteOf(
+        { bg: "#101018", accent: "#f5b800", ink: "#ffffff" },
+        theme,
+      );
+      const plan = await mapFootage.plan(
+        shot,
+        20000,
+        frameBox(1920, 1080),
+        palette,
+        {},
+      );
+      if (typeof plan === "string") throw new Error(plan);
+      const canvas = makeCanvas(1920, 1080);
+      const ctx = context2d(canvas);
+      const times: number[] = [];
+      for (let i = 0; i < FRAMES; i++) {
+        const start = performance.now();
+        plan.frame(ctx, (i * plan.clipMs) / (FRAMES - 1));
+        ctx.getImageData(0, 0, 1, 1); // waits for the drawing to finish
+        times.push(performance.now() - start);
+      }
+      rows.push(
+        `map ${name}: ${median(times).toFixed(2)} ms (worst ${Math.max(...times).toFixed(2)} ms)`,
+      );
+    }
+    console.log(rows.join("\n"));
+  });
 });

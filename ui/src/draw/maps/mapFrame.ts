@@ -1,7 +1,15 @@
 // One frame of an animated map. A scene is built once per clip (projected outlines at scale 1, the
 // camera, the times of every place); a frame then places the cached outlines with a transform and
 // paints the marks of its time. Frames read decoded relief pictures only, never loading any.
-import { geoDistance, geoGraticule10, geoInterpolate, geoOrthographic, geoPath, type GeoProjection } from "d3-geo";
+import {
+    geoDistance,
+    geoGraticule10,
+    geoInterpolate,
+    geoOrthographic,
+    geoPath,
+    type GeoPath,
+    type GeoProjection,
+} from "d3-geo";
 import type { Feature, Geometry } from "geojson";
 import type { Palette } from "../backdrops";
 import { grainOverlay, stillLayer, vignette } from "../backdrops";
@@ -18,7 +26,16 @@ import { drawHead, drawLabel, drawMapTitle, drawPin, drawVehicle } from "./mapMa
 import { type MapTheme, mapTheme } from "./mapThemes";
 import { type MapTiming, branchMs, branchStart, legTime, mapTiming, placeTimes, settledTime } from "./mapTiming";
 import type { Country, ResolvedPlace } from "./places";
-import { OVERVIEW, RELIEF, RELIEF_TOP, needsTiles, reliefLeft, tilesInBox } from "./relief";
+import {
+    OVERVIEW,
+    RELIEF,
+    RELIEF_TOP,
+    needsTiles,
+    projectReliefOnGlobe,
+    reliefLeft,
+    tilesInBox,
+    type ReliefPixels,
+} from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
 import type { World } from "./world";
 
@@ -939,6 +956,65 @@ function drawRelief(
 
 // ---- globes ----
 
+/** At most this many samples of the relief are taken for a globe frame; the layer is then scaled up. */
+const GLOBE_RELIEF_SAMPLES = 300_000;
+
+const reliefPixelCache = new WeakMap<object, ReliefPixels | null>();
+
+/** The overview's pixels, read once per decoded picture; null where they cannot be read. */
+function reliefPixelsOf(picture: CanvasImageSource): ReliefPixels | null {
+    const known = reliefPixelCache.get(picture);
+    if (known !== undefined) return known;
+    const { width, height } = picture as { width: number; height: number };
+    let pixels: ReliefPixels | null = null;
+    if (width > 0 && height > 0) {
+        const ctx = context2d(makeCanvas(width, height));
+        ctx.drawImage(picture, 0, 0);
+        pixels = { width, height, data: new Uint32Array(ctx.getImageData(0, 0, width, height).data.buffer) };
+    }
+    reliefPixelCache.set(picture, pixels);
+    return pixels;
+}
+
+let globeLayer: { cols: number; rows: number; ctx: Ctx2D; image: ImageData; words: Uint32Array } | undefined;
+
+/**
+ * Paints the relief overview onto the visible part of a globe, sampled on a grid of at most
+ * GLOBE_RELIEF_SAMPLES cells and clipped to the sphere. Answers false (painting nothing) when the
+ * overview is not at hand.
+ */
+function paintGlobeRelief(ctx: Ctx2D, scene: MapScene, view: GlobeView, path: GeoPath): boolean {
+    const picture = scene.relief?.(OVERVIEW);
+    const pixels = picture ? reliefPixelsOf(picture) : null;
+    if (!pixels) return false;
+    const win = mapWindow(scene.w, scene.h);
+    const r = view.radius;
+    const x0 = Math.max(0, Math.floor(win.cx - r));
+    const y0 = Math.max(0, Math.floor(win.cy - r));
+    const x1 = Math.min(scene.w, Math.ceil(win.cx + r));
+    const y1 = Math.min(scene.h, Math.ceil(win.cy + r));
+    if (x1 <= x0 || y1 <= y0) return false;
+    const s = Math.min(1, Math.sqrt(GLOBE_RELIEF_SAMPLES / ((x1 - x0) * (y1 - y0))));
+    const cols = Math.max(1, Math.round((x1 - x0) * s));
+    const rows = Math.max(1, Math.round((y1 - y0) * s));
+    if (!globeLayer || globeLayer.cols !== cols || globeLayer.rows !== rows) {
+        const layer = context2d(makeCanvas(cols, rows));
+        const image = layer.createImageData(cols, rows);
+        globeLayer = { cols, rows, ctx: layer, image, words: new Uint32Array(image.data.buffer) };
+    }
+    const grid = { cx: win.cx, cy: win.cy, radius: r, rect: [x0, y0, x1 - x0, y1 - y0] as const, cols, rows };
+    projectReliefOnGlobe(pixels, view.centre, grid, globeLayer.words);
+    globeLayer.ctx.putImageData(globeLayer.image, 0, 0);
+    ctx.save();
+    ctx.beginPath();
+    path({ type: "Sphere" });
+    ctx.clip();
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(globeLayer.ctx.canvas, x0, y0, x1 - x0, y1 - y0);
+    ctx.restore();
+    return true;
+}
+
 /** Steps in degrees within which a globe's outlines leave out points. */
 const GLOBE_STEPS = [0, 0.05, 0.2, 0.8];
 
@@ -1068,6 +1144,8 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     path({ type: "Sphere" });
     ctx.fillStyle = theme.relief ? theme.ocean : mix(palette.bg, palette.ink, 0.06);
     ctx.fill();
+    // With its imagery the relief shows land and sea itself, as on a flat map where it covers the land.
+    const relief = theme.relief && paintGlobeRelief(ctx, scene, view, path);
     if (view.whole > 0) {
         ctx.beginPath();
         path(geoGraticule10());
@@ -1090,8 +1168,10 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) outlines(shapes[c] ?? country.shape);
     });
     projection.precision(Math.SQRT1_2);
-    ctx.fillStyle = theme.land;
-    ctx.fill();
+    if (!relief) {
+        ctx.fillStyle = theme.land;
+        ctx.fill();
+    }
     // Borders on a globe are a unit thin, and never under a pixel: at 1080p a line of one pixel is
     // drawn as a hairline, at a small part of the cost of a wider one over the world's outlines.
     ctx.strokeStyle = theme.border;

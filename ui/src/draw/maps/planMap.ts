@@ -9,7 +9,7 @@ import { mapCamera } from "./camera";
 import { drawMapFrame, mapScene } from "./mapFrame";
 import { mapFaces, mapTheme } from "./mapThemes";
 import { mapTiming } from "./mapTiming";
-import { clipTiles, reliefCache } from "./relief";
+import { OVERVIEW, clipTiles, reliefCache } from "./relief";
 import { shotMap } from "./shotMap";
 import { loadWorld } from "./world";
 
@@ -33,9 +33,11 @@ export async function planMapClip(
     // keeps its own hold on them: frames never wait, and never depend on what the shared cache kept.
     const held = new Map<string, CanvasImageSource>();
     const kind = map.spec.kind;
-    if (theme.relief && kind !== "globe" && kind !== "dive") {
-        const camera = mapCamera(kind, map.places, timing, w, h);
-        const names = clipTiles(camera.at, timing.clipMs, camera.meridian, w, h);
+    if (theme.relief) {
+        // A globe shows the whole overview wrapped round it; a flat map the tiles its camera flies over.
+        const globe = kind === "globe" || kind === "dive";
+        const camera = globe ? undefined : mapCamera(kind, map.places, timing, w, h);
+        const names = camera ? clipTiles(camera.at, timing.clipMs, camera.meridian, w, h) : [OVERVIEW];
         const pictures = await Promise.all(names.map((name) => reliefCache.request(name)));
         names.forEach((name, i) => {
             const picture = pictures[i];

@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { OVERVIEW, RELIEF, RELIEF_TOP, ReliefCache, clipTiles, needsTiles, tilesUnder } from "./relief";
+import { geoOrthographic } from "d3-geo";
+import {
+    OVERVIEW,
+    RELIEF,
+    RELIEF_TOP,
+    ReliefCache,
+    clipTiles,
+    needsTiles,
+    projectReliefOnGlobe,
+    tilesUnder,
+} from "./relief";
 
 describe("the relief picture", () => {
     it("spans 84° N to the projection's southern edge at 10240 × 9909", () => {
@@ -74,4 +84,52 @@ describe("ReliefCache", () => {
         expect(cache.peek(OVERVIEW)).toBeUndefined();
         expect(asked).toBe(0);
     });
+});
+
+describe("the relief on a globe", () => {
+    // A picture whose every pixel holds its own column and row, so a sample says where it was taken.
+    const W = 720;
+    const H = Math.round((720 * RELIEF.overviewHeight) / RELIEF.overviewWidth);
+    const data = new Uint32Array(W * H);
+    for (let r = 0; r < H; r++) for (let c = 0; c < W; c++) data[r * W + c] = (r << 12) | c | 0x80000000;
+    const pixels = { width: W, height: H, data };
+
+    /** The picture pixel a longitude and latitude fall on. */
+    function expected(lon: number, lat: number): [number, number] {
+        const perRadian = W / (2 * Math.PI);
+        const y = -Math.log(Math.tan(Math.PI / 4 + (lat * Math.PI) / 360));
+        const row = Math.min(H - 1, Math.max(0, Math.floor((y - RELIEF_TOP) * perRadian)));
+        return [Math.floor((((lon + 180) / 360) * W) % W), row];
+    }
+
+    it.each([[[0, 0]], [[36.8, -1.3]], [[139.7, 35.7]], [[-170, 60]], [[20, -75]]] as [number, number][][])(
+        "samples the places d3's orthographic projection shows, turned to %j",
+        ([lon, lat]) => {
+            const radius = 200;
+            const grid = { cx: 300, cy: 250, radius, rect: [100, 50, 400, 400] as const, cols: 400, rows: 400 };
+            const out = new Uint32Array(grid.cols * grid.rows);
+            projectReliefOnGlobe(pixels, [lon, lat], grid, out);
+            const projection = geoOrthographic().scale(radius).translate([300, 250]).rotate([-lon, -lat]).clipAngle(90);
+            let checked = 0;
+            for (let j = 5; j < grid.rows; j += 37)
+                for (let i = 5; i < grid.cols; i += 41) {
+                    const sx = 100 + i + 0.5;
+                    const sy = 50 + j + 0.5;
+                    const word = out[j * grid.cols + i]!;
+                    const onDisc = Math.hypot(sx - 300, sy - 250) < radius;
+                    expect(word !== 0).toBe(onDisc);
+                    // Near the rim a half-pixel step sweeps across many degrees: compare inside it.
+                    if (Math.hypot(sx - 300, sy - 250) > 0.95 * radius) continue;
+                    const [plon, plat] = projection.invert!([sx, sy])!;
+                    const [col, row] = expected(plon, plat);
+                    const gotCol = word & 0xfff;
+                    const gotRow = (word >>> 12) & 0x7ffff;
+                    const dc = Math.min(Math.abs(gotCol - col), W - Math.abs(gotCol - col));
+                    expect(dc).toBeLessThanOrEqual(1);
+                    expect(Math.abs(gotRow - row)).toBeLessThanOrEqual(1);
+                    checked++;
+                }
+            expect(checked).toBeGreaterThan(40);
+        },
+    );
 });

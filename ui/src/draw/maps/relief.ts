@@ -150,3 +150,76 @@ export async function fetchRelief(name: string): Promise<ImageBitmap | undefined
 
 /** The relief pictures of every map of this page. */
 export const reliefCache = new ReliefCache<ImageBitmap>(fetchRelief);
+
+// ---- the relief on a globe ----
+
+/** The overview's pixels, read once per picture, as packed RGBA words. */
+export interface ReliefPixels {
+    width: number;
+    height: number;
+    data: Uint32Array;
+}
+
+/** Where a globe lies on the frame, and the frame rectangle (x, y, w, h) a grid of cols × rows samples. */
+export interface GlobeGrid {
+    cx: number;
+    cy: number;
+    radius: number;
+    rect: readonly [number, number, number, number];
+    cols: number;
+    rows: number;
+}
+
+/**
+ * Fills `out` (cols × rows packed RGBA, row by row) with the overview seen on an orthographic globe
+ * turned to `centre` ([longitude, latitude] in degrees), each word sampling the middle of its cell of
+ * the grid's rectangle; cells off the globe are left clear. Latitudes north of the picture take its top
+ * row, south of it its bottom row.
+ */
+export function projectReliefOnGlobe(
+    pixels: ReliefPixels,
+    centre: readonly [number, number],
+    grid: GlobeGrid,
+    out: Uint32Array,
+): void {
+    const { width, height, data } = pixels;
+    const { cx, cy, radius, rect, cols, rows } = grid;
+    const toRad = Math.PI / 180;
+    const cosC = Math.cos(centre[1] * toRad);
+    const sinC = Math.sin(centre[1] * toRad);
+    // Picture column of the centre's meridian, and picture pixels per radian (the picture spans 2π).
+    const perRadian = width / (2 * Math.PI);
+    const column0 = (centre[0] * toRad + Math.PI) * perRadian;
+    const rowTop = RELIEF_TOP * perRadian;
+    const stepX = rect[2] / cols / radius;
+    const stepY = rect[3] / rows / radius;
+    const left = (rect[0] - cx) / radius + stepX / 2;
+    const top = (cy - rect[1]) / radius - stepY / 2;
+    out.fill(0);
+    for (let j = 0; j < rows; j++) {
+        // North up: the row's height on the unit disc.
+        const Y = top - j * stepY;
+        const rowSpan = 1 - Y * Y;
+        if (rowSpan <= 0) continue;
+        for (let i = 0; i < cols; i++) {
+            const X = left + i * stepX;
+            const depth2 = rowSpan - X * X;
+            if (depth2 < 0) continue;
+            const Z = Math.sqrt(depth2);
+            // The point seen is (Z towards the viewer, X east, Y north) on the turned globe; turning it
+            // back by the centre's latitude gives x towards the centre's meridian and z north.
+            const x = Z * cosC - Y * sinC;
+            const z = Y * cosC + Z * sinC;
+            const lon = Math.atan2(X, x);
+            // Mercator's y for sin(latitude) = z, north negative as in the picture's own units.
+            const zc = Math.min(0.999999, Math.max(-0.999999, z));
+            const mercY = -0.5 * Math.log((1 + zc) / (1 - zc));
+            let col = Math.floor(column0 + lon * perRadian) % width;
+            if (col < 0) col += width;
+            let row = Math.floor(mercY * perRadian - rowTop);
+            if (row < 0) row = 0;
+            else if (row >= height) row = height - 1;
+            out[j * cols + i] = data[row * width + col]!;
+        }
+    }
+}
