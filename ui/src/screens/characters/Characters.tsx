@@ -38,6 +38,7 @@ import {
     POSE_LABELS,
     previewFrame,
     previewLine,
+    previewMouth,
     previewState,
     previewTiming,
     selectionAfterDelete,
@@ -166,6 +167,7 @@ function Preview({ c }: { c: HostCharacter }) {
     const [mood, setMood] = useState("happy");
     const said = previewLine(line, c.name);
     const timing = useMemo(() => previewTiming(said), [said]);
+    const mouth = useMemo(() => previewMouth(timing), [timing]);
     const [at, setAt] = useState(0);
     useEffect(() => {
         const start = performance.now();
@@ -191,7 +193,7 @@ function Preview({ c }: { c: HostCharacter }) {
                 ctx.clearRect(0, 0, w, h);
                 const ms = (performance.now() - start) % timing.loopMs;
                 const f: FigureFrame = previewFrame(w, h);
-                drawFigure(ctx, look, previewState(timing.words, ms, pose, mood as Mood), f.x, f.y, f.scale, {
+                drawFigure(ctx, look, previewState(mouth, ms, pose, mood as Mood), f.x, f.y, f.scale, {
                     legs: false,
                     halo: 3,
                 });
@@ -200,7 +202,7 @@ function Preview({ c }: { c: HostCharacter }) {
         };
         frame = requestAnimationFrame(tick);
         return () => cancelAnimationFrame(frame);
-    }, [look, timing, pose, mood]);
+    }, [look, timing, mouth, pose, mood]);
     return (
         <div className="flex flex-col gap-2">
             <div

@@ -10,6 +10,7 @@ import {
     fitFigure,
     previewFrame,
     previewLine,
+    previewMouth,
     previewState,
     previewTiming,
     selectionAfterDelete,
@@ -118,18 +119,29 @@ describe("the user's characters", () => {
 });
 
 describe("talking preview figure", () => {
-    const { words } = previewTiming("Hi there.");
+    const timing = previewTiming("Hi there.");
+    const mouth = previewMouth(timing);
 
     it("opens the mouth only on words, and turns from standing to the chosen pose from 0.15 s", () => {
-        expect(previewState(words, 100, "wave", "happy").jaw).toBe(0);
-        expect(previewState(words, 490, "wave", "happy").jaw).toBeGreaterThan(0.5);
-        expect(previewState(words, 0, "wave", "happy").pose).toMatchObject({ R: [10, -6] });
-        expect(previewState(words, 1000, "wave", "happy").pose).toMatchObject({ R: [140, 25], hand: "open" });
-        expect(previewState(words, 1000, "idle", "sad")).toMatchObject({ mood: "sad", pose: { R: [10, -6] } });
+        // "Hi" is said from 400 to 650 ms, "there." from 710 to 1125 ms.
+        expect(previewState(mouth, 100, "wave", "happy")).toMatchObject({ jaw: 0, shape: "X" });
+        expect(previewState(mouth, 500, "wave", "happy").jaw).toBeGreaterThan(0.3);
+        expect(previewState(mouth, 900, "wave", "happy").jaw).toBeGreaterThan(0.3);
+        expect(previewState(mouth, timing.loopMs - 100, "wave", "happy")).toMatchObject({ jaw: 0, shape: "X" });
+        expect(previewState(mouth, 0, "wave", "happy").pose).toMatchObject({ R: [10, -6] });
+        expect(previewState(mouth, 1000, "wave", "happy").pose).toMatchObject({ R: [140, 25], hand: "open" });
+        expect(previewState(mouth, 1000, "idle", "sad")).toMatchObject({ mood: "sad", pose: { R: [10, -6] } });
+    });
+
+    it("talks with the host's own mouth track: the frames of a host clip made from the same words", () => {
+        expect(mouth.frames).toBe(Math.ceil((timing.loopMs / 1000) * 30) + 1);
+        expect(mouth.source).toBe("sound");
+        for (const ms of [450, 600, 800, 1000])
+            expect(previewState(mouth, ms, "wave", "happy").shape).toBe(mouth.shapes[Math.round((ms / 1000) * 30)]);
     });
 
     it("moves the same way on every loop (seed 3)", () => {
-        expect(previewState(words, 777, "point", "neutral")).toEqual(previewState(words, 777, "point", "neutral"));
+        expect(previewState(mouth, 777, "point", "neutral")).toEqual(previewState(mouth, 777, "point", "neutral"));
     });
 
     it("fits a span of figure space in the middle of a canvas", () => {

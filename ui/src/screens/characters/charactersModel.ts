@@ -13,7 +13,9 @@ import {
 import { readOwnCharacters, removeOwnCharacter, writeOwnCharacters } from "../../store/ownLists";
 import { KEYS, type Prefs } from "../../store/storage";
 import { idleMotion, poseAt } from "../../draw/figures/actions";
-import type { FigureState, Mood } from "../../draw/figures/figureTypes";
+import type { FigureState, Mood, MouthShape } from "../../draw/figures/figureTypes";
+import { voiceFrames, voiceFromWords } from "../../draw/host/hostVoice";
+import { mouthTrack, type MouthTrack } from "../../draw/host/mouthTrack";
 
 export const NAME_MAX = 40;
 export const SHIRT_MAX = 14;
@@ -211,12 +213,17 @@ export function previewTiming(line: string): { words: TimedWord[]; loopMs: numbe
     return { words, loopMs: t + PREVIEW_TAIL_MS };
 }
 
-/** The figure state of the talking preview at `ms` into its loop: the mouth opens on the words. */
-export function previewState(words: readonly TimedWord[], ms: number, pose: string, mood: Mood): FigureState {
+/** The preview's mouth for every frame of its loop, made from its words as a host's is without a voice. */
+export function previewMouth(timing: { words: readonly TimedWord[]; loopMs: number }): MouthTrack {
+    const voice = voiceFromWords(timing.words, voiceFrames(timing.loopMs, PREVIEW_FPS), PREVIEW_FPS);
+    return mouthTrack({ fps: PREVIEW_FPS, words: timing.words }, voice);
+}
+
+/** The figure state of the talking preview at `ms` into its loop: the mouth follows its track. */
+export function previewState(mouth: MouthTrack, ms: number, pose: string, mood: Mood): FigureState {
     const t = ms / 1000;
-    const word = words.find((w) => ms >= w.startMs && ms < w.endMs);
-    // Syllables of about 180 ms while a word is said.
-    const jaw = word ? 0.15 + 0.6 * Math.abs(Math.sin((Math.PI * (ms - word.startMs)) / 180)) : 0;
+    const i = Math.min(Math.max(0, mouth.frames - 1), Math.round(t * PREVIEW_FPS));
+    const stress = mouth.stress[i] ?? 0;
     const keys =
         pose === "idle"
             ? [{ t: 0, pose: "idle" }]
@@ -224,7 +231,15 @@ export function previewState(words: readonly TimedWord[], ms: number, pose: stri
                   { t: 0, pose: "idle" },
                   { t: PREVIEW_POSE_AT, pose },
               ];
-    return { ...idleMotion(t, 0, PREVIEW_SEED), jaw, wide: 0.2, mood, pose: poseAt(keys, t) };
+    return {
+        ...idleMotion(t, stress, PREVIEW_SEED),
+        jaw: mouth.open[i] ?? 0,
+        wide: mouth.wide[i] ?? 0,
+        shape: (mouth.shapes[i] ?? "X") as MouthShape,
+        stress,
+        mood,
+        pose: poseAt(keys, t),
+    };
 }
 
 /** Where a figure sits in a canvas: hips at (x, y), `scale` pixels per figure unit. */
