@@ -6,11 +6,21 @@ import { migrate } from "../project/migrate";
 import { computeSummary } from "../project/summary";
 import type { Project, VisualAsset, WordTiming } from "../project/document";
 import { createPipeline } from "../plan/director/run/pipeline";
+import { setFinishingPass } from "../plan/director/run/finishing";
+import { cameraPass } from "../plan/aim";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
 import { clipRunner, renderGraphic } from "./drawnClips";
 
 type Req = Record<string, unknown>;
+
+/** Changes the open project when it is the given one. */
+function editOpenProject(projectId: string, fn: (p: Project) => Project): void {
+    const p = appStore.getState().project;
+    if (p?.id !== projectId) return;
+    const next = fn(p);
+    if (next !== p) appStore.setState({ project: next });
+}
 
 export const director = createPipeline({
     commands: {
@@ -44,12 +54,7 @@ export const director = createPipeline({
     },
     host: {
         project: () => appStore.getState().project,
-        edit: (projectId, fn) => {
-            const p = appStore.getState().project;
-            if (p?.id !== projectId) return;
-            const next = fn(p);
-            if (next !== p) appStore.setState({ project: next });
-        },
+        edit: editOpenProject,
         state: () => appStore.getState().autoRun,
         setState: (patch) => appStore.getState().setAutoRun(patch),
         inWindow,
@@ -61,6 +66,17 @@ export const director = createPipeline({
         clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
     },
 });
+
+// The run's camera pass looks at the pictures and aims the camera of the open project.
+setFinishingPass(
+    "camera",
+    cameraPass({
+        project: () => appStore.getState().project,
+        edit: editOpenProject,
+        findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
+        inWindow,
+    }),
+);
 
 /** Under automation: `startAutoRun(options)`, which starts the automatic run on the open project and answers at once. */
 export function installDirectorTestHooks(automation: boolean): void {
