@@ -13,8 +13,11 @@ export interface CustomStyle {
 
 export const MAX_PROMPT_CHARS = 2500;
 
-/** A prompt as stored: one line per idea, marks and list bullets removed, joined with "; ", at most 2,500 characters. */
-export function normaliseStylePrompt(text: string): string {
+/** The longest name of a custom style. */
+export const MAX_LABEL_CHARS = 40;
+
+/** A prompt's lines with bold marks, list bullets and headings dropped, white space collapsed, joined with "; ". */
+function joinedStyleLines(text: string): string {
     const lines = text
         .split(/\r?\n/)
         .map((line) =>
@@ -26,7 +29,12 @@ export function normaliseStylePrompt(text: string): string {
                 .replace(/[;,.\s]+$/, ""),
         )
         .filter((line) => line.length > 0);
-    return Array.from(lines.join("; ")).slice(0, MAX_PROMPT_CHARS).join("");
+    return lines.join("; ");
+}
+
+/** A prompt as stored: one line per idea, marks and list bullets removed, joined with "; ", at most 2,500 characters. */
+export function normaliseStylePrompt(text: string): string {
+    return Array.from(joinedStyleLines(text)).slice(0, MAX_PROMPT_CHARS).join("");
 }
 
 /** A stored prompt as lines for editing: "; " before a capitalised label of one to three words and ": " breaks. */
@@ -161,4 +169,123 @@ export function styleText(p: StyleChoice, styles: readonly CustomStyle[] = []): 
     if (!p.imageStyle.startsWith("custom:")) return p.imageStyle;
     const found = p.customStyle?.id === p.imageStyle ? p.customStyle : styles.find((s) => s.id === p.imageStyle);
     return found ? found.prompt.trim() : "";
+}
+
+// ---- The custom-style editor ----------------------------------------------------------------------------------
+
+export const PLACEHOLDER_LEFT = "Replace every [ … ] with your own words, or delete that line.";
+
+export function nameTakenText(name: string): string {
+    return `You already have a style called “${name}”.`;
+}
+
+export function boostersText(words: readonly string[]): string {
+    return `“${words.join(", ")}” adds little on today's image models — describe the surface or detail you want instead.`;
+}
+
+export interface StyleDraft {
+    label: string;
+    text: string;
+}
+
+export interface StyleChecks {
+    /** The name is already one of the user's other styles, ignoring case. */
+    nameTaken?: string;
+    placeholders?: string;
+    boosters?: string;
+    /** "{n}/2500", with " — shorten it to save" when over. */
+    counter: string;
+    over: boolean;
+    canSave: boolean;
+}
+
+/** The editor's checks of a draft; `editingId` is the style being edited, whose own name is not a clash. */
+export function checkStyleDraft(draft: StyleDraft, styles: readonly CustomStyle[], editingId?: string): StyleChecks {
+    const name = draft.label.trim();
+    const clash = styles.find((s) => s.id !== editingId && s.label.trim().toLowerCase() === name.toLowerCase());
+    const seen = new Set<string>();
+    const lower = draft.text.toLowerCase();
+    // Each quality word once, in the order the text has them.
+    const words = boosterWords(draft.text)
+        .filter((w) => {
+            const k = w.toLowerCase();
+            if (seen.has(k)) return false;
+            seen.add(k);
+            return true;
+        })
+        .sort((a, b) => lower.indexOf(a.toLowerCase()) - lower.indexOf(b.toLowerCase()));
+    const joined = joinedStyleLines(draft.text);
+    const n = Array.from(joined).length;
+    const over = n > MAX_PROMPT_CHARS;
+    const out: StyleChecks = {
+        counter: `${n}/${MAX_PROMPT_CHARS}${over ? " — shorten it to save" : ""}`,
+        over,
+        canSave: false,
+    };
+    if (name && clash) out.nameTaken = nameTakenText(clash.label.trim());
+    if (promptUnfinished(draft.text)) out.placeholders = PLACEHOLDER_LEFT;
+    if (words.length > 0) out.boosters = boostersText(words);
+    out.canSave =
+        name.length > 0 &&
+        Array.from(name).length <= MAX_LABEL_CHARS &&
+        !out.nameTaken &&
+        !out.placeholders &&
+        !out.boosters &&
+        !over &&
+        joined.length > 0;
+    return out;
+}
+
+/**
+ * The style list after saving a draft: a new style is added at the end, an edited one keeps its id and place (with
+ * its preview unless a new one is given). Projects that chose it keep their own copy.
+ */
+export function saveStyleDraft(
+    styles: readonly CustomStyle[],
+    draft: StyleDraft & { preview?: string },
+    editingId: string | undefined,
+    now: () => number,
+    random: () => number,
+): { styles: CustomStyle[]; saved: CustomStyle } {
+    const old = editingId ? styles.find((s) => s.id === editingId) : undefined;
+    if (old) {
+        const saved: CustomStyle = {
+            ...old,
+            label: draft.label.trim(),
+            prompt: normaliseStylePrompt(draft.text),
+            ...(draft.preview ? { preview: draft.preview } : {}),
+        };
+        return { styles: styles.map((s) => (s.id === old.id ? saved : s)), saved };
+    }
+    const saved = newCustomStyle(draft.label, draft.text, now, random);
+    if (draft.preview) saved.preview = draft.preview;
+    return { styles: [...styles, saved], saved };
+}
+
+/** The scene shown by a style's preview picture. */
+export const PREVIEW_SCENE =
+    "a traveler with a loyal dog standing at a crossroads in a wide landscape, one road leading to a city of glowing towers, the other into an ancient forest, dramatic sky at golden hour, birds on the horizon";
+
+/** The media id of a style's preview: its id or name in lower case, other characters than letters and digits as "_". */
+export function previewSceneId(idOrName: string): string {
+    const slug = idOrName.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, "_");
+    return `style_preview_${slug || "new"}`;
+}
+
+/** The picture request of a style's preview, made with the project's image service and model. */
+export function stylePreviewRequest(
+    project: { id: string; aspectRatio: string; auto: { imageProvider: string; imageModel: string } },
+    styleIdOrName: string,
+    text: string,
+): Record<string, unknown> {
+    return {
+        projectId: project.id,
+        sceneId: previewSceneId(styleIdOrName),
+        provider: project.auto.imageProvider,
+        model: project.auto.imageModel,
+        sceneDescription: PREVIEW_SCENE,
+        imageStyle: "custom",
+        stylePrompt: normaliseStylePrompt(text),
+        aspectRatio: project.aspectRatio,
+    };
 }
