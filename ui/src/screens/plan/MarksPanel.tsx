@@ -4,22 +4,14 @@ import { useState } from "react";
 import { useStore } from "zustand";
 import { appStore } from "../../store/instance";
 import { Button } from "../shell/kit";
+import { StoryMarkSwitches } from "./StoryMarkSwitches";
 import { marksLine, placeMarksNow, takeMarksOff, TAKEN_OFF } from "./marksModel";
-
-const SWITCHES = [
-    ["chapterTitles", "Chapter titles"],
-    ["timeJumps", "Time jumps"],
-    ["reHooks", "Re-hooks"],
-    ["nameTags", "Name tags"],
-] as const;
 
 export function MarksPanel() {
     const project = useStore(appStore, (s) => s.project);
     const [open, setOpen] = useState(false);
     const [report, setReport] = useState<string | undefined>();
     if (!project) return null;
-    const setSwitch = (key: (typeof SWITCHES)[number][0], on: boolean) =>
-        appStore.getState().patchProject({ director: { ...project.director, [key]: on } });
     const place = () => {
         const p = appStore.getState().project;
         if (!p) return;
@@ -46,16 +38,7 @@ export function MarksPanel() {
             </p>
             {open && (
                 <div className="mt-2 flex flex-col gap-2 text-sm">
-                    {SWITCHES.map(([key, label]) => (
-                        <label key={key} className="flex items-center gap-2">
-                            <input
-                                type="checkbox"
-                                checked={project.director[key] === true}
-                                onChange={(e) => setSwitch(key, e.target.checked)}
-                            />
-                            {label}
-                        </label>
-                    ))}
+                    <StoryMarkSwitches project={project} />
                     <div className="flex flex-wrap gap-2">
                         <Button onClick={place}>Place story marks now</Button>
                         <Button tone="ghost" onClick={takeOff}>

@@ -36,6 +36,22 @@ export function marksLine(project: Project): string {
         : "Off. Chapter titles, time jumps and re-hooks can mark where the story turns.";
 }
 
+export const STORY_MARKS_TITLE = "Story marks — headings where the story turns";
+export const CHAPTERS_NEED_CONTINUITY = "Needs Story continuity, which finds the chapters — it is off below.";
+
+/** The story-mark switches, in the order the settings show them. */
+export const STORY_MARK_SWITCHES = [
+    ["chapterTitles", "Chapter titles"],
+    ["timeJumps", "Time jumps"],
+    ["nameTags", "Name tags"],
+    ["reHooks", "Re-hooks"],
+] as const;
+
+/** Chapter titles switched on while story continuity, which finds the chapters, is off. */
+export function chaptersWarning(d: Project["director"]): string | undefined {
+    return d.chapterTitles === true && d.storyContinuity === false ? CHAPTERS_NEED_CONTINUITY : undefined;
+}
+
 export const SWITCH_ON_FIRST = "Switch on chapter titles, time jumps or re-hooks first.";
 export const NONE_FREE = "No picture was free for a story mark — they go on stills without a treatment of their own.";
 export const NEEDS_BIBLE = " Chapter titles need the Story Bible: plan the shots with Story continuity on first.";

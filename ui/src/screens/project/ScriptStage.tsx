@@ -19,6 +19,9 @@ import { splitScript } from "../../script/split";
 import { pictureEstimate } from "../wizard/wizardModel";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { HearingSettings, SoundSettings } from "../voice/SettingsPanels";
+import { AutoMode, PictureSources } from "../style/AutoMode";
+import { LookPicker } from "../style/LookPicker";
+import { StylePicker } from "../style/StylePicker";
 
 const TABS: [ScriptPanelTab, string][] = [
     ["visuals", "Visuals"],
@@ -130,8 +133,24 @@ export function ScriptStage() {
                     ))}
                 </div>
                 <div className="mt-3 text-sm text-muted" data-tab={tab}>
+                    {tab === "visuals" && (
+                        <div className="flex flex-col gap-4 text-fg">
+                            <StylePicker project={project} narrow />
+                            <PictureSources project={project} />
+                        </div>
+                    )}
                     {tab === "audio" && <SoundSettings project={project} />}
-                    {tab === "ai" && <HearingSettings project={project} />}
+                    {tab === "effects" && (
+                        <div className="text-fg">
+                            <LookPicker project={project} narrow />
+                        </div>
+                    )}
+                    {tab === "ai" && (
+                        <div className="flex flex-col gap-4">
+                            <HearingSettings project={project} />
+                            <AutoMode project={project} sources={false} />
+                        </div>
+                    )}
                 </div>
             </aside>
         </div>

@@ -129,3 +129,20 @@ export function changeLook(p: Pick<Project, "look" | "aspectRatio">, change: Par
     next.strength = Math.max(0, Math.min(1, next.strength));
     return next;
 }
+
+/** The look as a short line: the preset, its strength when below full, grain, vignette and bars; or "No look". */
+export function lookLine(p: Pick<Project, "look" | "aspectRatio">): string {
+    const look = readLook(p.look);
+    const parts: string[] = [];
+    const preset = LOOK_PRESETS.find((x) => x.id === look.preset);
+    if (preset && preset.id !== "none") {
+        parts.push(preset.label);
+        if (look.strength < 0.999) parts.push(`${strengthPercent(look)}%`);
+    }
+    if (look.grain === "fine" || look.grain === "heavy")
+        parts.push(look.grain === "fine" ? "Fine grain" : "Heavy grain");
+    if (look.vignette === "soft" || look.vignette === "strong")
+        parts.push(look.vignette === "soft" ? "Soft vignette" : "Strong vignette");
+    if (look.letterbox && cinemaBarsText(p.aspectRatio).allowed) parts.push("Cinema bars");
+    return parts.length > 0 ? parts.join(" · ") : "No look";
+}

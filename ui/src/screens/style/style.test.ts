@@ -11,6 +11,7 @@ import {
     type CustomStyle,
 } from "../../tables/customStyles";
 import { IMAGE_STYLES } from "../../tables/styles";
+import { reviewLine } from "../wizard/wizardModel";
 import { readLook } from "../../tables/looks";
 import { toggleSource, sourceLocked, NEEDS_A_SOURCE, tickedLine, toggleIn, HOOK_CHOICES } from "./directorModel";
 import {
@@ -367,5 +368,34 @@ describe("the director's sources", () => {
         expect(tickedLine(HOOK_CHOICES, ["question", "statement"])).toBe("Statement, Question");
         expect(toggleIn(HOOK_CHOICES, ["question"], "statement")).toEqual(["statement", "question"]);
         expect(toggleIn(HOOK_CHOICES, ["question"], "question")).toEqual([]);
+    });
+});
+
+describe("the Review step reports what was chosen", () => {
+    const base = newProject(clock);
+    it.each([
+        [{}, "16:9", "No look"],
+        [{ preset: "none" }, "16:9", "No look"],
+        [{ preset: "vintage", grain: "fine", vignette: "soft" }, "16:9", "Vintage film · Fine grain · Soft vignette"],
+        [{ preset: "noir", strength: 0.55, letterbox: true }, "16:9", "Noir · 55% · Cinema bars"],
+        [{ grain: "heavy", letterbox: true }, "9:16", "Heavy grain"],
+    ])("look %j on %s", (look, aspectRatio, line) => {
+        expect(
+            reviewLine("colour", { ...base, look: look as Project["look"], aspectRatio: aspectRatio as "16:9" }),
+        ).toBe(line);
+    });
+
+    it("names the custom style only while it is the chosen one, and the picture sources", () => {
+        const custom = { id: "custom:a", label: "Inky", prompt: "ink" };
+        expect(reviewLine("style", { ...base, imageStyle: "custom:a", customStyle: custom })).toBe("Inky");
+        expect(reviewLine("style", { ...base, imageStyle: "anime", customStyle: custom })).toBe("Anime");
+        const ai = { ...base, consistency: true, auto: { ...base.auto, imageProvider: "runware", imageModel: "m1" } };
+        expect(reviewLine("models", ai)).toBe("Groq · Groq Whisper · Runware m1 · Consistent characters");
+        expect(reviewLine("models", { ...base, sourceMode: "stock-video" })).toBe(
+            "Groq · Groq Whisper · All available sources",
+        );
+        expect(reviewLine("build", { ...base, auto: { ...base.auto, enabled: true } })).toBe(
+            "One visual per scene · Auto mode",
+        );
     });
 });

@@ -1,7 +1,7 @@
 // The inspector on the right of the Timeline stage: the selected clip's content, placement, level and timing; the
 // selected cut's words, transition and moves by a word; the selected caption in the caption style and its words;
 // the selected scene's shots (one of them detailed), length, narration volume and camera move, and the project's
-// caption and music settings, which every scene shares.
+// look, caption and music settings, which every scene shares.
 
 import { countText } from "../../project/countText";
 import { useState, type ReactNode } from "react";
@@ -9,6 +9,7 @@ import type { Clip, Project, Shot, Track } from "../../project/document";
 import { sceneLength, wordStarts } from "../../project/timing";
 import type { AppState } from "../../store/appStore";
 import { CAMERA_PRESETS, matchCameraPreset } from "../../tables/camera";
+import { LookPicker } from "../style/LookPicker";
 import { transitionOf } from "../../tables/transitions";
 import { CAPTION_DIRECTIONS } from "../script/captionModel";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
@@ -664,6 +665,7 @@ function SceneInspector({
                     {EVERY_SCENE_NOTE}
                 </p>
             )}
+            {tab === "look" && <LookPicker project={project} narrow />}
             {tab === "captions" && (
                 <>
                     <LanguagePanel project={project} narrow />

@@ -121,12 +121,13 @@ export function shotInFocus<S extends { id: string }>(shots: readonly S[], shotI
     return at < 0 ? 0 : at;
 }
 
-export type SceneTab = "scene" | "motion" | "captions" | "audio";
+export type SceneTab = "scene" | "motion" | "look" | "captions" | "audio";
 
-/** The tabs of a selected scene; the settings of the last two are the project's, shared by every scene. */
+/** The tabs of a selected scene; the settings of the last three are the project's, shared by every scene. */
 export const SCENE_TABS: { id: SceneTab; label: string; everyScene: boolean }[] = [
     { id: "scene", label: "Scene", everyScene: false },
     { id: "motion", label: "Motion", everyScene: false },
+    { id: "look", label: "Look", everyScene: true },
     { id: "captions", label: "Captions", everyScene: true },
     { id: "audio", label: "Audio", everyScene: true },
 ];

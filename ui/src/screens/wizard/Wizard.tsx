@@ -30,6 +30,11 @@ import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { TranscriptionPicker, VisionPicker } from "../voice/Pickers";
 import { SoundSettings } from "../voice/SettingsPanels";
 import { resetVoiceoverProgress } from "../../script/importVoiceover";
+import { AutoMode, PictureSources } from "../style/AutoMode";
+import { DirectorSettings } from "../style/DirectorSettings";
+import { LookPicker } from "../style/LookPicker";
+import { StylePicker } from "../style/StylePicker";
+import { setConsistency, showsImagePicker } from "../style/enginesModel";
 import {
     DIRECTOR_SWITCHES,
     flipSwitch,
@@ -241,6 +246,8 @@ function BuildStep({ p }: { p: Project }) {
                     step to use it.
                 </p>
             )}
+            {p.sourceMode === "ai-director" && <DirectorSettings project={p} />}
+            <AutoMode project={p} />
         </div>
     );
 }
@@ -408,6 +415,21 @@ function ModelsStep({ p }: { p: Project }) {
             </label>
             <VisionPicker project={p} />
             <TranscriptionPicker project={p} />
+            <section className="flex flex-col gap-2" data-panel="auto-sources">
+                <h3 className="font-medium">Picture sources for auto mode</h3>
+                <PictureSources project={p} />
+                {showsImagePicker(p) && (
+                    <label className="flex items-center gap-2">
+                        <input
+                            type="checkbox"
+                            data-switch="consistency"
+                            checked={p.consistency === true}
+                            onChange={(e) => appStore.getState().patchProject(setConsistency(p, e.target.checked))}
+                        />
+                        Consistent characters
+                    </label>
+                )}
+            </section>
         </div>
     );
 }
@@ -646,7 +668,13 @@ export function Wizard() {
                             {cur.id === "template" && <TemplateStep p={p} />}
                             {cur.id === "build" && <BuildStep p={p} />}
                             {cur.id === "frame" && <FrameStep p={p} />}
-                            {cur.id === "style" && <HostChoice p={p} />}
+                            {cur.id === "style" && (
+                                <>
+                                    <StylePicker project={p} />
+                                    <HostChoice p={p} />
+                                </>
+                            )}
+                            {cur.id === "colour" && <LookPicker project={p} />}
                             {cur.id === "models" && <ModelsStep p={p} />}
                             {cur.id === "audio" && <AudioStep p={p} />}
                             {cur.id === "captions" && <CaptionsStep p={p} f={f} />}

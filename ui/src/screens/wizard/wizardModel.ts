@@ -10,6 +10,9 @@ import { LLM_PROVIDERS } from "../../tables/models";
 import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { findTemplate } from "../../tables/templates";
 import { readLook } from "../../tables/looks";
+import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
+import { showsImagePicker, showsStockPicker } from "../style/enginesModel";
+import { lookLine } from "../style/pickerModel";
 import { pictureCount } from "../../script/split";
 import { narrationMs } from "../../script/sentences";
 import type { PlannedScene } from "../../script/recording";
@@ -177,6 +180,19 @@ export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
     return !!a && !!b && b.endMs - a.startMs <= 16000 && !b.spans[0]?.entry;
 }
 
+/** The picture sources of an automatic run, as the Models step chose them, and consistent characters. */
+function pictureSourcesLine(p: Project): string[] {
+    const out: string[] = [];
+    if (showsImagePicker(p)) {
+        const service = IMAGE_SERVICES.find((s) => s.id === p.auto.imageProvider)?.label ?? p.auto.imageProvider;
+        out.push(p.auto.imageModel ? `${service} ${p.auto.imageModel}` : service);
+        if (p.consistency) out.push("Consistent characters");
+    }
+    if (showsStockPicker(p))
+        out.push(STOCK_SOURCES.find((s) => s.id === p.auto.stockProvider)?.label ?? p.auto.stockProvider);
+    return out;
+}
+
 /** The Review step's line for each earlier step. */
 export function reviewLine(step: string, p: Project, voice = voiceLabel(p.voice.name)): string {
     switch (step) {
@@ -187,20 +203,24 @@ export function reviewLine(step: string, p: Project, voice = voiceLabel(p.voice.
         case "template":
             return findTemplate(p.template)?.label ?? "Your own settings";
         case "build":
-            return p.sourceMode === "ai-director" ? "AI Director" : "One visual per scene";
+            return (
+                (p.sourceMode === "ai-director" ? "AI Director" : "One visual per scene") +
+                (p.auto.enabled ? " · Auto mode" : "")
+            );
         case "frame":
             return p.aspectRatio === "9:16" ? "9:16 Vertical" : "16:9 Horizontal";
         case "style":
             return (
-                (p.customStyle?.label ?? findStyle(p.imageStyle)?.label ?? p.imageStyle) +
-                (p.host ? " · with a host" : "")
+                ((p.customStyle?.id === p.imageStyle ? p.customStyle.label : undefined) ??
+                    findStyle(p.imageStyle)?.label ??
+                    p.imageStyle) + (p.host ? " · with a host" : "")
             );
         case "colour":
-            return LOOK_PRESETS.find((l) => l.id === p.look?.preset)?.label ?? "No look";
+            return lookLine(p);
         case "models": {
             const llm = LLM_PROVIDERS.find((x) => x.id === p.llm.provider)?.label ?? p.llm.provider;
             const heard = TRANSCRIPTION_SERVICES.find((x) => x.id === p.transcription)?.label ?? p.transcription;
-            return `${llm} · ${heard}`;
+            return [llm, heard, ...pictureSourcesLine(p)].join(" · ");
         }
         case "audio":
             return p.scriptSource === "voiceover" ? "Your recording" : `${voice} · ${p.voice.rate}`;

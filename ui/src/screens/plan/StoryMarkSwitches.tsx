@@ -1,0 +1,56 @@
+// The story-mark switches of the director's settings, shared by the story-marks panel and the director settings:
+// chapter titles (with a warning while story continuity is off), time jumps, name tags and re-hooks with how often.
+
+import type { Project } from "../../project/document";
+import { appStore } from "../../store/instance";
+import { cx } from "../shell/kit";
+import { RE_HOOK_EVERY } from "../wizard/wizardModel";
+import { chaptersWarning, STORY_MARK_SWITCHES } from "./marksModel";
+
+export function StoryMarkSwitches({ project, disabled = false }: { project: Project; disabled?: boolean }) {
+    const d = project.director;
+    const set = (fields: Partial<Project["director"]>) =>
+        appStore.getState().patchProject({ director: { ...d, ...fields } });
+    const every = d.reHookEverySec ?? 75;
+    const warning = chaptersWarning(d);
+    return (
+        <div className="flex flex-col gap-2 text-sm" data-panel="story-mark-switches">
+            {STORY_MARK_SWITCHES.map(([key, label]) => (
+                <label key={key} className="flex items-center gap-2">
+                    <input
+                        type="checkbox"
+                        data-switch={key}
+                        checked={d[key] === true}
+                        disabled={disabled}
+                        onChange={(e) => set({ [key]: e.target.checked })}
+                    />
+                    {label}
+                </label>
+            ))}
+            {warning && (
+                <p className="text-xs text-danger" data-warning="chapters">
+                    {warning}
+                </p>
+            )}
+            {d.reHooks === true && (
+                <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
+                    {RE_HOOK_EVERY.map(([sec, label]) => (
+                        <button
+                            key={sec}
+                            type="button"
+                            aria-pressed={every === sec}
+                            disabled={disabled}
+                            onClick={() => set({ reHookEverySec: sec })}
+                            className={cx(
+                                "rounded-md border px-2 py-0.5",
+                                every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
+                            )}
+                        >
+                            {label}
+                        </button>
+                    ))}
+                </div>
+            )}
+        </div>
+    );
+}
