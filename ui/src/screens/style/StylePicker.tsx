@@ -21,6 +21,8 @@ import {
     type StyleEntry,
 } from "./pickerModel";
 
+const SMALL = "rounded-md px-1.5 py-0.5 whitespace-nowrap text-muted hover:bg-surface-2 hover:text-fg";
+
 export function StylePicker({
     project,
     first,
@@ -44,7 +46,7 @@ export function StylePicker({
     const choose = (e: StyleEntry) => appStore.getState().patchProject({ ...chooseStyle(e) });
     return (
         <div className="flex flex-col gap-3 text-sm" data-panel="style-picker">
-            <div className="flex items-center gap-2">
+            <div className={cx("flex gap-2", narrow ? "flex-col items-stretch" : "items-center")}>
                 <input
                     type="search"
                     aria-label="Search styles"
@@ -53,7 +55,7 @@ export function StylePicker({
                     placeholder={searchPlaceholder(custom.length)}
                     className="min-w-0 flex-1 rounded-lg border border-border bg-surface px-3 py-1.5"
                 />
-                <Button onClick={() => setEditing("new")} id="add-custom-style">
+                <Button onClick={() => setEditing("new")} id="add-custom-style" className="whitespace-nowrap">
                     Add custom style
                 </Button>
             </div>
@@ -99,26 +101,27 @@ export function StylePicker({
                                 </button>
                                 {e.custom && (
                                     <div className="flex flex-wrap items-center gap-1 text-xs">
-                                        <Button tone="ghost" onClick={() => setEditing(e.custom)}>
+                                        <button type="button" className={SMALL} onClick={() => setEditing(e.custom)}>
                                             Edit style
-                                        </Button>
+                                        </button>
                                         {deleting === e.id ? (
                                             <>
-                                                <Button
-                                                    tone="danger"
+                                                <button
+                                                    type="button"
+                                                    className={cx(SMALL, "text-danger")}
                                                     onClick={() => {
                                                         store(custom.filter((s) => s.id !== e.id));
                                                         setDeleting(undefined);
                                                     }}
                                                 >
                                                     Delete?
-                                                </Button>
+                                                </button>
                                                 <span className="text-muted">{DELETE_STYLE_NOTE}</span>
                                             </>
                                         ) : (
-                                            <Button tone="ghost" onClick={() => setDeleting(e.id)}>
+                                            <button type="button" className={SMALL} onClick={() => setDeleting(e.id)}>
                                                 Delete style
-                                            </Button>
+                                            </button>
                                         )}
                                     </div>
                                 )}

@@ -1,0 +1,199 @@
+// Picture style, colour look and direction settings in the real window. A fixture project opened on its Script
+// stage: a preset style and a custom style made in the editor are saved in the project, and a later edit of the
+// custom style leaves the project's copy; a look chosen on the Look & FX tab is saved with its grain, vignette and
+// cinema bars, and its tiles show the project's own picture through the look's SVG filter (black & white turns the
+// blue picture grey). The wizard's Visual style, Colour, Direction and Models steps make a project with what was
+// picked, and the Review step reports it. Every filled place is photographed in both themes at two window sizes.
+//   node tests/window/style_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
+
+const w = await startWindowRun();
+const { driver, wd, sync, waitFor, check, screenshot } = w;
+
+const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
+// The page reads pictures only from granted folders: the fixture's media go in the application's workspace.
+const media = path.join(w.workspace, "style-media");
+execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
+const project = JSON.parse(fs.readFileSync(path.join(fixturesDir, "two-scenes.json"), "utf8").replaceAll("$MEDIA", media));
+project.id = "fixture-style";
+project.title = "Style and look";
+
+let session;
+const saved = () => sync(session, `return window.__lumarroTest.openProjectNow()`);
+const clickText = (css, text) =>
+  sync(session, `const b = [...document.querySelectorAll(${JSON.stringify(css)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)});
+    if (!b) return false; b.click(); return true;`);
+/** Replaces a field's text: emptied as an input event React sees, then typed (a line break is the Return key). */
+const retype = async (css, text) => {
+  await sync(session, `const el = document.querySelector(${JSON.stringify(css)});
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, "");
+    el.dispatchEvent(new Event("input", { bubbles: true })); return null;`);
+  await waitFor(session, `return document.querySelector(${JSON.stringify(css)}).value === ""`, "the field to empty");
+  await driver.type(session, css, text.replaceAll("\n", "\uE006"));
+  await waitFor(session, `return document.querySelector(${JSON.stringify(css)}).value === ${JSON.stringify(text)}`, "the typed text");
+};
+const SIZES = [
+  [1360, 860],
+  [1080, 700],
+];
+/** Checks the screen looks finished and photographs it in both themes at both sizes. */
+const photograph = async (name) => {
+  for (const [width, height] of SIZES) {
+    await w.resize(session, width, height);
+    for (const dark of [false, true]) {
+      await w.theme(session, dark);
+      const problems = await sync(session, unfinishedScript);
+      assert(problems.length === 0, `${name} ${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
+      await screenshot(session, `${name}-${width}-${dark ? "dark" : "light"}.png`);
+    }
+  }
+  await w.theme(session, false);
+  await w.resize(session, 1360, 860);
+};
+/** The colour of the screen at the centre of an element, read from a screenshot. */
+const colourAt = async (css) => {
+  const box = await sync(session, `const r = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`);
+  const png = path.join(w.artifacts, "style-look-tiles.png");
+  fs.writeFileSync(png, Buffer.from(await wd("GET", `/session/${session}/screenshot`), "base64"));
+  const raw = execFileSync("ffmpeg", ["-v", "error", "-i", png, "-vf", `crop=1:1:${box[0]}:${box[1]}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+  return [...raw.subarray(0, 3)];
+};
+
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  await w.saveProject(session, project);
+  session = await w.openProjectStage(session, project.id, "script");
+  await waitFor(session, `return document.querySelector('[data-panel="style-picker"]') !== null`, "the Visuals tab");
+
+  await check("a preset and a custom style are saved in the project, and editing the custom style leaves its copy", async () => {
+    await driver.click(session, '[data-style="anime"]');
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().imageStyle === "anime"`, "the preset saved");
+
+    await driver.click(session, "#add-custom-style");
+    await waitFor(session, `return document.querySelector("#custom-style-editor") !== null`, "the editor");
+    await driver.type(session, 'input[aria-label="Style name"]', "Ink Wash");
+    assert(await clickText("#custom-style-editor button", "Blank template"), "no Blank template");
+    await waitFor(session, `return document.querySelector("#custom-style-editor").textContent
+      .includes("Replace every [ … ] with your own words, or delete that line.")`, "the placeholder refusal");
+    await retype('textarea[aria-label="Style text"]', "Medium: ink wash on rice paper, 8k masterpiece");
+    await waitFor(session, `return document.querySelector("#custom-style-editor").textContent
+      .includes("“8k, masterpiece” adds little on today's image models")`, "the quality words refusal");
+    assert(await sync(session, `return document.querySelector("#save-custom-style").disabled`), "saved with quality words");
+    await retype('textarea[aria-label="Style text"]', "Medium: ink wash on rice paper\nMood: quiet");
+    await waitFor(session, `return !document.querySelector("#save-custom-style").disabled`, "Save to be enabled");
+    await driver.click(session, "#save-custom-style");
+    await waitFor(session, `return document.querySelector('[data-style^="custom:"]') !== null`, "the custom style tile");
+    await driver.click(session, '[data-style^="custom:"]');
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().imageStyle.startsWith("custom:")`, "the custom style saved");
+    const chosen = await saved();
+    assert(chosen.customStyle?.prompt === "Medium: ink wash on rice paper; Mood: quiet", JSON.stringify(chosen.customStyle));
+
+    // A second style may not take the name ignoring case.
+    await driver.click(session, "#add-custom-style");
+    await driver.type(session, 'input[aria-label="Style name"]', "ink WASH");
+    await waitFor(session, `return document.querySelector("#custom-style-editor").textContent
+      .includes("You already have a style called “Ink Wash”.")`, "the name refusal");
+    assert(await clickText("#custom-style-editor button", "Cancel"), "no Cancel");
+
+    assert(await clickText('[data-panel="style-picker"] button', "Edit style"), "no Edit style");
+    await waitFor(session, `return document.querySelector("#custom-style-editor h2")?.textContent === "Edit custom style"`, "the edit");
+    await retype('textarea[aria-label="Style text"]', "Medium: neon paint");
+    await driver.click(session, "#save-custom-style");
+    await waitFor(session, `return document.querySelector("#custom-style-editor") === null`, "the editor to close");
+    const stored = await sync(session, `return JSON.parse(localStorage.getItem("lumarro.customStyles"))`);
+    assert(stored.length === 1 && stored[0].prompt === "Medium: neon paint", JSON.stringify(stored));
+    const after = await saved();
+    assert(after.customStyle?.prompt === "Medium: ink wash on rice paper; Mood: quiet", JSON.stringify(after.customStyle));
+    await photograph("style-script-visuals");
+  });
+
+  await check("a look is saved with its grain, vignette and bars, and its tiles filter the project's picture", async () => {
+    assert(await clickText('[role="tab"]', "Look & FX"), "no Look & FX tab");
+    await waitFor(session, `return document.querySelector('[data-look="noir"] image')?.getAttribute("href")?.startsWith("/__asset/")`,
+      "the tiles to show the project's picture");
+    await driver.click(session, '[data-look="noir"]');
+    await driver.click(session, '[data-switch="letterbox"]');
+    await waitFor(session, `const l = window.__lumarroTest.openProjectNow().look;
+      return l?.preset === "noir" && l.grain === "fine" && l.vignette === "strong" && l.letterbox === true`, "the look saved");
+    const hint = await sync(session, `return document.querySelector("[data-look-hint]").textContent`);
+    assert(hint.endsWith(" Maps, charts, text cards and the hook keep their own colours."), hint);
+    // The fixture's first picture is blue: plain on the None tile, grey through black & white.
+    await sync(session, `document.querySelector('[data-look="bw"]').scrollIntoView({ block: "center" }); return null;`);
+    const plain = await colourAt('[data-look="none"] svg');
+    const grey = await colourAt('[data-look="bw"] svg');
+    assert(plain[2] - plain[0] > 50, `the None tile shows ${plain}`);
+    assert(Math.max(...grey) - Math.min(...grey) <= 4 && grey[0] > 40 && grey[0] < 140, `the black & white tile shows ${grey}`);
+    await photograph("style-script-look");
+  });
+
+  await check("the timeline inspector's Look tab edits the project's look", async () => {
+    await driver.click(session, '[data-stage-tab="timeline"]');
+    await waitFor(session, `return document.querySelector("[data-scene-tabs]") !== null`, "the scene inspector");
+    assert(await clickText("[data-scene-tabs] button", "Look"), "no Look tab");
+    await waitFor(session, `return document.querySelector("[data-every-scene]") !== null
+      && document.querySelector('[data-look="vintage"]') !== null`, "the Look tab");
+    await driver.click(session, '[data-look="vintage"]');
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().look?.preset === "vintage"`, "the look saved");
+    await photograph("style-timeline-look");
+  });
+
+  await check("the wizard's style, colour, direction and models steps make the project, and Review reports them", async () => {
+    await driver.click(session, '[data-rail="Dashboard"]');
+    await driver.click(session, '[data-tool="video"] button');
+    await waitFor(session, `return document.querySelector('[data-screen="wizard"]') !== null`, "the wizard");
+    await driver.type(session, "#script", "The keeper climbed the stairs.\uE006\uE006The lamp never went dark.");
+    const step = async (n) => {
+      await driver.click(session, "#continue");
+      await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${n} of 10")`, `step ${n}`);
+    };
+    await step(2);
+    await step(3);
+    // Direction: the AI Director with its settings; the last source besides charts and maps stays ticked.
+    await sync(session, `[...document.querySelectorAll("button")].find((b) => b.textContent === "AI Director").click(); return null;`);
+    await waitFor(session, `return document.querySelector('[data-panel="director-settings"]') !== null`, "the director settings");
+    await driver.click(session, '[data-source="stock-image"]');
+    await driver.click(session, '[data-source="stock-video"]');
+    await driver.click(session, '[data-source="chart"]');
+    await driver.click(session, '[data-source="ai-image"]');
+    await waitFor(session, `return document.querySelector("[data-refused]")?.textContent
+      === "The director needs at least one source besides charts and maps"`, "the refusal");
+    assert(await sync(session, `return document.querySelector('[data-source="ai-image"]').checked`), "the last source was unticked");
+    await driver.click(session, '[data-switch="auto"]');
+    await photograph("style-wizard-direction");
+    await step(4);
+    // A vertical frame has no room for cinema bars.
+    await sync(session, `[...document.querySelectorAll("button")].find((b) => b.textContent === "9:16 Vertical").click(); return null;`);
+    await step(5);
+    await driver.click(session, '[data-style="ghibli"]');
+    await photograph("style-wizard-style");
+    await step(6);
+    await driver.click(session, '[data-look="vintage"]');
+    assert(await sync(session, `return document.querySelector('[data-switch="letterbox"]').disabled`), "bars allowed on 9:16");
+    await photograph("style-wizard-colour");
+    await step(7);
+    await driver.click(session, '[data-switch="consistency"]');
+    await waitFor(session, `return document.querySelector('select[aria-label="Image provider"]').value === "runware"`, "Runware");
+    await photograph("style-wizard-models");
+    for (const n of [8, 9, 10]) await step(n);
+    const review = await sync(session, `return Object.fromEntries([...document.querySelectorAll("li")].map((li) =>
+      [li.children[0].textContent, li.children[1].textContent]))`);
+    assert(review["Visual style"] === "Ghibli", JSON.stringify(review));
+    assert(review.Colour === "Vintage film · Fine grain · Soft vignette", JSON.stringify(review));
+    assert(review.Direction === "AI Director · Auto mode", JSON.stringify(review));
+    assert(review.Models.includes("Runware") && review.Models.includes("Consistent characters"), JSON.stringify(review));
+    await driver.click(session, "#create");
+    await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage", 60000);
+    const made = await saved();
+    assert(made.imageStyle === "ghibli" && made.look?.preset === "vintage" && made.look.letterbox === false, JSON.stringify(made.look));
+    assert(JSON.stringify(made.director.palette) === '["ai-image","chart"]', JSON.stringify(made.director.palette));
+    assert(made.consistency === true && made.auto.imageProvider === "runware" && made.auto.enabled, JSON.stringify(made.auto));
+  });
+} catch (e) {
+  w.fail("the style run", e);
+}
+await w.finish();
