@@ -11,7 +11,6 @@ export function StoryMarkSwitches({ project, disabled = false }: { project: Proj
     const d = project.director;
     const set = (fields: Partial<Project["director"]>) =>
         appStore.getState().patchProject({ director: { ...d, ...fields } });
-    const every = d.reHookEverySec ?? 75;
     const warning = chaptersWarning(d);
     return (
         <div className="flex flex-col gap-2 text-sm" data-panel="story-mark-switches">
@@ -32,25 +31,32 @@ export function StoryMarkSwitches({ project, disabled = false }: { project: Proj
                     {warning}
                 </p>
             )}
-            {d.reHooks === true && (
-                <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
-                    {RE_HOOK_EVERY.map(([sec, label]) => (
-                        <button
-                            key={sec}
-                            type="button"
-                            aria-pressed={every === sec}
-                            disabled={disabled}
-                            onClick={() => set({ reHookEverySec: sec })}
-                            className={cx(
-                                "rounded-md border px-2 py-0.5",
-                                every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
-                            )}
-                        >
-                            {label}
-                        </button>
-                    ))}
-                </div>
-            )}
+            {d.reHooks === true && <ReHookChoice project={project} disabled={disabled} />}
+        </div>
+    );
+}
+
+/** How often re-hooks come: once half way, or every minute, 75 s or 90 s. */
+export function ReHookChoice({ project, disabled = false }: { project: Project; disabled?: boolean }) {
+    const d = project.director;
+    const every = d.reHookEverySec ?? 75;
+    return (
+        <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
+            {RE_HOOK_EVERY.map(([sec, label]) => (
+                <button
+                    key={sec}
+                    type="button"
+                    aria-pressed={every === sec}
+                    disabled={disabled}
+                    onClick={() => appStore.getState().patchProject({ director: { ...d, reHookEverySec: sec } })}
+                    className={cx(
+                        "rounded-md border px-2 py-0.5",
+                        every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
+                    )}
+                >
+                    {label}
+                </button>
+            ))}
         </div>
     );
 }

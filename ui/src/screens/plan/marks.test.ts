@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project } from "../../project/document";
-import { marksLine, NEEDS_BIBLE, NONE_FREE, placeMarksNow, SWITCH_ON_FIRST, takeMarksOff } from "./marksModel";
+import {
+    chaptersWarning,
+    CHAPTERS_NEED_CONTINUITY,
+    marksLine,
+    NEEDS_BIBLE,
+    NONE_FREE,
+    placeMarksNow,
+    SWITCH_ON_FIRST,
+    takeMarksOff,
+} from "./marksModel";
 
 const clock = { now: () => 1, random: () => 0.5 };
 
@@ -40,5 +49,16 @@ describe("story-marks panel", () => {
         p.director.chapterTitles = true;
         const out = placeMarksNow(p, () => undefined);
         expect(out.report).toBe(NONE_FREE + NEEDS_BIBLE);
+    });
+});
+
+describe("story-mark switches", () => {
+    it.each([
+        [{ chapterTitles: true, storyContinuity: false }, CHAPTERS_NEED_CONTINUITY],
+        [{ chapterTitles: true, storyContinuity: true }, undefined],
+        [{ chapterTitles: false, storyContinuity: false }, undefined],
+    ])("chapter titles with %j warn %j", (switches, warning) => {
+        const p = project([undefined]);
+        expect(chaptersWarning({ ...p.director, ...switches })).toBe(warning);
     });
 });

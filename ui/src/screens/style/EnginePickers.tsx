@@ -1,11 +1,11 @@
 // The image-service, image-model and stock-library pickers of a project's automatic visuals.
 
 import { useEffect, useState } from "react";
-import { inWindow, keychain, KEYS_CHANGED, visuals } from "../../bridge/api";
+import { inWindow, KEYS_CHANGED, visuals } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
-import { storedKeys } from "../voice/voiceModel";
+import { useStoredKeys } from "../voice/useStoredKeys";
 import {
     chooseImageService,
     chosenModel,
@@ -18,54 +18,35 @@ import {
     readImageModels,
     readStockSources,
     stockOptions,
-    type ImageModel,
     type PickerOption,
 } from "./enginesModel";
 
 const SELECT = "min-w-0 rounded-lg border border-border bg-surface px-2 py-1";
 const IMAGE_KEYS = IMAGE_SERVICES.flatMap((s) => (s.key ? [s.key] : []));
 
-/** The stored image-service keys, read again whenever a key changes; undefined while unknown. */
-function useImageKeys(): Set<string> | undefined {
-    const [keys, setKeys] = useState<Set<string> | undefined>();
+/**
+ * What a native call answers for a key (a service, a kind of footage), asked again whenever a service key is stored
+ * or removed; undefined until the answer for this key is in, and outside the desktop window.
+ */
+function useKeyedAnswer<T>(key: string, ask: (key: string) => Promise<unknown>, read: (answer: unknown) => T) {
+    const [state, setState] = useState<{ key: string; value: T } | undefined>();
     useEffect(() => {
         if (!inWindow()) return;
         let live = true;
         const load = () =>
-            keychain
-                .status(IMAGE_KEYS)
-                .then((a) => live && setKeys(storedKeys(a)))
-                .catch(() => live && setKeys(undefined));
-        load();
-        window.addEventListener(KEYS_CHANGED, load);
-        return () => {
-            live = false;
-            window.removeEventListener(KEYS_CHANGED, load);
-        };
-    }, []);
-    return keys;
-}
-
-/** The models of an image service, listed again when the service or a key changes. */
-function useImageModels(provider: string): { models: ImageModel[]; loading: boolean } {
-    const [state, setState] = useState<{ provider: string; models: ImageModel[] } | undefined>();
-    useEffect(() => {
-        if (!inWindow()) return;
-        let live = true;
-        const load = () =>
-            visuals
-                .listModels(provider)
-                .then((a) => live && setState({ provider, models: readImageModels(a) }))
-                .catch(() => live && setState({ provider, models: [] }));
+            ask(key)
+                .then((a) => live && setState({ key, value: read(a) }))
+                .catch(() => live && setState({ key, value: read(undefined) }));
         void load();
         window.addEventListener(KEYS_CHANGED, load);
         return () => {
             live = false;
             window.removeEventListener(KEYS_CHANGED, load);
         };
-    }, [provider]);
-    if (!inWindow()) return { models: [], loading: false };
-    return state?.provider === provider ? { models: state.models, loading: false } : { models: [], loading: true };
+        // The reading functions are fixed per caller; only the key starts a new question.
+        // eslint-disable-next-line react-hooks/exhaustive-deps
+    }, [key]);
+    return state?.key === key ? state.value : undefined;
 }
 
 function Options({ options }: { options: PickerOption[] }) {
@@ -77,9 +58,11 @@ function Options({ options }: { options: PickerOption[] }) {
 }
 
 export function ImagePicker({ project }: { project: Project }) {
-    const keys = useImageKeys();
+    const keys = useStoredKeys(IMAGE_KEYS);
     const auto = project.auto;
-    const { models, loading } = useImageModels(auto.imageProvider);
+    const listed = useKeyedAnswer(auto.imageProvider, visuals.listModels, readImageModels);
+    const loading = inWindow() && listed === undefined;
+    const models = listed ?? [];
     const offered = offeredModels(models, project.consistency);
     const model = chosenModel(offered, auto.imageModel);
     // A model no longer listed gives way to the saved choice or the first listed one.
@@ -132,29 +115,12 @@ export function ImagePicker({ project }: { project: Project }) {
     );
 }
 
-/** The stock sources usable for the project's kind of footage, as `stock_sources` lists them. */
-function useStockSources(kind: string): Set<string> | undefined {
-    const [state, setState] = useState<{ kind: string; ids: Set<string> | undefined } | undefined>();
-    useEffect(() => {
-        if (!inWindow()) return;
-        let live = true;
-        const load = () =>
-            visuals
-                .stockSources(kind)
-                .then((a) => live && setState({ kind, ids: readStockSources(a) }))
-                .catch(() => live && setState({ kind, ids: undefined }));
-        void load();
-        window.addEventListener(KEYS_CHANGED, load);
-        return () => {
-            live = false;
-            window.removeEventListener(KEYS_CHANGED, load);
-        };
-    }, [kind]);
-    return state?.kind === kind ? state.ids : undefined;
-}
-
 export function StockPicker({ project }: { project: Project }) {
-    const available = useStockSources(project.sourceMode === "stock-video" ? "video" : "image");
+    const available = useKeyedAnswer(
+        project.sourceMode === "stock-video" ? "video" : "image",
+        visuals.stockSources,
+        readStockSources,
+    );
     const auto = project.auto;
     const usable = (id: string) => id === "auto" || available === undefined || available.has(id);
     const warning = keyWarning(

@@ -7,15 +7,19 @@ import { storedKeys } from "./voiceModel";
 
 const KEY_NAMES = [...new Set([...SPEECH_SERVICES, ...TRANSCRIPTION_SERVICES].flatMap((s) => (s.key ? [s.key] : [])))];
 
-/** The stored key names; undefined while unknown or when they cannot be read (then nothing is hidden). */
-export function useStoredKeys(): Set<string> | undefined {
+/**
+ * The stored key names among `names` (the speech and transcription services' by default); undefined while unknown
+ * or when they cannot be read (then nothing is hidden).
+ */
+export function useStoredKeys(names: readonly string[] = KEY_NAMES): Set<string> | undefined {
     const [keys, setKeys] = useState<Set<string> | undefined>();
+    const joined = names.join(",");
     useEffect(() => {
         if (!inWindow()) return;
         let live = true;
         const load = () => {
             keychain
-                .status(KEY_NAMES)
+                .status(joined.split(","))
                 .then((answer) => live && setKeys(storedKeys(answer)))
                 .catch(() => live && setKeys(undefined));
         };
@@ -25,6 +29,6 @@ export function useStoredKeys(): Set<string> | undefined {
             live = false;
             window.removeEventListener(KEYS_CHANGED, load);
         };
-    }, []);
+    }, [joined]);
     return keys;
 }

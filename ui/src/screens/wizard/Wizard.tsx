@@ -32,6 +32,7 @@ import { SoundSettings } from "../voice/SettingsPanels";
 import { resetVoiceoverProgress } from "../../script/importVoiceover";
 import { AutoMode, PictureSources } from "../style/AutoMode";
 import { DirectorSettings } from "../style/DirectorSettings";
+import { ReHookChoice } from "../plan/StoryMarkSwitches";
 import { LookPicker } from "../style/LookPicker";
 import { StylePicker } from "../style/StylePicker";
 import { setConsistency, showsImagePicker } from "../style/enginesModel";
@@ -40,7 +41,6 @@ import {
     flipSwitch,
     guessLine,
     hasSource,
-    RE_HOOK_EVERY,
     switchAllowed,
     switchOn,
     lengthText,
@@ -176,7 +176,6 @@ function TemplateStep({ p }: { p: Project }) {
 /** What the Director will choose: one switch per kind of choice, re-hooks with how often. */
 function DirectorSwitches({ p }: { p: Project }) {
     const flip = (id: string) => appStore.getState().patchProject(flipSwitch(p, id));
-    const every = p.director.reHookEverySec ?? 75;
     return (
         <section
             className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-4 text-sm"
@@ -197,27 +196,7 @@ function DirectorSwitches({ p }: { p: Project }) {
                     </label>
                 ))}
             </div>
-            {switchOn(p, "reHooks") && (
-                <div className="flex flex-wrap gap-2" role="group" aria-label="Re-hooks">
-                    {RE_HOOK_EVERY.map(([sec, label]) => (
-                        <button
-                            key={sec}
-                            type="button"
-                            aria-pressed={every === sec}
-                            disabled={p.chunkMode === "manual"}
-                            onClick={() =>
-                                appStore.getState().patchProject({ director: { ...p.director, reHookEverySec: sec } })
-                            }
-                            className={cx(
-                                "rounded-md border px-2 py-0.5",
-                                every === sec ? "border-fg bg-surface-2" : "border-border text-muted",
-                            )}
-                        >
-                            {label}
-                        </button>
-                    ))}
-                </div>
-            )}
+            {switchOn(p, "reHooks") && <ReHookChoice project={p} disabled={p.chunkMode === "manual"} />}
         </section>
     );
 }
