@@ -150,7 +150,7 @@ try {
   });
 
   await check("the Audio tab lays the music settings out for the side column", async () => {
-    await driver.click(session, '[data-scene-tabs] button:nth-child(4)');
+    await driver.click(session, '[data-scene-tabs] button:nth-child(5)');
     await waitFor(session, `return document.querySelector('[data-inspector] [data-panel="music"]') !== null`, "the music panel");
     const fits = await sync(session, `const panel = document.querySelector("[data-inspector]").getBoundingClientRect();
       return [...document.querySelectorAll('[data-panel="music"] input[type="range"]')]
