@@ -2,15 +2,40 @@
 // stage: a preset style and a custom style made in the editor are saved in the project, and a later edit of the
 // custom style leaves the project's copy; a look chosen on the Look & FX tab is saved with its grain, vignette and
 // cinema bars, and its tiles show the project's own picture through the look's SVG filter (black & white turns the
-// blue picture grey). The wizard's Visual style, Colour, Direction and Models steps make a project with what was
+// blue picture grey). The image pickers choose a service and model, with which the style's preview is drawn (Together
+// AI faked on loopback). The wizard's Visual style, Colour, Direction and Models steps make a project with what was
 // picked, and the Review step reports it. Every filled place is photographed in both themes at two window sizes.
 //   node tests/window/style_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
 
-const w = await startWindowRun();
+// Together AI's image endpoint, faked on loopback: every generation answers one small picture as base64.
+const fakePicture = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "style-e2e-")), "preview.png");
+execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "color=c=orange:s=320x180", "-frames:v", "1", "-y", fakePicture]);
+const generations = [];
+const together = http.createServer((req, res) => {
+  const chunks = [];
+  req.on("data", (c) => chunks.push(c));
+  req.on("end", () => {
+    if (req.method !== "POST" || req.url !== "/v1/images/generations" || req.headers.authorization !== "Bearer together-test-key") {
+      res.writeHead(401, { "content-type": "application/json" }).end('{"error":{"message":"unauthorized"}}');
+      return;
+    }
+    generations.push(JSON.parse(Buffer.concat(chunks).toString("utf8")));
+    const b64 = fs.readFileSync(fakePicture).toString("base64");
+    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify({ data: [{ b64_json: b64 }] }));
+  });
+});
+await new Promise((resolve) => together.listen(0, "127.0.0.1", resolve));
+
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `together=http://127.0.0.1:${together.address().port}` },
+  cleanup: [() => new Promise((r) => together.close(r))],
+});
 const { driver, wd, sync, waitFor, check, screenshot } = w;
 
 const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
@@ -110,6 +135,37 @@ try {
     const after = await saved();
     assert(after.customStyle?.prompt === "Medium: ink wash on rice paper; Mood: quiet", JSON.stringify(after.customStyle));
     await photograph("style-script-visuals");
+  });
+
+  await check("the image pickers choose Together and its model, and Generate preview draws the style with them", async () => {
+    await w.invoke(session, "keychain_set", { key: "TOGETHER_API_KEY", value: "together-test-key" });
+    // The page's own key store call tells its pickers so; this one came from outside the page.
+    await sync(session, `window.dispatchEvent(new Event("keychain-changed")); return null;`);
+    const provider = 'select[aria-label="Image provider"]';
+    await waitFor(session, `return [...document.querySelectorAll('${provider} option')].some((o) => o.textContent === "Together AI")`,
+      "Together offered once its key is stored");
+    await sync(session, `const s = document.querySelector('${provider}');
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, "together");
+      s.dispatchEvent(new Event("change", { bubbles: true })); return null;`);
+    await waitFor(session, `const a = window.__lumarroTest.openProjectNow().auto;
+      return a.imageProvider === "together" && a.imageModel === "black-forest-labs/FLUX.2-dev"`, "Together's first model");
+    const models = await sync(session, `return [...document.querySelectorAll('select[aria-label="Image model"] option')].map((o) => o.textContent)`);
+    assert(models[0] === "FLUX.2 Dev · $15/1k" && models.includes("Juggernaut Lightning Flux · $1.75/1k"), JSON.stringify(models));
+
+    assert(await clickText('[data-panel="style-picker"] button', "Edit style"), "no Edit style");
+    await waitFor(session, `return document.querySelector("#custom-style-editor") !== null`, "the editor");
+    assert(await clickText("#custom-style-editor button", "Generate preview"), "no Generate preview");
+    await waitFor(session, `return document.querySelector("#custom-style-editor [data-preview]")?.complete === true
+      && document.querySelector("#custom-style-editor [data-preview]").naturalWidth === 320`, "the preview picture", 60000);
+    assert(generations.length === 1, `${generations.length} generations`);
+    const { model, prompt } = generations[0];
+    assert(model === "black-forest-labs/FLUX.2-dev", model);
+    assert(prompt.includes("neon paint") && prompt.includes("a traveler with a loyal dog"), prompt);
+    await driver.click(session, "#save-custom-style");
+    await waitFor(session, `return document.querySelector("#custom-style-editor") === null`, "the editor to close");
+    const stored = await sync(session, `return JSON.parse(localStorage.getItem("lumarro.customStyles"))`);
+    assert(/style_preview_custom_/.test(stored[0].preview ?? ""), JSON.stringify(stored));
+    await waitFor(session, `return document.querySelector('[data-style^="custom:"] img')?.naturalWidth === 320`, "the tile's preview");
   });
 
   await check("a look is saved with its grain, vignette and bars, and its tiles filter the project's picture", async () => {
