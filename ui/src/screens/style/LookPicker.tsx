@@ -64,6 +64,30 @@ function useTilePicture(project: Project): string | undefined {
     return thumb?.path === first.path ? thumb.url : undefined;
 }
 
+/** A labelled row of chips, one of which is chosen. */
+function ChoiceRow({
+    label,
+    choices,
+    value,
+    onPick,
+}: {
+    label: string;
+    choices: readonly { id: string; label: string }[];
+    value: string;
+    onPick: (id: string) => void;
+}) {
+    return (
+        <div className="flex flex-wrap items-center gap-1" role="group" aria-label={label}>
+            <span className="w-24">{label}</span>
+            {choices.map((c) => (
+                <Chip key={c.id} active={value === c.id} onClick={() => onPick(c.id)}>
+                    {c.label}
+                </Chip>
+            ))}
+        </div>
+    );
+}
+
 export function LookPicker({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const look = readLook(project.look);
     const prefix = useId().replace(/[^A-Za-z0-9_-]/g, "");
@@ -130,30 +154,18 @@ export function LookPicker({ project, narrow = false }: { project: Project; narr
                 />
                 <span className="w-10 text-right text-xs text-muted">{strengthPercent(look)}%</span>
             </label>
-            <div className="flex flex-wrap items-center gap-1" role="group" aria-label="Film grain">
-                <span className="w-24">Film grain</span>
-                {GRAIN_CHOICES.map((g) => (
-                    <Chip
-                        key={g.id}
-                        active={look.grain === g.id}
-                        onClick={() => set(changeLook(project, { grain: g.id }))}
-                    >
-                        {g.label}
-                    </Chip>
-                ))}
-            </div>
-            <div className="flex flex-wrap items-center gap-1" role="group" aria-label="Vignette">
-                <span className="w-24">Vignette</span>
-                {VIGNETTE_CHOICES.map((v) => (
-                    <Chip
-                        key={v.id}
-                        active={look.vignette === v.id}
-                        onClick={() => set(changeLook(project, { vignette: v.id }))}
-                    >
-                        {v.label}
-                    </Chip>
-                ))}
-            </div>
+            <ChoiceRow
+                label="Film grain"
+                choices={GRAIN_CHOICES}
+                value={look.grain}
+                onPick={(grain) => set(changeLook(project, { grain }))}
+            />
+            <ChoiceRow
+                label="Vignette"
+                choices={VIGNETTE_CHOICES}
+                value={look.vignette}
+                onPick={(vignette) => set(changeLook(project, { vignette }))}
+            />
             <label className={cx("flex items-start gap-2", !bars.allowed && "text-muted")}>
                 <input
                     type="checkbox"
