@@ -16,6 +16,7 @@ import { createNavigationSlice, type NavigationSlice } from "./slices/navigation
 import { createPreferencesSlice, type PreferencesSlice } from "./slices/preferences";
 import { createProjectsSlice, saveDocument, type ProjectsSlice } from "./slices/projects";
 import { createScenesSlice, type ScenesSlice } from "./slices/scenes";
+import { createSyncSlice, type SyncSlice } from "./slices/sync";
 import { createTracksSlice, type TracksSlice } from "./slices/tracks";
 
 export { STAGES, WHITEBOARD_STAGES, WIZARD_VIEWS, type Stage, type View } from "./slices/navigation";
@@ -58,7 +59,8 @@ export type AppState = NavigationSlice &
     ProjectsSlice &
     ScenesSlice &
     TracksSlice &
-    AutoRunSlice;
+    AutoRunSlice &
+    SyncSlice;
 
 export interface AppStore extends StoreApi<AppState> {
     autosave: Autosave;
@@ -116,6 +118,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
             ...createScenesSlice(context),
             ...createTracksSlice(context),
             ...createAutoRunSlice(context),
+            ...createSyncSlice(context),
         };
     });
 
