@@ -8,6 +8,8 @@ import { Dashboard } from "../home/Dashboard";
 import { ProjectList } from "../home/ProjectList";
 import { ProjectFrame } from "../project/ProjectFrame";
 import { Wizard } from "../wizard/Wizard";
+import { SceneSyncHome } from "../scenesync/SceneSyncHome";
+import { SyncWizard } from "../scenesync/SyncWizard";
 import { Characters } from "../characters/Characters";
 import { Settings } from "../settings/Settings";
 import { SetupGuide } from "../settings/SetupGuide";
@@ -31,7 +33,10 @@ function View() {
             return <Settings />;
         case "characters":
             return <Characters />;
+        case "scenesync":
+            return <SceneSyncHome />;
         case "scenesync-wizard":
+            return <SyncWizard />;
         case "whiteboard-wizard":
             // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
             return (
