@@ -301,7 +301,13 @@ export interface Project {
     graphicsType?: string;
     cardBackground: string;
     cardBackdrop?: string;
-    screenText?: { mode: string; target?: string };
+    screenText?: {
+        mode: string;
+        target?: string;
+        madeFor?: string;
+        strings?: Record<string, string>;
+        captions?: Record<string, { sig: string; words: WordTiming[] }>;
+    };
     host?: HostSettings;
     characters?: Record<string, unknown>[];
     whiteboard?: Record<string, unknown>;

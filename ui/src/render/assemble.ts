@@ -7,6 +7,7 @@
 import { drawnSources, type DrawnSources } from "../draw/clips/clipKinds";
 import type { CameraMove, Clip, DrawnClip, Project, Scene, Shot, WordTiming } from "../project/document";
 import { splitWords } from "../project/document";
+import { captionWords, screenProject } from "../project/screenText";
 import { projectTimeline, sceneLength, shotLimits, timeShots, wordStarts, type TimelineItem } from "../project/timing";
 import { activeTreatment, captionsHidden, cardKind } from "../tables/catalog";
 import { lookFilters } from "../tables/looks";
@@ -375,7 +376,7 @@ function sceneEntries(project: Project, picked: Picked, sources: AssembleSources
     const { scene, durationMs: L } = picked.item;
     const n = picked.number;
     const overGraphics = project.caption.overGraphics || undefined;
-    const words = scene.words ?? [];
+    const words = captionWords(project, scene);
     const light = (shotId: string) => sources.lights?.get(shotId);
     const board = isBoard(scene) ? sources.boardClip?.(scene) : undefined;
     const times = timeShots(scene, project.sourceMode, L, shotLimits(project)).filter((t) => t.timed);
@@ -604,7 +605,9 @@ export function cuesInWindow(cues: readonly SoundCue[], w: TimeWindow): SfxCueSp
 }
 
 /** The render request of the whole video, or of the scenes at `sceneIndices`. */
-export function assembleRequest(project: Project, options: AssembleOptions): RenderRequest {
+export function assembleRequest(written: Project, options: AssembleOptions): RenderRequest {
+    // The words on screen as shown: converted where the project shows them in another language.
+    const project = screenProject(written);
     const sources = options.sources ?? {};
     const { items, includesHook, leadInMs, window } = requestRange(project, options.sceneIndices);
     const look = lookFilters(project.look, project.aspectRatio);

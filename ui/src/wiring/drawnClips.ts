@@ -12,6 +12,8 @@ import type { Shot, VisualAsset } from "../project/document";
 import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
+import { screenProject, screenShot } from "../project/screenText";
+import { screenWordsStep, setGraphicRedraw } from "./screenText";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
 export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
@@ -96,7 +98,11 @@ const runnerDeps: RunnerDeps = {
     yieldToPage,
     now: () => performance.now(),
     newJobId: () => newJobId(),
-    project: () => appStore.getState().project ?? null,
+    // Clips are drawn in the words shown on screen (converted when the project shows them in another language).
+    project: () => {
+        const p = appStore.getState().project;
+        return p ? screenProject(p) : null;
+    },
     writeRecord: (projectId, { sceneId, shotId, into, patch }) => {
         const store = appStore.getState();
         if (store.project?.id !== projectId) return;
@@ -131,10 +137,12 @@ const runnerDeps: RunnerDeps = {
 export const clipRunner = createClipRunner(runnerDeps);
 
 /**
- * What runs before every export, CapCut export and preview, in order: the drawn clips that are missing or out of
- * date are drawn (only for the chosen scenes when some are given).
+ * What runs before every export, CapCut export and preview, in order: the words on screen still shown as written
+ * are converted, then the drawn clips that are missing or out of date are drawn (only for the chosen scenes when
+ * some are given).
  */
 export const prepareSteps: readonly PrepareStep[] = [
+    screenWordsStep,
     { id: "drawn-clips", run: (indices, report) => clipRunner.redrawClips(indices, report) },
 ];
 
@@ -144,10 +152,12 @@ export async function renderGraphic(sceneId: string, shotId: string): Promise<Vi
     const scene = project?.scenes.find((s) => s.id === sceneId);
     const shot = scene?.shots?.find((s) => s.id === shotId);
     if (!project || !scene || !shot) throw new Error(`no shot ${sceneId}/${shotId} in the open project`);
-    const visual = await renderGraphicClip(runnerDeps, project, scene, shot);
+    const visual = await renderGraphicClip({ ...runnerDeps, screenShot }, project, scene, shot);
     if (appStore.getState().project?.id === project.id) appStore.getState().updateShot(sceneId, shotId, { visual });
     return visual;
 }
+
+setGraphicRedraw(renderGraphic);
 
 declare global {
     interface Window {

@@ -1,9 +1,13 @@
 // Language on screen: the captions and graphics as spoken, in English letters, or translated.
 
+import { useState } from "react";
+import { useStore } from "zustand";
 import type { Project } from "../../project/document";
+import { screenTextPending, setScreenTextMode, type ScreenTextMode } from "../../project/screenText";
 import { appStore } from "../../store/instance";
 import { LANGUAGES } from "../../tables/languages";
-import { cx } from "../shell/kit";
+import { screenTextRunner } from "../../wiring/screenText";
+import { Button, cx } from "../shell/kit";
 
 const COVERS =
     " This covers the captions, text cards, headings on pictures, charts, maps, timelines, the opening hook, board notes and text layers. It is done by your language model right after the plan, and the captions once the voice is in. The editor keeps showing the words as written, so you can still fix them.";
@@ -13,10 +17,7 @@ export function screenTextFor(
     mode: string,
     target?: string,
 ): NonNullable<Project["screenText"]> {
-    const { target: _old, ...rest } = current ?? { mode: "original" };
-    void _old;
-    if (mode !== "translate") return { ...rest, mode };
-    return { ...rest, mode, target: target?.trim() || "English" };
+    return setScreenTextMode({ screenText: current }, mode as ScreenTextMode, target).screenText!;
 }
 
 export function languageNote(mode: string, target: string | undefined): string {
@@ -27,9 +28,40 @@ export function languageNote(mode: string, target: string | undefined): string {
     return "Captions and graphics use the words exactly as they are said, in the narration's own script.";
 }
 
+/** "Convert now" of an open project: converts the words still shown as written. */
+function ConvertNow({ project }: { project: Project }) {
+    const [status, setStatus] = useState<string | undefined>();
+    const [error, setError] = useState<string | undefined>();
+    const pending = screenTextPending(project);
+    const convert = async () => {
+        setError(undefined);
+        setStatus("Starting…");
+        try {
+            const r = await screenTextRunner.convert({
+                onProgress: (done, total) => setStatus(`Converting ${Math.min(done + 1, total)} of ${total}`),
+            });
+            if (r.error) setError(r.error);
+        } finally {
+            setStatus(undefined);
+        }
+    };
+    return (
+        <div className="mt-3 flex flex-col gap-1 text-sm" data-convert-now>
+            <div className="flex items-center gap-2">
+                <Button disabled={!!status || !pending} onClick={() => void convert()}>
+                    {status ?? (pending ? "Convert now" : "All converted")}
+                </Button>
+                {pending && !status && <span className="text-muted">Some words are still shown as written.</span>}
+            </div>
+            {error && <p className="text-danger">Could not convert: {error}</p>}
+        </div>
+    );
+}
+
 /** `narrow` drops the card frame for a side column, where the rows wrap. */
 export function LanguagePanel({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const st = project.screenText ?? { mode: "original" };
+    const open = useStore(appStore, (s) => s.view === "project" && s.project?.id === project.id);
     const names = LANGUAGES.map((l) => l.name);
     const options = st.target && !names.includes(st.target) ? [st.target, ...names] : names;
     const choose = (mode: string, target?: string) =>
@@ -72,6 +104,7 @@ export function LanguagePanel({ project, narrow = false }: { project: Project; n
                 </label>
             )}
             <p className="mt-3 text-sm text-muted">{languageNote(st.mode, st.target)}</p>
+            {open && st.mode !== "original" && <ConvertNow project={project} />}
         </section>
     );
 }
