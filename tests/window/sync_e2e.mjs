@@ -1,0 +1,184 @@
+// SceneSync in the real window, offline: a recording of four tones split by 600 ms pauses and four numbered
+// pictures (made with ffmpeg) become a sync through the New sync wizard (Auto Split), open on the Timeline with
+// four scenes and export to an MP4 as long as the scenes; the stored project is a SceneSync project whose cuts
+// sit in the pauses. Screenshots of the SceneSync home and the wizard in both themes at two window sizes.
+//   node tests/window/sync_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { assert, startWindowRun } from "./harness.mjs";
+
+const w = await startWindowRun();
+const { scratch, waitFor, check, driver } = w;
+
+// Tones of 1.5 s from 0, 2.1, 4.2 and 6.3 s: pauses 1.5–2.1, 3.6–4.2 and 5.7–6.3 s (midpoints 1.8, 3.9 and 6 s).
+const PAUSE_MIDS = [1800, 3900, 6000];
+const inputs = path.join(scratch, "inputs");
+const pictures = path.join(inputs, "pictures");
+fs.mkdirSync(pictures, { recursive: true });
+const wav = path.join(inputs, "talk.wav");
+const ffmpeg = (...args) =>
+  execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
+ffmpeg(
+  "-f",
+  "lavfi",
+  "-i",
+  "aevalsrc='if(lt(mod(t\\,2.1)\\,1.5)\\,0.5*sin(2*PI*440*t)\\,0)':s=44100:d=7.8",
+  wav,
+);
+["red", "green", "blue", "yellow"].forEach((c, i) =>
+  ffmpeg(
+    "-f",
+    "lavfi",
+    "-i",
+    `color=c=${c}:s=640x360`,
+    "-frames:v",
+    "1",
+    path.join(pictures, `0${i + 1}.png`),
+  ),
+);
+
+const has = (sel) =>
+  `return document.querySelector(${JSON.stringify(sel)}) !== null`;
+const idle = `return document.querySelector("[data-busy]") === null`;
+
+async function shots(id, name) {
+  for (const [width, height] of [
+    [1360, 860],
+    [1080, 700],
+  ]) {
+    await w.resize(id, width, height);
+    for (const dark of [false, true]) {
+      await w.theme(id, dark);
+      await w.screenshot(
+        id,
+        `sync-${name}-${width}-${dark ? "dark" : "light"}.png`,
+      );
+    }
+  }
+  await w.resize(id, 1360, 860);
+  await w.theme(id, false);
+}
+
+let session;
+try {
+  session = await w.newSession();
+  await waitFor(session, has('[data-screen="dashboard"]'), "the Dashboard");
+} catch (e) {
+  w.fail("start", e);
+  await w.finish();
+}
+
+let projectId;
+await check(
+  "the SceneSync home is on the rail and opens the New sync wizard",
+  async () => {
+    await driver.click(session, '[data-rail="SceneSync"]');
+    await waitFor(
+      session,
+      has('[data-screen="scenesync"]'),
+      "the SceneSync home",
+    );
+    await shots(session, "home");
+    await driver.click(session, "[data-new-sync]");
+    await waitFor(
+      session,
+      has('[data-screen="scenesync-wizard"][data-step="mode"]'),
+      "the Mode step",
+    );
+    await shots(session, "wizard-mode");
+  },
+);
+
+await check(
+  "Auto Split of four tones and four numbered pictures cuts in the pauses and opens on the Timeline",
+  async () => {
+    await driver.click(session, '[data-mode="auto"]');
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="audio"]'), "the Audio step");
+    await w.queueDialogs(session, [wav]);
+    await driver.click(session, "[data-choose-audio]");
+    await waitFor(session, has("[data-audio]"), "the imported audio", 30000);
+    await waitFor(session, idle, "the pauses", 30000);
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="pictures"]'), "the Pictures step");
+    await w.queueDialogs(session, [pictures]);
+    await driver.click(session, "[data-add-folder]");
+    await waitFor(session, has('[data-items="4"]'), "four pictures", 30000);
+    await waitFor(session, idle, "the copies", 30000);
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="timing"]'), "the Timing step");
+    const cuts = await driver.sync(
+      session,
+      `return [...document.querySelectorAll("[data-cut]")].map((c) => Number(c.dataset.cut))`,
+    );
+    assert(cuts.length === 3, `cuts ${JSON.stringify(cuts)}`);
+    await shots(session, "wizard-timing");
+    await driver.click(session, "[data-next]");
+    await waitFor(
+      session,
+      has('[data-stage-tab="timeline"]'),
+      "the project on the Timeline",
+      60000,
+    );
+    const p = await driver.sync(
+      session,
+      `return window.__lumarroTest.openProjectNow()`,
+    );
+    projectId = p.id;
+    assert(
+      p.origin === "scenesync" && p.scenes.length === 4,
+      `${p.origin} with ${p.scenes.length} scenes`,
+    );
+    assert(
+      p.scenes.every((s, i) => s.visual?.path?.endsWith(`0${i + 1}.png`)),
+      "pictures in number order",
+    );
+  },
+);
+
+await check(
+  "the sync exports an MP4 as long as its scenes; its project is a SceneSync with cuts in the pauses",
+  async () => {
+    assert(projectId, "no sync was built");
+    const p = await driver.sync(
+      session,
+      `return window.__lumarroTest.openProjectNow()`,
+    );
+    const total = p.scenes.reduce((a, s) => a + s.audio.durationMs, 0);
+    const video = await w.exportMp4(session, "sync");
+    const seconds = Number(
+      execFileSync("ffprobe", [
+        "-v",
+        "error",
+        "-show_entries",
+        "format=duration",
+        "-of",
+        "csv=p=0",
+        video,
+      ]).toString(),
+    );
+    assert(
+      Math.abs(seconds * 1000 - total) <= 1000 / 30 + 1,
+      `video ${seconds} s, scenes ${total} ms`,
+    );
+    const file = path.join(
+      scratch,
+      "data",
+      "com.lumarro.app",
+      "projects",
+      projectId,
+      "project.json",
+    );
+    const stored = JSON.parse(fs.readFileSync(file, "utf8"));
+    assert(stored.origin === "scenesync", `origin ${stored.origin}`);
+    const starts = stored.scenes.slice(1).map((s) => s.audio.sourceInMs);
+    assert(
+      starts.length === 3 &&
+        starts.every((ms, i) => Math.abs(ms - PAUSE_MIDS[i]) <= 150),
+      `cuts ${JSON.stringify(starts)}`,
+    );
+  },
+);
+
+await w.finish();
