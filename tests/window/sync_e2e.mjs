@@ -86,7 +86,6 @@ await check(
       has('[data-screen="scenesync-wizard"][data-step="mode"]'),
       "the Mode step",
     );
-    await shots(session, "wizard-mode");
   },
 );
 
@@ -130,9 +129,10 @@ await check(
       p.origin === "scenesync" && p.scenes.length === 4,
       `${p.origin} with ${p.scenes.length} scenes`,
     );
+    const names = p.scenes.map((s) => path.basename(s.visual?.path ?? ""));
     assert(
-      p.scenes.every((s, i) => s.visual?.path?.endsWith(`0${i + 1}.png`)),
-      "pictures in number order",
+      names.every((n, i) => n.startsWith(`0${i + 1}`)),
+      `pictures ${JSON.stringify(names)}`,
     );
   },
 );
