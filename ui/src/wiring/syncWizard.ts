@@ -15,7 +15,7 @@ import { sortByNumber } from "../script/sync/pictureOrder";
 import { sceneSheet, sheetId } from "../script/sync/sceneSheet";
 import { newDraft, syncId, type SyncDraft, type SyncItem, type SyncMode } from "../script/sync/syncDraft";
 import { computeCuts, dragCut } from "../script/sync/syncTiming";
-import type { TimingFormat } from "../script/sync/timingFile";
+import { folderTimingFile, type TimingFormat } from "../script/sync/timingFile";
 import { randomCameraMove } from "../tables/camera";
 import { TRANSCRIPTION_SERVICES } from "../tables/services";
 import { analyseBeat, trackBeats } from "../timeline/beat";
@@ -376,15 +376,6 @@ async function importPictures(paths: { path: string; name: string }[]): Promise<
 }
 
 const baseName = (path: string) => path.split(/[\\/]/).pop() ?? path;
-
-/** The one timing file of a folder that Exact Match uses, when there is one. */
-export function folderTimingFile(files: readonly { name: string }[]): { name: string } | undefined {
-    const named = files.filter((f) => /^(cues?|labels?|timings?|times|subtitles?|captions?)\.[^.]+$/i.test(f.name));
-    if (named.length === 1) return named[0];
-    const subs = files.filter((f) => /\.(srt|vtt)$/i.test(f.name));
-    if (subs.length === 1) return subs[0];
-    return files.length === 1 ? files[0] : undefined;
-}
 
 /** "Add a folder": its pictures and clips, and its timing file for Exact Match. */
 export async function addFolder(): Promise<void> {

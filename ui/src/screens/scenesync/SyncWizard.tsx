@@ -11,7 +11,7 @@ import { syncTime } from "../../script/sync/syncTime";
 import { beatSyncCuts, buildChecks, draftChecks, draftTimes, syncSlots } from "../../script/sync/syncTiming";
 import { syncCaptionWords } from "../../script/sync/buildSync";
 import { BEAT_RATES, bpmFromTaps } from "../../timeline/beat";
-import type { TimingFormat } from "../../script/sync/timingFile";
+import { timingFormatOf, type TimingFormat } from "../../script/sync/timingFile";
 import { appStore } from "../../store/instance";
 import * as w from "../../wiring/syncWizard";
 import { Button, Chip, Eyebrow, Range, Warning, cx } from "../shell/kit";
@@ -269,7 +269,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
                     <span>{d.cueFile.label}</span>
                     <span>Read as</span>
                     {formats.map(([f, label]) => (
-                        <Chip key={f} active={(s.timingFormat ?? "") === f} onClick={() => w.readTimingAs(f)}>
+                        <Chip key={f} active={(s.timingFormat ?? timingFormatOf(d.cueFile.text)) === f} onClick={() => w.readTimingAs(f)}>
                             {label}
                         </Chip>
                     ))}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { matchCues, parseTimingFile, timingFormatOf } from "./timingFile";
+import { folderTimingFile, matchCues, parseTimingFile, timingFormatOf } from "./timingFile";
 
 const SRT = [
     "\uFEFF1",
@@ -159,5 +159,17 @@ describe("matching cues to pictures", () => {
         expect(matchCues(labels, { label: "s.srt", parsed: parseTimingFile("x", "subtitles") }).problems).toEqual([
             "s.srt: No subtitle times were found in this file.",
         ]);
+    });
+});
+
+describe("the timing file of a folder", () => {
+    const f = (...names: string[]) => names.map((name) => ({ name }));
+    it.each([
+        ["named for cues", f("notes.txt", "cues.txt", "film.srt"), "cues.txt"],
+        ["two named: the only subtitles", f("labels.txt", "times.csv", "film.srt"), "film.srt"],
+        ["the only file", f("anything.txt"), "anything.txt"],
+        ["not clear which", f("a.txt", "b.srt", "c.vtt"), undefined],
+    ])("%s", (_, files, name) => {
+        expect(folderTimingFile(files)?.name).toBe(name);
     });
 });

@@ -242,3 +242,13 @@ export function matchCues(labels: readonly string[], file?: { label: string; par
         );
     return { times, problems };
 }
+
+/** The one timing file of a folder that Exact Match uses: named for cues, labels, times or subtitles, else the
+ * only subtitles file, else the only timing file; none when it is not clear which. */
+export function folderTimingFile<T extends { name: string }>(files: readonly T[]): T | undefined {
+    const named = files.filter((f) => /^(cues?|labels?|timings?|times|subtitles?|captions?)\.[^.]+$/i.test(f.name));
+    if (named.length === 1) return named[0];
+    const subs = files.filter((f) => /\.(srt|vtt)$/i.test(f.name));
+    if (subs.length === 1) return subs[0];
+    return files.length === 1 ? files[0] : undefined;
+}
