@@ -262,6 +262,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
         ["subtitles", "subtitles"],
     ];
     const fileTimes = match.times.filter((t) => t.source && t.source !== "name").length;
+    const readAs = s.timingFormat ?? (d.cueFile ? timingFormatOf(d.cueFile.text) : undefined);
     return (
         <section className="flex flex-col gap-2 rounded-xl border border-border p-3 text-sm" data-panel="timing">
             {d.cueFile ? (
@@ -269,7 +270,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
                     <span>{d.cueFile.label}</span>
                     <span>Read as</span>
                     {formats.map(([f, label]) => (
-                        <Chip key={f} active={(s.timingFormat ?? timingFormatOf(d.cueFile.text)) === f} onClick={() => w.readTimingAs(f)}>
+                        <Chip key={f} active={readAs === f} onClick={() => w.readTimingAs(f)}>
                             {label}
                         </Chip>
                     ))}
