@@ -8,9 +8,9 @@ import { guideLimit, guideLine } from "../../script/sync/guidedScenes";
 import { sortByTimes, sourceText } from "../../script/sync/syncCuts";
 import type { SyncDraft, SyncItem } from "../../script/sync/syncDraft";
 import { syncTime } from "../../script/sync/syncTime";
-import { beatSyncCuts, buildChecks, draftChecks, draftTimes, syncSlots } from "../../script/sync/syncTiming";
+import { beatSyncCuts, buildChecks, draftChecks, draftTimes, syncSlots, tapTempo } from "../../script/sync/syncTiming";
 import { syncCaptionWords } from "../../script/sync/buildSync";
-import { BEAT_RATES, bpmFromTaps } from "../../timeline/beat";
+import { BEAT_RATES } from "../../timeline/beat";
 import { timingFormatOf, type TimingFormat } from "../../script/sync/timingFile";
 import { appStore } from "../../store/instance";
 import * as w from "../../wiring/syncWizard";
@@ -384,14 +384,9 @@ function BeatSettings({ d }: { d: SyncDraft }) {
     const b = d.beatSettings;
     const bpm = d.beatGrid?.bpm ?? 0;
     const tap = () => {
-        const now = performance.now();
-        const kept = taps.length > 0 && now - taps[taps.length - 1]! > 2000 ? [] : taps;
-        const next = [...kept, now].slice(-12);
-        setTaps(next);
-        if (next.length >= 4) {
-            const found = bpmFromTaps(next);
-            if (found) w.setBeatSettings({ bpm: found });
-        }
+        const r = tapTempo(taps, performance.now());
+        setTaps(r.taps);
+        if (r.bpm !== undefined) w.setBeatSettings({ bpm: r.bpm });
     };
     return (
         <div className="flex flex-col gap-2 text-sm" data-panel="beat">

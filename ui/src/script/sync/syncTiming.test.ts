@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { randomCameraMove } from "../../tables/camera";
 import { newDraft, type BeatGrid, type SyncDraft, type SyncItem } from "./syncDraft";
-import { beatSyncCuts, buildChecks, computeCuts, dragCut, syncSlots, timingValid } from "./syncTiming";
+import { beatSyncCuts, buildChecks, computeCuts, dragCut, syncSlots, tapTempo, timingValid } from "./syncTiming";
 
 const item = (label: string, kind: SyncItem["kind"] = "image"): SyncItem => ({
     id: `it_${label}`,
@@ -157,5 +157,24 @@ describe("dragging a cut", () => {
         ["a beat too near a neighbour is not taken", [3000, 6000], 0, 5800, [5800], [5500, 6000]],
     ])("%s", (_, cuts, i, ms, beats, out) => {
         expect(dragCut(cuts, i, ms, 10000, beats)).toEqual(out);
+    });
+});
+
+describe("tapping the tempo", () => {
+    const tapAll = (times: number[]) =>
+        times.reduce<{ taps: number[]; bpm?: number }>((s, t) => tapTempo(s.taps, t), { taps: [] });
+    it.each([
+        ["three taps set nothing", [0, 500, 1000], undefined],
+        ["four taps at 500 ms: 120 BPM", [0, 500, 1000, 1500], 120],
+        ["a pause over 2 s starts over", [0, 500, 1000, 3100, 3600, 4100], undefined],
+        ["fast taps are doubled back into range", [0, 210, 420, 630, 840], 142.9],
+    ])("%s", (_, times, bpm) => {
+        expect(tapAll(times).bpm).toBe(bpm);
+    });
+
+    it("keeps the last 12 taps", () => {
+        expect(tapAll(Array.from({ length: 20 }, (_, i) => i * 600)).taps).toEqual(
+            Array.from({ length: 12 }, (_, i) => (i + 8) * 600),
+        );
     });
 });

@@ -1,6 +1,6 @@
 // The cuts a sync's mode gives, its slots, the beat placement of Beat Sync, and whether the timing can be built.
 
-import { beatCuts, nearestBeat, type BeatTrack } from "../../timeline/beat";
+import { beatCuts, bpmFromTaps, nearestBeat, type BeatTrack } from "../../timeline/beat";
 import { autoCuts, exactCuts, pausesOf, timingChecks, type TimingCheck } from "./syncCuts";
 import { FLASH_MS, MIN_PICTURE_MS, type SyncDraft } from "./syncDraft";
 import { plural, syncTime } from "./syncTime";
@@ -172,4 +172,16 @@ export function dragCut(
     const beat = beats ? nearestBeat(beats, ms) : undefined;
     if (beat !== undefined && beat - prev >= MIN_PICTURE_MS && next - beat >= MIN_PICTURE_MS) at = Math.round(beat);
     return cuts.map((c, i) => (i === index ? at : c));
+}
+
+/**
+ * A tap of "Tap": taps more than 2 s after the last start over; the last 12 are kept; from four taps the tempo is
+ * read from them.
+ */
+export function tapTempo(taps: readonly number[], at: number): { taps: number[]; bpm?: number } {
+    const last = taps[taps.length - 1];
+    const kept = last !== undefined && at - last > 2000 ? [] : [...taps];
+    const next = [...kept, at].slice(-12);
+    const bpm = next.length >= 4 ? bpmFromTaps(next) : undefined;
+    return bpm === undefined ? { taps: next } : { taps: next, bpm };
 }
