@@ -181,4 +181,8 @@ await check(
   },
 );
 
+// The window's web process may still write its shader cache into the run's folders for a moment after the
+// session ends: it ends first and gets that moment before the folders are removed.
+await w.endSession(session);
+await new Promise((resolve) => setTimeout(resolve, 3000));
 await w.finish();
