@@ -13,7 +13,7 @@ import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
 import { screenProject, screenShot } from "../project/screenText";
-import { screenWordsStep, setGraphicRedraw } from "./screenText";
+import { screenTextForClips, screenWordsStep, setGraphicRedraw } from "./screenText";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
 export function newJobId(random: () => number = Math.random, now: () => number = Date.now): string {
@@ -117,6 +117,7 @@ const runnerDeps: RunnerDeps = {
         console.warn(message);
     },
     missingFiles: (paths) => render.missingFiles(paths),
+    screenText: screenTextForClips,
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
     logInfo: (message) => logLine("info", message),
     loadPicture: (path, w, h, atMs) =>

@@ -29,15 +29,27 @@ export const screenTextRunner = createScreenTextRunner({
     now: () => Date.now(),
 });
 
-/** Before an export or preview: the words still shown as written are converted; a failure is only logged. */
-export const screenWordsStep: PrepareStep = {
-    id: "screen-words",
-    run: async (_indices, report) => {
+/** Converts the open project's words still shown as written; a failure is only logged. */
+async function convertPending(report?: (done: number, total: number) => void): Promise<void> {
+    const p = appStore.getState().project;
+    if (!p || !conversionKey(p) || !screenTextPending(p)) return;
+    const r = await screenTextRunner.convert({ onProgress: report });
+    if (r.error) logLine("warn", `${SCREEN_TEXT_WARNING} ${r.error}`);
+}
+
+/** Before an export or preview: the words still shown as written are converted. */
+export const screenWordsStep: PrepareStep = { id: "screen-words", run: (_indices, report) => convertPending(report) };
+
+/**
+ * The conversion as the drawn-clip runner runs it on its own (before a redraw, and when the open project
+ * changed): due while words wait for it and no conversion of this project failed in the last minute.
+ */
+export const screenTextForClips = {
+    due: (): boolean => {
         const p = appStore.getState().project;
-        if (!p || !conversionKey(p) || !screenTextPending(p)) return;
-        const r = await screenTextRunner.convert({ onProgress: report });
-        if (r.error) logLine("warn", `${SCREEN_TEXT_WARNING} ${r.error}`);
+        return !!p && screenTextRunner.autoConvertDue(p) && screenTextPending(p);
     },
+    convert: () => convertPending(),
 };
 
 // The director converts the on-screen words right after the plan; the captions follow once the voice is in.

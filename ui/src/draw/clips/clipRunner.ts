@@ -25,6 +25,11 @@ export interface RunnerDeps extends StreamDeps<AnyCanvas>, PaintDeps {
     missingFiles: (paths: string[]) => Promise<string[]>;
     /** The table of drawn kinds; the application's own unless another is given. */
     kinds?: readonly ClipKindRow[];
+    /**
+     * The conversion of the on-screen words into another language or script: `due` says the open project
+     * wants it now (with words still shown as written), `convert` runs it (its failure only warns). Clips are drawn in the converted words.
+     */
+    screenText?: { due: () => boolean; convert: () => Promise<void> };
 }
 
 export interface DrawStatus {
@@ -98,7 +103,10 @@ export function createClipRunner(deps: RunnerDeps) {
         return next;
     }
 
-    /** Clears records whose files are gone, then draws what is pending in the chosen scenes. */
+    /**
+     * Clears records whose files are gone, converts the on-screen words when that is due, then draws what is
+     * pending in the chosen scenes.
+     */
     async function redrawClips(
         sceneIndexes?: readonly number[],
         progress?: (done: number, total: number) => void,
@@ -112,13 +120,15 @@ export function createClipRunner(deps: RunnerDeps) {
         const paths = uniquePaths(stored.flatMap((s) => s.paths));
         const missing = new Set(paths.length > 0 ? await deps.missingFiles(paths).catch(() => [] as string[]) : []);
         for (const s of stored) if (s.paths.some((p) => missing.has(p))) deps.writeRecord(project.id, s.clear);
+        if (deps.screenText?.due()) await deps.screenText.convert();
         await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
         return deps.project();
     }
 
     /**
      * Redraws pending clips 900 ms after the open project last changed, unless `busy` says another
-     * pipeline is at work. Answers the operation that stops watching.
+     * pipeline is at work; when the on-screen words are due to be converted, converts them instead.
+     * Answers the operation that stops watching.
      */
     function watchForRedraw(subscribe: (onChange: () => void) => () => void, busy: () => boolean): () => void {
         let timer: ReturnType<typeof setTimeout> | undefined;
@@ -126,6 +136,11 @@ export function createClipRunner(deps: RunnerDeps) {
             timer = undefined;
             const project = deps.project();
             if (!project || busy()) return;
+            // The conversion redraws what its new words change: it goes alone, and the next change draws the rest.
+            if (deps.screenText?.due()) {
+                void deps.screenText.convert();
+                return;
+            }
             if (listDrawnClipJobs(project, kinds).some((job) => !job.drawn)) void drawPendingClips();
         };
         const unsubscribe = subscribe(() => {

@@ -54,4 +54,44 @@ describe("watchForRedraw", () => {
         listener();
         vi.advanceTimersByTime(2 * REDRAW_DELAY_MS);
     });
+
+    it("converts the on-screen words alone when they are due, and before a redraw draws anything", async () => {
+        vi.useFakeTimers();
+        let listener = () => {};
+        const order: string[] = [];
+        const state = { project: project(false), due: true };
+        const runner = createClipRunner({
+            project: () => state.project,
+            loadFaces: () => Promise.reject(new Error("no faces here")),
+            warn: () => order.push("draw"),
+            missingFiles: async () => [],
+            screenText: {
+                due: () => state.due,
+                convert: async () => {
+                    order.push("convert");
+                    state.due = false;
+                },
+            },
+        } as unknown as RunnerDeps);
+        runner.watchForRedraw(
+            (fn) => {
+                listener = fn;
+                return () => {};
+            },
+            () => false,
+        );
+        listener();
+        await vi.runAllTimersAsync().catch(() => undefined);
+        expect(order).toEqual(["convert"]);
+        // The next change draws the card, now that nothing waits to be converted.
+        listener();
+        await vi.runAllTimersAsync().catch(() => undefined);
+        expect(order).toEqual(["convert", "draw"]);
+
+        order.length = 0;
+        state.due = true;
+        vi.useRealTimers();
+        await runner.redrawClips();
+        expect(order).toEqual(["convert", "draw"]);
+    });
 });
