@@ -67,7 +67,15 @@ try {
   const media = path.join(path.dirname(path.dirname(renderPath)), "media");
   fs.mkdirSync(media, { recursive: true });
   const picture = path.join(media, "grey.png");
-  ff("-f", "lavfi", "-i", `color=c=0x303030:size=${W}x${H}`, "-frames:v", "1", picture);
+  ff(
+    "-f",
+    "lavfi",
+    "-i",
+    `color=c=0x303030:size=${W}x${H}`,
+    "-frames:v",
+    "1",
+    picture,
+  );
   project.scenes = [
     {
       id: "scene_1",
@@ -132,7 +140,9 @@ try {
       );
       const s = videoStream(clip);
       assert(
-        /vp[89]/.test(s.codec_name) && s.width === rect.w && s.height === rect.h,
+        /vp[89]/.test(s.codec_name) &&
+          s.width === rect.w &&
+          s.height === rect.h,
         JSON.stringify(s),
       );
       assert(Number(s.nb_read_frames) === 13, `frames: ${s.nb_read_frames}`);
@@ -148,26 +158,55 @@ try {
       const dir = path.join(scratch, "frames");
       fs.mkdirSync(dir, { recursive: true });
       // 1.2 s in: the word came on at 600 ms and has finished drawing (400 ms); it shows until 2.3 s.
-      const full = frameOf(exported, Math.round(1.2 * FPS), path.join(dir, "export.png"));
+      const full = frameOf(
+        exported,
+        Math.round(1.2 * FPS),
+        path.join(dir, "export.png"),
+      );
       fs.copyFileSync(full, path.join(artifacts, "export-marks-frame.png"));
       const shown = path.join(dir, "export-rect.png");
-      ff("-i", full, "-vf", `crop=${rect.w}:${rect.h}:${rect.x}:${rect.y}`, shown);
+      ff(
+        "-i",
+        full,
+        "-vf",
+        `crop=${rect.w}:${rect.h}:${rect.x}:${rect.y}`,
+        shown,
+      );
       // The clip's last frame over the same grey (decoded with its alpha).
       const drawn = path.join(dir, "drawn.png");
       ff(
-        "-f", "lavfi", "-i", `color=c=0x303030:size=${rect.w}x${rect.h}`,
-        "-c:v", "libvpx-vp9", "-i", clip,
-        "-filter_complex", "[1:v]select=eq(n\\,12),setpts=PTS-STARTPTS[m];[0:v][m]overlay=format=auto",
-        "-frames:v", "1", drawn,
+        "-f",
+        "lavfi",
+        "-i",
+        `color=c=0x303030:size=${rect.w}x${rect.h}`,
+        "-c:v",
+        "libvpx-vp9",
+        "-i",
+        clip,
+        "-filter_complex",
+        "[1:v]select=eq(n\\,12),setpts=PTS-STARTPTS[m];[0:v][m]overlay=format=auto",
+        "-frames:v",
+        "1",
+        drawn,
       );
       const psnr = psnrOfPictures(drawn, shown);
-      console.log(`# PSNR of the exported mark against its drawn clip: ${psnr} dB`);
+      console.log(
+        `# PSNR of the exported mark against its drawn clip: ${psnr} dB`,
+      );
       assert(psnr >= 30, `PSNR ${psnr} dB`);
       // Outside its rectangle the picture is untouched.
       const corner = path.join(dir, "corner.png");
       ff("-i", full, "-vf", "crop=200:120:20:20", corner);
       const grey = path.join(dir, "grey.png");
-      ff("-f", "lavfi", "-i", "color=c=0x303030:size=200x120", "-frames:v", "1", grey);
+      ff(
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=0x303030:size=200x120",
+        "-frames:v",
+        "1",
+        grey,
+      );
       const plain = psnrOfPictures(grey, corner);
       assert(plain >= 35, `corner PSNR ${plain} dB`);
     },
