@@ -23,6 +23,7 @@ import {
     iconsLayout,
     routeLayout,
     stampSize,
+    STAMP_SLAM,
     tickPoints,
     unitOf,
     wordLines,
@@ -308,7 +309,7 @@ function drawStamp(ctx: Ctx2D, i: Inputs, t: number, u: number): void {
     const [x, y] = pointOf(i);
     ctx.translate(x, y);
     ctx.rotate(-0.13);
-    const s = 1.7 - 0.7 * easeOutCubic(p);
+    const s = STAMP_SLAM - (STAMP_SLAM - 1) * easeOutCubic(p);
     ctx.scale(s, s);
     ctx.globalAlpha = 0.92 * p;
     ctx.font = font(i, size);
@@ -369,7 +370,8 @@ function drawStickFigure(ctx: Ctx2D, i: Inputs, t: number): void {
     const look = findCharacter(i.who) as FigureLook;
     let x = f.x;
     let keys: ActionKey[];
-    let mirror = !f.right;
+    // it faces the thing: left when it stands right of it
+    let mirror = f.right;
     let alpha = progress(t, 0, 250);
     let grow = 0.85 + 0.15 * easeOutCubic(progress(t, 0, 300));
     const offFrame = f.right ? i.w + 0.1 * i.w : -0.1 * i.w;
@@ -389,7 +391,7 @@ function drawStickFigure(ctx: Ctx2D, i: Inputs, t: number): void {
             { t: 0, action: "idle" },
             { t: 0.5, action: "run" },
         ];
-        if (t >= 850) mirror = f.right;
+        if (t >= 850) mirror = !f.right;
     } else
         keys = [
             { t: 0, action: "idle" },

@@ -197,6 +197,9 @@ export function iconsLayout(i: LayoutInputs): IconsLayout {
     return { n, rows, perRow, size, textSize, panel: [x - pw / 2, y - ph / 2, x + pw / 2, y + ph / 2] };
 }
 
+/** The scale a stamp slams in from. */
+export const STAMP_SLAM = 1.7;
+
 /** Figure units from the feet to the top of the head, of the cartoon figures. */
 export const FIGURE_UNITS = 640;
 
@@ -309,15 +312,16 @@ export function markBounds(i: LayoutInputs): PxBox {
         case "icons":
             return iconsLayout(i).panel;
         case "stamp": {
+            // it slams in from 1.7 times its size
             const s = stampSize(i);
-            const hw = textWidth(i.text ?? "", s) / 2 + 0.45 * s;
-            const hh = 0.5 * s + 0.4 * s;
+            const hw = (textWidth(i.text ?? "", s) / 2 + 0.45 * s) * STAMP_SLAM;
+            const hh = (0.5 * s + 0.4 * s) * STAMP_SLAM;
             return rotatedBox([px, py], hw, hh, -0.13);
         }
         case "figure": {
             const f = figureLayout(i);
             const sc = f.height / FIGURE_UNITS;
-            const body: PxBox = [f.x - 230 * sc, f.feet - f.height - 40 * sc, f.x + 230 * sc, f.feet + 20 * sc];
+            const body: PxBox = [f.x - 360 * sc, f.feet - f.height - 100 * sc, f.x + 360 * sc, f.feet + 40 * sc];
             if (i.action === "walk" || i.action === "run")
                 return f.right ? [body[0], body[1], i.w, body[3]] : [0, body[1], body[2], body[3]];
             return body;
