@@ -7,7 +7,7 @@ import type { CameraKey } from "../../project/camera";
 import { sceneLength, wordStarts } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
 import { aspectOf, firstNaming, frameBox, isPlainPicture, pictureAspect, thingsOf } from "../../project/things";
-import { patchShot } from "../../project/shotPatch";
+import { patchShots, type ShotPatch } from "../../project/shotPatch";
 
 export type MoveKind = "push" | "pan" | "reveal" | "in" | "out" | "across";
 
@@ -325,7 +325,7 @@ const PLAIN_MOVES: readonly string[] = ["in", "out", "across"];
  * Answers the project with the new moves and how many shots were aimed.
  */
 export function aimProject(project: Project): { project: Project; aimed: number } {
-    let next = project;
+    const patches: ShotPatch[] = [];
     let aimed = 0;
     let variant = 0;
     let previousMove: string | undefined;
@@ -362,10 +362,10 @@ export function aimProject(project: Project): { project: Project; aimed: number 
             previousMove = out.move.move;
             previousPunched = out.punched;
             if (out.punched) lastPunch = sceneStart + (starts[punchWord!] ?? 0);
-            next = patchShot(next, scene.id, shot.id, { animation: { kenBurns: out.move } });
+            patches.push({ sceneId: scene.id, shotId: shot.id, patch: { animation: { kenBurns: out.move } } });
             aimed++;
         }
         sceneStart += sceneLength(scene);
     });
-    return { project: next, aimed };
+    return { project: patchShots(project, patches), aimed };
 }

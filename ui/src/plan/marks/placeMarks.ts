@@ -7,7 +7,7 @@ import type { Project } from "../../project/document";
 import { sceneLength } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
 import { isPlainPicture, thingsOf, aspectOf, frameBox, pictureAspect, viewBox, type Box } from "../../project/things";
-import { patchShot } from "../../project/shotPatch";
+import { patchShot, patchShots, type ShotPatch } from "../../project/shotPatch";
 import { FREE_KINDS, iconCount, isOnThing, marksSetting, type Mark } from "../../draw/marks/markKinds";
 import { markTimes, marksOf, shotCamera, shotSpanOf, type ShotSpanOfMarks } from "../../draw/marks/markInputs";
 import { PEOPLE_LABELS, SCALE_WORDS } from "../../tables/markWords";
@@ -167,7 +167,7 @@ interface Placed {
 export function placeMarks(project: Project, now: () => number): { project: Project; placed: number } {
     const setting = marksSetting(project.marks);
     const newId = markIds(now);
-    let next = project;
+    const patches: ShotPatch[] = [];
     let placed = 0;
     let lastMark = -Infinity;
     let lastFigure = -Infinity;
@@ -204,14 +204,15 @@ export function placeMarks(project: Project, now: () => number): { project: Proj
             });
             if (marks.length > 0) placed++;
             if (marks.length === 0 && old.length === 0 && shot.marks === undefined) continue;
-            next = patchShot(next, scene.id, shot.id, {
-                marks: marks.length > 0 ? marks : undefined,
-                marksBy: undefined,
+            patches.push({
+                sceneId: scene.id,
+                shotId: shot.id,
+                patch: { marks: marks.length > 0 ? marks : undefined, marksBy: undefined },
             });
         }
         sceneStart += sceneLength(scene);
     });
-    return { project: next, placed };
+    return { project: patchShots(project, patches), placed };
 }
 
 interface Gaps {
