@@ -234,28 +234,6 @@ export const MONTHS = [
     "december",
 ];
 
-export const NUMBER_WORDS: Readonly<Record<string, number>> = {
-    two: 2,
-    three: 3,
-    four: 4,
-    five: 5,
-    six: 6,
-    seven: 7,
-    eight: 8,
-    nine: 9,
-    ten: 10,
-    eleven: 11,
-    twelve: 12,
-    thirteen: 13,
-    fourteen: 14,
-    fifteen: 15,
-    sixteen: 16,
-    seventeen: 17,
-    eighteen: 18,
-    nineteen: 19,
-    twenty: 20,
-};
-
 /** The stick figure's actions and the words around a thing that ask for them. */
 export const FIGURE_ACTION_WORDS: readonly { action: string; words: readonly string[] }[] = [
     {

@@ -3,7 +3,7 @@
 // a strong word now and then gets a small punch-in. A move the user made is never replaced.
 
 import { splitWords, type CameraMove, type Project, type Scene, type Shot } from "../../project/document";
-import type { CameraKey } from "../../project/camera";
+import { panOf, type CameraKey } from "../../project/camera";
 import { sceneLength, wordStarts } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
 import { aspectOf, firstNaming, frameBox, isPlainPicture, pictureAspect, thingsOf } from "../../project/things";
@@ -92,7 +92,6 @@ const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(hi, v
 const round = (v: number, d = 4) => Math.round(v * 10 ** d) / 10 ** d;
 const plainWord = (w: string) => w.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, "");
 
-const panOf = (c: number, z: number) => (z <= 1.0001 ? 0.5 : clamp((c - 0.5 / z) / (1 - 1 / z), 0, 1));
 const edge = (c: number, z: number) => (1 - 1 / z) * panOf(c, z);
 
 /** How long the camera takes from view a to view b. */

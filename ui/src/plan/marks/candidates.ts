@@ -14,6 +14,7 @@ import {
     type Box,
     type Thing,
 } from "../../project/things";
+import { numberWordValue } from "../../project/numbers";
 import { counterText } from "../../draw/marks/markLayout";
 import { markTimes, type ShotSpanOfMarks } from "../../draw/marks/markInputs";
 import { isVehicle } from "../../draw/marks/markProblems";
@@ -30,7 +31,6 @@ import {
     LOOK_WORDS,
     MONTHS,
     MORE_EMPHATIC_WORDS,
-    NUMBER_WORDS,
     PEOPLE_LABELS,
     SCALE_WORDS,
     SIZE_WORDS,
@@ -66,7 +66,7 @@ export const plain = (w: string | undefined): string =>
         .replace(/^[^\p{L}\p{N}#$€£%]+|[^\p{L}\p{N}%]+$/gu, "");
 const endsSentence = (w: string | undefined) => /[.!?…]["'”’)\]]*$/u.test(w ?? "");
 const hasPunct = (w: string | undefined) => /[,;:.!?…]["'”’)\]]*$/u.test(w ?? "");
-const stripEnd = (t: string) => t.replace(/[,;:.!?…"'”’)\]]+$/u, "");
+export const stripEnd = (t: string) => t.replace(/[,;:.!?…"'”’)\]]+$/u, "");
 const capitalised = (w: string | undefined) => /^["'“‘(]?\p{Lu}/u.test(w ?? "");
 
 /** Whether the things of a visual come from a finder trusted for marks on them. */
@@ -107,7 +107,7 @@ const textOf = (words: readonly string[], from: number, to: number) => stripEnd(
 function countOf(word: string): number | undefined {
     const p = plain(word);
     if (/^\d+$/u.test(p)) return Number(p);
-    return NUMBER_WORDS[p];
+    return numberWordValue(p);
 }
 
 function iconRow(ctx: ShotContext): Candidate | undefined {
@@ -317,7 +317,7 @@ function route(ctx: ShotContext, m: Mention, all: readonly Mention[]): Candidate
     return undefined;
 }
 
-const isPeople = (label: string) =>
+export const isPeople = (label: string) =>
     label
         .toLowerCase()
         .split(/\s+/u)

@@ -10,8 +10,18 @@ import { isPlainPicture, thingsOf, aspectOf, frameBox, pictureAspect, viewBox, t
 import { patchShot, patchShots, type ShotPatch } from "../../project/shotPatch";
 import { FREE_KINDS, iconCount, isOnThing, marksSetting, type Mark } from "../../draw/marks/markKinds";
 import { markTimes, marksOf, shotCamera, shotSpanOf, type ShotSpanOfMarks } from "../../draw/marks/markInputs";
-import { PEOPLE_LABELS, SCALE_WORDS } from "../../tables/markWords";
-import { bandOf, findDate, plain, shotCandidates, type Candidate, type Draft, type ShotContext } from "./candidates";
+import { SCALE_WORDS } from "../../tables/markWords";
+import {
+    bandOf,
+    findDate,
+    isPeople,
+    plain,
+    shotCandidates,
+    stripEnd,
+    type Candidate,
+    type Draft,
+    type ShotContext,
+} from "./candidates";
 
 const SIZES = [1, 0.75, 0.6];
 const MAX_OVERLAP = 0.15;
@@ -96,11 +106,7 @@ function keepOff(ctx: ShotContext, atMs: number): Box[] {
         const fb = frameBox(t.box, pictureAspect(visual), aspectOf(ctx.project.aspectRatio));
         const b = fb && viewBox(fb, view);
         if (!b) return [];
-        const people = t.label
-            .toLowerCase()
-            .split(/\s+/u)
-            .some((w) => PEOPLE_LABELS.has(w));
-        if (area(b) >= (people ? 0.8 : 0.3)) return [];
+        if (area(b) >= (isPeople(t.label) ? 0.8 : 0.3)) return [];
         const bw = b[2] - b[0];
         const bh = b[3] - b[1];
         const dx = 0.05 + 0.12 * bw;
@@ -279,7 +285,6 @@ export function resetShotMarks(
 }
 
 const SCALES = [...SCALE_WORDS.filter((w) => w !== "hundred"), "percent"];
-const stripEnd = (t: string) => t.replace(/[,;:.!?…"'”’)\]]+$/u, "");
 
 /** The text of a mark added by hand over words [from, to) of the narration. */
 export function markDefaultText(kind: string, words: readonly string[], from: number, to: number): string {
