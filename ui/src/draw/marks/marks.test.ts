@@ -3,6 +3,7 @@ import type { Project, Scene, Shot } from "../../project/document";
 import { cameraFor } from "../../project/camera";
 import { picture, pictureScene, projectOf } from "../../plan/aim/aim.fixture";
 import { withRecordWrite } from "../testing/drawnRecords";
+import { assembleRequest, assembleSources } from "../../render/assemble";
 import { clipKind, drawnSources, listDrawnClipJobs } from "../clips/clipKinds";
 import { drawTime, type Mark } from "./markKinds";
 import { markInputs, markKey, markOverlays, markTimes, shotCamera, shotSpanOf } from "./markInputs";
@@ -209,6 +210,12 @@ describe("mark clips", () => {
         expect(layers[1]).toMatchObject({ path: "/c/1.webm", startMs: 400, untilMs: 2100 });
         expect(layers[1]!.x).toBeGreaterThan(0);
         expect(layers[1]!.w).toBeLessThan(1);
+        // the render request lays them over the picture's scene, with the fields the native reader takes
+        const req = assembleRequest(out, { width: 1920, height: 1080, sources: assembleSources(out) });
+        expect(req.scenes[0]!.marks!.map((m) => Object.keys(m).sort())).toEqual([
+            ["path", "startMs", "untilMs", "w", "x", "y"],
+            ["path", "startMs", "untilMs", "w", "x", "y"],
+        ]);
         // a mark whose inputs changed is no longer laid over the picture
         const edited = (m: Mark) => (m.text ? { ...m, text: "ship sailed" } : m);
         const moved = { ...out, scenes: [{ ...out.scenes[0]!, marks: (out.scenes[0]!.marks as Mark[]).map(edited) }] };
