@@ -36,8 +36,10 @@ export function drawable(project: Project, scene: Scene, shot: Shot): (mark: Mar
 }
 
 function places(project: Project): ClipPlace[] {
-    return project.scenes.flatMap((scene, sceneIndex) =>
-        sceneSpans(project, scene, sceneIndex, 0).flatMap(({ shot, shotIndex }) => {
+    const marked = (item: Scene | Shot) => Array.isArray(item.marks) && item.marks.length > 0;
+    return project.scenes.flatMap((scene, sceneIndex) => {
+        if (!marked(scene) && !(scene.shots ?? []).some(marked)) return [];
+        return sceneSpans(project, scene, sceneIndex, 0).flatMap(({ shot, shotIndex }) => {
             const marks = shownMarks(project, scene, shot);
             if (marks.length === 0) return [];
             const span = shotSpanOf(project, scene, shot)!;
@@ -54,8 +56,8 @@ function places(project: Project): ClipPlace[] {
                 };
                 return [place];
             });
-        }),
-    );
+        });
+    });
 }
 
 function inputsOf(project: Project, place: ClipPlace): MarkInputs {
@@ -95,6 +97,7 @@ function stored(project: Project): StoredClip[] {
 
 /** The drawn marks of a shot in order with when each starts (ms from the shot's start), for their sounds. */
 export function markStarts(project: Project, scene: Scene, shot: Shot): { kind: string; startMs: number }[] {
+    if (marksOf(shot).length === 0) return [];
     const span = shotSpanOf(project, scene, shot);
     if (!span) return [];
     const camera = shotCamera(span);
@@ -105,16 +108,24 @@ export function markStarts(project: Project, scene: Scene, shot: Shot): { kind: 
     });
 }
 
-/** The scene a shot of the render belongs to (a scene's own shot has the scene's solo id). */
-function sceneOfShot(project: Project, shot: Shot): Scene | undefined {
-    return project.scenes.find((s) => s.id + "__solo" === shot.id || (s.shots ?? []).some((x) => x.id === shot.id));
+/** The scene of each shot id of the project (a scene's own shot has the scene's solo id). */
+function scenesByShot(project: Project): Map<string, Scene> {
+    const out = new Map<string, Scene>();
+    for (const scene of project.scenes) {
+        out.set(soloShotId(scene.id), scene);
+        for (const shot of scene.shots ?? []) out.set(shot.id, scene);
+    }
+    return out;
 }
 
 function sources(_current: readonly DrawnClip[], project?: Project): DrawnSources {
     if (!project) return {};
+    let byShot: Map<string, Scene> | undefined;
     return {
         marks: (shot) => {
-            const scene = sceneOfShot(project, shot);
+            if (marksOf(shot).length === 0) return [];
+            byShot ??= scenesByShot(project);
+            const scene = byShot.get(shot.id);
             if (!scene) return [];
             return markOverlays(project, scene, shot, drawable(project, scene, shot)).map(
                 ({ h: _h, ...layer }) => layer,

@@ -188,9 +188,10 @@ export const markMediaId = (shotId: string, markId: string): string => `${shotId
 
 /** The marks of a shot that are drawn, with their spans; the project's setting "off" hides automatic ones. */
 export function shownMarks(project: Project, scene: Scene, shot: Shot): Mark[] {
-    if (!isPlainPicture(scene, shot)) return [];
+    const marks = marksOf(shot);
+    if (marks.length === 0 || !isPlainPicture(scene, shot)) return [];
     if (project.marks === "off" && shot.marksBy !== "user") return [];
-    return marksOf(shot);
+    return marks;
 }
 
 export interface MarkOverlay {

@@ -204,7 +204,7 @@ describe("mark clips", () => {
                 .every((j) => j.drawn),
         ).toBe(true);
         // the render reads the current clips as overlays of the shot, in fractions of the frame
-        const shot = { id: `${out.scenes[0]!.id}__solo`, footage: "ai-image" } as Shot;
+        const shot = { ...out.scenes[0]!, id: `${out.scenes[0]!.id}__solo`, footage: "ai-image" } as unknown as Shot;
         const layers = drawnSources(out).marks!(shot);
         expect(layers).toHaveLength(2);
         expect(layers[1]).toMatchObject({ path: "/c/1.webm", startMs: 400, untilMs: 2100 });
