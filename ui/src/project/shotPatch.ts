@@ -1,32 +1,52 @@
-// Changing one shot of a project by its ids: a scene without shots keeps its one shot's picture fields (and its
+// Changing shots of a project by their ids: a scene without shots keeps its one shot's picture fields (and its
 // camera) on itself.
 
 import type { Project, Scene, Shot } from "./document";
 import { soloShotId } from "./ids";
 
-/** The project with fields of one shot replaced; a field given as undefined is removed. Unchanged when not found. */
-export function patchShot(project: Project, sceneId: string, shotId: string, patch: Partial<Shot>): Project {
-    const k = project.scenes.findIndex((s) => s.id === sceneId);
-    if (k < 0) return project;
-    const scene = project.scenes[k]!;
-    const apply = <T extends Scene | Shot>(item: T): T => {
-        const next = { ...item } as Record<string, unknown>;
-        for (const [key, value] of Object.entries(patch)) {
-            if (value === undefined) delete next[key];
-            else next[key] = value;
-        }
-        return next as T;
-    };
-    let next: Scene;
+export interface ShotPatch {
+    sceneId: string;
+    shotId: string;
+    /** Fields to set; a field given as undefined is removed. */
+    patch: Partial<Shot>;
+}
+
+function apply<T extends Scene | Shot>(item: T, patch: Partial<Shot>): T {
+    const next = { ...item } as Record<string, unknown>;
+    for (const [key, value] of Object.entries(patch)) {
+        if (value === undefined) delete next[key];
+        else next[key] = value;
+    }
+    return next as T;
+}
+
+function patchScene(scene: Scene, patches: readonly ShotPatch[]): Scene {
     if (scene.shots && scene.shots.length > 0) {
-        const j = scene.shots.findIndex((s) => s.id === shotId);
-        if (j < 0) return project;
         const shots = scene.shots.slice();
-        shots[j] = apply(shots[j]!);
-        next = { ...scene, shots };
-    } else if (shotId === soloShotId(sceneId)) next = apply(scene);
-    else return project;
-    const scenes = project.scenes.slice();
-    scenes[k] = next;
+        for (const p of patches) {
+            const j = shots.findIndex((s) => s.id === p.shotId);
+            if (j >= 0) shots[j] = apply(shots[j]!, p.patch);
+        }
+        return { ...scene, shots };
+    }
+    let next = scene;
+    for (const p of patches) if (p.shotId === soloShotId(scene.id)) next = apply(next, p.patch);
+    return next;
+}
+
+/** The project with many shots changed at once; shots that are not found are left alone. */
+export function patchShots(project: Project, patches: readonly ShotPatch[]): Project {
+    if (patches.length === 0) return project;
+    const bySceneId = new Map<string, ShotPatch[]>();
+    for (const p of patches) bySceneId.set(p.sceneId, [...(bySceneId.get(p.sceneId) ?? []), p]);
+    const scenes = project.scenes.map((s) => {
+        const mine = bySceneId.get(s.id);
+        return mine ? patchScene(s, mine) : s;
+    });
     return { ...project, scenes };
+}
+
+/** The project with fields of one shot replaced; a field given as undefined is removed. */
+export function patchShot(project: Project, sceneId: string, shotId: string, patch: Partial<Shot>): Project {
+    return patchShots(project, [{ sceneId, shotId, patch }]);
 }

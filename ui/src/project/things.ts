@@ -120,8 +120,21 @@ export const NEVER_NAMES = new Set([
     "that",
 ]);
 
+const bases = new Map<string, string>();
+
 /** A word as it is compared with labels: lower case, without edge punctuation, "'s" or a plural ending. */
 export function baseWord(word: string): string {
+    let known = bases.get(word);
+    if (known === undefined) {
+        // words repeat across a video: each is worked out once (the table is emptied when it grows large)
+        if (bases.size > 50000) bases.clear();
+        known = base(word);
+        bases.set(word, known);
+    }
+    return known;
+}
+
+function base(word: string): string {
     let w = word
         .toLowerCase()
         .replace(/[’‘`]/gu, "'")

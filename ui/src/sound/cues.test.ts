@@ -210,6 +210,41 @@ describe("hook, treatment and editor sounds", () => {
     });
 });
 
+describe("sounds under marks", () => {
+    const said = (...w: [string, number][]) => w.map(([word, startMs]) => ({ word, startMs, endMs: startMs + 200 }));
+    const ship = { label: "ship", box: [0.4, 0.4, 0.6, 0.6] };
+    const shipShot = (marks: unknown[], kenBurns: Record<string, unknown>): Partial<Shot> => ({
+        visual: { kind: "image", source: "ai", path: "/p/ship.png", things: [ship], size: [1920, 1080] },
+        marks,
+        animation: { kenBurns: kenBurns as never },
+    });
+    const editing = { editFamily: "documentary", editing: "normal" } as Partial<Project>;
+    const cuesOf = (marks: unknown[], kenBurns: Record<string, unknown>) => {
+        const p = project([6000], [shipShot(marks, kenBurns)], editing, [
+            said(["the", 0], ["ship", 500], ["sank", 1200]),
+        ]);
+        p.scenes[0]!.narration = "the ship sank";
+        return soundCues(p, SOUND_LIBRARY).filter((c) => c.key.startsWith("edit:mark:"));
+    };
+
+    it("sounds a pen when a circle starts to draw: once the camera holds on its thing", () => {
+        const still = cuesOf([{ id: "m1", kind: "circle", word: 1, thing: "ship" }], { enabled: false });
+        expect(still.map((c) => c.cutMs)).toEqual([500 + 180]);
+        const keys = [
+            { ms: 0, zoom: 1, x: 0.5, y: 0.5 },
+            { ms: 1500, zoom: 1.3, x: 0.5, y: 0.5 },
+        ];
+        const waiting = cuesOf([{ id: "m1", kind: "circle", word: 1, thing: "ship" }], { enabled: true, keys });
+        expect(waiting.map((c) => c.cutMs)).toEqual([1500 + 60 + 180]);
+    });
+
+    it("gives no sound to a mark that is not drawn", () => {
+        expect(cuesOf([{ id: "m1", kind: "circle", word: 1, thing: "lighthouse" }], { enabled: false })).toEqual([]);
+        expect(cuesOf([{ id: "m1", kind: "stamp", word: 1, text: "1912" }], { enabled: false })).toEqual([]);
+        expect(cuesOf([{ id: "m1", kind: "stamp", word: 1, text: "ship" }], { enabled: false })).toHaveLength(1);
+    });
+});
+
 describe("light on cuts", () => {
     it("holds half the transition, 0 on a hard cut, and never lights a dissolve", () => {
         const p = project([3000, 3000, 3000], [{}, { transition: "none" }, { transition: "dissolve" }], {

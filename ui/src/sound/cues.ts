@@ -24,6 +24,7 @@ import {
     type PlacedShot,
 } from "../timeline/captionsAndCuts";
 import { categoriesForTransition, densitySpacingMs, type LibrarySound } from "./library";
+import { markStarts } from "../draw/marks/markClip";
 
 export interface SoundCueRecord {
     /** "hook:…", "photo:…", "edit:…", or the id of the shot after the cut. */
@@ -370,20 +371,15 @@ function editorSounds(
 
     // Marks and punch-ins in time order, each kept away from every peak placed before it.
     const wanted: { at: number; kind: "pen" | "stamp" | "punch"; key: string }[] = [];
-    const marksOn = (project as { marks?: unknown }).marks !== "off";
     for (const placed of shots) {
         const { scene, shot } = placed;
         const sceneStart = placed.startMs - placed.offsetMs;
-        if (marksOn || shot.marksBy === "user") {
-            records(shot.marks).forEach((m, n) => {
-                const kind = String(m.kind ?? "");
-                const start = wordAt(scene, sceneStart, m.word) ?? placed.startMs;
-                if (PEN_MARKS.includes(kind))
-                    wanted.push({ at: start + 180, kind: "pen", key: `edit:mark:${shot.id}:${n}` });
-                else if (kind === "stamp")
-                    wanted.push({ at: start + 120, kind: "stamp", key: `edit:mark:${shot.id}:${n}` });
-            });
-        }
+        // Each drawn mark sounds when it starts to draw (a mark on a thing waits for the camera to hold).
+        markStarts(project, scene, shot).forEach(({ kind, startMs }, n) => {
+            const at = placed.startMs + startMs;
+            if (PEN_MARKS.includes(kind)) wanted.push({ at: at + 180, kind: "pen", key: `edit:mark:${shot.id}:${n}` });
+            else if (kind === "stamp") wanted.push({ at: at + 120, kind: "stamp", key: `edit:mark:${shot.id}:${n}` });
+        });
         const keys = records((shot.animation?.kenBurns as { keys?: unknown } | undefined)?.keys);
         const first = keys.find((k) => k.offsetMs === -60 && keys.some((o) => o.offsetMs === 540 && o.word === k.word));
         const firstAt = first && wordAt(scene, sceneStart, first.word);

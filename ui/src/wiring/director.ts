@@ -8,6 +8,7 @@ import type { Project, VisualAsset, WordTiming } from "../project/document";
 import { createPipeline } from "../plan/director/run/pipeline";
 import { setFinishingPass } from "../plan/director/run/finishing";
 import { cameraPass } from "../plan/aim";
+import { marksPass } from "../plan/marks";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
 import { clipRunner, renderGraphic } from "./drawnClips";
@@ -76,6 +77,11 @@ setFinishingPass(
         findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
         inWindow,
     }),
+);
+
+setFinishingPass(
+    "marks",
+    marksPass({ project: () => appStore.getState().project, edit: editOpenProject, now: () => Date.now() }),
 );
 
 /** Under automation: `startAutoRun(options)`, which starts the automatic run on the open project and answers at once. */

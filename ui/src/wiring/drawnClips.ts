@@ -3,6 +3,7 @@
 import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
 import { logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
+import { entryPatch } from "../draw/clips/clipKinds";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
@@ -103,9 +104,12 @@ const runnerDeps: RunnerDeps = {
         const p = appStore.getState().project;
         return p ? screenProject(p) : null;
     },
-    writeRecord: (projectId, { sceneId, shotId, into, patch }) => {
+    writeRecord: (projectId, write) => {
         const store = appStore.getState();
         if (store.project?.id !== projectId) return;
+        const { sceneId, shotId, into } = write;
+        const patch = write.entry ? entryPatch(store.project, write) : write.patch;
+        if (!patch) return;
         if (into !== undefined) store.patchProject({ [into]: withEntries(store.project[into], patch) });
         else if (sceneId !== undefined && shotId !== undefined) store.updateShot(sceneId, shotId, patch);
         else if (sceneId !== undefined) store.updateScene(sceneId, patch);

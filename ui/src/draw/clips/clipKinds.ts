@@ -13,6 +13,7 @@ import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, typ
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { hostRow } from "../host/hostClip";
+import { MARKS_ROW } from "../marks/markClip";
 import type { AvatarVoice } from "../host/hostVoice";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
 import { shotMediaId } from "./streamClip";
@@ -61,7 +62,31 @@ export interface RecordWrite {
     shotId?: string;
     /** A map on the project the patch is merged into, for records kept there by key (a field given as undefined is removed). */
     into?: string;
+    /** An entry (by id) of a list field of the shot or scene the patch is merged into, for records kept on entries. */
+    entry?: { field: string; id: string };
     patch: Record<string, unknown>;
+}
+
+/**
+ * The fields an entry write changes on its item as the project stands now: the list with the patch merged into the
+ * entry (a field given as undefined is removed); none when the item or the entry is gone.
+ */
+export function entryPatch(project: Project, write: RecordWrite): Record<string, unknown> | undefined {
+    if (!write.entry) return undefined;
+    const scene = project.scenes.find((s) => s.id === write.sceneId);
+    const item = scene?.shots?.length ? scene.shots.find((s) => s.id === write.shotId) : scene;
+    const list = item?.[write.entry.field];
+    if (!Array.isArray(list)) return undefined;
+    const at = list.findIndex((e) => (e as { id?: unknown } | null)?.id === write.entry!.id);
+    if (at < 0) return undefined;
+    const next = { ...(list[at] as Record<string, unknown>) };
+    for (const [k, v] of Object.entries(write.patch)) {
+        if (v === undefined) delete next[k];
+        else next[k] = v;
+    }
+    const out = list.slice();
+    out[at] = next;
+    return { [write.entry.field]: out };
 }
 
 /** A stored record as the missing-file sweep sees it: its files and the write that clears it. */
@@ -101,6 +126,8 @@ export interface DrawnSources {
     isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
     /** The current drawn clip of a wipe kind. */
     wipeClip?: (kind: string) => string | undefined;
+    /** The drawn marks laid over a shot's picture (fractions of the frame; times from the shot's start). */
+    marks?: (shot: Shot) => { path: string; x: number; y: number; w: number; startMs: number; untilMs: number }[];
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -126,8 +153,8 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     prepare(deps: PaintDeps, spec: Spec): Promise<Assets>;
     /** Paints the whole frame at tMs since the clip start; the same arguments always give the same frame. */
     paint(ctx: Ctx2D, spec: Spec, tMs: number, assets: Assets): void;
-    /** What the render request reads from the current records of this kind. */
-    sources(current: readonly DrawnClip[]): DrawnSources;
+    /** What the render request reads from the current records of this kind (and the project they belong to). */
+    sources(current: readonly DrawnClip[], project: Project): DrawnSources;
     /** Warning when a clip of this kind could not be drawn; n is the scene number of the place. */
     warning(n: number, place: ClipPlace): string;
 }
@@ -365,7 +392,16 @@ const TREATMENT: ClipKindRow<TreatmentInputs, TreatmentState> = {
 // The scene's cartoon host, drawn into a transparent clip the length of the scene.
 const HOST = hostRow();
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK, TREATMENT, BOARD_ROW, HOST];
+export const CLIP_KINDS: readonly ClipKindRow[] = [
+    CARD,
+    GRAPHIC,
+    DOODLE,
+    HOOK,
+    TREATMENT,
+    BOARD_ROW,
+    HOST,
+    MARKS_ROW as ClipKindRow,
+];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
@@ -412,6 +448,7 @@ export function drawnSources(project: Project, kinds: readonly ClipKindRow[] = C
                 .filter((job) => job.kind === row.kind && job.drawn)
                 .map((job) => row.record(job.scene, job.shot))
                 .filter((r): r is DrawnClip => r !== undefined),
+            project,
         ),
     );
     const checks = parts.flatMap((p) => (p.isCurrent ? [p.isCurrent] : []));

@@ -1,6 +1,13 @@
 // Test helper: a project whose drawn clips carry records, current (the key of their inputs) or stale.
 import type { Project } from "../../project/document";
-import { CLIP_KINDS, clipKind, listDrawnClipJobs, type ClipKindRow, type RecordWrite } from "../clips/clipKinds";
+import {
+    CLIP_KINDS,
+    clipKind,
+    entryPatch,
+    listDrawnClipJobs,
+    type ClipKindRow,
+    type RecordWrite,
+} from "../clips/clipKinds";
 
 /** The project with a record on every job's item: path `/clips/<media id>.mp4`, the right key unless `stale`. */
 export function withDrawnRecords(
@@ -22,6 +29,10 @@ export function withDrawnRecords(
 
 /** The project with a record write applied, as the store's shot and scene edits would apply it. */
 export function withRecordWrite(project: Project, write: RecordWrite): Project {
+    if (write.entry) {
+        const patch = entryPatch(project, write);
+        return patch ? withRecordWrite(project, { ...write, entry: undefined, patch }) : project;
+    }
     if (write.into !== undefined) {
         const map = { ...((project[write.into] as Record<string, unknown> | undefined) ?? {}) };
         for (const [k, v] of Object.entries(write.patch)) {
@@ -35,7 +46,7 @@ export function withRecordWrite(project: Project, write: RecordWrite): Project {
         scenes: project.scenes.map((s) =>
             s.id !== write.sceneId
                 ? s
-                : write.shotId === undefined
+                : write.shotId === undefined || !s.shots?.length
                   ? { ...s, ...write.patch }
                   : { ...s, shots: s.shots?.map((sh) => (sh.id === write.shotId ? { ...sh, ...write.patch } : sh)) },
         ),

@@ -3,11 +3,11 @@
 // a strong word now and then gets a small punch-in. A move the user made is never replaced.
 
 import { splitWords, type CameraMove, type Project, type Scene, type Shot } from "../../project/document";
-import type { CameraKey } from "../../project/camera";
+import { panOf, type CameraKey } from "../../project/camera";
 import { sceneLength, wordStarts } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
 import { aspectOf, firstNaming, frameBox, isPlainPicture, pictureAspect, thingsOf } from "../../project/things";
-import { patchShot } from "../../project/shotPatch";
+import { patchShots, type ShotPatch } from "../../project/shotPatch";
 
 export type MoveKind = "push" | "pan" | "reveal" | "in" | "out" | "across";
 
@@ -92,7 +92,6 @@ const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(hi, v
 const round = (v: number, d = 4) => Math.round(v * 10 ** d) / 10 ** d;
 const plainWord = (w: string) => w.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, "");
 
-const panOf = (c: number, z: number) => (z <= 1.0001 ? 0.5 : clamp((c - 0.5 / z) / (1 - 1 / z), 0, 1));
 const edge = (c: number, z: number) => (1 - 1 / z) * panOf(c, z);
 
 /** How long the camera takes from view a to view b. */
@@ -325,7 +324,7 @@ const PLAIN_MOVES: readonly string[] = ["in", "out", "across"];
  * Answers the project with the new moves and how many shots were aimed.
  */
 export function aimProject(project: Project): { project: Project; aimed: number } {
-    let next = project;
+    const patches: ShotPatch[] = [];
     let aimed = 0;
     let variant = 0;
     let previousMove: string | undefined;
@@ -362,10 +361,10 @@ export function aimProject(project: Project): { project: Project; aimed: number 
             previousMove = out.move.move;
             previousPunched = out.punched;
             if (out.punched) lastPunch = sceneStart + (starts[punchWord!] ?? 0);
-            next = patchShot(next, scene.id, shot.id, { animation: { kenBurns: out.move } });
+            patches.push({ sceneId: scene.id, shotId: shot.id, patch: { animation: { kenBurns: out.move } } });
             aimed++;
         }
         sceneStart += sceneLength(scene);
     });
-    return { project: next, aimed };
+    return { project: patchShots(project, patches), aimed };
 }
