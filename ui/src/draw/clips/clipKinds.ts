@@ -7,6 +7,7 @@
 // the host.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
+import { ATMOS_ROW, type AtmosOverlay } from "../atmos/atmosClip";
 import { BOARD_ROW } from "../board/boardClip";
 import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
@@ -101,6 +102,8 @@ export interface DrawnSources {
     isCurrent?: (clip: DrawnClip, owner: Shot | Scene) => boolean;
     /** The current drawn clip of a wipe kind. */
     wipeClip?: (kind: string) => string | undefined;
+    /** The atmosphere loop laid over a shot's picture. */
+    atmosphere?: (shot: Shot) => AtmosOverlay | undefined;
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -127,7 +130,7 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     /** Paints the whole frame at tMs since the clip start; the same arguments always give the same frame. */
     paint(ctx: Ctx2D, spec: Spec, tMs: number, assets: Assets): void;
     /** What the render request reads from the current records of this kind. */
-    sources(current: readonly DrawnClip[]): DrawnSources;
+    sources(current: readonly DrawnClip[], project: Project): DrawnSources;
     /** Warning when a clip of this kind could not be drawn; n is the scene number of the place. */
     warning(n: number, place: ClipPlace): string;
 }
@@ -365,7 +368,7 @@ const TREATMENT: ClipKindRow<TreatmentInputs, TreatmentState> = {
 // The scene's cartoon host, drawn into a transparent clip the length of the scene.
 const HOST = hostRow();
 
-export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK, TREATMENT, BOARD_ROW, HOST];
+export const CLIP_KINDS: readonly ClipKindRow[] = [CARD, GRAPHIC, DOODLE, HOOK, TREATMENT, BOARD_ROW, HOST, ATMOS_ROW];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {
     return kinds.find((row) => row.kind === kind);
@@ -412,6 +415,7 @@ export function drawnSources(project: Project, kinds: readonly ClipKindRow[] = C
                 .filter((job) => job.kind === row.kind && job.drawn)
                 .map((job) => row.record(job.scene, job.shot))
                 .filter((r): r is DrawnClip => r !== undefined),
+            project,
         ),
     );
     const checks = parts.flatMap((p) => (p.isCurrent ? [p.isCurrent] : []));
