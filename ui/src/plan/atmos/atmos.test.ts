@@ -4,13 +4,16 @@ import { newProject, type Project, type Scene, type Shot } from "../../project/d
 import { sceneShots } from "../../project/timing";
 import { brightSide, SAMPLE_H, SAMPLE_W } from "./brightSide";
 import {
+    atmospherePass,
     atmosphereCandidates,
+    brightSidePictures,
     flipOf,
     idHash,
     placeAtmospheres,
     resetShotAtmosphere,
     setShotAtmosphere,
     SPREAD_WHY,
+    type AtmosChange,
     strengthOf,
 } from "./place";
 import { exclusions, scoreShot, type FoundThing } from "./score";
@@ -340,4 +343,58 @@ describe("the stored atmosphere", () => {
         [{ strength: "heavy" }, undefined],
         ["rain", undefined],
     ])("%j reads as %j", (stored, out) => expect(readAtmos(stored)).toEqual(out));
+});
+
+describe("the atmosphere pass of an automatic run", () => {
+    const rays = () =>
+        project([
+            scene("r", [
+                ["sunbeams fell through the cathedral", "a cathedral nave"],
+                ["the rain came", "a wet street"],
+            ]),
+        ]);
+    const ctx = (p: Project, live = () => true) => ({
+        project: () => p,
+        live,
+        progress: () => undefined,
+        redraw: async () => undefined,
+    });
+
+    it("turns rays toward the picture's bright side and writes the changed shots", async () => {
+        const p = rays();
+        // the second shot may take the rays spilling from the scene's words too
+        expect(brightSidePictures(p)).toEqual(p.scenes[0]!.shots!.map((s) => s.visual!.path));
+        for (const [side, flip] of [
+            ["right", true],
+            ["left", false],
+        ] as const) {
+            const written: unknown[] = [];
+            const out = await atmospherePass({ sideOf: async () => side, write: (c) => written.push(...c) })(ctx(p));
+            expect(out).toEqual({ changed: true });
+            expect(written).toEqual([
+                expect.objectContaining({
+                    shotId: p.scenes[0]!.shots![0]!.id,
+                    patch: { atmos: expect.objectContaining({ kind: "rays", flip }) },
+                }),
+                expect.objectContaining({
+                    shotId: p.scenes[0]!.shots![1]!.id,
+                    patch: { atmos: expect.objectContaining({ kind: "rain" }) },
+                }),
+            ]);
+        }
+    });
+
+    it("falls back to the shot id's hash when a picture cannot be read, and writes nothing once the run is over", async () => {
+        const p = rays();
+        const written: AtmosChange[] = [];
+        const failing = {
+            sideOf: () => Promise.reject(new Error("gone")),
+            write: (c: AtmosChange[]) => void written.push(...c),
+        };
+        await atmospherePass(failing)(ctx(p));
+        expect(readAtmos(written[0]!.patch.atmos)!.flip).toBe(idHash(p.scenes[0]!.shots![0]!.id) % 2 === 1);
+        written.length = 0;
+        expect(await atmospherePass(failing)(ctx(p, () => false))).toBeUndefined();
+        expect(written).toEqual([]);
+    });
 });

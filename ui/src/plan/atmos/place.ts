@@ -17,6 +17,7 @@ import {
     type FoundThing,
     type ShotTexts,
 } from "./score";
+import type { FinishingPass } from "../director/run/finishing";
 import { brightSideKinds, type Side } from "./brightSide";
 
 export const SPREAD_WHY = "the same place as the scene's other shots";
@@ -182,24 +183,72 @@ function spread(shots: Placed[], chosen: Map<Placed, ShotAtmos | undefined>, set
     }
 }
 
+/** A shot whose atmosphere placing changes. */
+export interface AtmosChange {
+    sceneId: string;
+    shotId: string;
+    sceneIndex: number;
+    shotIndex: number;
+    patch: Partial<Shot>;
+}
+
 /**
  * Places the atmospheres of the project's plain picture shots by its setting; shots the user set keep theirs.
- * Answers the project with the changed shots written, and the number of shots that show an atmosphere.
+ * Answers the project with the changed shots written, the changes, and the number of shots that show an atmosphere.
  */
-export function placeAtmospheres(project: Project, sides: SideOf = noSides): { project: Project; shown: number } {
+export function placeAtmospheres(
+    project: Project,
+    sides: SideOf = noSides,
+): { project: Project; changes: AtmosChange[]; shown: number } {
     const setting = atmosSetting(project.atmosphere);
     const shots = pictureShots(project);
     const chosen = choose(shots, setting, sides);
     if (setting.id === "normal" || setting.id === "more") spread(shots, chosen, setting.id);
-    const patches = shots.flatMap((p) => {
+    const changes: AtmosChange[] = shots.flatMap((p) => {
         if (p.user || sameAtmos(p.atmos, chosen.get(p))) return [];
-        return [{ sceneIndex: p.span.sceneIndex, shotIndex: p.span.shotIndex, patch: { atmos: chosen.get(p) } }];
+        const { scene, shot, sceneIndex, shotIndex } = p.span;
+        return [{ sceneId: scene.id, shotId: shot.id, sceneIndex, shotIndex, patch: { atmos: chosen.get(p) } }];
     });
     const shown = shots.filter((p) => {
         const a = p.user ? p.atmos : chosen.get(p);
         return a !== undefined && atmosKind(a.kind) !== undefined;
     }).length;
-    return { project: patchShots(project, patches), shown };
+    return { project: patchShots(project, changes), changes, shown };
+}
+
+/** The pictures whose bright side may turn a loop: those of shots that rays or a sun flare may show over. */
+export function brightSidePictures(project: Project): string[] {
+    const paths = pictureShots(project).flatMap((p) => {
+        const path = p.span.shot.visual?.path;
+        const kinds = scoreShot(p.texts).map((c) => c.kind);
+        return path && !p.user && kinds.some((k) => brightSideKinds.includes(k)) ? [path] : [];
+    });
+    return [...new Set(paths)];
+}
+
+/**
+ * The atmosphere pass of an automatic run: the bright sides of the pictures that need them, then the placing,
+ * written as shot changes when the run is still current.
+ */
+export function atmospherePass(deps: {
+    sideOf: (path: string) => Promise<Side | undefined>;
+    write: (changes: AtmosChange[]) => void;
+}): FinishingPass["run"] {
+    return async (ctx) => {
+        const before = ctx.project();
+        if (!before) return;
+        const sides = new Map<string, Side | undefined>();
+        for (const path of brightSidePictures(before)) {
+            if (!ctx.live()) return;
+            sides.set(path, await deps.sideOf(path).catch(() => undefined));
+        }
+        const project = ctx.project();
+        if (!project || project.id !== before.id || !ctx.live()) return;
+        const { changes } = placeAtmospheres(project, (path) => sides.get(path));
+        if (changes.length === 0) return {};
+        deps.write(changes);
+        return { changed: true };
+    };
 }
 
 function findShot(project: Project, sceneId: string, shotId: string): ShotSpan | undefined {
