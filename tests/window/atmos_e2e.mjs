@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
+  alphaMode,
   assert,
   frameOf,
   psnrOfPictures,
@@ -33,23 +34,6 @@ const project = {
 };
 
 const ff = (...args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
-
-/** The stream's alpha tag as ffprobe reads it from a WebM. */
-function alphaMode(file) {
-  const out = execFileSync("ffprobe", [
-    "-v",
-    "error",
-    "-select_streams",
-    "v:0",
-    "-show_entries",
-    "stream_tags",
-    "-of",
-    "json",
-    file,
-  ]);
-  const tags = JSON.parse(out.toString()).streams[0]?.tags ?? {};
-  return tags.alpha_mode ?? tags.ALPHA_MODE;
-}
 
 /** The picture with frame `index` of the transparent loop laid over it (both at time 0), as the render lays it. */
 function overlaid(picture, loop, index, out) {

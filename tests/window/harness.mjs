@@ -109,6 +109,15 @@ export function videoStream(file) {
     return JSON.parse(out.toString()).streams[0];
 }
 
+/** The first video stream's alpha tag as ffprobe reads it from a WebM ("1" for a clip with alpha). */
+export function alphaMode(file) {
+    const out = execFileSync("ffprobe", [
+        "-v", "error", "-select_streams", "v:0", "-show_entries", "stream_tags", "-of", "json", file,
+    ]);
+    const tags = JSON.parse(out.toString()).streams[0]?.tags ?? {};
+    return tags.alpha_mode ?? tags.ALPHA_MODE;
+}
+
 /** Average PSNR in dB (Infinity when equal) of two inputs: ffmpeg arguments of the first, then of the second. */
 function psnrOf(first, second) {
     const r = spawnSync(

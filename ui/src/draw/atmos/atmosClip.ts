@@ -12,6 +12,7 @@ import type { Ctx2D } from "../canvas";
 import type { ClipKindRow, DrawnSources } from "../clips/clipKinds";
 import { projectFps } from "../clips/streamClip";
 import { drawAtmosphere } from "./drawAtmosphere";
+import { recordsByKind } from "../clips/recordsByKind";
 
 export interface AtmosInputs {
     kind: string;
@@ -73,17 +74,7 @@ export const atmosFormat = (i: AtmosInputs) => ({
 });
 
 /** The project's loop records by kind. */
-export function atmosRecords(project: Project): Record<string, DrawnClip> {
-    const clips = project.atmosClips;
-    if (!clips || typeof clips !== "object") return {};
-    const out: Record<string, DrawnClip> = {};
-    for (const [kind, r] of Object.entries(clips as Record<string, unknown>)) {
-        const rec = r as Partial<DrawnClip> | null;
-        if (rec && typeof rec.path === "string" && rec.path !== "" && typeof rec.key === "string")
-            out[kind] = { path: rec.path, key: rec.key };
-    }
-    return out;
-}
+export const atmosRecords = (project: Project): Record<string, DrawnClip> => recordsByKind(project.atmosClips);
 
 /** A shot's atmosphere of a known kind, when the shot is a plain picture. */
 function shown(scene: Scene, shot: Shot) {
