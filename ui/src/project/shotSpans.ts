@@ -4,7 +4,7 @@
 import { splitWords, type Project, type Scene, type Shot } from "./document";
 import { anchorsValid } from "./anchors";
 import { sceneLength, sceneShots, shotLimits, timeShots, wordStarts } from "./timing";
-import { activeTreatment, DATA_FOOTAGE } from "../tables/catalog";
+import { DATA_FOOTAGE } from "../tables/catalog";
 
 export interface ShotSpan {
     sceneIndex: number;
@@ -132,10 +132,4 @@ export function isPictureShot(shot: Pick<Shot, "footage" | "visual">): boolean {
     if (DATA_FOOTAGE.includes(shot.footage)) return false;
     if (shot.visual === undefined) return true;
     return shot.visual.kind === "image" && shot.visual.source !== "graphic";
-}
-
-/** A plain picture shot: an image that is not drawn, on a shot that is no card or drawn footage, without an active
- * photo treatment, outside a whiteboard scene. Marks and atmospheres are laid over such shots only. */
-export function isPlainPictureShot(scene: Pick<Scene, "board">, shot: Shot): boolean {
-    return shot.visual?.kind === "image" && isPictureShot(shot) && !activeTreatment(shot) && scene.board?.on !== true;
 }

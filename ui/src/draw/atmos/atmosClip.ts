@@ -4,7 +4,8 @@
 
 import { readAtmos } from "../../project/atmos";
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
-import { isPlainPictureShot, videoSpans } from "../../project/shotSpans";
+import { videoSpans } from "../../project/shotSpans";
+import { isPlainPicture } from "../../project/things";
 import { sceneLength } from "../../project/timing";
 import { atmosKind, strengthOpacity } from "../../tables/atmospheres";
 import { frameSize } from "../../tables/catalog";
@@ -78,7 +79,7 @@ export const atmosRecords = (project: Project): Record<string, DrawnClip> => rec
 
 /** A shot's atmosphere of a known kind, when the shot is a plain picture. */
 function shown(scene: Scene, shot: Shot) {
-    const atmos = isPlainPictureShot(scene, shot) ? readAtmos(shot.atmos) : undefined;
+    const atmos = isPlainPicture(scene, shot) ? readAtmos(shot.atmos) : undefined;
     const row = atmos && atmosKind(atmos.kind);
     return atmos && row ? { atmos, row } : undefined;
 }

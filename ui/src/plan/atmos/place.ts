@@ -4,7 +4,8 @@
 
 import { readAtmos, type ShotAtmos } from "../../project/atmos";
 import type { Project, Scene, Shot } from "../../project/document";
-import { isPlainPictureShot, videoSpans, withShot, type ShotSpan } from "../../project/shotSpans";
+import { videoSpans, withShot, type ShotSpan } from "../../project/shotSpans";
+import { isPlainPicture, thingsOf } from "../../project/things";
 import { sceneShots } from "../../project/timing";
 import { ATMOS_STRENGTHS, atmosKind, atmosSetting, strengthRank, type AtmosStrength } from "../../tables/atmospheres";
 import {
@@ -14,7 +15,6 @@ import {
     pictureSupports,
     scoreShot,
     type Candidate,
-    type FoundThing,
     type ShotTexts,
 } from "./score";
 import type { FinishingPass } from "../director/run/finishing";
@@ -27,20 +27,8 @@ export type SideOf = (path: string) => Side | undefined;
 
 const noSides: SideOf = () => undefined;
 
-/** The things found in a shot's picture. */
-function thingsOf(shot: Shot): FoundThing[] {
-    const things = shot.visual?.things;
-    if (!Array.isArray(things)) return [];
-    return things.flatMap((t: unknown) => {
-        const x = t as { label?: unknown; box?: unknown };
-        return typeof x?.label === "string" && Array.isArray(x.box) && x.box.every((v) => typeof v === "number")
-            ? [{ label: x.label, box: x.box as number[] }]
-            : [];
-    });
-}
-
 export function shotTexts(span: Pick<ShotSpan, "scene" | "shot" | "words">): ShotTexts {
-    const things = thingsOf(span.shot);
+    const things = thingsOf(span.shot.visual);
     const picture = [span.shot.visualPrompt ?? "", ...things.map((t) => t.label)].filter((s) => s !== "").join(". ");
     return { line: span.words.join(" "), scene: span.scene.narration ?? "", picture, things };
 }
@@ -80,7 +68,7 @@ interface Placed {
 /** The plain picture shots of the video in order, with what they are chosen from. */
 function pictureShots(project: Project): Placed[] {
     return videoSpans(project)
-        .filter((span) => isPlainPictureShot(span.scene, span.shot))
+        .filter((span) => isPlainPicture(span.scene, span.shot))
         .map((span) => ({
             span,
             texts: shotTexts(span),
