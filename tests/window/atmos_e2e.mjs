@@ -65,13 +65,7 @@ try {
     "the test hooks",
   );
   // The picture lives in the project's own folder, where the page may read it.
-  await w.saveProject(session, project);
-  const renderPath = await w.invoke(session, "project_render_path", {
-    id: project.id,
-    name: "probe",
-  });
-  const media = path.join(path.dirname(path.dirname(renderPath)), "media");
-  fs.mkdirSync(media, { recursive: true });
+  const media = await w.projectMedia(session, project);
   picture = path.join(media, "street.png");
   ff("-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1", picture);
   // No narration (so no captions) and no camera move: the frame is the picture and the loop alone.
@@ -97,13 +91,7 @@ try {
     },
   ];
   await w.saveProject(session, project);
-  const opened = await run(
-    session,
-    `const [id, done] = arguments;
-    window.__lumarroTest.openProject(id).then(() => done({}), (e) => done({ error: String(e) }));`,
-    [project.id],
-  );
-  assert(!opened.error, opened.error);
+  await w.openProject(session, project.id);
 
   await w.check(
     "the runner draws the rain loop: a WebM of 1920 × 1080 in 90 frames with alpha",

@@ -285,6 +285,26 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             return r.text ? JSON.parse(r.text) : null;
         },
 
+        /** Stores the project and answers its own media folder (made), where the page may read pictures. */
+        async projectMedia(id, project) {
+            await w.saveProject(id, project);
+            const renderPath = await w.invoke(id, "project_render_path", { id: project.id, name: "probe" });
+            const media = path.join(path.dirname(path.dirname(renderPath)), "media");
+            fs.mkdirSync(media, { recursive: true });
+            return media;
+        },
+
+        /** Opens a stored project in the page through its test hook. */
+        async openProject(id, projectId) {
+            const opened = await driver.run(
+                id,
+                `const [id, done] = arguments;
+                window.__lumarroTest.openProject(id).then(() => done({}), (e) => done({ error: String(e) }));`,
+                [projectId],
+            );
+            assert(!opened.error, opened.error);
+        },
+
         /** Stores a project document (with a summary made from it) in the library. */
         async saveProject(id, project) {
             const now = Date.now();
