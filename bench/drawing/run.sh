@@ -35,6 +35,7 @@ row_of "$(slowest timeline)" "timeline frame" "frame at 30 fps" 33.3
 row_of "$(slowest 'map relief')" "relief map frame" target 30
 row_of "$(slowest 'map globe')" "globe frame" target 25
 row_of "$(slowest mark)" "mark frame" target 4
+row_of "$(slowest atmos)" "atmosphere frame" target 10
 fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$fps" ]; then
   bench_row "drawing, 1080p30 card clip through the real window's runner (frames per second, higher is better)" "$fps" fps "real time" 30

@@ -109,6 +109,15 @@ export function videoStream(file) {
     return JSON.parse(out.toString()).streams[0];
 }
 
+/** The first video stream's alpha tag as ffprobe reads it from a WebM ("1" for a clip with alpha). */
+export function alphaMode(file) {
+    const out = execFileSync("ffprobe", [
+        "-v", "error", "-select_streams", "v:0", "-show_entries", "stream_tags", "-of", "json", file,
+    ]);
+    const tags = JSON.parse(out.toString()).streams[0]?.tags ?? {};
+    return tags.alpha_mode ?? tags.ALPHA_MODE;
+}
+
 /** Average PSNR in dB (Infinity when equal) of two inputs: ffmpeg arguments of the first, then of the second. */
 function psnrOf(first, second) {
     const r = spawnSync(
@@ -274,6 +283,26 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             ]);
             if (r.status !== 200) throw new Error(`${name}: ${r.status} ${r.text ?? r.error}`);
             return r.text ? JSON.parse(r.text) : null;
+        },
+
+        /** Stores the project and answers its own media folder (made), where the page may read pictures. */
+        async projectMedia(id, project) {
+            await w.saveProject(id, project);
+            const renderPath = await w.invoke(id, "project_render_path", { id: project.id, name: "probe" });
+            const media = path.join(path.dirname(path.dirname(renderPath)), "media");
+            fs.mkdirSync(media, { recursive: true });
+            return media;
+        },
+
+        /** Opens a stored project in the page through its test hook. */
+        async openProject(id, projectId) {
+            const opened = await driver.run(
+                id,
+                `const [id, done] = arguments;
+                window.__lumarroTest.openProject(id).then(() => done({}), (e) => done({ error: String(e) }));`,
+                [projectId],
+            );
+            assert(!opened.error, opened.error);
         },
 
         /** Stores a project document (with a summary made from it) in the library. */

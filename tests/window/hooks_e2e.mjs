@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
+  alphaMode,
   assert,
   frameOf,
   psnrOfPictures,
@@ -58,23 +59,6 @@ const scene = (n, shot) => ({
 });
 
 const ff = (...args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
-/** The stream's alpha tag as ffprobe reads it from a WebM. */
-function alphaMode(file) {
-  const out = execFileSync("ffprobe", [
-    "-v",
-    "error",
-    "-select_streams",
-    "v:0",
-    "-show_entries",
-    "stream_tags",
-    "-of",
-    "json",
-    file,
-  ]);
-  const tags = JSON.parse(out.toString()).streams[0]?.tags ?? {};
-  return tags.alpha_mode ?? tags.ALPHA_MODE;
-}
-
 let session;
 let drawn = null;
 try {

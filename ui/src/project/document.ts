@@ -5,6 +5,7 @@ import { newId } from "./ids";
 import { DEFAULT_LLM } from "../tables/models";
 import { defaultVoiceName } from "../tables/voices";
 import { randomCameraMove, type CameraMove } from "../tables/camera";
+import type { ShotAtmos } from "./atmos";
 
 export type { CameraMove };
 
@@ -69,7 +70,8 @@ export interface PictureFields {
     wb?: Record<string, unknown>;
     marks?: unknown[];
     marksBy?: string;
-    atmos?: unknown[];
+    /** Written as one object; documents written before hold a one-element list (read with `readAtmos`). */
+    atmos?: ShotAtmos | readonly unknown[];
     atmosBy?: string;
 }
 
@@ -315,6 +317,10 @@ export interface Project {
     vision?: { provider: string; model: string };
     renderedAt?: number;
     renderPath?: string;
+    /** How readily atmospheres are laid over pictures: "off", "fewer", "normal" (the default) or "more". */
+    atmosphere?: string;
+    /** The drawn atmosphere loops by kind. */
+    atmosClips?: Record<string, DrawnClip>;
     [extra: string]: unknown;
 }
 

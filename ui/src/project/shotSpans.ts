@@ -117,7 +117,7 @@ export function withShot(scene: Scene, k: number, shot: Shot): Scene {
         return next;
     }
     const next: Scene = { ...scene };
-    for (const key of ["photoTreatment", "treatmentClip", "hook", "hookClip"] as const) {
+    for (const key of ["photoTreatment", "treatmentClip", "hook", "hookClip", "atmos", "atmosBy"] as const) {
         if (shot[key] === undefined) delete next[key];
         else (next as Record<string, unknown>)[key] = shot[key];
     }

@@ -141,6 +141,10 @@ const runnerDeps: RunnerDeps = {
 
 export const clipRunner = createClipRunner(runnerDeps);
 
+/** A picture of the project at about w × h, as the drawn clips load it. */
+export const loadClipPicture = (path: string, w: number, h: number): Promise<ImageBitmap> =>
+    runnerDeps.loadPicture(path, w, h);
+
 /**
  * What runs before every export, CapCut export and preview, in order: the words on screen still shown as written
  * are converted, then the drawn clips that are missing or out of date are drawn (only for the chosen scenes when

@@ -78,6 +78,11 @@ export const SLOTS: Readonly<Record<string, readonly [Fractions, Fractions]>> = 
         [0.78, 0.06, 0.18, 0.2],
         [0.72, 0.05, 0.22, 0.1],
     ],
+    // the whole page: one picture drawn over the frame (a photo revealed as a sketch)
+    frame: [
+        [0, 0, 1, 1],
+        [0, 0, 1, 1],
+    ],
     badge: [
         [0.04, 0.06, 0.16, 0.2],
         [0.06, 0.05, 0.22, 0.1],

@@ -12,6 +12,8 @@ export interface PictureBoardOptions {
     colourDur?: number;
     /** When the picture is a frame of a video. */
     frameMs?: number;
+    /** When the drawing starts, s (default: at once). */
+    at?: number;
     recipe?: BoardElement["recipe"];
     slot?: string;
 }
@@ -29,7 +31,7 @@ export function pictureBoardInputs(
         kind: "picture",
         page: 1,
         slot: o.slot ?? "hero",
-        at: 0,
+        at: o.at ?? 0,
         draw: o.draw ?? seconds * 0.6,
         colourDur: o.colourDur ?? seconds * 0.25,
         picture,

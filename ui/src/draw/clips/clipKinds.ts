@@ -7,6 +7,7 @@
 // the host.
 import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
+import { ATMOS_ROW, type AtmosOverlay } from "../atmos/atmosClip";
 import { BOARD_ROW } from "../board/boardClip";
 import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
@@ -128,6 +129,8 @@ export interface DrawnSources {
     wipeClip?: (kind: string) => string | undefined;
     /** The drawn marks laid over a shot's picture (fractions of the frame; times from the shot's start). */
     marks?: (shot: Shot) => { path: string; x: number; y: number; w: number; startMs: number; untilMs: number }[];
+    /** The atmosphere loop laid over a shot's picture. */
+    atmosphere?: (shot: Shot) => AtmosOverlay | undefined;
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -401,6 +404,7 @@ export const CLIP_KINDS: readonly ClipKindRow[] = [
     BOARD_ROW,
     HOST,
     MARKS_ROW as ClipKindRow,
+    ATMOS_ROW,
 ];
 
 export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipKindRow | undefined {

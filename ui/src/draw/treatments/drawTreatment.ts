@@ -3,11 +3,12 @@
 import type { Ctx2D } from "../canvas";
 import type { TreatmentState } from "./loadTreatment";
 import { PHOTO_KINDS } from "./photoKinds";
-import { facesOf } from "./stageOf";
+import { sketchReveal } from "./sketchReveal";
+import { facesOf, type Stage } from "./stageOf";
 import { TEXT_KINDS } from "./textKinds";
 import type { TreatmentInputs } from "./treatmentInputs";
 
-const KINDS = { ...PHOTO_KINDS, ...TEXT_KINDS };
+const KINDS: Record<string, (st: Stage) => void> = { ...PHOTO_KINDS, ...TEXT_KINDS, "sketch-reveal": sketchReveal };
 
 /** The kinds the app draws. */
 export const DRAWN_TREATMENT_KINDS = Object.keys(KINDS);

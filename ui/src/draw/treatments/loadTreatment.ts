@@ -7,6 +7,8 @@ import { cardTypeStyle } from "../card/cardInputs";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { parseHex } from "../math/colour";
 import { mulberry32 } from "../math/random";
+import { preparePictureBoard } from "../board/pictureBoard";
+import { prepareSketch, type PreparedSketch } from "./sketchReveal";
 import type { TreatmentInputs } from "./treatmentInputs";
 
 export type Picture = AnyCanvas | ImageBitmap;
@@ -17,6 +19,8 @@ export interface TreatmentState {
     placeholder: boolean;
     /** Copies of the first picture by name ("blur", "grey", "news", "sepia", "cctv", "duo", "focus1".."focus4"). */
     copies: Record<string, AnyCanvas>;
+    /** The whiteboard drawing of the first picture (sketch-reveal). */
+    sketch?: PreparedSketch;
 }
 
 export const PLACEHOLDER_COLOUR = "#3a3a3a";
@@ -130,7 +134,17 @@ export async function loadTreatment(
         pictures.push(placeholder());
         isPlaceholder = true;
     }
-    return { pictures, placeholder: isPlaceholder, copies: copiesOf(inputs.kind, pictures[0]!, inputs.w, inputs.h) };
+    const state: TreatmentState = {
+        pictures,
+        placeholder: isPlaceholder,
+        copies: copiesOf(inputs.kind, pictures[0]!, inputs.w, inputs.h),
+    };
+    // The sketch's stroke analysis is made before the first frame; a placeholder is shown plainly.
+    if (inputs.kind === "sketch-reveal" && !isPlaceholder)
+        state.sketch = await prepareSketch(inputs, pictures[0]!, (board, picture) =>
+            preparePictureBoard(board, { loadPicture: picture }),
+        );
+    return state;
 }
 
 /** The faces a treatment paints with. */

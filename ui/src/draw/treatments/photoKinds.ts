@@ -29,7 +29,7 @@ function printSize(st: Stage): { pw: number; ph: number } {
 }
 
 /** The whole frame's slow push-in over the clip. */
-function zoomAll(st: Stage, amount: number): void {
+export function zoomAll(st: Stage, amount: number): void {
     const z = 1 + amount * inOut(clamp01(st.T / st.total));
     st.ctx.translate(st.w / 2, st.h / 2);
     st.ctx.scale(z, z);

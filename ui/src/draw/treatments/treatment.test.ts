@@ -5,6 +5,7 @@ import { recordingContext } from "../testing/recordingContext";
 import { drawTreatment } from "./drawTreatment";
 import { loadTreatment, type TreatmentState } from "./loadTreatment";
 import { bigStatText } from "./textKinds";
+import { sketchBoard, sketchSurface, sketchTiming } from "./sketchReveal";
 import { treatmentClipPath, treatmentInputs, treatmentKey } from "./treatmentInputs";
 
 const shot = (id: string, over: Partial<Shot> = {}): Shot => ({
@@ -75,9 +76,9 @@ describe("treatment inputs", () => {
         expect([i.clipMs, i.pace, i.exit ?? false]).toEqual([clipMs, pace, exit]);
     });
 
-    it("places every drawn kind but the whiteboard sketch", () => {
+    it("places every drawn kind, the whiteboard sketch too, but not a treatment switched off", () => {
         expect(clipKind("treatment")!.places(treated({ kind: "print" }))).toHaveLength(1);
-        expect(clipKind("treatment")!.places(treated({ kind: "sketch-reveal" }))).toEqual([]);
+        expect(clipKind("treatment")!.places(treated({ kind: "sketch-reveal" }))).toHaveLength(1);
         expect(clipKind("treatment")!.places(treated({ kind: "print", off: true }))).toEqual([]);
     });
 });
@@ -130,5 +131,59 @@ describe("treatment drawing", () => {
             expect(texts(kind, 6000, 5990), `${kind} at the end`).toBe(0);
             expect(texts(kind, 20000, 14990), `${kind} ending before its shot`).toBeGreaterThan(0);
         }
+    });
+});
+
+describe("sketch reveal", () => {
+    it("draws with the marker, washed in colour, by the tool alone unless the shot chooses otherwise", () => {
+        expect(inputsOf({ kind: "sketch-reveal" }, 4000)).toMatchObject({
+            sketch: { pen: "marker", colour: "wash", draws: "tool", skin: "light" },
+            wb: 3,
+        });
+        expect(
+            inputsOf({ kind: "sketch-reveal", sketch: { pen: "chalk", draws: "hand", skin: " " } }, 4000).sketch,
+        ).toEqual({ pen: "chalk", colour: "wash", draws: "hand", skin: "light" });
+        expect(inputsOf({ kind: "print", sketch: { pen: "chalk" } }, 4000)).not.toHaveProperty("sketch");
+    });
+
+    it.each([
+        // [total s, colour, draws, start, drawing, colouring, final]
+        [4.5, "wash", "tool", 0.5, 1.9, 0.9, 4.3],
+        [15, "hand", "hand", 0.5, 7, 2.2, 10.7],
+        [8, "wash", "tool", 0.5, 4.7, 1.6, 7.8],
+        [2, "none", "none", 0.15, 1.5, 0, 2.15],
+    ] as const)("over %f s with colour %s drawn by %s", (total, colour, draws, start, drawing, colouring, final) => {
+        const t = sketchTiming(total, { colour, draws });
+        expect([t.start, t.drawing, t.colouring, t.final].map((v) => Math.round(v * 1000) / 1000)).toEqual([
+            start,
+            drawing,
+            colouring,
+            final,
+        ]);
+    });
+
+    it.each([
+        ["pencil", "paper"],
+        ["chalk", "chalk"],
+        ["neon", "glass"],
+        ["marker", "whiteboard"],
+        ["brush", "whiteboard"],
+    ])("a %s draws on %s", (pen, surface) => expect(sketchSurface(pen)).toBe(surface));
+
+    it("draws the shot's picture as one board element from the start, over the treatment's own time", () => {
+        const i = inputsOf({ kind: "sketch-reveal", sketch: { pen: "pencil", colour: "hand" } }, 3000);
+        const board = sketchBoard(i);
+        expect(board).toMatchObject({ w: 1920, h: 1080, durMs: 4500 });
+        expect(board.look).toMatchObject({ board: "paper", colour: "hand", draws: "tool", sleeve: "white" });
+        expect(board.elements).toEqual([
+            expect.objectContaining({
+                kind: "picture",
+                picture: "/media/b.png",
+                slot: "frame",
+                at: 0.5,
+                colourDur: 0.9,
+            }),
+        ]);
+        expect(board.elements[0]!.draw).toBeCloseTo(1.9, 9);
     });
 });

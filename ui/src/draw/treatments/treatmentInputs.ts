@@ -6,6 +6,7 @@ import { sceneSpans } from "../../project/shotSpans";
 import { activeTreatment, frameSize } from "../../tables/catalog";
 import { treatmentKind } from "../../tables/treatmentKinds";
 import { cardTypeStyle, isRightToLeft, LATIN_ONLY } from "../card/cardInputs";
+import { BOARD_VERSION } from "../board/prepareBoard";
 import { treatmentClipMs, treatmentPace, treatmentPictures } from "./treatmentTiming";
 
 export interface TreatmentInputs {
@@ -27,10 +28,34 @@ export interface TreatmentInputs {
     type?: string;
     exit?: boolean;
     spot?: string;
+    /** The sketch's pen, colouring, drawer and skin (sketch-reveal). */
+    sketch?: SketchLook;
+    /** The version of the whiteboard drawing a sketch is made with. */
+    wb?: number;
 }
 
-/** Kinds drawn by the app; the sketch on a whiteboard is not among them yet. */
-export const UNDRAWN_TREATMENTS = ["sketch-reveal"];
+export interface SketchLook {
+    pen: string;
+    colour: string;
+    draws: string;
+    skin: string;
+}
+
+const SKETCH_LOOK: SketchLook = { pen: "marker", colour: "wash", draws: "tool", skin: "light" };
+
+/** The sketch's look: the defaults overlaid by the shot's own choices. */
+function sketchLook(choice: unknown): SketchLook {
+    const out = { ...SKETCH_LOOK };
+    if (choice && typeof choice === "object")
+        for (const key of Object.keys(out) as (keyof SketchLook)[]) {
+            const v = trimmed((choice as Record<string, unknown>)[key]);
+            if (v) out[key] = v;
+        }
+    return out;
+}
+
+/** Kinds of the catalogue the app does not draw. */
+export const UNDRAWN_TREATMENTS: readonly string[] = [];
 
 const trimmed = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
@@ -82,6 +107,10 @@ export function treatmentInputs(project: Project, shot: Shot, shotMs: number): T
         out.exit = clipMs >= shotMs;
     }
     if (id === "point-label") out.spot = trimmed(t.spot) || "center";
+    if (id === "sketch-reveal") {
+        out.sketch = sketchLook(t.sketch);
+        out.wb = BOARD_VERSION;
+    }
     return out;
 }
 

@@ -7,7 +7,7 @@ import { loadTreatment, PLACEHOLDER_COLOUR, treatmentFaces } from "./loadTreatme
 import { TEXT_KINDS } from "./textKinds";
 import type { TreatmentInputs } from "./treatmentInputs";
 
-// Two sheets, photo kinds and text kinds, each kind at three times of a 4 s shot, 256 × 144 each.
+// Sheets of the photo kinds, the text kinds and the sketch, each kind at three times of a 4 s shot, 256 × 144 each.
 const W = 256;
 const H = 144;
 const TIMES = [600, 1700, 3500];
@@ -88,9 +88,14 @@ describe("photo treatments", () => {
     });
 
     it("draw each photo kind at three times as the golden sheet shows", async () => {
-        const kinds = DRAWN_TREATMENT_KINDS.filter((k) => !(k in TEXT_KINDS));
+        const kinds = DRAWN_TREATMENT_KINDS.filter((k) => !(k in TEXT_KINDS) && k !== "sketch-reveal");
         expect(kinds).toHaveLength(21);
         await expectGolden("treatments-photo", await sheet(kinds));
+    });
+
+    it("draw the sketch on its board at three times as the golden sheet shows", async () => {
+        expect(DRAWN_TREATMENT_KINDS).toContain("sketch-reveal");
+        await expectGolden("treatments-sketch", await sheet(["sketch-reveal"]));
     });
 
     it("draw each text kind at three times as the golden sheet shows", async () => {

@@ -7,6 +7,7 @@ import { isDrawnWipe } from "../../tables/transitions";
 import type { Ctx2D } from "../canvas";
 import { projectFps } from "../clips/streamClip";
 import { drawWipe, WIPE_MS, wipeColour, wipeFrames, wipeSize } from "./drawWipe";
+import { recordsByKind } from "../clips/recordsByKind";
 
 /** A drawn wipe kind and the scene and shot that first use it. */
 export interface WipeUse {
@@ -55,17 +56,7 @@ export const wipeKindOfKey = (key: string): string | undefined => /^doodle2\|([^
 export const wipeMediaId = (kind: string): string => `doodle-${kind}`;
 
 /** The project's wipe records by kind. */
-export function wipeRecords(project: Project): Record<string, DrawnClip> {
-    const clips = project.doodleClips;
-    if (!clips || typeof clips !== "object") return {};
-    const out: Record<string, DrawnClip> = {};
-    for (const [kind, r] of Object.entries(clips as Record<string, unknown>)) {
-        const rec = r as Partial<DrawnClip> | null;
-        if (rec && typeof rec.path === "string" && rec.path !== "" && typeof rec.key === "string")
-            out[kind] = { path: rec.path, key: rec.key };
-    }
-    return out;
-}
+export const wipeRecords = (project: Project): Record<string, DrawnClip> => recordsByKind(project.doodleClips);
 
 export const wipeFormat = (i: WipeInputs) => ({
     width: i.w,
