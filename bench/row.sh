@@ -46,3 +46,19 @@ ui_bench() {
   local status=("${PIPESTATUS[@]}")
   [ "${status[0]}" = 0 ] && [ "${status[1]}" = 0 ]
 }
+
+# Runs the Vitest benchmarks of one folder of bench/ (its *.bench.ts) on one core and prints one line
+# "group<TAB>name<TAB>median ms" per measurement; Vitest's own output goes to standard error.
+vitest_medians() {
+  local folder=$1
+  local report=$PWD/build/bench-logs/$folder.json
+  mkdir -p build/bench-logs
+  rm -f "$report"
+  (cd ui && { [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; } &&
+    taskset -c 0 npx vitest bench --run --outputJson "$report" "bench/$folder/") >&2 || return 1
+  node -e '
+    const r = require(process.argv[1]);
+    for (const f of r.files) for (const g of f.groups) for (const b of g.benchmarks)
+      console.log([g.fullName.split(" > ").pop(), b.name, b.median.toFixed(1)].join("\t"));
+  ' "$report"
+}

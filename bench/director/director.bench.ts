@@ -1,9 +1,10 @@
 // The director's whole-video steps over a two-hour script (900 scenes, 3,600 shots): turning planned shots into the
 // project's shots, finding repeated pictures (indexed by location) and breaking up stick-figure runs.
 // Target: all of them together under 1.5 s on one core.
-// Run: cd ui && npx vitest bench --run ../bench/director
+// Run: bench/director/run.sh (BENCH_QUICK=1, as its --quick sets, runs it once).
 
 import { bench, describe } from "vitest";
+import { benchOptions } from "../benchOptions";
 import { newProject, type Scene } from "../../ui/src/project/document";
 import { shotsFromPlan, type PlannedShot } from "../../ui/src/plan/director/shotsFromPlan";
 import { findRepeats, varyFigureRuns } from "../../ui/src/plan/director/wholeVideo";
@@ -43,5 +44,5 @@ describe("director steps over a two-hour script", () => {
         }));
         findRepeats(planned, planned);
         varyFigureRuns(planned, project.director.palette, random);
-    });
+    }, benchOptions);
 });

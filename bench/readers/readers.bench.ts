@@ -3,7 +3,8 @@
 // Targets: the whole pass under 300 ms, each reader over the paragraph under 100 ms, on one core.
 // Run: bench/readers/run.sh (BENCH_QUICK=1, as its --quick sets, runs each once).
 
-import { bench, describe, type BenchOptions } from "vitest";
+import { bench, describe } from "vitest";
+import { benchOptions as options } from "../benchOptions";
 import { newProject, type Project, type Scene, type Shot } from "../../ui/src/project/document";
 import { numbersInText } from "../../ui/src/project/numbers";
 import { peopleWithRoles } from "../../ui/src/readers/people";
@@ -104,10 +105,6 @@ function wholePass(project: Project): void {
     balanceTreatments({ ...treated, scenes: marked.scenes }, ids);
     planHost(project, ids, {});
 }
-
-// The quick mode only has to run to its end.
-const options: BenchOptions | undefined =
-    process.env.BENCH_QUICK === "1" ? { time: 0, iterations: 1, warmupTime: 0, warmupIterations: 0 } : undefined;
 
 describe("two-hour script", () => {
     bench("readers, marks, treatments and host plan", () => wholePass(project), options);

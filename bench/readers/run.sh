@@ -7,18 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/row.sh
-mkdir -p build/bench-logs
-report=$PWD/build/bench-logs/readers.json
-rm -f "$report"
-(cd ui && { [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; } &&
-  taskset -c 0 npx vitest bench --run --outputJson "$report" bench/readers/)
-# "group<TAB>name<TAB>median ms" for every measurement.
-node -e '
-  const r = require(process.argv[1]);
-  for (const f of r.files) for (const g of f.groups) for (const b of g.benchmarks)
-    console.log([g.fullName.split(" > ").pop(), b.name, b.median.toFixed(1)].join("\t"));
-' "$report" | while IFS=$'\t' read -r group name median; do
+medians=$(vitest_medians readers)
+while IFS=$'\t' read -r group name median; do
   target=100
   [ "$group" = "two-hour script" ] && target=300
   bench_row "readers, $group: $name: wall time" "$median" ms target "$target"
-done
+done <<<"$medians"
