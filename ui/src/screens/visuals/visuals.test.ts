@@ -20,6 +20,7 @@ import {
     statusChip,
     switchSource,
 } from "./visualsModel";
+import { PromptPreview, type PromptPreviewState } from "./promptPreview";
 
 const clock = { now: () => 1, random: () => 0.5 };
 
@@ -48,7 +49,14 @@ describe("stage header", () => {
         ["stock-video", [[]], "Stock clips matched to 1 scene"],
         ["stock-image", [[], [], []], "Stock photos matched to 3 scenes"],
     ] as const)("%s: %s", (mode, shots, line) => {
-        expect(headerLine(project(mode, shots.map((l) => [...l])))).toBe(line);
+        expect(
+            headerLine(
+                project(
+                    mode,
+                    shots.map((l) => [...l]),
+                ),
+            ),
+        ).toBe(line);
     });
 
     it("counts shots with a picture or a card as ready, and offers to fill the ones with a prompt", () => {
@@ -158,7 +166,10 @@ describe("what the controls write", () => {
 
     it("List keeps items it already has; edited items become the card text", () => {
         expect("graphicItems" in chooseDesign(shot("a", { graphicItems: ["x", "y"] }), "list")).toBe(false);
-        expect(listItemsEdit("A\n\nB\nC\nD\nE")).toMatchObject({ graphicItems: ["A", "B", "C", "D"], graphicText: "A · B · C · D" });
+        expect(listItemsEdit("A\n\nB\nC\nD\nE")).toMatchObject({
+            graphicItems: ["A", "B", "C", "D"],
+            graphicText: "A · B · C · D",
+        });
     });
 
     it.each([
@@ -212,5 +223,75 @@ describe("busy set", () => {
         store.getState().clearShotBusy("s/a");
         expect(store.getState().busyShots.size).toBe(0);
         store.stopAutosave();
+    });
+});
+
+describe("full prompt preview", () => {
+    function fakeTimers() {
+        let now = 0;
+        const due: { at: number; fn: () => void; id: number }[] = [];
+        let id = 0;
+        return {
+            timers: {
+                set: (fn: () => void, ms: number) => {
+                    due.push({ at: now + ms, fn, id: ++id });
+                    return id;
+                },
+                clear: (h: unknown) => {
+                    const k = due.findIndex((d) => d.id === h);
+                    if (k >= 0) due.splice(k, 1);
+                },
+            },
+            advance(ms: number) {
+                now += ms;
+                for (const d of due.filter((x) => x.at <= now)) {
+                    due.splice(due.indexOf(d), 1);
+                    d.fn();
+                }
+            },
+        };
+    }
+
+    it("builds 350 ms after the last edit, once, and never shows an older answer over a newer one", async () => {
+        const t = fakeTimers();
+        const asked: string[] = [];
+        const answers: ((s: string) => void)[] = [];
+        const shown: PromptPreviewState[] = [];
+        const preview = new PromptPreview(
+            (p) => {
+                asked.push(p);
+                return new Promise<string>((r) => answers.push(r));
+            },
+            (s) => shown.push(s),
+            t.timers,
+        );
+        preview.edited("a");
+        t.advance(349);
+        preview.edited("ab");
+        t.advance(349);
+        expect(asked).toEqual([]);
+        t.advance(1);
+        expect(asked).toEqual(["ab"]);
+        preview.edited("abc");
+        t.advance(350);
+        answers[0]!("full ab");
+        answers[1]!("full abc");
+        await Promise.resolve();
+        await Promise.resolve();
+        expect(shown.filter((s) => s.text).map((s) => s.text)).toEqual(["full abc"]);
+    });
+
+    it("says why the prompt could not be built", async () => {
+        const t = fakeTimers();
+        const shown: PromptPreviewState[] = [];
+        const preview = new PromptPreview(
+            () => Promise.reject(new Error("no key")),
+            (s) => shown.push(s),
+            t.timers,
+        );
+        preview.edited("x");
+        t.advance(350);
+        await new Promise((r) => setTimeout(r, 0));
+        expect(shown.at(-1)).toEqual({ error: "Could not build the prompt: no key", building: false });
     });
 });

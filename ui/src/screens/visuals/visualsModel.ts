@@ -257,10 +257,7 @@ export function cutsNote(
     sameAsLast: readonly string[],
 ): string {
     if (editing === "off") return "Plain cuts";
-    const parts = [
-        countText(result.transitions, "transition"),
-        `${result.jl} J/L cut${result.jl === 1 ? "" : "s"}`,
-    ];
+    const parts = [countText(result.transitions, "transition"), `${result.jl} J/L cut${result.jl === 1 ? "" : "s"}`];
     if (result.beat > 0) parts.push(`${result.beat} on the beat`);
     if (result.kept > 0) parts.push(`${result.kept} kept as you set them`);
     if (result.family) parts.push(`${styleName(result.family)} style`);
