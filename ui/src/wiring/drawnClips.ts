@@ -4,6 +4,7 @@ import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
 import { logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
+import type { PaintDeps } from "../draw/clips/clipKinds";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
 import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
@@ -136,6 +137,9 @@ const runnerDeps: RunnerDeps = {
 };
 
 export const clipRunner = createClipRunner(runnerDeps);
+
+/** What painting a drawn kind needs from the page (faces, pictures), for painters outside the runner. */
+export const paintDeps: PaintDeps = runnerDeps;
 
 /**
  * What runs before every export, CapCut export and preview, in order: the words on screen still shown as written
