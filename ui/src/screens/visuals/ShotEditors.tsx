@@ -136,7 +136,7 @@ export function ShotEditor({
                     </div>
                 </div>
                 <div className="flex justify-end">
-                    <Button tone="primary" onClick={onClose}>
+                    <Button id="shot-editor-done" tone="primary" onClick={onClose}>
                         Done
                     </Button>
                 </div>
