@@ -130,7 +130,7 @@ try {
     await driver.click(session, '[data-visuals-scene="1"] [data-editor="stock"]');
     await waitFor(session, `return document.querySelector("#stock-results [data-stock-hit]") !== null`, "stock results", 30000);
     const search = requests.find((r) => r.path.startsWith("/v1/search"));
-    assert(search && decodeURIComponent(search.path).includes("stormy sea"), JSON.stringify(requests));
+    assert(search && decodeURIComponent(search.path.replaceAll("+", " ")).includes("stormy sea"), JSON.stringify(requests));
     await driver.click(session, "#stock-results [data-stock-hit]");
     await waitFor(session, `${shotOf(0, 1)}.visual?.path`, "the picked photo", 30000);
     const visual = await sync(session, `${shotOf(0, 1)}.visual`);

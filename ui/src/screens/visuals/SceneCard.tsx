@@ -96,15 +96,15 @@ export function SceneCard({
                                 aria-selected={i === k}
                                 data-shot-tile={i + 1}
                                 onClick={() => setCurrent(i)}
+                                data-missing={!hasPicture(s) || undefined}
                                 className={cx(
                                     "relative flex h-7 flex-1 items-center justify-center rounded border text-[11px]",
                                     i === k ? "border-fg" : "border-border text-muted",
+                                    !hasPicture(s) &&
+                                        "after:absolute after:top-0.5 after:right-0.5 after:h-1.5 after:w-1.5 after:rounded-full after:bg-danger after:content-['']",
                                 )}
                             >
                                 {i + 1}
-                                {!hasPicture(s) && (
-                                    <span className="absolute top-0.5 right-0.5 h-1.5 w-1.5 rounded-full bg-danger" />
-                                )}
                             </button>
                         ))}
                     </div>
