@@ -123,6 +123,13 @@ try {
     await waitFor(session, `${shotOf(0, 0)}.visual?.path`, "the uploaded picture", 30000);
     const visual = await sync(session, `${shotOf(0, 0)}.visual`);
     assert(fs.existsSync(visual.path) && visual.source === "upload", JSON.stringify(visual));
+    // The card shows the shot's thumbnail once it is in view.
+    const shown = `const img = document.querySelector('[data-visuals-scene="1"] [data-shot-picture] img');
+       return img && img.complete && img.naturalWidth > 0 ? img.getAttribute("src") : null`;
+    await waitFor(session, shown, "the shot's thumbnail", 20000).catch(async (e) => {
+      const html = await sync(session, `return document.querySelector('[data-visuals-scene="1"] [data-shot-picture]').outerHTML`);
+      throw new Error(`${e instanceof Error ? e.message : e}: ${html}`);
+    });
   });
 
   await check("a stock pick from the search fills the second shot", async () => {
