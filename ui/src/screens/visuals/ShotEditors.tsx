@@ -10,7 +10,7 @@ import { sourceLabel } from "../../tables/services";
 import { appStore } from "../../store/instance";
 import { pickStock, searchStock, type StockHit } from "../../wiring/shotActions";
 import { Button, Range } from "../shell/kit";
-import { ShotPicture } from "./ShotPicture";
+import { ShotPreview } from "./ShotPreview";
 import { cameraRefusal, chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
 
 export type EditorId = "stock" | "card" | "graphic" | "camera";
@@ -121,7 +121,7 @@ export function ShotEditor({
                 </header>
                 <div className="grid grid-cols-[200px_minmax(0,1fr)] gap-4">
                     <div className="flex flex-col gap-2">
-                        <ShotPicture visual={shot.visual} className="aspect-video rounded-lg" />
+                        <ShotPreview project={project} shotId={shotId} />
                         <p className="text-xs text-muted" data-editor-words>
                             {words || scene.narration}
                         </p>
