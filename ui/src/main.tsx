@@ -6,6 +6,7 @@ import { inWindow, listen, underAutomation } from "./bridge/native";
 import { installTestHooks } from "./draw/testHooks";
 import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
 import { installDirectorTestHooks } from "./wiring/director";
+import { installLiveStageTestHooks } from "./wiring/liveStageWiring";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { isBusy } from "./plan/director/run/runState";
@@ -22,6 +23,7 @@ import "./styles/index.css";
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
 installDirectorTestHooks(underAutomation());
+installLiveStageTestHooks(underAutomation());
 // Words the drawing libraries did not know go to the native log.
 setMissLog((level, text) => logLine(level, text));
 // A window under automated control starts without the first-run guide, so that tests reach the screens they

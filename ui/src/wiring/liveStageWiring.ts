@@ -6,7 +6,9 @@ import { assetUrl, mediaUrl } from "../bridge/api";
 import { LivePainters } from "../draw/clips/livePainters";
 import type { Source } from "../draw/live/paintLive";
 import type { Project } from "../project/document";
-import type { LiveSources } from "../render/livePaint";
+import { paintLiveFrame, type LiveSources } from "../render/livePaint";
+import { liveFrameAt } from "../render/liveStage";
+import { appStore } from "../store/instance";
 import { LiveMixer } from "../timeline/liveMixer";
 import { mixSources } from "../timeline/mixer";
 import { paintDeps } from "./drawnClips";
@@ -91,6 +93,51 @@ export function createLiveSources(onReady: () => void, live = true): LiveStageSo
             }
             videos.clear();
             pictures.clear();
+        },
+    };
+}
+
+/**
+ * Under automation: `liveFrames(count, w, h, fromMs)`, which paints `count` frames of the open project's live stage
+ * at 30 frames a second from `fromMs` onto a w × h canvas (once its pictures are loaded) and answers each frame's
+ * cost in milliseconds.
+ */
+export function installLiveStageTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        liveFrames: async (count: number, w: number, h: number, fromMs = 0) => {
+            const project = appStore.getState().project;
+            if (!project) throw new Error("no project is open");
+            let ready: () => void = () => undefined;
+            const sources = createLiveSources(() => ready(), false);
+            const canvas = document.createElement("canvas");
+            canvas.width = w;
+            canvas.height = h;
+            const ctx = canvas.getContext("2d")!;
+            const paths = project.scenes.flatMap((s) => (s.shots ?? []).map((shot) => shot.visual?.path ?? ""));
+            for (const path of paths.filter(Boolean)) {
+                if (sources.picture(path)) continue;
+                await new Promise<void>((resolve) => {
+                    ready = resolve;
+                    setTimeout(resolve, 5000);
+                });
+            }
+            const costs: number[] = [];
+            try {
+                for (let i = 0; i < count; i++) {
+                    const t = fromMs + (i * 1000) / 30;
+                    const start = performance.now();
+                    sources.step(project, t, true, 0);
+                    paintLiveFrame(ctx, w, h, project, liveFrameAt(project, t), sources);
+                    // Reading one pixel waits for the drawing to finish.
+                    ctx.getImageData(0, 0, 1, 1);
+                    costs.push(performance.now() - start);
+                }
+            } finally {
+                sources.dispose();
+            }
+            return costs;
         },
     };
 }
