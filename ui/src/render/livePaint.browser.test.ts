@@ -4,7 +4,8 @@ import { context2d, makeCanvas } from "../draw/canvas";
 import { SLICE_BANDS, type Source } from "../draw/live/paintLive";
 import { newProject, newScene, type Project, type Shot } from "../project/document";
 import { placedShots } from "../timeline/captionsAndCuts";
-import { cameraAt, liveFrameAt } from "./liveStage";
+import { cameraFor } from "../project/camera";
+import { liveFrameAt } from "./liveStage";
 import { paintLiveFrame, type LiveSources } from "./livePaint";
 
 const clock = { now: () => 1, random: () => 0.5 };
@@ -78,7 +79,7 @@ function edges(data: Uint8ClampedArray, sw: number, sh: number) {
 }
 
 describe("the live stage in the browser", () => {
-    it.each([300, 900, 1400, 2600])("the crop of a keyed move at %d ms is within 1 px of the move", (t) => {
+    it.each([300, 900, 1400, 2600])("the crop of a keyed move at %d ms is within 1 px of the camera's view", (t) => {
         const keys = [
             { ms: 200, zoom: 1, x: 0.5, y: 0.5 },
             { ms: 1600, zoom: 1.8, x: 0.85, y: 0.2 },
@@ -87,21 +88,9 @@ describe("the live stage in the browser", () => {
         // Keys given as times, with focus points that come out as the pan fractions the render request sends.
         const p = project([shot("a", { animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1, keys } } })]);
         const frame = liveFrameAt(p, t);
-        const spec = {
-            startZoom: 1,
-            endZoom: 1,
-            startX: 0.5,
-            startY: 0.5,
-            endX: 0.5,
-            endY: 0.5,
-            keys: keys.map((k) => ({
-                ms: k.ms,
-                zoom: k.zoom,
-                x: k.zoom <= 1 ? 0.5 : Math.min(1, Math.max(0, (k.x - 0.5 / k.zoom) / (1 - 1 / k.zoom))),
-                y: k.zoom <= 1 ? 0.5 : Math.min(1, Math.max(0, (k.y - 0.5 / k.zoom) / (1 - 1 / k.zoom))),
-            })),
-        };
-        const want = cameraAt(spec, frame.current!.atMs, frame.current!.lengthMs, 30);
+        const { atMs, lengthMs } = frame.current!;
+        const view = cameraFor(p.scenes[0]!.shots![0]!.animation!.kenBurns, [], 0, lengthMs).at(atMs);
+        const want = { zoom: view.z, x: view.px, y: view.py };
         const sw = 256 / want.zoom;
         const sh = 144 / want.zoom;
         const got = edges(paint(p, t, { "/a.png": coordinates() }), sw, sh);
