@@ -6,6 +6,7 @@ import { newProject, newScene, type Project, type Shot } from "../project/docume
 import { placedShots } from "../timeline/captionsAndCuts";
 import { cameraFor } from "../project/camera";
 import { liveFrameAt } from "./liveStage";
+import type { LivePaint } from "../draw/clips/livePainters";
 import { paintLiveFrame, type LiveSources } from "./livePaint";
 
 const clock = { now: () => 1, random: () => 0.5 };
@@ -171,5 +172,43 @@ describe("the live stage in the browser", () => {
         expect(count(first, W / 2, W).white).toBeGreaterThan(20);
         expect(count(second, 0, W / 2).red).toBe(0);
         expect(count(second, W / 2, W).red).toBeGreaterThan(20);
+    });
+
+    it("the colour look's filter goes on pictures, never on cards; its overlay goes over the whole frame", () => {
+        const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+        svg.innerHTML =
+            '<filter id="no-red" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" ' +
+            'values="0 0 0 0 0  0 1 0 0 0  0 0 1 0 0  0 0 0 1 0"/></filter>';
+        document.body.appendChild(svg);
+        const p = project(
+            [shot("a"), shot("b", { footage: "motion-graphic", visual: undefined, graphicText: "A card" })],
+            { look: { preset: "none", strength: 1, grain: "none", vignette: "strong", letterbox: false } },
+        );
+        p.director = { ...p.director, transitionsEnabled: false };
+        const red: LivePaint = (ctx, w, h) => {
+            ctx.fillStyle = "#ff0000";
+            ctx.fillRect(0, 0, w, h);
+        };
+        const sources: LiveSources = {
+            picture: () => solid("#ff0000"),
+            painters: (s, role) => (role === "picture" && s.shot.footage === "motion-graphic" ? [red] : []),
+        };
+        const paintAt = (t: number) => {
+            // A canvas of the page, where the filter's address resolves.
+            const canvas = document.createElement("canvas");
+            canvas.width = W;
+            canvas.height = H;
+            const ctx = canvas.getContext("2d")!;
+            paintLiveFrame(ctx, W, H, p, liveFrameAt(p, t), sources, "url(#no-red)");
+            return ctx.getImageData(0, 0, W, H).data;
+        };
+        const [, card] = placedShots(p);
+        const picture = paintAt(100);
+        const drawn = paintAt(card!.startMs + 100);
+        expect(px(picture, W / 2, H / 2)[0]).toBeLessThan(10);
+        expect(px(drawn, W / 2, H / 2)[0]).toBeGreaterThan(245);
+        // The strong vignette darkens the card's corners as well.
+        expect(px(drawn, 0, 0)[0]).toBeLessThan(px(drawn, W / 2, H / 2)[0]! * 0.5);
+        svg.remove();
     });
 });

@@ -13,6 +13,7 @@ import {
     type ShotPainter,
     type Source,
 } from "../draw/live/paintLive";
+import { lookOverlayActive, paintLookOverlay } from "../draw/look/lookOverlay";
 import { captionMetrics, wordPop, wordRise } from "../timeline/preview";
 import type { LiveFrame, LiveShot } from "./liveStage";
 
@@ -32,7 +33,15 @@ export function takesLook(shot: LiveShot | undefined, sources: Pick<LiveSources,
     return (sources.painters?.(shot, "picture").length ?? 0) === 0;
 }
 
-function shotPainter(shot: LiveShot, sources: LiveSources, message: string | undefined): ShotPainter {
+/** The look's SVG filter as the canvas names it ("url(#id)"), or "none". */
+export type LookFilter = string;
+
+function shotPainter(
+    shot: LiveShot,
+    sources: LiveSources,
+    message: string | undefined,
+    filter: LookFilter,
+): ShotPainter {
     const drawn = sources.painters?.(shot, "picture") ?? [];
     const over = sources.painters?.(shot, "over") ?? [];
     let base: ShotPainter | undefined;
@@ -46,14 +55,23 @@ function shotPainter(shot: LiveShot, sources: LiveSources, message: string | und
         if (src) base = pictureShot(src);
     }
     const fallback = messageShot(message ?? "");
+    const graded = filter !== "none" && takesLook(shot, sources);
     return (ctx, w, h) => {
-        if (base) base(ctx, w, h);
+        if (base && graded) {
+            ctx.save();
+            ctx.filter = filter;
+            base(ctx, w, h);
+            ctx.restore();
+        } else if (base) base(ctx, w, h);
         else fallback(ctx, w, h);
         for (const paint of over) paint(ctx, w, h, shot.sceneAtMs);
     };
 }
 
-/** Paints the frame over the whole w × h canvas. */
+/**
+ * Paints the frame over the whole w × h canvas: the colour look's filter on the pictures that take it, the look's
+ * overlay (grain, vignette, cinema bars) over the whole frame, then the caption.
+ */
 export function paintLiveFrame(
     ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
     w: number,
@@ -61,6 +79,7 @@ export function paintLiveFrame(
     project: Project,
     frame: LiveFrame,
     sources: LiveSources,
+    filter: LookFilter = "none",
 ): void {
     ctx.save();
     ctx.fillStyle = "#000";
@@ -70,7 +89,7 @@ export function paintLiveFrame(
         ctx.restore();
         return;
     }
-    const current = shotPainter(frame.current, sources, frame.message);
+    const current = shotPainter(frame.current, sources, frame.message, filter);
     withPunch(ctx, w, h, frame.punch, () => {
         current(ctx, w, h);
         if (frame.transition)
@@ -80,9 +99,11 @@ export function paintLiveFrame(
                 h,
                 frame.transition.kind,
                 frame.transition.progress,
-                shotPainter(frame.transition.previous, sources, undefined),
+                shotPainter(frame.transition.previous, sources, undefined, filter),
             );
     });
+    if (lookOverlayActive(project.look, project.aspectRatio))
+        paintLookOverlay(ctx, { look: project.look, aspectRatio: project.aspectRatio, w, h, tMs: frame.tMs });
     const cap = frame.caption;
     if (cap) {
         const c = project.caption;

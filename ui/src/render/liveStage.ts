@@ -58,6 +58,8 @@ export interface LiveCaption {
 }
 
 export interface LiveFrame {
+    /** The time on the timeline. */
+    tMs: number;
     /** The sentence shown when there is nothing to draw. */
     message?: string;
     current?: LiveShot;
@@ -191,6 +193,7 @@ export function liveFrameAt(project: Project, t: number): LiveFrame {
     if (t < leadInMs && first && hookOn(firstShot(first))) {
         const shot = firstShot(first)!;
         return {
+            tMs: t,
             punch: 1,
             current: {
                 sceneIndex: 0,
@@ -205,13 +208,13 @@ export function liveFrameAt(project: Project, t: number): LiveFrame {
         };
     }
     const shots = placedShots(project);
-    if (shots.length === 0) return { punch: 1, message: "Nothing on the timeline yet" };
+    if (shots.length === 0) return { tMs: t, punch: 1, message: "Nothing on the timeline yet" };
     let k = shots.findIndex((p) => t >= p.startMs && t < p.startMs + p.durationMs);
     if (k < 0) k = t < shots[0]!.startMs ? 0 : shots.length - 1;
     const p = shots[k]!;
     const atMs = clamp(t - p.startMs, 0, p.durationMs);
     const current = liveShot(project, p, atMs);
-    const frame: LiveFrame = { punch: 1, current, caption: captionAt(project, leadInMs, shots, t) };
+    const frame: LiveFrame = { tMs: t, punch: 1, current, caption: captionAt(project, leadInMs, shots, t) };
     if (current.layer === "none") {
         const many = (p.scene.shots?.length ?? 0) > 1;
         frame.message = many

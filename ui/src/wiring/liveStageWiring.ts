@@ -12,9 +12,31 @@ import { appStore } from "../store/instance";
 import { LiveMixer } from "../timeline/liveMixer";
 import { mixSources } from "../timeline/mixer";
 import { paintDeps } from "./drawnClips";
+import { placeLookFilter } from "../draw/look/lookFilter";
+import { readLook } from "../tables/looks";
 
 /** How far a clip may be from its time before it is moved. */
 const VIDEO_DRIFT_MS = 150;
+
+let lookDefs: { svg: SVGSVGElement; key: string; ref: string } | undefined;
+
+/** The project's colour look as a canvas filter, kept in one hidden SVG element of the page: "url(#…)" or "none". */
+export function liveLookFilter(project: Project): string {
+    const look = readLook(project.look);
+    const key = JSON.stringify(look);
+    if (lookDefs?.key === key && lookDefs.svg.isConnected) return lookDefs.ref;
+    let svg = lookDefs?.svg;
+    if (!svg || !svg.isConnected) {
+        svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+        svg.setAttribute("width", "0");
+        svg.setAttribute("height", "0");
+        svg.setAttribute("aria-hidden", "true");
+        svg.style.position = "absolute";
+        document.body.appendChild(svg);
+    }
+    lookDefs = { svg, key, ref: placeLookFilter(svg, "live-look", look) };
+    return lookDefs.ref;
+}
 
 export interface LiveStageSources extends LiveSources {
     /** Plays or pauses the clips and the sounds for the playhead. */
@@ -129,7 +151,7 @@ export function installLiveStageTestHooks(automation: boolean): void {
                     const t = fromMs + (i * 1000) / 30;
                     const start = performance.now();
                     sources.step(project, t, true, 0);
-                    paintLiveFrame(ctx, w, h, project, liveFrameAt(project, t), sources);
+                    paintLiveFrame(ctx, w, h, project, liveFrameAt(project, t), sources, liveLookFilter(project));
                     // Reading one pixel waits for the drawing to finish.
                     ctx.getImageData(0, 0, 1, 1);
                     costs.push(performance.now() - start);

@@ -72,9 +72,21 @@ export function messageShot(text: string): ShotPainter {
 let scratch: { canvas: AnyCanvas; ctx: Ctx2D } | undefined;
 
 /** A scratch canvas of at least w × h, cleared, for drawing a shot before laying it over another. */
-function layer(w: number, h: number): { canvas: AnyCanvas; ctx: Ctx2D } {
-    if (!scratch || scratch.canvas.width !== w || scratch.canvas.height !== h) {
-        const canvas = makeCanvas(w, h);
+const isPageCanvas = (c: AnyCanvas): c is HTMLCanvasElement =>
+    typeof HTMLCanvasElement !== "undefined" && c instanceof HTMLCanvasElement;
+
+function layer(like: AnyCanvas, w: number, h: number): { canvas: AnyCanvas; ctx: Ctx2D } {
+    // A page's canvas gets a page canvas as its layer, so that filters naming the page's SVG elements still apply.
+    const paged = isPageCanvas(like);
+    if (
+        !scratch ||
+        scratch.canvas.width !== w ||
+        scratch.canvas.height !== h ||
+        isPageCanvas(scratch.canvas) !== paged
+    ) {
+        const canvas = paged ? like.ownerDocument.createElement("canvas") : makeCanvas(w, h);
+        canvas.width = w;
+        canvas.height = h;
         scratch = { canvas, ctx: context2d(canvas) };
     }
     scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -101,7 +113,7 @@ export function paintTransition(
     wipeColour = "#111111",
 ): void {
     const p = clamp01(progress);
-    const { canvas, ctx: off } = layer(w, h);
+    const { canvas, ctx: off } = layer(ctx.canvas, w, h);
     previous(off, w, h);
     ctx.save();
     switch (kind) {

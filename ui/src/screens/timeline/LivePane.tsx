@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef } from "react";
 import type { Project } from "../../project/document";
 import { liveFrameAt } from "../../render/liveStage";
 import { paintLiveFrame } from "../../render/livePaint";
-import { createLiveSources } from "../../wiring/liveStageWiring";
+import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
 import { playbackStore } from "./playback";
 
 export function LivePane({ project }: { project: Project }) {
@@ -32,7 +32,16 @@ export function LivePane({ project }: { project: Project }) {
                 dirty.current = false;
                 last = s.playheadMs;
                 const ctx = el.getContext("2d");
-                if (ctx) paintLiveFrame(ctx, el.width, el.height, p, liveFrameAt(p, s.playheadMs), sources);
+                if (ctx)
+                    paintLiveFrame(
+                        ctx,
+                        el.width,
+                        el.height,
+                        p,
+                        liveFrameAt(p, s.playheadMs),
+                        sources,
+                        liveLookFilter(p),
+                    );
                 el.dataset.liveMs = String(Math.round(s.playheadMs));
             }
             frame = requestAnimationFrame(step);

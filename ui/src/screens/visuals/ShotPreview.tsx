@@ -6,7 +6,7 @@ import type { Project } from "../../project/document";
 import { liveFrameAt } from "../../render/liveStage";
 import { paintLiveFrame } from "../../render/livePaint";
 import { placedShots } from "../../timeline/captionsAndCuts";
-import { createLiveSources } from "../../wiring/liveStageWiring";
+import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
 
 export function ShotPreview({ project, shotId }: { project: Project; shotId: string }) {
     const canvas = useRef<HTMLCanvasElement>(null);
@@ -26,7 +26,15 @@ export function ShotPreview({ project, shotId }: { project: Project; shotId: str
                 sources.step(p, t, true, 0);
                 const f = liveFrameAt(p, t);
                 // The shot alone: no transition from the shot before it, no punch.
-                paintLiveFrame(ctx, el.width, el.height, p, { ...f, transition: undefined, punch: 1 }, sources);
+                paintLiveFrame(
+                    ctx,
+                    el.width,
+                    el.height,
+                    p,
+                    { ...f, transition: undefined, punch: 1 },
+                    sources,
+                    liveLookFilter(p),
+                );
             }
             frame = requestAnimationFrame(step);
         });
