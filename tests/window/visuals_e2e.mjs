@@ -1,7 +1,8 @@
 // The Visuals stage in the real window: a voiced two-scene project has its first shot filled by a file from the disk
 // (the file dialog answered from the test's queue) and its second by a stock pick from a loopback fake of Pexels;
-// the stage looks finished in both themes at two window sizes; and the Timeline's Live mode plays a scene with its
-// caption, the spoken word in the highlight colour. Run by scripts/test.d/window.sh:
+// "Aim the camera" looks at the pictures through a loopback fake of the vision model and writes a keyed move on the
+// picked shot while the user's own move stays; the stage looks finished in both themes at two window sizes; and the
+// Timeline's Live mode plays a scene with its caption, the spoken word in the highlight colour. Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -49,9 +50,44 @@ const pexels = http.createServer((req, res) => {
 });
 await new Promise((resolve) => pexels.listen(0, "127.0.0.1", resolve));
 
+// The vision model (an OpenAI-style chat service): every picture sent shows a lighthouse and boats.
+const looks = [];
+const vision = http.createServer((req, res) => {
+  const chunks = [];
+  req.on("data", (c) => chunks.push(c));
+  req.on("end", () => {
+    looks.push({ path: req.url, authorization: req.headers.authorization ?? "" });
+    if (req.method !== "POST" || !req.url.endsWith("/chat/completions")) {
+      res.writeHead(404, { "content-type": "application/json" }).end('{"error":{"message":"not found"}}');
+      return;
+    }
+    const content = JSON.parse(Buffer.concat(chunks).toString("utf8")).messages?.[0]?.content ?? [];
+    const count = content.filter((part) => part.type === "image_url").length;
+    const pictures = Array.from({ length: count }, (_, n) => ({
+      n,
+      things: [
+        { label: "lighthouse", box_2d: [100, 650, 600, 900] },
+        { label: "boats", box_2d: [550, 100, 900, 450] },
+      ],
+    }));
+    const answer = {
+      choices: [{ message: { role: "assistant", content: JSON.stringify({ pictures }) }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 100, completion_tokens: 20 },
+    };
+    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+  });
+});
+await new Promise((resolve) => vision.listen(0, "127.0.0.1", resolve));
+
 const w = await startWindowRun({
-  env: { LUMARRO_ENDPOINTS: `pexels=http://127.0.0.1:${pexels.address().port}` },
-  cleanup: [() => new Promise((r) => pexels.close(r)), () => fs.rmSync(scratchDir, { recursive: true, force: true })],
+  env: {
+    LUMARRO_ENDPOINTS: `pexels=http://127.0.0.1:${pexels.address().port},gemini=http://127.0.0.1:${vision.address().port}`,
+  },
+  cleanup: [
+    () => new Promise((r) => pexels.close(r)),
+    () => new Promise((r) => vision.close(r)),
+    () => fs.rmSync(scratchDir, { recursive: true, force: true }),
+  ],
 });
 const { driver, sync, waitFor, check, screenshot } = w;
 
@@ -65,6 +101,7 @@ try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   await w.invoke(session, "keychain_set", { key: "PEXELS_API_KEY", value: "pexels-test-key" });
+  await w.invoke(session, "keychain_set", { key: "GEMINI_API_KEY", value: "gemini-test-key" });
   const take = path.join(w.scratch, "take.wav");
   execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "anullsrc=r=24000:cl=mono", "-t", "6", "-y", take]);
   const PROJECT = {
@@ -148,6 +185,23 @@ try {
     assert(ready === "2 of 4 shots have a picture", ready);
   });
 
+  await check("Aim the camera writes a keyed move from what the vision model saw and keeps the user's move", async () => {
+    const own = { enabled: true, startZoom: 1.3, endZoom: 1, startX: 0.2, endX: 0.8, startY: 0.5, endY: 0.5, by: "user" };
+    await sync(session, `window.__lumarroTest.editShot("scene_1", "s0a", { animation: { kenBurns: ${JSON.stringify(own)} } }); return true`);
+    await driver.click(session, "#aim-camera");
+    await waitFor(session, `return document.querySelector('[data-tool-note="camera"]') !== null`, "the camera note", 60000);
+    const note = await sync(session, `return [...document.querySelectorAll('[data-tool-note="camera"]')].map((n) => n.textContent)`);
+    assert(looks.length >= 1 && looks[0].authorization === "Bearer gemini-test-key", JSON.stringify(looks));
+    const picked = await sync(session, `${shotOf(0, 1)}`);
+    const move = picked.animation?.kenBurns;
+    assert(move?.by === "camera" && Array.isArray(move.keys) && move.keys.length > 0, JSON.stringify(move));
+    assert(picked.visual.things?.some((t) => t.label === "lighthouse"), JSON.stringify(picked.visual));
+    const kept = await sync(session, `${shotOf(0, 0)}.animation.kenBurns`);
+    const sorted = (o) => JSON.stringify(Object.entries(o).sort(([a], [b]) => (a < b ? -1 : 1)));
+    assert(sorted(kept) === sorted(own), `the user's move changed: ${JSON.stringify(kept)}`);
+    assert(note[0] === "Camera aimed on 1 shot", JSON.stringify(note));
+  });
+
   await check("the Visuals stage looks finished in both themes at 1360×860 and 1080×700", async () => {
     await w.looksFinished(session, "visuals-stage");
   });
@@ -160,7 +214,7 @@ try {
     await driver.click(session, "#transport-play");
     await waitFor(session, `return Number(document.querySelector("#live-stage").dataset.liveMs) > 1200`, "playback", 20000);
     await driver.click(session, "#transport-play");
-    // The caption's spoken word is drawn in the highlight colour (#FFE44D) over the navy picture.
+    // The caption's spoken word is drawn in the highlight colour (#FFE44D) over the shot's picture (navy or teal).
     const seen = await sync(
       session,
       `const c = document.querySelector("#live-stage");
@@ -168,12 +222,12 @@ try {
        let word = 0, picture = 0;
        for (let i = 0; i < d.length; i += 4) {
          if (d[i] > 220 && d[i + 1] > 200 && d[i + 2] < 120) word++;
-         if (d[i] < 20 && d[i + 1] < 20 && d[i + 2] > 100) picture++;
+         if (d[i] < 20 && d[i + 2] > 100) picture++;
        }
        return { word, picture, ms: Number(c.dataset.liveMs), w: c.width };`,
     );
     assert(seen.word > 50, `no highlighted word: ${JSON.stringify(seen)}`);
-    assert(seen.picture > seen.w * 100, `the uploaded picture is not shown: ${JSON.stringify(seen)}`);
+    assert(seen.picture > seen.w * 100, `the shot's picture is not shown: ${JSON.stringify(seen)}`);
     await screenshot(session, "visuals-live-stage.png");
   });
 } catch (e) {

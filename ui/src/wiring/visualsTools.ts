@@ -1,12 +1,15 @@
-// The Visuals stage's stage-wide tools, joined to the open store: cutting the video like an editor (with the
-// music's beat) and redrawing every graphic.
+// The Visuals stage's stage-wide tools, joined to the open store: aiming the camera, cutting the video like an
+// editor (with the music's beat) and redrawing every graphic.
 
+import { inWindow, visuals } from "../bridge/api";
 import type { Project } from "../project/document";
+import { lookAndAim } from "../plan/aim";
 import { CLIP_KINDS } from "../draw/clips/clipKinds";
 import { planEditorCuts, type EditedProject } from "../plan/editorCuts";
 import { recentEdits, sameAsLastVideo } from "../render/editMemory";
 import { findMusicBeat } from "../timeline/musicBeat";
 import { appStore } from "../store/instance";
+import { editOpenProject } from "./director";
 import { clipRunner } from "./drawnClips";
 import { prefsEditMemory } from "./editMemoryPrefs";
 import { windowMusicBeatDeps } from "./musicBeatWiring";
@@ -75,4 +78,17 @@ export async function redrawGraphics(progress: (i: number, n: number) => void) {
             kind: ITEM_NAMES[kind!] ?? kind!,
         }));
     return { n, failed };
+}
+
+/** Looks at the pictures not looked at yet and aims every shot's camera the user did not set. */
+export function aimTheCamera(progress: (i: number, n: number) => void) {
+    return lookAndAim(
+        {
+            project: () => appStore.getState().project,
+            edit: editOpenProject,
+            findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
+            inWindow,
+        },
+        progress,
+    );
 }

@@ -8,9 +8,9 @@ import type { Project } from "../../project/document";
 import { CUT_STYLES, EDITING_LEVELS, type EditedProject } from "../../plan/editorCuts";
 import { IMAGE_SERVICES, offeredImageServices, REFERENCE_SERVICES, STOCK_SOURCES } from "../../tables/services";
 import { appStore } from "../../store/instance";
-import { cutTheVideo, redrawGraphics } from "../../wiring/visualsTools";
+import { aimTheCamera, cutTheVideo, redrawGraphics } from "../../wiring/visualsTools";
 import { Button, Chip } from "../shell/kit";
-import { cutsHint, cutsNote, redrawNote, shownScenes } from "./visualsModel";
+import { aimNote, cutsHint, cutsNote, redrawNote, shownScenes } from "./visualsModel";
 
 const OUTSIDE = "This tool runs in the Lumarro desktop application.";
 
@@ -80,6 +80,13 @@ export function VisualsTools({
                     out.failed.some((f) => f.kind === "photo treatment"),
                 ),
             ];
+        });
+    const aim = () =>
+        run("camera", async () => {
+            setStep(undefined);
+            const out = await aimTheCamera((i, n) => setStep(`Looking at pictures: ${i} of ${n}…`));
+            setStep(undefined);
+            return aimNote(out.aimed, out.error);
         });
     const consistent = (on: boolean) => {
         const keeps = REFERENCE_SERVICES.includes(project.auto.imageProvider);
@@ -157,6 +164,13 @@ export function VisualsTools({
                         Needs a picture
                     </Chip>
                 </div>
+            </Tool>
+            <Tool title="Camera">
+                <Button id="aim-camera" disabled={locked || busy !== undefined} onClick={() => void aim()}>
+                    Aim the camera
+                </Button>
+                {spinner("camera")}
+                {note("camera")}
             </Tool>
             <Tool title="Cuts">
                 <label className="flex flex-col gap-1 text-sm">

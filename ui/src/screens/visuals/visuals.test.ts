@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project, type Shot } from "../../project/document";
 import { createAppStore } from "../../store/appStore";
 import {
+    aimNote,
     CAMERA_REFUSED,
     cameraRefusal,
     chooseDesign,
@@ -201,6 +202,20 @@ describe("tool notes", () => {
         ],
     ])("redraw %#", (n, failed, treatment, note) => {
         expect(redrawNote(n, failed, treatment)).toBe(note);
+    });
+
+    it.each([
+        [1, undefined, ["Camera aimed on 1 shot"]],
+        [
+            3,
+            "The vision service refused the key.",
+            [
+                "Camera aimed on 3 shots",
+                "Some pictures could not be looked at, so their shots keep a plain move: The vision service refused the key.",
+            ],
+        ],
+    ])("aim note %#", (n, error, note) => {
+        expect(aimNote(n, error)).toEqual(note);
     });
 
     it("cut notes count, name the style and what repeats the last video", () => {

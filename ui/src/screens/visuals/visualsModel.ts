@@ -281,3 +281,10 @@ export function cutsHint(
         return `${result.vary} cut${result.vary === 1 ? "" : "s"} moved so the shots are not all one length.`;
     return "Click a cut on the Timeline to see why it was cut that way, or to pick your own.";
 }
+
+/** The note after "Aim the camera". */
+export function aimNote(aimed: number, error: string | undefined): string[] {
+    const out = [`Camera aimed on ${countText(aimed, "shot")}`];
+    if (error) out.push(`Some pictures could not be looked at, so their shots keep a plain move: ${error}`);
+    return out;
+}
