@@ -1,5 +1,6 @@
-// The live stage in the real window: a voiced scene with one picture shot under a keyed camera move and captions is
-// opened, then 600 frames at 960 x 540 are painted through the page's own live-stage painter (30 with BENCH_QUICK=1).
+// The live stage in the real window: a voiced scene with one picture shot under a keyed camera move, captions, grain
+// and vignette is opened; then 600 frames at 960 x 540 are painted through the page's own live-stage painter (30 with
+// BENCH_QUICK=1).
 // Prints the median and 95th-percentile frame cost; asserts nothing.
 //   xvfb-run -a node bench/live-stage/live_stage_bench.mjs build/lumarro build/bench-live-stage
 import { execFileSync } from "node:child_process";
@@ -35,6 +36,7 @@ try {
     fps: 30,
     sourceMode: "ai-director",
     script: NARRATION,
+    look: { preset: "none", strength: 1, grain: "fine", vignette: "soft", letterbox: false },
     scenes: [
       {
         id: "scene_1",
