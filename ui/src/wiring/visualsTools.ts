@@ -3,7 +3,7 @@
 
 import { inWindow, visuals } from "../bridge/api";
 import type { Project } from "../project/document";
-import { lookAndAim } from "../plan/aim";
+import { aimCameras, lookAndAim } from "../plan/aim";
 import { CLIP_KINDS } from "../draw/clips/clipKinds";
 import { planEditorCuts, type EditedProject } from "../plan/editorCuts";
 import { recentEdits, sameAsLastVideo } from "../render/editMemory";
@@ -91,4 +91,9 @@ export function aimTheCamera(progress: (i: number, n: number) => void) {
         },
         progress,
     );
+}
+
+/** Aims every shot the user did not set with the things already found (no pictures are looked at). */
+export function aimAutomatically(): number {
+    return aimCameras({ project: () => appStore.getState().project, edit: editOpenProject });
 }

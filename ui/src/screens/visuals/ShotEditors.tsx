@@ -9,6 +9,7 @@ import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
 import { appStore } from "../../store/instance";
 import { pickStock, searchStock, type StockHit } from "../../wiring/shotActions";
+import { aimAutomatically } from "../../wiring/visualsTools";
 import { Button, Range } from "../shell/kit";
 import { ShotPreview } from "./ShotPreview";
 import { cameraRefusal, chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
@@ -459,6 +460,16 @@ function CameraEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Sh
             {slider("End across", "endX", 0, 1, 0.01)}
             {slider("End down", "endY", 0, 1, 0.01)}
             <div className="flex gap-2">
+                <Button
+                    title="Aim at what the line names"
+                    onClick={() => {
+                        const { by: _by, ...rest } = move;
+                        update({ animation: { kenBurns: rest } });
+                        aimAutomatically();
+                    }}
+                >
+                    Automatic
+                </Button>
                 <Button
                     onClick={() =>
                         set({

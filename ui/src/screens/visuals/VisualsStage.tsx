@@ -1,12 +1,15 @@
 // The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
 // the scene cards, the shot editors and "Preview all".
 
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, visuals } from "../../bridge/api";
 import { visualsInProgress } from "../../plan/director/run/runState";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
+import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
+import { clipRunner } from "../../wiring/drawnClips";
+import { ITEM_NAMES } from "../../wiring/visualsTools";
 import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
 import { ChaptersPanel } from "../plan/ChaptersPanel";
 import { HookEditor } from "../plan/HookEditor";
@@ -39,6 +42,15 @@ const COVERAGE_COLOUR: Record<CoverageState, string> = {
     draw: "#f59e0b",
     missing: "var(--color-border, #d4d4d8)",
 };
+
+/** The drawn items' line: the one being drawn, else how many are drawn, with the failures. */
+function graphicsLine(jobs: readonly { drawn: boolean }[]): string {
+    const now = clipRunner.status.current;
+    if (now) return `Drawing scene ${now.sceneNumber} ${ITEM_NAMES[now.kind] ?? now.kind}`;
+    const failed = clipRunner.status.failed.size;
+    const done = jobs.filter((j) => j.drawn).length;
+    return `${done} of ${jobs.length} drawn` + (failed > 0 ? ` · ${failed} could not be drawn` : "");
+}
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -75,6 +87,7 @@ export function VisualsStage() {
     const [castOpen, setCastOpen] = useState(false);
     const [ask, setAsk] = useState<{ text: string; resolve: (go: boolean) => void } | undefined>();
     const price = useModelPrice(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
+    const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
     if (!project) return null;
 
     const ready = shotsReady(project);
@@ -149,6 +162,17 @@ export function VisualsStage() {
                     </div>
                     <Progress value={ready.n > 0 ? ready.done / ready.n : 0} />
                 </section>
+                {drawnJobs.length > 0 && (
+                    <section aria-label="Graphics drawn" className="flex flex-col gap-1">
+                        <div className="flex text-xs text-muted">
+                            <span className="font-semibold tracking-widest uppercase">Graphics drawn</span>
+                            <span className="ml-auto" id="graphics-drawn">
+                                {graphicsLine(drawnJobs)}
+                            </span>
+                        </div>
+                        <Progress value={drawnJobs.filter((j) => j.drawn).length / drawnJobs.length} />
+                    </section>
+                )}
                 {project.scenes.length === 0 && <Warning>{NO_SCENES}</Warning>}
                 {error && (
                     <div
