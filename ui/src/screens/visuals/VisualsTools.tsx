@@ -1,4 +1,4 @@
-// The Visuals stage's tools in its side panel: where pictures come from, which scenes show, cutting the video and
+// The Visuals stage's tools in its side panel: where pictures come from (the image and stock pickers), which scenes show, cutting the video and
 // redrawing the graphics. Each shows a note after running, a spinner while busy, and is disabled while an automatic
 // run fills visuals.
 
@@ -6,7 +6,8 @@ import { useState, type ReactNode } from "react";
 import { inWindow } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { CUT_STYLES, EDITING_LEVELS, type EditedProject } from "../../plan/editorCuts";
-import { IMAGE_SERVICES, offeredImageServices, REFERENCE_SERVICES, STOCK_SOURCES } from "../../tables/services";
+import { ImagePicker, StockPicker } from "../style/EnginePickers";
+import { setConsistency } from "../style/enginesModel";
 import { appStore } from "../../store/instance";
 import { aimTheCamera, cutTheVideo, redrawGraphics } from "../../wiring/visualsTools";
 import { Button, Chip } from "../shell/kit";
@@ -43,8 +44,6 @@ export function VisualsTools({
     const [busy, setBusy] = useState<string | undefined>();
     const [notes, setNotes] = useState<Record<string, string[]>>({});
     const edited = project as EditedProject;
-    const setAuto = (patch: Partial<Project["auto"]>) =>
-        appStore.getState().patchProject({ auto: { ...project.auto, ...patch } });
     const run = async (tool: string, work: () => Promise<string[]>) => {
         if (!inWindow()) return setNotes((n) => ({ ...n, [tool]: [OUTSIDE] }));
         setBusy(tool);
@@ -89,11 +88,7 @@ export function VisualsTools({
             return aimNote(out.aimed, out.error);
         });
     const consistent = (on: boolean) => {
-        const keeps = REFERENCE_SERVICES.includes(project.auto.imageProvider);
-        appStore.getState().patchProject({
-            consistency: on,
-            ...(on && !keeps ? { auto: { ...project.auto, imageProvider: "runware", imageModel: "" } } : {}),
-        });
+        appStore.getState().patchProject(setConsistency(project, on));
         if (on) onOpenCast();
     };
     const note = (tool: string) =>
@@ -113,38 +108,8 @@ export function VisualsTools({
     return (
         <>
             <Tool title="Pictures from">
-                <select
-                    className={select}
-                    aria-label="Image provider"
-                    value={project.auto.imageProvider}
-                    disabled={locked}
-                    onChange={(e) => setAuto({ imageProvider: e.target.value, imageModel: "" })}
-                >
-                    {offeredImageServices(project.consistency).map((s) => (
-                        <option key={s.id} value={s.id}>
-                            {s.label}
-                        </option>
-                    ))}
-                    {!offeredImageServices(project.consistency).some((s) => s.id === project.auto.imageProvider) && (
-                        <option value={project.auto.imageProvider}>
-                            {IMAGE_SERVICES.find((s) => s.id === project.auto.imageProvider)?.label ??
-                                project.auto.imageProvider}
-                        </option>
-                    )}
-                </select>
-                <select
-                    className={select}
-                    aria-label="Stock provider"
-                    value={project.auto.stockProvider || "auto"}
-                    disabled={locked}
-                    onChange={(e) => setAuto({ stockProvider: e.target.value })}
-                >
-                    {STOCK_SOURCES.map((s) => (
-                        <option key={s.id} value={s.id}>
-                            {s.label}
-                        </option>
-                    ))}
-                </select>
+                <ImagePicker project={project} />
+                <StockPicker project={project} />
                 <label className="flex items-center gap-2 text-sm">
                     <input
                         type="checkbox"
