@@ -214,6 +214,15 @@ try {
     await driver.click(session, "#transport-play");
     await waitFor(session, `return Number(document.querySelector("#live-stage").dataset.liveMs) > 1200`, "playback", 20000);
     await driver.click(session, "#transport-play");
+    // Paused, the playhead is moved to 1.3 s, where the fourth word of the first caption is being said.
+    await sync(
+      session,
+      `const scrub = document.querySelector("#transport-scrub");
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(scrub, "1300");
+       scrub.dispatchEvent(new Event("input", { bubbles: true }));
+       return true;`,
+    );
+    await waitFor(session, `return document.querySelector("#live-stage").dataset.liveMs === "1300"`, "the playhead at 1.3 s");
     // The caption's spoken word is drawn in the highlight colour (#FFE44D) over the shot's picture (navy or teal).
     const seen = await sync(
       session,
