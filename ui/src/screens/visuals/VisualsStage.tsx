@@ -104,11 +104,7 @@ export function VisualsStage() {
         setError(undefined);
         if (!inWindow()) return setError("Filling the visuals runs in the Lumarro desktop application.");
         try {
-            const p = appStore.getState().project!;
-            if (p.consistency) {
-                for (const c of p.cast ?? [])
-                    if (c.images.length === 0) await director.makeCastPortrait(c.id, `portrait-${c.id}`);
-            }
+            // The run makes the missing character portraits first when consistent characters are on.
             await director.startAutoRun({ visual: true, voice: false, writePrompts: false, force: toFill === 0 });
         } catch (e) {
             setError(errorText(e));
