@@ -6,20 +6,15 @@ import { assetUrl, inWindow, visuals } from "../../bridge/api";
 import type { VisualAsset } from "../../project/document";
 import { cx } from "../shell/kit";
 
-const thumbs = new Map<string, string>();
-
+/** The picture's thumbnail (the native side keeps it per file and stamp, so a replaced file gets a new one). */
 async function thumbOf(path: string): Promise<string> {
-    const known = thumbs.get(path);
-    if (known) return known;
-    let shown = path;
     try {
         const made = await visuals.thumb(path);
-        if (typeof made === "string" && made) shown = made;
+        if (typeof made === "string" && made) return made;
     } catch {
         // The full-size picture stands in for a thumbnail that cannot be made.
     }
-    thumbs.set(path, shown);
-    return shown;
+    return path;
 }
 
 export function ShotPicture({
