@@ -275,6 +275,27 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             fs.writeFileSync(path.join(artifacts, name), Buffer.from(png, "base64"));
         },
 
+        /**
+         * Checks that the stage looks finished in both themes at 1360×860 and 1080×700 (nothing scrolls sideways,
+         * sticks out or wraps) and keeps a screenshot of each as "{prefix}-{width}-{theme}.png"; ends light at 1360×860.
+         */
+        async looksFinished(id, prefix) {
+            for (const [width, height] of [
+                [1360, 860],
+                [1080, 700],
+            ]) {
+                await w.resize(id, width, height);
+                for (const dark of [false, true]) {
+                    await w.theme(id, dark);
+                    const problems = await driver.sync(id, unfinishedScript);
+                    assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
+                    await w.screenshot(id, `${prefix}-${width}-${dark ? "dark" : "light"}.png`);
+                }
+            }
+            await w.theme(id, false);
+            await w.resize(id, 1360, 860);
+        },
+
         /** Calls a native command from the page; answers the parsed result or throws its sentence. */
         async invoke(id, name, args = {}) {
             const r = await driver.run(id, pageFetch, [

@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
+import { assert, startWindowRun } from "./harness.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
@@ -154,20 +154,7 @@ try {
   });
 
   await check("the Plan stage looks finished in both themes at 1360×860 and 1080×700", async () => {
-    for (const [width, height] of [
-      [1360, 860],
-      [1080, 700],
-    ]) {
-      await w.resize(session, width, height);
-      for (const dark of [false, true]) {
-        await w.theme(session, dark);
-        const problems = await sync(session, unfinishedScript);
-        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
-        await screenshot(session, `plan-stage-${width}-${dark ? "dark" : "light"}.png`);
-      }
-    }
-    await w.theme(session, false);
-    await w.resize(session, 1360, 860);
+    await w.looksFinished(session, "plan-stage");
   });
 
   await check("a stock-only automatic run ends done with every shot's file on disk", async () => {

@@ -18,6 +18,7 @@ import { createProjectsSlice, saveDocument, type ProjectsSlice } from "./slices/
 import { createScenesSlice, type ScenesSlice } from "./slices/scenes";
 import { createSyncSlice, type SyncSlice } from "./slices/sync";
 import { createTracksSlice, type TracksSlice } from "./slices/tracks";
+import { createVisualsSlice, type VisualsSlice } from "./slices/visuals";
 
 export { STAGES, WHITEBOARD_STAGES, WIZARD_VIEWS, type Stage, type View } from "./slices/navigation";
 export type { LibraryInfo } from "./slices/library";
@@ -60,7 +61,8 @@ export type AppState = NavigationSlice &
     ScenesSlice &
     TracksSlice &
     AutoRunSlice &
-    SyncSlice;
+    SyncSlice &
+    VisualsSlice;
 
 export interface AppStore extends StoreApi<AppState> {
     autosave: Autosave;
@@ -119,6 +121,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
             ...createTracksSlice(context),
             ...createAutoRunSlice(context),
             ...createSyncSlice(context),
+            ...createVisualsSlice(context),
         };
     });
 

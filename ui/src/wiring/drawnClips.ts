@@ -3,7 +3,7 @@
 import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
 import { logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
-import { entryPatch } from "../draw/clips/clipKinds";
+import { entryPatch, type PaintDeps } from "../draw/clips/clipKinds";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
@@ -144,6 +144,8 @@ export const clipRunner = createClipRunner(runnerDeps);
 /** A picture of the project at about w × h, as the drawn clips load it. */
 export const loadClipPicture = (path: string, w: number, h: number): Promise<ImageBitmap> =>
     runnerDeps.loadPicture(path, w, h);
+/** What painting a drawn kind needs from the page (faces, pictures), for painters outside the runner. */
+export const paintDeps: PaintDeps = runnerDeps;
 
 /**
  * What runs before every export, CapCut export and preview, in order: the words on screen still shown as written

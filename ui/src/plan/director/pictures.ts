@@ -2,6 +2,8 @@
 // reference pictures that keep faces and the style the same from shot to shot.
 
 import type { Project, Shot } from "../../project/document";
+import { mediaId } from "../../project/ids";
+import { styleText } from "../../tables/customStyles";
 import type { StoryBible } from "../bible/storyBible";
 
 type Member = NonNullable<Project["cast"]>[number];
@@ -60,3 +62,20 @@ export function referenceImagesFor(project: Project, shot: Shot): { images: Refe
 
 /** A new random seed: a whole number from 0 to 2147483646. */
 export const newSeed = (random: () => number): number => Math.min(2147483646, Math.floor(random() * 2147483647));
+
+/** The image request of a shot, as the fill sends it and the full-prompt preview builds it. */
+export function imageRequestFor(project: Project, sceneId: string, shot: Shot): Record<string, unknown> {
+    const refs = referenceImagesFor(project, shot);
+    return {
+        projectId: project.id,
+        sceneId: mediaId(sceneId, shot.id),
+        provider: project.auto.imageProvider,
+        model: project.auto.imageModel,
+        sceneDescription: imagePromptFor(project, shot),
+        imageStyle: project.imageStyle,
+        stylePrompt: project.imageStyle.startsWith("custom:") ? styleText(project) : undefined,
+        aspectRatio: project.aspectRatio,
+        referenceImages: refs.images,
+        seed: refs.seed,
+    };
+}

@@ -15,6 +15,7 @@ import { ScenesStage } from "./ScenesStage";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { PlanStage } from "../plan/PlanStage";
+import { VisualsStage } from "../visuals/VisualsStage";
 import { AutoRunBanner } from "./AutoRunBanner";
 
 async function showFolder(id: string) {
@@ -105,6 +106,8 @@ export function ProjectFrame() {
                     <VoiceStage />
                 ) : shown === "plan" ? (
                     <PlanStage />
+                ) : shown === "visuals" ? (
+                    <VisualsStage />
                 ) : shown === "timeline" ? (
                     <TimelineStage />
                 ) : (

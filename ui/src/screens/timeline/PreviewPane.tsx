@@ -19,6 +19,7 @@ import {
     type Proxy,
 } from "./previewModel";
 import { PreviewRender, type PreviewRenderDeps, type PreviewRenderState } from "../../render/previewRender";
+import { LivePane } from "./LivePane";
 
 /** The first picture of a scene, for the layout-only view. */
 function firstPicture(project: Project, index: number): string | undefined {
@@ -95,6 +96,7 @@ export function PreviewPane({
     lengthMs: number;
 }) {
     const [state, setState] = useState<PreviewRenderState>();
+    const [mode, setMode] = useState<"rendered" | "live">("rendered");
     const flow = useMemo(() => new PreviewRender(deps, setState), [deps]);
     const shown = state ?? flow.state;
     const sceneIndex = useStore(playbackStore, (s) => Math.min(s.sceneIndex, Math.max(0, project.scenes.length - 1)));
@@ -120,9 +122,31 @@ export function PreviewPane({
     return (
         <section className="flex min-h-0 flex-1 flex-col bg-surface-2" aria-label="Preview" data-preview>
             <div className="flex items-center gap-2 border-b border-border px-4 py-1.5 text-sm">
-                <span className="rounded bg-surface px-2 py-0.5 text-xs font-medium" data-preview-mode="rendered">
-                    Rendered
-                </span>
+                <div className="flex overflow-hidden rounded border border-border text-xs" role="radiogroup">
+                    <button
+                        type="button"
+                        role="radio"
+                        aria-checked={mode === "rendered"}
+                        data-preview-mode="rendered"
+                        className={
+                            mode === "rendered" ? "bg-surface px-2 py-0.5 font-medium" : "px-2 py-0.5 text-muted"
+                        }
+                        onClick={() => setMode("rendered")}
+                    >
+                        Rendered
+                    </button>
+                    <button
+                        type="button"
+                        role="radio"
+                        aria-checked={mode === "live"}
+                        data-preview-mode="live"
+                        title="Play the timeline straight from the project, with no render to wait for"
+                        className={mode === "live" ? "bg-surface px-2 py-0.5 font-medium" : "px-2 py-0.5 text-muted"}
+                        onClick={() => setMode("live")}
+                    >
+                        Live
+                    </button>
+                </div>
                 <div className="flex-1" />
                 <Button
                     id="preview-scene"
@@ -185,7 +209,9 @@ export function PreviewPane({
                 className="flex min-h-0 flex-1 flex-col items-center justify-center gap-2 overflow-hidden p-3"
                 data-preview-area
             >
-                {shown.proxy ? (
+                {mode === "live" ? (
+                    <LivePane project={project} />
+                ) : shown.proxy ? (
                     <ProxyVideo proxy={shown.proxy} lengthMs={lengthMs} />
                 ) : layout ? (
                     <figure className="flex min-h-0 max-h-full flex-col items-center gap-2">
@@ -205,7 +231,7 @@ export function PreviewPane({
                         <p className="mt-1 text-sm text-muted">{emptyPreviewText(hasPicture)}</p>
                     </div>
                 )}
-                {!shown.proxy && hasPicture && (
+                {mode === "rendered" && !shown.proxy && hasPicture && (
                     <div className="flex gap-2" data-preview-start>
                         <Button
                             id="preview-generate"

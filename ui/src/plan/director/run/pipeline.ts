@@ -11,11 +11,10 @@ import type { Project, Scene, Shot, VisualAsset, WordTiming } from "../../../pro
 import { mediaId, soloShotId } from "../../../project/ids";
 import { sceneShots } from "../../../project/timing";
 import { REFERENCE_SERVICES } from "../../../tables/services";
-import { styleText } from "../../../tables/customStyles";
 import { chooseStockResult, isRetryablePick, stockKey, stockRefusalLine, type StockCandidate } from "../../stockChoice";
 import { GRAPHIC_FOOTAGE, graphicFootage } from "../../graphicsRegistry";
 import { bibleNotes, castFromBible, ensureStoryBible, type StoryBible } from "../../bible/storyBible";
-import { imagePromptFor, referenceImagesFor } from "../pictures";
+import { imageRequestFor } from "../pictures";
 import { limiter, type Limiter } from "../pool";
 import {
     applyResult,
@@ -434,18 +433,8 @@ export function createPipeline(deps: RunDeps) {
             if (beforeImage) await beforeImage();
             if (!live()) return;
             const now = host.project()?.id === p.id ? host.project()! : p;
-            const refs = referenceImagesFor(now, shot);
             visual = await commands.generateImage({
-                projectId: p.id,
-                sceneId: mediaId(scene.id, shot.id),
-                provider: now.auto.imageProvider,
-                model: now.auto.imageModel,
-                sceneDescription: imagePromptFor(now, shot),
-                imageStyle: now.imageStyle,
-                stylePrompt: now.imageStyle.startsWith("custom:") ? styleText(now) : undefined,
-                aspectRatio: now.aspectRatio,
-                referenceImages: refs.images,
-                seed: refs.seed,
+                ...imageRequestFor(now, scene.id, shot),
                 rawPrompt,
                 jobTag: tag,
             });

@@ -1,0 +1,106 @@
+// "Preview all": one scene at a time, big, with its shots (source, where it comes from, time on screen, transition,
+// credit and licence), its narration and prompt; ← → move between scenes, Esc closes.
+
+import { useEffect, useState } from "react";
+import type { Project } from "../../project/document";
+import { sceneShots } from "../../project/timing";
+import { sourceLabel } from "../../tables/services";
+import { fillShot } from "../../wiring/shotActions";
+import { Button } from "../shell/kit";
+import { ShotPicture } from "./ShotPicture";
+import { pickUpload } from "./SceneCard";
+import { shotTimeText, SOURCES } from "./visualsModel";
+
+export function PreviewAll({
+    project,
+    start,
+    onError,
+    onClose,
+}: {
+    project: Project;
+    start: number;
+    onError: (text: string | undefined) => void;
+    onClose: () => void;
+}) {
+    const [index, setIndex] = useState(start);
+    const last = project.scenes.length - 1;
+    const i = Math.max(0, Math.min(index, last));
+    useEffect(() => {
+        const key = (e: KeyboardEvent) => {
+            if (e.key === "Escape") onClose();
+            else if (e.key === "ArrowRight") setIndex((k) => Math.min(last, k + 1));
+            else if (e.key === "ArrowLeft") setIndex((k) => Math.max(0, k - 1));
+        };
+        window.addEventListener("keydown", key);
+        return () => window.removeEventListener("keydown", key);
+    }, [last, onClose]);
+    const scene = project.scenes[i];
+    if (!scene) return null;
+    const shots = sceneShots(scene, project.sourceMode);
+    return (
+        <div
+            className="fixed inset-0 z-50 flex flex-col gap-4 overflow-auto bg-bg/95 p-8"
+            role="dialog"
+            id="preview-all"
+        >
+            <header className="flex items-center gap-3">
+                <h2 className="font-display text-xl font-semibold">Scene {i + 1}</h2>
+                <span className="text-sm text-muted">
+                    {i + 1} of {project.scenes.length}
+                </span>
+                <div className="flex-1" />
+                <Button disabled={i === 0} onClick={() => setIndex(i - 1)} aria-label="Previous scene">
+                    ←
+                </Button>
+                <Button disabled={i === last} onClick={() => setIndex(i + 1)} aria-label="Next scene">
+                    →
+                </Button>
+            </header>
+            <div className="grid grid-cols-[minmax(0,2fr)_minmax(0,1fr)] gap-6">
+                <div className="flex flex-col gap-3">
+                    {shots.map((shot, k) => (
+                        <figure key={shot.id} className="flex flex-col gap-1" data-preview-shot={k + 1}>
+                            <ShotPicture visual={shot.visual} full className="aspect-video rounded-xl" />
+                            <figcaption className="flex flex-wrap gap-3 text-xs text-muted">
+                                <span>{SOURCES.find((s) => s.footage === shot.footage)?.label ?? shot.footage}</span>
+                                {shot.visual && <span>{sourceLabel(shot.visual.source)}</span>}
+                                <span>{shotTimeText(project, scene, shot.id)}</span>
+                                {shot.transition && <span>{shot.transition}</span>}
+                                {shot.visual?.attribution && <span>{shot.visual.attribution}</span>}
+                                {shot.visual?.license && <span>{shot.visual.license}</span>}
+                                <Button tone="ghost" onClick={() => void pickUpload(scene.id, shot.id).then(onError)}>
+                                    {shot.visual ? "Replace with a file from your disk" : "Use a file from your disk"}
+                                </Button>
+                                <Button tone="ghost" onClick={() => void fillShot(scene.id, shot.id).then(onError)}>
+                                    {shot.footage === "ai-image"
+                                        ? shot.visual
+                                            ? "Regenerate image"
+                                            : "Generate image"
+                                        : shot.visual
+                                          ? "Re-pick"
+                                          : "Auto pick"}
+                                </Button>
+                            </figcaption>
+                            {shot.visualPrompt && <p className="text-sm text-muted">{shot.visualPrompt}</p>}
+                        </figure>
+                    ))}
+                </div>
+                <div className="flex flex-col gap-3">
+                    <p className="text-base leading-relaxed">{scene.narration}</p>
+                    {project.scenes[i - 1] && (
+                        <p className="text-xs text-muted">Before: {project.scenes[i - 1]!.narration}</p>
+                    )}
+                    {project.scenes[i + 1] && (
+                        <p className="text-xs text-muted">After: {project.scenes[i + 1]!.narration}</p>
+                    )}
+                </div>
+            </div>
+            <footer className="flex justify-end gap-2">
+                {i < last && <Button onClick={() => setIndex(i + 1)}>Next scene</Button>}
+                <Button tone="primary" onClick={onClose}>
+                    Done
+                </Button>
+            </footer>
+        </div>
+    );
+}

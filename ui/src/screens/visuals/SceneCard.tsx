@@ -1,0 +1,229 @@
+// One scene on the Visuals stage: the current shot's picture, status and time, the shot tiles, the words, the prompt
+// (or the card's words), the source switch and the shot's actions and editors.
+
+import { useState } from "react";
+import { dialogs } from "../../bridge/dialogs";
+import { inWindow } from "../../bridge/api";
+import { sceneSpans } from "../../project/shotSpans";
+import type { Project, Scene } from "../../project/document";
+import { sceneShots } from "../../project/timing";
+import { sourceLabel } from "../../tables/services";
+import { appStore } from "../../store/instance";
+import { director } from "../../wiring/director";
+import { fillShot, uploadShot, UPLOAD_TYPES } from "../../wiring/shotActions";
+import { Button, cx } from "../shell/kit";
+import { PromptEditor } from "./PromptEditor";
+import { ShotPicture } from "./ShotPicture";
+import type { EditorId } from "./ShotEditors";
+import { busyKey, DATA_FOOTAGE, hasPicture, shotTimeText, SOURCES, statusChip, switchSource } from "./visualsModel";
+
+/** The editors a shot's card offers, by what the shot is. */
+function editorsFor(footage: string, still: boolean): { id: EditorId; label: string }[] {
+    const out: { id: EditorId; label: string }[] = [];
+    if (footage === "stock-image" || footage === "stock-video") out.push({ id: "stock", label: "Search stock" });
+    if (footage === "motion-graphic") out.push({ id: "card", label: "Text card" });
+    if (DATA_FOOTAGE.has(footage) && footage !== "figures") out.push({ id: "graphic", label: "Edit graphic" });
+    if (still) out.push({ id: "camera", label: "Camera" });
+    return out;
+}
+
+export async function pickUpload(sceneId: string, shotId: string): Promise<string | undefined> {
+    if (!inWindow()) return "Uploads run in the Lumarro desktop application.";
+    const picked = await dialogs.open({ filters: [{ name: "Pictures and clips", extensions: UPLOAD_TYPES }] });
+    const path = Array.isArray(picked) ? picked[0] : picked;
+    if (!path) return undefined;
+    return uploadShot(sceneId, shotId, path);
+}
+
+export function SceneCard({
+    project,
+    scene,
+    busy,
+    locked,
+    onError,
+    onEditor,
+}: {
+    project: Project;
+    scene: Scene;
+    busy: ReadonlySet<string>;
+    locked: boolean;
+    onError: (text: string | undefined) => void;
+    onEditor: (shotId: string, id: EditorId) => void;
+}) {
+    const shots = sceneShots(scene, project.sourceMode);
+    const [current, setCurrent] = useState(0);
+    const [planning, setPlanning] = useState(false);
+    const k = Math.min(current, shots.length - 1);
+    const shot = shots[k]!;
+    const spans = sceneSpans(project, scene, scene.index, 0);
+    const words = spans.find((s) => s.shot.id === shot.id)?.words.join(" ") || scene.narration;
+    const working = busy.has(busyKey(scene.id, shot.id));
+    const chip = statusChip(scene, shot, shots, busy);
+    const still = shot.visual?.kind === "image" && shot.visual.source !== "graphic";
+    const stock = shot.footage === "stock-image" || shot.footage === "stock-video";
+    const drawn = shot.footage === "motion-graphic" || DATA_FOOTAGE.has(shot.footage);
+    const disabled = working || locked;
+    const run = async (work: Promise<string | undefined>) => onError(await work);
+    const planAgain = async () => {
+        setPlanning(true);
+        try {
+            await director.planScenes([scene.id]);
+        } catch (e) {
+            onError(e instanceof Error ? e.message : String(e));
+        } finally {
+            setPlanning(false);
+        }
+    };
+    const treatment = (shot.photoTreatment as { kind?: string } | undefined)?.kind;
+    return (
+        <li
+            id={`visuals-scene-${scene.id}`}
+            data-visuals-scene={scene.index + 1}
+            className="grid grid-cols-[220px_minmax(0,1fr)] gap-4 rounded-xl border border-border bg-surface p-4"
+        >
+            <div className="flex flex-col gap-2">
+                <ShotPicture
+                    visual={shot.visual}
+                    className={cx("rounded-lg", project.aspectRatio === "9:16" ? "aspect-[9/16]" : "aspect-video")}
+                />
+                {shots.length > 1 && (
+                    <div className="flex gap-1" role="tablist" aria-label="Shots">
+                        {shots.map((s, i) => (
+                            <button
+                                type="button"
+                                key={s.id}
+                                role="tab"
+                                aria-selected={i === k}
+                                data-shot-tile={i + 1}
+                                onClick={() => setCurrent(i)}
+                                data-missing={!hasPicture(s) || undefined}
+                                className={cx(
+                                    "relative flex h-7 flex-1 items-center justify-center rounded border text-[11px]",
+                                    i === k ? "border-fg" : "border-border text-muted",
+                                    !hasPicture(s) &&
+                                        "after:absolute after:top-0.5 after:right-0.5 after:h-1.5 after:w-1.5 after:rounded-full after:bg-danger after:content-['']",
+                                )}
+                            >
+                                {i + 1}
+                            </button>
+                        ))}
+                    </div>
+                )}
+            </div>
+            <div className="flex min-w-0 flex-col gap-2">
+                <div className="flex flex-wrap items-center gap-2 text-xs text-muted">
+                    <span className="font-display text-base font-semibold text-fg">{scene.index + 1}</span>
+                    {chip && (
+                        <span className="rounded-full bg-surface-2 px-2 py-0.5 text-fg" data-status-chip>
+                            {chip}
+                        </span>
+                    )}
+                    {shot.visual && <span data-visual-source>{sourceLabel(shot.visual.source)}</span>}
+                    {treatment && treatment !== "none" && <span>{treatment}</span>}
+                    {scene.host?.on && <span>Host</span>}
+                    <span className="ml-auto" data-shot-time>
+                        {shotTimeText(project, scene, shot.id)}
+                    </span>
+                </div>
+                <p className="line-clamp-3 text-sm leading-relaxed" data-shot-words>
+                    {words}
+                </p>
+                {shot.footage === "motion-graphic" ? (
+                    <textarea
+                        aria-label="On-screen text"
+                        rows={2}
+                        className="rounded-md border border-border bg-surface-2 px-2 py-1 text-sm"
+                        value={shot.graphicText ?? ""}
+                        onChange={(e) =>
+                            appStore
+                                .getState()
+                                .updateShot(scene.id, shot.id, { graphicText: e.target.value, cardClip: undefined })
+                        }
+                    />
+                ) : DATA_FOOTAGE.has(shot.footage) ? (
+                    <p className="text-sm text-muted">
+                        {String((shot.chart ?? shot.timeline ?? shot.map)?.title ?? "") || "No title"}
+                    </p>
+                ) : (
+                    <PromptEditor project={project} scene={scene} shot={shot} onError={onError} />
+                )}
+                <div className="flex flex-wrap items-center gap-2">
+                    <div
+                        className="flex overflow-hidden rounded-lg border border-border"
+                        role="radiogroup"
+                        aria-label="Source"
+                    >
+                        {SOURCES.map((s) => (
+                            <button
+                                type="button"
+                                key={s.footage}
+                                role="radio"
+                                aria-checked={shot.footage === s.footage}
+                                data-source={s.footage}
+                                disabled={disabled || scene.shots === undefined || scene.shots.length === 0}
+                                onClick={() =>
+                                    appStore.getState().updateShot(scene.id, shot.id, switchSource(shot, s.footage))
+                                }
+                                className={cx(
+                                    "px-2.5 py-1 text-xs",
+                                    shot.footage === s.footage ? "bg-fg text-bg" : "text-muted hover:text-fg",
+                                )}
+                            >
+                                {s.label}
+                            </button>
+                        ))}
+                    </div>
+                    <Button
+                        data-action="upload"
+                        disabled={disabled}
+                        onClick={() => void run(pickUpload(scene.id, shot.id))}
+                    >
+                        {shot.visual ? "Replace with a file from your disk" : "Use a file from your disk"}
+                    </Button>
+                    {shot.footage === "ai-image" && (
+                        <Button
+                            data-action="generate"
+                            disabled={disabled}
+                            onClick={() => void run(fillShot(scene.id, shot.id))}
+                        >
+                            {shot.visual ? "Regenerate image" : "Generate image"}
+                        </Button>
+                    )}
+                    {stock && (
+                        <Button
+                            data-action="auto-pick"
+                            disabled={disabled}
+                            onClick={() => void run(fillShot(scene.id, shot.id))}
+                        >
+                            {shot.visual ? "Re-pick" : "Auto pick"}
+                        </Button>
+                    )}
+                    {drawn && (
+                        <Button
+                            data-action="draw"
+                            disabled={disabled}
+                            onClick={() => void run(fillShot(scene.id, shot.id))}
+                        >
+                            {shot.visual || shot.cardClip ? "Redraw" : "Draw"}
+                        </Button>
+                    )}
+                    {editorsFor(shot.footage, still).map((e) => (
+                        <Button
+                            key={e.id}
+                            data-editor={e.id}
+                            disabled={disabled}
+                            onClick={() => onEditor(shot.id, e.id)}
+                        >
+                            {e.label}
+                        </Button>
+                    ))}
+                    {project.sourceMode === "ai-director" && (
+                        <Button tone="ghost" disabled={disabled || planning} onClick={() => void planAgain()}>
+                            Plan this scene again
+                        </Button>
+                    )}
+                </div>
+            </div>
+        </li>
+    );
+}

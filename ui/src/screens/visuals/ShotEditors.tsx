@@ -1,0 +1,491 @@
+// The shot editors: dialogs titled "Scene {n} · {title}" with the shot's picture, the words spoken during it and
+// "Done" — the stock search, the text card, the chart, map or timeline, and the camera.
+
+import { useEffect, useState, type ReactNode } from "react";
+import { assetUrl, inWindow } from "../../bridge/api";
+import type { Project, Shot } from "../../project/document";
+import { sceneSpans } from "../../project/shotSpans";
+import { sceneShots } from "../../project/timing";
+import { sourceLabel } from "../../tables/services";
+import { appStore } from "../../store/instance";
+import { pickStock, searchStock, type StockHit } from "../../wiring/shotActions";
+import { aimAutomatically } from "../../wiring/visualsTools";
+import { Button, Range } from "../shell/kit";
+import { ShotPreview } from "./ShotPreview";
+import { cameraRefusal, chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
+
+export type EditorId = "stock" | "card" | "graphic" | "camera";
+
+const TITLES: Record<EditorId, { title: string; sub?: string }> = {
+    stock: { title: "Search stock", sub: "Pick the clip or photo this shot plays." },
+    card: { title: "Text card", sub: "The words on this card and how it looks." },
+    graphic: { title: "Edit graphic", sub: "The figures, labels and look of this chart, map or timeline." },
+    camera: { title: "Camera" },
+};
+
+const CARD_DESIGNS: [string, string][] = [
+    ["statement", "Statement"],
+    ["stat", "Stat"],
+    ["quote", "Quote"],
+    ["underline-title", "Underline title"],
+    ["two-tone", "Two-tone"],
+    ["boxed", "Boxed"],
+    ["framed", "Framed"],
+    ["rise", "Rise"],
+    ["slide", "Slide in"],
+    ["drop", "Drop"],
+    ["icon-title", "Icon + title"],
+    ["number-label", "Big number"],
+    ["list", "List"],
+    ["rank", "Ranking badge"],
+    ["flow", "Process flow"],
+    ["date", "Date stamp"],
+];
+
+const ENTRANCES: [string, string][] = [
+    ["auto", "Design's own entrance"],
+    ["words", "Word by word (with voice)"],
+    ["typewriter", "Typewriter"],
+    ["scramble", "Scramble"],
+    ["wipe", "Wipe"],
+];
+
+const CHART_DESIGNS: [string, string][] = [
+    ["bar", "Bars"],
+    ["hbar", "Ranking"],
+    ["line", "Line"],
+    ["donut", "Donut"],
+    ["counter", "Counter"],
+    ["progress", "Progress ring"],
+    ["versus", "Versus"],
+    ["pictogram", "Pictogram"],
+    ["scale", "Size comparison"],
+    ["split", "Split bar"],
+    ["race", "Bar race"],
+    ["kpi", "Stat tiles"],
+];
+
+const input = "rounded-md border border-border bg-surface-2 px-2 py-1 text-sm";
+
+function Field({ label, children }: { label: string; children: ReactNode }) {
+    return (
+        <label className="flex flex-col gap-1 text-sm">
+            <span className="text-xs text-muted">{label}</span>
+            {children}
+        </label>
+    );
+}
+
+export function ShotEditor({
+    project,
+    sceneId,
+    shotId,
+    editor,
+    onError,
+    onClose,
+}: {
+    project: Project;
+    sceneId: string;
+    shotId: string;
+    editor: EditorId;
+    onError: (text: string | undefined) => void;
+    onClose: () => void;
+}) {
+    const scene = project.scenes.find((s) => s.id === sceneId);
+    const shot = scene ? sceneShots(scene, project.sourceMode).find((s) => s.id === shotId) : undefined;
+    useEffect(() => {
+        const key = (e: KeyboardEvent) => e.key === "Escape" && onClose();
+        window.addEventListener("keydown", key);
+        return () => window.removeEventListener("keydown", key);
+    }, [onClose]);
+    if (!scene || !shot) return null;
+    const words = sceneSpans(project, scene, scene.index, 0)
+        .find((s) => s.shot.id === shotId)
+        ?.words.join(" ");
+    const update = (patch: Partial<Shot>) => appStore.getState().updateShot(sceneId, shotId, patch);
+    const { title, sub } = TITLES[editor];
+    return (
+        <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-6" role="presentation">
+            <div
+                role="dialog"
+                aria-modal="true"
+                aria-labelledby="shot-editor-heading"
+                id="shot-editor"
+                data-editor-open={editor}
+                className="flex max-h-full w-[760px] max-w-full flex-col gap-4 overflow-auto rounded-2xl border border-border bg-surface p-6 shadow-[var(--shadow-lift)]"
+            >
+                <header>
+                    <h2 id="shot-editor-heading" className="font-display text-xl font-semibold">
+                        Scene {scene.index + 1} · {title}
+                    </h2>
+                    {sub && <p className="text-sm text-muted">{sub}</p>}
+                </header>
+                <div className="grid grid-cols-[200px_minmax(0,1fr)] gap-4">
+                    <div className="flex flex-col gap-2">
+                        <ShotPreview project={project} shotId={shotId} />
+                        <p className="text-xs text-muted" data-editor-words>
+                            {words || scene.narration}
+                        </p>
+                    </div>
+                    <div className="flex min-w-0 flex-col gap-3">
+                        {editor === "stock" && (
+                            <StockSearch project={project} sceneId={sceneId} shot={shot} onError={onError} />
+                        )}
+                        {editor === "card" && <CardEditor shot={shot} update={update} />}
+                        {editor === "graphic" && <GraphicEditor shot={shot} update={update} />}
+                        {editor === "camera" && <CameraEditor shot={shot} update={update} />}
+                    </div>
+                </div>
+                <div className="flex justify-end">
+                    <Button id="shot-editor-done" tone="primary" onClick={onClose}>
+                        Done
+                    </Button>
+                </div>
+            </div>
+        </div>
+    );
+}
+
+function StockSearch({
+    project,
+    sceneId,
+    shot,
+    onError,
+}: {
+    project: Project;
+    sceneId: string;
+    shot: Shot;
+    onError: (text: string | undefined) => void;
+}) {
+    const [query, setQuery] = useState(shot.visualPrompt);
+    const [hits, setHits] = useState<StockHit[] | undefined>();
+    const [asked, setAsked] = useState("");
+    const [searching, setSearching] = useState(false);
+    const [error, setError] = useState<string | undefined>();
+    const search = async (q: string) => {
+        setSearching(true);
+        setError(undefined);
+        try {
+            setHits(await searchStock(project, shot, q));
+            setAsked(q);
+        } catch (e) {
+            setError(e instanceof Error ? e.message : String(e));
+        } finally {
+            setSearching(false);
+        }
+    };
+    useEffect(() => {
+        if (inWindow()) void search(shot.visualPrompt);
+        // The search runs once on open; later ones on Enter.
+        // eslint-disable-next-line react-hooks/exhaustive-deps
+    }, []);
+    const provider = project.auto.stockProvider || "auto";
+    const sources = new Set((hits ?? []).map((h) => h.source));
+    return (
+        <>
+            <input
+                aria-label="Search stock"
+                className={input}
+                placeholder="Search stock…"
+                value={query}
+                onChange={(e) => setQuery(e.target.value)}
+                onKeyDown={(e) => e.key === "Enter" && void search(query)}
+            />
+            {searching && <p className="text-sm text-muted">Searching…</p>}
+            {error && <p className="text-sm text-danger">{error}</p>}
+            {hits && hits.length === 0 && !searching && (
+                <p className="text-sm text-muted" id="stock-none">
+                    No {provider === "auto" ? "stock" : sourceLabel(provider)} results for “{asked}”.
+                </p>
+            )}
+            <div className="grid grid-cols-3 gap-2" id="stock-results">
+                {(hits ?? []).map((hit) => (
+                    <button
+                        type="button"
+                        key={`${hit.source}:${hit.id}`}
+                        data-stock-hit={`${hit.source}:${hit.id}`}
+                        title={[hit.attribution, hit.license].filter(Boolean).join(" · ")}
+                        className="relative aspect-video overflow-hidden rounded-md bg-surface-2"
+                        onClick={() => void pickStock(sceneId, shot.id, hit).then(onError)}
+                    >
+                        {hit.thumbUrl && <img src={hit.thumbUrl} alt="" className="h-full w-full object-cover" />}
+                        {sources.size > 1 && (
+                            <span className="absolute top-1 left-1 rounded bg-black/60 px-1 text-[10px] text-white">
+                                {sourceLabel(hit.source)}
+                            </span>
+                        )}
+                        {hit.kind === "video" && (
+                            <span className="absolute right-1 bottom-1 text-xs text-white" aria-label="Video">
+                                ▶
+                            </span>
+                        )}
+                    </button>
+                ))}
+            </div>
+        </>
+    );
+}
+
+function CardEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
+    const design = shot.graphicTemplate ?? "statement";
+    const items = Array.isArray(shot.graphicItems) ? (shot.graphicItems as string[]) : [];
+    const card = (patch: Partial<Shot>) => update({ ...patch, cardClip: undefined });
+    return (
+        <>
+            <Field label="Words">
+                <textarea
+                    className={input}
+                    rows={2}
+                    value={shot.graphicText ?? ""}
+                    onChange={(e) => card({ graphicText: e.target.value })}
+                />
+            </Field>
+            <Field label="Design">
+                <select
+                    className={input}
+                    aria-label="Design"
+                    value={design}
+                    onChange={(e) => update(chooseDesign(shot, e.target.value))}
+                >
+                    {CARD_DESIGNS.map(([id, label]) => (
+                        <option key={id} value={id}>
+                            {label}
+                        </option>
+                    ))}
+                </select>
+            </Field>
+            {design === "list" && (
+                <Field label="List items (2–4 lines)">
+                    <textarea
+                        className={input}
+                        rows={4}
+                        aria-label="List items"
+                        value={items.join("\n")}
+                        onChange={(e) => update(listItemsEdit(e.target.value))}
+                    />
+                </Field>
+            )}
+            <Field label="Entrance">
+                <select
+                    className={input}
+                    value={typeof shot.graphicEntrance === "string" ? shot.graphicEntrance : "auto"}
+                    onChange={(e) => card({ graphicEntrance: e.target.value })}
+                >
+                    {ENTRANCES.map(([id, label]) => (
+                        <option key={id} value={id}>
+                            {label}
+                        </option>
+                    ))}
+                </select>
+            </Field>
+            <Field label="Emphasise…">
+                <input
+                    className={input}
+                    value={typeof shot.graphicEmphasis === "string" ? shot.graphicEmphasis : ""}
+                    onChange={(e) => card({ graphicEmphasis: e.target.value || undefined })}
+                />
+            </Field>
+            <Field label="Label above…">
+                <input
+                    className={input}
+                    value={typeof shot.graphicKicker === "string" ? shot.graphicKicker : ""}
+                    onChange={(e) =>
+                        card({ graphicKicker: e.target.value.split(/\s+/).slice(0, 4).join(" ") || undefined })
+                    }
+                />
+            </Field>
+            <Field label="Line under…">
+                <input
+                    className={input}
+                    value={typeof shot.graphicSub === "string" ? shot.graphicSub : ""}
+                    onChange={(e) => card({ graphicSub: e.target.value || undefined })}
+                />
+            </Field>
+        </>
+    );
+}
+
+function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
+    if (shot.footage === "chart") {
+        const chart = (shot.chart ?? {}) as {
+            kind?: string;
+            title?: string;
+            points?: { label?: string; value?: number }[];
+        };
+        const points = chart.points ?? [];
+        const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "chart", { ...chart, ...next }));
+        const setPoint = (i: number, p: { label?: string; value?: number }) =>
+            edit({ points: points.map((q, k) => (k === i ? { ...q, ...p } : q)) });
+        return (
+            <>
+                <Field label="Design">
+                    <select
+                        className={input}
+                        value={chart.kind ?? "bar"}
+                        onChange={(e) => edit({ kind: e.target.value })}
+                    >
+                        {CHART_DESIGNS.map(([id, label]) => (
+                            <option key={id} value={id}>
+                                {label}
+                            </option>
+                        ))}
+                    </select>
+                </Field>
+                <Field label="Title">
+                    <input
+                        className={input}
+                        value={chart.title ?? ""}
+                        onChange={(e) => edit({ title: e.target.value })}
+                    />
+                </Field>
+                {points.map((p, i) => (
+                    <div key={i} className="flex gap-2" data-chart-point={i + 1}>
+                        <input
+                            className={`${input} flex-1`}
+                            aria-label={`Label ${i + 1}`}
+                            value={p.label ?? ""}
+                            onChange={(e) => setPoint(i, { label: e.target.value })}
+                        />
+                        <input
+                            className={`${input} w-24`}
+                            type="number"
+                            aria-label={`Value ${i + 1}`}
+                            value={p.value ?? 0}
+                            onChange={(e) => setPoint(i, { value: Number(e.target.value) })}
+                        />
+                    </div>
+                ))}
+                {points.length < 8 && (
+                    <Button onClick={() => edit({ points: [...points, { label: "", value: 0 }] })}>Add a value</Button>
+                )}
+            </>
+        );
+    }
+    if (shot.footage === "timeline") {
+        const tl = (shot.timeline ?? {}) as { title?: string; events?: { when?: string; label?: string }[] };
+        const events = tl.events ?? [];
+        const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "timeline", { ...tl, ...next }));
+        return (
+            <>
+                <Field label="Title">
+                    <input className={input} value={tl.title ?? ""} onChange={(e) => edit({ title: e.target.value })} />
+                </Field>
+                {events.map((ev, i) => (
+                    <div key={i} className="flex gap-2">
+                        <input
+                            className={`${input} w-28`}
+                            aria-label={`When ${i + 1}`}
+                            value={ev.when ?? ""}
+                            onChange={(e) =>
+                                edit({ events: events.map((q, k) => (k === i ? { ...q, when: e.target.value } : q)) })
+                            }
+                        />
+                        <input
+                            className={`${input} flex-1`}
+                            aria-label={`What happened ${i + 1}`}
+                            value={ev.label ?? ""}
+                            onChange={(e) =>
+                                edit({ events: events.map((q, k) => (k === i ? { ...q, label: e.target.value } : q)) })
+                            }
+                        />
+                    </div>
+                ))}
+            </>
+        );
+    }
+    const map = (shot.map ?? {}) as { places?: string[]; caption?: string };
+    const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "map", { ...map, ...next }));
+    return (
+        <>
+            <Field label="Caption">
+                <input
+                    className={input}
+                    value={map.caption ?? ""}
+                    onChange={(e) => edit({ caption: e.target.value })}
+                />
+            </Field>
+            <Field label="Places">
+                <input
+                    className={input}
+                    value={(map.places ?? []).join(", ")}
+                    onChange={(e) =>
+                        edit({
+                            places: e.target.value
+                                .split(",")
+                                .map((s) => s.trim())
+                                .filter(Boolean),
+                        })
+                    }
+                />
+            </Field>
+        </>
+    );
+}
+
+function CameraEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
+    const refused = cameraRefusal(shot);
+    if (refused)
+        return (
+            <p className="text-sm text-muted" id="camera-refused">
+                {refused}
+            </p>
+        );
+    const move = shot.animation?.kenBurns ?? { enabled: true, startZoom: 1, endZoom: 1.1 };
+    const set = (patch: Record<string, unknown>) => {
+        const next = { ...move, ...patch, by: "user" };
+        delete (next as { keys?: unknown }).keys;
+        update({ animation: { kenBurns: next } });
+    };
+    const slider = (label: string, key: string, min: number, max: number, step: number) => (
+        <Field label={`${label} ${(Number(move[key] ?? (key.endsWith("Zoom") ? 1 : 0.5)) || 0).toFixed(2)}`}>
+            <Range
+                aria-label={label}
+                min={min}
+                max={max}
+                step={step}
+                value={Number(move[key] ?? (key.endsWith("Zoom") ? 1 : 0.5))}
+                onChange={(e) => set({ [key]: Number(e.target.value) })}
+            />
+        </Field>
+    );
+    return (
+        <>
+            {shot.visual?.path && inWindow() && (
+                <img src={assetUrl(shot.visual.path)} alt="" className="max-h-48 w-full rounded-md object-contain" />
+            )}
+            {slider("Start zoom", "startZoom", 1, 2.5, 0.01)}
+            {slider("End zoom", "endZoom", 1, 2.5, 0.01)}
+            {slider("Start across", "startX", 0, 1, 0.01)}
+            {slider("Start down", "startY", 0, 1, 0.01)}
+            {slider("End across", "endX", 0, 1, 0.01)}
+            {slider("End down", "endY", 0, 1, 0.01)}
+            <div className="flex gap-2">
+                <Button
+                    title="Aim at what the line names"
+                    onClick={() => {
+                        const { by: _by, ...rest } = move;
+                        update({ animation: { kenBurns: rest } });
+                        aimAutomatically();
+                    }}
+                >
+                    Automatic
+                </Button>
+                <Button
+                    onClick={() =>
+                        set({
+                            enabled: true,
+                            startZoom: 1,
+                            endZoom: 1.08,
+                            startX: 0.5,
+                            startY: 0.5,
+                            endX: 0.5,
+                            endY: 0.5,
+                        })
+                    }
+                >
+                    Plain move
+                </Button>
+            </div>
+        </>
+    );
+}

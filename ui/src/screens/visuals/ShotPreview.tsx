@@ -1,0 +1,53 @@
+// A shot editor's preview: the live stage looping over the shot's own time, so a card, chart, map or timeline plays
+// as its drawn kind's live painter draws it, and a picture moves under its camera.
+
+import { useEffect, useMemo, useRef } from "react";
+import type { Project } from "../../project/document";
+import { liveFrameAt } from "../../render/liveStage";
+import { paintLiveFrame } from "../../render/livePaint";
+import { placedShots } from "../../timeline/captionsAndCuts";
+import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
+
+export function ShotPreview({ project, shotId }: { project: Project; shotId: string }) {
+    const canvas = useRef<HTMLCanvasElement>(null);
+    const latest = useRef(project);
+    latest.current = project;
+    const sources = useMemo(() => createLiveSources(() => undefined, false), []);
+    useEffect(() => () => sources.dispose(), [sources]);
+    useEffect(() => {
+        const started = performance.now();
+        let frame = requestAnimationFrame(function step(now) {
+            const p = latest.current;
+            const placed = placedShots(p).find((s) => s.shot.id === shotId);
+            const el = canvas.current;
+            const ctx = el?.getContext("2d");
+            if (placed && el && ctx) {
+                const t = placed.startMs + ((now - started) % Math.max(1, placed.durationMs));
+                sources.step(p, t, true, 0);
+                const f = liveFrameAt(p, t);
+                // The shot alone: no transition from the shot before it, no punch.
+                paintLiveFrame(
+                    ctx,
+                    el.width,
+                    el.height,
+                    p,
+                    { ...f, transition: undefined, punch: 1 },
+                    sources,
+                    liveLookFilter(p),
+                );
+            }
+            frame = requestAnimationFrame(step);
+        });
+        return () => cancelAnimationFrame(frame);
+    }, [sources, shotId]);
+    const portrait = project.aspectRatio === "9:16";
+    return (
+        <canvas
+            ref={canvas}
+            data-shot-preview
+            width={portrait ? 216 : 384}
+            height={portrait ? 384 : 216}
+            className="w-full rounded-lg bg-black"
+        />
+    );
+}

@@ -1,0 +1,289 @@
+// The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
+// the scene cards, the shot editors and "Preview all".
+
+import { useEffect, useMemo, useState } from "react";
+import { useStore } from "zustand";
+import { inWindow, visuals } from "../../bridge/api";
+import { visualsInProgress } from "../../plan/director/run/runState";
+import { appStore } from "../../store/instance";
+import { director } from "../../wiring/director";
+import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
+import { clipRunner } from "../../wiring/drawnClips";
+import { ITEM_NAMES } from "../../wiring/visualsTools";
+import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
+import { ChaptersPanel } from "../plan/ChaptersPanel";
+import { HookEditor } from "../plan/HookEditor";
+import { MarksPanel } from "../plan/MarksPanel";
+import { CastDialog } from "../plan/CastDialog";
+import { Modal } from "../timeline/Modal";
+import { SceneCard } from "./SceneCard";
+import { ShotEditor, type EditorId } from "./ShotEditors";
+import { PreviewAll } from "./PreviewAll";
+import { VisualsTools } from "./VisualsTools";
+import {
+    ALL_SHOWN,
+    allShots,
+    costEstimate,
+    coverage,
+    COVERAGE_LABEL,
+    fillLabel,
+    hasPicture,
+    headerLine,
+    NO_SCENES,
+    shotsReady,
+    shotsToFill,
+    shownScenes,
+    type CoverageState,
+} from "./visualsModel";
+
+const COVERAGE_COLOUR: Record<CoverageState, string> = {
+    ready: "var(--color-success, #16a34a)",
+    working: "var(--color-accent, #7c5cff)",
+    draw: "#f59e0b",
+    missing: "var(--color-border, #d4d4d8)",
+};
+
+/** The drawn items' line: the one being drawn, else how many are drawn, with the failures. */
+function graphicsLine(jobs: readonly { drawn: boolean }[]): string {
+    const now = clipRunner.status.current;
+    if (now) return `Drawing scene ${now.sceneNumber} ${ITEM_NAMES[now.kind] ?? now.kind}`;
+    const failed = clipRunner.status.failed.size;
+    const done = jobs.filter((j) => j.drawn).length;
+    return `${done} of ${jobs.length} drawn` + (failed > 0 ? ` · ${failed} could not be drawn` : "");
+}
+
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** The price per thousand pictures of the project's image model, once the model list answers. */
+function useModelPrice(provider: string, model: string): number | undefined {
+    const [price, setPrice] = useState<number | undefined>();
+    useEffect(() => {
+        setPrice(undefined);
+        if (!inWindow() || !provider) return;
+        let live = true;
+        visuals
+            .listModels(provider)
+            .then((list) => {
+                const rows = Array.isArray(list) ? (list as { id: string; costPer1k?: number | null }[]) : [];
+                const row = rows.find((m) => m.id === model) ?? rows[0];
+                if (live && typeof row?.costPer1k === "number") setPrice(row.costPer1k);
+            })
+            .catch(() => undefined);
+        return () => {
+            live = false;
+        };
+    }, [provider, model]);
+    return price;
+}
+
+export function VisualsStage() {
+    const project = useStore(appStore, (s) => s.project);
+    const busyShots = useStore(appStore, (s) => s.busyShots);
+    const autoRun = useStore(appStore, (s) => s.autoRun);
+    const [error, setError] = useState<string | undefined>();
+    const [filter, setFilter] = useState<"all" | "missing">("all");
+    const [editor, setEditor] = useState<{ sceneId: string; shotId: string; id: EditorId } | undefined>();
+    const [preview, setPreview] = useState<number | undefined>();
+    const [castOpen, setCastOpen] = useState(false);
+    const [ask, setAsk] = useState<{ text: string; resolve: (go: boolean) => void } | undefined>();
+    const price = useModelPrice(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
+    const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
+    if (!project) return null;
+
+    const ready = shotsReady(project);
+    const toFill = shotsToFill(project);
+    const aiShots = allShots(project).filter(({ shot }) => shot.footage === "ai-image");
+    const pictures = toFill > 0 ? aiShots.filter(({ shot }) => !hasPicture(shot)).length : aiShots.length;
+    const cost = costEstimate(pictures, price);
+    const locked = visualsInProgress(autoRun, project.id);
+    const shown = shownScenes(project, filter);
+    const strip = coverage(project, busyShots);
+    const report = (e: string | undefined) => e && setError(e);
+
+    const autoFill = async () => {
+        setError(undefined);
+        if (!inWindow()) return setError("Filling the visuals runs in the Lumarro desktop application.");
+        try {
+            // The run makes the missing character portraits first when consistent characters are on.
+            await director.startAutoRun({ visual: true, voice: false, writePrompts: false, force: toFill === 0 });
+        } catch (e) {
+            setError(errorText(e));
+        }
+    };
+
+    return (
+        <div className="grid grid-cols-[minmax(0,1fr)_300px] gap-6 p-6" data-stage="visuals">
+            <div className="flex min-w-0 flex-col gap-4">
+                <header className="flex flex-wrap items-end gap-4">
+                    <div className="min-w-0 flex-1">
+                        <Eyebrow>Visuals</Eyebrow>
+                        <h2 className="font-display text-2xl font-semibold">Visuals</h2>
+                        <p className="text-sm text-muted" id="visuals-line">
+                            {headerLine(project)}
+                        </p>
+                    </div>
+                    <Button
+                        id="preview-all-scenes"
+                        title="Step through every scene, big, with its narration and prompt"
+                        disabled={project.scenes.length === 0}
+                        onClick={() => setPreview(0)}
+                    >
+                        Preview all
+                    </Button>
+                    <Button
+                        id="auto-fill"
+                        tone="primary"
+                        disabled={locked || project.scenes.length === 0}
+                        onClick={() => void autoFill()}
+                    >
+                        {fillLabel(project)}
+                        {cost && (
+                            <span className="text-xs opacity-80" id="fill-cost">
+                                {cost}
+                            </span>
+                        )}
+                    </Button>
+                    {ready.done > 0 && (
+                        <Button id="to-timeline" onClick={() => appStore.getState().setStage("timeline")}>
+                            Timeline
+                        </Button>
+                    )}
+                </header>
+                <section aria-label="Shots ready" className="flex flex-col gap-1">
+                    <div className="flex text-xs text-muted">
+                        <span className="font-semibold tracking-widest uppercase">Shots ready</span>
+                        <span className="ml-auto" id="shots-ready">
+                            {ready.text}
+                        </span>
+                    </div>
+                    <Progress value={ready.n > 0 ? ready.done / ready.n : 0} />
+                </section>
+                {drawnJobs.length > 0 && (
+                    <section aria-label="Graphics drawn" className="flex flex-col gap-1">
+                        <div className="flex text-xs text-muted">
+                            <span className="font-semibold tracking-widest uppercase">Graphics drawn</span>
+                            <span className="ml-auto" id="graphics-drawn">
+                                {graphicsLine(drawnJobs)}
+                            </span>
+                        </div>
+                        <Progress value={drawnJobs.filter((j) => j.drawn).length / drawnJobs.length} />
+                    </section>
+                )}
+                {project.scenes.length === 0 && <Warning>{NO_SCENES}</Warning>}
+                {error && (
+                    <div
+                        role="alert"
+                        id="visuals-error"
+                        className="flex items-center gap-2 rounded-lg bg-danger/10 px-3 py-2 text-sm text-danger"
+                    >
+                        <span className="flex-1">{error}</span>
+                        <Button tone="ghost" aria-label="Dismiss" onClick={() => setError(undefined)}>
+                            ×
+                        </Button>
+                    </div>
+                )}
+                {project.sourceMode === "ai-director" && (
+                    <>
+                        <HookEditor />
+                        <MarksPanel />
+                        <ChaptersPanel
+                            busy={locked}
+                            confirm={(text) => new Promise<boolean>((resolve) => setAsk({ text, resolve }))}
+                        />
+                    </>
+                )}
+                {project.scenes.length > 0 && (
+                    <section aria-label="Coverage" className="flex flex-col gap-1">
+                        <div className="text-xs font-semibold tracking-widest text-muted uppercase">Coverage</div>
+                        <div className="flex h-6 w-full overflow-hidden rounded-md border border-border" id="coverage">
+                            {strip.map((scene, i) => (
+                                <button
+                                    type="button"
+                                    key={scene.sceneId}
+                                    aria-label={`Scene ${i + 1}`}
+                                    className="flex h-full border-r border-surface last:border-r-0"
+                                    style={{ width: `${scene.share * 100}%` }}
+                                    onClick={() => setPreview(i)}
+                                >
+                                    {scene.shots.map((s) => (
+                                        <span
+                                            key={s.shotId}
+                                            data-coverage={s.state}
+                                            title={COVERAGE_LABEL[s.state]}
+                                            className="h-full"
+                                            style={{ width: `${s.share * 100}%`, background: COVERAGE_COLOUR[s.state] }}
+                                        />
+                                    ))}
+                                </button>
+                            ))}
+                        </div>
+                    </section>
+                )}
+                {project.scenes.length > 0 && shown.length === 0 && <p className="text-sm text-muted">{ALL_SHOWN}</p>}
+                <ol className="flex flex-col gap-3" id="visuals-scenes">
+                    {shown.map((scene) => (
+                        <SceneCard
+                            key={scene.id}
+                            project={project}
+                            scene={scene}
+                            busy={busyShots}
+                            locked={locked}
+                            onError={report}
+                            onEditor={(shotId, id) => setEditor({ sceneId: scene.id, shotId, id })}
+                        />
+                    ))}
+                </ol>
+            </div>
+            <aside className="flex flex-col gap-4">
+                <VisualsTools
+                    project={project}
+                    locked={locked}
+                    filter={filter}
+                    onFilter={setFilter}
+                    onError={report}
+                    onOpenCast={() => setCastOpen(true)}
+                />
+                <Button onClick={() => setCastOpen(true)} id="open-cast">
+                    Cast &amp; style
+                </Button>
+            </aside>
+            {castOpen && <CastDialog onClose={() => setCastOpen(false)} />}
+            {editor && (
+                <ShotEditor
+                    project={project}
+                    sceneId={editor.sceneId}
+                    shotId={editor.shotId}
+                    editor={editor.id}
+                    onError={report}
+                    onClose={() => setEditor(undefined)}
+                />
+            )}
+            {preview !== undefined && (
+                <PreviewAll project={project} start={preview} onError={report} onClose={() => setPreview(undefined)} />
+            )}
+            {ask && (
+                <Modal id="visuals-ask" eyebrow="Visuals" heading="Re-plan" sub={ask.text}>
+                    <div className="flex justify-end gap-2">
+                        <Button
+                            onClick={() => {
+                                setAsk(undefined);
+                                ask.resolve(false);
+                            }}
+                        >
+                            Cancel
+                        </Button>
+                        <Button
+                            tone="primary"
+                            onClick={() => {
+                                setAsk(undefined);
+                                ask.resolve(true);
+                            }}
+                        >
+                            Re-plan
+                        </Button>
+                    </div>
+                </Modal>
+            )}
+        </div>
+    );
+}

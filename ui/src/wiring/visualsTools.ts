@@ -1,0 +1,99 @@
+// The Visuals stage's stage-wide tools, joined to the open store: aiming the camera, cutting the video like an
+// editor (with the music's beat) and redrawing every graphic.
+
+import { inWindow, visuals } from "../bridge/api";
+import type { Project } from "../project/document";
+import { aimCameras, lookAndAim } from "../plan/aim";
+import { CLIP_KINDS } from "../draw/clips/clipKinds";
+import { planEditorCuts, type EditedProject } from "../plan/editorCuts";
+import { recentEdits, sameAsLastVideo } from "../render/editMemory";
+import { findMusicBeat } from "../timeline/musicBeat";
+import { appStore } from "../store/instance";
+import { editOpenProject } from "./director";
+import { clipRunner } from "./drawnClips";
+import { prefsEditMemory } from "./editMemoryPrefs";
+import { windowMusicBeatDeps } from "./musicBeatWiring";
+
+/** The names of drawn items in the stage's texts, by drawn kind. */
+export const ITEM_NAMES: Record<string, string> = {
+    card: "text card",
+    hook: "opening hook",
+    treatment: "photo treatment",
+    graphic: "chart, map or timeline",
+    board: "whiteboard",
+    host: "talking host",
+    marks: "words and marks",
+    atmos: "atmosphere loop",
+    doodle: "drawn wipe",
+};
+
+/** The kinds "Redraw graphics" clears and draws again. */
+const REDRAWN = new Set(["card", "graphic", "treatment", "hook"]);
+
+/** Cuts the open project: finds the music's beat first when there is music, then plans every cut. */
+export async function cutTheVideo(step: (text: string) => void) {
+    const start = appStore.getState().project;
+    if (!start) return undefined;
+    if (start.music?.enabled && start.music.path) {
+        step("Finding the beat…");
+        const beats = await findMusicBeat(start, windowMusicBeatDeps());
+        if (beats && appStore.getState().project?.id === start.id)
+            appStore.getState().patchProject({ musicBeats: beats } as Partial<Project>);
+    } else step("Cutting…");
+    const project = appStore.getState().project;
+    if (!project || project.id !== start.id) return undefined;
+    const memory = prefsEditMemory(appStore.prefs);
+    const result = planEditorCuts(project, recentEdits(memory, project));
+    if (result.project && result.project !== project) {
+        const out = result.project as EditedProject;
+        appStore.getState().patchProject({ scenes: out.scenes, editFamily: out.editFamily } as Partial<Project>);
+    }
+    const now = appStore.getState().project;
+    return { result, same: now ? sameAsLastVideo(memory, now) : [] };
+}
+
+/** Clears every card, chart, map, timeline, treatment and the hook and draws them again. */
+export async function redrawGraphics(progress: (i: number, n: number) => void) {
+    const project = appStore.getState().project;
+    if (!project) return { n: 0, failed: [] as { scene: number; kind: string }[] };
+    const store = appStore.getState();
+    for (const row of CLIP_KINDS.filter((r) => REDRAWN.has(r.kind)))
+        for (const stored of row.stored(project)) {
+            const { sceneId, shotId, patch } = stored.clear;
+            if (sceneId !== undefined && shotId !== undefined) store.updateShot(sceneId, shotId, patch);
+        }
+    let n = 0;
+    await clipRunner.drawPendingClips(
+        (job) => REDRAWN.has(job.kind),
+        (i, total) => {
+            n = total;
+            progress(i, total);
+        },
+    );
+    const failed = [...clipRunner.status.failed]
+        .map((name) => name.split("/"))
+        .filter(([, , kind]) => REDRAWN.has(kind!))
+        .map(([sceneId, , kind]) => ({
+            scene: project.scenes.findIndex((s) => s.id === sceneId) + 1,
+            kind: ITEM_NAMES[kind!] ?? kind!,
+        }));
+    return { n, failed };
+}
+
+/** Looks at the pictures not looked at yet and aims every shot's camera the user did not set. */
+export function aimTheCamera(progress: (i: number, n: number) => void) {
+    return lookAndAim(
+        {
+            project: () => appStore.getState().project,
+            edit: editOpenProject,
+            findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
+            inWindow,
+        },
+        progress,
+    );
+}
+
+/** Aims every shot the user did not set with the things already found (no pictures are looked at). */
+export function aimAutomatically(): number {
+    return aimCameras({ project: () => appStore.getState().project, edit: editOpenProject });
+}
