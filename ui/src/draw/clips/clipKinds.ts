@@ -13,7 +13,7 @@ import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
-import { hostRow } from "../host/hostClip";
+import { hostRow, type HostOverlay } from "../host/hostClip";
 import { MARKS_ROW } from "../marks/markClip";
 import type { AvatarVoice } from "../host/hostVoice";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
@@ -131,6 +131,8 @@ export interface DrawnSources {
     marks?: (shot: Shot) => { path: string; x: number; y: number; w: number; startMs: number; untilMs: number }[];
     /** The atmosphere loop laid over a shot's picture. */
     atmosphere?: (shot: Shot) => AtmosOverlay | undefined;
+    /** The current host clips laid over a window of the video (its times on the whole video). */
+    hostOverlays?: (window: { startMs: number; endMs: number }) => HostOverlay[];
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
