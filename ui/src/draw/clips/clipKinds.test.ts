@@ -16,6 +16,7 @@ import {
     type ClipKindRow,
 } from "./clipKinds";
 import { screenSig } from "./graphicClip";
+import { arriveSig } from "../figures/figureClip";
 import { createClipRunner, type RunnerDeps } from "./clipRunner";
 
 // A kind the application does not have: a stamp drawn over every treated picture, kept as the shot's
@@ -211,5 +212,41 @@ describe("the drawn-footage row", () => {
                 clear: { sceneId: "s1", shotId: "c1", patch: { visual: undefined } },
             },
         ]);
+    });
+
+    it("redraws a figures shot when what it arrives with changes, and keeps both signatures on the visual", () => {
+        const figures: Shot = {
+            id: "f1",
+            footage: "figures",
+            visualPrompt: "",
+            weight: 1,
+            figures: { groups: [{ who: "soldier", count: 3 }], objects: [], labels: [] },
+        };
+        const hosted = (on: boolean) => {
+            const p = project(figures);
+            p.scenes[0]!.host = { on, place: "left" };
+            return p;
+        };
+        const row = clipKind("graphic")!;
+        const key = (p: Project) => row.key(row.inputs(p, row.places(p)[0]!));
+        expect(key(hosted(false))).toBe(`${screenSig(figures)}~${arriveSig(hosted(false), figures, 3000)}`);
+        const drawnBefore = withRecordWrite(
+            hosted(false),
+            row.write(hosted(false).scenes[0]!, figures, { path: "/v/f1.mp4", key: key(hosted(false)) }),
+        );
+        expect(drawnBefore.scenes[0]!.shots![0]!.visual).toEqual({
+            kind: "video",
+            source: "graphic",
+            path: "/v/f1.mp4",
+            screenSig: screenSig(figures),
+            arriveSig: arriveSig(hosted(false), figures, 3000),
+        });
+        const jobs = (p: Project) => listDrawnClipJobs(p).filter((j) => j.kind === "graphic");
+        expect(jobs(drawnBefore)[0]?.drawn).toBe(true);
+        // The host comes on: the scene is laid out again around it.
+        const withHost = { ...drawnBefore, scenes: [{ ...drawnBefore.scenes[0]!, host: { on: true, place: "left" } }] };
+        expect(jobs(withHost)[0]?.drawn).toBe(false);
+        // A chart has no arrival signature: its key stays the signature of its words.
+        expect(key(project(chartShot()))).toBe(screenSig(chartShot()));
     });
 });

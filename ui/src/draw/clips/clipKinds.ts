@@ -5,7 +5,7 @@
 // runner, the sweep and the render request's drawn sources walk this table; none of them names a
 // kind. Cards are the first row; drawn footage (charts, timelines...) the second; then whiteboard boards and
 // the host.
-import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+import type { DrawnClip, Project, Scene, Shot, VisualAsset } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { ATMOS_ROW, type AtmosOverlay } from "../atmos/atmosClip";
 import { BOARD_ROW } from "../board/boardClip";
@@ -247,11 +247,33 @@ interface GraphicInputs {
     shotMs: number;
 }
 
-/** A drawn shot's visual as a clip record: its file, and the signature of the words it shows. */
+// The key of a drawn shot: the signature of the words it shows, and after "~" the signature of what it arrives with
+// (timing, placement) for footage whose drawer signs that too.
+const ARRIVE_MARK = "~";
+
+/** The key a drawn shot's clip is current for. */
+function graphicKey(project: Project, shot: Shot, shotMs: number): string {
+    const drawer = GRAPHIC_DRAWERS.find((d) => d.footage === shot.footage);
+    const arrive = drawer?.arriveSig?.(project, shot, shotMs);
+    return arrive === undefined ? screenSig(shot) : `${screenSig(shot)}${ARRIVE_MARK}${arrive}`;
+}
+
+/** A drawn shot's visual as a clip record: its file, and the signatures it was drawn for. */
 function graphicRecord(shot: Shot | undefined): DrawnClip | undefined {
     const visual = shot?.visual;
     if (!visual?.path || visual.source !== "graphic") return undefined;
-    return { path: visual.path, key: typeof visual.screenSig === "string" ? visual.screenSig : "" };
+    const words = typeof visual.screenSig === "string" ? visual.screenSig : "";
+    const arrive = typeof visual.arriveSig === "string" ? `${ARRIVE_MARK}${visual.arriveSig}` : "";
+    return { path: visual.path, key: words + arrive };
+}
+
+/** The visual that stores a drawn shot's clip, with the signatures of its key. */
+function graphicVisual(record: DrawnClip): VisualAsset {
+    const cut = record.key.indexOf(ARRIVE_MARK);
+    const screen = cut < 0 ? record.key : record.key.slice(0, cut);
+    const visual: VisualAsset = { kind: "video", source: "graphic", path: record.path, screenSig: screen };
+    if (cut >= 0) visual.arriveSig = record.key.slice(cut + 1);
+    return visual;
 }
 
 // Every shot of a footage the app draws (a chart, a timeline...) plays a clip stored as its visual,
@@ -270,14 +292,12 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
                 })),
         ),
     inputs: (project, place) => ({ project, shot: place.shot!, shotMs: place.durMs }),
-    key: (inputs) => screenSig(inputs.shot),
+    key: (inputs) => graphicKey(inputs.project, inputs.shot, inputs.shotMs),
     record: (_, shot) => graphicRecord(shot),
     write: (scene, shot, record) => ({
         sceneId: scene.id,
         shotId: shot?.id,
-        patch: {
-            visual: record && { kind: "video", source: "graphic", path: record.path, screenSig: record.key },
-        },
+        patch: { visual: record && graphicVisual(record) },
     }),
     mediaId: (scene, shot) => shotMediaId(scene.id, shot?.id ?? ""),
     keep: (_, shot) => uniquePaths([shot?.visual?.path]),
