@@ -73,7 +73,7 @@ function treatedProject(record?: DrawnClip): Project {
     return p;
 }
 
-function runnerHarness(project: Project, missing: string[]) {
+function runnerHarness(project: Project, missing: string[], more: Partial<RunnerDeps> = {}) {
     const state = { project, frames: 0, painted: [] as string[], finished: [] as unknown[][], asked: [] as string[][] };
     const { ctx, log } = recordingContext();
     const deps: RunnerDeps = {
@@ -109,6 +109,7 @@ function runnerHarness(project: Project, missing: string[]) {
             return paths.filter((p) => missing.includes(p));
         },
         kinds: KINDS,
+        ...more,
     };
     return { state, log, runner: createClipRunner(deps) };
 }
@@ -248,5 +249,52 @@ describe("the drawn-footage row", () => {
         expect(jobs(withHost)[0]?.drawn).toBe(false);
         // A chart has no arrival signature: its key stays the signature of its words.
         expect(key(project(chartShot()))).toBe(screenSig(chartShot()));
+    });
+
+    it("gives a figures shot its substitute pictures before it is drawn, and keys the clip on the shot as stored", async () => {
+        const figures: Shot = {
+            id: "f1",
+            footage: "figures",
+            visualPrompt: "",
+            weight: 1,
+            figures: {
+                groups: [{ who: "soldier", count: 2 }],
+                objects: [{ name: "airship", picture: { prompt: "an airship" } }],
+                labels: [],
+            },
+        };
+        const seen: unknown[] = [];
+        const { state, runner } = runnerHarness(project(figures), [], {
+            // A drawn footage paints through the context's own canvas.
+            makeCanvas: (width, height) => {
+                const { ctx } = recordingContext();
+                const canvas = { width, height, getContext: () => ctx } as unknown as AnyCanvas;
+                (ctx as unknown as { canvas: AnyCanvas }).canvas = canvas;
+                return { canvas, encode: async () => new ArrayBuffer(1) };
+            },
+            figurePictures: async (_project, sceneId, shot) => {
+                const made = {
+                    ...shot,
+                    figures: {
+                        ...shot.figures,
+                        objects: [{ name: "airship", picture: { prompt: "an airship", path: "/m/fig_f1_0.png" } }],
+                    },
+                };
+                // The pictures' paths are stored on the open project, as the application does.
+                state.project = withRecordWrite(state.project, {
+                    sceneId,
+                    shotId: shot.id,
+                    patch: { figures: made.figures },
+                });
+                seen.push(sceneId);
+                return { shot: made, pictures: {} };
+            },
+        });
+        await runner.redrawClips();
+        expect(seen).toEqual(["s1"]);
+        const stored = state.project.scenes[0]!.shots![0]!;
+        expect(stored.visual).toMatchObject({ source: "graphic", screenSig: screenSig(stored) });
+        // Drawn once: the stored clip is current for the shot with its picture.
+        expect(listDrawnClipJobs(state.project).filter((j) => j.kind === "graphic")[0]?.drawn).toBe(true);
     });
 });

@@ -13,6 +13,7 @@ import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
+import type { ScenePicture } from "../figures/drawScene";
 import { hostRow, type HostOverlay } from "../host/hostClip";
 import { MARKS_ROW } from "../marks/markClip";
 import type { AvatarVoice } from "../host/hostVoice";
@@ -109,6 +110,16 @@ export interface PaintDeps {
     warn?: (message: string) => void;
     /** An information line for the application's log. */
     logInfo?: (message: string) => void;
+    /**
+     * Makes the pictures a figures shot's substitute objects ask for (the paths and failure marks are stored on the
+     * open project) and loads them as ink cut-outs: the shot as updated, and the pictures by object name. Absent
+     * outside the desktop application, where the substitutes are left out.
+     */
+    figurePictures?: (
+        project: Project,
+        sceneId: string,
+        shot: Shot,
+    ) => Promise<{ shot: Shot; pictures: Record<string, ScenePicture> }>;
 }
 
 /** Size, length and frame format of a clip. */
@@ -243,6 +254,7 @@ const CARD: ClipKindRow<CardSpec, CardAssets> = {
 
 interface GraphicInputs {
     project: Project;
+    sceneId: string;
     shot: Shot;
     shotMs: number;
 }
@@ -291,7 +303,7 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
                     at: [sceneIndex, shotIndex] as const,
                 })),
         ),
-    inputs: (project, place) => ({ project, shot: place.shot!, shotMs: place.durMs }),
+    inputs: (project, place) => ({ project, sceneId: place.scene.id, shot: place.shot!, shotMs: place.durMs }),
     key: (inputs) => graphicKey(inputs.project, inputs.shot, inputs.shotMs),
     record: (_, shot) => graphicRecord(shot),
     write: (scene, shot, record) => ({
@@ -310,8 +322,15 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
                 return [{ sceneId: scene.id, paths: [record.path], clear }];
             }),
         ),
-    // The drawer plans the clip (faces loaded, data checked) before the format is known.
-    prepare: (deps, inputs) => planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs),
+    // The drawer plans the clip (faces loaded, data checked) before the format is known. A figures shot first gets
+    // its substitute pictures; the key then signs the shot with their paths, as it is stored.
+    prepare: async (deps, inputs) => {
+        if (inputs.shot.footage !== "figures" || !deps.figurePictures)
+            return planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs);
+        const made = await deps.figurePictures(inputs.project, inputs.sceneId, inputs.shot);
+        inputs.shot = made.shot;
+        return planGraphic(deps, inputs.project, made.shot, inputs.shotMs, { pictures: made.pictures });
+    },
     format: (_, plan) => ({ width: plan.width, height: plan.height, clipMs: plan.clipMs, jpeg: plan.jpeg }),
     paint: (ctx, _, tMs, plan) => plan.draw(ctx.canvas, tMs),
     // The visual plays as the shot's picture.
