@@ -8,6 +8,7 @@ import { splitWords } from "../project/document";
 import { sceneLength, shotLimits, timeShots, wordStarts } from "../project/timing";
 import { activeTreatment, DATA_FOOTAGE } from "../tables/catalog";
 import { findStyle } from "../tables/styles";
+import { clockOfSeconds } from "./exportFlow";
 import { hookLeadInMs, hookOn, isBoard } from "../timeline/captionsAndCuts";
 
 export type { CheckItem, CheckLevel, CheckResult };
@@ -57,11 +58,7 @@ const plural = (n: number, one: string, many = one + "s") => (n === 1 ? one : ma
 
 /** A position or long length: H:MM:SS with hours, else M:SS, of the whole seconds. */
 export function clockText(ms: number): string {
-    const s = Math.max(0, Math.round(ms / 1000));
-    const h = Math.floor(s / 3600);
-    const m = Math.floor((s % 3600) / 60);
-    const ss = String(s % 60).padStart(2, "0");
-    return h > 0 ? `${h}:${String(m).padStart(2, "0")}:${ss}` : `${m}:${ss}`;
+    return clockOfSeconds(Math.max(0, Math.round(ms / 1000)));
 }
 
 /** A length: "4.5 s" under 10 s, "42 s" under a minute, else the clock form. */
