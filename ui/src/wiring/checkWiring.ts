@@ -1,10 +1,12 @@
 // The YouTube check wired to the open project, the edit memory, the clipboard and the drawn-clip runner.
 
-import { inWindow } from "../bridge/api";
+import { inWindow, visuals } from "../bridge/api";
+import { lookAndAim } from "../plan/aim";
 import type { Project } from "../project/document";
 import type { CheckDialogDeps, FixDeps } from "../render/checkFixes";
 import { recentEdits, repeatsOfLastVideo } from "../render/editMemory";
 import { appStore } from "../store/instance";
+import { editOpenProject } from "./director";
 import { clipRunner } from "./drawnClips";
 import { prefsEditMemory } from "./editMemoryPrefs";
 
@@ -21,15 +23,21 @@ function fixDeps(): FixDeps {
     return {
         inWindow,
         project: () => appStore.getState().project,
-        setProject: (next) => {
-            if (appStore.getState().project?.id === next.id) appStore.setState({ project: next });
-        },
+        setProject: (next) => editOpenProject(next.id, () => next),
         copy: copyText,
         memory: () => {
             const p = appStore.getState().project;
             return p ? recentEdits(prefsEditMemory(appStore.prefs), p) : [];
         },
-        aimCameras: () => Promise.reject(new Error("The camera cannot be aimed in this version.")),
+        aimCameras: async () => {
+            const out = await lookAndAim({
+                project: () => appStore.getState().project,
+                edit: editOpenProject,
+                findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
+                inWindow,
+            });
+            return { aimed: out.aimed, error: out.error };
+        },
         placeMarks: () => Promise.reject(new Error("Words and marks cannot be placed in this version.")),
         placeAtmospheres: () => Promise.reject(new Error("Atmospheres cannot be placed in this version.")),
         draw: () => clipRunner.redrawClips(),

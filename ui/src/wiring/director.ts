@@ -16,7 +16,7 @@ import { clipRunner, renderGraphic } from "./drawnClips";
 type Req = Record<string, unknown>;
 
 /** Changes the open project when it is the given one. */
-function editOpenProject(projectId: string, fn: (p: Project) => Project): void {
+export function editOpenProject(projectId: string, fn: (p: Project) => Project): void {
     const p = appStore.getState().project;
     if (p?.id !== projectId) return;
     const next = fn(p);
