@@ -89,7 +89,7 @@ export function YoutubeCheckDialog({
                     </span>
                 ))}
             </div>
-            <ul className="flex flex-col gap-3 text-sm">
+            <ul className="flex min-h-0 shrink flex-col gap-3 overflow-auto text-sm">
                 {result.items.map((item) => (
                     <li
                         key={item.id}
