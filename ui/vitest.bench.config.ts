@@ -3,5 +3,10 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
     root: "..",
-    test: { environment: "node", include: ["bench/ui-*/**/*.bench.test.ts"], maxWorkers: 1, testTimeout: 120000 },
+    test: {
+        environment: "node",
+        include: ["bench/ui-*/**/*.bench.test.ts", "bench/cues/**/*.bench.test.ts"],
+        maxWorkers: 1,
+        testTimeout: 120000,
+    },
 });

@@ -2,12 +2,14 @@
 //   node tests/window/figures_e2e.mjs <lumarro binary> <artifact folder>
 // One application start. A stick-figure shot becomes a clip through `renderGraphic` (an H.264 MP4 with
 // its frame count and arrival signature), an empty scene is refused with its sentence, and an exported
-// figures shot shows its drawn clip. The host checks share this start (see the section at the end).
+// figures shot shows its drawn clip. The host checks share this start (see the section at the end): a host clip is
+// made through the real commands, and an export shows it in its box.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
   assert,
+  psnrOfPictures,
   startWindowRun,
   videoStream,
 } from "./harness.mjs";
@@ -170,6 +172,9 @@ try {
       "volume='if(lt(mod(t,0.5),0.3),1,0)':eval=frame",
       voice,
     ]);
+    const backdrop = path.join(scratch, "host-backdrop.png");
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x2a6f97:size=1920x1080",
+      "-frames:v", "1", backdrop]);
     const words = [
       ["Hello", 0, 300],
       ["there,", 500, 800],
@@ -185,6 +190,8 @@ try {
       sourceMode: "ai-image",
       script: "",
       host: { characterId: "anchor", place: "corner" },
+      // No captions over the host, so that the exported corner shows the host alone.
+      caption: { enabled: false },
       scenes: [
         {
           id: "scene_1",
@@ -192,6 +199,9 @@ try {
           narration: words.map((x) => x.word).join(" "),
           visualPrompt: "",
           durationMs: HOST_MS,
+          // A plain blue picture behind the host.
+          visual: { kind: "image", source: "upload", path: backdrop },
+          animation: { kenBurns: { enabled: false, startZoom: 1, endZoom: 1 } },
           audio: { path: voice, durationMs: HOST_MS, sourceInMs: 0 },
           words,
           host: {
@@ -279,6 +289,32 @@ try {
         );
       },
     );
+
+    // The export lays the host clip over its scene in the corner box: the exported corner matches the clip's
+    // frame put over the picture, and not the bare picture.
+    await check("an exported scene shows its host in the corner box (PSNR of the box against the clip over the picture)", async () => {
+      session = await w.openProjectStage(session, hostProject.id, "timeline");
+      const out = await w.exportMp4(session, "host");
+      const clip = (await w.invoke(session, "project_load", { id: hostProject.id })).scenes[0].hostClip.path;
+      // The corner box: centred at 87 % across, standing on the bottom edge.
+      const x = Math.round(0.87 * 1920 - boxW / 2);
+      const y = 1080 - boxH;
+      const n = FPS; // one second in, well after the host has faded in
+      const dir = path.join(scratch, "host-frames");
+      fs.mkdirSync(dir, { recursive: true });
+      const crop = `crop=${boxW}:${boxH}:${x}:${y}`;
+      const ff = (args) => execFileSync("ffmpeg", ["-v", "error", "-y", ...args]);
+      ff(["-i", out, "-vf", `select=eq(n\\,${n}),${crop}`, "-vsync", "0", "-frames:v", "1", path.join(dir, "export.png")]);
+      ff(["-i", backdrop, "-c:v", "libvpx-vp9", "-i", clip, "-filter_complex",
+        `[1:v]select=eq(n\\,${n}),setpts=PTS-STARTPTS[h];[0:v][h]overlay=${x}:${y},${crop}`, "-frames:v", "1", path.join(dir, "composite.png")]);
+      ff(["-i", backdrop, "-vf", crop, "-frames:v", "1", path.join(dir, "bare.png")]);
+      fs.copyFileSync(path.join(dir, "export.png"), path.join(artifacts, "export-host-corner.png"));
+      const withHost = psnrOfPictures(path.join(dir, "composite.png"), path.join(dir, "export.png"));
+      const bare = psnrOfPictures(path.join(dir, "bare.png"), path.join(dir, "export.png"));
+      console.log(`# PSNR of the exported host box: ${withHost} dB against the clip over the picture, ${bare} dB against the picture`);
+      // Sharp outlines over a flat colour lose a little to 4:2:0 colour on the way: 28 dB, far above the bare picture.
+      assert(withHost >= 28 && bare < withHost - 6, `PSNR ${withHost} dB with the host, ${bare} dB without`);
+    });
   }
 } catch (e) {
   w.fail("the figures run", e);

@@ -259,6 +259,29 @@ export interface HostSettings {
     placeBy?: string;
 }
 
+export type CheckLevel = "good" | "look" | "warn";
+
+/** One item of the YouTube check. */
+export interface CheckItem {
+    id: string;
+    title: string;
+    level: CheckLevel;
+    summary: string;
+    details: string[];
+    fixes: string[];
+    /** The host item's scene numbers. */
+    scenes?: number[];
+}
+
+/** The last YouTube check, kept with the project. */
+export interface CheckResult {
+    at: number;
+    durationMs: number;
+    motionPct: number;
+    voicePct: number;
+    items: CheckItem[];
+}
+
 export type ProjectOrigin = "video" | "whiteboard" | "scenesync";
 export type WhiteboardStage = "voice" | "plan" | "making" | "ready";
 
@@ -321,6 +344,7 @@ export interface Project {
     atmosphere?: string;
     /** The drawn atmosphere loops by kind. */
     atmosClips?: Record<string, DrawnClip>;
+    youtubeCheck?: CheckResult;
     [extra: string]: unknown;
 }
 

@@ -75,8 +75,6 @@ export interface AssembleSources extends DrawnSources {
     lights?: ReadonlyMap<string, LightFx>;
     /** Sound cues of the whole video. */
     cues?: readonly SoundCue[];
-    /** Host overlays of the window (times relative to its start). */
-    hostOverlays?: (window: TimeWindow) => OverlaySpec[];
     /** Drawn marks and the current atmosphere loop of a shot. */
     marks?: (shot: Shot) => MarkLayer[];
     atmosphere?: (shot: Shot) => AtmosLayer | undefined;

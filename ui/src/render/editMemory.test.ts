@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
 import { KEYS, Prefs, type StorageLike } from "../store/storage";
 import { prefsEditMemory } from "../wiring/editMemoryPrefs";
-import { editMemoryEntry, recentEdits, rememberEdit, sameAsLastVideo } from "./editMemory";
+import { editMemoryEntry, recentEdits, rememberEdit, repeatsOfLastVideo, sameAsLastVideo } from "./editMemory";
 
 const clock = { now: () => 1_700_000_000_000, random: () => 0.25 };
 
@@ -111,5 +111,13 @@ describe("edit memory", () => {
         // Its own earlier export does not count.
         rememberEdit(prefsEditMemory(prefs), project("p2"), 2);
         expect(sameAsLastVideo(prefsEditMemory(prefs), project("p2"))).toHaveLength(4);
+    });
+
+    it("gives the check nothing to compare with until another project was exported", () => {
+        const memory = prefsEditMemory(new Prefs(memoryStorage()));
+        rememberEdit(memory, project("p2"), 1);
+        expect(repeatsOfLastVideo(memory, project("p2"))).toBeUndefined();
+        rememberEdit(memory, project("p1", { editFamily: "clean", look: undefined }), 2);
+        expect(repeatsOfLastVideo(memory, project("p2"))).toEqual(["opening hook style", "music"]);
     });
 });

@@ -102,3 +102,11 @@ export function sameAsLastVideo(store: EditMemoryStore, project: Project): strin
     if (same(now.family, last.family)) out.push("cut style");
     return out;
 }
+
+/**
+ * What the YouTube check compares the project with: the choices it repeats from the last export of another project,
+ * or undefined when no other project was exported yet.
+ */
+export function repeatsOfLastVideo(store: EditMemoryStore, project: Project): string[] | undefined {
+    return recentEdits(store, project).length > 0 ? sameAsLastVideo(store, project) : undefined;
+}

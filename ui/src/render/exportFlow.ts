@@ -128,7 +128,11 @@ export function progressStep(phase: string): StepId {
 
 /** "M:SS", or "H:MM:SS" from one hour. */
 export function clockText(ms: number): string {
-    const total = Math.max(0, Math.floor(ms / 1000));
+    return clockOfSeconds(Math.max(0, Math.floor(ms / 1000)));
+}
+
+/** Whole seconds as "M:SS", or "H:MM:SS" from one hour. */
+export function clockOfSeconds(total: number): string {
     const h = Math.floor(total / 3600);
     const m = Math.floor((total % 3600) / 60);
     const s = String(total % 60).padStart(2, "0");

@@ -1,7 +1,7 @@
 // The drawn-clip runner of the application: the streaming routine wired to the native side, the
 // open project in the store, the page's clock, the picture loader and the host's voice reader.
 import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
-import { logLine } from "../bridge/log";
+import { logError, logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
 import { entryPatch, type PaintDeps } from "../draw/clips/clipKinds";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
@@ -9,7 +9,11 @@ import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
 import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
-import type { Shot, VisualAsset } from "../project/document";
+import type { Project, Shot, VisualAsset } from "../project/document";
+import type { ScenePicture } from "../draw/figures/drawScene";
+import type { Pixels } from "../draw/figures/inkCutout";
+import type { FigureScene } from "../draw/figures/sceneTypes";
+import { loadFigurePictures, makeFigurePictures } from "../plan/figures/figurePictures";
 import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
@@ -84,6 +88,65 @@ function yieldToPage(): Promise<void> {
     });
 }
 
+/** A picture's pixels, read through the picture loader at the given size. */
+async function loadPixels(path: string, w: number, h: number): Promise<Pixels> {
+    const bitmap = await runnerDeps.loadPicture(path, w, h);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = context2d(canvas);
+    ctx.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+}
+
+/** Ink cut-out pixels as a picture a figures scene draws. */
+function scenePicture(pixels: Pixels): ScenePicture {
+    const canvas = new OffscreenCanvas(pixels.width, pixels.height);
+    context2d(canvas).putImageData(
+        new ImageData(new Uint8ClampedArray(pixels.data), pixels.width, pixels.height),
+        0,
+        0,
+    );
+    return { image: canvas, width: pixels.width, height: pixels.height };
+}
+
+/**
+ * The substitute pictures of a figures shot: the missing ones generated with the project's image service in the
+ * whiteboard drawing style, the shot's figures written back while the project is open, then each loaded and cut out.
+ */
+async function figurePictures(project: Project, sceneId: string, shot: Shot) {
+    const scene = shot.figures as unknown as FigureScene;
+    const sceneNumber = project.scenes.findIndex((s) => s.id === sceneId) + 1;
+    const made = await makeFigurePictures(
+        {
+            generate: async (mediaId, prompt) => {
+                const asset = (await visuals.generateImage({
+                    projectId: project.id,
+                    sceneId: mediaId,
+                    provider: project.auto.imageProvider,
+                    model: project.auto.imageModel,
+                    sceneDescription: prompt,
+                    imageStyle: "whiteboard-drawing",
+                    aspectRatio: project.aspectRatio,
+                })) as VisualAsset;
+                return asset.path;
+            },
+            logError,
+        },
+        scene,
+        shot.id,
+        sceneNumber,
+    );
+    const updated: Shot = { ...shot, figures: made as unknown as Shot["figures"] };
+    if (made !== scene && JSON.stringify(made) !== JSON.stringify(scene)) {
+        const store = appStore.getState();
+        if (store.project?.id === project.id) store.updateShot(sceneId, shot.id, { figures: updated.figures });
+    }
+    const pixels = await loadFigurePictures({ load: loadPixels, logError }, made);
+    const pictures: Record<string, ScenePicture> = {};
+    for (const [name, p] of Object.entries(pixels)) pictures[name] = scenePicture(p);
+    return { shot: updated, pictures };
+}
+
 // Warnings of the run a test hook is waiting for.
 let collected: string[] | null = null;
 
@@ -123,6 +186,7 @@ const runnerDeps: RunnerDeps = {
     missingFiles: (paths) => render.missingFiles(paths),
     screenText: screenTextForClips,
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
+    figurePictures,
     logInfo: (message) => logLine("info", message),
     loadPicture: (path, w, h, atMs) =>
         loadPicture(

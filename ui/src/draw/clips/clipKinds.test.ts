@@ -16,6 +16,7 @@ import {
     type ClipKindRow,
 } from "./clipKinds";
 import { screenSig } from "./graphicClip";
+import { arriveSig } from "../figures/figureClip";
 import { createClipRunner, type RunnerDeps } from "./clipRunner";
 
 // A kind the application does not have: a stamp drawn over every treated picture, kept as the shot's
@@ -72,7 +73,7 @@ function treatedProject(record?: DrawnClip): Project {
     return p;
 }
 
-function runnerHarness(project: Project, missing: string[]) {
+function runnerHarness(project: Project, missing: string[], more: Partial<RunnerDeps> = {}) {
     const state = { project, frames: 0, painted: [] as string[], finished: [] as unknown[][], asked: [] as string[][] };
     const { ctx, log } = recordingContext();
     const deps: RunnerDeps = {
@@ -108,6 +109,7 @@ function runnerHarness(project: Project, missing: string[]) {
             return paths.filter((p) => missing.includes(p));
         },
         kinds: KINDS,
+        ...more,
     };
     return { state, log, runner: createClipRunner(deps) };
 }
@@ -211,5 +213,88 @@ describe("the drawn-footage row", () => {
                 clear: { sceneId: "s1", shotId: "c1", patch: { visual: undefined } },
             },
         ]);
+    });
+
+    it("redraws a figures shot when what it arrives with changes, and keeps both signatures on the visual", () => {
+        const figures: Shot = {
+            id: "f1",
+            footage: "figures",
+            visualPrompt: "",
+            weight: 1,
+            figures: { groups: [{ who: "soldier", count: 3 }], objects: [], labels: [] },
+        };
+        const hosted = (on: boolean) => {
+            const p = project(figures);
+            p.scenes[0]!.host = { on, place: "left" };
+            return p;
+        };
+        const row = clipKind("graphic")!;
+        const key = (p: Project) => row.key(row.inputs(p, row.places(p)[0]!));
+        expect(key(hosted(false))).toBe(`${screenSig(figures)}~${arriveSig(hosted(false), figures, 3000)}`);
+        const drawnBefore = withRecordWrite(
+            hosted(false),
+            row.write(hosted(false).scenes[0]!, figures, { path: "/v/f1.mp4", key: key(hosted(false)) }),
+        );
+        expect(drawnBefore.scenes[0]!.shots![0]!.visual).toEqual({
+            kind: "video",
+            source: "graphic",
+            path: "/v/f1.mp4",
+            screenSig: screenSig(figures),
+            arriveSig: arriveSig(hosted(false), figures, 3000),
+        });
+        const jobs = (p: Project) => listDrawnClipJobs(p).filter((j) => j.kind === "graphic");
+        expect(jobs(drawnBefore)[0]?.drawn).toBe(true);
+        // The host comes on: the scene is laid out again around it.
+        const withHost = { ...drawnBefore, scenes: [{ ...drawnBefore.scenes[0]!, host: { on: true, place: "left" } }] };
+        expect(jobs(withHost)[0]?.drawn).toBe(false);
+        // A chart has no arrival signature: its key stays the signature of its words.
+        expect(key(project(chartShot()))).toBe(screenSig(chartShot()));
+    });
+
+    it("gives a figures shot its substitute pictures before it is drawn, and keys the clip on the shot as stored", async () => {
+        const figures: Shot = {
+            id: "f1",
+            footage: "figures",
+            visualPrompt: "",
+            weight: 1,
+            figures: {
+                groups: [{ who: "soldier", count: 2 }],
+                objects: [{ name: "airship", picture: { prompt: "an airship" } }],
+                labels: [],
+            },
+        };
+        const seen: unknown[] = [];
+        const { state, runner } = runnerHarness(project(figures), [], {
+            // A drawn footage paints through the context's own canvas.
+            makeCanvas: (width, height) => {
+                const { ctx } = recordingContext();
+                const canvas = { width, height, getContext: () => ctx } as unknown as AnyCanvas;
+                (ctx as unknown as { canvas: AnyCanvas }).canvas = canvas;
+                return { canvas, encode: async () => new ArrayBuffer(1) };
+            },
+            figurePictures: async (_project, sceneId, shot) => {
+                const made = {
+                    ...shot,
+                    figures: {
+                        ...shot.figures,
+                        objects: [{ name: "airship", picture: { prompt: "an airship", path: "/m/fig_f1_0.png" } }],
+                    },
+                };
+                // The pictures' paths are stored on the open project, as the application does.
+                state.project = withRecordWrite(state.project, {
+                    sceneId,
+                    shotId: shot.id,
+                    patch: { figures: made.figures },
+                });
+                seen.push(sceneId);
+                return { shot: made, pictures: {} };
+            },
+        });
+        await runner.redrawClips();
+        expect(seen).toEqual(["s1"]);
+        const stored = state.project.scenes[0]!.shots![0]!;
+        expect(stored.visual).toMatchObject({ source: "graphic", screenSig: screenSig(stored) });
+        // Drawn once: the stored clip is current for the shot with its picture.
+        expect(listDrawnClipJobs(state.project).filter((j) => j.kind === "graphic")[0]?.drawn).toBe(true);
     });
 });

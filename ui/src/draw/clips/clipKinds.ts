@@ -5,7 +5,7 @@
 // runner, the sweep and the render request's drawn sources walk this table; none of them names a
 // kind. Cards are the first row; drawn footage (charts, timelines...) the second; then whiteboard boards and
 // the host.
-import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+import type { DrawnClip, Project, Scene, Shot, VisualAsset } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { ATMOS_ROW, type AtmosOverlay } from "../atmos/atmosClip";
 import { BOARD_ROW } from "../board/boardClip";
@@ -13,7 +13,8 @@ import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
-import { hostRow } from "../host/hostClip";
+import type { ScenePicture } from "../figures/drawScene";
+import { hostRow, type HostOverlay } from "../host/hostClip";
 import { MARKS_ROW } from "../marks/markClip";
 import type { AvatarVoice } from "../host/hostVoice";
 import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
@@ -109,6 +110,16 @@ export interface PaintDeps {
     warn?: (message: string) => void;
     /** An information line for the application's log. */
     logInfo?: (message: string) => void;
+    /**
+     * Makes the pictures a figures shot's substitute objects ask for (the paths and failure marks are stored on the
+     * open project) and loads them as ink cut-outs: the shot as updated, and the pictures by object name. Absent
+     * outside the desktop application, where the substitutes are left out.
+     */
+    figurePictures?: (
+        project: Project,
+        sceneId: string,
+        shot: Shot,
+    ) => Promise<{ shot: Shot; pictures: Record<string, ScenePicture> }>;
 }
 
 /** Size, length and frame format of a clip. */
@@ -131,6 +142,8 @@ export interface DrawnSources {
     marks?: (shot: Shot) => { path: string; x: number; y: number; w: number; startMs: number; untilMs: number }[];
     /** The atmosphere loop laid over a shot's picture. */
     atmosphere?: (shot: Shot) => AtmosOverlay | undefined;
+    /** The current host clips laid over a window of the video (its times on the whole video). */
+    hostOverlays?: (window: { startMs: number; endMs: number }) => HostOverlay[];
 }
 
 export interface ClipKindRow<Spec = unknown, Assets = unknown> {
@@ -241,15 +254,38 @@ const CARD: ClipKindRow<CardSpec, CardAssets> = {
 
 interface GraphicInputs {
     project: Project;
+    sceneId: string;
     shot: Shot;
     shotMs: number;
 }
 
-/** A drawn shot's visual as a clip record: its file, and the signature of the words it shows. */
+// The key of a drawn shot: the signature of the words it shows, and after "~" the signature of what it arrives with
+// (timing, placement) for footage whose drawer signs that too.
+const ARRIVE_MARK = "~";
+
+/** The key a drawn shot's clip is current for. */
+function graphicKey(project: Project, shot: Shot, shotMs: number): string {
+    const drawer = GRAPHIC_DRAWERS.find((d) => d.footage === shot.footage);
+    const arrive = drawer?.arriveSig?.(project, shot, shotMs);
+    return arrive === undefined ? screenSig(shot) : `${screenSig(shot)}${ARRIVE_MARK}${arrive}`;
+}
+
+/** A drawn shot's visual as a clip record: its file, and the signatures it was drawn for. */
 function graphicRecord(shot: Shot | undefined): DrawnClip | undefined {
     const visual = shot?.visual;
     if (!visual?.path || visual.source !== "graphic") return undefined;
-    return { path: visual.path, key: typeof visual.screenSig === "string" ? visual.screenSig : "" };
+    const words = typeof visual.screenSig === "string" ? visual.screenSig : "";
+    const arrive = typeof visual.arriveSig === "string" ? `${ARRIVE_MARK}${visual.arriveSig}` : "";
+    return { path: visual.path, key: words + arrive };
+}
+
+/** The visual that stores a drawn shot's clip, with the signatures of its key. */
+function graphicVisual(record: DrawnClip): VisualAsset {
+    const cut = record.key.indexOf(ARRIVE_MARK);
+    const screen = cut < 0 ? record.key : record.key.slice(0, cut);
+    const visual: VisualAsset = { kind: "video", source: "graphic", path: record.path, screenSig: screen };
+    if (cut >= 0) visual.arriveSig = record.key.slice(cut + 1);
+    return visual;
 }
 
 // Every shot of a footage the app draws (a chart, a timeline...) plays a clip stored as its visual,
@@ -267,15 +303,13 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
                     at: [sceneIndex, shotIndex] as const,
                 })),
         ),
-    inputs: (project, place) => ({ project, shot: place.shot!, shotMs: place.durMs }),
-    key: (inputs) => screenSig(inputs.shot),
+    inputs: (project, place) => ({ project, sceneId: place.scene.id, shot: place.shot!, shotMs: place.durMs }),
+    key: (inputs) => graphicKey(inputs.project, inputs.shot, inputs.shotMs),
     record: (_, shot) => graphicRecord(shot),
     write: (scene, shot, record) => ({
         sceneId: scene.id,
         shotId: shot?.id,
-        patch: {
-            visual: record && { kind: "video", source: "graphic", path: record.path, screenSig: record.key },
-        },
+        patch: { visual: record && graphicVisual(record) },
     }),
     mediaId: (scene, shot) => shotMediaId(scene.id, shot?.id ?? ""),
     keep: (_, shot) => uniquePaths([shot?.visual?.path]),
@@ -288,8 +322,15 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
                 return [{ sceneId: scene.id, paths: [record.path], clear }];
             }),
         ),
-    // The drawer plans the clip (faces loaded, data checked) before the format is known.
-    prepare: (deps, inputs) => planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs),
+    // The drawer plans the clip (faces loaded, data checked) before the format is known. A figures shot first gets
+    // its substitute pictures; the key then signs the shot with their paths, as it is stored.
+    prepare: async (deps, inputs) => {
+        if (inputs.shot.footage !== "figures" || !deps.figurePictures)
+            return planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs);
+        const made = await deps.figurePictures(inputs.project, inputs.sceneId, inputs.shot);
+        inputs.shot = made.shot;
+        return planGraphic(deps, inputs.project, made.shot, inputs.shotMs, { pictures: made.pictures });
+    },
     format: (_, plan) => ({ width: plan.width, height: plan.height, clipMs: plan.clipMs, jpeg: plan.jpeg }),
     paint: (ctx, _, tMs, plan) => plan.draw(ctx.canvas, tMs),
     // The visual plays as the shot's picture.

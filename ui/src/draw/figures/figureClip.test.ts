@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { Project } from "../../project/document";
-import { arriveSig, shotSpokenWords } from "./figureClip";
+import { defaultCaption, type Project } from "../../project/document";
+import { arriveSig, figuresDrawer, hostArea, shotSpokenWords } from "./figureClip";
+import type { GraphicPlan } from "../clips/graphicClip";
 
 const project = (words: [string, number][], host?: { on: boolean; place?: string }, aspectRatio = "16:9") =>
     ({
@@ -54,13 +55,69 @@ describe("figures clip signature", () => {
         ],
         ["the host on the left", project(base, { on: true, place: "left" }), true],
         ["a portrait video", project(base, undefined, "9:16"), true],
+        // The captions and the project's own host place decide where the host stands and what it leaves free.
+        ["bottom captions", { ...project(base), caption: { ...defaultCaption(), position: "bottom" } }, true],
+        [
+            "the project's host place",
+            { ...project(base, { on: true }), host: { characterId: "anchor", place: "right" } },
+            true,
+        ],
     ])("changes with %s: %s", (_, changed, differs) => {
         const p = project(base);
         expect(arriveSig(changed, shot(changed), 4000) !== arriveSig(p, shot(p), 4000)).toBe(differs);
     });
 
+    it("reads the project's host place the way the host is placed", () => {
+        const left = { ...project(base, { on: true }), host: { characterId: "anchor", place: "left" } } as Project;
+        expect(arriveSig(left, shot(left), 4000)).toBe(
+            arriveSig(project(base, { on: true, place: "left" }), shot(left), 4000),
+        );
+    });
+
     it("changes with the shot length", () => {
         const p = project(base);
         expect(arriveSig(p, shot(p), 4000)).not.toBe(arriveSig(p, shot(p), 4200));
+    });
+});
+
+describe("the host's area in a figures shot", () => {
+    const hosted = (host?: { on: boolean; place?: string }, aspectRatio = "16:9", projectPlace?: string) => {
+        const p = project([["Nine", 100]], host, aspectRatio);
+        return {
+            ...p,
+            caption: { ...defaultCaption(), enabled: false },
+            host: { characterId: "anchor", place: projectPlace },
+        };
+    };
+    it.each([
+        // the host box stands on the bottom edge: 64 % of 1080 high, 780/680 as wide, centred at its place
+        ["no host", hosted(), undefined],
+        ["a host switched off", hosted({ on: false, place: "left" }), undefined],
+        ["left", hosted({ on: true, place: "left" }), { x: 0.17 * 1920 - 397, y: 1080 - 692, width: 794, height: 692 }],
+        [
+            "the project's right",
+            hosted({ on: true }, "16:9", "right"),
+            { x: 0.83 * 1920 - 397, y: 388, width: 794, height: 692 },
+        ],
+        [
+            "portrait corner",
+            hosted({ on: true, place: "corner" }, "9:16"),
+            { x: 0.8 * 1080 - 264, y: 1920 - 460, width: 528, height: 460 },
+        ],
+    ])("%s", (_, p, area) => {
+        const shot = p.scenes[0]!.shots![0]!;
+        expect(hostArea(p as Project, shot)).toEqual(area);
+    });
+
+    it("is given to the figures planner", async () => {
+        const seen: unknown[] = [];
+        const drawer = figuresDrawer((footage) => ({
+            footage,
+            plan: (_p, _s, _ms, extra) => (seen.push(extra), {} as GraphicPlan),
+        }));
+        const p = hosted({ on: true, place: "right" }) as Project;
+        await drawer.plan(p, p.scenes[0]!.shots![0]!, 4000, undefined);
+        expect(seen[0]).toMatchObject({ host: hostArea(p, p.scenes[0]!.shots![0]!) });
+        expect((seen[0] as { host: { x: number } }).host.x).toBeGreaterThan(960);
     });
 });

@@ -8,6 +8,8 @@ import { boxFrameSize, type FrameBox } from "../frameBox";
 import { fnv1a } from "../card/cardInputs";
 import { drawSceneFrame, sceneFrame, type ScenePicture } from "./drawScene";
 import { narrowForHost, type Rect } from "./sceneLayout";
+import { hostBox, hostPlace } from "../host/hostBox";
+import { frameSize } from "../../tables/catalog";
 import type { FigureScene, SpokenWord } from "./sceneTypes";
 
 export const NOTHING_TO_DRAW = "This stick-figure scene has nothing to draw.";
@@ -71,13 +73,25 @@ export function shotSpokenWords(project: Project, shot: Shot): SpokenWord[] {
 export function arriveSig(project: Project, shot: Shot, shotMs: number): string {
     const scene = project.scenes.find((s) => s.shots?.some((x) => x.id === shot.id));
     const words = shotSpokenWords(project, shot).map((w) => `${w.word}@${Math.round(w.startMs / 100)}`);
-    const host = scene?.host?.on ? (scene.host.place ?? "right") : "none";
-    const captions = JSON.stringify((project as { captions?: unknown }).captions ?? null);
+    const host = scene?.host?.on ? hostPlace(scene.host.place ?? project.host?.place) : "none";
+    const captions = JSON.stringify(project.caption ?? null);
     const text = [Math.round(shotMs / 100), words.join(" "), host, project.aspectRatio, captions].join("|");
     return fnv1a(text).toString(36);
 }
 
-/** The drawer row of figures shots: spoken words come from the project, pictures and host area from `extra`. */
+/** The host's area in frame pixels when the shot's scene shows the host, where the host clip stands. */
+export function hostArea(project: Project, shot: Shot): Rect | undefined {
+    const scene = project.scenes.find((s) => s.shots?.some((x) => x.id === shot.id));
+    if (scene?.host?.on !== true) return undefined;
+    const box = hostBox(scene.host.place ?? project.host?.place, project.aspectRatio, project.caption);
+    const { width, height } = frameSize(project.aspectRatio);
+    return { x: box.x * width - box.w / 2, y: height - box.h, width: box.w, height: box.h };
+}
+
+/**
+ * The drawer row of figures shots: spoken words and the host's area come from the project, pictures from `extra`
+ * (which may also give the other two).
+ */
 export function figuresDrawer(base: (footage: string, planner: FootagePlanner) => GraphicDrawer): GraphicDrawer {
     const inner = base("figures", planFiguresClip);
     return {
@@ -86,6 +100,7 @@ export function figuresDrawer(base: (footage: string, planner: FootagePlanner) =
         plan: (project, shot, shotMs, extra) =>
             inner.plan(project, shot, shotMs, {
                 spoken: shotSpokenWords(project, shot),
+                host: hostArea(project, shot),
                 ...(extra as FiguresExtras | undefined),
             }),
     };

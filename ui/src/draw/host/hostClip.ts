@@ -1,7 +1,8 @@
 // The host kind of drawn clip: one transparent clip per scene that shows its host, lasting the
 // scene, stored on the scene and under the scene's "host" media id.
 import type { DrawnClip, Project, Scene } from "../../project/document";
-import { sceneLength } from "../../project/timing";
+import { projectTimeline, sceneLength } from "../../project/timing";
+import { HOOK_CLIP_MS, hookPlays } from "../hooks/hookInputs";
 import type { ClipKindRow } from "../clips/clipKinds";
 import { shotMediaId } from "../clips/streamClip";
 import { drawHostFrame, FIGURES, type FigureKit } from "./drawHostFrame";
@@ -22,6 +23,67 @@ export function tooLongForHost(sceneNumber: number, frames: number, fps: number)
 }
 
 const hostRecord = (scene: Scene): DrawnClip | undefined => scene.hostClip as DrawnClip | undefined;
+
+/** A host clip laid over the video: times relative to the start of the rendered range. */
+export interface HostOverlay {
+    path: string;
+    kind: "video";
+    startMs: number;
+    durationMs: number;
+    sourceInMs: number;
+    x: number;
+    y: number;
+    scale: number;
+    opacity: number;
+    fadeMs: number;
+}
+
+/** How long a host fades in and out where it comes and goes. */
+export const HOST_FADE_MS = 220;
+
+/**
+ * The current host clips of the whole video that fall inside the window (times on the whole video, after the
+ * opening hook's lead-in), each cut to it: placed at its scene's host box, fading in and out unless the scene before
+ * or after shows the same character at the same place, so that a continuing host does not blink.
+ */
+export function hostOverlays(
+    project: Project,
+    current: readonly DrawnClip[],
+    w: { startMs: number; endMs: number },
+): HostOverlay[] {
+    const isCurrent = new Set(current.map((r) => `${r.path}\n${r.key}`));
+    const first = project.scenes[0];
+    const leadIn = first && hookPlays(first.shots?.[0] ?? first) ? HOOK_CLIP_MS : 0;
+    const shown = project.scenes.map((scene) => {
+        if (scene.host?.on !== true) return undefined;
+        const inputs = hostClipInputs(project, scene);
+        return { inputs, look: `${inputs.character}\n${inputs.place}` };
+    });
+    const out: HostOverlay[] = [];
+    projectTimeline(project.scenes, leadIn).items.forEach((item, i) => {
+        const host = shown[i];
+        const record = hostRecord(item.scene);
+        if (!host || !record?.path || !isCurrent.has(`${record.path}\n${record.key}`)) return;
+        const start = Math.max(item.startMs, w.startMs);
+        const end = Math.min(item.endMs, w.endMs);
+        if (!(end > start)) return;
+        const continues = [shown[i - 1], shown[i + 1]].some((n) => n?.look === host.look);
+        const { box } = host.inputs;
+        out.push({
+            path: record.path,
+            kind: "video",
+            startMs: Math.round(start - w.startMs),
+            durationMs: Math.round(end - start),
+            sourceInMs: Math.round(start - item.startMs),
+            x: box.x,
+            y: box.y,
+            scale: box.scale,
+            opacity: 1,
+            fadeMs: continues ? 0 : HOST_FADE_MS,
+        });
+    });
+    return out;
+}
 
 /** The row of the host kind, drawing with the given figure kit. */
 export function hostRow(kit: FigureKit = FIGURES): ClipKindRow<HostInputs, MouthTrack> {
@@ -63,7 +125,8 @@ export function hostRow(kit: FigureKit = FIGURES): ClipKindRow<HostInputs, Mouth
             return track;
         },
         paint: (ctx, inputs, tMs, track) => drawHostFrame(ctx, inputs, track, tMs, kit),
-        sources: () => ({}),
+        // A current host clip is laid over its scene's stretch of the video.
+        sources: (current, project) => ({ hostOverlays: (w) => hostOverlays(project, current, w) }),
         warning: (n) => `The host for scene ${n} could not be drawn; the scene will play without it.`,
     };
 }

@@ -19,7 +19,9 @@ import {
     type ExportDeps,
     type ExportState,
 } from "../../render/exportFlow";
+import { checkRepeats, copyText } from "../../wiring/checkWiring";
 import { Button, cx, Range } from "../shell/kit";
+import { ExportChecks } from "./ExportChecks";
 import { Modal } from "./Modal";
 import {
     CANCELLED_TEXT,
@@ -213,8 +215,7 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
                             </div>
                         </dl>
                         <div className="text-xs text-muted">{encoderLine(s.encoder)}</div>
-                        {/* The checks of the finished video (credits and "Before you upload") are added here. */}
-                        <div data-checks />
+                        <ExportChecks project={project} repeats={checkRepeats} copy={copyText} />
                         <footer className="flex justify-end gap-2">
                             <Button onClick={() => reveal(s.outPath!)}>Open folder</Button>
                             <Button id="export-done" tone="primary" onClick={close}>

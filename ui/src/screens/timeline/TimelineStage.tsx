@@ -40,6 +40,8 @@ import { playbackStore } from "./playback";
 import { timelineSpan } from "./previewModel";
 import { PreviewPane } from "./PreviewPane";
 import { windowPreviewDeps } from "../../wiring/previewWiring";
+import { windowCheckDeps } from "../../wiring/checkWiring";
+import { YoutubeCheckDialog } from "./YoutubeCheckDialog";
 import { installTimelineTestHooks, windowDropDeps } from "./dropWiring";
 import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
 import { Transport } from "./Transport";
@@ -63,7 +65,7 @@ const LANE_TOOL = "shrink-0 px-2! text-xs whitespace-nowrap";
 
 export function TimelineStage() {
     const project = useStore(appStore, (s) => s.project);
-    const [dialog, setDialog] = useState<"export" | "capcut" | null>(null);
+    const [dialog, setDialog] = useState<"export" | "capcut" | "check" | null>(null);
     const [subtitles, setSubtitles] = useState<SubtitlesButtonState>("idle");
     const [capcutStatus, setCapcutStatus] = useState<{ draftDir: string | null } | null>(null);
     const [scale, setScale] = useState(DEFAULT_SCALE);
@@ -106,6 +108,7 @@ export function TimelineStage() {
     }, []);
     const exportDeps = useMemo(() => windowExportDeps(recordExport), []);
     const capcutDeps = useMemo(() => windowCapCutDeps(), []);
+    const checkDeps = useMemo(() => windowCheckDeps(), []);
     const closeDialog = useCallback(() => setDialog(null), []);
     const previewDeps = useMemo(() => windowPreviewDeps(), []);
     useDesktopDrop(windowDropDeps);
@@ -285,6 +288,16 @@ export function TimelineStage() {
                     </Button>
                 )}
                 <Button
+                    id="youtube-check-open"
+                    disabled={!buttons.exportMp4.enabled}
+                    onClick={() => {
+                        playbackStore.getState().setPlaying(false);
+                        setDialog("check");
+                    }}
+                >
+                    YouTube check
+                </Button>
+                <Button
                     id="export-mp4"
                     tone="primary"
                     title={buttons.exportMp4.title}
@@ -457,6 +470,7 @@ export function TimelineStage() {
             </div>
             {dialog === "export" && <ExportDialog project={project} deps={exportDeps} onClose={closeDialog} />}
             {dialog === "capcut" && <CapCutDialog project={project} deps={capcutDeps} onClose={closeDialog} />}
+            {dialog === "check" && <YoutubeCheckDialog project={project} deps={checkDeps} onClose={closeDialog} />}
         </div>
     );
 }
