@@ -17,7 +17,7 @@ import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/s
 import { flatShots, treatmentClipMs, treatmentPace, treatmentPictures } from "../draw/treatments/treatmentTiming";
 
 export { treatmentClipMs, treatmentPace, treatmentPictures };
-import { findRun } from "../readers/wordRun";
+import { saidInScene, saidWords } from "../readers/said";
 import {
     bare,
     clausePhrases,
@@ -29,7 +29,7 @@ import {
     sentencesOf,
 } from "../readers/phrases";
 
-export { clausePhrases, sentencesOf };
+export { clausePhrases, sentencesOf, saidInScene, saidWords };
 
 export interface Treatment {
     kind: string;
@@ -44,34 +44,6 @@ export interface Treatment {
 }
 
 // ---- said in the narration -------------------------------------------------------------------------------------
-
-const SAID_TOKEN = /[\p{L}\p{N}]{1,100}/gu;
-const APOSTROPHES = /['’‘]/gu;
-
-/** Words compared when checking that a text is said: lower case, apostrophes dropped, letters and digits only. */
-export function saidWords(text: string): string[] {
-    return text.toLowerCase().replace(APOSTROPHES, "").match(SAID_TOKEN) ?? [];
-}
-
-const TRAILING = /[.!?,;:]{1,20}$/u;
-
-// A scene's narration is checked again for every text tried on its shots: its words are kept for a while.
-const narrationMemo = new Map<string, string[]>();
-
-function narrationWords(narration: string): string[] {
-    let words = narrationMemo.get(narration);
-    if (!words) {
-        if (narrationMemo.size > 5000) narrationMemo.clear();
-        words = saidWords(narration);
-        narrationMemo.set(narration, words);
-    }
-    return words;
-}
-
-/** Whether a text (its trailing . ! ? , ; : left off) is said, word for word, in the narration. */
-export function saidInScene(text: string, narration: string): boolean {
-    return findRun(narrationWords(narration), saidWords(text.trim().replace(TRAILING, ""))) >= 0;
-}
 
 // ---- rules -----------------------------------------------------------------------------------------------------
 

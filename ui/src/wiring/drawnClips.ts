@@ -124,6 +124,7 @@ const runnerDeps: RunnerDeps = {
     screenText: screenTextForClips,
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
     logInfo: (message) => logLine("info", message),
+    storeSound: (projectId, mediaId, wav, keep) => graphics.sound(projectId, mediaId, wav, keep) as Promise<string>,
     loadPicture: (path, w, h, atMs) =>
         loadPicture(
             {
