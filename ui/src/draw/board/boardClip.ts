@@ -10,8 +10,8 @@ import { boardVideoInserts, drawBoardFrame, penStateAt, type VideoInsert } from 
 import { loadHandFaces } from "./handFaces";
 import type { EdgeShare } from "./layout";
 import { penSound } from "./penSound";
-import { captionBand, hostArea } from "./plan/areas";
-import { boardPlan } from "./plan/boardPlan";
+import { captionBand, hostArea } from "./planning/areas";
+import { boardPlan } from "./planning/boardPlan";
 import { BOARD_VERSION, prepareBoard } from "./prepareBoard";
 
 /** The board clip record of a scene: the clip, and its pen sound and live-video inserts when it has them. */
