@@ -38,7 +38,7 @@ export const HANGING_ENDS: ReadonlySet<string> = new Set([
     "our",
     "their",
     "its",
-    // Urdu postpositions and joining words: of (kā, kī, ke), to (ko), by (ne), in (meñ), from (se),
+    // Urdu postpositions and joining words: of (kā, kī, ke), to (ko), by (ne), in (meñ), out of (se),
     // on (par), until (tak), and (aur), or (yā), but (lekin, magar), that (ke, jo), when (jab), if (agar).
     "کا",
     "کی",
