@@ -1,0 +1,82 @@
+// The doodle video road joined to the native side and the open project: making the boards from the
+// wizard's script, planning every board (director, else rules), and drawing one board now.
+import { llm } from "../bridge/api";
+import { logLine } from "../bridge/log";
+import { listDrawnClipJobs } from "../draw/clips/clipKinds";
+import { newId } from "../project/ids";
+import { newScene, type Project } from "../project/document";
+import type { PlanThing } from "../plan/board/answers";
+import { boardsFromScript, titleFromScript } from "../plan/board/doodle";
+import { planAllBoards, type PlanDeps } from "../plan/board/planBoards";
+import { systemClock } from "../store/clock";
+import { appStore } from "../store/instance";
+import { clipRunner } from "./drawnClips";
+
+const openId = () => appStore.getState().project?.id;
+
+/** Makes the boards of the wizard's project; answers the sentence that says why not, or nothing. */
+export async function createDoodleBoards(): Promise<string | undefined> {
+    const store = appStore.getState();
+    const p = store.project;
+    if (!p) return "No video is open.";
+    const made = boardsFromScript(p, (narration, i) => newScene(narration, narration, i, systemClock));
+    if ("error" in made) return made.error;
+    store.patchProject({
+        scenes: made.scenes,
+        title: p.title.trim() ? p.title : titleFromScript(p.script),
+        whiteboardStage: "voice",
+    });
+    store.setView("whiteboard-project");
+    store.setStage("voice");
+    await appStore.getState().save();
+    await appStore.getState().refreshLibrary();
+    return undefined;
+}
+
+/** The planning steps wired to the native side, for the project open now. */
+function planDeps(projectId: string, progress: (text: string) => void): PlanDeps {
+    return {
+        brief: (req) => llm.briefWhiteboard(req) as Promise<string>,
+        plan: (req) => llm.planWhiteboard(req) as Promise<PlanThing[][]>,
+        sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+        log: (message) => logLine("warn", message),
+        progress,
+        stillOpen: () => openId() === projectId,
+        newId: () => newId("shot_", systemClock.random, systemClock.now),
+    };
+}
+
+/** Plans every board of the open project and saves it; a result for a project the user left is dropped. */
+export async function planBoardsNow(progress: (text: string) => void): Promise<boolean> {
+    const project = appStore.getState().project;
+    if (!project) return false;
+    const planned = await planAllBoards(planDeps(project.id, progress), project);
+    if (!planned || openId() !== project.id) return false;
+    const { scenes, whiteboardStage, whiteboard, boardWorld } = planned;
+    appStore.getState().patchProject({ scenes, whiteboardStage, whiteboard, ...(boardWorld ? { boardWorld } : {}) });
+    await appStore.getState().save();
+    return true;
+}
+
+/** Draws one board of the open project now (pictures not made yet are written as words). */
+export async function drawBoardNow(sceneId: string, progress?: (done: number, total: number) => void): Promise<void> {
+    await clipRunner.drawPendingClips((job) => job.kind === "board" && job.scene.id === sceneId, progress);
+    if (openId()) await appStore.getState().save();
+}
+
+/** Whether the board of a scene is drawn and current. */
+export function boardDrawn(project: Project, sceneId: string): boolean {
+    const job = listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === sceneId);
+    return job?.drawn ?? false;
+}
+
+/** Back to the Doodle Maker after a save; a failed save keeps the user here and answers its message. */
+export async function leaveDoodle(): Promise<string | undefined> {
+    try {
+        await appStore.getState().save();
+    } catch (error) {
+        return `The video could not be saved: ${error instanceof Error ? error.message : String(error)}`;
+    }
+    appStore.getState().setView("whiteboard");
+    return undefined;
+}
