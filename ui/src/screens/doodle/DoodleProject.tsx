@@ -13,7 +13,7 @@ import type { Stage } from "../../store/appStore";
 import { systemClock } from "../../store/clock";
 import { appStore } from "../../store/instance";
 import { boardDrawn, drawBoardNow, leaveDoodle, planBoardsNow } from "../../wiring/doodle";
-import { Button, Warning, cx } from "../shell/kit";
+import { Button, Range, Warning, cx } from "../shell/kit";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardPreview } from "./BoardPreview";
@@ -169,9 +169,9 @@ function BoardsPanel({ project }: { project: Project }) {
                 {inputs && (
                     <div className="max-w-3xl">
                         <BoardPreview inputs={inputs} t={t} label={`Board ${selected + 1}`} />
-                        <input
-                            type="range"
+                        <Range
                             aria-label="Preview time"
+                            id="board-scrub"
                             min={0}
                             max={durS}
                             step={0.05}
