@@ -69,14 +69,3 @@ export function boardDrawn(project: Project, sceneId: string): boolean {
     const job = listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === sceneId);
     return job?.drawn ?? false;
 }
-
-/** Back to the Doodle Maker after a save; a failed save keeps the user here and answers its message. */
-export async function leaveDoodle(): Promise<string | undefined> {
-    try {
-        await appStore.getState().save();
-    } catch (error) {
-        return `The video could not be saved: ${error instanceof Error ? error.message : String(error)}`;
-    }
-    appStore.getState().setView("whiteboard");
-    return undefined;
-}

@@ -12,12 +12,12 @@ import { splitWords, type Project, type Scene } from "../../project/document";
 import type { Stage } from "../../store/appStore";
 import { systemClock } from "../../store/clock";
 import { appStore } from "../../store/instance";
-import { boardDrawn, drawBoardNow, leaveDoodle, planBoardsNow } from "../../wiring/doodle";
+import { boardDrawn, drawBoardNow, planBoardsNow } from "../../wiring/doodle";
 import { Button, Range, Warning, cx } from "../shell/kit";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardPreview } from "./BoardPreview";
-import { doodleStageDone, STAGE_TITLES } from "./doodleScreens";
+import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
 const shotId = () => newId("shot_", systemClock.random, systemClock.now);
@@ -245,7 +245,7 @@ export function DoodleProject() {
               : undefined;
     const back = async () => {
         setLeaving(true);
-        setSaveError(await leaveDoodle());
+        setSaveError(await leaveDoodle(appStore));
         setLeaving(false);
     };
     return (

@@ -3,6 +3,7 @@
 import type { BoardInputs, BoardLook } from "../../draw/board/boardTypes";
 import type { Project } from "../../project/document";
 import type { ProjectSummary } from "../../project/summary";
+import type { AppStore } from "../../store/appStore";
 
 export const HOME_TITLE = "Doodle Maker";
 export const HOME_LINE = "Give it your words. A hand draws the whole video on a board as it is spoken.";
@@ -184,3 +185,14 @@ export const STAGE_TITLES: Record<string, string> = {
     visuals: "Boards",
     timeline: "Timeline",
 };
+
+/** Back to the Doodle Maker after a save; a failed save keeps the user here and answers its message. */
+export async function leaveDoodle(store: AppStore): Promise<string | undefined> {
+    try {
+        await store.getState().save();
+    } catch (error) {
+        return `The video could not be saved: ${error instanceof Error ? error.message : String(error)}`;
+    }
+    store.getState().setView("whiteboard");
+    return undefined;
+}
