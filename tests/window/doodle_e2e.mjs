@@ -8,7 +8,12 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { assert, startWindowRun, unfinishedScript, videoStream } from "./harness.mjs";
+import {
+  assert,
+  startWindowRun,
+  unfinishedScript,
+  videoStream,
+} from "./harness.mjs";
 
 const w = await startWindowRun();
 const { scratch, driver, sync, run, waitFor, check, screenshot } = w;
@@ -20,18 +25,40 @@ const BOARDS = [
 ];
 const STEP_MS = 300;
 const wordsOf = (text) =>
-  text.split(/\s+/).map((word, i) => ({ word, startMs: i * STEP_MS, endMs: i * STEP_MS + 250 }));
+  text
+    .split(/\s+/)
+    .map((word, i) => ({
+      word,
+      startMs: i * STEP_MS,
+      endMs: i * STEP_MS + 250,
+    }));
 
-const openNow = (session) => sync(session, `return window.__lumarroTest.openProjectNow()`);
+const openNow = (session) =>
+  sync(session, `return window.__lumarroTest.openProjectNow()`);
 
 let session;
 try {
   session = await w.newSession();
-  await waitFor(session, `return typeof window.__lumarroTest?.openProject === "function"`, "the test hooks");
+  await waitFor(
+    session,
+    `return typeof window.__lumarroTest?.openProject === "function"`,
+    "the test hooks",
+  );
   const takes = BOARDS.map((_, i) => {
     const take = path.join(scratch, `take${i}.wav`);
     const seconds = (BOARDS[i].split(/\s+/).length * STEP_MS + 600) / 1000;
-    execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "anullsrc=r=24000:cl=mono", "-t", String(seconds), "-y", take]);
+    execFileSync("ffmpeg", [
+      "-v",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "anullsrc=r=24000:cl=mono",
+      "-t",
+      String(seconds),
+      "-y",
+      take,
+    ]);
     return { path: take, durationMs: Math.round(seconds * 1000) };
   });
   const project = {
@@ -66,106 +93,219 @@ try {
     [project.id],
   );
   assert(!opened.error, opened.error);
-  await waitFor(session, `return document.querySelector('[data-screen="doodle-project"]') !== null`, "the doodle video");
+  await waitFor(
+    session,
+    `return document.querySelector('[data-screen="doodle-project"]') !== null`,
+    "the doodle video",
+  );
 
-  await check('"Plan the boards" with no language model plans every board by rule', async () => {
-    await driver.click(session, '[data-stage-tab="plan"]');
-    await waitFor(session, `return document.querySelector("#plan-boards") !== null`, "the Plan stage");
-    await driver.click(session, "#plan-boards");
-    // The director's request fails (no key), is repeated once after 20 s, then the rules plan.
-    await waitFor(
-      session,
-      `return document.querySelector("#plan-progress") === null && /things drawn/.test(document.querySelector("#plan-summary")?.textContent ?? "")`,
-      "the plan",
-      90000,
-    );
-    const p = await openNow(session);
-    assert(p.whiteboardStage === "plan", `stage ${p.whiteboardStage}`);
-    assert(p.whiteboard?.notes === "auto", `notes ${p.whiteboard?.notes} (boards planned by rule write notes)`);
-    for (const s of p.scenes) {
-      assert(s.board?.on === true && s.shots?.length > 0, `board ${s.id}: ${JSON.stringify(s.shots)}`);
-      assert(s.shots[0].fromWord === 0, `board ${s.id} starts at word ${s.shots[0].fromWord}`);
-      assert(s.shots.some((k) => (k.wb?.kind ?? "picture") === "picture" && k.visualPrompt.trim()), `board ${s.id} has no picture`);
-    }
-  });
+  await check(
+    '"Plan the boards" with no language model plans every board by rule',
+    async () => {
+      await driver.click(session, '[data-stage-tab="plan"]');
+      await waitFor(
+        session,
+        `return document.querySelector("#plan-boards") !== null`,
+        "the Plan stage",
+      );
+      await driver.click(session, "#plan-boards");
+      // The director's request fails (no key), is repeated once after 20 s, then the rules plan.
+      await waitFor(
+        session,
+        `return document.querySelector("#plan-progress") === null && /things drawn/.test(document.querySelector("#plan-summary")?.textContent ?? "")`,
+        "the plan",
+        90000,
+      );
+      const p = await openNow(session);
+      assert(p.whiteboardStage === "plan", `stage ${p.whiteboardStage}`);
+      assert(
+        p.whiteboard?.notes === "auto",
+        `notes ${p.whiteboard?.notes} (boards planned by rule write notes)`,
+      );
+      for (const s of p.scenes) {
+        assert(
+          s.board?.on === true && s.shots?.length > 0,
+          `board ${s.id}: ${JSON.stringify(s.shots)}`,
+        );
+        assert(
+          s.shots[0].fromWord === 0,
+          `board ${s.id} starts at word ${s.shots[0].fromWord}`,
+        );
+        assert(
+          s.shots.some(
+            (k) =>
+              (k.wb?.kind ?? "picture") === "picture" && k.visualPrompt.trim(),
+          ),
+          `board ${s.id} has no picture`,
+        );
+      }
+    },
+  );
 
   await check("the Boards stage lists the pictures to make", async () => {
     await driver.click(session, '[data-stage-tab="visuals"]');
-    await waitFor(session, `return document.querySelector("#pictures-to-make li") !== null`, "the pictures to make");
-    const listed = await sync(session, `return [...document.querySelectorAll("#pictures-to-make li")].map((li) => li.textContent)`);
-    const p = await openNow(session);
-    const prompts = p.scenes[0].shots.filter((k) => !k.visual && (k.wb?.kind ?? "picture") === "picture").map((k) => k.visualPrompt);
-    assert(JSON.stringify(listed) === JSON.stringify(prompts), `${JSON.stringify(listed)} vs ${JSON.stringify(prompts)}`);
-  });
-
-  await check("the Boards stage looks finished in both themes at 1360×860 and 1080×700", async () => {
-    await waitFor(session, `return document.querySelector('[data-board-ready="yes"]') !== null`, "the live preview", 60000);
-    for (const [width, height] of [
-      [1360, 860],
-      [1080, 700],
-    ]) {
-      await w.resize(session, width, height);
-      for (const dark of [false, true]) {
-        await w.theme(session, dark);
-        const problems = await sync(session, unfinishedScript);
-        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
-        await screenshot(session, `doodle-boards-${width}-${dark ? "dark" : "light"}.png`);
-      }
-    }
-    await w.theme(session, false);
-    await w.resize(session, 1360, 860);
-  });
-
-  await check('"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)', async () => {
-    await driver.click(session, "#draw-board");
     await waitFor(
       session,
-      `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound)`,
-      "the board clip",
-      180000,
+      `return document.querySelector("#pictures-to-make li") !== null`,
+      "the pictures to make",
     );
-    const record = (await openNow(session)).scenes[0].boardClip;
-    assert(fs.existsSync(record.path) && fs.existsSync(record.sound), JSON.stringify(record));
-    assert(path.basename(record.sound).startsWith("board_1__boardsound"), record.sound);
-    const v = videoStream(record.path);
-    const frames = Math.ceil((project.scenes[0].audio.durationMs / 1000) * FPS) + 1;
-    assert(v.width === 1920 && v.height === 1080 && Number(v.nb_read_frames) === frames, JSON.stringify(v));
-    const a = JSON.parse(
-      execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of", "json", record.sound]).toString(),
-    ).streams[0];
-    assert(a.codec_name === "pcm_s16le" && a.sample_rate === "48000" && a.channels === 1, JSON.stringify(a));
+    const listed = await sync(
+      session,
+      `return [...document.querySelectorAll("#pictures-to-make li")].map((li) => li.textContent)`,
+    );
+    const p = await openNow(session);
+    const prompts = p.scenes[0].shots
+      .filter((k) => !k.visual && (k.wb?.kind ?? "picture") === "picture")
+      .map((k) => k.visualPrompt);
+    assert(
+      JSON.stringify(listed) === JSON.stringify(prompts),
+      `${JSON.stringify(listed)} vs ${JSON.stringify(prompts)}`,
+    );
   });
 
-  await check("the Doodle home looks finished in both themes at 1360×860 and 1080×700", async () => {
-    await driver.click(session, '[data-rail="Doodle"]');
-    await waitFor(session, `return document.querySelector('[data-doodle="${project.id}"]') !== null`, "the doodle list");
-    for (const [width, height] of [
-      [1360, 860],
-      [1080, 700],
-    ]) {
-      await w.resize(session, width, height);
-      for (const dark of [false, true]) {
-        await w.theme(session, dark);
-        const problems = await sync(session, unfinishedScript);
-        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
-        await screenshot(session, `doodle-home-${width}-${dark ? "dark" : "light"}.png`);
+  await check(
+    "the Boards stage looks finished in both themes at 1360×860 and 1080×700",
+    async () => {
+      await waitFor(
+        session,
+        `return document.querySelector('[data-board-ready="yes"]') !== null`,
+        "the live preview",
+        60000,
+      );
+      for (const [width, height] of [
+        [1360, 860],
+        [1080, 700],
+      ]) {
+        await w.resize(session, width, height);
+        for (const dark of [false, true]) {
+          await w.theme(session, dark);
+          const problems = await sync(session, unfinishedScript);
+          assert(
+            problems.length === 0,
+            `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
+          );
+          await screenshot(
+            session,
+            `doodle-boards-${width}-${dark ? "dark" : "light"}.png`,
+          );
+        }
       }
-    }
-    await w.theme(session, false);
-    await w.resize(session, 1360, 860);
-  });
+      await w.theme(session, false);
+      await w.resize(session, 1360, 860);
+    },
+  );
 
-  await check("the wizard refuses a punctuation-only script with its sentence and stays open", async () => {
-    await driver.click(session, "#new-doodle");
-    await waitFor(session, `return document.querySelector("#doodle-script") !== null`, "the wizard");
-    await driver.type(session, "#doodle-script", "... !!! ???");
-    for (let i = 0; i < 4; i++) await driver.click(session, "#doodle-next");
-    await driver.click(session, "#doodle-create");
-    await waitFor(session, `return document.querySelector("#doodle-wizard-error") !== null`, "the refusal");
-    const text = await sync(session, `return document.querySelector("#doodle-wizard-error").textContent`);
-    assert(text.includes("There are no words to make boards from."), text);
-    assert(await sync(session, `return document.querySelector('[data-screen="doodle-wizard"]') !== null`), "the wizard closed");
-  });
+  await check(
+    '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)',
+    async () => {
+      await driver.click(session, "#draw-board");
+      await waitFor(
+        session,
+        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound)`,
+        "the board clip",
+        180000,
+      );
+      const record = (await openNow(session)).scenes[0].boardClip;
+      assert(
+        fs.existsSync(record.path) && fs.existsSync(record.sound),
+        JSON.stringify(record),
+      );
+      assert(
+        path.basename(record.sound).startsWith("board_1__boardsound"),
+        record.sound,
+      );
+      const v = videoStream(record.path);
+      const frames =
+        Math.ceil((project.scenes[0].audio.durationMs / 1000) * FPS) + 1;
+      assert(
+        v.width === 1920 &&
+          v.height === 1080 &&
+          Number(v.nb_read_frames) === frames,
+        JSON.stringify(v),
+      );
+      const a = JSON.parse(
+        execFileSync("ffprobe", [
+          "-v",
+          "error",
+          "-show_entries",
+          "stream=codec_name,sample_rate,channels",
+          "-of",
+          "json",
+          record.sound,
+        ]).toString(),
+      ).streams[0];
+      assert(
+        a.codec_name === "pcm_s16le" &&
+          a.sample_rate === "48000" &&
+          a.channels === 1,
+        JSON.stringify(a),
+      );
+    },
+  );
+
+  await check(
+    "the Doodle home looks finished in both themes at 1360×860 and 1080×700",
+    async () => {
+      await driver.click(session, '[data-rail="Doodle"]');
+      await waitFor(
+        session,
+        `return document.querySelector('[data-doodle="${project.id}"]') !== null`,
+        "the doodle list",
+      );
+      for (const [width, height] of [
+        [1360, 860],
+        [1080, 700],
+      ]) {
+        await w.resize(session, width, height);
+        for (const dark of [false, true]) {
+          await w.theme(session, dark);
+          const problems = await sync(session, unfinishedScript);
+          assert(
+            problems.length === 0,
+            `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
+          );
+          await screenshot(
+            session,
+            `doodle-home-${width}-${dark ? "dark" : "light"}.png`,
+          );
+        }
+      }
+      await w.theme(session, false);
+      await w.resize(session, 1360, 860);
+    },
+  );
+
+  await check(
+    "the wizard refuses a punctuation-only script with its sentence and stays open",
+    async () => {
+      await driver.click(session, "#new-doodle");
+      await waitFor(
+        session,
+        `return document.querySelector("#doodle-script") !== null`,
+        "the wizard",
+      );
+      await driver.type(session, "#doodle-script", "... !!! ???");
+      for (let i = 0; i < 4; i++) await driver.click(session, "#doodle-next");
+      await driver.click(session, "#doodle-create");
+      await waitFor(
+        session,
+        `return document.querySelector("#doodle-wizard-error") !== null`,
+        "the refusal",
+      );
+      const text = await sync(
+        session,
+        `return document.querySelector("#doodle-wizard-error").textContent`,
+      );
+      assert(text.includes("There are no words to make boards from."), text);
+      assert(
+        await sync(
+          session,
+          `return document.querySelector('[data-screen="doodle-wizard"]') !== null`,
+        ),
+        "the wizard closed",
+      );
+    },
+  );
 } catch (e) {
   w.fail("the doodle road", e);
 }
