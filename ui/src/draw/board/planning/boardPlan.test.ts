@@ -123,7 +123,10 @@ describe("board items", () => {
             ["text"],
         ],
     ] as const)("%s", (_, shots, kinds) => {
-        const scene = board("Bright ideas travel far when people share them with friends.", shots as unknown as Partial<Shot>[]);
+        const scene = board(
+            "Bright ideas travel far when people share them with friends.",
+            shots as unknown as Partial<Shot>[],
+        );
         expect(boardItems(scene, PROJECT).map((i) => i.kind)).toEqual(kinds);
     });
 });
