@@ -25,18 +25,41 @@ const BOARDS = [
 ];
 const STEP_MS = 300;
 const wordsOf = (text) =>
-  text
-    .split(/\s+/)
-    .map((word, i) => ({
-      word,
-      startMs: i * STEP_MS,
-      endMs: i * STEP_MS + 250,
-    }));
+  text.split(/\s+/).map((word, i) => ({
+    word,
+    startMs: i * STEP_MS,
+    endMs: i * STEP_MS + 250,
+  }));
 
 const openNow = (session) =>
   sync(session, `return window.__lumarroTest.openProjectNow()`);
 
 let session;
+
+/** The screen passes the finish checks and is captured in both themes at 1360×860 and 1080×700. */
+async function looksFinished(name) {
+  for (const [width, height] of [
+    [1360, 860],
+    [1080, 700],
+  ]) {
+    await w.resize(session, width, height);
+    for (const dark of [false, true]) {
+      await w.theme(session, dark);
+      const problems = await sync(session, unfinishedScript);
+      assert(
+        problems.length === 0,
+        `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
+      );
+      await screenshot(
+        session,
+        `${name}-${width}-${dark ? "dark" : "light"}.png`,
+      );
+    }
+  }
+  await w.theme(session, false);
+  await w.resize(session, 1360, 860);
+}
+
 try {
   session = await w.newSession();
   await waitFor(
@@ -172,26 +195,7 @@ try {
         "the live preview",
         60000,
       );
-      for (const [width, height] of [
-        [1360, 860],
-        [1080, 700],
-      ]) {
-        await w.resize(session, width, height);
-        for (const dark of [false, true]) {
-          await w.theme(session, dark);
-          const problems = await sync(session, unfinishedScript);
-          assert(
-            problems.length === 0,
-            `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
-          );
-          await screenshot(
-            session,
-            `doodle-boards-${width}-${dark ? "dark" : "light"}.png`,
-          );
-        }
-      }
-      await w.theme(session, false);
-      await w.resize(session, 1360, 860);
+      await looksFinished("doodle-boards");
     },
   );
 
@@ -252,26 +256,7 @@ try {
         `return document.querySelector('[data-doodle="${project.id}"]') !== null`,
         "the doodle list",
       );
-      for (const [width, height] of [
-        [1360, 860],
-        [1080, 700],
-      ]) {
-        await w.resize(session, width, height);
-        for (const dark of [false, true]) {
-          await w.theme(session, dark);
-          const problems = await sync(session, unfinishedScript);
-          assert(
-            problems.length === 0,
-            `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
-          );
-          await screenshot(
-            session,
-            `doodle-home-${width}-${dark ? "dark" : "light"}.png`,
-          );
-        }
-      }
-      await w.theme(session, false);
-      await w.resize(session, 1360, 860);
+      await looksFinished("doodle-home");
     },
   );
 

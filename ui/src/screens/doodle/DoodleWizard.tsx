@@ -17,30 +17,47 @@ import { BOARD_SETTINGS, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
 
 type Look = BoardLook & { sounds?: string };
 
-/** A row of choices of one board setting. */
-export function BoardSetting({ project, setting }: { project: Project; setting: (typeof BOARD_SETTINGS)[number] }) {
-    const look = (project.whiteboard ?? {}) as Record<string, unknown>;
-    const current = String(look[setting.key] ?? setting.values[setting.key === "sounds" ? 1 : 0]![0]);
+/** A labelled list of choices. */
+function Choice(props: {
+    label: string;
+    value: string;
+    options: [string, string][];
+    onChange: (v: string) => void;
+    wide?: boolean;
+}) {
     return (
-        <label className="flex items-center justify-between gap-3 text-sm">
-            <span>{setting.label}</span>
+        <label className={cx("flex items-center gap-3 text-sm", props.wide && "justify-between")}>
+            <span>{props.label}</span>
             <select
-                aria-label={setting.label}
-                value={current}
-                onChange={(e) =>
-                    appStore
-                        .getState()
-                        .patchProject({ whiteboard: { ...(project.whiteboard ?? {}), [setting.key]: e.target.value } })
-                }
+                aria-label={props.label}
+                value={props.value}
+                onChange={(e) => props.onChange(e.target.value)}
                 className="rounded-lg border border-border bg-surface px-2 py-1"
             >
-                {setting.values.map(([value, label]) => (
+                {props.options.map(([value, label]) => (
                     <option key={value} value={value}>
                         {label}
                     </option>
                 ))}
             </select>
         </label>
+    );
+}
+
+/** A row of choices of one board setting. */
+export function BoardSetting({ project, setting }: { project: Project; setting: (typeof BOARD_SETTINGS)[number] }) {
+    const look = (project.whiteboard ?? {}) as Record<string, unknown>;
+    const current = String(look[setting.key] ?? setting.values[setting.key === "sounds" ? 1 : 0]![0]);
+    return (
+        <Choice
+            wide
+            label={setting.label}
+            value={current}
+            options={setting.values}
+            onChange={(v) =>
+                appStore.getState().patchProject({ whiteboard: { ...(project.whiteboard ?? {}), [setting.key]: v } })
+            }
+        />
     );
 }
 
@@ -115,21 +132,12 @@ function PicturesStep({ project }: { project: Project }) {
     ];
     return (
         <div className="flex flex-col gap-4">
-            <label className="flex items-center gap-3 text-sm">
-                <span>Style</span>
-                <select
-                    aria-label="Style"
-                    value={project.imageStyle}
-                    onChange={(e) => appStore.getState().patchProject({ imageStyle: e.target.value })}
-                    className="rounded-lg border border-border bg-surface px-2 py-1"
-                >
-                    {drawnFirst.map((s) => (
-                        <option key={s.id} value={s.id}>
-                            {s.label}
-                        </option>
-                    ))}
-                </select>
-            </label>
+            <Choice
+                label="Style"
+                value={project.imageStyle}
+                options={drawnFirst.map((s) => [s.id, s.label])}
+                onChange={(v) => appStore.getState().patchProject({ imageStyle: v })}
+            />
             <label className="flex items-center gap-2 text-sm">
                 <input
                     type="checkbox"
