@@ -7,9 +7,10 @@ import { newId } from "../project/ids";
 import { newScene, type Project } from "../project/document";
 import type { PlanThing } from "../plan/board/answers";
 import { boardsFromScript, titleFromScript } from "../plan/board/doodle";
-import { planAllBoards, type PlanDeps } from "../plan/board/planBoards";
+import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
 import { systemClock } from "../store/clock";
 import { appStore } from "../store/instance";
+import { director } from "./director";
 import { clipRunner } from "./drawnClips";
 
 const openId = () => appStore.getState().project?.id;
@@ -69,3 +70,43 @@ export function boardDrawn(project: Project, sceneId: string): boolean {
     const job = listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === sceneId);
     return job?.drawn ?? false;
 }
+
+/** Plans one board again; answers the sentence that says why it was left as it was, or nothing. */
+export async function planOneBoardNow(sceneId: string): Promise<string | undefined> {
+    const project = appStore.getState().project;
+    if (!project) return undefined;
+    const before = project.scenes.find((s) => s.id === sceneId)?.narration;
+    const out = await planOneBoard(
+        planDeps(project.id, () => {}),
+        project,
+        sceneId,
+    );
+    if ("error" in out) return out.error;
+    const now = appStore.getState().project;
+    if (!now || now.id !== project.id) return undefined;
+    const scene = now.scenes.find((s) => s.id === sceneId);
+    if (!scene) return "This board is no longer in the video.";
+    // A board whose words changed meanwhile keeps what it has.
+    if (scene.narration !== before) return undefined;
+    const planned = out.project.scenes.find((s) => s.id === sceneId)!;
+    appStore.getState().updateScene(sceneId, { shots: planned.shots, visualPrompt: planned.visualPrompt });
+    if (now.whiteboardStage === "ready") appStore.getState().patchProject({ whiteboardStage: "making" });
+    await appStore.getState().save();
+    return undefined;
+}
+
+/** Auto fill: voices and pictures of every board by the automatic run; a run that ends done makes the video ready. */
+export async function autoFill(): Promise<void> {
+    const project = appStore.getState().project;
+    if (!project) return;
+    appStore.getState().patchProject({ whiteboardStage: "making" });
+    await director.startAutoRun({ writePrompts: false });
+    const now = appStore.getState();
+    if (now.project?.id === project.id && now.autoRun.phase === "done") {
+        now.patchProject({ whiteboardStage: "ready" });
+        await appStore.getState().save();
+    }
+}
+
+/** Stops Auto fill. */
+export const stopAutoFill = (): void => director.cancelAutoRun();

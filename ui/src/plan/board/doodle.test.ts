@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../project/document";
 import { enoughSaid, noteProblems, ruleShots, thingsToShots, type PlanThing } from "./answers";
-import { boardsFromScript, doodleDefaults, NO_WORDS, planSummary, remakeText, titleFromScript } from "./doodle";
+import {
+    boardsFromScript,
+    doodleDefaults,
+    NO_WORDS,
+    planAgainText,
+    planSummary,
+    remakeText,
+    titleFromScript,
+} from "./doodle";
 import {
     addThing,
     canMerge,
@@ -13,7 +21,7 @@ import {
     removeThing,
     splitBoard,
 } from "./edits";
-import { BATCH, planAllBoards, RETRY_MS, type PlanDeps, type PlanRequest } from "./planBoards";
+import { BATCH, planAllBoards, planOneBoard, RETRY_MS, type PlanDeps, type PlanRequest } from "./planBoards";
 import { promptKey, reviewBoards, valuesByYear } from "./review";
 
 let seq = 0;
@@ -383,5 +391,70 @@ describe("a new doodle video", () => {
             ]),
         ];
         expect(planSummary(x)).toBe("1 boards · 2 things drawn · 1 pictures to make");
+    });
+});
+
+describe("planning one board", () => {
+    const base = (): Project => {
+        const p = newProject({ now: () => 1, random: () => 0.5 });
+        p.scenes = [board("a", NARRATION), board("b", "Then the river rose over every field in spring.")];
+        return p;
+    };
+    const depsOf = (plan: PlanDeps["plan"]): PlanDeps => ({
+        brief: async () => "",
+        plan,
+        sleep: async () => undefined,
+        log: () => {},
+        progress: () => {},
+        stillOpen: () => true,
+        newId,
+    });
+
+    it.each([
+        ["a board no longer there", "gone", async () => [], { error: "This board is no longer in the video." }],
+        [
+            "a director that cannot plan it",
+            "a",
+            async () => {
+                throw new Error("offline");
+            },
+            { error: "The Director could not plan this board. It has been left as it was." },
+        ],
+    ] as const)("%s", async (_, id, plan, want) => {
+        expect(await planOneBoard(depsOf(plan as PlanDeps["plan"]), base(), id)).toEqual(want);
+    });
+
+    it("replaces only that board, with its neighbours as context", async () => {
+        const sent: PlanRequest[] = [];
+        const out = await planOneBoard(
+            depsOf(async (req) => {
+                sent.push(req);
+                return [[{ kind: "picture", word: 0, prompt: "a rising river" }]];
+            }),
+            base(),
+            "b",
+        );
+        expect(sent[0]!.boards).toHaveLength(1);
+        expect(sent[0]!.before).toBe(NARRATION);
+        expect("project" in out && out.project.scenes[1]!.shots![0]!.visualPrompt).toBe("a rising river");
+        expect("project" in out && out.project.scenes[0]!.shots).toEqual([]);
+    });
+
+    it.each([
+        [0, undefined],
+        [
+            1,
+            "Planning board 2 again replaces 1 picture, which will need filling again. Every other board stays as it is.",
+        ],
+        [
+            2,
+            "Planning board 2 again replaces 2 pictures, which will need filling again. Every other board stays as it is.",
+        ],
+    ])("asks first when %i pictures would go", (n, want) => {
+        const shots = Array.from({ length: n }, (_, i) => ({
+            fromWord: i * 7,
+            visual: { kind: "image", source: "ai", path: `${i}.png` },
+        }));
+        expect(planAgainText(2, board("x", NARRATION, shots))).toBe(want);
     });
 });

@@ -105,3 +105,11 @@ export function boardsFooter(p: Project, allDrawn: boolean): string {
         ? "Every board is drawn."
         : "All pictures are in. Auto fill draws every board, or draw them one by one.";
 }
+
+/** The question before planning one board again, or none when the board has no pictures to lose. */
+export function planAgainText(boardNumber: number, scene: Scene): string | undefined {
+    const n = (scene.shots ?? []).filter((s) => !!s.visual?.path).length;
+    if (n === 0) return undefined;
+    const pictures = n === 1 ? "1 picture" : `${n} pictures`;
+    return `Planning board ${boardNumber} again replaces ${pictures}, which will need filling again. Every other board stays as it is.`;
+}

@@ -5,14 +5,22 @@ import { useStore } from "zustand";
 import { BOARD_ROW } from "../../draw/board/boardClip";
 import type { BoardInputs } from "../../draw/board/boardTypes";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
-import { boardsFooter, boardStatus, missingPictures, planSummary, voiceMissingLine } from "../../plan/board/doodle";
+import {
+    boardsFooter,
+    boardStatus,
+    missingPictures,
+    planAgainText,
+    planSummary,
+    voiceMissingLine,
+} from "../../plan/board/doodle";
 import { addThing, canMerge, canSplit, mergeBoards, splitBoard, type AddKind } from "../../plan/board/edits";
 import { newId } from "../../project/ids";
 import { splitWords, type Project, type Scene } from "../../project/document";
 import type { Stage } from "../../store/appStore";
+import { isBusy } from "../../plan/director/run/runState";
 import { systemClock } from "../../store/clock";
 import { appStore } from "../../store/instance";
-import { boardDrawn, drawBoardNow, planBoardsNow } from "../../wiring/doodle";
+import { autoFill, boardDrawn, drawBoardNow, planBoardsNow, planOneBoardNow, stopAutoFill } from "../../wiring/doodle";
 import { Button, Range, Warning, cx } from "../shell/kit";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
@@ -101,6 +109,9 @@ function BoardsPanel({ project }: { project: Project }) {
     const [t, setT] = useState(0);
     const [status, setStatus] = useState<string | undefined>();
     const [word, setWord] = useState<number | undefined>();
+    const [asking, setAsking] = useState<string | undefined>();
+    const [note, setNote] = useState<string | undefined>();
+    const running = useStore(appStore, (s) => isBusy(s.autoRun));
     const scene = project.scenes[Math.min(selected, project.scenes.length - 1)];
     const job = useMemo(
         () => listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === scene?.id),
@@ -120,6 +131,20 @@ function BoardsPanel({ project }: { project: Project }) {
         } finally {
             setStatus(undefined);
         }
+    };
+    const replan = async () => {
+        setAsking(undefined);
+        setStatus("Planning this board…");
+        try {
+            setNote(await planOneBoardNow(scene.id));
+        } finally {
+            setStatus(undefined);
+        }
+    };
+    const askReplan = () => {
+        const question = planAgainText(selected + 1, scene);
+        if (question) setAsking(question);
+        else void replan();
     };
     const split = () => {
         const out = splitBoard(project.scenes, selected, sceneId, shotId);
@@ -162,10 +187,28 @@ function BoardsPanel({ project }: { project: Project }) {
                     {canMerge(project.scenes, selected) && (
                         <Button onClick={() => setScenes(mergeBoards(project.scenes, selected))}>Merge</Button>
                     )}
+                    {scene.narration.trim() && (
+                        <Button disabled={!!status || running} onClick={askReplan}>
+                            Plan again
+                        </Button>
+                    )}
                     <Button tone="primary" id="draw-board" disabled={!!status || !job} onClick={() => void draw()}>
                         Draw board
                     </Button>
                 </div>
+                {asking && (
+                    <div className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3 text-sm">
+                        <strong>Plan again?</strong>
+                        <span>{asking}</span>
+                        <div className="flex gap-2">
+                            <Button tone="primary" onClick={() => void replan()}>
+                                Plan again
+                            </Button>
+                            <Button onClick={() => setAsking(undefined)}>Cancel</Button>
+                        </div>
+                    </div>
+                )}
+                {note && <Warning>{note}</Warning>}
                 {inputs && (
                     <div className="max-w-3xl">
                         <BoardPreview inputs={inputs} t={t} label={`Board ${selected + 1}`} />
@@ -220,8 +263,22 @@ function BoardsPanel({ project }: { project: Project }) {
                         ))}
                     </div>
                 )}
-                <footer className="text-sm" id="boards-footer">
-                    {status ?? boardsFooter(project, allDrawn)}
+                <footer className="flex flex-wrap items-center gap-3 text-sm">
+                    <span id="boards-footer">{status ?? boardsFooter(project, allDrawn)}</span>
+                    {running ? (
+                        <Button onClick={stopAutoFill}>Stop</Button>
+                    ) : (
+                        <Button onClick={() => void autoFill()}>
+                            {project.whiteboardStage === "making" ? "Continue auto fill" : "Auto fill"}
+                        </Button>
+                    )}
+                    <Button
+                        disabled={!allDrawn}
+                        title={allDrawn ? undefined : "Draw every board first"}
+                        onClick={() => appStore.getState().setStage("timeline")}
+                    >
+                        Continue to Timeline
+                    </Button>
                 </footer>
             </div>
         </section>
