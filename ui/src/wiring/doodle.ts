@@ -1,10 +1,11 @@
 // The doodle video road joined to the native side and the open project: making the boards from the
 // wizard's script, planning every board (director, else rules), and drawing one board now.
-import { llm } from "../bridge/api";
+import { llm, visuals } from "../bridge/api";
+import { dialogs } from "../bridge/dialogs";
 import { logLine } from "../bridge/log";
 import { listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { newId } from "../project/ids";
-import { newScene, type Project } from "../project/document";
+import { newScene, type Project, type VisualAsset } from "../project/document";
 import type { PlanThing } from "../plan/board/answers";
 import { boardsFromScript, titleFromScript } from "../plan/board/doodle";
 import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
@@ -110,3 +111,29 @@ export async function autoFill(): Promise<void> {
 
 /** Stops Auto fill. */
 export const stopAutoFill = (): void => director.cancelAutoRun();
+
+/** The tip of the pen on an own hand picture as clicked: fractions rounded to three decimals. */
+export const handTip = (x: number, y: number): { tipX: number; tipY: number } => ({
+    tipX: Math.round(Math.min(1, Math.max(0, x)) * 1000) / 1000,
+    tipY: Math.round(Math.min(1, Math.max(0, y)) * 1000) / 1000,
+});
+
+/** Imports a picture of the user's own hand holding a pen and draws the boards with it. */
+export async function importOwnHand(): Promise<string | undefined> {
+    const project = appStore.getState().project;
+    if (!project) return undefined;
+    const picked = await dialogs.open({ filters: [{ name: "Pictures", extensions: ["png", "webp", "jpg", "jpeg"] }] });
+    const path = Array.isArray(picked) ? picked[0] : picked;
+    if (!path) return undefined;
+    try {
+        const asset = (await visuals.importVisual(project.id, "whiteboard-hand", path)) as VisualAsset;
+        const now = appStore.getState().project;
+        if (now?.id !== project.id) return undefined;
+        appStore.getState().patchProject({
+            whiteboard: { ...(now.whiteboard ?? {}), ownHand: { file: asset.path, tipX: 0.12, tipY: 0.1, size: 1 } },
+        });
+        return undefined;
+    } catch (error) {
+        return error instanceof Error ? error.message : String(error);
+    }
+}

@@ -25,6 +25,7 @@ import { Button, Range, Warning, cx } from "../shell/kit";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardPreview } from "./BoardPreview";
+import { BoardTab } from "./BoardTab";
 import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
@@ -363,7 +364,10 @@ export function DoodleProject() {
                 ) : shown === "visuals" ? (
                     <BoardsPanel project={project} />
                 ) : (
-                    <TimelineStage />
+                    <>
+                        <BoardTab project={project} />
+                        <TimelineStage />
+                    </>
                 )}
             </div>
         </div>

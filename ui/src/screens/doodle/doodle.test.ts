@@ -5,6 +5,7 @@ import { createAppStore, type AppStore } from "../../store/appStore";
 import { systemClock } from "../../store/clock";
 import type { StorageLike } from "../../store/storage";
 import { doodleState, filterCount, leaveDoodle } from "./doodleScreens";
+import { handTip } from "../../wiring/doodle";
 
 function memoryStorage(): StorageLike {
     const data = new Map<string, string>();
@@ -82,4 +83,12 @@ describe("the doodle list", () => {
             filterCount(list, "Voice"),
         ]).toEqual([3, 2, 1, 0]);
     });
+});
+
+describe("the own hand's pen tip", () => {
+    it.each([
+        [0.12345, 0.1, { tipX: 0.123, tipY: 0.1 }],
+        [1.4, -0.2, { tipX: 1, tipY: 0 }],
+        [0.9996, 0.5004, { tipX: 1, tipY: 0.5 }],
+    ])("a click at (%f, %f) sets %j", (x, y, want) => expect(handTip(x, y)).toEqual(want));
 });
