@@ -26,6 +26,7 @@ import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardPreview } from "./BoardPreview";
 import { BoardTab } from "./BoardTab";
+import { StageTab } from "../shell/StageTab";
 import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
@@ -326,35 +327,17 @@ export function DoodleProject() {
                 </div>
             )}
             <nav className="flex gap-1 border-b border-border bg-surface px-6 py-2" aria-label="Stages">
-                {STAGES.map((st, i) => {
-                    const why = disabledWhy(st);
-                    const done = doodleStageDone(st, project, allDrawn);
-                    return (
-                        <button
-                            key={st}
-                            type="button"
-                            data-stage-tab={st}
-                            disabled={!!why}
-                            title={why}
-                            aria-current={st === shown ? "step" : undefined}
-                            onClick={() => appStore.getState().setStage(st)}
-                            className={cx(
-                                "flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm disabled:opacity-50",
-                                st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg",
-                            )}
-                        >
-                            <span
-                                className={cx(
-                                    "flex h-5 w-5 items-center justify-center rounded-full text-[11px]",
-                                    done ? "bg-success text-white" : "border border-border",
-                                )}
-                            >
-                                {done ? "✓" : i + 1}
-                            </span>
-                            {st === "voice" && project.scriptSource === "voiceover" ? "Voiceover" : STAGE_TITLES[st]}
-                        </button>
-                    );
-                })}
+                {STAGES.map((st, i) => (
+                    <StageTab
+                        key={st}
+                        stage={st}
+                        number={i + 1}
+                        title={st === "voice" && project.scriptSource === "voiceover" ? "Voiceover" : STAGE_TITLES[st]!}
+                        shown={st === shown}
+                        state={doodleStageDone(st, project, allDrawn) ? "done" : "todo"}
+                        closedWhy={disabledWhy(st)}
+                    />
+                ))}
             </nav>
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
                 {shown === "voice" ? (
