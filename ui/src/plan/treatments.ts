@@ -17,7 +17,19 @@ import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/s
 import { flatShots, treatmentClipMs, treatmentPace, treatmentPictures } from "../draw/treatments/treatmentTiming";
 
 export { treatmentClipMs, treatmentPace, treatmentPictures };
-import { findRun } from "../readers/wordRun";
+import { saidInScene, saidWords } from "../readers/said";
+import {
+    bare,
+    clausePhrases,
+    clausesOf,
+    CLAUSE_END,
+    FUNCTION_WORDS,
+    phraseText,
+    SENTENCE_END,
+    sentencesOf,
+} from "../readers/phrases";
+
+export { clausePhrases, sentencesOf, saidInScene, saidWords };
 
 export interface Treatment {
     kind: string;
@@ -32,34 +44,6 @@ export interface Treatment {
 }
 
 // ---- said in the narration -------------------------------------------------------------------------------------
-
-const SAID_TOKEN = /[\p{L}\p{N}]{1,100}/gu;
-const APOSTROPHES = /['’‘]/gu;
-
-/** Words compared when checking that a text is said: lower case, apostrophes dropped, letters and digits only. */
-export function saidWords(text: string): string[] {
-    return text.toLowerCase().replace(APOSTROPHES, "").match(SAID_TOKEN) ?? [];
-}
-
-const TRAILING = /[.!?,;:]{1,20}$/u;
-
-// A scene's narration is checked again for every text tried on its shots: its words are kept for a while.
-const narrationMemo = new Map<string, string[]>();
-
-function narrationWords(narration: string): string[] {
-    let words = narrationMemo.get(narration);
-    if (!words) {
-        if (narrationMemo.size > 5000) narrationMemo.clear();
-        words = saidWords(narration);
-        narrationMemo.set(narration, words);
-    }
-    return words;
-}
-
-/** Whether a text (its trailing . ! ? , ; : left off) is said, word for word, in the narration. */
-export function saidInScene(text: string, narration: string): boolean {
-    return findRun(narrationWords(narration), saidWords(text.trim().replace(TRAILING, ""))) >= 0;
-}
 
 // ---- rules -----------------------------------------------------------------------------------------------------
 
@@ -197,45 +181,6 @@ export function readFigure(text: string): string | undefined {
     return undefined;
 }
 
-// ---- clauses and phrases ---------------------------------------------------------------------------------------
-
-const CLAUSE_END = /[.!?;:,—۔؟،؛]["'”’)\]]{0,3}$/u;
-const SENTENCE_END = /[.!?۔؟]["'”’)\]]{0,3}$/u;
-const EDGE_PUNCT = /^["'“‘([—]{1,5}|[.!?;:,—۔؟،؛"'”’)\]]{1,8}$/gu;
-
-const bare = (w: string) => w.replace(EDGE_PUNCT, "");
-
-function clausesOf(words: readonly string[]): string[][] {
-    const out: string[][] = [];
-    let cur: string[] = [];
-    for (const w of words) {
-        if (w !== "—") cur.push(w);
-        if (CLAUSE_END.test(w) || w === "—") {
-            if (cur.length) out.push(cur);
-            cur = [];
-        }
-    }
-    if (cur.length) out.push(cur);
-    return out;
-}
-
-/** Words grouped into sentences, each ending at a word that ends one. */
-export function sentencesOf(words: readonly string[]): string[][] {
-    const out: string[][] = [];
-    let cur: string[] = [];
-    for (const w of words) {
-        cur.push(w);
-        if (SENTENCE_END.test(w)) {
-            out.push(cur);
-            cur = [];
-        }
-    }
-    if (cur.length) out.push(cur);
-    return out;
-}
-
-const phraseText = (ws: readonly string[]) => ws.map(bare).filter(Boolean).join(" ");
-
 const WANTED_WORDS = ["Wanted", "Reward", "Outlaw", "Fugitive"];
 
 function firstClause(words: readonly string[], max: number): string | undefined {
@@ -276,171 +221,6 @@ export function treatmentText(kindId: string, words: readonly string[]): string 
     }
     if (!pick || countWords(pick) > max) return undefined;
     return pick;
-}
-
-const CONJUNCTIONS = new Set([
-    "and",
-    "but",
-    "or",
-    "so",
-    "yet",
-    "because",
-    "while",
-    "when",
-    "although",
-    "though",
-    "since",
-    "until",
-    "unless",
-    "if",
-    "then",
-    "whereas",
-]);
-const PREPOSITIONS = new Set([
-    "in",
-    "on",
-    "at",
-    "by",
-    "for",
-    "from",
-    "with",
-    "without",
-    "of",
-    "to",
-    "into",
-    "onto",
-    "over",
-    "under",
-    "about",
-    "after",
-    "before",
-    "during",
-    "through",
-    "across",
-    "against",
-    "between",
-    "among",
-    "around",
-    "behind",
-    "beyond",
-    "near",
-    "toward",
-    "towards",
-    "upon",
-    "within",
-    "inside",
-    "outside",
-    "past",
-    "along",
-]);
-const SKIPPED_LEADS = new Set(["and", "but", "so", "or", "yet", "then"]);
-const FUNCTION_WORDS = new Set([
-    ...CONJUNCTIONS,
-    ...PREPOSITIONS,
-    "the",
-    "a",
-    "an",
-    "this",
-    "that",
-    "these",
-    "those",
-    "it",
-    "its",
-    "he",
-    "she",
-    "they",
-    "we",
-    "i",
-    "you",
-    "his",
-    "her",
-    "their",
-    "our",
-    "my",
-    "your",
-    "is",
-    "are",
-    "was",
-    "were",
-    "be",
-    "been",
-    "being",
-    "has",
-    "have",
-    "had",
-    "do",
-    "does",
-    "did",
-    "will",
-    "would",
-    "can",
-    "could",
-    "should",
-    "may",
-    "might",
-    "must",
-    "not",
-    "no",
-    "as",
-    "than",
-    "which",
-    "who",
-    "whom",
-    "whose",
-    "what",
-    "there",
-    "here",
-    "very",
-    "just",
-]);
-
-interface Span {
-    from: number;
-    to: number;
-    text: string;
-    score: number;
-}
-
-/** Phrases of 2 to max words inside each clause, best first, none inside a better one. */
-export function clausePhrases(words: readonly string[], max: number): string[] {
-    const spans: Span[] = [];
-    let offset = 0;
-    for (const clause of clausesOf(words)) {
-        const lower = clause.map((w) => bare(w).toLowerCase());
-        const weightAt = (i: number) =>
-            i === 0 ? 3 : CONJUNCTIONS.has(lower[i]!) ? 2 : PREPOSITIONS.has(lower[i]!) ? 1 : 0;
-        const starts = lower.map((_, i) => i).filter((i) => weightAt(i) > 0);
-        const ends = [...starts.slice(1), clause.length];
-        for (const s of starts) {
-            for (const e of ends) {
-                if (e <= s) continue;
-                let from = s;
-                while (from < e && SKIPPED_LEADS.has(lower[from]!)) from++;
-                const n = e - from;
-                if (n < 2 || n > max) continue;
-                const endsClause = e === clause.length;
-                if (!endsClause && FUNCTION_WORDS.has(lower[e - 1]!)) continue;
-                const content = lower.slice(from, e).filter((w) => w && !FUNCTION_WORDS.has(w)).length;
-                if (content < 2) continue;
-                const endWeight = endsClause ? 2 : weightAt(e) >= 2 ? 1 : 0;
-                const score =
-                    n +
-                    (from === 0 && endsClause ? 6 : 0) +
-                    Math.min(weightAt(s), 2) +
-                    endWeight -
-                    (PREPOSITIONS.has(lower[from]!) ? 1 : 0);
-                spans.push({ from: offset + from, to: offset + e, text: phraseText(clause.slice(from, e)), score });
-            }
-        }
-        offset += clause.length;
-    }
-    spans.sort((a, b) => b.score - a.score || a.from - b.from);
-    const kept: Span[] = [];
-    for (const sp of spans) {
-        if (kept.some((k) => sp.from >= k.from && sp.to <= k.to)) continue;
-        kept.push(sp);
-    }
-    return kept.map((k) => k.text);
 }
 
 const CAPITALISED = /^\p{Lu}\p{Ll}/u;

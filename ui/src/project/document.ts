@@ -336,7 +336,7 @@ export interface Project {
     host?: HostSettings;
     characters?: Record<string, unknown>[];
     whiteboard?: Record<string, unknown>;
-    boardWorld?: Record<string, unknown>;
+    boardWorld?: string;
     vision?: { provider: string; model: string };
     renderedAt?: number;
     renderPath?: string;

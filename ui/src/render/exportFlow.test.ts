@@ -480,4 +480,22 @@ describe("progress display", () => {
         expect(exportEnabled(p)).toBe(true);
         expect(exportEnabled({ ...p, scenes: [] })).toBe(false);
     });
+
+    it("offers Export MP4 for a board that only writes words", () => {
+        const p = fixture();
+        for (const s of p.scenes) s.shots = [{ id: "x", footage: "ai-image", visualPrompt: "", weight: 1 }];
+        expect(exportEnabled(p)).toBe(false);
+        p.scenes[0]!.board = { on: true };
+        p.scenes[0]!.shots = [
+            {
+                id: "t",
+                footage: "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                fromWord: 0,
+                wb: { kind: "text", text: p.scenes[0]!.narration.split(" ").slice(0, 3).join(" ") },
+            },
+        ];
+        expect(exportEnabled(p)).toBe(true);
+    });
 });

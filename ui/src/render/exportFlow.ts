@@ -2,6 +2,7 @@
 // cancel, then saves subtitles beside the video. The flow is a small state machine over injected commands, events,
 // dialogs and clock, so the dialog only draws its state.
 
+import { isBoardScene } from "../draw/board/boardClip";
 import type { Project } from "../project/document";
 import { sceneShots } from "../project/timing";
 import {
@@ -191,12 +192,13 @@ export function exportSubtitle(
     return parts.join(" · ");
 }
 
-/** Export MP4 is offered once some shot has a picture or is a motion graphic. */
-export function exportEnabled(project: Pick<Project, "scenes" | "sourceMode">): boolean {
-    return project.scenes.some((scene) =>
-        sceneShots(scene, project.sourceMode).some(
-            (s) => s.footage === "motion-graphic" || (s.visual !== undefined && s.visual.path.trim() !== ""),
-        ),
+/** Export MP4 is offered once some shot has a picture or is a motion graphic, or a board has something to draw. */
+export function exportEnabled(project: Pick<Project, "scenes" | "sourceMode" | "director" | "whiteboard">): boolean {
+    return project.scenes.some(
+        (scene) =>
+            sceneShots(scene, project.sourceMode).some(
+                (s) => s.footage === "motion-graphic" || (s.visual !== undefined && s.visual.path.trim() !== ""),
+            ) || isBoardScene(project, scene),
     );
 }
 

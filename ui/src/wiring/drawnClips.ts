@@ -188,6 +188,7 @@ const runnerDeps: RunnerDeps = {
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
     figurePictures,
     logInfo: (message) => logLine("info", message),
+    storeSound: (projectId, mediaId, wav, keep) => graphics.sound(projectId, mediaId, wav, keep) as Promise<string>,
     loadPicture: (path, w, h, atMs) =>
         loadPicture(
             {

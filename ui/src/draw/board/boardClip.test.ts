@@ -77,3 +77,94 @@ describe("the board clip kind", () => {
         expect((drawnSources(p) as { boardClip?: (s: Scene) => unknown }).boardClip?.(scene)).toBeUndefined();
     });
 });
+
+describe("a board scene planned from its shots", () => {
+    function planned(): Project {
+        const p = project();
+        p.whiteboard = { sounds: "subtle", notes: "off" };
+        p.caption = { ...p.caption, enabled: true, position: "bottom", overGraphics: "cards" };
+        const words = "A big red rocket rises over the town tonight".split(" ");
+        p.scenes = [
+            {
+                id: "b1",
+                index: 0,
+                narration: words.join(" "),
+                visualPrompt: "",
+                words: words.map((word, i) => ({ word, startMs: i * 500, endMs: i * 500 + 400 })),
+                audio: { path: "/a/b1.mp3", durationMs: 5000 },
+                board: { on: true },
+                shots: [
+                    {
+                        id: "k0",
+                        footage: "ai-image",
+                        visualPrompt: "a rocket",
+                        weight: 1,
+                        fromWord: 0,
+                        visual: { kind: "image", source: "ai", path: "/v/rocket.png" },
+                    },
+                    {
+                        id: "k1",
+                        footage: "ai-image",
+                        visualPrompt: "",
+                        weight: 1,
+                        fromWord: 5,
+                        wb: { kind: "text", text: "over the town" },
+                    },
+                ],
+            },
+        ];
+        return p;
+    }
+
+    it("draws the plan's items with the caption band, and is pending until drawn with its sound", () => {
+        const p = planned();
+        const job = listDrawnClipJobs(p).find((j) => j.kind === "board")!;
+        const inputs = BOARD_ROW.inputs(p, job);
+        expect(inputs.elements.map((e) => [e.kind, e.picture ?? e.text])).toEqual([
+            ["picture", "/v/rocket.png"],
+            ["text", "over the town"],
+        ]);
+        expect(inputs.band?.edge).toBe("bottom");
+        const key = BOARD_ROW.key(inputs);
+        p.scenes[0]!.boardClip = { path: "/v/b1__board.mp4", key };
+        expect(listDrawnClipJobs(p).find((j) => j.kind === "board")!.drawn).toBe(false);
+        p.scenes[0]!.boardClip = { path: "/v/b1__board.mp4", key, sound: "/v/b1__boardsound.wav" };
+        expect(listDrawnClipJobs(p).find((j) => j.kind === "board")!.drawn).toBe(true);
+        p.whiteboard = { sounds: "off", notes: "off" };
+        p.scenes[0]!.boardClip = { path: "/v/b1__board.mp4", key };
+        expect(listDrawnClipJobs(p).find((j) => j.kind === "board")!.drawn).toBe(true);
+    });
+
+    it("stores the pen sound under the scene's sound id, keeping the last one, only when sounds are on", async () => {
+        const p = planned();
+        const job = listDrawnClipJobs(p).find((j) => j.kind === "board")!;
+        p.scenes[0]!.boardClip = { path: "/v/old.mp4", key: "old", sound: "/v/old.wav" };
+        job.scene = p.scenes[0]!;
+        const board = {
+            inputs: { wb: 3, w: 64, h: 36, durMs: 1000, look: {}, elements: [] },
+            items: [],
+            keys: [],
+            erases: [],
+            sprites: {},
+            penTool: "marker",
+        } as unknown as Parameters<NonNullable<typeof BOARD_ROW.finish>>[3];
+        const calls: unknown[][] = [];
+        const deps = {
+            fps: 10,
+            storeSound: async (projectId: string, mediaId: string, wav: ArrayBuffer, keep?: string) => {
+                calls.push([projectId, mediaId, wav.byteLength, keep]);
+                return "/v/b1__boardsound.wav";
+            },
+        } as never;
+        const record = { path: "/v/new.mp4", key: "k" };
+        expect(await BOARD_ROW.finish!(deps, p, job, board, record)).toEqual({
+            ...record,
+            sound: "/v/b1__boardsound.wav",
+        });
+        // One second at 48 kHz, 16-bit mono, after the 44-byte header.
+        expect(calls).toEqual([[p.id, "b1__boardsound", 44 + 48000 * 2, "/v/old.wav"]]);
+        p.whiteboard = { sounds: "off" };
+        expect(await BOARD_ROW.finish!(deps, p, job, board, record)).toEqual(record);
+        expect(calls).toHaveLength(1);
+    });
+});

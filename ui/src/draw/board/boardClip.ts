@@ -6,10 +6,12 @@ import { frameSize } from "../../tables/catalog";
 import type { ClipKindRow, DrawnSources } from "../clips/clipKinds";
 import { wavBytes } from "../clips/wav";
 import type { BoardElement, BoardInputs, BoardLook, PreparedBoard } from "./boardTypes";
-import { drawBoardFrame, penStateAt, type VideoInsert } from "./drawBoardFrame";
+import { boardVideoInserts, drawBoardFrame, penStateAt, type VideoInsert } from "./drawBoardFrame";
 import { loadHandFaces } from "./handFaces";
 import type { EdgeShare } from "./layout";
 import { penSound } from "./penSound";
+import { captionBand, hostArea } from "./planning/areas";
+import { boardPlan } from "./planning/boardPlan";
 import { BOARD_VERSION, prepareBoard } from "./prepareBoard";
 
 /** The board clip record of a scene: the clip, and its pen sound and live-video inserts when it has them. */
@@ -18,13 +20,29 @@ export interface BoardRecord extends DrawnClip {
     videos?: VideoInsert[];
 }
 
-const elementsOf = (scene: Scene): BoardElement[] => {
-    const list = scene.board?.elements;
-    return Array.isArray(list) ? (list as BoardElement[]) : [];
-};
+type PlanOf = Pick<Project, "sourceMode" | "director" | "whiteboard">;
+
+/**
+ * The elements of a scene's board: those its board record gives, else the board plan of its shots.
+ * A plan depends only on the scene and a few project settings, so it is kept per scene object.
+ */
+const plans = new WeakMap<Scene, { key: string; elements: BoardElement[] }>();
+function elementsOf(project: PlanOf, scene: Scene): BoardElement[] {
+    const given = scene.board?.elements;
+    if (Array.isArray(given)) return given as BoardElement[];
+    if (!scene.shots?.length) return [];
+    const look = (project.whiteboard ?? {}) as { colour?: string; camera?: string; notes?: string };
+    const key = JSON.stringify([project.sourceMode, project.director, look.colour, look.camera, look.notes]);
+    const kept = plans.get(scene);
+    if (kept?.key === key) return kept.elements;
+    const elements = boardPlan(scene, project, look) as BoardElement[];
+    plans.set(scene, { key, elements });
+    return elements;
+}
 
 /** Whether a scene is drawn as a board: its board is on and holds elements. */
-export const isBoardScene = (scene: Scene): boolean => scene.board?.on === true && elementsOf(scene).length > 0;
+export const isBoardScene = (project: PlanOf, scene: Scene): boolean =>
+    scene.board?.on === true && elementsOf(project, scene).length > 0;
 
 const edgeShare = (v: unknown): EdgeShare | undefined => {
     const e = v as Partial<EdgeShare> | undefined;
@@ -43,10 +61,11 @@ export function boardInputs(project: Project, scene: Scene, durMs: number): Boar
         h: height,
         durMs: Math.round(durMs),
         look,
-        elements: elementsOf(scene),
+        elements: elementsOf(project, scene),
     };
-    const band = edgeShare(scene.board?.band);
-    const host = edgeShare(scene.board?.host);
+    // Areas a board record gives win over the project's captions and the scene's host.
+    const band = edgeShare(scene.board?.band) ?? captionBand(project);
+    const host = edgeShare(scene.board?.host) ?? hostArea(project, scene);
     if (band) inputs.band = band;
     if (host) inputs.host = host;
     return inputs;
@@ -60,6 +79,9 @@ export function boardSoundWav(board: PreparedBoard, fps: number): ArrayBuffer {
     return wavBytes(penSound(states, fps, seconds));
 }
 
+/** Whether the project's boards have a drawing sound. */
+const soundsOn = (project: Pick<Project, "whiteboard">) => (project.whiteboard?.sounds ?? "subtle") !== "off";
+
 const recordOf = (scene: Scene): BoardRecord | undefined => {
     const r = scene.boardClip as BoardRecord | undefined;
     return r?.path ? r : undefined;
@@ -69,7 +91,7 @@ export const BOARD_ROW: ClipKindRow<BoardInputs, PreparedBoard> = {
     kind: "board",
     places: (project) =>
         project.scenes.flatMap((scene, sceneIndex) =>
-            isBoardScene(scene)
+            isBoardScene(project, scene)
                 ? [
                       {
                           scene,
@@ -117,4 +139,24 @@ export const BOARD_ROW: ClipKindRow<BoardInputs, PreparedBoard> = {
         return sources;
     },
     warning: (n) => `The whiteboard for scene ${n} could not be drawn; its shots will play instead.`,
+    // After the clip: the pen sound under "{sceneId}__boardsound" (keeping the previous one) when
+    // sounds are on, and the live-video inserts the render plays over the clip.
+    finish: async (deps, project, place, board, record) => {
+        const out: BoardRecord = { ...record };
+        if (soundsOn(project)) {
+            if (!deps.storeSound) throw new Error("The pen sound cannot be stored here.");
+            const wav = boardSoundWav(board, deps.fps ?? 30);
+            out.sound = await deps.storeSound(
+                project.id,
+                `${place.scene.id}__boardsound`,
+                wav,
+                recordOf(place.scene)?.sound,
+            );
+        }
+        const videos = boardVideoInserts(board);
+        if (videos.length > 0) out.videos = videos;
+        return out;
+    },
+    // With sounds on, a board drawn without its sound is drawn again.
+    lacks: (project, record) => soundsOn(project) && !(record as BoardRecord).sound,
 };

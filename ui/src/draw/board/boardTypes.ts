@@ -39,7 +39,7 @@ export interface BoardElement {
     recipe?: "sketch" | "lineart";
     order?: { first?: Hint[]; last?: Hint[]; reverse?: Hint[] };
     text?: string;
-    note?: string;
+    note?: string | boolean;
     emphasis?: string;
     icon?: string;
     shape?: string;

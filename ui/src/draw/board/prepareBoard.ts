@@ -235,7 +235,7 @@ async function makeLettering(c: MakeContext, el: BoardElement): Promise<Made | u
             0,
         );
     }
-    const text = (el.text ?? el.note ?? "").trim();
+    const text = (el.text ?? (typeof el.note === "string" ? el.note : "")).trim();
     if (!text) return undefined;
     const captionLike = wide && /cap|caption/iu.test(el.slot);
     const lines = textLines(text, captionLike, el.emphasis);
@@ -421,7 +421,7 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
         .map((e) => e.el);
     const pages = erasing ? 1 : Math.max(1, ...elements.map((el) => el.page || 1));
     const strip: Strip = look.camera === "follow" && !erasing ? (w >= h ? "across" : "down") : undefined;
-    const texts = elements.map((el) => el.text ?? el.note ?? "");
+    const texts = elements.map((el) => el.text ?? (typeof el.note === "string" ? el.note : ""));
     const items: PreparedItem[] = [];
     for (const el of elements) {
         const page = erasing ? 1 : Math.max(1, el.page || 1);

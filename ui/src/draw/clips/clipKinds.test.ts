@@ -74,7 +74,14 @@ function treatedProject(record?: DrawnClip): Project {
 }
 
 function runnerHarness(project: Project, missing: string[], more: Partial<RunnerDeps> = {}) {
-    const state = { project, frames: 0, painted: [] as string[], finished: [] as unknown[][], asked: [] as string[][] };
+    const state = {
+        project,
+        frames: 0,
+        painted: [] as string[],
+        finished: [] as unknown[][],
+        asked: [] as string[][],
+        sounds: [] as unknown[][],
+    };
     const { ctx, log } = recordingContext();
     const deps: RunnerDeps = {
         bridge: {
@@ -107,6 +114,10 @@ function runnerHarness(project: Project, missing: string[], more: Partial<Runner
         missingFiles: async (paths) => {
             state.asked.push(paths);
             return paths.filter((p) => missing.includes(p));
+        },
+        storeSound: async (projectId, mediaId, wav, keep) => {
+            state.sounds.push([projectId, mediaId, wav.byteLength, keep]);
+            return `/clips/${mediaId}.wav`;
         },
         kinds: KINDS,
         ...more,
@@ -296,5 +307,44 @@ describe("the drawn-footage row", () => {
         expect(stored.visual).toMatchObject({ source: "graphic", screenSig: screenSig(stored) });
         // Drawn once: the stored clip is current for the shot with its picture.
         expect(listDrawnClipJobs(state.project).filter((j) => j.kind === "graphic")[0]?.drawn).toBe(true);
+    });
+});
+
+describe("the columns a row may add after its clip", () => {
+    type Sounded = DrawnClip & { sound?: string };
+    // The stamp with a sound track stored after its clip, and a record without one counted as pending.
+    const SOUNDED: ClipKindRow<{ text: string; w: number; h: number }, string> = {
+        ...STAMP,
+        finish: async (deps, project, place, ink, record) => ({
+            ...record,
+            sound: await deps.storeSound!(
+                project.id,
+                `${place.shot!.id}_sound`,
+                new ArrayBuffer(ink.length),
+                (place.shot!.treatmentClip as Sounded | undefined)?.sound,
+            ),
+        }),
+        lacks: (_, record) => !(record as Sounded).sound,
+    };
+    const kinds = [...CLIP_KINDS.filter((row) => row.kind !== "treatment"), SOUNDED];
+
+    it("stores what the step adds with the record, and redraws a current clip that lacks it", async () => {
+        const key = JSON.stringify({ text: "Big news", w: 8, h: 4 });
+        const silent = { path: "/clips/b.mp4", key };
+        expect(listDrawnClipJobs(treatedProject(silent), kinds).map((j) => j.drawn)).toEqual([false]);
+        const { state } = runnerHarness(treatedProject({ ...silent, sound: "/clips/old.wav" } as Sounded), [], {
+            kinds,
+        });
+        expect(listDrawnClipJobs(state.project, kinds).map((j) => j.drawn)).toEqual([true]);
+        const fresh = runnerHarness(treatedProject(silent), [], { kinds });
+        await fresh.runner.drawPendingClips();
+        expect(fresh.state.sounds).toEqual([["p1", "b_sound", "ink for Big news".length, undefined]]);
+        expect(fresh.state.project.scenes[0]!.shots![1]!.treatmentClip).toEqual({
+            path: "/clips/b_photo-g1.mp4",
+            key,
+            sound: "/clips/b_sound.wav",
+        });
+        expect(listDrawnClipJobs(fresh.state.project, kinds).map((j) => j.drawn)).toEqual([true]);
+        expect(state.sounds).toEqual([]);
     });
 });

@@ -120,6 +120,10 @@ export interface PaintDeps {
         sceneId: string,
         shot: Shot,
     ) => Promise<{ shot: Shot; pictures: Record<string, ScenePicture> }>;
+    /** Stores a clip's sound track (WAV bytes) under a media id, keeping the previous file; answers its path. */
+    storeSound?: (projectId: string, mediaId: string, wav: ArrayBuffer, keep?: string) => Promise<string>;
+    /** Frames per second of the clips being drawn. */
+    fps?: number;
 }
 
 /** Size, length and frame format of a clip. */
@@ -173,6 +177,10 @@ export interface ClipKindRow<Spec = unknown, Assets = unknown> {
     sources(current: readonly DrawnClip[], project: Project): DrawnSources;
     /** Warning when a clip of this kind could not be drawn; n is the scene number of the place. */
     warning(n: number, place: ClipPlace): string;
+    /** A step after the clip is stored that completes its record (a sound track, what the render lays over it). */
+    finish?(deps: PaintDeps, project: Project, place: ClipPlace, assets: Assets, record: DrawnClip): Promise<DrawnClip>;
+    /** Whether a record whose key is current still lacks something the project asks for; absent: it lacks nothing. */
+    lacks?(project: Project, record: DrawnClip): boolean;
 }
 
 /** The distinct paths that are set. */
@@ -455,7 +463,8 @@ export function clipKind(kind: string, kinds: readonly ClipKindRow[] = CLIP_KIND
 /** Whether a place's stored record is current: it names a file and its key matches the inputs. */
 function isDrawn(row: ClipKindRow, project: Project, place: ClipPlace): boolean {
     const record = row.record(place.scene, place.shot);
-    return !!record?.path && record.key === row.key(row.inputs(project, place));
+    if (!record?.path || record.key !== row.key(row.inputs(project, place))) return false;
+    return !row.lacks?.(project, record);
 }
 
 /** Every drawn clip the project needs, in drawing order, each marked drawn when its record is current. */

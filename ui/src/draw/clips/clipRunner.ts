@@ -14,7 +14,7 @@ import {
     type PaintDeps,
     type RecordWrite,
 } from "./clipKinds";
-import { LeftProject, streamDrawnClip, type StreamDeps } from "./streamClip";
+import { LeftProject, projectFps, streamDrawnClip, type StreamDeps } from "./streamClip";
 
 export interface RunnerDeps extends StreamDeps<AnyCanvas>, PaintDeps {
     project: () => Project | null;
@@ -57,7 +57,10 @@ export async function renderDrawnClip(
         keep: row.keep(job.scene, job.shot),
         mediaId: row.mediaId(job.scene, job.shot),
     });
-    return { path: visual.path, key: row.key(spec) };
+    const record = { path: visual.path, key: row.key(spec) };
+    if (!row.finish) return record;
+    if (deps.openProjectId() !== project.id) throw new LeftProject();
+    return row.finish({ ...deps, fps: projectFps(project.fps) }, project, job, assets, record);
 }
 
 export function createClipRunner(deps: RunnerDeps) {

@@ -7,7 +7,7 @@ import { inWindow, projects } from "../../bridge/api";
 import { opener } from "../../bridge/dialogs";
 import { appStore } from "../../store/instance";
 import type { Stage } from "../../store/appStore";
-import { Button, cx } from "../shell/kit";
+import { Button } from "../shell/kit";
 import { clock } from "../home/dashboardModel";
 import { leaveProject, saveState, stagesOf, stageState, stageTitle, videoLengthMs } from "./frameModel";
 import { ScriptStage } from "./ScriptStage";
@@ -17,6 +17,7 @@ import { VoiceStage } from "../voice/VoiceStage";
 import { PlanStage } from "../plan/PlanStage";
 import { VisualsStage } from "../visuals/VisualsStage";
 import { AutoRunBanner } from "./AutoRunBanner";
+import { StageTab } from "../shell/StageTab";
 
 async function showFolder(id: string) {
     try {
@@ -69,32 +70,16 @@ export function ProjectFrame() {
                 )}
             </header>
             <nav className="flex gap-1 border-b border-border bg-surface px-6 py-2" aria-label="Stages">
-                {stages.map((st, i) => {
-                    const state = stageState(st, project);
-                    return (
-                        <button
-                            key={st}
-                            type="button"
-                            data-stage-tab={st}
-                            aria-current={st === shown ? "step" : undefined}
-                            onClick={() => appStore.getState().setStage(st)}
-                            className={cx(
-                                "flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm",
-                                st === shown ? "bg-surface-2 font-medium" : "text-muted hover:text-fg",
-                            )}
-                        >
-                            <span
-                                className={cx(
-                                    "flex h-5 w-5 items-center justify-center rounded-full text-[11px]",
-                                    state === "done" ? "bg-success text-white" : "border border-border",
-                                )}
-                            >
-                                {state === "done" ? "✓" : state === "partial" ? "•" : i + 1}
-                            </span>
-                            {stageTitle(st, project)}
-                        </button>
-                    );
-                })}
+                {stages.map((st, i) => (
+                    <StageTab
+                        key={st}
+                        stage={st}
+                        number={i + 1}
+                        title={stageTitle(st, project)}
+                        shown={st === shown}
+                        state={stageState(st, project)}
+                    />
+                ))}
             </nav>
             <AutoRunBanner />
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>

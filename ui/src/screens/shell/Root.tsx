@@ -11,12 +11,14 @@ import { Wizard } from "../wizard/Wizard";
 import { SceneSyncHome } from "../scenesync/SceneSyncHome";
 import { SyncWizard } from "../scenesync/SyncWizard";
 import { Characters } from "../characters/Characters";
+import { DoodleHome } from "../doodle/DoodleHome";
+import { DoodleProject } from "../doodle/DoodleProject";
+import { DoodleWizard } from "../doodle/DoodleWizard";
 import { Settings } from "../settings/Settings";
 import { SetupGuide } from "../settings/SetupGuide";
 import { UpdateBanner } from "../settings/UpdateBanner";
 import { ErrorScreen } from "./ErrorScreen";
 import { Rail } from "./Rail";
-import { Button } from "./kit";
 
 function View() {
     const view = useStore(appStore, (s) => s.view);
@@ -37,17 +39,14 @@ function View() {
             return <SceneSyncHome />;
         case "scenesync-wizard":
             return <SyncWizard />;
+        case "whiteboard":
+            return <DoodleHome />;
         case "whiteboard-wizard":
-            // These wizards are other screens; until they are in, the rail is locked here, so Cancel leads back.
-            return (
-                <div data-view={view} className="p-8">
-                    <Button onClick={() => appStore.getState().setView(appStore.getState().wizardReturnTo)}>
-                        Cancel
-                    </Button>
-                </div>
-            );
+            return <DoodleWizard />;
+        case "whiteboard-project":
+            return <DoodleProject />;
         default:
-            // Views that other screens fill (SceneSync, Doodle) show nothing yet.
+            // Views without a screen of their own show nothing.
             return <div data-view={view} />;
     }
 }

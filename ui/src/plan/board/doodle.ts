@@ -1,0 +1,115 @@
+// A doodle video as a project: its defaults, its boards made from the script, the state of each
+// board and of the whole video, and the texts of its screens.
+import { splitWords, type Project, type Scene } from "../../project/document";
+import { splitScript } from "../../script/split";
+import { shotNeedsNoPicture } from "./prompts";
+
+export const NO_WORDS = "There are no words to make boards from.";
+
+/** The settings a new doodle video starts with, over the app's and the wizard's defaults. */
+export function doodleDefaults(p: Project): Project {
+    return {
+        ...p,
+        origin: "whiteboard",
+        sourceMode: "ai-director",
+        chunkMode: "auto",
+        imageStyle: "whiteboard-drawing",
+        customStyle: undefined,
+        template: undefined,
+        look: undefined,
+        whiteboard: { ...(p.whiteboard ?? {}), wobble: true },
+        consistency: true,
+        sfx: { ...(p.sfx ?? { volume: 0.35, cuts: "all", style: "auto" }), enabled: false },
+        lightFx: { ...(p.lightFx ?? { strength: 0.7, cuts: "scenes", style: "auto" }), enabled: false },
+        auto: { ...p.auto, continueOnError: true },
+        caption: { ...p.caption, overGraphics: "cards" },
+        director: {
+            ...p.director,
+            openingHook: false,
+            photoTreatments: false,
+            pictureHeadings: false,
+            chapterTitles: false,
+            timeJumps: false,
+            reHooks: false,
+            nameTags: false,
+            storyContinuity: false,
+            transitionsEnabled: false,
+            directTransitions: false,
+        },
+    };
+}
+
+/** The title of a video without one: the script's first seven words without trailing punctuation. */
+export function titleFromScript(script: string): string {
+    return splitWords(script)
+        .slice(0, 7)
+        .join(" ")
+        .replace(/[^\p{L}\p{N}]+$/u, "");
+}
+
+/** Boards of a written script: its scenes, each a board; or the sentence that says there are none. */
+export function boardsFromScript(
+    p: Project,
+    newScene: (narration: string, index: number) => Scene,
+): { scenes: Scene[] } | { error: string } {
+    const hasWords = /[\p{L}\p{N}]/u.test(p.script);
+    const narrations = hasWords
+        ? splitScript(p.script, p.chunkMode, p.targetScenes).filter((n) => /[\p{L}\p{N}]/u.test(n))
+        : [];
+    if (narrations.length === 0) return { error: NO_WORDS };
+    return { scenes: narrations.map((n, i) => ({ ...newScene(n, i), board: { on: true } })) };
+}
+
+/** A board's pictures still to make: picture things with a prompt and no picture. */
+export function missingPictures(scene: Scene): number {
+    return (scene.shots ?? []).filter((s) => !shotNeedsNoPicture(scene, s) && !s.visual?.path && s.visualPrompt.trim())
+        .length;
+}
+
+const drawnThings = (scene: Scene) => (scene.shots ?? []).length;
+
+/** "{n} boards · {m} things drawn · {p} pictures to make", or the line before any plan. */
+export function planSummary(p: Project): string {
+    const boards = p.scenes.length;
+    const things = p.scenes.reduce((a, s) => a + drawnThings(s), 0);
+    if (things === 0) return "The Director decides what is drawn on every board, on the words that need it.";
+    const pictures = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
+    return `${boards} boards · ${things} things drawn · ${pictures} pictures to make`;
+}
+
+/** The sentence that keeps the plan waiting for voices, or none when every board has one. */
+export function voiceMissingLine(p: Project): string | undefined {
+    const n = p.scenes.filter((s) => !s.audio).length;
+    if (n === 0) return undefined;
+    return `${n} boards have no voice yet. The Director plans on the real word timings, so finish the voice first.`;
+}
+
+/** A board's state in the board list. */
+export function boardStatus(scene: Scene, drawn: boolean): string {
+    const n = missingPictures(scene);
+    if (n > 0) return `${n} pictures to make`;
+    return drawn ? "Drawn" : "Ready to draw";
+}
+
+/** The text of the remake question. */
+export function remakeText(n: number, where: string): string {
+    const what = n === 1 ? "This makes the 1 AI picture" : `This makes all ${n} AI pictures`;
+    return `${what} ${where} again with the provider, model and style chosen now. Your own pictures stay as they are.`;
+}
+
+/** The footer line of the Boards stage when nothing runs and nothing failed. */
+export function boardsFooter(p: Project, allDrawn: boolean): string {
+    const n = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
+    if (n > 0) return `${n} pictures to make.`;
+    return allDrawn
+        ? "Every board is drawn."
+        : "All pictures are in. Auto fill draws every board, or draw them one by one.";
+}
+
+/** The question before planning one board again, or none when the board has no pictures to lose. */
+export function planAgainText(boardNumber: number, scene: Scene): string | undefined {
+    const n = (scene.shots ?? []).filter((s) => !!s.visual?.path).length;
+    if (n === 0) return undefined;
+    const pictures = n === 1 ? "1 picture" : `${n} pictures`;
+    return `Planning board ${boardNumber} again replaces ${pictures}, which will need filling again. Every other board stays as it is.`;
+}

@@ -1,0 +1,128 @@
+// Edits of the boards of a doodle video: split and merge boards, add, move and remove a drawn thing
+// at a word, and change what a thing draws. Boards that are split or merged lose their audio.
+import { splitWords, type Scene, type Shot } from "../../project/document";
+import { SENTENCE_END } from "../../readers/phrases";
+import { boardShot, ruleShots } from "./answers";
+
+export const ONE_SENTENCE = "This board is one sentence.";
+
+/** Without its take: audio, words and the held length. */
+function unvoiced(scene: Scene): Scene {
+    const { audio: _a, words: _w, durationMs: _d, boardClip: _c, ...rest } = scene;
+    return rest as Scene;
+}
+
+/** The word index after which the board splits: the sentence end nearest the middle; none for one sentence. */
+export function splitPoint(narration: string): number | undefined {
+    const words = splitWords(narration);
+    const ends = words.flatMap((w, i) => (SENTENCE_END.test(w) && i < words.length - 1 ? [i + 1] : []));
+    if (ends.length === 0) return undefined;
+    const mid = words.length / 2;
+    return ends.reduce((a, b) => (Math.abs(b - mid) < Math.abs(a - mid) ? b : a));
+}
+
+export const canSplit = (scene: Scene): boolean => splitPoint(scene.narration) !== undefined;
+export const canMerge = (scenes: readonly Scene[], i: number): boolean => i >= 0 && i < scenes.length - 1;
+
+const shifted = (shots: readonly Shot[], by: number): Shot[] =>
+    shots.map((s) => ({ ...s, fromWord: (s.fromWord ?? 0) + by }));
+const reindexed = (scenes: Scene[]) => scenes.map((s, i) => (s.index === i ? s : { ...s, index: i }));
+
+/** Splits board i at its sentence end nearest the middle; answers the boards, or the reason it cannot. */
+export function splitBoard(
+    scenes: readonly Scene[],
+    i: number,
+    newSceneId: () => string,
+    newId: () => string,
+): Scene[] | string {
+    const scene = scenes[i]!;
+    const at = splitPoint(scene.narration);
+    if (at === undefined) return ONE_SENTENCE;
+    const words = splitWords(scene.narration);
+    const [a, b] = [words.slice(0, at).join(" "), words.slice(at).join(" ")];
+    const shots = scene.shots ?? [];
+    let first = shots.filter((s) => (s.fromWord ?? 0) < at);
+    let second = shifted(
+        shots.filter((s) => (s.fromWord ?? 0) >= at),
+        -at,
+    );
+    if (first.length === 0) first = ruleShots(a, newId);
+    if (second.length === 0) second = ruleShots(b, newId);
+    else second[0] = { ...second[0]!, fromWord: 0 };
+    const one: Scene = { ...unvoiced(scene), narration: a, shots: first };
+    const two: Scene = { ...unvoiced(scene), id: newSceneId(), narration: b, shots: second };
+    return reindexed([...scenes.slice(0, i), one, two, ...scenes.slice(i + 1)]);
+}
+
+/** Merges board i with the next one. */
+export function mergeBoards(scenes: readonly Scene[], i: number): Scene[] {
+    if (!canMerge(scenes, i)) return scenes.slice();
+    const [a, b] = [scenes[i]!, scenes[i + 1]!];
+    const n = splitWords(a.narration).length;
+    const merged: Scene = {
+        ...unvoiced(a),
+        narration: `${a.narration.trim()} ${b.narration.trim()}`.trim(),
+        shots: [...(a.shots ?? []), ...shifted(b.shots ?? [], n)],
+    };
+    return reindexed([...scenes.slice(0, i), merged, ...scenes.slice(i + 2)]);
+}
+
+export type AddKind = "Picture" | "Words" | "Icon" | "Arrow";
+
+/** The next three words from a word, without trailing punctuation. */
+export function wordsAt(narration: string, word: number): string {
+    return splitWords(narration)
+        .slice(word, word + 3)
+        .join(" ")
+        .replace(/[^\p{L}\p{N}]+$/u, "");
+}
+
+/** Adds a thing at a clicked word; a thing already starting there is replaced. */
+export function addThing(scene: Scene, word: number, kind: AddKind, newId: () => string): Scene {
+    const words = wordsAt(scene.narration, word);
+    const wb =
+        kind === "Picture"
+            ? { kind: "picture" }
+            : kind === "Words"
+              ? { kind: "text", text: words }
+              : kind === "Icon"
+                ? { kind: "icon", icon: "lightbulb" }
+                : { kind: "shape", shape: "arrow" };
+    const shot = boardShot(newId(), word, wb, kind === "Picture" ? words : "");
+    const shots = (scene.shots ?? []).filter((s) => s.fromWord !== word);
+    shots.push(shot);
+    shots.sort((a, b) => (a.fromWord ?? 0) - (b.fromWord ?? 0));
+    return { ...scene, shots };
+}
+
+/** Moves a thing to a word between its neighbours' words; the first thing stays at word 0. */
+export function moveThing(scene: Scene, shotId: string, word: number): Scene {
+    const shots = (scene.shots ?? []).slice();
+    const k = shots.findIndex((s) => s.id === shotId);
+    if (k <= 0) return scene;
+    const lo = (shots[k - 1]!.fromWord ?? 0) + 1;
+    const hi = (shots[k + 1]?.fromWord ?? splitWords(scene.narration).length) - 1;
+    if (hi < lo) return scene;
+    shots[k] = { ...shots[k]!, fromWord: Math.min(hi, Math.max(lo, word)) };
+    return { ...scene, shots };
+}
+
+/** Takes a thing off the board; the next thing becomes the first, at word 0. */
+export function removeThing(scene: Scene, shotId: string): Scene {
+    const shots = (scene.shots ?? []).filter((s) => s.id !== shotId);
+    if (shots[0] && shots[0].fromWord !== 0) shots[0] = { ...shots[0], fromWord: 0 };
+    return { ...scene, shots };
+}
+
+/** Changes what a thing draws: empty values are removed, and an empty `wb` is cleared. */
+export function editThing(scene: Scene, shotId: string, fields: Record<string, unknown>): Scene {
+    const shots = (scene.shots ?? []).map((s) => {
+        if (s.id !== shotId) return s;
+        const wb: Record<string, unknown> = { ...(s.wb ?? {}), ...fields };
+        for (const [k, v] of Object.entries(wb)) if (v === undefined || v === null || v === "") delete wb[k];
+        const next: Shot = { ...s, wb };
+        if (Object.keys(wb).length === 0) delete next.wb;
+        return next;
+    });
+    return { ...scene, shots };
+}

@@ -1,0 +1,94 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { newProject, type Project } from "../../project/document";
+import type { ProjectSummary } from "../../project/summary";
+import { createAppStore, type AppStore } from "../../store/appStore";
+import { systemClock } from "../../store/clock";
+import type { StorageLike } from "../../store/storage";
+import { doodleState, filterCount, leaveDoodle } from "./doodleScreens";
+import { handTip } from "../../wiring/doodle";
+
+function memoryStorage(): StorageLike {
+    const data = new Map<string, string>();
+    return {
+        getItem: (k) => data.get(k) ?? null,
+        setItem: (k, v) => void data.set(k, v),
+        removeItem: (k) => void data.delete(k),
+    };
+}
+
+describe("back to the Doodle Maker", () => {
+    let store: AppStore | undefined;
+    afterEach(() => store?.stopAutosave());
+
+    it.each([
+        [
+            "a failed save keeps the video open with the error",
+            true,
+            "whiteboard-project",
+            "The video could not be saved: disk full",
+        ],
+        ["a save leads back", false, "whiteboard", undefined],
+    ])("%s", async (_, fail, view, message) => {
+        const saved: string[] = [];
+        store = createAppStore({
+            inWindow: () => true,
+            storage: memoryStorage(),
+            invoke: async <T>(name: string, args: Record<string, unknown> = {}) => {
+                if (name === "project_save") {
+                    if (fail) throw new Error("disk full");
+                    saved.push((args.project as Project).title);
+                }
+                if (name === "project_list") return [] as T;
+                return null as T;
+            },
+        });
+        const p = { ...newProject(systemClock), origin: "whiteboard" as const, title: "Doodle", script: "Words." };
+        store.setState({ project: p, view: "whiteboard-project" });
+        expect(await leaveDoodle(store)).toBe(message);
+        expect(store.getState().view).toBe(view);
+        expect(saved).toEqual(fail ? [] : ["Doodle"]);
+    });
+});
+
+describe("the doodle list", () => {
+    const summary = (extra: Partial<ProjectSummary>): ProjectSummary =>
+        ({
+            id: "x",
+            title: "",
+            createdAt: 0,
+            updatedAt: 0,
+            origin: "whiteboard",
+            sceneCount: 0,
+            ...extra,
+        }) as ProjectSummary;
+
+    it.each([
+        [{ whiteboardStage: "voice" }, "Voice"],
+        [{ whiteboardStage: "plan" }, "Plan"],
+        [{ whiteboardStage: "making" }, "Making"],
+        [{}, "Ready"],
+        [{ whiteboardStage: "plan", renderedAt: 5 }, "Exported"],
+    ] as const)("%j shows %s", (extra, state) => expect(doodleState(summary(extra))).toBe(state));
+
+    it("counts each filter", () => {
+        const list = [
+            summary({ whiteboardStage: "plan" }),
+            summary({ whiteboardStage: "plan" }),
+            summary({ renderedAt: 1 }),
+        ];
+        expect([
+            filterCount(list, "All"),
+            filterCount(list, "Plan"),
+            filterCount(list, "Exported"),
+            filterCount(list, "Voice"),
+        ]).toEqual([3, 2, 1, 0]);
+    });
+});
+
+describe("the own hand's pen tip", () => {
+    it.each([
+        [0.12345, 0.1, { tipX: 0.123, tipY: 0.1 }],
+        [1.4, -0.2, { tipX: 1, tipY: 0 }],
+        [0.9996, 0.5004, { tipX: 1, tipY: 0.5 }],
+    ])("a click at (%f, %f) sets %j", (x, y, want) => expect(handTip(x, y)).toEqual(want));
+});

@@ -1,0 +1,198 @@
+// What the Doodle screens show: the home list and its filters, the wizard's steps and sample board,
+// and the stages of a doodle video.
+import type { BoardInputs, BoardLook } from "../../draw/board/boardTypes";
+import type { Project } from "../../project/document";
+import type { ProjectSummary } from "../../project/summary";
+import type { AppStore } from "../../store/appStore";
+
+export const HOME_TITLE = "Doodle Maker";
+export const HOME_LINE = "Give it your words. A hand draws the whole video on a board as it is spoken.";
+export const HOME_STEPS = ["Your words", "Voice, plan and boards", "Auto fill and export"];
+export const FILTERS = ["All", "Voice", "Plan", "Making", "Ready", "Exported"] as const;
+export type Filter = (typeof FILTERS)[number];
+
+/** A doodle video's state on the home screen. */
+export function doodleState(s: ProjectSummary): Exclude<Filter, "All"> {
+    if (s.renderedAt) return "Exported";
+    const stage = s.whiteboardStage ?? "ready";
+    return stage === "voice" ? "Voice" : stage === "plan" ? "Plan" : stage === "making" ? "Making" : "Ready";
+}
+
+export const doodleVideos = (all: readonly ProjectSummary[]) => all.filter((s) => s.origin === "whiteboard");
+
+export function filterCount(list: readonly ProjectSummary[], f: Filter): number {
+    return f === "All" ? list.length : list.filter((s) => doodleState(s) === f).length;
+}
+
+export const WIZARD_STEPS = [
+    { title: "Your words", question: "What should the video say?" },
+    { title: "Board & hand", question: "What is it drawn on, and by what?" },
+    { title: "Video", question: "What shape is it, and who speaks?" },
+    { title: "Captions", question: "How should the captions look?" },
+    { title: "Pictures", question: "How should the pictures look?" },
+];
+
+/** The board settings of the wizard and the Board tab: key, label and values with their labels. */
+export const BOARD_SETTINGS: { key: keyof BoardLook | "sounds"; label: string; values: [string, string][] }[] = [
+    {
+        key: "board",
+        label: "Board",
+        values: [
+            ["whiteboard", "Whiteboard"],
+            ["paper", "Paper"],
+            ["notebook", "Notebook"],
+            ["kraft", "Kraft"],
+            ["chalk", "Chalkboard"],
+            ["glass", "Glassboard"],
+            ["blueprint", "Blueprint"],
+            ["legal", "Legal pad"],
+            ["graph", "Graph paper"],
+            ["dots", "Dot grid"],
+            ["parchment", "Parchment"],
+        ],
+    },
+    {
+        key: "draws",
+        label: "What draws",
+        values: [
+            ["hand", "Hand"],
+            ["tool", "Pen only"],
+            ["none", "Nothing"],
+        ],
+    },
+    {
+        key: "skin",
+        label: "Hand",
+        values: [
+            ["light", "light"],
+            ["medium", "medium"],
+            ["dark", "dark"],
+        ],
+    },
+    {
+        key: "sleeve",
+        label: "Sleeve",
+        values: [
+            ["blue", "blue"],
+            ["white", "white"],
+            ["grey", "grey"],
+            ["none", "none"],
+        ],
+    },
+    {
+        key: "colour",
+        label: "Colour",
+        values: [
+            ["auto", "Auto"],
+            ["hand", "Brush"],
+            ["wash", "Wash"],
+            ["fade", "Fade"],
+            ["none", "Lines only"],
+        ],
+    },
+    {
+        key: "camera",
+        label: "Camera",
+        values: [
+            ["one", "One at a time"],
+            ["focus", "Close-ups"],
+            ["page", "Whole page"],
+            ["follow", "Pan"],
+        ],
+    },
+    {
+        key: "pageTurn",
+        label: "Next page",
+        values: [
+            ["move", "Move on"],
+            ["erase", "Erase"],
+        ],
+    },
+    {
+        key: "writing",
+        label: "Handwriting",
+        values: [
+            ["classic", "Classic"],
+            ["neat", "Neat"],
+            ["marker", "Marker"],
+            ["casual", "Casual"],
+            ["child", "Child's hand"],
+        ],
+    },
+    {
+        key: "sounds",
+        label: "Drawing sound",
+        values: [
+            ["off", "Off"],
+            ["subtle", "Subtle"],
+            ["normal", "Normal"],
+        ],
+    },
+];
+
+/** The wizard's fixed sample board: lettering, an icon, a shape and a small chart, over 7 seconds. */
+export function sampleBoard(look: BoardLook, tall: boolean): BoardInputs {
+    const [w, h] = tall ? [540, 960] : [960, 540];
+    return {
+        wb: 3,
+        w,
+        h,
+        durMs: 7000,
+        look: { ...look, pullBack: false },
+        elements: [
+            {
+                kind: "text",
+                page: 1,
+                slot: "title",
+                at: 0.2,
+                draw: 1.4,
+                colourDur: 0,
+                text: "Ideas grow",
+                emphasis: "grow",
+            },
+            { kind: "icon", page: 1, slot: "left", at: 1.8, draw: 1.2, colourDur: 0, icon: "lightbulb" },
+            {
+                kind: "chart",
+                page: 1,
+                slot: "right",
+                at: 3.2,
+                draw: 2,
+                colourDur: 0,
+                chart: {
+                    points: [
+                        { label: "1", value: 2 },
+                        { label: "2", value: 4 },
+                        { label: "3", value: 7 },
+                    ],
+                },
+            },
+            { kind: "shape", page: 1, slot: "caption", at: 5.4, draw: 0.8, colourDur: 0, shape: "underline" },
+        ],
+    };
+}
+
+/** Whether a doodle stage is done: voices, any plan, every board drawn, or the video rendered. */
+export function doodleStageDone(stage: string, p: Project, allDrawn: boolean): boolean {
+    if (stage === "voice") return p.scenes.length > 0 && p.scenes.every((s) => !!s.audio);
+    if (stage === "plan") return p.scenes.some((s) => (s.shots?.length ?? 0) > 0);
+    if (stage === "visuals") return p.scenes.length > 0 && allDrawn;
+    return !!p.renderedAt;
+}
+
+export const STAGE_TITLES: Record<string, string> = {
+    voice: "Voice",
+    plan: "Plan",
+    visuals: "Boards",
+    timeline: "Timeline",
+};
+
+/** Back to the Doodle Maker after a save; a failed save keeps the user here and answers its message. */
+export async function leaveDoodle(store: AppStore): Promise<string | undefined> {
+    try {
+        await store.getState().save();
+    } catch (error) {
+        return `The video could not be saved: ${error instanceof Error ? error.message : String(error)}`;
+    }
+    store.getState().setView("whiteboard");
+    return undefined;
+}

@@ -1,0 +1,139 @@
+// The doodle video road joined to the native side and the open project: making the boards from the
+// wizard's script, planning every board (director, else rules), and drawing one board now.
+import { llm, visuals } from "../bridge/api";
+import { dialogs } from "../bridge/dialogs";
+import { logLine } from "../bridge/log";
+import { listDrawnClipJobs } from "../draw/clips/clipKinds";
+import { newId } from "../project/ids";
+import { newScene, type Project, type VisualAsset } from "../project/document";
+import type { PlanThing } from "../plan/board/answers";
+import { boardsFromScript, titleFromScript } from "../plan/board/doodle";
+import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
+import { systemClock } from "../store/clock";
+import { appStore } from "../store/instance";
+import { director } from "./director";
+import { clipRunner } from "./drawnClips";
+
+const openId = () => appStore.getState().project?.id;
+
+/** Makes the boards of the wizard's project; answers the sentence that says why not, or nothing. */
+export async function createDoodleBoards(): Promise<string | undefined> {
+    const store = appStore.getState();
+    const p = store.project;
+    if (!p) return "No video is open.";
+    const made = boardsFromScript(p, (narration, i) => newScene(narration, narration, i, systemClock));
+    if ("error" in made) return made.error;
+    store.patchProject({
+        scenes: made.scenes,
+        title: p.title.trim() ? p.title : titleFromScript(p.script),
+        whiteboardStage: "voice",
+    });
+    store.setView("whiteboard-project");
+    store.setStage("voice");
+    await appStore.getState().save();
+    await appStore.getState().refreshLibrary();
+    return undefined;
+}
+
+/** The planning steps wired to the native side, for the project open now. */
+function planDeps(projectId: string, progress: (text: string) => void): PlanDeps {
+    return {
+        brief: (req) => llm.briefWhiteboard(req) as Promise<string>,
+        plan: (req) => llm.planWhiteboard(req) as Promise<PlanThing[][]>,
+        sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+        log: (message) => logLine("warn", message),
+        progress,
+        stillOpen: () => openId() === projectId,
+        newId: () => newId("shot_", systemClock.random, systemClock.now),
+    };
+}
+
+/** Plans every board of the open project and saves it; a result for a project the user left is dropped. */
+export async function planBoardsNow(progress: (text: string) => void): Promise<boolean> {
+    const project = appStore.getState().project;
+    if (!project) return false;
+    const planned = await planAllBoards(planDeps(project.id, progress), project);
+    if (!planned || openId() !== project.id) return false;
+    const { scenes, whiteboardStage, whiteboard, boardWorld } = planned;
+    appStore.getState().patchProject({ scenes, whiteboardStage, whiteboard, ...(boardWorld ? { boardWorld } : {}) });
+    await appStore.getState().save();
+    return true;
+}
+
+/** Draws one board of the open project now (pictures not made yet are written as words). */
+export async function drawBoardNow(sceneId: string, progress?: (done: number, total: number) => void): Promise<void> {
+    await clipRunner.drawPendingClips((job) => job.kind === "board" && job.scene.id === sceneId, progress);
+    if (openId()) await appStore.getState().save();
+}
+
+/** Whether the board of a scene is drawn and current. */
+export function boardDrawn(project: Project, sceneId: string): boolean {
+    const job = listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === sceneId);
+    return job?.drawn ?? false;
+}
+
+/** Plans one board again; answers the sentence that says why it was left as it was, or nothing. */
+export async function planOneBoardNow(sceneId: string): Promise<string | undefined> {
+    const project = appStore.getState().project;
+    if (!project) return undefined;
+    const before = project.scenes.find((s) => s.id === sceneId)?.narration;
+    const out = await planOneBoard(
+        planDeps(project.id, () => {}),
+        project,
+        sceneId,
+    );
+    if ("error" in out) return out.error;
+    const now = appStore.getState().project;
+    if (!now || now.id !== project.id) return undefined;
+    const scene = now.scenes.find((s) => s.id === sceneId);
+    if (!scene) return "This board is no longer in the video.";
+    // A board whose words changed meanwhile keeps what it has.
+    if (scene.narration !== before) return undefined;
+    const planned = out.project.scenes.find((s) => s.id === sceneId)!;
+    appStore.getState().updateScene(sceneId, { shots: planned.shots, visualPrompt: planned.visualPrompt });
+    if (now.whiteboardStage === "ready") appStore.getState().patchProject({ whiteboardStage: "making" });
+    await appStore.getState().save();
+    return undefined;
+}
+
+/** Auto fill: voices and pictures of every board by the automatic run; a run that ends done makes the video ready. */
+export async function autoFill(): Promise<void> {
+    const project = appStore.getState().project;
+    if (!project) return;
+    appStore.getState().patchProject({ whiteboardStage: "making" });
+    await director.startAutoRun({ writePrompts: false });
+    const now = appStore.getState();
+    if (now.project?.id === project.id && now.autoRun.phase === "done") {
+        now.patchProject({ whiteboardStage: "ready" });
+        await appStore.getState().save();
+    }
+}
+
+/** Stops Auto fill. */
+export const stopAutoFill = (): void => director.cancelAutoRun();
+
+/** The tip of the pen on an own hand picture as clicked: fractions rounded to three decimals. */
+export const handTip = (x: number, y: number): { tipX: number; tipY: number } => ({
+    tipX: Math.round(Math.min(1, Math.max(0, x)) * 1000) / 1000,
+    tipY: Math.round(Math.min(1, Math.max(0, y)) * 1000) / 1000,
+});
+
+/** Imports a picture of the user's own hand holding a pen and draws the boards with it. */
+export async function importOwnHand(): Promise<string | undefined> {
+    const project = appStore.getState().project;
+    if (!project) return undefined;
+    const picked = await dialogs.open({ filters: [{ name: "Pictures", extensions: ["png", "webp", "jpg", "jpeg"] }] });
+    const path = Array.isArray(picked) ? picked[0] : picked;
+    if (!path) return undefined;
+    try {
+        const asset = (await visuals.importVisual(project.id, "whiteboard-hand", path)) as VisualAsset;
+        const now = appStore.getState().project;
+        if (now?.id !== project.id) return undefined;
+        appStore.getState().patchProject({
+            whiteboard: { ...(now.whiteboard ?? {}), ownHand: { file: asset.path, tipX: 0.12, tipY: 0.1, size: 1 } },
+        });
+        return undefined;
+    } catch (error) {
+        return error instanceof Error ? error.message : String(error);
+    }
+}
