@@ -104,6 +104,10 @@ try {
     }
     assert(doc.youtubeCheck?.items?.length === 8 && doc.youtubeCheck.durationMs === 3 * SCENE_MS,
       JSON.stringify(doc.youtubeCheck)?.slice(0, 300));
+    // "Add atmosphere" places them on the open project by its words: pictures without narration get none.
+    await driver.click(session, '[data-fix="atmosphere"]');
+    await waitFor(session, `return document.querySelector("#check-note").textContent === "Atmosphere on 0 shots."`,
+      "the atmospheres placed");
     // Copying the credits either copies them or says the clipboard was refused.
     await driver.click(session, '[data-fix="credits"]');
     await waitFor(session, `return document.querySelector('[data-fix="credits"]').textContent === "Copied" ||

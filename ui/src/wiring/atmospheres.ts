@@ -2,7 +2,7 @@
 // picture), and the changed shots are written into the open project.
 import { setFinishingPass } from "../plan/director/run/finishing";
 import { pictureBrightSide, SAMPLE_H, SAMPLE_W, type Side } from "../plan/atmos/brightSide";
-import { atmospherePass } from "../plan/atmos/place";
+import { atmospherePass, brightSidePictures, placeAtmospheres, type AtmosChange } from "../plan/atmos/place";
 import { appStore } from "../store/instance";
 import { loadClipPicture } from "./drawnClips";
 
@@ -17,16 +17,33 @@ async function sideOf(path: string): Promise<Side | undefined> {
     return sides.get(path);
 }
 
+function writeChanges(changes: AtmosChange[]): void {
+    appStore.getState().updateShots(changes.map(({ sceneId, shotId, patch }) => ({ sceneId, shotId, patch })));
+}
+
+/**
+ * Places the atmospheres of the open project by its setting, as the run's pass does, and answers how many shots
+ * show one now (the user's included).
+ */
+export async function placeOpenProjectAtmospheres(): Promise<number> {
+    const before = appStore.getState().project;
+    if (!before) return 0;
+    const found = new Map<string, Side | undefined>();
+    for (const path of brightSidePictures(before)) found.set(path, await sideOf(path).catch(() => undefined));
+    const project = appStore.getState().project;
+    if (!project || project.id !== before.id) return 0;
+    const { changes, shown } = placeAtmospheres(project, (path) => found.get(path));
+    if (changes.length > 0) writeChanges(changes);
+    return shown;
+}
+
 /** Puts the atmosphere pass in place. */
 export function installAtmospherePass(): void {
     setFinishingPass(
         "atmosphere",
         atmospherePass({
             sideOf,
-            write: (changes) =>
-                appStore
-                    .getState()
-                    .updateShots(changes.map(({ sceneId, shotId, patch }) => ({ sceneId, shotId, patch }))),
+            write: writeChanges,
         }),
     );
 }
