@@ -38,7 +38,20 @@ const model = await serve((req, body, res) => {
     res.writeHead(404, { "content-type": "application/json" }).end('{"error":{"message":"not found"}}');
     return;
   }
-  const user = JSON.parse(body).messages?.at(-1)?.content ?? "";
+  const messages = JSON.parse(body).messages ?? [];
+  // The run's camera pass asks the same model what its pictures show: here, nothing it can name.
+  const pictures = messages.find((m) => Array.isArray(m.content))?.content;
+  if (pictures) {
+    const count = pictures.filter((part) => part.type === "image_url").length;
+    const seen = Array.from({ length: count }, (_, n) => ({ n, things: [] }));
+    const answer = {
+      choices: [{ message: { role: "assistant", content: JSON.stringify({ pictures: seen }) }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 100, completion_tokens: 20 },
+    };
+    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+    return;
+  }
+  const user = messages.at(-1)?.content ?? "";
   const scenes = [...user.matchAll(/^(\d+)\. \[\d+\.\ds, needs /gm)].map((m) => ({
     shots: [
       { from: 0, footage: "stock-image", visual: `harbour boats scene ${m[1]}` },
