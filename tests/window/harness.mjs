@@ -147,6 +147,26 @@ export const psnrAgainstFrames = (clip, frames, fps) =>
 /** PSNR of two pictures of the same size. */
 export const psnrOfPictures = (a, b) => psnrOf(["-i", a], ["-i", b]);
 
+/**
+ * Removes a run's scratch folder. The browser's web process may still be writing its shader cache there for a moment
+ * after the driver stops, so removal is tried again for a few seconds; a folder left behind in the temporary
+ * directory is reported, never counted as a failed run.
+ */
+async function removeScratch(dir) {
+    for (let attempt = 0; ; attempt++) {
+        try {
+            fs.rmSync(dir, { recursive: true, force: true });
+            return;
+        } catch (e) {
+            if (attempt >= 20) {
+                console.log(`# could not remove ${dir}: ${e instanceof Error ? e.message : String(e)}`);
+                return;
+            }
+            await new Promise((r) => setTimeout(r, 250));
+        }
+    }
+}
+
 /** Writes frame `index` of a video as a picture at `out`; answers `out`. */
 export function frameOf(video, index, out) {
     execFileSync("ffmpeg", [
@@ -421,7 +441,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             for (const id of sessions) await driver.wd("DELETE", `/session/${id}`).catch(() => {});
             driver.stop();
             for (const step of cleanup) await step();
-            fs.rmSync(scratch, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+            await removeScratch(scratch);
             if (failed) {
                 const name = path.basename(process.argv[1], ".mjs");
                 fs.writeFileSync(path.join(artifacts, `${name}-webdriver.log`), driver.log());
