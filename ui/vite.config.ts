@@ -28,6 +28,9 @@ export default defineConfig(({ mode }) => {
             include: ["src/**/*.test.ts"],
             // Drawing goldens and canvas tests need a browser: vitest.browser.config.ts runs them.
             exclude: [...configDefaults.exclude, "src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
+            // A test that draws or loads a module graph can take seconds when the machine is busy (CI may have two
+            // cores): the limit is for a test that hangs, not a measure of speed.
+            testTimeout: 30000,
             // Benchmarks live beside the native ones in bench/; run them with `npx vitest bench --run`.
             benchmark: { include: ["../bench/**/*.bench.ts"] },
         },

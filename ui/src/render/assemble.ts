@@ -4,7 +4,7 @@
 // project and never changes it. The parts drawn by the interface (cards, hooks, boards, wipes, host clips, light
 // and cue lists) reach it through `AssembleSources`; without them every drawn kind falls back to its picture.
 
-import { drawnSources, type DrawnSources } from "../draw/clips/clipKinds";
+import { CLIP_KINDS, drawnSources, type DrawnSources } from "../draw/clips/clipKinds";
 import type { CameraMove, Clip, DrawnClip, Project, Scene, Shot, WordTiming } from "../project/document";
 import { splitWords } from "../project/document";
 import { captionWords, screenProject } from "../project/screenText";
@@ -80,9 +80,13 @@ export interface AssembleSources extends DrawnSources {
     atmosphere?: (shot: Shot) => AtmosLayer | undefined;
 }
 
-/** The sources of a project's render requests as it stands now: the export, the CapCut draft and the preview. */
-export function assembleSources(project: Project): AssembleSources {
-    return { ...drawnSources(project), ...soundSources(project, SOUND_LIBRARY) };
+/**
+ * The sources of a project's render requests as it stands now: the export, the CapCut draft and the preview. A
+ * preview of some scenes passes their indices, and only their drawn clips are looked at; the sound cues always
+ * come from the whole video, since a cut's sound depends on the sounds before it.
+ */
+export function assembleSources(project: Project, sceneIndices?: readonly number[]): AssembleSources {
+    return { ...drawnSources(project, CLIP_KINDS, sceneIndices), ...soundSources(project, SOUND_LIBRARY) };
 }
 
 /** The cue kind the window rules go by, from the cue's key. */

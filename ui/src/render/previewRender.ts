@@ -159,7 +159,7 @@ export class PreviewRender {
                 ...previewOptions(project),
                 outPath,
                 sceneIndices: indices,
-                sources: assembleSources(project),
+                sources: assembleSources(project, indices),
             });
             const proxy: Proxy = {
                 path: outPath,

@@ -4,6 +4,7 @@
 // back sorted by start; times are on the whole video's timeline (after the hook's lead-in).
 
 import type { Project, Scene, Shot } from "../project/document";
+import type { ProjectTimeline } from "../project/timing";
 import { readSfx } from "../project/settings";
 import { fnv1a } from "../draw/card/cardInputs";
 import { activeTreatment } from "../tables/catalog";
@@ -48,10 +49,10 @@ const round3 = (v: number) => Math.round(v * 1000) / 1000;
 const blank = (v: unknown): boolean => typeof v !== "string" || v.length === 0 || v.trim() === "";
 
 /** Every spoken (non-blank) word with a length, as [start, end] on the video's timeline, sorted by start. */
-export function speechSpans(project: Project): SpeechSpan[] {
+export function speechSpans(project: Project, timeline: ProjectTimeline = sceneTimeline(project)): SpeechSpan[] {
     const out: [number, number][] = [];
     let ordered = true;
-    for (const item of sceneTimeline(project).items) {
+    for (const item of timeline.items) {
         for (const w of item.scene.words ?? []) {
             if (!(w.endMs > w.startMs) || blank(w.word)) continue;
             const start = item.startMs + w.startMs;
@@ -228,22 +229,29 @@ function cutSounds(ctx: Context, cuts: readonly Cut[], placedByShot: ReadonlyMap
             if (cands.length === 0) continue;
             const next = nextCutMs.get(cut) ?? ctx.videoEndMs;
             const room = next - (cut.cutMs + cut.transitionMs / 2) + 250;
-            const recentIds = recent.slice(recent.length - Math.min(3, cands.length - 1));
-            const fresh = cands.filter((s) => !recentIds.includes(s.id));
-            const fits = fresh.filter((s) => s.durationMs - s.peakMs <= room);
-            const pool = fits.length > 0 ? fits : fresh.length > 0 ? fresh : cands;
+            // The pool: sounds not among the last few used ("fresh") that fit the room before the next cut; else
+            // the fresh ones; else all. The best of the pool is the least used, then the nearest after the cut's
+            // hash in the candidates' order.
+            const recentFrom = recent.length - Math.min(3, cands.length - 1);
+            const isRecent = (id: string) => {
+                for (let i = recentFrom; i < recent.length; i++) if (recent[i] === id) return true;
+                return false;
+            };
             const h = fnv1a(cut.key) % cands.length;
-            let best: LibrarySound | undefined;
-            let bestScore = Infinity;
-            for (const s of pool) {
-                const index = cands.indexOf(s);
+            const best = [undefined, undefined, undefined] as (LibrarySound | undefined)[];
+            const bestScore = [Infinity, Infinity, Infinity];
+            cands.forEach((s, index) => {
                 const score = (used.get(s.id) ?? 0) * cands.length + ((index - h + cands.length) % cands.length);
-                if (score < bestScore) {
-                    best = s;
-                    bestScore = score;
+                // 0: fits and fresh, 1: fresh, 2: any.
+                const tiers = isRecent(s.id) ? [2] : s.durationMs - s.peakMs <= room ? [0, 1, 2] : [1, 2];
+                for (const tier of tiers) {
+                    if (score < bestScore[tier]!) {
+                        best[tier] = s;
+                        bestScore[tier] = score;
+                    }
                 }
-            }
-            sound = best!;
+            });
+            sound = (best[0] ?? best[1] ?? best[2])!;
         }
         used.set(sound.id, (used.get(sound.id) ?? 0) + 1);
         recent.push(sound.id);
@@ -464,6 +472,9 @@ export function soundCues(
     project: Project,
     library: readonly LibrarySound[],
     shots: readonly PlacedShot[] = placedShots(project),
+    // The caller's own timeline and cuts of the project, when it has them already.
+    timeline: ProjectTimeline = sceneTimeline(project),
+    cuts: readonly Cut[] = cutList(project, shots),
 ): SoundCueRecord[] {
     const sfx = readSfx(project);
     if (!sfx.enabled || !(sfx.volume > 0) || library.length === 0) return [];
@@ -473,12 +484,11 @@ export function soundCues(
         library,
         byId,
         speech: new SpeechIndex(
-            speechSpans(project),
+            speechSpans(project, timeline),
             (project.sfx as { avoidSpeech?: unknown } | undefined)?.avoidSpeech !== false,
         ),
-        videoEndMs: sceneTimeline(project).totalMs,
+        videoEndMs: timeline.totalMs,
     };
-    const cuts = cutList(project, shots);
     const placedByShot = new Map(shots.map((p) => [p.shot, p]));
     const placed = [...cutSounds(ctx, cuts, placedByShot), ...hookSounds(ctx), ...treatmentSounds(ctx, shots)];
     const editor = editorCutting(project) ? editorSounds(ctx, shots, placed) : [];

@@ -53,8 +53,8 @@ export function deriveLanes(project: Project, library: readonly LibrarySound[] =
         shots: [],
     }));
     for (const s of shots) scenes[s.sceneIndex]!.shots.push(s);
-    const sounds = soundCues(project, library, shots);
     const cuts = cutList(project, shots);
+    const sounds = soundCues(project, library, shots, timeline, cuts);
     return {
         timeline,
         leadInMs: hookLeadInMs(project),

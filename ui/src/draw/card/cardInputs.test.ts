@@ -143,9 +143,22 @@ describe("card inputs", () => {
             "drawVer",
         ]);
         expect(spec.seed).toBe(fnv1a("shot_1"));
-        expect(fnv1a("a")).toBe(0xe40c292c);
+        // FNV-1a over the UTF-8 bytes, plain ASCII or not.
+        expect(["", "a", "foobar", "é", "café"].map(fnv1a)).toEqual([
+            0x811c9dc5,
+            0xe40c292c,
+            0xbf9cf968,
+            0x1e9de8c1,
+            fnv1aOfBytes([0x63, 0x61, 0x66, 0xc3, 0xa9]),
+        ]);
         const fresh = shot({ cardClip: { path: "/c.mp4", key: cardKey(spec) }, graphicKicker: "Kick" });
         expect(cardClipPath(project(), fresh, 3000)).toBe("/c.mp4");
         expect(cardClipPath(project(), fresh, 3100)).toBeNull();
     });
 });
+
+function fnv1aOfBytes(bytes: number[]): number {
+    let hash = 2166136261;
+    for (const b of bytes) hash = Math.imul(hash ^ b, 16777619) >>> 0;
+    return hash;
+}

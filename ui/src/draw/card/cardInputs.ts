@@ -56,9 +56,20 @@ export function hexColour(value: unknown): string | null {
 }
 
 /** 32-bit FNV-1a of a text's UTF-8 bytes. */
+const utf8 = new TextEncoder();
+
 export function fnv1a(value: string): number {
     let hash = 2166136261;
-    for (const byte of new TextEncoder().encode(value)) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+    // Plain ASCII text is its own UTF-8: hashed from its character codes without encoding it.
+    let ascii = true;
+    for (let i = 0; i < value.length && ascii; i++) {
+        const c = value.charCodeAt(i);
+        if (c < 128) hash = Math.imul(hash ^ c, 16777619) >>> 0;
+        else ascii = false;
+    }
+    if (ascii) return hash >>> 0;
+    hash = 2166136261;
+    for (const byte of utf8.encode(value)) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
     return hash >>> 0;
 }
 

@@ -171,6 +171,47 @@ describe("a kind added to the table of drawn kinds", () => {
     });
 });
 
+describe("the drawn sources of a preview", () => {
+    it("look only at the previewed scenes' clips, and always at the whole video's", () => {
+        const current = { path: "/clips/b.mp4", key: JSON.stringify({ text: "Big news", w: 8, h: 4 }) };
+        const p = treatedProject(current);
+        const again = p.scenes[0]!.shots!.map((shot) =>
+            shot.treatmentClip ? { ...shot, treatmentClip: { ...current, path: "/clips/b2.mp4" } } : shot,
+        );
+        p.scenes.push({ ...p.scenes[0]!, id: "s2", index: 1, shots: again });
+        // A kind drawn once for the whole video, standing at scene -1.
+        const WHOLE: ClipKindRow<{ text: string; w: number; h: number }, string> = {
+            ...STAMP,
+            kind: "whole",
+            places: (project) => [
+                { scene: project.scenes[1]!, shot: project.scenes[1]!.shots![1], durMs: 200, at: [-1, 0] as const },
+            ],
+        };
+        const kinds = [STAMP, WHOLE];
+        const listed = (indices?: number[]) =>
+            listDrawnClipJobs(p, kinds, indices && new Set(indices)).map((j) => [j.kind, j.scene.id, j.drawn]);
+        expect(listed()).toEqual([
+            ["whole", "s2", true],
+            ["stamp", "s1", true],
+            ["stamp", "s2", true],
+        ]);
+        expect(listed([1])).toEqual([
+            ["whole", "s2", true],
+            ["stamp", "s2", true],
+        ]);
+        expect(listed([0])).toEqual([
+            ["whole", "s2", true],
+            ["stamp", "s1", true],
+        ]);
+        const [first, second] = p.scenes.map((scene) => scene.shots![1]!);
+        const sources = drawnSources(p, kinds, [1]);
+        expect([
+            sources.isCurrent!(first!.treatmentClip!, first!),
+            sources.isCurrent!(second!.treatmentClip!, second!),
+        ]).toEqual([false, true]);
+    });
+});
+
 describe("the drawn-footage row", () => {
     const chartShot = (over: Partial<Shot> = {}): Shot => ({
         id: "c1",

@@ -468,12 +468,21 @@ function isDrawn(row: ClipKindRow, project: Project, place: ClipPlace): boolean 
 }
 
 /** Every drawn clip the project needs, in drawing order, each marked drawn when its record is current. */
-export function listDrawnClipJobs(project: Project, kinds: readonly ClipKindRow[] = CLIP_KINDS): ClipJob[] {
+export function listDrawnClipJobs(
+    project: Project,
+    kinds: readonly ClipKindRow[] = CLIP_KINDS,
+    sceneIndices?: ReadonlySet<number>,
+): ClipJob[] {
+    // Places of the whole video (at scene -1) are kept whichever scenes are asked for.
+    const asked = (place: ClipPlace) => !sceneIndices || place.at[0] < 0 || sceneIndices.has(place.at[0]);
     const jobs = kinds.flatMap((row, rowIndex) =>
-        row.places(project).map((place) => ({
-            job: { ...place, kind: row.kind, drawn: isDrawn(row, project, place) },
-            order: [...place.at, rowIndex],
-        })),
+        row
+            .places(project)
+            .filter(asked)
+            .map((place) => ({
+                job: { ...place, kind: row.kind, drawn: isDrawn(row, project, place) },
+                order: [...place.at, rowIndex],
+            })),
     );
     jobs.sort((a, b) => {
         const i = a.order.findIndex((v, k) => v !== b.order[k]);
@@ -493,9 +502,16 @@ export function storedClips(
         .filter((s) => !sceneIds || s.sceneId === undefined || sceneIds.has(s.sceneId));
 }
 
-/** What the render request reads of the project's drawn clips: the current records of every kind. */
-export function drawnSources(project: Project, kinds: readonly ClipKindRow[] = CLIP_KINDS): DrawnSources {
-    const jobs = listDrawnClipJobs(project, kinds);
+/**
+ * What the render request reads of the project's drawn clips: the current records of every kind, of the scenes at
+ * `sceneIndices` only when a request covers no more than those.
+ */
+export function drawnSources(
+    project: Project,
+    kinds: readonly ClipKindRow[] = CLIP_KINDS,
+    sceneIndices?: readonly number[],
+): DrawnSources {
+    const jobs = listDrawnClipJobs(project, kinds, sceneIndices && new Set(sceneIndices));
     const parts = kinds.map((row) =>
         row.sources(
             jobs
