@@ -1,9 +1,10 @@
 // Times (in processor time) the timeline's derived lanes of a two-hour project on one core: scene blocks, shots,
-// caption cues and cuts, recomputed as after every change (target 25 ms). Prints one line and fails when the
-// median is over its target.
+// caption cues and cuts, recomputed as after every change (target 25 ms). The sound and light lanes follow a
+// moment later and have their own benchmark (bench/cues). Prints one line and fails when the median is over its
+// target.
 import { it } from "vitest";
 import { cpuMs, median, quick } from "../cpuTime";
-import { deriveLanes } from "../../ui/src/timeline/derivedLanes";
+import { derivePictureLanes } from "../../ui/src/timeline/derivedLanes";
 import {
   newProject,
   type Project,
@@ -62,13 +63,13 @@ function twoHourProject(): Project {
 it("derives the lanes of a two-hour project within the target", () => {
   const project = twoHourProject();
   const runs: number[] = [];
-  let lanes = deriveLanes(project);
+  let lanes = derivePictureLanes(project);
   for (let i = 0; i < 15; i++) {
     // Every change makes a new document: a scene's length is edited before each run.
     const scenes = [...project.scenes];
     scenes[i] = { ...scenes[i]!, durationMs: SCENE_MS + 100 * (i + 1) };
     const changed = { ...project, scenes };
-    runs.push(cpuMs(() => (lanes = deriveLanes(changed))));
+    runs.push(cpuMs(() => (lanes = derivePictureLanes(changed))));
   }
   const ms = median(runs);
   console.log(

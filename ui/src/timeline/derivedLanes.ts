@@ -28,7 +28,14 @@ export interface SceneBlock {
     shots: PlacedShot[];
 }
 
-export interface DerivedLanes {
+/** The sound cues and light effects of the video (the built-in library unless another is given). */
+export interface EffectLanes {
+    sounds: SoundCueRecord[];
+    lights: LightRecord[];
+}
+
+/** Every lane but the sound and light ones, with the placed shots those are computed from. */
+export interface PictureLanes {
     timeline: ProjectTimeline;
     leadInMs: number;
     /** The video's end, and the end of everything including layer clips past it. */
@@ -37,12 +44,12 @@ export interface DerivedLanes {
     scenes: SceneBlock[];
     captions: CaptionCue[];
     cuts: Cut[];
-    /** The sound cues and light effects of the video (the built-in library unless another is given). */
-    sounds: SoundCueRecord[];
-    lights: LightRecord[];
+    shots: PlacedShot[];
 }
 
-export function deriveLanes(project: Project, library: readonly LibrarySound[] = SOUND_LIBRARY): DerivedLanes {
+export type DerivedLanes = PictureLanes & EffectLanes;
+
+export function derivePictureLanes(project: Project): PictureLanes {
     const timeline = sceneTimeline(project);
     const shots = placedShots(project, timeline);
     const scenes: SceneBlock[] = timeline.items.map((item, index) => ({
@@ -53,8 +60,6 @@ export function deriveLanes(project: Project, library: readonly LibrarySound[] =
         shots: [],
     }));
     for (const s of shots) scenes[s.sceneIndex]!.shots.push(s);
-    const cuts = cutList(project, shots);
-    const sounds = soundCues(project, library, shots, timeline, cuts);
     return {
         timeline,
         leadInMs: hookLeadInMs(project),
@@ -62,10 +67,24 @@ export function deriveLanes(project: Project, library: readonly LibrarySound[] =
         endMs: timelineEndMs(timeline.totalMs, project.tracks),
         scenes,
         captions: project.caption?.enabled === false ? [] : captionCues(project, shots),
-        cuts,
-        sounds,
-        lights: lightEffects(project, library, sounds, cuts),
+        cuts: cutList(project, shots),
+        shots,
     };
+}
+
+/** The sound and light lanes of the project whose other lanes are `lanes`. */
+export function deriveEffectLanes(
+    project: Project,
+    lanes: PictureLanes,
+    library: readonly LibrarySound[] = SOUND_LIBRARY,
+): EffectLanes {
+    const sounds = soundCues(project, library, lanes.shots, lanes.timeline, lanes.cuts);
+    return { sounds, lights: lightEffects(project, library, sounds, lanes.cuts) };
+}
+
+export function deriveLanes(project: Project, library: readonly LibrarySound[] = SOUND_LIBRARY): DerivedLanes {
+    const lanes = derivePictureLanes(project);
+    return { ...lanes, ...deriveEffectLanes(project, lanes, library) };
 }
 
 /** Minutes, seconds and tenths: "1:05.3". */

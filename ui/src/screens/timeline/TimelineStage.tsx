@@ -1,7 +1,7 @@
 // The Timeline stage: the toolbar with Export MP4, Subtitles and To CapCut; the preview above; the lanes below
 // with their zoom, lane menu and layer tools; the inspector on the right; and the dialogs the toolbar opens.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { capcut, inWindow, visuals } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
@@ -13,7 +13,7 @@ import { pressSubtitles, subtitlesButtonLabel, type SubtitlesButtonState } from 
 import { underAutomation } from "../../bridge/native";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
-import { deriveLanes } from "../../timeline/derivedLanes";
+import { deriveEffectLanes, derivePictureLanes } from "../../timeline/derivedLanes";
 import { neighbourKey } from "../../timeline/editing";
 import { placingOffered } from "../../timeline/placing";
 import {
@@ -117,8 +117,15 @@ export function TimelineStage() {
         installTimelineTestHooks(underAutomation());
         return () => playbackStore.getState().reset();
     }, []);
-    // The computed lanes follow every change of the document; nothing of them is stored.
-    const derived = useMemo(() => (project ? deriveLanes(project) : undefined), [project]);
+    // The computed lanes follow every change of the document; nothing of them is stored. The sound and light
+    // lanes take longest on a long video: they follow a moment later, so an edit shows at once.
+    const pictures = useMemo(() => (project ? { project, lanes: derivePictureLanes(project) } : undefined), [project]);
+    const later = useDeferredValue(pictures);
+    const effects = useMemo(() => later && deriveEffectLanes(later.project, later.lanes), [later]);
+    const derived = useMemo(
+        () => (pictures && effects ? { ...pictures.lanes, ...effects } : undefined),
+        [pictures, effects],
+    );
     const lanes = useMemo(() => (project ? laneList(project, hidden) : []), [project, hidden]);
     const actions = useStore(appStore, (s) => s);
 
