@@ -1,13 +1,14 @@
 // The New sync wizard: Mode, Audio, (Scenes in Transcribe & Guide), Pictures and Timing, over the draft of
 // wiring/syncWizard.ts.
 
-import { useState } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { numberProblems } from "../../script/sync/pictureOrder";
 import { guideLimit, guideLine } from "../../script/sync/guidedScenes";
-import { sortByTimes, sourceText } from "../../script/sync/syncCuts";
+import { sortByTimes, sourceText, worstLevels, type Level } from "../../script/sync/syncCuts";
 import type { SyncDraft, SyncItem } from "../../script/sync/syncDraft";
 import { syncTime } from "../../script/sync/syncTime";
+import { dragBegins, dropSlot, edgeScroll, moveItem, slotPosition } from "../../script/sync/tileDrag";
 import { beatSyncCuts, buildChecks, draftChecks, draftTimes, syncSlots, tapTempo } from "../../script/sync/syncTiming";
 import { syncCaptionWords } from "../../script/sync/buildSync";
 import { BEAT_RATES } from "../../timeline/beat";
@@ -205,18 +206,34 @@ function Shape({ d, label }: { d: SyncDraft; label?: string }) {
     );
 }
 
-function Tile({ item, index, items }: { item: SyncItem; index: number; items: SyncItem[] }) {
+function Tile({
+    item,
+    index,
+    items,
+    drop,
+    onPress,
+}: {
+    item: SyncItem;
+    index: number;
+    items: SyncItem[];
+    drop?: "before" | "after" | "dragged";
+    onPress: (e: React.PointerEvent, index: number) => void;
+}) {
     const move = (to: number) => {
-        if (to < 0 || to >= items.length) return;
-        const next = [...items];
-        next.splice(index, 1);
-        next.splice(to, 0, item);
-        w.setItems(next, true);
+        const next = moveItem(items, index, to);
+        if (next !== items) w.setItems([...next], true);
     };
     return (
         <li
-            className="flex items-center gap-2 rounded-lg border border-border bg-surface p-2 text-sm"
+            className={cx(
+                "flex cursor-grab touch-none items-center gap-2 rounded-lg border border-border bg-surface p-2 text-sm select-none",
+                drop === "dragged" && "opacity-50",
+                drop === "before" && "shadow-[inset_3px_0_0_var(--color-accent)]",
+                drop === "after" && "shadow-[inset_-3px_0_0_var(--color-accent)]",
+            )}
             data-item={item.label}
+            data-drop={drop}
+            onPointerDown={(e) => onPress(e, index)}
         >
             <input
                 aria-label="Position"
@@ -228,10 +245,15 @@ function Tile({ item, index, items }: { item: SyncItem; index: number; items: Sy
                 onChange={(e) => move(Number(e.target.value) - 1)}
             />
             <span className="flex-1 truncate">{item.label}</span>
-            <Button tone="ghost" aria-label="Move earlier" onClick={() => move(index - 1)}>
+            <Button tone="ghost" aria-label="Move earlier" disabled={index === 0} onClick={() => move(index - 1)}>
                 ↑
             </Button>
-            <Button tone="ghost" aria-label="Move later" onClick={() => move(index + 1)}>
+            <Button
+                tone="ghost"
+                aria-label="Move later"
+                disabled={index === items.length - 1}
+                onClick={() => move(index + 1)}
+            >
                 ↓
             </Button>
             <Button
@@ -250,6 +272,93 @@ function Tile({ item, index, items }: { item: SyncItem; index: number; items: Sy
     );
 }
 
+/** The nearest box that scrolls the element vertically (the page itself when none does). */
+function scrollerOf(el: HTMLElement | null): HTMLElement {
+    for (let at = el?.parentElement; at; at = at.parentElement) {
+        const y = getComputedStyle(at).overflowY;
+        if ((y === "auto" || y === "scroll") && at.scrollHeight > at.clientHeight) return at;
+    }
+    return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+/** The pictures as tiles that can be dragged into another order; the list scrolls while a tile is held near its edges. */
+function TileList({ items }: { items: SyncItem[] }) {
+    const list = useRef<HTMLOListElement>(null);
+    const [drag, setDrag] = useState<{ from: number; slot: number } | undefined>();
+    const press = (e: React.PointerEvent, from: number) => {
+        if (e.button !== 0 || (e.target as HTMLElement).closest("button, input")) return;
+        const start = { x: e.clientX, y: e.clientY };
+        let at = start;
+        let slot: number | undefined;
+        let frame = 0;
+        const place = () => {
+            const boxes = [...(list.current?.querySelectorAll("[data-item]") ?? [])].map((t) =>
+                t.getBoundingClientRect(),
+            );
+            slot = dropSlot(at, boxes);
+            setDrag({ from, slot });
+        };
+        const scroll = () => {
+            const scroller = scrollerOf(list.current);
+            const page = scroller === document.scrollingElement;
+            const box = page ? { top: 0, bottom: window.innerHeight } : scroller.getBoundingClientRect();
+            const step = edgeScroll(at.y, box);
+            if (step !== 0) {
+                const before = scroller.scrollTop;
+                scroller.scrollTop += step;
+                if (scroller.scrollTop !== before) place();
+            }
+            frame = requestAnimationFrame(scroll);
+        };
+        const moveTo = (ev: PointerEvent) => {
+            at = { x: ev.clientX, y: ev.clientY };
+            if (slot === undefined) {
+                if (!dragBegins(start, at)) return;
+                frame = requestAnimationFrame(scroll);
+            }
+            place();
+        };
+        const end = (ev: PointerEvent) => {
+            window.removeEventListener("pointermove", moveTo);
+            window.removeEventListener("pointerup", end);
+            window.removeEventListener("pointercancel", end);
+            cancelAnimationFrame(frame);
+            setDrag(undefined);
+            if (slot === undefined || ev.type !== "pointerup") return;
+            const next = moveItem(items, from, slotPosition(from, slot));
+            if (next !== items) w.setItems([...next], true);
+        };
+        window.addEventListener("pointermove", moveTo);
+        window.addEventListener("pointerup", end);
+        window.addEventListener("pointercancel", end);
+    };
+    const dropOf = (i: number): "before" | "after" | "dragged" | undefined => {
+        if (!drag) return undefined;
+        if (i === drag.from) return "dragged";
+        if (drag.slot === drag.from || drag.slot === drag.from + 1) return undefined;
+        if (i === drag.slot) return "before";
+        return drag.slot === items.length && i === items.length - 1 ? "after" : undefined;
+    };
+    return (
+        <ol
+            ref={list}
+            className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-2"
+            data-items={items.length}
+            data-dragging={drag ? "" : undefined}
+        >
+            {items.map((it, i) => (
+                <Tile key={it.id} item={it} index={i} items={items} drop={dropOf(i)} onPress={press} />
+            ))}
+        </ol>
+    );
+}
+
+const LEVEL_WORDS: Record<Level, ReactNode> = {
+    error: <span className="text-danger">Error</span>,
+    warning: <span className="text-accent-soft">Warning</span>,
+    info: <span className="text-muted">Info</span>,
+};
+
 function TimingPanel({ s }: { s: w.SyncWizardState }) {
     const d = s.draft;
     const match = draftTimes(d, s.timingFormat);
@@ -262,6 +371,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
         ["subtitles", "subtitles"],
     ];
     const fileTimes = match.times.filter((t) => t.source && t.source !== "name").length;
+    const worst = worstLevels(check.issues, d.items.length);
     const readAs = s.timingFormat ?? (d.cueFile ? timingFormatOf(d.cueFile.text) : undefined);
     return (
         <section className="flex flex-col gap-2 rounded-xl border border-border p-3 text-sm" data-panel="timing">
@@ -314,6 +424,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
                         <th>Start</th>
                         <th>On screen</th>
                         <th>Source</th>
+                        <th>Level</th>
                     </tr>
                 </thead>
                 <tbody>
@@ -326,6 +437,7 @@ function TimingPanel({ s }: { s: w.SyncWizardState }) {
                                 <td>{slot ? syncTime(slot.startMs) : "–"}</td>
                                 <td>{slot ? `${((slot.endMs - slot.startMs) / 1000).toFixed(1)} s` : "–"}</td>
                                 <td>{sourceText(match.times[i]?.source, i)}</td>
+                                <td data-level={worst[i]}>{worst[i] ? LEVEL_WORDS[worst[i]] : ""}</td>
                             </tr>
                         );
                     })}
@@ -369,11 +481,7 @@ function PicturesStep({ s }: { s: w.SyncWizardState }) {
                         {n}
                     </p>
                 ))}
-            <ol className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-2" data-items={d.items.length}>
-                {d.items.map((it, i) => (
-                    <Tile key={it.id} item={it} index={i} items={d.items} />
-                ))}
-            </ol>
+            <TileList items={d.items} />
             {d.mode === "exact" && <TimingPanel s={s} />}
         </div>
     );

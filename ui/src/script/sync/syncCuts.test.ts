@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { autoCuts, exactCuts, pausesOf, sortByTimes, timingChecks, type Pause } from "./syncCuts";
+import { autoCuts, exactCuts, pausesOf, sortByTimes, timingChecks, worstLevels, type Pause } from "./syncCuts";
 import type { Timed } from "./timingFile";
 
 const pause = (at: number, len = 600): Pause => ({ at, len });
@@ -103,6 +103,34 @@ describe("timing checks", () => {
         const times = at(0, 8000, undefined, 2000);
         expect(timingChecks(labels, times, 10000).outOfOrder).toBe(true);
         expect(sortByTimes(labels, times)).toEqual(["a.jpg", "d.jpg", "b.jpg", "c.jpg"]);
+    });
+});
+
+describe("the worst level of each picture in the table", () => {
+    const labels = ["a.jpg", "b.jpg", "c.jpg", "d.jpg"];
+    it.each([
+        ["all timed and clear", at(0, 2000, 4000, 6000), 10000, [undefined, undefined, undefined, undefined]],
+        // The warning on the first picture and the info on the untimed ones stay apart.
+        ["first late, one untimed", at(1000, undefined, 4000, 6000), 10000, ["warning", "info", undefined, undefined]],
+        // b and c start together: their error; d only has the info of untimed pictures.
+        ["errors beat the rest", at(0, 3000, 3000, undefined), 10000, [undefined, "error", "error", "info"]],
+        [
+            "a squeezed stretch warns every picture in it",
+            at(0, 9800, undefined, undefined),
+            10000,
+            [undefined, "warning", "warning", "warning"],
+        ],
+    ])("%s", (_, times, length, levels) => {
+        expect(worstLevels(timingChecks(labels, times, length).issues, labels.length)).toEqual(levels);
+    });
+
+    it("a picture named by several issues shows the worst", () => {
+        const issues = [
+            { level: "info" as const, text: "i", items: [0, 1] },
+            { level: "error" as const, text: "e", items: [1] },
+            { level: "warning" as const, text: "w", items: [0, 1, 9] },
+        ];
+        expect(worstLevels(issues, 3)).toEqual(["warning", "error", undefined]);
     });
 });
 

@@ -171,6 +171,18 @@ export function timingChecks(labels: readonly string[], times: readonly Timed[],
     return { issues, outOfOrder, hasError };
 }
 
+const LEVEL_RANK: Record<Level, number> = { info: 1, warning: 2, error: 3 };
+
+/** The worst level of the issues about each of `count` pictures (none when no issue points at it). */
+export function worstLevels(issues: readonly TimingIssue[], count: number): (Level | undefined)[] {
+    const worst: (Level | undefined)[] = Array.from({ length: count }, () => undefined);
+    for (const issue of issues)
+        for (const i of issue.items)
+            if (i >= 0 && i < count && LEVEL_RANK[issue.level] > (worst[i] ? LEVEL_RANK[worst[i]] : 0))
+                worst[i] = issue.level;
+    return worst;
+}
+
 /**
  * The pictures in the order of their start times; an untimed picture keeps the time of the timed picture before
  * it, ties keep list order.
