@@ -1,9 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { screenSig } from "../draw/clips/graphicClip";
+import { boardInputs } from "../draw/board/boardClip";
+import { GRAPHIC_DRAWERS, screenSig, shotMsOf } from "../draw/clips/graphicClip";
 import { newProject, newScene, newShot, type Project, type WordTiming } from "../project/document";
 import { captionWords, screenProject, screenShot, screenTextPending, setScreenTextMode } from "../project/screenText";
 import { systemClock } from "../store/clock";
-import { captionChunks, createScreenTextRunner, retime, type ScreenTextRequest } from "./screenTextRun";
+import {
+    captionChunks,
+    createScreenTextRunner,
+    retime,
+    screenWordsPending,
+    type ScreenTextRequest,
+} from "./screenTextRun";
 
 const words = (text: string, step = 300, gap = 0): WordTiming[] =>
     text
@@ -149,6 +156,100 @@ describe("screen text conversion", () => {
         await h.runner.convert();
         expect(h.redrawn).toEqual([`${p.scenes[1]!.id}/shot_a`, `${p.scenes[1]!.id}/shot_b!`]);
         expect(h.logs).toEqual(["A chart in scene 2 could not be drawn in the new words."]);
+    });
+});
+
+describe("words of marks and boards", () => {
+    const element = { page: 0, slot: "a", at: 0, draw: 1, colourDur: 0 };
+    /** Scene 1 is a board scene drawing a text and a chart; scene 2 shows a picture with two marks. */
+    function marksAndBoard(): Project {
+        const p = project(2);
+        p.scenes[0] = {
+            ...p.scenes[0]!,
+            board: {
+                on: true,
+                elements: [
+                    { ...element, kind: "text", text: "Rivers flood", emphasis: "flood" },
+                    {
+                        ...element,
+                        kind: "chart",
+                        chart: {
+                            unit: "tons",
+                            points: [
+                                { label: "Rice", value: 3 },
+                                { label: "1999", value: 2 },
+                            ],
+                        },
+                    },
+                ],
+            },
+        };
+        const shot = {
+            ...p.scenes[1]!.shots![0]!,
+            marks: [
+                { id: "m1", kind: "callout", word: 0, thing: "river", text: "Nile", sub: "a long river" },
+                { id: "m2", kind: "word", word: 0, lines: [{ text: "Go", word: 0 }] },
+            ],
+        };
+        p.scenes[1] = { ...p.scenes[1]!, shots: [shot] };
+        return p;
+    }
+
+    it("board items and mark texts are sent with the labels; a board's hidden card is not", async () => {
+        const h = harness(marksAndBoard());
+        await h.runner.convert();
+        expect(h.asked.filter((a) => a.kind === "labels").map((a) => a.items)).toEqual([
+            ["Card number 1", "Nile", "a long river", "Go", "Rivers flood", "flood", "Rice", "tons"],
+        ]);
+        const p = h.box.p!;
+        expect(screenWordsPending(p)).toBe(false);
+        // A board item changed after the conversion is waiting again.
+        const board = p.scenes[0]!.board!;
+        const elements = board.elements as { text?: string }[];
+        const edited = {
+            ...p,
+            scenes: [{ ...p.scenes[0]!, board: { ...board, elements: [{ ...elements[0], text: "Rivers rise" }] } }],
+        };
+        expect(screenWordsPending(edited)).toBe(true);
+    });
+
+    it("a board draws its items' texts, emphasis and chart words converted", async () => {
+        const h = harness(marksAndBoard());
+        await h.runner.convert({ captions: false });
+        const p = h.box.p!;
+        expect(boardInputs(p, p.scenes[0]!, 3000).elements).toMatchObject([
+            { text: "RIVERS FLOOD", emphasis: "FLOOD" },
+            {
+                chart: {
+                    unit: "TONS",
+                    points: [
+                        { label: "RICE", value: 3 },
+                        { label: "1999", value: 2 },
+                    ],
+                },
+            },
+        ]);
+        const written = setScreenTextMode(p, "original");
+        expect(boardInputs(written, written.scenes[0]!, 3000).elements[0]).toMatchObject({ text: "Rivers flood" });
+    });
+
+    it("a figure scene whose arrival changed is drawn again though its words did not", async () => {
+        const p = project(2);
+        const scene = p.scenes[1]!;
+        const figures = (id: string, drawnFor: (sig: string) => string) => {
+            const shot = { ...newShot({ footage: "figures", prompt: "" }, systemClock), id, figures: { tag: "1" } };
+            const sig = GRAPHIC_DRAWERS.find((d) => d.footage === "figures")!.arriveSig!(
+                p,
+                shot,
+                shotMsOf(p, scene, shot),
+            );
+            const visual = { kind: "video", source: "graphic", path: `/v/${id}.mp4`, screenSig: screenSig(shot) };
+            return { ...shot, visual: { ...visual, arriveSig: drawnFor(sig) } };
+        };
+        scene.shots = [figures("shot_same", (sig) => sig), figures("shot_moved", (sig) => `${sig}x`)];
+        const h = harness(p);
+        await h.runner.convert({ captions: false });
+        expect(h.redrawn).toEqual([`${scene.id}/shot_moved`]);
     });
 });
 

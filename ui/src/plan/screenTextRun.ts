@@ -2,13 +2,15 @@
 // into short chunks, in batches of 40; the answers merged into the open project as they come, captions retimed
 // onto the spoken words, and the drawn graphics whose words changed drawn again. One run at a time.
 
-import { screenSig } from "../draw/clips/graphicClip";
+import { boardItemsOf } from "../draw/board/boardClip";
+import { GRAPHIC_DRAWERS, screenSig, shotMsOf } from "../draw/clips/graphicClip";
 import type { Project, Scene, Shot, WordTiming } from "../project/document";
 import {
     conversionKey,
     pendingCaptionScenes,
     pendingStrings,
     screenShot,
+    screenTextPending,
     wordsSig,
     type ScreenText,
 } from "../project/screenText";
@@ -118,15 +120,29 @@ function stored(p: Project, key: string): ScreenText {
     return st.madeFor === key ? { ...st } : { ...st, madeFor: key, strings: {}, captions: {} };
 }
 
-/** The drawn graphics (not on board scenes) whose on-screen words differ from the words they were drawn with. */
+/** Whether some on-screen string or caption of the project, board items included, still needs converting. */
+export function screenWordsPending(project: Project): boolean {
+    return screenTextPending(project, boardItemsOf(project));
+}
+
+/**
+ * The drawn graphics (not on board scenes) whose on-screen words differ from the words they were drawn with, and
+ * the figure scenes whose arrival (timing, placement) changed since they were drawn.
+ */
 export function staleGraphics(project: Project): { scene: Scene; shot: Shot; number: number }[] {
     return project.scenes.flatMap((scene, i) =>
         scene.board?.on
             ? []
             : (scene.shots ?? []).flatMap((shot) => {
-                  const drawnWith = shot.visual?.source === "graphic" ? shot.visual.screenSig : undefined;
-                  if (typeof drawnWith !== "string") return [];
-                  return screenSig(screenShot(project, shot)) !== drawnWith ? [{ scene, shot, number: i + 1 }] : [];
+                  const visual = shot.visual?.source === "graphic" ? shot.visual : undefined;
+                  if (typeof visual?.screenSig !== "string") return [];
+                  const shown = screenShot(project, shot);
+                  const arrive = GRAPHIC_DRAWERS.find((d) => d.footage === shot.footage)?.arriveSig;
+                  const moved =
+                      typeof visual.arriveSig === "string" &&
+                      !!arrive &&
+                      arrive(project, shown, shotMsOf(project, scene, shot)) !== visual.arriveSig;
+                  return screenSig(shown) !== visual.screenSig || moved ? [{ scene, shot, number: i + 1 }] : [];
               }),
     );
 }
@@ -143,7 +159,7 @@ export function createScreenTextRunner(deps: ScreenTextDeps) {
         const id = start.id;
         const [modeName, target] = key === "roman" ? ["roman", ""] : ["translate", key.slice("translate:".length)];
         const mode = modeName as "roman" | "translate";
-        const strings = pendingStrings(start);
+        const strings = pendingStrings(start, boardItemsOf(start));
         const chunks: Chunk[] =
             options.captions === false
                 ? []

@@ -159,7 +159,8 @@ function convertShot(shot: Shot, c: Convert, board: boolean): Shot {
 
 const isBoardScene = (scene: Scene) => scene.board?.on === true;
 
-function converter(p: Pick<Project, "screenText">): Convert | undefined {
+/** How a string shows on screen under the stored current conversion (none when nothing is converted). */
+export function screenConverter(p: Pick<Project, "screenText">): Convert | undefined {
     const t = table(p);
     if (!t) return undefined;
     return (s) => {
@@ -168,9 +169,55 @@ function converter(p: Pick<Project, "screenText">): Convert | undefined {
     };
 }
 
+/** The texts of a picture mark: its words, sub-line and the words of each of its lines. */
+export interface MarkText {
+    text?: string;
+    sub?: string;
+    lines?: readonly { text: string }[];
+}
+
+/** A picture mark's texts as they show on screen. */
+export function screenMark<M extends MarkText>(project: Pick<Project, "screenText">, mark: M): M {
+    const c = screenConverter(project);
+    return c ? convertMark(mark, c) : mark;
+}
+
+function convertMark<M extends MarkText>(mark: M, c: Convert): M {
+    const out: M = { ...mark };
+    if (typeof mark.text === "string") out.text = c(mark.text);
+    if (typeof mark.sub === "string") out.sub = c(mark.sub);
+    if (Array.isArray(mark.lines)) out.lines = mark.lines.map((l) => ({ ...l, text: str(l.text, c) as string }));
+    return out;
+}
+
+/** The texts of an item a board draws: a text with its emphasis, or a chart with its labels and unit. */
+export interface BoardText {
+    text?: string;
+    emphasis?: string;
+    chart?: { unit?: string; points: readonly { label: string }[] };
+}
+
+/** A board's items with their texts as they show on screen. */
+export function screenBoardItems<B extends BoardText>(project: Pick<Project, "screenText">, items: readonly B[]): B[] {
+    const c = screenConverter(project);
+    return c ? items.map((it) => convertBoardItem(it, c)) : [...items];
+}
+
+function convertBoardItem<B extends BoardText>(item: B, c: Convert): B {
+    const out: B = { ...item };
+    if (typeof item.text === "string") out.text = c(item.text);
+    if (typeof item.emphasis === "string") out.emphasis = c(item.emphasis);
+    if (item.chart) {
+        const chart = { ...item.chart, points: item.chart.points.map((pt) => ({ ...pt, label: c(pt.label) })) };
+        if (typeof item.chart.unit === "string") chart.unit = c(item.chart.unit);
+        out.chart = chart;
+    }
+    return out;
+}
+
 /** The shot with its on-screen words converted (unchanged when no current conversion is stored). */
 export function screenShot(project: Project, shot: Shot): Shot {
-    const c = converter(project);
+    const c = screenConverter(project);
     if (!c) return shot;
     const scene = project.scenes.find((s) => (s as unknown) === shot || s.shots?.some((x) => x.id === shot.id));
     return convertShot(shot, c, scene ? isBoardScene(scene) : false);
@@ -180,7 +227,7 @@ const projected = new WeakMap<Project, Project>();
 
 /** The project with every scene's shots and every text layer converted; the same copy for the same project. */
 export function screenProject(project: Project): Project {
-    const c = converter(project);
+    const c = screenConverter(project);
     if (!c) return project;
     const known = projected.get(project);
     if (known) return known;
@@ -213,8 +260,11 @@ export function captionWords(project: Project, scene: Scene): WordTiming[] {
     return stored && stored.sig === wordsSig(words) ? stored.words : words;
 }
 
-/** Every on-screen string of the project (trimmed, once each, in order). */
-export function screenStrings(project: Project): string[] {
+/**
+ * Every on-screen string of the project (trimmed, once each, in order). What board scenes draw is planned outside
+ * the document: `boards` gives those items.
+ */
+export function screenStrings(project: Project, boards: readonly BoardText[] = []): string[] {
     const out = new Set<string>();
     const collect: Convert = (s) => {
         const t = s.trim();
@@ -225,36 +275,22 @@ export function screenStrings(project: Project): string[] {
         const board = isBoardScene(scene);
         for (const shot of scene.shots && scene.shots.length > 0 ? scene.shots : [scene as unknown as Shot]) {
             convertShot(shot, collect, board);
-            if (Array.isArray(shot.marks)) for (const m of shot.marks) collectTexts(m, collect);
+            if (Array.isArray(shot.marks)) for (const m of shot.marks) if (rec(m)) convertMark(m as MarkText, collect);
         }
-        if (board) collectTexts(scene.board, collect);
     }
+    for (const item of boards) convertBoardItem(item, collect);
     for (const t of project.tracks)
         for (const clip of t.clips) if (clip.kind === "text" && clip.text) collect(clip.text);
     return [...out];
 }
 
-/** The texts of a mark or board item: its "text", "label", "line" and "lines" fields, at any depth. */
-function collectTexts(v: unknown, c: Convert): void {
-    if (Array.isArray(v)) for (const x of v) collectTexts(x, c);
-    const r = rec(v);
-    if (!r) return;
-    for (const [k, x] of Object.entries(r)) {
-        if (typeof x === "string" && ["text", "label", "line", "title", "emphasis"].includes(k)) c(x);
-        else if (k === "lines" && Array.isArray(x))
-            for (const l of x)
-                if (typeof l === "string") c(l);
-                else if (typeof x === "object") collectTexts(x, c);
-    }
-}
-
 /** The strings still to convert for the current conversion. */
-export function pendingStrings(project: Project): string[] {
+export function pendingStrings(project: Project, boards: readonly BoardText[] = []): string[] {
     const key = conversionKey(project);
     if (!key) return [];
     const st = settingOf(project);
     const done = st?.madeFor === key ? (st.strings ?? {}) : {};
-    return screenStrings(project).filter((s) => needsConverting(s, key) && done[s] === undefined);
+    return screenStrings(project, boards).filter((s) => needsConverting(s, key) && done[s] === undefined);
 }
 
 /** The scenes whose caption words still need converting. */
@@ -270,7 +306,7 @@ export function pendingCaptionScenes(project: Project): Scene[] {
     });
 }
 
-/** Whether some string or caption still needs converting. */
-export function screenTextPending(project: Project): boolean {
-    return pendingStrings(project).length > 0 || pendingCaptionScenes(project).length > 0;
+/** Whether some string or caption still needs converting (`boards`: the items board scenes draw). */
+export function screenTextPending(project: Project, boards: readonly BoardText[] = []): boolean {
+    return pendingStrings(project, boards).length > 0 || pendingCaptionScenes(project).length > 0;
 }

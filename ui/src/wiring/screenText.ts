@@ -3,9 +3,9 @@
 // director's conversion after the plan.
 
 import { llm, logLine } from "../bridge/api";
-import { createScreenTextRunner } from "../plan/screenTextRun";
+import { createScreenTextRunner, screenWordsPending } from "../plan/screenTextRun";
 import { SCREEN_TEXT_WARNING, setScreenTextStep } from "../plan/director/run/finishing";
-import { conversionKey, screenTextPending } from "../project/screenText";
+import { conversionKey } from "../project/screenText";
 import type { PrepareStep } from "../render/prepare";
 import { appStore } from "../store/instance";
 
@@ -32,7 +32,7 @@ export const screenTextRunner = createScreenTextRunner({
 /** Converts the open project's words still shown as written; a failure is only logged. */
 async function convertPending(report?: (done: number, total: number) => void): Promise<void> {
     const p = appStore.getState().project;
-    if (!p || !conversionKey(p) || !screenTextPending(p)) return;
+    if (!p || !conversionKey(p) || !screenWordsPending(p)) return;
     const r = await screenTextRunner.convert({ onProgress: report });
     if (r.error) logLine("warn", `${SCREEN_TEXT_WARNING} ${r.error}`);
 }
@@ -47,7 +47,7 @@ export const screenWordsStep: PrepareStep = { id: "screen-words", run: (_indices
 export const screenTextForClips = {
     due: (): boolean => {
         const p = appStore.getState().project;
-        return !!p && screenTextRunner.autoConvertDue(p) && screenTextPending(p);
+        return !!p && screenTextRunner.autoConvertDue(p) && screenWordsPending(p);
     },
     convert: () => convertPending(),
 };

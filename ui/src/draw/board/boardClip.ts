@@ -1,6 +1,7 @@
 // The whiteboard board of a scene as a drawn clip: its inputs (whose JSON text is the key), its
 // record on the scene, and the painter that prepares the board and draws each frame as JPEG.
 import type { DrawnClip, Project, Scene } from "../../project/document";
+import { screenBoardItems } from "../../project/screenText";
 import { sceneSpans } from "../../project/shotSpans";
 import { frameSize } from "../../tables/catalog";
 import type { ClipKindRow, DrawnSources } from "../clips/clipKinds";
@@ -51,7 +52,15 @@ const edgeShare = (v: unknown): EdgeShare | undefined => {
         : undefined;
 };
 
-/** The inputs of a scene's board: frame size, length, the whiteboard settings (without sounds) and the elements as given. */
+/** Every item the project's board scenes draw, with its words as written. */
+export function boardItemsOf(project: Project): BoardElement[] {
+    return project.scenes.flatMap((scene) => (isBoardScene(project, scene) ? elementsOf(project, scene) : []));
+}
+
+/**
+ * The inputs of a scene's board: frame size, length, the whiteboard settings (without sounds) and the elements as
+ * given, their words as they show on screen.
+ */
 export function boardInputs(project: Project, scene: Scene, durMs: number): BoardInputs {
     const { width, height } = frameSize(project.aspectRatio);
     const { sounds: _sounds, ...look } = (project.whiteboard ?? {}) as BoardLook & { sounds?: unknown };
@@ -61,7 +70,7 @@ export function boardInputs(project: Project, scene: Scene, durMs: number): Boar
         h: height,
         durMs: Math.round(durMs),
         look,
-        elements: elementsOf(project, scene),
+        elements: screenBoardItems(project, elementsOf(project, scene)),
     };
     // Areas a board record gives win over the project's captions and the scene's host.
     const band = edgeShare(scene.board?.band) ?? captionBand(project);

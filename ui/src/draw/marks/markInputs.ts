@@ -4,6 +4,7 @@
 
 import { splitWords, type DrawnClip, type Project, type Scene, type Shot } from "../../project/document";
 import { cameraFor, type CameraTimes } from "../../project/camera";
+import { screenMark } from "../../project/screenText";
 import { sceneLength, wordStarts } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
 import { isPlainPicture, thingBox, type Box } from "../../project/things";
@@ -145,7 +146,10 @@ export function markInputs(
     const free = FREE_KINDS.includes(mark.kind as MarkKind);
     const firstLine = mark.lines?.[0]?.word;
     const lineStart = firstLine !== undefined ? span.at(firstLine) : 0;
-    const text = mark.text ?? mark.lines?.map((l) => l.text).join(" ") ?? "";
+    // The words are drawn as they show on screen (in another language or letters when the project converts them);
+    // when the mark shows follows the words as said.
+    const shown = screenMark(project, mark);
+    const text = shown.text ?? shown.lines?.map((l) => l.text).join(" ") ?? "";
     const base: LayoutInputs = {
         kind: mark.kind,
         w,
@@ -165,10 +169,10 @@ export function markInputs(
             : box
               ? [(box[0] + box[2]) / 2, (box[1] + box[3]) / 2 - 90]
               : [w / 2, 0.22 * h];
-    if (mark.text !== undefined) base.text = mark.text;
-    if (mark.sub !== undefined) base.sub = mark.sub;
-    if (mark.lines)
-        base.lines = mark.lines.map((l) => ({ text: l.text, atMs: Math.round(span.at(l.word) - lineStart) }));
+    if (shown.text !== undefined) base.text = shown.text;
+    if (shown.sub !== undefined) base.sub = shown.sub;
+    if (shown.lines)
+        base.lines = shown.lines.map((l) => ({ text: l.text, atMs: Math.round(span.at(l.word) - lineStart) }));
     if (mark.who) base.who = mark.who;
     if (mark.small) base.small = true;
     if (mark.object) base.object = mark.object;

@@ -245,6 +245,53 @@ describe("mark clips", () => {
     });
 });
 
+describe("a mark's words on screen", () => {
+    const callout: Mark = { id: "m6", kind: "callout", word: 2, thing: "ship", text: "The Endeavour", sub: "old ship" };
+    const lines: Mark = {
+        id: "m10",
+        kind: "word",
+        word: 1,
+        lines: [
+            { text: "old", word: 1 },
+            { text: "ship", word: 2 },
+        ],
+    };
+    const strings = { "The Endeavour": "द एंडेवर", "old ship": "पुराना जहाज़", old: "पुराना", ship: "जहाज़" };
+    const written = projectOf([sceneWith([callout, lines], {}, 12000)]);
+    const shows = (madeFor: string): Project => ({
+        ...written,
+        screenText: { mode: "translate", target: "Hindi", madeFor, strings },
+    });
+
+    it.each([
+        ["a callout's title and sub-line", callout, { text: "द एंडेवर", sub: "पुराना जहाज़" }],
+        [
+            "each line of a key word",
+            lines,
+            {
+                lines: [
+                    { text: "पुराना", atMs: 0 },
+                    { text: "जहाज़", atMs: 600 },
+                ],
+            },
+        ],
+    ])("%s are drawn converted, at the times of the words as said", (_, mark, converted) => {
+        const before = markInputs(written, spanOf(written), mark)!;
+        const after = markInputs(shows("translate:Hindi"), spanOf(written), mark)!;
+        expect(after.inputs).toMatchObject(converted);
+        expect([after.startMs, after.untilMs, after.inputs.clipMs]).toEqual([
+            before.startMs,
+            before.untilMs,
+            before.inputs.clipMs,
+        ]);
+        expect(markKey(after.inputs)).not.toBe(markKey(before.inputs));
+        // Answers stored for another conversion are not shown.
+        expect(markKey(markInputs(shows("translate:Urdu"), spanOf(written), mark)!.inputs)).toBe(
+            markKey(before.inputs),
+        );
+    });
+});
+
 describe("counters", () => {
     it.each([
         ["1,500", 1, "1,500"],

@@ -3,7 +3,8 @@
 import { useState } from "react";
 import { useStore } from "zustand";
 import type { Project } from "../../project/document";
-import { screenTextPending, setScreenTextMode, type ScreenTextMode } from "../../project/screenText";
+import { screenWordsPending } from "../../plan/screenTextRun";
+import { setScreenTextMode, type ScreenTextMode } from "../../project/screenText";
 import { appStore } from "../../store/instance";
 import { LANGUAGES } from "../../tables/languages";
 import { screenTextRunner } from "../../wiring/screenText";
@@ -32,7 +33,7 @@ export function languageNote(mode: string, target: string | undefined): string {
 function ConvertNow({ project }: { project: Project }) {
     const [status, setStatus] = useState<string | undefined>();
     const [error, setError] = useState<string | undefined>();
-    const pending = screenTextPending(project);
+    const pending = screenWordsPending(project);
     const convert = async () => {
         setError(undefined);
         setStatus("Starting…");
