@@ -327,6 +327,12 @@ export const isPeople = (label: string) =>
 export const bandOf = (position: string): [number, number] =>
     position === "top" ? [0.24, 0.95] : position === "center" ? [0.05, 0.95] : [0.05, 0.78];
 
+/** A label of two capitalised words, the way a person's name is found ("Winston Churchill"). */
+export const isTwoWordName = (label: string): boolean => {
+    const parts = label.trim().split(/\s+/u);
+    return parts.length === 2 && parts.every((w) => /^\p{Lu}/u.test(w));
+};
+
 function figure(
     ctx: ShotContext,
     m: Mention,
@@ -334,6 +340,9 @@ function figure(
     things: readonly { thing: Thing; box: Box }[],
 ): Candidate | undefined {
     if (isPeople(m.thing.label)) return undefined;
+    // A tall thing with a two-word capitalised name is most likely someone: no stick figure points at a person.
+    const { w, h } = ctx.project.aspectRatio === "9:16" ? { w: 1080, h: 1920 } : { w: 1920, h: 1080 };
+    if (isTwoWordName(m.thing.label) && (box[3] - box[1]) * h > (box[2] - box[0]) * w) return undefined;
     if (things.some((t) => isPeople(t.thing.label) && (t.box[2] - t.box[0]) * (t.box[3] - t.box[1]) > 0.06))
         return undefined;
     const [, bandBottom] = bandOf(ctx.project.caption?.position ?? "bottom");

@@ -171,6 +171,18 @@ describe("marks on things", () => {
         expect(f?.small).toBe(small);
     });
 
+    it.each([
+        ["a tall thing named in two capitalised words", "Winston Churchill", [0.55, 0.1, 0.7, 0.75], false],
+        ["the same name on a wide box", "Winston Churchill", [0.3, 0.45, 0.7, 0.7], true],
+        ["a two-word name not capitalised", "winston churchill", [0.55, 0.1, 0.7, 0.75], true],
+        ["only the first word capitalised", "Clock tower", [0.55, 0.1, 0.7, 0.75], true],
+        ["one capitalised word", "Churchill", [0.55, 0.1, 0.7, 0.75], true],
+        ["three capitalised words", "Big Ben Tower", [0.55, 0.1, 0.7, 0.75], true],
+    ])("stick figure beside %s: %s", (_, label, box, figure) => {
+        const text = `then he ran from ${label.split(" ").pop()!.toLowerCase()}`;
+        expect(of(candidates(text, [{ label, box: box as B }]), "figure").length > 0).toBe(figure);
+    });
+
     it("gives no marks on things from an untrusted finder", () => {
         const p = projectOf([
             pictureScene(
