@@ -242,6 +242,35 @@ describe("placing marks over the video", () => {
         expect(m.at![1]).toBeLessThanOrEqual(0.78);
     });
 
+    // Things from a finder that is not trusted give no marks of their own, so the free-standing mark is the one placed.
+    const freeMark = (text: string, things: { label: string; box: B }[]) => {
+        const s = pictureScene(timed(text), 8000, picture("a.png", things, { thingsBy: "prompt" }), STILL);
+        return (placeMarks(projectOf([s]), () => 1).project.scenes[0]!.marks as Mark[])[0]!;
+    };
+    const LEFT_SHIP = { label: "ship", box: [0.1, 0.3, 0.25, 0.5] as B };
+    const RIGHT_SHIP = { label: "ship", box: [0.72, 0.3, 0.88, 0.5] as B };
+
+    it.each([
+        ["counter", "About 1,500 ships sailed that night."],
+        ["icons", "Then 12 ships sailed that night."],
+        ["stamp", "In March 1945 the ship sailed away."],
+        ["word", "The ship was gone. Nobody came back."],
+    ])("puts a %s beside the thing said nearest it: right when there is room, else left", (kind, text) => {
+        const right = freeMark(text, [LEFT_SHIP]);
+        expect(right.kind).toBe(kind);
+        expect(right.at![0]).toBeGreaterThan(0.25);
+        expect(right.at![1]).toBeCloseTo(0.4, 2);
+        const left = freeMark(text, [RIGHT_SHIP]);
+        expect(left.at![0]).toBeLessThan(0.72);
+        expect(left.at![1]).toBeCloseTo(0.4, 2);
+    });
+
+    it("leaves the spot beside the thing when another thing covers it", () => {
+        const rock = { label: "rock", box: [0.3, 0.28, 0.95, 0.52] as B };
+        const m = freeMark("About 1,500 ships sailed that night.", [LEFT_SHIP, rock]);
+        expect(m.at![1]).not.toBeCloseTo(0.4, 2);
+    });
+
     const ten = (k: number) => scene(`About ${1000 + k} were left.`, [], 4000);
     it.each([
         // one counter 300 ms into each 4 s shot: 14 s, 7 s and 3 s apart (95 % of the gap)

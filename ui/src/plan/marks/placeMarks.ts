@@ -6,7 +6,16 @@
 import type { Project } from "../../project/document";
 import { sceneLength } from "../../project/timing";
 import { sceneSpans } from "../../project/shotSpans";
-import { isPlainPicture, thingsOf, aspectOf, frameBox, pictureAspect, viewBox, type Box } from "../../project/things";
+import {
+    isPlainPicture,
+    thingsOf,
+    aspectOf,
+    frameBox,
+    pictureAspect,
+    viewBox,
+    type Box,
+    type Thing,
+} from "../../project/things";
 import { patchShot, patchShots, type ShotPatch } from "../../project/shotPatch";
 import { FREE_KINDS, iconCount, isOnThing, marksSetting, type Mark } from "../../draw/marks/markKinds";
 import { markTimes, marksOf, shotCamera, shotSpanOf, type ShotSpanOfMarks } from "../../draw/marks/markInputs";
@@ -15,6 +24,7 @@ import {
     bandOf,
     findDate,
     isPeople,
+    mentions,
     plain,
     shotCandidates,
     stripEnd,
@@ -98,39 +108,66 @@ const area = (b: Box) => Math.max(0, b[2] - b[0]) * Math.max(0, b[3] - b[1]);
 const meet = (a: Box, b: Box): number =>
     Math.max(0, Math.min(a[2], b[2]) - Math.max(a[0], b[0])) * Math.max(0, Math.min(a[3], b[3]) - Math.max(a[1], b[1]));
 
+/** A found thing's box in the frame at one camera view; none when it is not usable there. */
+function frameThing(ctx: ShotContext, thing: Thing, atMs: number): Box | undefined {
+    const visual = ctx.span.shot.visual;
+    const fb = frameBox(thing.box, pictureAspect(visual), aspectOf(ctx.project.aspectRatio));
+    return fb && viewBox(fb, ctx.camera.at(atMs));
+}
+
+/** The margins a thing is grown by before a mark keeps off it. */
+const margins = (b: Box): [number, number] => [0.05 + 0.12 * (b[2] - b[0]), 0.05 + 0.06 * (b[3] - b[1])];
+
 /** The picture's things that a free-standing mark should keep off, grown by their margins, at one camera view. */
 function keepOff(ctx: ShotContext, atMs: number): Box[] {
-    const visual = ctx.span.shot.visual;
-    const view = ctx.camera.at(atMs);
-    return thingsOf(visual).flatMap((t) => {
-        const fb = frameBox(t.box, pictureAspect(visual), aspectOf(ctx.project.aspectRatio));
-        const b = fb && viewBox(fb, view);
+    return thingsOf(ctx.span.shot.visual).flatMap((t) => {
+        const b = frameThing(ctx, t, atMs);
         if (!b) return [];
         if (area(b) >= (isPeople(t.label) ? 0.8 : 0.3)) return [];
-        const bw = b[2] - b[0];
-        const bh = b[3] - b[1];
-        const dx = 0.05 + 0.12 * bw;
-        const dy = 0.05 + 0.06 * bh;
+        const [dx, dy] = margins(b);
         return [[b[0] - dx, b[1] - dy, b[2] + dx, b[3] + dy] as Box];
     });
 }
 
+/** The box of the thing said nearest the mark's word (a thing the shot's words name), when one is usable. */
+function relatedThing(ctx: ShotContext, word: number | undefined, atMs: number): Box | undefined {
+    if (word === undefined) return undefined;
+    const said = mentions(ctx.span, thingsOf(ctx.span.shot.visual)).sort(
+        (a, b) => Math.abs(a.word - word) - Math.abs(b.word - word) || a.word - b.word,
+    );
+    for (const m of said) {
+        const box = frameThing(ctx, m.thing, atMs);
+        if (box) return box;
+    }
+    return undefined;
+}
+
+/** The middle of a mark `fw` wide beside a thing, clear of its margin: right of it when there is room, else left. */
+function beside(b: Box, fw: number): Pt {
+    const [dx] = margins(b);
+    const y = (b[1] + b[3]) / 2;
+    const right = b[2] + dx + fw / 2;
+    return right + fw / 2 <= 0.97 ? [right, y] : [b[0] - dx - fw / 2, y];
+}
+
 /**
  * A free-standing mark placed: at size 1, 0.75 or 0.6 (4 points less when reduced), at the first of its points that
- * covers the picture's things least, when that is at most 15 % of the mark; none when no point does.
+ * covers the picture's things least, when that is at most 15 % of the mark; none when no point does. The points
+ * start beside the thing said nearest its word (else at the mark's own point), then the fixed points.
  */
 function placeFree(ctx: ShotContext, c: Candidate, startMs: number): Candidate | undefined {
     const { project } = ctx;
     const wide = aspectOf(project.aspectRatio) > 1;
     const [w, h] = wide ? [1920, 1080] : [1080, 1920];
     const [top, bottom] = bandOf(project.caption?.position ?? "bottom");
-    const first: Pt[] = c.mark.at ? [c.mark.at] : [];
-    const points = [...first, ...freePoints(project.caption?.position ?? "bottom", wide)];
+    const related = relatedThing(ctx, c.mark.word, startMs + 1);
+    const fixed = freePoints(project.caption?.position ?? "bottom", wide);
     const views = [keepOff(ctx, startMs + 1), keepOff(ctx, startMs + 1500)];
     for (const [k, size] of SIZES.entries()) {
         const [fw, fh] = freeSize(c.mark, w, h, size);
+        const first: Pt[] = related ? [beside(related, fw)] : c.mark.at ? [c.mark.at] : [];
         let best: { at: Pt; overlap: number } | undefined;
-        for (const p of points) {
+        for (const p of [...first, ...fixed]) {
             const x = Math.min(0.97 - fw / 2, Math.max(0.03 + fw / 2, p[0]));
             const y = Math.min(bottom - fh / 2, Math.max(top + fh / 2, p[1]));
             const box: Box = [x - fw / 2, y - fh / 2, x + fw / 2, y + fh / 2];
