@@ -1,7 +1,8 @@
 // SceneSync in the real window, offline: a recording of four tones split by 600 ms pauses and four numbered
 // pictures (made with ffmpeg) become a sync through the New sync wizard (Auto Split), open on the Timeline with
 // four scenes and export to an MP4 as long as the scenes; the stored project is a SceneSync project whose cuts
-// sit in the pauses. Screenshots of the SceneSync home and the wizard in both themes at two window sizes.
+// sit in the pauses. A picture tile is dragged into another place and back. Screenshots of the SceneSync home and
+// the wizard's Pictures and Timing steps in both themes at two window sizes.
 //   node tests/window/sync_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -60,6 +61,40 @@ async function shots(id, name) {
   await w.theme(id, false);
 }
 
+/**
+ * Presses tile `from` on its name, moves the mouse in steps to the `side` half of tile `to` and lets go.
+ */
+async function dragTile(from, to, side) {
+  const boxes = await driver.sync(
+    session,
+    `return [...document.querySelectorAll("[data-item]")].map((t) => {
+      const r = t.getBoundingClientRect();
+      const name = t.querySelector("span").getBoundingClientRect();
+      return { x: name.x + name.width / 2, y: r.y + r.height / 2, left: r.left, right: r.right };
+    })`,
+  );
+  const start = { x: Math.round(boxes[from].x), y: Math.round(boxes[from].y) };
+  const end = {
+    x: Math.round(side === "right" ? boxes[to].right - 8 : boxes[to].left + 8),
+    y: Math.round(boxes[to].y),
+  };
+  const move = (p, duration) => ({ type: "pointerMove", duration, origin: "viewport", x: p.x, y: p.y });
+  await w.wd("POST", `/session/${session}/actions`, {
+    actions: [{
+      type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+      actions: [
+        move(start, 0),
+        { type: "pointerDown", button: 0 },
+        move({ x: start.x + 3, y: start.y }, 50),
+        move({ x: Math.round((start.x + end.x) / 2), y: end.y }, 150),
+        move(end, 150),
+        { type: "pointerUp", button: 0 },
+      ],
+    }],
+  });
+  await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
+}
+
 let session;
 try {
   session = await w.newSession();
@@ -105,6 +140,14 @@ await check(
     await driver.click(session, "[data-add-folder]");
     await waitFor(session, has('[data-items="4"]'), "four pictures", 30000);
     await waitFor(session, idle, "the copies", 30000);
+    // A tile dragged by its name past the middle of the next one swaps with it; dragged back, the order is restored.
+    const orderIs = (names) =>
+      `return [...document.querySelectorAll("[data-item]")].map((t) => t.dataset.item).join() === "${names}"`;
+    await dragTile(0, 1, "right");
+    await waitFor(session, orderIs("02.png,01.png,03.png,04.png"), "the dragged order", 5000);
+    await dragTile(1, 0, "left");
+    await waitFor(session, orderIs("01.png,02.png,03.png,04.png"), "the order dragged back", 5000);
+    await shots(session, "wizard-pictures");
     await driver.click(session, "[data-next]");
     await waitFor(session, has('[data-step="timing"]'), "the Timing step");
     const cuts = await driver.sync(

@@ -511,11 +511,13 @@ function BeatSettings({ d }: { d: SyncDraft }) {
                 ))}
             </div>
             <Toggle label="Follow the energy" on={b.followEnergy} set={(v) => w.setBeatSettings({ followEnergy: v })} />
+            <p className="text-xs text-muted">Faster cuts where the music is loud, slower where it is quiet.</p>
             <Toggle
                 label="Start on the first bar"
                 on={b.startOnDownbeat}
                 set={(v) => w.setBeatSettings({ startOnDownbeat: v })}
             />
+            <p className="text-xs text-muted">Cuts fall on bar lines, so they follow the music&apos;s phrasing.</p>
             <div className="flex items-center gap-2">
                 <Chip active={b.fill === "fit"} onClick={() => w.setBeatSettings({ fill: "fit" })}>
                     Spread over the track
