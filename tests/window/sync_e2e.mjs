@@ -69,7 +69,7 @@ async function dragTile(from, to, side) {
     session,
     `return [...document.querySelectorAll("[data-item]")].map((t) => {
       const r = t.getBoundingClientRect();
-      const name = t.querySelector("span").getBoundingClientRect();
+      const name = t.querySelector("[data-name]").getBoundingClientRect();
       return { x: name.x + name.width / 2, y: r.y + r.height / 2, left: r.left, right: r.right };
     })`,
   );

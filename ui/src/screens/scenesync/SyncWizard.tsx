@@ -13,6 +13,7 @@ import { beatSyncCuts, buildChecks, draftChecks, draftTimes, syncSlots, tapTempo
 import { syncCaptionWords } from "../../script/sync/buildSync";
 import { BEAT_RATES } from "../../timeline/beat";
 import { timingFormatOf, type TimingFormat } from "../../script/sync/timingFile";
+import { assetUrl } from "../../bridge/api";
 import { appStore } from "../../store/instance";
 import * as w from "../../wiring/syncWizard";
 import { Button, Chip, Eyebrow, Range, Warning, cx } from "../shell/kit";
@@ -226,7 +227,7 @@ function Tile({
     return (
         <li
             className={cx(
-                "flex cursor-grab touch-none items-center gap-2 rounded-lg border border-border bg-surface p-2 text-sm select-none",
+                "flex cursor-grab touch-none flex-col gap-2 rounded-lg border border-border bg-surface p-2 text-sm select-none",
                 drop === "dragged" && "opacity-50",
                 drop === "before" && "shadow-[inset_3px_0_0_var(--color-accent)]",
                 drop === "after" && "shadow-[inset_-3px_0_0_var(--color-accent)]",
@@ -235,39 +236,62 @@ function Tile({
             data-drop={drop}
             onPointerDown={(e) => onPress(e, index)}
         >
-            <input
-                aria-label="Position"
-                className="w-12 rounded border border-border bg-surface px-1"
-                type="number"
-                min={1}
-                max={items.length}
-                value={index + 1}
-                onChange={(e) => move(Number(e.target.value) - 1)}
-            />
-            <span className="flex-1 truncate">{item.label}</span>
-            <Button tone="ghost" aria-label="Move earlier" disabled={index === 0} onClick={() => move(index - 1)}>
-                ↑
-            </Button>
-            <Button
-                tone="ghost"
-                aria-label="Move later"
-                disabled={index === items.length - 1}
-                onClick={() => move(index + 1)}
-            >
-                ↓
-            </Button>
-            <Button
-                tone="ghost"
-                aria-label="Remove"
-                onClick={() =>
-                    w.setItems(
-                        items.filter((_, i) => i !== index),
-                        false,
-                    )
-                }
-            >
-                ×
-            </Button>
+            <div className="flex aspect-video items-center justify-center overflow-hidden rounded bg-surface-2 text-xs text-muted">
+                {item.kind === "image" ? (
+                    <img src={assetUrl(item.path)} alt="" draggable={false} className="h-full w-full object-cover" />
+                ) : (
+                    "Clip"
+                )}
+            </div>
+            <span className="truncate font-medium" title={item.label} data-name>
+                {item.label}
+            </span>
+            <div className="flex items-center gap-1">
+                <input
+                    aria-label="Position"
+                    className="w-14 rounded border border-border bg-surface px-1"
+                    type="number"
+                    min={1}
+                    max={items.length}
+                    value={index + 1}
+                    onChange={(e) => move(Number(e.target.value) - 1)}
+                />
+                <span className="flex-1" />
+                <Button
+                    tone="ghost"
+                    className="px-2"
+                    aria-label="Move earlier"
+                    title="Move earlier"
+                    disabled={index === 0}
+                    onClick={() => move(index - 1)}
+                >
+                    ↑
+                </Button>
+                <Button
+                    tone="ghost"
+                    className="px-2"
+                    aria-label="Move later"
+                    title="Move later"
+                    disabled={index === items.length - 1}
+                    onClick={() => move(index + 1)}
+                >
+                    ↓
+                </Button>
+                <Button
+                    tone="ghost"
+                    className="px-2"
+                    aria-label="Remove"
+                    title="Remove"
+                    onClick={() =>
+                        w.setItems(
+                            items.filter((_, i) => i !== index),
+                            false,
+                        )
+                    }
+                >
+                    ×
+                </Button>
+            </div>
         </li>
     );
 }
@@ -342,7 +366,7 @@ function TileList({ items }: { items: SyncItem[] }) {
     return (
         <ol
             ref={list}
-            className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-2"
+            className="grid grid-cols-[repeat(auto-fill,minmax(180px,1fr))] gap-2"
             data-items={items.length}
             data-dragging={drag ? "" : undefined}
         >
