@@ -29,10 +29,17 @@ function twoHourProject(): Project {
   const p = newProject({ now: () => 1_700_000_000_000, random: () => 0.5 });
   const scenes: Scene[] = [];
   for (let i = 0; i < 600; i++) {
-    const a = LINES[i % LINES.length]!.split(" ").slice(0, 15).join(" ");
-    const b = LINES[(i * 7 + 3) % LINES.length]!.split(" ")
-      .slice(0, 15)
-      .join(" ");
+    // Each scene's lines end in their own words, as a real script's do: no two scenes read the same text.
+    const a = [
+      ...LINES[i % LINES.length]!.split(" ").slice(0, 13),
+      "post",
+      `${i}`,
+    ].join(" ");
+    const b = [
+      ...LINES[(i * 7 + 3) % LINES.length]!.split(" ").slice(0, 13),
+      "mile",
+      `${i}`,
+    ].join(" ");
     scenes.push({
       id: `scene_${i}`,
       index: i,

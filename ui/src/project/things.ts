@@ -148,12 +148,31 @@ function base(word: string): string {
 
 /** A label as it is compared with words: each of its words made a base word. */
 export function baseLabel(label: string): string {
-    return label.split(/\s+/u).filter(Boolean).map(baseWord).join(" ");
+    let known = labels.get(label);
+    if (known === undefined) {
+        if (labels.size > 50000) labels.clear();
+        known = label.split(/\s+/u).filter(Boolean).map(baseWord).join(" ");
+        labels.set(label, known);
+    }
+    return known;
 }
+const labels = new Map<string, string>();
+
+/** A word in lower case without edge punctuation (worked out once per spelling, as base words are). */
+function rawWord(word: string): string {
+    let known = raws.get(word);
+    if (known === undefined) {
+        if (raws.size > 50000) raws.clear();
+        known = word.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, "");
+        raws.set(word, known);
+    }
+    return known;
+}
+const raws = new Map<string, string>();
 
 /** Whether a spoken word names a thing of this label: equal, or from 4 letters one ends with the other. */
 export function namesThing(word: string, label: string): boolean {
-    const raw = word.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, "");
+    const raw = rawWord(word);
     if (NEVER_NAMES.has(raw)) return false;
     const w = baseWord(word);
     const l = baseLabel(label);

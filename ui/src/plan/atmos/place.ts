@@ -14,6 +14,7 @@ import {
     pictureHits,
     pictureSupports,
     scoreShot,
+    type ScoreMemo,
     type Candidate,
     type ShotTexts,
 } from "./score";
@@ -101,6 +102,7 @@ function choose(
 ): Map<Placed, ShotAtmos | undefined> {
     const chosen = new Map<Placed, ShotAtmos | undefined>();
     const lastEnd = new Map<string, number>();
+    const memo: ScoreMemo = new Map();
     for (const p of shots) {
         const end = p.span.startMs + p.span.durationMs;
         if (p.user) {
@@ -109,7 +111,7 @@ function choose(
         }
         let atmos: ShotAtmos | undefined;
         if (setting.id !== "off") {
-            const pick = scoreShot(p.texts).find((c) => passes(c, p.span.startMs, setting, lastEnd));
+            const pick = scoreShot(p.texts, memo).find((c) => passes(c, p.span.startMs, setting, lastEnd));
             if (pick) {
                 const kind = atmosKind(pick.kind)!;
                 const path = p.span.shot.visual?.path;

@@ -123,19 +123,49 @@ function whyOf(line: GroupScore, scene: GroupScore | undefined, picture: string[
     return parts.join(" \u00b7 ");
 }
 
-/** Scores of every kind the shot may show, best first; the rain or the snow that scores lower is dropped. */
-export function scoreShot(texts: ShotTexts): Candidate[] {
-    const line = readText(texts.line);
-    const scene = readText(texts.scene);
-    const picture: ReadText = readText(texts.picture);
+/** A text read once and its word scores by kind, for a text met again within one placing. */
+interface Read {
+    text: ReadText;
+    scores: Map<string, GroupScore>;
+}
+
+/** Texts already read while placing: a scene's words are read for each of its shots. */
+export type ScoreMemo = Map<string, Read>;
+
+function readOnce(raw: string, memo: ScoreMemo | undefined): Read {
+    const known = memo?.get(raw);
+    if (known) return known;
+    const read: Read = { text: readText(raw), scores: new Map() };
+    memo?.set(raw, read);
+    return read;
+}
+
+function wordScore(read: Read, kind: string): GroupScore {
+    let score = read.scores.get(kind);
+    if (!score) {
+        score = groupScore(read.text, WORDS, kind);
+        read.scores.set(kind, score);
+    }
+    return score;
+}
+
+/**
+ * Scores of every kind the shot may show, best first; the rain or the snow that scores lower is dropped. `memo`
+ * keeps the texts read during one placing.
+ */
+export function scoreShot(texts: ShotTexts, memo?: ScoreMemo): Candidate[] {
+    const lineRead = readOnce(texts.line, memo);
+    const sceneRead = readOnce(texts.scene, memo);
+    const pictureRead = readOnce(texts.picture, memo);
+    const picture: ReadText = pictureRead.text;
     const hits = pictureHits(texts.picture);
     const hasPicture = picture.english !== "" || picture.tokens.length > 0;
     const out: Candidate[] = [];
     for (const kind of ATMOS_KINDS) {
         if (exclusionOf(kind, hits, texts.things)) continue;
-        const L = groupScore(line, WORDS, kind.kind);
-        const S = groupScore(scene, WORDS, kind.kind);
-        const P = groupScore(picture, WORDS, kind.kind);
+        const L = wordScore(lineRead, kind.kind);
+        const S = wordScore(sceneRead, kind.kind);
+        const P = wordScore(pictureRead, kind.kind);
         const W = 0.4 * Math.max(0, S.score - L.score);
         const support = groupScore(picture, SUPPORT, kind.kind);
         const B = L.score + W + P.score > 0 ? support.score : 0;

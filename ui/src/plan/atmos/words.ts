@@ -43,15 +43,34 @@ export function matches(text: string, re: RegExp): string[] {
     return text.match(re) ?? [];
 }
 
+/** Token phrases by their first token, in their order, so a token list is read once. */
+export type PhraseIndex = ReadonlyMap<string, readonly string[][]>;
+
+export function phraseIndex(phrases: readonly string[][]): PhraseIndex {
+    const out = new Map<string, string[][]>();
+    for (const phrase of phrases) {
+        const first = phrase[0];
+        if (first === undefined) continue;
+        const list = out.get(first) ?? [];
+        list.push(phrase);
+        out.set(first, list);
+    }
+    return out;
+}
+
 /** How often the token phrases occur in a token list (a phrase of several tokens in a row), with what matched. */
-export function tokenMatches(list: readonly string[], phrases: readonly string[][]): string[] {
+export function tokenMatches(list: readonly string[], phrases: readonly string[][] | PhraseIndex): string[] {
+    const index: PhraseIndex = phrases instanceof Map ? phrases : phraseIndex(phrases as readonly string[][]);
     const out: string[] = [];
-    for (let i = 0; i < list.length; i++)
-        for (const phrase of phrases)
-            if (phrase.every((t, k) => list[i + k] === t)) {
+    for (let i = 0; i < list.length; i++) {
+        const starting = index.get(list[i]!);
+        if (!starting) continue;
+        for (const phrase of starting)
+            if (phrase.every((t: string, k: number) => list[i + k] === t)) {
                 out.push(phrase.join(" "));
                 break;
             }
+    }
     return out;
 }
 
@@ -68,14 +87,14 @@ export interface Matcher {
     kind: string;
     weight: number;
     re?: RegExp;
-    phrases?: string[][];
+    phrases?: PhraseIndex;
 }
 
 export const englishMatchers = (groups: readonly WordGroup[]): Matcher[] =>
     groups.map((g) => ({ kind: g.kind, weight: g.weight, re: patternRe(g.words) }));
 
 export const tokenMatchers = (groups: readonly WordGroup[]): Matcher[] =>
-    groups.map((g) => ({ kind: g.kind, weight: g.weight, phrases: g.words.map((w) => tokens(w)) }));
+    groups.map((g) => ({ kind: g.kind, weight: g.weight, phrases: phraseIndex(g.words.map((w) => tokens(w))) }));
 
 /** A text in both forms matchers read. */
 export interface ReadText {
@@ -85,12 +104,65 @@ export interface ReadText {
 
 export const readText = (text: string): ReadText => ({ english: compared(text), tokens: tokens(text) });
 
+/** Every token phrase of a list of matchers by its first token, with its matcher, in the matchers' order. */
+const phraseStarts = new WeakMap<readonly Matcher[], Map<string, { m: Matcher; phrase: string[] }[]>>();
+
+function startsOf(matchers: readonly Matcher[]): Map<string, { m: Matcher; phrase: string[] }[]> {
+    let starts = phraseStarts.get(matchers);
+    if (!starts) {
+        starts = new Map();
+        for (const m of matchers)
+            for (const [first, phrases] of m.phrases ?? [])
+                for (const phrase of phrases) starts.set(first, [...(starts.get(first) ?? []), { m, phrase }]);
+        phraseStarts.set(matchers, starts);
+    }
+    return starts;
+}
+
+/** What each token matcher finds in a text, read in one pass over its tokens (kept per text and list of matchers). */
+const hitsOf = new WeakMap<ReadText, WeakMap<readonly Matcher[], Map<Matcher, string[]>>>();
+
+function tokenHits(text: ReadText, matchers: readonly Matcher[]): Map<Matcher, string[]> {
+    let byList = hitsOf.get(text);
+    const known = byList?.get(matchers);
+    if (known) return known;
+    const starts = startsOf(matchers);
+    const hits = new Map<Matcher, string[]>();
+    const list = text.tokens;
+    for (let i = 0; i < list.length; i++) {
+        const here = starts.get(list[i]!);
+        if (!here) continue;
+        // Each matcher counts the first of its phrases found at a token, as `tokenMatches` does.
+        const found = new Set<Matcher>();
+        for (const { m, phrase } of here) {
+            if (found.has(m) || !phrase.every((t, k) => list[i + k] === t)) continue;
+            found.add(m);
+            hits.set(m, [...(hits.get(m) ?? []), phrase.join(" ")]);
+        }
+    }
+    if (!byList) hitsOf.set(text, (byList = new WeakMap()));
+    byList.set(matchers, hits);
+    return hits;
+}
+
+const byKind = new WeakMap<readonly Matcher[], Map<string, Matcher[]>>();
+
+/** The matchers of one kind, in their order (sorted once per list of matchers). */
+function ofKind(matchers: readonly Matcher[], kind: string): readonly Matcher[] {
+    let kinds = byKind.get(matchers);
+    if (!kinds) {
+        kinds = new Map();
+        for (const m of matchers) kinds.set(m.kind, [...(kinds.get(m.kind) ?? []), m]);
+        byKind.set(matchers, kinds);
+    }
+    return kinds.get(kind) ?? [];
+}
+
 /** The score of a text for one kind: each group counts its weight times its matches, at most two. */
 export function groupScore(text: ReadText, matchers: readonly Matcher[], kind: string): GroupScore {
     const out: GroupScore = { score: 0, words: [], strongest: 0 };
-    for (const m of matchers) {
-        if (m.kind !== kind) continue;
-        const found = m.re ? matches(text.english, m.re) : tokenMatches(text.tokens, m.phrases ?? []);
+    for (const m of ofKind(matchers, kind)) {
+        const found = m.re ? matches(text.english, m.re) : m.phrases ? (tokenHits(text, matchers).get(m) ?? []) : [];
         if (found.length === 0) continue;
         out.score += m.weight * Math.min(2, found.length);
         out.strongest = Math.max(out.strongest, m.weight);

@@ -58,12 +58,24 @@ export interface ShotContext {
     setting: MarksSetting;
 }
 
+// Words are compared many times over while a video's marks are chosen: each spelling is worked out once.
+const plainWords = new Map<string, string>();
+const PLAIN_KEPT = 20000;
+
 /** A word as compared: lower case, without edge punctuation or apostrophes. */
-export const plain = (w: string | undefined): string =>
-    (w ?? "")
-        .toLowerCase()
-        .replace(/['’]/gu, "")
-        .replace(/^[^\p{L}\p{N}#$€£%]+|[^\p{L}\p{N}%]+$/gu, "");
+export const plain = (w: string | undefined): string => {
+    if (!w) return "";
+    let out = plainWords.get(w);
+    if (out === undefined) {
+        out = w
+            .toLowerCase()
+            .replace(/['’]/gu, "")
+            .replace(/^[^\p{L}\p{N}#$€£%]+|[^\p{L}\p{N}%]+$/gu, "");
+        if (plainWords.size >= PLAIN_KEPT) plainWords.clear();
+        plainWords.set(w, out);
+    }
+    return out;
+};
 const endsSentence = (w: string | undefined) => /[.!?…]["'”’)\]]*$/u.test(w ?? "");
 const hasPunct = (w: string | undefined) => /[,;:.!?…]["'”’)\]]*$/u.test(w ?? "");
 export const stripEnd = (t: string) => t.replace(/[,;:.!?…"'”’)\]]+$/u, "");
