@@ -2,8 +2,8 @@
 // cross, tick, arrow), a callout, a counter, a row of icons, a stamp, popping key words, a stick figure and a route
 // with its vehicle. The frame is a pure function of the inputs and the time; random parts come from the mark's seed.
 
-import type { Ctx2D } from "../canvas";
-import { roundedRect } from "../canvas";
+import type { AnyCanvas, Ctx2D } from "../canvas";
+import { context2d, makeCanvas, roundedRect } from "../canvas";
 import { findCharacter } from "../../tables/characters";
 import { drawIcon } from "../icons/drawIcon";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
@@ -413,6 +413,22 @@ function drawStickFigure(ctx: Ctx2D, i: Inputs, t: number): void {
     drawFigure(ctx, look, state, x, f.feet - 170 * scale * grow, scale * grow, { mirror, halo: 4 });
 }
 
+/** The dashed route line drawn up to a share of its length, and its start dot. */
+function drawRouteLine(ctx: Ctx2D, start: Pt, pts: readonly Pt[], p: number, u: number): void {
+    ctx.setLineDash([22 * u, 16 * u]);
+    pen(ctx, WHITE, 7 * u, u);
+    strokeShare(ctx, pts, p);
+    ctx.setLineDash([]);
+    ctx.fillStyle = WHITE;
+    ctx.beginPath();
+    ctx.arc(start[0], start[1], 9 * u, 0, Math.PI * 2);
+    ctx.fill();
+}
+
+// Once the route has grown to its end (1.9 s in) its line no longer changes: it is drawn once per clip, with its
+// shadow, into a layer the size of the clip rectangle, and each later frame copies that layer.
+const routeLines = new WeakMap<Inputs, AnyCanvas>();
+
 function drawRoute(ctx: Ctx2D, i: Inputs, t: number, u: number): void {
     const r = routeLayout(i);
     const fade = progress(t, 0, 200);
@@ -420,14 +436,27 @@ function drawRoute(ctx: Ctx2D, i: Inputs, t: number, u: number): void {
     const pts = quad(r.start, r.control, r.end, 60);
     const p = easeInOutCubic(progress(t, 0, 1900));
     ctx.globalAlpha = fade;
-    ctx.setLineDash([22 * u, 16 * u]);
-    pen(ctx, WHITE, 7 * u, u);
-    strokeShare(ctx, pts, p);
-    ctx.setLineDash([]);
-    ctx.fillStyle = WHITE;
-    ctx.beginPath();
-    ctx.arc(r.start[0], r.start[1], 9 * u, 0, Math.PI * 2);
-    ctx.fill();
+    const rect = i.rect;
+    const m = ctx.getTransform();
+    // The layer is copied pixel for pixel: only onto a context that is not scaled or turned.
+    const unscaled = m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1;
+    if (p >= 1 && fade >= 1 && rect && unscaled) {
+        let layer = routeLines.get(i);
+        if (!layer) {
+            layer = makeCanvas(rect.w, rect.h);
+            const lc = context2d(layer);
+            lc.translate(-rect.x, -rect.y);
+            drawRouteLine(lc, r.start, pts, p, u);
+            routeLines.set(i, layer);
+        }
+        ctx.save();
+        ctx.shadowColor = "transparent";
+        ctx.drawImage(layer, rect.x, rect.y);
+        ctx.restore();
+        // The vehicle is drawn in the state the line leaves behind.
+        pen(ctx, WHITE, 7 * u, u);
+        ctx.fillStyle = WHITE;
+    } else drawRouteLine(ctx, r.start, pts, p, u);
     const prop = findProp(i.object ?? "");
     if (prop) {
         const k = Math.min(59, Math.floor(p * 60));

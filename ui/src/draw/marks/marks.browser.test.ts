@@ -65,6 +65,25 @@ describe("drawing marks", () => {
         }
     });
 
+    it("a finished route copied from its kept line matches the route drawn afresh", () => {
+        const i = inputsOf("route");
+        const frame = (inputs: Parameters<typeof drawMark>[1], t: number) => {
+            const ctx = context2d(makeCanvas(i.rect.w, i.rect.h));
+            ctx.translate(-i.rect.x, -i.rect.y);
+            drawMark(ctx, inputs, t);
+            return ctx.getImageData(0, 0, i.rect.w, i.rect.h).data;
+        };
+        // Without a clip rectangle nothing is kept: the line is drawn every frame.
+        const { rect: _rect, ...fresh } = i;
+        for (const t of [2500, i.clipMs]) {
+            const kept = frame(i, t);
+            const drawn = frame(fresh, t);
+            let worst = 0;
+            for (let k = 0; k < kept.length; k++) worst = Math.max(worst, Math.abs(kept[k]! - drawn[k]!));
+            expect(worst, `at ${t} ms`).toBeLessThanOrEqual(1);
+        }
+    });
+
     it("contact sheet of every mark at three times", async () => {
         const cellW = 480;
         const cellH = 270;
