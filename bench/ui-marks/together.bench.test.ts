@@ -4,20 +4,13 @@
 // 500 ms for the two together, on one core. Prints one line and fails over the target.
 import { it } from "vitest";
 import { quick, time } from "../cpuTime";
-import {
-  newProject,
-  type Project,
-  type Scene,
-} from "../../ui/src/project/document";
 import { placeMarks } from "../../ui/src/plan/marks/placeMarks";
 import { placeAtmospheres } from "../../ui/src/plan/atmos/place";
 import { aimProject } from "../../ui/src/plan/aim/aimCameras";
+import { MARK_LINES, twoHourProject } from "./twoHours";
 
 const LINES = [
-  "From the old port they sailed to the island with 1,500 men.",
-  "Cold. Silent. Nobody came back to the harbour that winter.",
-  "On 4 July 1776 twelve soldiers crossed the bridge near the tower.",
-  "The ship was not real, but the lighthouse stood on the hill.",
+  ...MARK_LINES,
   "The rain fell on the harbour all night while the storm moved in.",
   "Smoke rose over the ruined tower and the old chimney after the battle.",
   "The flames of the campfire threw sparks over the island at night.",
@@ -30,62 +23,20 @@ const PROMPTS = [
   "an island in the sea, clear sky",
 ];
 
-function twoHourProject(scenes: number): Project {
-  const p = newProject({ now: () => 1_700_000_000_000, random: () => 0.5 });
-  const list: Scene[] = [];
-  for (let i = 0; i < scenes; i++) {
-    const said = (k: number) => [
-      ...LINES[(i * 3 + k) % LINES.length]!.split(" ").slice(0, 13),
-      "mile",
-      `${i}`,
-    ];
-    const text = [...said(0), ...said(1)];
-    const words = text.map((word, k) => ({
-      word,
-      startMs: k * 400,
-      endMs: k * 400 + 330,
-    }));
-    const thing = (label: string, x: number) => ({
-      label,
-      box: [x, 0.4, x + 0.2, 0.65],
-    });
-    list.push({
-      id: `scene_${i}`,
-      index: i,
-      narration: text.join(" "),
-      visualPrompt: "",
-      durationMs: 12_000,
-      audio: { path: `/a/${i}.mp3`, durationMs: 12_000 },
-      words,
-      shots: [0, 1].map((k) => ({
-        id: `shot_${i}_${k}`,
-        footage: "ai-image",
-        visualPrompt: `${PROMPTS[(i + k) % PROMPTS.length]!}, view ${i}`,
-        weight: 1,
-        fromWord: k * 15,
-        visual: {
-          kind: "image",
-          source: "ai",
-          path: `/p/${i}_${k}.png`,
-          things: [
-            thing("ship", 0.55),
-            thing("island", 0.1),
-            thing("tower", 0.3),
-          ],
-          thingsBy: "gemini",
-          thingsVer: 2,
-          size: [1920, 1080],
-        },
-      })),
-    });
-  }
-  p.scenes = list;
-  p.sourceMode = "ai-director";
-  return p;
-}
+/** Two lines of 13 words, each ending in words of the scene's own. */
+const said = (i: number) =>
+  [0, 1].flatMap((k) => [
+    ...LINES[(i * 3 + k) % LINES.length]!.split(" ").slice(0, 13),
+    "mile",
+    `${i}`,
+  ]);
+const prompt = (i: number, k: number) =>
+  `${PROMPTS[(i + k) % PROMPTS.length]!}, view ${i}`;
 
 it("places the marks and the atmospheres of a two-hour project within their shared target", () => {
-  const { project } = aimProject(twoHourProject(quick ? 20 : 600));
+  const { project } = aimProject(
+    twoHourProject(quick ? 20 : 600, said, prompt),
+  );
   // A fresh copy each time: the shots' timing is kept per scene object once worked out.
   const fresh = () => ({
     ...project,
