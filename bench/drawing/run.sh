@@ -2,7 +2,8 @@
 # Card, chart, timeline and map drawing costs at 1920 x 1080 in headless Chromium (Debian's chromium), then
 # drawn clips through graphic_frame and graphic_finish in the real window under Xvfb (needs
 # build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the slowest
-# card, chart and map frames against their targets and the drawn clip's frame rate against real time.
+# card, chart and map frames against their targets, the drawn clip's frame rate against real time and a route
+# mark clip's frame rate against its target.
 # `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
 # Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
@@ -39,5 +40,9 @@ row_of "$(slowest atmos)" "atmosphere frame" target 10
 fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$fps" ]; then
   bench_row "drawing, 1080p30 card clip through the real window's runner (frames per second, higher is better)" "$fps" fps "real time" 30
+fi
+route=$(grep -aoE '^# mark route: [0-9]+ PNG frames with alpha in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+if [ -n "$route" ]; then
+  bench_row "drawing, 1080p30 route mark clip through the real window's runner (frames per second, higher is better)" "$route" fps target 15
 fi
 exit "$status"

@@ -3,6 +3,7 @@
 // JPEG frames sent the same way, what one frame costs to encode, and a 60 s talking host drawn into a
 // transparent clip by the runner (target: at least 30 frames a second). Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
+import { execFileSync } from "node:child_process";
 import { startWindowRun } from "../../tests/window/harness.mjs";
 
 const w = await startWindowRun();
@@ -234,6 +235,88 @@ await w.check(
       throw new Error(r.error ?? r.warnings.join("; "));
     console.log(
       `# host: ${hostFrames} PNG frames with alpha in ${seconds.toFixed(1)} s = ${(hostFrames / seconds).toFixed(1)} fps (target ${FPS} fps)`,
+    );
+  },
+);
+
+await w.check(
+  "a route mark over a picture (a ship sailing to an island), PNG frames with alpha through the runner",
+  async () => {
+    const SHOT_MS = 6000;
+    const said = "From the port the ship sailed to the island that night".split(" ");
+    const words = said.map((word, i) => ({ word, startMs: i * 300, endMs: i * 300 + 250 }));
+    const p = {
+      id: "bench-route",
+      title: "Bench route",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-image",
+      script: "",
+      caption: { enabled: false },
+      scenes: [],
+    };
+    const media = await w.projectMedia(session, p);
+    const picture = `${media}/sea.png`;
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x204060:size=1920x1080",
+      "-frames:v", "1", picture]);
+    p.scenes = [
+      {
+        id: "scene_1",
+        index: 0,
+        narration: said.join(" "),
+        visualPrompt: "",
+        durationMs: SHOT_MS,
+        words,
+        shots: [
+          {
+            id: "shot_1",
+            footage: "ai-image",
+            weight: 1,
+            visualPrompt: "",
+            visual: {
+              kind: "image",
+              source: "ai",
+              path: picture,
+              size: [1920, 1080],
+              things: [
+                { label: "port", box: [0.08, 0.55, 0.25, 0.75] },
+                { label: "island", box: [0.65, 0.35, 0.85, 0.55] },
+              ],
+            },
+            animation: { kenBurns: { enabled: false, startZoom: 1, endZoom: 1 } },
+            transition: "none",
+            marks: [{ id: "m1", kind: "route", word: 8, thing: "island", object: "ship", from: "port" }],
+            marksBy: "user",
+          },
+        ],
+      },
+    ];
+    await w.saveProject(session, p);
+    const start = Date.now();
+    await w.run(
+      session,
+      `
+      const [id, done] = arguments;
+      window.__routeBench = null;
+      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+        .then((r) => { window.__routeBench = { failed: r.failed, warnings: r.warnings, project: r.project }; },
+              (e) => { window.__routeBench = { error: String(e) }; });
+      done(null);`,
+      [p.id],
+    );
+    await w.waitFor(session, `return window.__routeBench !== null`, "the route clip", 600000);
+    const r = await w.sync(session, `return window.__routeBench`);
+    const seconds = (Date.now() - start) / 1000;
+    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const clip = r.project.scenes[0].shots[0].marks[0].clip?.path;
+    if (!clip) throw new Error(`no route clip: ${r.warnings.join("; ")}`);
+    const frames = Number(
+      execFileSync("ffprobe", ["-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+        "stream=nb_read_frames", "-of", "csv=p=0", clip]).toString().trim(),
+    );
+    console.log(
+      `# mark route: ${frames} PNG frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
   },
 );
