@@ -8,6 +8,7 @@ import { cssFamily, type FaceRequest } from "../fonts/loadFaces";
 import { easeInOutCubic as inOut, easeOutBack as back, easeOutCubic as out } from "../math/easing";
 import { formatNumber } from "../math/numbers";
 import { mulberry32 } from "../math/random";
+import { fillTextWithShadow } from "../text/textShadow";
 import type { HookInputs, HookPicture } from "./hookInputs";
 import {
     clamp01,
@@ -430,7 +431,7 @@ function countdown(fr: Frame): void {
         const start = countdownSeconds(i.punch);
         const text = clockText(start - (t - HIT), start);
         const size = fitLine(ctx, text.replace(/\d/g, "0"), f.mono, (tall ? 220 : 230) * u, 0.92 * w);
-        paintText(ctx, text, w / 2, h / 2, {
+        paintClock(ctx, text, w / 2, h / 2, {
             font: f.mono(size),
             colour: "#ff3b30",
             alpha: fade,
@@ -453,6 +454,36 @@ function countdown(fr: Frame): void {
     }
     flash(ctx, w, h, t, HIT, 0.25, 0.6);
     darkEdges(ctx, w, h, 0.6);
+}
+
+/**
+ * Paints a running clock centred at (x, y) as `paintText` does, glyph by glyph: its text changes every
+ * frame but its glyphs do not, so each glyph's glow is blurred once rather than the whole text anew.
+ * The clock's face is monospaced, so the glyphs stand where the whole text would put them.
+ */
+function paintClock(
+    ctx: Ctx2D,
+    text: string,
+    x: number,
+    y: number,
+    o: { font: string; colour: string; alpha: number; scale: number; glow: string; blur: number },
+): void {
+    const alpha = clamp01(o.alpha);
+    if (alpha <= 0 || !text) return;
+    ctx.save();
+    ctx.globalAlpha = alpha;
+    ctx.translate(x, y);
+    ctx.scale(o.scale, o.scale);
+    ctx.font = o.font;
+    ctx.fillStyle = o.colour;
+    ctx.textAlign = "left";
+    ctx.direction = "ltr";
+    let left = -ctx.measureText(text).width / 2;
+    for (const glyph of text) {
+        fillTextWithShadow(ctx, glyph, left, 0, { colour: o.glow, blur: o.blur, offsetY: 0 });
+        left += ctx.measureText(glyph).width;
+    }
+    ctx.restore();
 }
 
 // ---- glitch --------------------------------------------------------------------------------------------
@@ -610,7 +641,8 @@ function focus(fr: Frame): void {
     const sharp = out(ramp(t, HIT, 0.3));
     const zoom = 1.12 - 0.08 * out(ramp(t, HIT, 0.5)) + 0.03 * ramp(t, HIT, 3);
     const shake = shakeAt(t, HIT, 10 * u);
-    if (p.soft) {
+    // Once sharp, the picture covers the soft copy whole: the soft one is left out.
+    if (p.soft && !(sharp >= 1 && p.pictures[0])) {
         background(fr, zoom, shake, p.soft);
         if (sharp > 0 && p.pictures[0]) {
             ctx.save();
