@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Shot } from "../../project/document";
 import { clipKind } from "../clips/clipKinds";
-import { recordingContext } from "../testing/recordingContext";
+import { RecordingCanvas, recordingContext } from "../testing/recordingContext";
 import { drawTreatment } from "./drawTreatment";
 import { loadTreatment, type TreatmentState } from "./loadTreatment";
 import { bigStatText } from "./textKinds";
@@ -10,18 +10,7 @@ import { treatmentClipPath, treatmentInputs, treatmentKey } from "./treatmentInp
 
 // Shading layers and kept copies are drawn on canvases of their own: here they record like the frame.
 beforeAll(() => {
-    vi.stubGlobal(
-        "OffscreenCanvas",
-        class {
-            constructor(
-                public width: number,
-                public height: number,
-            ) {}
-            getContext() {
-                return recordingContext().ctx;
-            }
-        },
-    );
+    vi.stubGlobal("OffscreenCanvas", RecordingCanvas);
 });
 
 const shot = (id: string, over: Partial<Shot> = {}): Shot => ({
