@@ -101,7 +101,6 @@ describe("hook, treatment and wipe frame costs", () => {
       const loaded: HookPictures = {
         pictures: [pic],
         soft: softCopy(pic),
-        layer: makeCanvas(W, H),
         paper: redactedPaper(W, H),
       };
       return `hook ${style}: ${cost(4000, (ctx, t) => drawHook(ctx, inputs, t, loaded)).toFixed(2)} ms`;

@@ -1,10 +1,11 @@
 // Opening hooks, photo treatments and drawn wipes in the real window (WebKitGTK under Xvfb), through
 // the page's test hooks and the Export MP4 dialog:
 //   node tests/window/hooks_e2e.mjs <lumarro binary> <artifact folder>
-// A project opens with a statement hook over its first picture, its second shot is a headline
-// treatment reached by an ink wipe. The runner draws the hook (121 PNG frames), the treatment (JPEG
-// frames) and the wipe (a WebM with alpha) through the real commands; the exported video opens with
-// the drawn hook and ends on the drawn treatment.
+// A project opens with a statement hook over its first picture, which is drawn as a sketch; its
+// second shot is a headline treatment reached by an ink wipe. The runner draws the hook (121 PNG
+// frames), the treatments (JPEG frames) and the wipe (a WebM with alpha) through the real commands;
+// the exported video opens with the drawn hook, draws the sketch after it and ends on the drawn
+// headline.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -98,6 +99,7 @@ try {
         punch: "Forty years",
         sub: "for the river",
       },
+      photoTreatment: { kind: "sketch-reveal" },
     }),
     scene(2, {
       visual: { kind: "image", source: "ai", path: second },
@@ -135,6 +137,7 @@ try {
       drawn = {
         hook: a.hookClip?.path,
         treatment: b.treatmentClip?.path,
+        sketch: a.treatmentClip?.path,
         wipe: r.project.doodleClips?.ink?.path,
       };
       for (const file of Object.values(drawn))
@@ -146,6 +149,10 @@ try {
       assert(
         path.basename(drawn.treatment).includes("shot_2_photo"),
         drawn.treatment,
+      );
+      assert(
+        path.basename(drawn.sketch).includes("shot_1_photo"),
+        drawn.sketch,
       );
       assert(path.basename(drawn.wipe).includes("doodle-ink"), drawn.wipe);
       assert(
@@ -160,12 +167,13 @@ try {
   );
 
   await check(
-    "the hook is 121 frames and the treatment 91 frames of H.264 at 1920 × 1080; the wipe a WebM of 24 frames with alpha",
+    "the hook is 121 frames and each treatment 91 frames of H.264 at 1920 × 1080; the wipe a WebM of 24 frames with alpha",
     async () => {
       assert(drawn, "nothing was drawn");
       for (const [file, frames] of [
         [drawn.hook, 121],
         [drawn.treatment, Math.ceil((SHOT_MS / 1000) * FPS) + 1],
+        [drawn.sketch, Math.ceil((SHOT_MS / 1000) * FPS) + 1],
       ]) {
         const s = videoStream(file);
         assert(
@@ -194,7 +202,7 @@ try {
   );
 
   await check(
-    "the exported video opens with the drawn hook and ends on the drawn treatment (PSNR ≥ 30 dB)",
+    "the exported video opens with the drawn hook, draws the sketch after it and ends on the drawn treatment (PSNR ≥ 30 dB)",
     async () => {
       assert(drawn, "nothing was drawn");
       session = await w.openProjectStage(session, project.id, "timeline");
@@ -212,16 +220,22 @@ try {
         frameOf(drawn.treatment, 90, path.join(dir, "treatment.png")),
         frameOf(exported, frames - 1, path.join(dir, "export-end.png")),
       );
-      fs.copyFileSync(
-        path.join(dir, "export-hook.png"),
-        path.join(artifacts, "export-hook-frame.png"),
+      // Half way into the first shot, after the hook's four seconds: the tool is drawing the sketch.
+      const sketchPsnr = psnrOfPictures(
+        frameOf(drawn.sketch, 45, path.join(dir, "sketch.png")),
+        frameOf(exported, 4 * FPS + 45, path.join(dir, "export-sketch.png")),
       );
+      for (const name of ["hook", "sketch"])
+        fs.copyFileSync(
+          path.join(dir, `export-${name}.png`),
+          path.join(artifacts, `export-${name}-frame.png`),
+        );
       console.log(
-        `# PSNR of the exported hook: ${hookPsnr} dB; of the exported treatment's end: ${lastPsnr} dB`,
+        `# PSNR of the exported hook: ${hookPsnr} dB; of the sketch: ${sketchPsnr} dB; of the treatment's end: ${lastPsnr} dB`,
       );
       assert(
-        hookPsnr >= 30 && lastPsnr >= 30,
-        `PSNR ${hookPsnr} / ${lastPsnr} dB`,
+        hookPsnr >= 30 && sketchPsnr >= 30 && lastPsnr >= 30,
+        `PSNR ${hookPsnr} / ${sketchPsnr} / ${lastPsnr} dB`,
       );
     },
   );

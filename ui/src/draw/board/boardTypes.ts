@@ -20,6 +20,10 @@ export interface BoardLook {
     pullBack?: boolean;
     writing?: string;
     wobble?: boolean;
+    /** The ink of the held pen, when not the surface's own. */
+    penInk?: string;
+    /** How long the hand takes to come in from its rest before an item, s (default 0.55). */
+    handIn?: number;
 }
 
 export type Hint = readonly [number, number];

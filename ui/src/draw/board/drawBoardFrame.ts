@@ -107,6 +107,36 @@ const isMirrored = (board: PreparedBoard) => surfaceOfBoard(board).glow;
 const handOf = (board: PreparedBoard, t: number) =>
     handAt({ board, viewAt: (at) => boardViewAt(board, at), mirrored: isMirrored(board) }, t);
 
+// The surface under the items, its tile enlarged 1.4 times: sampling the tile costs the engine
+// several milliseconds a frame at 1080p, so while the camera stands still the surface is painted
+// once and copied. A camera on the move paints it directly, as it changes every frame.
+const stillSurfaces = new WeakMap<PreparedBoard, { view: string; canvas?: AnyCanvas }>();
+
+function paintSurface(ctx: Ctx, board: PreparedBoard, x: number, y: number, scale: number): void {
+    const { w, h } = board.inputs;
+    const view = `${x} ${y} ${scale}`;
+    const kept = stillSurfaces.get(board);
+    if (kept?.view === view) {
+        if (!kept.canvas) {
+            kept.canvas = makeCanvas(w, h);
+            fillSurface(context2d(kept.canvas), board, x, y, scale);
+        }
+        ctx.drawImage(kept.canvas, 0, 0);
+        return;
+    }
+    stillSurfaces.set(board, { view });
+    fillSurface(ctx, board, x, y, scale);
+}
+
+function fillSurface(ctx: Ctx, board: PreparedBoard, x: number, y: number, scale: number): void {
+    const pattern = ctx.createPattern(board.tile, "repeat");
+    if (pattern) {
+        pattern.setTransform(new DOMMatrix().translateSelf(-x, -y).scaleSelf(1.4 * scale));
+        ctx.fillStyle = pattern;
+    } else ctx.fillStyle = surfaceOfBoard(board).base;
+    ctx.fillRect(0, 0, board.inputs.w, board.inputs.h);
+}
+
 /** Paints the board at t seconds on the canvas (the frame size of the board). */
 export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: number): void {
     const ctx = context2d(canvas);
@@ -117,12 +147,7 @@ export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: numbe
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = "source-over";
-    const pattern = ctx.createPattern(board.tile, "repeat");
-    if (pattern) {
-        pattern.setTransform(new DOMMatrix().translateSelf(-view.x * scale, -view.y * scale).scaleSelf(1.4 * scale));
-        ctx.fillStyle = pattern;
-    } else ctx.fillStyle = surfaceOfBoard(board).base;
-    ctx.fillRect(0, 0, w, h);
+    paintSurface(ctx, board, view.x * scale, view.y * scale, scale);
     const mirrored = isMirrored(board);
     const started = board.items.filter((it) => t >= it.el.at && !(it.erase && t >= it.erase.t + it.erase.d));
     const ordered = [...started.filter((it) => it.under), ...started.filter((it) => !it.under)];

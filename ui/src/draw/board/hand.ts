@@ -164,10 +164,11 @@ export function handAt(c: HandContext, t: number): HandState | undefined {
             }
         }
     }
+    const handIn = board.inputs.look.handIn ?? 0.55;
     for (const it of drawn) {
         const start = it.el.at + it.plan.segs[0]!.a;
-        if (t >= start - 0.55 && t < start) {
-            const [x, y] = blend(rest, firstPoint(it), ease((t - (start - 0.55)) / 0.55));
+        if (t >= start - handIn && t < start) {
+            const [x, y] = blend(rest, firstPoint(it), ease((t - (start - handIn)) / handIn));
             return { sprite: "pen", x, y, lift: 0.6, tool: pen, drawing: false, fill: false };
         }
     }

@@ -28,7 +28,9 @@ export interface BoardDeps {
 export const BOARD_VERSION = 3;
 
 /** The whiteboard settings with their defaults. */
-export function boardLook(look: BoardLook): Required<Omit<BoardLook, "ownHand" | "writing">> & BoardLook {
+export function boardLook(
+    look: BoardLook,
+): Required<Omit<BoardLook, "ownHand" | "writing" | "penInk" | "handIn">> & BoardLook {
     return {
         board: "whiteboard",
         draws: "hand",
@@ -382,7 +384,7 @@ async function makeSprites(
             ? handSprite({ skin: look.skin, sleeve: look.sleeve, tool, colour, size })
             : toolSprite({ tool, colour, size });
     const sprites: PreparedBoard["sprites"] = {
-        pen: own ?? holding(surface.tool, surface.id === "glass" ? "#29b6f6" : "#1d2330"),
+        pen: own ?? holding(surface.tool, look.penInk ?? (surface.id === "glass" ? "#29b6f6" : "#1d2330")),
         brush: needs.brush ? (own ?? holding("brush", "#e53935")) : undefined,
         grab:
             needs.grab && hand

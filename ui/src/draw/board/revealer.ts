@@ -65,6 +65,7 @@ export class Revealer {
     private readonly colourMask: AnyCanvas;
     private readonly scribble: AnyCanvas;
     private readonly live: AnyCanvas;
+    private readonly inverse: AnyCanvas;
     private seg = 0;
     private lastT = -Infinity;
     private scribbled = false;
@@ -84,6 +85,7 @@ export class Revealer {
         this.colourMask = makeCanvas(w, h);
         this.scribble = makeCanvas(w, h);
         this.live = makeCanvas(w, h);
+        this.inverse = makeCanvas(w, h);
     }
 
     /** The item at item time t in the given colour state, composed into `out`. */
@@ -173,7 +175,6 @@ export class Revealer {
             if (cs.residual >= 1) out.drawImage(colour, 0, 0, this.w, this.h);
             else {
                 const m = context2d(this.colourMask);
-                m.globalCompositeOperation = "source-over";
                 m.globalAlpha = 1;
                 m.clearRect(0, 0, this.w, this.h);
                 m.drawImage(scribbleMask, 0, 0);
@@ -184,20 +185,15 @@ export class Revealer {
                     m.fillRect(0, 0, this.w, this.h);
                     m.globalAlpha = 1;
                 }
-                m.globalCompositeOperation = "source-in";
-                m.drawImage(colour, 0, 0, this.w, this.h);
-                m.globalCompositeOperation = "source-over";
+                this.showThrough(m, colour);
                 out.drawImage(this.colourMask, 0, 0);
             }
         }
         if (cs.lineAlpha > 0) {
             const s = context2d(this.scratch);
-            s.globalCompositeOperation = "source-over";
             s.clearRect(0, 0, this.w, this.h);
             s.drawImage(lineMask, 0, 0);
-            s.globalCompositeOperation = "source-in";
-            s.drawImage(ink, 0, 0, this.w, this.h);
-            s.globalCompositeOperation = "source-over";
+            this.showThrough(s, ink);
             if (cs.inkResidual > 0) {
                 out.globalAlpha = cs.lineAlpha * cs.inkResidual;
                 out.drawImage(ink, 0, 0, this.w, this.h);
@@ -206,6 +202,27 @@ export class Revealer {
             out.drawImage(this.scratch, 0, 0);
             out.globalAlpha = 1;
         }
+    }
+
+    /**
+     * Replaces the mask painted on `mask` with `layer` shown through it (what "source-in" does). The
+     * engine applies "source-in" and "destination-in" to the whole canvas, tens of milliseconds at
+     * 1080p; "destination-out" touches only what is drawn, so the mask is turned into its opposite
+     * and that is cut out of the layer.
+     */
+    private showThrough(mask: Ctx, layer: AnyCanvas): void {
+        const inverse = context2d(this.inverse);
+        inverse.globalCompositeOperation = "source-over";
+        inverse.fillStyle = "#fff";
+        inverse.fillRect(0, 0, this.w, this.h);
+        inverse.globalCompositeOperation = "destination-out";
+        inverse.drawImage(mask.canvas, 0, 0);
+        inverse.globalCompositeOperation = "source-over";
+        mask.clearRect(0, 0, this.w, this.h);
+        mask.drawImage(layer, 0, 0, this.w, this.h);
+        mask.globalCompositeOperation = "destination-out";
+        mask.drawImage(this.inverse, 0, 0);
+        mask.globalCompositeOperation = "source-over";
     }
 
     private maybeCheckpoint(t: number): void {
@@ -243,7 +260,7 @@ export class Revealer {
 
     /** Lets go of the working canvases (a streamed clip never goes back). */
     release(): void {
-        for (const c of [this.line, this.scratch, this.colourMask, this.scribble, this.live]) {
+        for (const c of [this.line, this.scratch, this.colourMask, this.scribble, this.live, this.inverse]) {
             c.width = 1;
             c.height = 1;
         }

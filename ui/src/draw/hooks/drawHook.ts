@@ -3,10 +3,12 @@
 // 1.75 s; everything but the picture fades out over the last 0.45 s.
 import { numbersInText } from "../../project/numbers";
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
+import { stillLayer } from "../backdrops";
 import { cssFamily, type FaceRequest } from "../fonts/loadFaces";
 import { easeInOutCubic as inOut, easeOutBack as back, easeOutCubic as out } from "../math/easing";
 import { formatNumber } from "../math/numbers";
 import { mulberry32 } from "../math/random";
+import { fillTextWithShadow } from "../text/textShadow";
 import type { HookInputs, HookPicture } from "./hookInputs";
 import {
     clamp01,
@@ -43,8 +45,6 @@ export interface HookPictures {
     pictures: Picture[];
     /** A soft copy of the first picture (focus). */
     soft?: AnyCanvas;
-    /** A frame-size layer for letters filled with the picture (knockout). */
-    layer?: AnyCanvas;
     /** The typed page (redacted). */
     paper?: AnyCanvas;
 }
@@ -86,8 +86,8 @@ export function softCopy(picture: Picture): AnyCanvas {
 
 /**
  * Loads the hook's pictures (a video picture as its still at its time); one that fails is left out
- * with a warning, and the hook draws on its background. Makes the soft copy, the layer or the page
- * the style needs.
+ * with a warning, and the hook draws on its background. Makes the soft copy or the page the style
+ * needs.
  */
 export async function loadHookPictures(
     inputs: HookInputs,
@@ -108,7 +108,6 @@ export async function loadHookPictures(
     }
     const out: HookPictures = { pictures };
     if (inputs.style === "focus" && pictures[0]) out.soft = softCopy(pictures[0]);
-    if (inputs.style === "knockout") out.layer = makeCanvas(inputs.w, inputs.h);
     if (inputs.style === "redacted") out.paper = redactedPaper(inputs.w, inputs.h);
     return out;
 }
@@ -337,12 +336,19 @@ function redacted(fr: Frame): void {
     const paper = p.paper ?? redactedPaper(w, h);
     const pw = paper.width;
     const ph = paper.height;
+    // The page and its shadow never move: they are turned once into a frame-size layer (the page is
+    // the same for every clip of a frame size), and only the typing is drawn turned each frame.
+    const page = stillLayer(`redacted page ${w}x${h}`, w, h, (c) => {
+        c.translate(w / 2, h / 2);
+        c.rotate(-0.015);
+        softShadow(c, -pw / 2, -ph / 2 + 14 * u, pw, ph, 40 * u, 0.6);
+        c.drawImage(paper, -pw / 2, -ph / 2);
+    });
     ctx.save();
     ctx.globalAlpha = fade;
+    ctx.drawImage(page, 0, 0);
     ctx.translate(w / 2, h / 2);
     ctx.rotate(-0.015);
-    softShadow(ctx, -pw / 2, -ph / 2 + 14 * u, pw, ph, 40 * u, 0.6);
-    ctx.drawImage(paper, -pw / 2, -ph / 2);
     ctx.translate(-pw / 2, -ph / 2);
     const margin = 56 * u;
     const inner = pw - 2 * margin;
@@ -425,7 +431,7 @@ function countdown(fr: Frame): void {
         const start = countdownSeconds(i.punch);
         const text = clockText(start - (t - HIT), start);
         const size = fitLine(ctx, text.replace(/\d/g, "0"), f.mono, (tall ? 220 : 230) * u, 0.92 * w);
-        paintText(ctx, text, w / 2, h / 2, {
+        paintClock(ctx, text, w / 2, h / 2, {
             font: f.mono(size),
             colour: "#ff3b30",
             alpha: fade,
@@ -448,6 +454,36 @@ function countdown(fr: Frame): void {
     }
     flash(ctx, w, h, t, HIT, 0.25, 0.6);
     darkEdges(ctx, w, h, 0.6);
+}
+
+/**
+ * Paints a running clock centred at (x, y) as `paintText` does, glyph by glyph: its text changes every
+ * frame but its glyphs do not, so each glyph's glow is blurred once rather than the whole text anew.
+ * The clock's face is monospaced, so the glyphs stand where the whole text would put them.
+ */
+function paintClock(
+    ctx: Ctx2D,
+    text: string,
+    x: number,
+    y: number,
+    o: { font: string; colour: string; alpha: number; scale: number; glow: string; blur: number },
+): void {
+    const alpha = clamp01(o.alpha);
+    if (alpha <= 0 || !text) return;
+    ctx.save();
+    ctx.globalAlpha = alpha;
+    ctx.translate(x, y);
+    ctx.scale(o.scale, o.scale);
+    ctx.font = o.font;
+    ctx.fillStyle = o.colour;
+    ctx.textAlign = "left";
+    ctx.direction = "ltr";
+    let left = -ctx.measureText(text).width / 2;
+    for (const glyph of text) {
+        fillTextWithShadow(ctx, glyph, left, 0, { colour: o.glow, blur: o.blur, offsetY: 0 });
+        left += ctx.measureText(glyph).width;
+    }
+    ctx.restore();
 }
 
 // ---- glitch --------------------------------------------------------------------------------------------
@@ -481,15 +517,23 @@ function glitchText(
 
 function glitch(fr: Frame): void {
     const { ctx, i, t, w, h, u, tall, fade, f } = fr;
-    background(fr, 1.04 + 0.04 * ramp(t, 0, 4.5) + 0.07 * out(ramp(t, HIT, 0.2)));
+    const zoom = 1.04 + 0.04 * ramp(t, 0, 4.5) + 0.07 * out(ramp(t, HIT, 0.2));
+    background(fr, zoom);
     const g = glitchStrength(t);
     const rand = seeded(GLITCH_SEED, t, 30);
     if (g > 0) {
+        // Each band is the background drawn again shifted, inside the band: copying the canvas
+        // onto itself would cost the engine a copy of the whole frame per band.
         for (let k = 0; k < 7; k++) {
             const bh = (10 + 70 * rand()) * u;
             const y = rand() * (h - bh);
             const dx = (rand() * 2 - 1) * 70 * u * g;
-            ctx.drawImage(ctx.canvas, 0, y, w, bh, dx, y, w, bh);
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(0, Math.round(y), w, Math.max(1, Math.round(bh)));
+            ctx.clip();
+            background(fr, zoom, [dx, 0]);
+            ctx.restore();
         }
     }
     darken(ctx, w, h, 0.45 * fade);
@@ -597,7 +641,8 @@ function focus(fr: Frame): void {
     const sharp = out(ramp(t, HIT, 0.3));
     const zoom = 1.12 - 0.08 * out(ramp(t, HIT, 0.5)) + 0.03 * ramp(t, HIT, 3);
     const shake = shakeAt(t, HIT, 10 * u);
-    if (p.soft) {
+    // Once sharp, the picture covers the soft copy whole: the soft one is left out.
+    if (p.soft && !(sharp >= 1 && p.pictures[0])) {
         background(fr, zoom, shake, p.soft);
         if (sharp > 0 && p.pictures[0]) {
             ctx.save();
@@ -762,22 +807,29 @@ function highlighter(fr: Frame): void {
 
 const mergeLast = (lines: string[]) => [...lines.slice(0, -2), `${lines[lines.length - 2]} ${lines[lines.length - 1]}`];
 
-let masks: { key: string; canvas: AnyCanvas } | null = null;
-
-/** The knockout's letters in white on a transparent frame, kept for the clip. */
-function knockoutMask(text: string, font: string, w: number, h: number, rtl: boolean): AnyCanvas {
-    const key = [text, font, w, h, rtl].join("\n");
-    if (masks?.key === key) return masks.canvas;
-    const canvas = makeCanvas(w, h);
-    const c = context2d(canvas);
-    c.textAlign = "center";
-    c.textBaseline = "middle";
-    c.direction = rtl ? "rtl" : "ltr";
-    c.font = font;
-    c.fillStyle = "#ffffff";
-    c.fillText(text, w / 2, h / 2);
-    masks = { key, canvas };
-    return canvas;
+/**
+ * The picture as a fill that lies where `coverPicture` at `zoom` would draw it, for shapes drawn
+ * scaled by `scale` about the frame's centre.
+ */
+function picturePattern(
+    ctx: Ctx2D,
+    picture: Picture,
+    w: number,
+    h: number,
+    zoom: number,
+    scale: number,
+): CanvasPattern | string {
+    const pattern = ctx.createPattern(picture, "no-repeat");
+    if (!pattern || !picture.width || !picture.height) return "#000000";
+    const s = Math.max(w / picture.width, h / picture.height) * zoom;
+    pattern.setTransform(
+        new DOMMatrix()
+            .translateSelf(w / 2, h / 2)
+            .scaleSelf(1 / scale)
+            .translateSelf((-picture.width * s) / 2, (-picture.height * s) / 2)
+            .scaleSelf(s),
+    );
+    return pattern;
 }
 
 // ---- knockout ------------------------------------------------------------------------------------------
@@ -799,27 +851,20 @@ function knockout(fr: Frame): void {
     const size = fitLine(ctx, punch, f.display, (tall ? 330 : 380) * u, 0.94 * w);
     const through = t >= HIT ? 30 ** inOut(ramp(t, HIT, 0.6)) : 1;
     const scale = (1 + 0.08 * ramp(t, 0, HIT)) * through;
-    // The letters are drawn once into a mask and scaled from it: zooming through them never
-    // rasterises glyphs thirty times their size.
-    const mask = knockoutMask(punch, f.display(size), w, h, i.rtl);
-    const layer = p.layer ?? makeCanvas(w, h);
-    const l = context2d(layer);
-    l.setTransform(1, 0, 0, 1, 0, 0);
-    l.globalCompositeOperation = "source-over";
-    l.globalAlpha = 1;
-    l.clearRect(0, 0, w, h);
-    l.drawImage(mask, w / 2 - (w / 2) * scale, h / 2 - (h / 2) * scale, w * scale, h * scale);
-    l.globalCompositeOperation = "source-in";
-    if (picture) coverPicture(l, picture, w, h, 1.08);
-    else {
-        l.fillStyle = i.accent;
-        l.fillRect(0, 0, w, h);
+    const letters = fade * (1 - ramp(t, HIT + 0.35, 0.25));
+    if (letters > 0) {
+        // The letters are filled with the picture as a pattern lying where the picture covers the
+        // frame, whatever the letters' scale: one fill of their outlines, no layer composed apart.
+        ctx.save();
+        ctx.globalAlpha = letters;
+        ctx.translate(w / 2, h / 2);
+        ctx.scale(scale, scale);
+        ctx.translate(-w / 2, -h / 2);
+        ctx.font = f.display(size);
+        ctx.fillStyle = picture ? picturePattern(ctx, picture, w, h, 1.08, scale) : i.accent;
+        ctx.fillText(punch, w / 2, h / 2);
+        ctx.restore();
     }
-    l.globalCompositeOperation = "source-over";
-    ctx.save();
-    ctx.globalAlpha = fade * (1 - ramp(t, HIT + 0.35, 0.25));
-    ctx.drawImage(layer, 0, 0);
-    ctx.restore();
     const words = i.sub ?? i.lead;
     if (words && t >= HIT + 0.6) {
         const q = out(ramp(t, HIT + 0.6, 0.4));

@@ -3,7 +3,7 @@ import { newProject, type Project, type Shot } from "../../project/document";
 import { clipKind } from "../clips/clipKinds";
 import { createClipRunner } from "../clips/clipRunner";
 import { recordingRunner } from "../testing/runnerDeps";
-import { recordingContext } from "../testing/recordingContext";
+import { RecordingCanvas, recordingContext } from "../testing/recordingContext";
 import {
     clockText,
     countdownSeconds,
@@ -64,18 +64,7 @@ function hooked(hook: Record<string, unknown>, firstShots?: Shot[]): Project {
 
 // Glows are drawn from blurred copies on canvases of their own: here they record like the frame.
 beforeAll(() => {
-    vi.stubGlobal(
-        "OffscreenCanvas",
-        class {
-            constructor(
-                public width: number,
-                public height: number,
-            ) {}
-            getContext() {
-                return recordingContext().ctx;
-            }
-        },
-    );
+    vi.stubGlobal("OffscreenCanvas", RecordingCanvas);
 });
 
 const inputsOf = (p: Project) => hookInputs(p, p.scenes[0]!, p.scenes[0]!.shots![0]!);

@@ -50,7 +50,6 @@ function loaded(style: string): HookPictures {
     const p = picture();
     const out: HookPictures = { pictures: [p] };
     if (style === "focus") out.soft = softCopy(p);
-    if (style === "knockout") out.layer = makeCanvas(W, H);
     if (style === "redacted") out.paper = redactedPaper(W, H);
     return out;
 }

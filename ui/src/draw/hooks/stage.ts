@@ -1,6 +1,7 @@
 // The shared parts of pictures with words over them (opening hooks, photo treatments): a picture
 // covering the frame under a zoom, shakes, flashes, darkenings, vignettes and text fitted to a width.
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
+import { stillLayer } from "../backdrops";
 import { fillTextWithShadow } from "../text/textShadow";
 
 export const clamp01 = (x: number): number => Math.min(1, Math.max(0, x));
@@ -45,24 +46,46 @@ export function flash(ctx: Ctx2D, w: number, h: number, t: number, s: number, le
     ctx.fillRect(0, 0, w, h);
 }
 
+// Full-frame gradients cost the engine several milliseconds a frame at 1080p, copying a layer a
+// fraction of one. The shading layers below are painted once and copied: the darkening as a
+// one-pixel column stretched across (it changes only from top to bottom), the vignette at full
+// strength and laid on at its alpha.
+const columns = new Map<string, AnyCanvas>();
+const COLUMNS_KEPT = 64;
+
 /** Black towards the edges: from 0.3 of the shorter side to half the diagonal. */
 export function darkEdges(ctx: Ctx2D, w: number, h: number, alpha = 0.55): void {
     if (alpha <= 0) return;
-    const g = ctx.createRadialGradient(w / 2, h / 2, 0.3 * Math.min(w, h), w / 2, h / 2, Math.hypot(w, h) / 2);
-    g.addColorStop(0, "rgba(0,0,0,0)");
-    g.addColorStop(1, `rgba(0,0,0,${alpha})`);
-    ctx.fillStyle = g;
-    ctx.fillRect(0, 0, w, h);
+    const layer = stillLayer(`dark edges ${w}x${h}`, w, h, (c) => {
+        const g = c.createRadialGradient(w / 2, h / 2, 0.3 * Math.min(w, h), w / 2, h / 2, Math.hypot(w, h) / 2);
+        g.addColorStop(0, "rgba(0,0,0,0)");
+        g.addColorStop(1, "rgba(0,0,0,1)");
+        c.fillStyle = g;
+        c.fillRect(0, 0, w, h);
+    });
+    const was = ctx.globalAlpha;
+    ctx.globalAlpha = was * Math.min(1, alpha);
+    ctx.drawImage(layer, 0, 0, w, h);
+    ctx.globalAlpha = was;
 }
 
 /** Black over the frame, at alphas from top to middle to bottom. */
 export function darken(ctx: Ctx2D, w: number, h: number, top: number, middle = top, bottom = top): void {
-    const g = ctx.createLinearGradient(0, 0, 0, h);
-    g.addColorStop(0, `rgba(0,0,0,${clamp01(top)})`);
-    g.addColorStop(0.5, `rgba(0,0,0,${clamp01(middle)})`);
-    g.addColorStop(1, `rgba(0,0,0,${clamp01(bottom)})`);
-    ctx.fillStyle = g;
-    ctx.fillRect(0, 0, w, h);
+    const stops = [clamp01(top), clamp01(middle), clamp01(bottom)];
+    if (stops.every((a) => a <= 0)) return;
+    const key = `${h}:${stops.join(",")}`;
+    let column = columns.get(key);
+    if (!column) {
+        column = makeCanvas(1, Math.max(1, Math.round(h)));
+        const c = context2d(column);
+        const g = c.createLinearGradient(0, 0, 0, column.height);
+        stops.forEach((a, k) => g.addColorStop(k / 2, `rgba(0,0,0,${a})`));
+        c.fillStyle = g;
+        c.fillRect(0, 0, 1, column.height);
+        if (columns.size >= COLUMNS_KEPT) columns.delete(columns.keys().next().value!);
+        columns.set(key, column);
+    }
+    ctx.drawImage(column, 0, 0, w, h);
 }
 
 /** A font at a size: the face's CSS with "{size}" standing for the size. */

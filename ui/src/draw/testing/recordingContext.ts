@@ -38,3 +38,15 @@ export function recordingContext(
     });
     return { ctx: ctx as unknown as CanvasRenderingContext2D, log };
 }
+
+/** A stand-in for OffscreenCanvas whose contexts record: for drawings that keep copies on canvases of their own. */
+export class RecordingCanvas {
+    constructor(
+        public width: number,
+        public height: number,
+    ) {}
+
+    getContext(): CanvasRenderingContext2D {
+        return recordingContext().ctx;
+    }
+}

@@ -3,12 +3,12 @@
 // gallery frame, a torn reveal, an instant print, a security camera, a phone, a viewfinder, a
 // browser, a darkroom tray, a postcard, a wanted poster and a contact sheet. The artwork is drawn
 // from shapes; random-looking details come from generators with fixed seeds.
-import type { Ctx2D } from "../canvas";
+import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import { easeInOutCubic as inOut, easeOutBack as back, easeOutCubic as out } from "../math/easing";
 import { mulberry32 } from "../math/random";
 import { stillLayer } from "../backdrops";
 import { clamp01, coverPicture, darkEdges, fitWrapped, ramp, softShadow } from "../hooks/stage";
-import type { Picture } from "./loadTreatment";
+import type { Picture, TreatmentState } from "./loadTreatment";
 import type { Stage } from "./stageOf";
 
 // Seeds of the kinds' random details; where a detail changes with time, the seed is XORed with the
@@ -141,12 +141,43 @@ function darkWall(st: Stage, colour: string): void {
 
 // ---- items ---------------------------------------------------------------------------------------------
 
+// An item's artwork does not change while it drops, so it is painted once per clip into a kept
+// canvas, and once landed together with its shadow: a frame then turns one copy instead of filling,
+// clipping and drawing the picture again and blurring a shadow under the turn. The copies are
+// painted at 1.5 times the item's size, so the drop's enlargement and the push-in stay sharp.
+const ITEM_SCALE = 1.5;
+const keptItems = new WeakMap<TreatmentState, Map<string, { version: string; canvas: AnyCanvas }>>();
+
+/** The clip's kept copy under `key` (w × h, painted `scale` times larger), painted anew when its version changes. */
+function keptItem(
+    st: Stage,
+    key: string,
+    w: number,
+    h: number,
+    paint: (ctx: Ctx2D) => void,
+    { scale = ITEM_SCALE, version = "" } = {},
+): AnyCanvas {
+    let items = keptItems.get(st.s);
+    if (!items) keptItems.set(st.s, (items = new Map()));
+    const sized = `${key} ${w}x${h}`;
+    const kept = items.get(sized);
+    if (kept?.version === version) return kept.canvas;
+    const canvas = makeCanvas(Math.max(1, Math.ceil(w * scale)), Math.max(1, Math.ceil(h * scale)));
+    const ctx = context2d(canvas);
+    ctx.scale(scale, scale);
+    paint(ctx);
+    items.set(sized, { version, canvas });
+    return canvas;
+}
+
 /**
  * Draws an item landing from `start` over 0.65 s, centred at (x, y) and turned by its angle: it
  * comes in large and turned further, its shadow far below, and keeps turning slowly after landing.
+ * `name` tells the clip's items apart.
  */
 function dropItem(
     st: Stage,
+    name: string,
     start: number,
     x: number,
     y: number,
@@ -169,9 +200,28 @@ function dropItem(
     ctx.rotate((deg * Math.PI) / 180);
     const s = 1 + 0.28 * m;
     ctx.scale(s, s);
-    softShadow(ctx, -iw / 2 + (10 + 60 * m) * u, -ih / 2 + (16 + 90 * m) * u, iw, ih, 30 * u, 0.55);
-    ctx.translate(-iw / 2, -ih / 2);
-    paint(ctx, iw, ih);
+    const blur = 30 * u;
+    if (m > 0) {
+        softShadow(ctx, -iw / 2 + (10 + 60 * m) * u, -ih / 2 + (16 + 90 * m) * u, iw, ih, blur, 0.55);
+        ctx.drawImage(
+            keptItem(st, name, iw, ih, (c) => paint(c, iw, ih)),
+            -iw / 2,
+            -ih / 2,
+            iw,
+            ih,
+        );
+    } else {
+        // Landed: the shadow lies at its resting offset under the item, both in one copy.
+        const pad = Math.ceil(1.5 * blur) + 2;
+        const lw = iw + 10 * u + 2 * pad;
+        const lh = ih + 16 * u + 2 * pad;
+        const landed = keptItem(st, `${name} landed`, lw, lh, (c) => {
+            c.translate(pad, pad);
+            softShadow(c, 10 * u, 16 * u, iw, ih, blur, 0.55);
+            paint(c, iw, ih);
+        });
+        ctx.drawImage(landed, -iw / 2 - pad, -ih / 2 - pad, landed.width / ITEM_SCALE, landed.height / ITEM_SCALE);
+    }
     ctx.restore();
     return p >= 1;
 }
@@ -231,7 +281,7 @@ function print(st: Stage): void {
     st.ctx.save();
     zoomAll(st, 0.03);
     const { pw, ph } = printSize(st);
-    dropItem(st, 0.15, st.w / 2, st.h / 2, pw, ph, -3, -7, framedPicture(st.s.pictures[0]!, 26 * st.u));
+    dropItem(st, "print", 0.15, st.w / 2, st.h / 2, pw, ph, -3, -7, framedPicture(st.s.pictures[0]!, 26 * st.u));
     st.ctx.restore();
 }
 
@@ -243,7 +293,7 @@ function polaroid(st: Stage): void {
     const side = st.tall ? 0.7 * st.w : 0.5 * st.h;
     const pw = side + 2 * b;
     const ph = side + b + 4.2 * b;
-    dropItem(st, 0.15, st.w / 2, st.h / 2, pw, ph, 2, 7, (ctx, w, h) => {
+    dropItem(st, "polaroid", 0.15, st.w / 2, st.h / 2, pw, ph, 2, 7, (ctx, w, h) => {
         framedPicture(st.s.pictures[0]!, b, "#f6f3ea", 4.2 * b)(ctx, w, h);
         const g = ctx.createLinearGradient(b, b, b, b + 20 * st.u);
         g.addColorStop(0, "rgba(0,0,0,0.25)");
@@ -260,7 +310,7 @@ function torn(st: Stage): void {
     st.ctx.save();
     zoomAll(st, 0.03);
     const { pw, ph } = printSize(st);
-    dropItem(st, 0.15, st.w / 2, st.h / 2, pw, ph, -2, -7, (ctx, w, h) => {
+    dropItem(st, "torn", 0.15, st.w / 2, st.h / 2, pw, ph, -2, -7, (ctx, w, h) => {
         ctx.save();
         raggedRect(ctx, w, h, 12 * st.u, SPECK_SEED);
         ctx.fillStyle = "#f3eee2";
@@ -280,7 +330,7 @@ function clipping(st: Stage): void {
     zoomAll(st, 0.03);
     const cw = st.tall ? 0.8 * st.w : 0.5 * st.w;
     const ch = st.tall ? 0.55 * st.h : 0.84 * st.h;
-    dropItem(st, 0.15, st.w / 2, st.h / 2, cw, ch, 1.5, 7, (c, w, h) => {
+    dropItem(st, "clipping", 0.15, st.w / 2, st.h / 2, cw, ch, 1.5, 7, (c, w, h) => {
         c.save();
         raggedRect(c, w, h, 8 * u, SPECK_SEED + 7);
         c.fillStyle = "#ece4d2";
@@ -349,7 +399,18 @@ function scrapbook(st: Stage): void {
         const [sx, sy, a] = used[k]!;
         const iw = pw * scale;
         const ih = ph * scale;
-        const landed = dropItem(st, 0.1 + 0.45 * k, sx! * w, sy! * h, iw, ih, a!, -8, framedPicture(picture, 18 * u));
+        const landed = dropItem(
+            st,
+            `scrapbook ${k}`,
+            0.1 + 0.45 * k,
+            sx! * w,
+            sy! * h,
+            iw,
+            ih,
+            a!,
+            -8,
+            framedPicture(picture, 18 * u),
+        );
         if (landed) {
             ctx.save();
             ctx.translate(sx! * w, sy! * h);
@@ -378,7 +439,7 @@ function postcard(st: Stage): void {
     zoomAll(st, 0.03);
     const cw = st.tall ? 0.86 * st.w : 0.62 * st.w;
     const ch = cw / 1.5;
-    dropItem(st, 0.15, st.w / 2, st.h / 2, cw, ch, -4, -7, (c, w, h) => {
+    dropItem(st, "postcard", 0.15, st.w / 2, st.h / 2, cw, ch, -4, -7, (c, w, h) => {
         c.fillStyle = "#efe6d0";
         c.fillRect(0, 0, w, h);
         const pad = 30 * u;
@@ -732,7 +793,6 @@ function magnifier(st: Stage): void {
 }
 
 function evidence(st: Stage): void {
-    cork(st);
     const { ctx, w, h, u, T, f } = st;
     const { pw, ph } = printSize(st);
     const s = st.tall ? 0.6 : 0.55;
@@ -748,49 +808,70 @@ function evidence(st: Stage): void {
               [0.78, 0.62, -2],
           ];
     const pics = [st.s.pictures[0]!, st.s.pictures[1] ?? st.s.pictures[0]!];
-    const pins: [number, number][] = [];
-    items.forEach(([sx, sy, a], k) => {
-        const start = 0.2 + 0.5 * k;
-        if (T < start) return;
-        const pop = back(ramp(T, start, 0.35));
+    const start = (k: number) => 0.2 + 0.5 * k;
+    const pin = (c: Ctx2D, k: number, pop: number) => {
+        const [sx, sy, a] = items[k]!;
         const iw = k < 2 ? pw * s : pw * s * 0.8;
         const ih = k < 2 ? ph * s : ph * s * 0.8;
-        ctx.save();
-        ctx.translate(sx! * w, sy! * h);
-        ctx.rotate((a! * Math.PI) / 180);
-        ctx.scale(pop, pop);
-        softShadow(ctx, -iw / 2, -ih / 2 + 10 * u, iw, ih, 20 * u, 0.5);
-        ctx.fillStyle = k < 2 ? "#fbfaf6" : "#fdfbf4";
-        ctx.fillRect(-iw / 2, -ih / 2, iw, ih);
-        if (k < 2) coverPicture(ctx, pics[k]!, iw - 24 * u, ih - 24 * u, 1, 0, 0, -iw / 2 + 12 * u, -ih / 2 + 12 * u);
+        c.save();
+        c.translate(sx! * w, sy! * h);
+        c.rotate((a! * Math.PI) / 180);
+        c.scale(pop, pop);
+        softShadow(c, -iw / 2, -ih / 2 + 10 * u, iw, ih, 20 * u, 0.5);
+        c.fillStyle = k < 2 ? "#fbfaf6" : "#fdfbf4";
+        c.fillRect(-iw / 2, -ih / 2, iw, ih);
+        if (k < 2) coverPicture(c, pics[k]!, iw - 24 * u, ih - 24 * u, 1, 0, 0, -iw / 2 + 12 * u, -ih / 2 + 12 * u);
         else {
-            ctx.strokeStyle = "rgba(80,120,200,0.35)";
-            ctx.lineWidth = u;
+            c.strokeStyle = "rgba(80,120,200,0.35)";
+            c.lineWidth = u;
             for (let y = -ih / 2 + 50 * u; y < ih / 2; y += 26 * u) {
-                ctx.beginPath();
-                ctx.moveTo(-iw / 2, y);
-                ctx.lineTo(iw / 2, y);
-                ctx.stroke();
+                c.beginPath();
+                c.moveTo(-iw / 2, y);
+                c.lineTo(iw / 2, y);
+                c.stroke();
             }
-            ctx.strokeStyle = "rgba(220,40,40,0.6)";
-            ctx.beginPath();
-            ctx.moveTo(-iw / 2 + 40 * u, -ih / 2);
-            ctx.lineTo(-iw / 2 + 40 * u, ih / 2);
-            ctx.stroke();
+            c.strokeStyle = "rgba(220,40,40,0.6)";
+            c.beginPath();
+            c.moveTo(-iw / 2 + 40 * u, -ih / 2);
+            c.lineTo(-iw / 2 + 40 * u, ih / 2);
+            c.stroke();
             if (st.i.text) {
-                const fit = fitWrapped(ctx, st.i.text, f.mono, 30 * u, iw - 70 * u, 3);
-                ctx.font = f.mono(fit.size);
-                ctx.fillStyle = "#1c1a17";
-                ctx.textBaseline = "alphabetic";
-                fit.lines.forEach((line, n) => ctx.fillText(line, -iw / 2 + 50 * u, -ih / 2 + 72 * u + n * 26 * u));
+                const fit = fitWrapped(c, st.i.text, f.mono, 30 * u, iw - 70 * u, 3);
+                c.font = f.mono(fit.size);
+                c.fillStyle = "#1c1a17";
+                c.textBaseline = "alphabetic";
+                fit.lines.forEach((line, n) => c.fillText(line, -iw / 2 + 50 * u, -ih / 2 + 72 * u + n * 26 * u));
             }
         }
-        ctx.fillStyle = "#c0262d";
-        ctx.beginPath();
-        ctx.arc(0, -ih / 2 + 14 * u, 11 * u, 0, Math.PI * 2);
-        ctx.fill();
-        ctx.restore();
-        pins.push([sx! * w, sy! * h - (ih / 2) * pop]);
+        c.fillStyle = "#c0262d";
+        c.beginPath();
+        c.arc(0, -ih / 2 + 14 * u, 11 * u, 0, Math.PI * 2);
+        c.fill();
+        c.restore();
+        return [sx! * w, sy! * h - (ih / 2) * pop] as [number, number];
+    };
+    // Pinned items stay still: the cork with those pinned so far is painted once, and only an item
+    // still popping in is drawn on it.
+    const settled = items.filter((_, k) => T >= start(k) + 0.35).length;
+    const board = keptItem(
+        st,
+        "evidence board",
+        w,
+        h,
+        (c) => {
+            cork({ ...st, ctx: c });
+            for (let k = 0; k < settled; k++) pin(c, k, 1);
+        },
+        { scale: 1, version: String(settled) },
+    );
+    ctx.drawImage(board, 0, 0);
+    const pins: [number, number][] = [];
+    items.forEach((_, k) => {
+        if (T < start(k)) return;
+        if (k < settled) {
+            const ih = k < 2 ? ph * s : ph * s * 0.8;
+            pins.push([items[k]![0]! * w, items[k]![1]! * h - ih / 2]);
+        } else pins.push(pin(ctx, k, back(ramp(T, start(k), 0.35))));
     });
     const string = inOut(ramp(T, 1.8, 0.9));
     if (string > 0 && pins.length > 1) {

@@ -1,9 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { testPicture } from "../board/boardFixtures";
-import { context2d, makeCanvas } from "../canvas";
+import { penStateAt } from "../board/drawBoardFrame";
+import { prepareBoard } from "../board/prepareBoard";
+import { type AnyCanvas, context2d, makeCanvas } from "../canvas";
 import { drawTreatment } from "./drawTreatment";
 import { loadTreatment, PLACEHOLDER_COLOUR } from "./loadTreatment";
-import type { TreatmentInputs } from "./treatmentInputs";
+import { sketchBoard, sketchTiming } from "./sketchReveal";
+import type { SketchLook, TreatmentInputs } from "./treatmentInputs";
 
 const W = 640;
 const H = 360;
@@ -54,5 +57,55 @@ describe("sketch reveal frames", () => {
         drawTreatment(ctx, i, 2000, state);
         const [r, g, b] = ctx.getImageData(W / 2, H / 2, 1, 1).data;
         expect("#" + [r, g, b].map((v) => v!.toString(16).padStart(2, "0")).join("")).toBe(PLACEHOLDER_COLOUR);
+    });
+});
+
+/** How many of the canvas's visible pixels lie within 40 of the colour on every channel. */
+function pixelsNear(canvas: AnyCanvas, hex: string): number {
+    const [r, g, b] = [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16));
+    const d = context2d(canvas).getImageData(0, 0, canvas.width, canvas.height).data;
+    let n = 0;
+    for (let k = 0; k < d.length; k += 4)
+        if (
+            d[k + 3]! > 200 &&
+            Math.abs(d[k]! - r!) < 40 &&
+            Math.abs(d[k + 1]! - g!) < 40 &&
+            Math.abs(d[k + 2]! - b!) < 40
+        )
+            n++;
+    return n;
+}
+
+describe("the sketch's hand", () => {
+    const look = (pen: string, draws: string): SketchLook => ({ pen, colour: "wash", draws, skin: "light" });
+    const boardOf = (l: SketchLook) =>
+        prepareBoard(sketchBoard({ ...inputs("flat.png"), sketch: l }), {
+            loadPicture: (path) => testPicture(path),
+        });
+
+    it.each([
+        ["marker", "tool"],
+        ["neon", "tool"],
+        ["neon", "hand"],
+    ])("draws with a %s held as a marker (by %s) in the dark ink, on glass too", async (pen, draws) => {
+        const board = await boardOf(look(pen, draws));
+        expect(pixelsNear(board.sprites.pen!.canvas, "#1d2330")).toBeGreaterThan(20);
+        expect(pixelsNear(board.sprites.pen!.canvas, "#29b6f6")).toBe(0);
+    });
+
+    it("comes in from off the frame during the 0.45 s before the drawing starts", async () => {
+        const board = await boardOf(look("marker", "hand"));
+        const { start } = sketchTiming(5, { colour: "wash", draws: "hand" });
+        const at = (t: number) => penStateAt(board, t);
+        // Not yet on its way half a second before.
+        expect(at(start - 0.47)).toMatchObject({ x: 0, y: 0, drawing: false });
+        // Just set off: still by the rest point below and right of the frame.
+        const leaving = at(start - 0.44);
+        expect(leaving.x).toBeGreaterThan(1.1 * W);
+        expect(leaving.y).toBeGreaterThan(1.3 * H);
+        // On the picture as the drawing begins.
+        const arrived = at(start + 0.01);
+        expect(arrived.x).toBeLessThan(W);
+        expect(arrived.y).toBeLessThan(H);
     });
 });

@@ -43,6 +43,9 @@ export function sketchBoard(i: TreatmentInputs): BoardInputs {
             sleeve: "white",
             colour: look.colour as BoardInputs["look"]["colour"],
             pullBack: false,
+            // The sketch's pen is dark on every surface, and the hand comes in just before it draws.
+            penInk: "#1d2330",
+            handIn: 0.45,
         },
     });
 }

@@ -1,12 +1,17 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Shot } from "../../project/document";
 import { clipKind } from "../clips/clipKinds";
-import { recordingContext } from "../testing/recordingContext";
+import { RecordingCanvas, recordingContext } from "../testing/recordingContext";
 import { drawTreatment } from "./drawTreatment";
 import { loadTreatment, type TreatmentState } from "./loadTreatment";
 import { bigStatText } from "./textKinds";
 import { sketchBoard, sketchSurface, sketchTiming } from "./sketchReveal";
 import { treatmentClipPath, treatmentInputs, treatmentKey } from "./treatmentInputs";
+
+// Shading layers and kept copies are drawn on canvases of their own: here they record like the frame.
+beforeAll(() => {
+    vi.stubGlobal("OffscreenCanvas", RecordingCanvas);
+});
 
 const shot = (id: string, over: Partial<Shot> = {}): Shot => ({
     id,

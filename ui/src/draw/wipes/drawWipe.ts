@@ -121,14 +121,25 @@ function strokeShown(ctx: Ctx2D, line: Polyline, cover: number, uncover: number,
     ctx.stroke();
 }
 
-function drawScribble(ctx: Ctx2D, w: number, h: number, cover: number, uncover: number, colour: string): void {
+function drawScribble(
+    ctx: Ctx2D,
+    w: number,
+    h: number,
+    cover: number,
+    uncover: number,
+    colour: string,
+    onFill = false,
+): void {
     const s = scribbleOf(w, h);
     const W = s.width;
     ctx.lineCap = "round";
     ctx.lineJoin = "round";
-    ctx.strokeStyle = colour;
-    ctx.lineWidth = W;
-    strokeShown(ctx, s.main, cover, uncover);
+    // On a fill of its own colour the wide pass would not show.
+    if (!onFill) {
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = W;
+        strokeShown(ctx, s.main, cover, uncover);
+    }
     ctx.strokeStyle = "rgba(0,0,0,0.35)";
     ctx.lineWidth = 0.22 * W;
     strokeShown(ctx, s.jittered, cover, uncover);
@@ -231,7 +242,7 @@ export function drawWipe(ctx: Ctx2D, kind: string, w: number, h: number, tMs: nu
     if (solid) {
         ctx.fillStyle = colour;
         ctx.fillRect(0, 0, w, h);
-        if (kind === "scribble") drawScribble(ctx, w, h, 1, 0, colour);
+        if (kind === "scribble") drawScribble(ctx, w, h, 1, 0, colour, true);
         return;
     }
     if (kind === "scribble") drawScribble(ctx, w, h, cover, uncover, colour);
