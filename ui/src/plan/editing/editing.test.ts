@@ -3,6 +3,7 @@ import type { Mark } from "../../draw/marks/markKinds";
 import { readAtmos } from "../../project/atmos";
 import type { Project, Scene } from "../../project/document";
 import { picture, pictureScene, projectOf } from "../aim/aim.fixture";
+import { aimAtThing, cameraInfo, dragFrame, frameRect, zoomFrame } from "./cameraEdit";
 import { atmosChoices, automaticAtmos, chooseAtmos, currentAtmos } from "./atmosEdit";
 import {
     addMark,
@@ -166,5 +167,50 @@ describe("the atmosphere editor", () => {
         const auto = automaticAtmos(none, sceneId, shotId);
         expect(scene0(auto).atmosBy).toBeUndefined();
         expect(currentAtmos(auto, sceneId, shotId)?.kind).toBe("rain");
+    });
+});
+
+describe("the camera editor", () => {
+    const shipShot = () =>
+        projectOf([
+            pictureScene(
+                WORDS,
+                6000,
+                picture("a.png", [SHIP, { label: "dock", box: [0.05, 0.5, 0.25, 0.7] }], { thingsBy: "openai" }),
+                STILL,
+            ),
+        ]);
+    it("shows the found things, who found them and where an aimed camera goes", () => {
+        const p = shipShot();
+        const { sceneId, shotId } = ids(p);
+        const still = cameraInfo(p, sceneId, shotId)!;
+        expect(still.boxes.map((b) => b.label)).toEqual(["ship", "dock"]);
+        expect(still.notes).toEqual(["2 things found by OpenAI."]);
+        const move = aimAtThing(p, sceneId, shotId, "ship")!;
+        expect(move).toMatchObject({ by: "user", aim: "ship" });
+        const aimed = { ...p, scenes: [{ ...scene0(p), animation: { kenBurns: move } }] };
+        const info2 = cameraInfo(aimed, sceneId, shotId)!;
+        expect(info2.notes[1]).toBe("The camera goes to the ship on “ship”.");
+        expect(info2.end.z).toBeGreaterThan(1.1);
+        expect(aimAtThing(p, sceneId, shotId, "lighthouse")).toBeUndefined();
+    });
+
+    it.each([
+        [{ z: 2, px: 0.25, py: 0.75 }, 0.2, 0.1],
+        [{ z: 1.25, px: 0.5, py: 0.5 }, 0.05, 0.15],
+    ])("a dragged frame lands where it is dropped, inside the picture (%#)", (end, x, y) => {
+        const start = { z: 1, px: 0.5, py: 0.5 };
+        const move = dragFrame({ start, end }, "end", x, y);
+        expect(move).toMatchObject({ by: "user", startZoom: 1, endZoom: end.z });
+        const r = frameRect({ z: move.endZoom, px: move.endX!, py: move.endY! });
+        expect([r.x, r.y]).toEqual([expect.closeTo(x, 2), expect.closeTo(y, 2)]);
+        // Dragged past the edge, it stops at the edge.
+        const far = dragFrame({ start, end }, "end", 5, -5);
+        expect([far.endX, far.endY]).toEqual([1, 0]);
+        // A zoom keeps the frame's centre.
+        const before = frameRect(end);
+        const zoomed = zoomFrame({ start, end }, "end", 2.5);
+        const after = frameRect({ z: 2.5, px: zoomed.endX!, py: zoomed.endY! });
+        expect(after.x + after.size / 2).toBeCloseTo(before.x + before.size / 2, 2);
     });
 });
