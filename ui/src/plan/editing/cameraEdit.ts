@@ -3,7 +3,7 @@
 // and the notes on who found the things and where the camera goes.
 
 import { shotCamera, shotSpanOf } from "../../draw/marks/markInputs";
-import { moveKeys, type View } from "../../project/camera";
+import type { View } from "../../project/camera";
 import type { Project, Scene, Shot } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { frameBox, namesThing, pictureAspect, thingsOf, aspectOf, type Box } from "../../project/things";
@@ -146,6 +146,3 @@ export function aimAtThing(project: Project, sceneId: string, shotId: string, la
     const out = computeMove(only, 0);
     return out ? ({ ...out.move, by: "user" } as CameraMove) : undefined;
 }
-
-/** Whether a move is keyed (aimed at things) rather than a plain start-to-end move. */
-export const isKeyed = (move: CameraMove | undefined): boolean => moveKeys(move).length > 0;
