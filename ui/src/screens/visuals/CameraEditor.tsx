@@ -48,8 +48,8 @@ export function CameraEditor({ project, sceneId, shot }: { project: Project; sce
             setLooking(false);
         }
     };
-    const startDrag = (which: Which) => (e: ReactPointerEvent<HTMLDivElement>) => {
-        const box = e.currentTarget.parentElement!.getBoundingClientRect();
+    const startDrag = (which: Which) => (e: ReactPointerEvent<HTMLSpanElement>) => {
+        const box = e.currentTarget.closest("#camera-picture")!.getBoundingClientRect();
         const x0 = e.clientX;
         const y0 = e.clientY;
         e.currentTarget.setPointerCapture(e.pointerId);
@@ -73,18 +73,20 @@ export function CameraEditor({ project, sceneId, shot }: { project: Project; sce
             <div
                 key={which}
                 data-camera-frame={which}
-                onPointerDown={startDrag(which)}
-                className={`absolute cursor-move border-2 ${which === "start" ? "border-emerald-400" : "border-accent"}`}
+                className={`pointer-events-none absolute z-10 border-2 ${which === "start" ? "border-emerald-400" : "border-accent"}`}
                 style={{
                     left: `${(r.x + d.dx) * 100}%`,
                     top: `${(r.y + d.dy) * 100}%`,
                     width: `${r.size * 100}%`,
                     height: `${r.size * 100}%`,
-                    touchAction: "none",
                 }}
             >
                 <span
-                    className={`absolute top-0 left-0 px-1 text-[10px] font-semibold text-white ${which === "start" ? "bg-emerald-600" : "bg-accent"}`}
+                    data-frame-handle={which}
+                    title="Drag to move this frame"
+                    onPointerDown={startDrag(which)}
+                    style={{ touchAction: "none" }}
+                    className={`pointer-events-auto absolute top-0 left-0 cursor-move px-1.5 text-[10px] font-semibold text-white ${which === "start" ? "bg-emerald-600" : "bg-accent"}`}
                 >
                     {which === "start" ? "Start" : "End"}
                 </span>
