@@ -338,7 +338,8 @@ try {
       // The End frame dragged a tenth of the picture to the left.
       const box = await sync(session, `const r = document.querySelector("#camera-picture").getBoundingClientRect();
         return [r.width, r.height];`);
-      const end = await driver.find(session, '[data-frame-handle="end"]');
+      const handle = await sync(session, `const r = document.querySelector('[data-frame-handle="end"]').getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`);
       const before = (await shotNow()).animation.kenBurns;
       await w.wd("POST", `/session/${session}/actions`, {
         actions: [
@@ -347,7 +348,7 @@ try {
             id: "mouse",
             parameters: { pointerType: "mouse" },
             actions: [
-              { type: "pointerMove", origin: { "element-6066-11e4-a52e-4f2c6d2a0ff4": end }, x: 0, y: 0 },
+              { type: "pointerMove", origin: "viewport", x: handle[0], y: handle[1] },
               { type: "pointerDown", button: 0 },
               { type: "pointerMove", origin: "pointer", x: -Math.round(box[0] / 10), y: 0, duration: 200 },
               { type: "pointerUp", button: 0 },
@@ -362,7 +363,7 @@ try {
         "the dragged End frame",
       );
       const after = (await shotNow()).animation.kenBurns;
-      assert(after.endZoom > 1.1 && after.startZoom === 1, JSON.stringify([before, after]));
+      assert(after.endZoom > 1 && after.startZoom === 1 && after.endX < 0.5, JSON.stringify([before, after]));
       await w.looksFinished(session, "visuals-camera-editor");
       await driver.click(session, "#shot-editor-done");
     },

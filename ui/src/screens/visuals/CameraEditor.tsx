@@ -86,7 +86,7 @@ export function CameraEditor({ project, sceneId, shot }: { project: Project; sce
                     title="Drag to move this frame"
                     onPointerDown={startDrag(which)}
                     style={{ touchAction: "none" }}
-                    className={`pointer-events-auto absolute top-0 left-0 cursor-move px-1.5 text-[10px] font-semibold text-white ${which === "start" ? "bg-emerald-600" : "bg-accent"}`}
+                    className={`pointer-events-auto absolute cursor-move px-1.5 text-[10px] font-semibold text-white ${which === "start" ? "top-0 left-0 bg-emerald-600" : "right-0 bottom-0 bg-accent"}`}
                 >
                     {which === "start" ? "Start" : "End"}
                 </span>
