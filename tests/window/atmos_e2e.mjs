@@ -164,18 +164,35 @@ try {
     "the Atmosphere editor chooses the kind, strength and mirror as the user's, and Automatic places it again",
     async () => {
       const atmosNow = () =>
-        sync(session, `const s = window.__lumarroTest.openProjectNow().scenes[0].shots[0];
-          return { atmos: s.atmos ?? null, by: s.atmosBy ?? null };`);
+        sync(
+          session,
+          `const s = window.__lumarroTest.openProjectNow().scenes[0].shots[0];
+          return { atmos: s.atmos ?? null, by: s.atmosBy ?? null };`,
+        );
       session = await w.openProjectStage(session, project.id, "visuals");
-      await driver.click(session, '[data-visuals-scene="1"] [data-editor="atmos"]');
-      await waitFor(session, `return document.querySelector('[data-atmos="rain"]')?.checked === true`, "rain chosen");
+      await driver.click(
+        session,
+        '[data-visuals-scene="1"] [data-editor="atmos"]',
+      );
+      await waitFor(
+        session,
+        `return document.querySelector('[data-atmos="rain"]')?.checked === true`,
+        "rain chosen",
+      );
       // The street prompt suits rain: it is dotted with why.
       assert(
-        await sync(session, `return document.querySelector('[data-atmos="rain"]').closest("label").textContent.includes("“wet” in the picture")`),
+        await sync(
+          session,
+          `return document.querySelector('[data-atmos="rain"]').closest("label").textContent.includes("“wet” in the picture")`,
+        ),
         "rain's why",
       );
       await driver.click(session, '[data-atmos="leaves"]');
-      await waitFor(session, `return document.querySelector('[data-flip="yes"]') !== null`, "the mirror");
+      await waitFor(
+        session,
+        `return document.querySelector('[data-flip="yes"]') !== null`,
+        "the mirror",
+      );
       await driver.click(session, '[data-strength="light"] button');
       await driver.click(session, '[data-flip="yes"] button');
       await waitFor(
@@ -184,16 +201,36 @@ try {
         return a.kind === "leaves" && a.strength === "light" && a.flip === true`,
         "falling leaves, light, blown left",
       );
-      const file = path.join(scratch, "data", "com.lumarro.app", "projects", project.id, "project.json");
+      const file = path.join(
+        scratch,
+        "data",
+        "com.lumarro.app",
+        "projects",
+        project.id,
+        "project.json",
+      );
       const end = Date.now() + 15000;
-      const stored = () => JSON.parse(fs.readFileSync(file, "utf8")).scenes[0].shots[0];
-      while (stored().atmos?.flip !== true && Date.now() < end) await new Promise((r) => setTimeout(r, 200));
-      assert(stored().atmos.flip === true && stored().atmosBy === "user", JSON.stringify(stored().atmos));
+      const stored = () =>
+        JSON.parse(fs.readFileSync(file, "utf8")).scenes[0].shots[0];
+      while (stored().atmos?.flip !== true && Date.now() < end)
+        await new Promise((r) => setTimeout(r, 200));
+      assert(
+        stored().atmos.flip === true && stored().atmosBy === "user",
+        JSON.stringify(stored().atmos),
+      );
       await w.looksFinished(session, "visuals-atmos-editor");
       await driver.click(session, '[data-atmos="none"]');
-      await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmos === undefined`, "none");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmos === undefined`,
+        "none",
+      );
       await driver.click(session, "#atmos-automatic");
-      await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmosBy === undefined`, "automatic");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmosBy === undefined`,
+        "automatic",
+      );
       const auto = await atmosNow();
       assert(auto.by === null, JSON.stringify(auto));
       await driver.click(session, "#shot-editor-done");

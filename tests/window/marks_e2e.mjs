@@ -25,7 +25,8 @@ const visionServer = http.createServer((req, res) => {
   req.on("data", (c) => chunks.push(c));
   req.on("end", () => {
     vision.requests++;
-    const messages = JSON.parse(Buffer.concat(chunks).toString("utf8") || "{}").messages ?? [];
+    const messages =
+      JSON.parse(Buffer.concat(chunks).toString("utf8") || "{}").messages ?? [];
     const parts = messages.find((m) => Array.isArray(m.content))?.content ?? [];
     const count = parts.filter((part) => part.type === "image_url").length;
     const pictures = Array.from({ length: count }, (_, n) => ({
@@ -33,16 +34,25 @@ const visionServer = http.createServer((req, res) => {
       things: [{ label: "lamp", box_2d: [300, 300, 700, 700] }],
     }));
     const answer = {
-      choices: [{ message: { role: "assistant", content: JSON.stringify({ pictures }) }, finish_reason: "stop" }],
+      choices: [
+        {
+          message: { role: "assistant", content: JSON.stringify({ pictures }) },
+          finish_reason: "stop",
+        },
+      ],
       usage: { prompt_tokens: 100, completion_tokens: 20 },
     };
-    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+    res
+      .writeHead(200, { "content-type": "application/json" })
+      .end(JSON.stringify(answer));
   });
 });
 await new Promise((resolve) => visionServer.listen(0, "127.0.0.1", resolve));
 
 const w = await startWindowRun({
-  env: { LUMARRO_ENDPOINTS: `groq=http://127.0.0.1:${visionServer.address().port}` },
+  env: {
+    LUMARRO_ENDPOINTS: `groq=http://127.0.0.1:${visionServer.address().port}`,
+  },
   cleanup: [() => new Promise((r) => visionServer.close(r))],
 });
 const { scratch, run, waitFor, check, artifacts, driver, sync } = w;
@@ -87,7 +97,10 @@ try {
     `return typeof window.__lumarroTest?.redrawClips === "function"`,
     "the test hooks",
   );
-  await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
+  await w.invoke(session, "keychain_set", {
+    key: "GROQ_API_KEY",
+    value: "test-key",
+  });
   // The picture lives in the project's own folder, where the page may read it: a plain dark grey,
   // still (the camera is off), so the exported frame is the picture with the mark laid over it.
   await w.saveProject(session, project);
@@ -246,12 +259,22 @@ try {
   const stored = () =>
     JSON.parse(
       fs.readFileSync(
-        path.join(scratch, "data", "com.lumarro.app", "projects", project.id, "project.json"),
+        path.join(
+          scratch,
+          "data",
+          "com.lumarro.app",
+          "projects",
+          project.id,
+          "project.json",
+        ),
         "utf8",
       ),
     );
   const shotNow = () =>
-    sync(session, `return window.__lumarroTest.openProjectNow().scenes[0].shots[0]`);
+    sync(
+      session,
+      `return window.__lumarroTest.openProjectNow().scenes[0].shots[0]`,
+    );
   /** Sets a field's value as the user would (an input or change event React sees). */
   const setValue = (css, value, event = "input") =>
     sync(
@@ -261,8 +284,15 @@ try {
       el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true })); return null;`,
     );
   const openEditor = async (id) => {
-    await driver.click(session, `[data-visuals-scene="1"] [data-editor="${id}"]`);
-    await waitFor(session, `return document.querySelector('#shot-editor[data-editor-open="${id}"]') !== null`, id);
+    await driver.click(
+      session,
+      `[data-visuals-scene="1"] [data-editor="${id}"]`,
+    );
+    await waitFor(
+      session,
+      `return document.querySelector('#shot-editor[data-editor-open="${id}"]') !== null`,
+      id,
+    );
   };
 
   await check(
@@ -270,9 +300,16 @@ try {
     async () => {
       session = await w.openProjectStage(session, project.id, "visuals");
       await openEditor("marks");
-      await waitFor(session, `return document.querySelector('#shot-editor [data-mark="m1"]') !== null`, "the mark listed");
+      await waitFor(
+        session,
+        `return document.querySelector('#shot-editor [data-mark="m1"]') !== null`,
+        "the mark listed",
+      );
       const before = (await shotNow()).marks[0].clip;
-      await setValue('[data-mark="m1"] input[aria-label="Words"]', "same again.");
+      await setValue(
+        '[data-mark="m1"] input[aria-label="Words"]',
+        "same again.",
+      );
       // The mark is drawn again from its new words (the runner redraws what changed).
       await waitFor(
         session,
@@ -282,12 +319,21 @@ try {
         60000,
       );
       const redrawn = (await shotNow()).marks[0].clip;
-      assert(redrawn.path !== before.path && fs.existsSync(redrawn.path), JSON.stringify([before, redrawn]));
+      assert(
+        redrawn.path !== before.path && fs.existsSync(redrawn.path),
+        JSON.stringify([before, redrawn]),
+      );
       const end = Date.now() + 15000;
-      while (stored().scenes[0].shots[0].marks[0].text !== "same again." && Date.now() < end)
+      while (
+        stored().scenes[0].shots[0].marks[0].text !== "same again." &&
+        Date.now() < end
+      )
         await new Promise((r) => setTimeout(r, 200));
       const file = stored().scenes[0].shots[0];
-      assert(file.marks[0].text === "same again." && file.marksBy === "user", JSON.stringify(file.marks));
+      assert(
+        file.marks[0].text === "same again." && file.marksBy === "user",
+        JSON.stringify(file.marks),
+      );
       // Words not said are listed with their sentence.
       await setValue('[data-mark="m1"] input[aria-label="Words"]', "not here");
       await waitFor(
@@ -298,7 +344,11 @@ try {
       );
       // A key word added from the first word of the shot.
       await setValue("#add-mark-kind", "word", "change");
-      await waitFor(session, `return document.querySelector('#add-mark-words [data-word="0"]') !== null`, "the words");
+      await waitFor(
+        session,
+        `return document.querySelector('#add-mark-words [data-word="0"]') !== null`,
+        "the words",
+      );
       await driver.click(session, '#add-mark-words [data-word="0"]');
       await waitFor(
         session,
@@ -306,10 +356,19 @@ try {
         "the added mark",
       );
       const added = (await shotNow()).marks[1];
-      assert(added.kind === "word" && added.word === 0 && added.text === "It was never", JSON.stringify(added));
+      assert(
+        added.kind === "word" &&
+          added.word === 0 &&
+          added.text === "It was never",
+        JSON.stringify(added),
+      );
       await w.looksFinished(session, "visuals-marks-editor");
       await driver.click(session, "#marks-clear");
-      await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].marks.length === 0`, "cleared");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].marks.length === 0`,
+        "cleared",
+      );
       await driver.click(session, "#marks-automatic");
       await waitFor(
         session,
@@ -325,9 +384,19 @@ try {
     async () => {
       await openEditor("camera");
       await driver.click(session, "#camera-look");
-      await waitFor(session, `return document.querySelector('[data-thing="lamp"]') !== null`, "the lamp's box", 30000);
+      await waitFor(
+        session,
+        `return document.querySelector('[data-thing="lamp"]') !== null`,
+        "the lamp's box",
+        30000,
+      );
       const found = (await shotNow()).visual;
-      assert(found.thingsBy === "groq" && found.things[0].label === "lamp" && vision.requests >= 1, JSON.stringify(found));
+      assert(
+        found.thingsBy === "groq" &&
+          found.things[0].label === "lamp" &&
+          vision.requests >= 1,
+        JSON.stringify(found),
+      );
       await driver.click(session, '[data-thing="lamp"]');
       await waitFor(
         session,
@@ -336,10 +405,16 @@ try {
         "the move aimed at the lamp",
       );
       // The End frame dragged a tenth of the picture to the left.
-      const box = await sync(session, `const r = document.querySelector("#camera-picture").getBoundingClientRect();
-        return [r.width, r.height];`);
-      const handle = await sync(session, `const r = document.querySelector('[data-frame-handle="end"]').getBoundingClientRect();
-        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`);
+      const box = await sync(
+        session,
+        `const r = document.querySelector("#camera-picture").getBoundingClientRect();
+        return [r.width, r.height];`,
+      );
+      const handle = await sync(
+        session,
+        `const r = document.querySelector('[data-frame-handle="end"]').getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
+      );
       const before = (await shotNow()).animation.kenBurns;
       await w.wd("POST", `/session/${session}/actions`, {
         actions: [
@@ -348,9 +423,20 @@ try {
             id: "mouse",
             parameters: { pointerType: "mouse" },
             actions: [
-              { type: "pointerMove", origin: "viewport", x: handle[0], y: handle[1] },
+              {
+                type: "pointerMove",
+                origin: "viewport",
+                x: handle[0],
+                y: handle[1],
+              },
               { type: "pointerDown", button: 0 },
-              { type: "pointerMove", origin: "pointer", x: -Math.round(box[0] / 10), y: 0, duration: 200 },
+              {
+                type: "pointerMove",
+                origin: "pointer",
+                x: -Math.round(box[0] / 10),
+                y: 0,
+                duration: 200,
+              },
               { type: "pointerUp", button: 0 },
             ],
           },
@@ -363,7 +449,10 @@ try {
         "the dragged End frame",
       );
       const after = (await shotNow()).animation.kenBurns;
-      assert(after.endZoom > 1 && after.startZoom === 1 && after.endX < 0.5, JSON.stringify([before, after]));
+      assert(
+        after.endZoom > 1 && after.startZoom === 1 && after.endX < 0.5,
+        JSON.stringify([before, after]),
+      );
       await w.looksFinished(session, "visuals-camera-editor");
       await driver.click(session, "#shot-editor-done");
     },
