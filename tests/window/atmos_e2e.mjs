@@ -2,7 +2,9 @@
 //   node tests/window/atmos_e2e.mjs <lumarro binary> <artifact folder>
 // A still picture shot carries heavy rain. The runner draws the rain loop through the real commands (a WebM of
 // 90 frames with alpha under "atmos1|rain|1920x1080|30|3000"), and the exported video shows the loop over the
-// picture: its frame matches the picture with the loop's frame laid over it, and not the bare picture.
+// picture: its frame matches the picture with the loop's frame laid over it, and not the bare picture. Then the
+// shot's Atmosphere editor, opened from its card on the Visuals stage, changes the kind, strength and mirror, and
+// gives the shot back to the automatic choice; the stored project follows.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -16,7 +18,7 @@ import {
 } from "./harness.mjs";
 
 const w = await startWindowRun();
-const { scratch, run, waitFor, artifacts } = w;
+const { scratch, run, waitFor, artifacts, driver, sync } = w;
 
 const FPS = 30;
 const SHOT_MS = 3000;
@@ -155,6 +157,83 @@ try {
         withRain >= 32 && bare <= withRain - 3,
         `PSNR ${withRain} / ${bare} dB`,
       );
+    },
+  );
+
+  await w.check(
+    "the Atmosphere editor chooses the kind, strength and mirror as the user's, and Automatic places it again",
+    async () => {
+      const atmosNow = () =>
+        sync(
+          session,
+          `const s = window.__lumarroTest.openProjectNow().scenes[0].shots[0];
+          return { atmos: s.atmos ?? null, by: s.atmosBy ?? null };`,
+        );
+      session = await w.openProjectStage(session, project.id, "visuals");
+      await driver.click(
+        session,
+        '[data-visuals-scene="1"] [data-editor="atmos"]',
+      );
+      await waitFor(
+        session,
+        `return document.querySelector('[data-atmos="rain"]')?.checked === true`,
+        "rain chosen",
+      );
+      // The street prompt suits rain: it is dotted with why.
+      assert(
+        await sync(
+          session,
+          `return document.querySelector('[data-atmos="rain"]').closest("label").textContent.includes("“wet” in the picture")`,
+        ),
+        "rain's why",
+      );
+      await driver.click(session, '[data-atmos="leaves"]');
+      await waitFor(
+        session,
+        `return document.querySelector('[data-flip="yes"]') !== null`,
+        "the mirror",
+      );
+      await driver.click(session, '[data-strength="light"] button');
+      await driver.click(session, '[data-flip="yes"] button');
+      await waitFor(
+        session,
+        `const a = window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmos;
+        return a.kind === "leaves" && a.strength === "light" && a.flip === true`,
+        "falling leaves, light, blown left",
+      );
+      const file = path.join(
+        scratch,
+        "data",
+        "com.lumarro.app",
+        "projects",
+        project.id,
+        "project.json",
+      );
+      const end = Date.now() + 15000;
+      const stored = () =>
+        JSON.parse(fs.readFileSync(file, "utf8")).scenes[0].shots[0];
+      while (stored().atmos?.flip !== true && Date.now() < end)
+        await new Promise((r) => setTimeout(r, 200));
+      assert(
+        stored().atmos.flip === true && stored().atmosBy === "user",
+        JSON.stringify(stored().atmos),
+      );
+      await w.looksFinished(session, "visuals-atmos-editor");
+      await driver.click(session, '[data-atmos="none"]');
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmos === undefined`,
+        "none",
+      );
+      await driver.click(session, "#atmos-automatic");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].atmosBy === undefined`,
+        "automatic",
+      );
+      const auto = await atmosNow();
+      assert(auto.by === null, JSON.stringify(auto));
+      await driver.click(session, "#shot-editor-done");
     },
   );
 } catch (e) {

@@ -279,10 +279,12 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             await driver.waitFor(id, `return Math.abs(innerWidth - ${width}) < 40`, `the window at ${width} px`);
         },
 
-        /** Sets the light or dark theme with the rail's switch. */
+        /** Sets the light or dark theme with the rail's switch (pressed from the page, so an open dialog may cover it). */
         async theme(id, dark) {
             const now = await driver.sync(id, `return document.documentElement.classList.contains("dark")`);
-            if (now !== dark) await driver.click(id, "#theme");
+            if (now === dark) return;
+            await driver.sync(id, `document.querySelector("#theme").click(); return null;`);
+            await w.waitFor(id, `return document.documentElement.classList.contains("dark") === ${dark}`, "the theme");
         },
 
         async screenshot(id, name) {

@@ -3,9 +3,12 @@
 //   node tests/window/marks_e2e.mjs <lumarro binary> <artifact folder>
 // One picture shot carries a key word said at 600 ms. The runner draws it through the real commands
 // into a transparent WebM of 13 frames stored under "{shotId}_mkm1", in an even rectangle inside the
-// frame; the exported video shows the drawn word over the picture in that rectangle.
+// frame; the exported video shows the drawn word over the picture in that rectangle. Then the shot's
+// Words & marks and Camera editors, opened from its card on the Visuals stage, edit it (the vision
+// service faked on loopback): the stored project changes and the mark is drawn again.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import {
   assert,
@@ -15,8 +18,44 @@ import {
   videoStream,
 } from "./harness.mjs";
 
-const w = await startWindowRun();
-const { scratch, run, waitFor, check, artifacts } = w;
+// The vision service (Groq's chat completions): every picture shows a lamp in its middle.
+const vision = { requests: 0 };
+const visionServer = http.createServer((req, res) => {
+  const chunks = [];
+  req.on("data", (c) => chunks.push(c));
+  req.on("end", () => {
+    vision.requests++;
+    const messages =
+      JSON.parse(Buffer.concat(chunks).toString("utf8") || "{}").messages ?? [];
+    const parts = messages.find((m) => Array.isArray(m.content))?.content ?? [];
+    const count = parts.filter((part) => part.type === "image_url").length;
+    const pictures = Array.from({ length: count }, (_, n) => ({
+      n,
+      things: [{ label: "lamp", box_2d: [300, 300, 700, 700] }],
+    }));
+    const answer = {
+      choices: [
+        {
+          message: { role: "assistant", content: JSON.stringify({ pictures }) },
+          finish_reason: "stop",
+        },
+      ],
+      usage: { prompt_tokens: 100, completion_tokens: 20 },
+    };
+    res
+      .writeHead(200, { "content-type": "application/json" })
+      .end(JSON.stringify(answer));
+  });
+});
+await new Promise((resolve) => visionServer.listen(0, "127.0.0.1", resolve));
+
+const w = await startWindowRun({
+  env: {
+    LUMARRO_ENDPOINTS: `groq=http://127.0.0.1:${visionServer.address().port}`,
+  },
+  cleanup: [() => new Promise((r) => visionServer.close(r))],
+});
+const { scratch, run, waitFor, check, artifacts, driver, sync } = w;
 
 const FPS = 30;
 const SHOT_MS = 3000;
@@ -41,6 +80,7 @@ const project = {
   sourceMode: "ai-image",
   script: "",
   cardBackground: "#101018",
+  vision: { provider: "groq", model: "qwen/qwen3.8-27b" },
   // Captions stay off so the exported frame shows the picture and the mark alone.
   caption: { enabled: false, position: "bottom", highlight: "#8b5cf6" },
   scenes: [],
@@ -57,6 +97,10 @@ try {
     `return typeof window.__lumarroTest?.redrawClips === "function"`,
     "the test hooks",
   );
+  await w.invoke(session, "keychain_set", {
+    key: "GROQ_API_KEY",
+    value: "test-key",
+  });
   // The picture lives in the project's own folder, where the page may read it: a plain dark grey,
   // still (the camera is off), so the exported frame is the picture with the mark laid over it.
   await w.saveProject(session, project);
@@ -209,6 +253,208 @@ try {
       );
       const plain = psnrOfPictures(grey, corner);
       assert(plain >= 35, `corner PSNR ${plain} dB`);
+    },
+  );
+
+  const stored = () =>
+    JSON.parse(
+      fs.readFileSync(
+        path.join(
+          scratch,
+          "data",
+          "com.lumarro.app",
+          "projects",
+          project.id,
+          "project.json",
+        ),
+        "utf8",
+      ),
+    );
+  const shotNow = () =>
+    sync(
+      session,
+      `return window.__lumarroTest.openProjectNow().scenes[0].shots[0]`,
+    );
+  /** Sets a field's value as the user would (an input or change event React sees). */
+  const setValue = (css, value, event = "input") =>
+    sync(
+      session,
+      `const el = document.querySelector(${JSON.stringify(css)});
+      Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, ${JSON.stringify(value)});
+      el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true })); return null;`,
+    );
+  const openEditor = async (id) => {
+    await driver.click(
+      session,
+      `[data-visuals-scene="1"] [data-editor="${id}"]`,
+    );
+    await waitFor(
+      session,
+      `return document.querySelector('#shot-editor[data-editor-open="${id}"]') !== null`,
+      id,
+    );
+  };
+
+  await check(
+    "the Words & marks editor edits the shot's marks: the stored project changes and the mark is drawn again",
+    async () => {
+      session = await w.openProjectStage(session, project.id, "visuals");
+      await openEditor("marks");
+      await waitFor(
+        session,
+        `return document.querySelector('#shot-editor [data-mark="m1"]') !== null`,
+        "the mark listed",
+      );
+      const before = (await shotNow()).marks[0].clip;
+      await setValue(
+        '[data-mark="m1"] input[aria-label="Words"]',
+        "same again.",
+      );
+      // The mark is drawn again from its new words (the runner redraws what changed).
+      await waitFor(
+        session,
+        `const m = window.__lumarroTest.openProjectNow().scenes[0].shots[0].marks[0];
+        return m.text === "same again." && !!m.clip && JSON.parse(m.clip.key).text === "same again."`,
+        "the mark drawn again",
+        60000,
+      );
+      const redrawn = (await shotNow()).marks[0].clip;
+      assert(
+        redrawn.path !== before.path && fs.existsSync(redrawn.path),
+        JSON.stringify([before, redrawn]),
+      );
+      const end = Date.now() + 15000;
+      while (
+        stored().scenes[0].shots[0].marks[0].text !== "same again." &&
+        Date.now() < end
+      )
+        await new Promise((r) => setTimeout(r, 200));
+      const file = stored().scenes[0].shots[0];
+      assert(
+        file.marks[0].text === "same again." && file.marksBy === "user",
+        JSON.stringify(file.marks),
+      );
+      // Words not said are listed with their sentence.
+      await setValue('[data-mark="m1"] input[aria-label="Words"]', "not here");
+      await waitFor(
+        session,
+        `return [...document.querySelectorAll("[data-mark-problem]")].some((p) =>
+          p.textContent === "“not here” is not said while this picture is on screen.")`,
+        "the problem",
+      );
+      // A key word added from the first word of the shot.
+      await setValue("#add-mark-kind", "word", "change");
+      await waitFor(
+        session,
+        `return document.querySelector('#add-mark-words [data-word="0"]') !== null`,
+        "the words",
+      );
+      await driver.click(session, '#add-mark-words [data-word="0"]');
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].marks.length === 2`,
+        "the added mark",
+      );
+      const added = (await shotNow()).marks[1];
+      assert(
+        added.kind === "word" &&
+          added.word === 0 &&
+          added.text === "It was never",
+        JSON.stringify(added),
+      );
+      await w.looksFinished(session, "visuals-marks-editor");
+      await driver.click(session, "#marks-clear");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].marks.length === 0`,
+        "cleared",
+      );
+      await driver.click(session, "#marks-automatic");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots[0].marksBy === undefined`,
+        "the automatic marks",
+      );
+      await driver.click(session, "#shot-editor-done");
+    },
+  );
+
+  await check(
+    "the Camera editor finds things through the vision service, aims at a clicked box and moves its End frame",
+    async () => {
+      await openEditor("camera");
+      await driver.click(session, "#camera-look");
+      await waitFor(
+        session,
+        `return document.querySelector('[data-thing="lamp"]') !== null`,
+        "the lamp's box",
+        30000,
+      );
+      const found = (await shotNow()).visual;
+      assert(
+        found.thingsBy === "groq" &&
+          found.things[0].label === "lamp" &&
+          vision.requests >= 1,
+        JSON.stringify(found),
+      );
+      await driver.click(session, '[data-thing="lamp"]');
+      await waitFor(
+        session,
+        `const k = window.__lumarroTest.openProjectNow().scenes[0].shots[0].animation.kenBurns;
+        return k.by === "user" && k.aim === "lamp"`,
+        "the move aimed at the lamp",
+      );
+      // The End frame dragged a tenth of the picture to the left.
+      const box = await sync(
+        session,
+        `const r = document.querySelector("#camera-picture").getBoundingClientRect();
+        return [r.width, r.height];`,
+      );
+      const handle = await sync(
+        session,
+        `const r = document.querySelector('[data-frame-handle="end"]').getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
+      );
+      const before = (await shotNow()).animation.kenBurns;
+      await w.wd("POST", `/session/${session}/actions`, {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              {
+                type: "pointerMove",
+                origin: "viewport",
+                x: handle[0],
+                y: handle[1],
+              },
+              { type: "pointerDown", button: 0 },
+              {
+                type: "pointerMove",
+                origin: "pointer",
+                x: -Math.round(box[0] / 10),
+                y: 0,
+                duration: 200,
+              },
+              { type: "pointerUp", button: 0 },
+            ],
+          },
+        ],
+      });
+      await waitFor(
+        session,
+        `const k = window.__lumarroTest.openProjectNow().scenes[0].shots[0].animation.kenBurns;
+        return k.by === "user" && k.keys === undefined && typeof k.endX === "number"`,
+        "the dragged End frame",
+      );
+      const after = (await shotNow()).animation.kenBurns;
+      assert(
+        after.endZoom > 1 && after.startZoom === 1 && after.endX < 0.5,
+        JSON.stringify([before, after]),
+      );
+      await w.looksFinished(session, "visuals-camera-editor");
+      await driver.click(session, "#shot-editor-done");
     },
   );
 } catch (e) {

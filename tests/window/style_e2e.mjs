@@ -234,6 +234,20 @@ try {
     await step(7);
     await driver.click(session, '[data-switch="consistency"]');
     await waitFor(session, `return document.querySelector('select[aria-label="Image provider"]').value === "runware"`, "Runware");
+    // At 1080 px nothing in the step scrolls sideways, whatever the longest choice of a list (the vision service's
+    // "Automatic (…)" and its models).
+    await w.resize(session, 1080, 700);
+    for (const provider of ["auto", "gemini"]) {
+      await sync(session, `const s = document.querySelector('select[aria-label="Vision provider"]');
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, ${JSON.stringify(provider)});
+        s.dispatchEvent(new Event("change", { bubbles: true })); return null;`);
+      await waitFor(session, `return document.querySelector('select[aria-label="Vision provider"]').value === ${JSON.stringify(provider)}`, provider);
+      const wide = await sync(session, `return [...document.querySelectorAll('[data-screen="wizard"], [data-screen="wizard"] *')]
+        .filter((el) => el.scrollWidth > el.clientWidth + 1 && /auto|scroll/.test(getComputedStyle(el).overflowX))
+        .map((el) => el.tagName.toLowerCase() + "." + String(el.className).split(" ").slice(0, 3).join(".") + " " + el.scrollWidth + " > " + el.clientWidth)`);
+      assert(wide.length === 0, `the Models step scrolls sideways at 1080 px with ${provider}: ${wide.join("; ")}`);
+    }
+    await w.resize(session, 1360, 860);
     await photograph("style-wizard-models");
     for (const n of [8, 9, 10]) await step(n);
     const review = await sync(session, `return Object.fromEntries([...document.querySelectorAll("li")].map((li) =>

@@ -1,5 +1,6 @@
 // Paints a live-stage frame: the shot (a drawn kind through its live painter, else its picture under the camera, its
-// video at the time, or the sentence saying what is missing), the drawings over it, the previous shot over the start
+// video at the time, or the sentence saying what is missing), what dresses a picture under its colour look (an
+// atmosphere), the drawings over it, the previous shot over the start
 // of the shot during an overlapping transition, the punch after a plain cut, and the caption.
 
 import type { Project } from "../project/document";
@@ -23,7 +24,7 @@ export interface LiveSources {
     /** A video at a time into it, or nothing yet. */
     video?(path: string, atMs: number): Source | undefined;
     /** The live painters of drawn kinds on a shot with the role. */
-    painters?(shot: LiveShot, role: "picture" | "over"): LivePaint[];
+    painters?(shot: LiveShot, role: "picture" | "dress" | "over"): LivePaint[];
 }
 
 /** Whether a shot shows a picture the colour look applies to (not a card, not a picture the interface drew). */
@@ -44,6 +45,7 @@ function shotPainter(
 ): ShotPainter {
     const drawn = sources.painters?.(shot, "picture") ?? [];
     const over = sources.painters?.(shot, "over") ?? [];
+    const dress = drawn.length > 0 ? [] : (sources.painters?.(shot, "dress") ?? []);
     let base: ShotPainter | undefined;
     const own = drawn[0];
     if (own) base = (ctx, w, h) => own(ctx, w, h, shot.atMs);
@@ -57,13 +59,13 @@ function shotPainter(
     const fallback = messageShot(message ?? "");
     const graded = filter !== "none" && takesLook(shot, sources);
     return (ctx, w, h) => {
-        if (base && graded) {
+        if (base) {
             ctx.save();
-            ctx.filter = filter;
+            if (graded) ctx.filter = filter;
             base(ctx, w, h);
+            for (const paint of dress) paint(ctx, w, h, shot.sceneAtMs);
             ctx.restore();
-        } else if (base) base(ctx, w, h);
-        else fallback(ctx, w, h);
+        } else fallback(ctx, w, h);
         for (const paint of over) paint(ctx, w, h, shot.sceneAtMs);
     };
 }

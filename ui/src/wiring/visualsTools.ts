@@ -1,9 +1,14 @@
-// The Visuals stage's stage-wide tools, joined to the open store: aiming the camera, cutting the video like an
-// editor (with the music's beat) and redrawing every graphic.
+// The Visuals stage's stage-wide tools, joined to the open store: aiming the camera, drawing the words and marks,
+// adding atmosphere, cutting the video like an editor (with the music's beat) and redrawing every graphic; and a shot's
+// own look at its picture.
 
 import { inWindow, visuals } from "../bridge/api";
-import type { Project } from "../project/document";
-import { aimCameras, lookAndAim } from "../plan/aim";
+import { readAtmos } from "../project/atmos";
+import type { Project, Shot } from "../project/document";
+import { sceneShots } from "../project/timing";
+import { aimCameras, findThingsInPictures, lookAndAim, lookAtShot } from "../plan/aim";
+import { placeMarks } from "../plan/marks/placeMarks";
+import { placeOpenProjectAtmospheres } from "./atmospheres";
 import { CLIP_KINDS } from "../draw/clips/clipKinds";
 import { planEditorCuts, type EditedProject } from "../plan/editorCuts";
 import { recentEdits, sameAsLastVideo } from "../render/editMemory";
@@ -80,20 +85,65 @@ export async function redrawGraphics(progress: (i: number, n: number) => void) {
     return { n, failed };
 }
 
+const visionDeps = () => ({
+    project: () => appStore.getState().project,
+    edit: editOpenProject,
+    findThings: (items: unknown, prefer: string | undefined, model: string | undefined) =>
+        visuals.findThings(items, prefer, model),
+});
+
 /** Looks at the pictures not looked at yet and aims every shot's camera the user did not set. */
 export function aimTheCamera(progress: (i: number, n: number) => void) {
-    return lookAndAim(
-        {
-            project: () => appStore.getState().project,
-            edit: editOpenProject,
-            findThings: (items, prefer, model) => visuals.findThings(items, prefer, model),
-            inWindow,
-        },
-        progress,
-    );
+    return lookAndAim({ ...visionDeps(), inWindow }, progress);
 }
 
 /** Aims every shot the user did not set with the things already found (no pictures are looked at). */
 export function aimAutomatically(): number {
     return aimCameras({ project: () => appStore.getState().project, edit: editOpenProject });
+}
+
+/** Looks at one shot's picture again and re-aims its camera unless the user set it. */
+export function lookAgain(sceneId: string, shotId: string) {
+    return lookAtShot(visionDeps(), sceneId, shotId);
+}
+
+/** The shots of the project the user set the marks ("marksBy") or the atmosphere ("atmosBy") of. */
+function userSet(project: Project | undefined, by: "marksBy" | "atmosBy"): Shot[] {
+    return (project?.scenes ?? []).flatMap((scene) =>
+        sceneShots(scene, project!.sourceMode).filter((shot) => shot[by] === "user"),
+    );
+}
+
+/**
+ * Looks at the pictures not looked at yet, places the words and marks by the project's setting and draws them.
+ * Answers the shots that got marks, the shots kept as the user set them, and why pictures could not be looked at.
+ */
+export async function drawTheMarks(step: (text: string) => void) {
+    const start = appStore.getState().project;
+    if (!start) return { n: 0, kept: 0 };
+    const looked = await findThingsInPictures(visionDeps(), (i, n) => step(`Looking at pictures: ${i} of ${n}…`));
+    const project = appStore.getState().project;
+    if (!project || project.id !== start.id) return { n: 0, kept: 0 };
+    let n = 0;
+    editOpenProject(project.id, (current) => {
+        const out = placeMarks(current, () => Date.now());
+        n = out.placed;
+        return out.project;
+    });
+    await clipRunner.drawPendingClips(
+        (job) => job.kind === "marks",
+        (i, total) => step(`Drawing ${i} of ${total}…`),
+    );
+    return { n, kept: userSet(appStore.getState().project, "marksBy").length, error: looked.error };
+}
+
+/** Places the atmospheres by the project's setting and draws their loops; the user's own are counted apart. */
+export async function addAtmosphere(step: (text: string) => void) {
+    step("Reading the pictures…");
+    const shown = await placeOpenProjectAtmospheres();
+    step("Drawing the loops…");
+    await clipRunner.drawPendingClips((job) => job.kind === "atmos");
+    const kept = userSet(appStore.getState().project, "atmosBy");
+    const keptShown = kept.filter((shot) => readAtmos(shot.atmos)).length;
+    return { n: Math.max(0, shown - keptShown), kept: kept.length };
 }

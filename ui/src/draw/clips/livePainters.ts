@@ -1,17 +1,50 @@
 // The live painters: drawn kind → how the live stage (and an editor's preview) paints it at a time without encoding
 // a clip. A row names a kind of the drawn-kinds table and whether it stands in for the shot's picture or is drawn over
 // it; the painting itself is that kind's own frame painter, fed by its own places, inputs and prepared assets. A shot
-// whose kind has no row shows its picture.
+// whose kind has no row shows its picture. A kind whose clips sit in part of the frame, or loop across shots, says how
+// it lays them over a shot (where each frame goes and which of its times shows).
 
 import type { Project } from "../../project/document";
 import { context2d, makeCanvas, type AnyCanvas, type Ctx2D } from "../canvas";
+import { ATMOS_LIVE } from "../atmos/atmosLive";
+import { MARKS_LIVE } from "../marks/markLive";
 import { CLIP_KINDS, type ClipKindRow, type ClipPlace, type PaintDeps } from "./clipKinds";
+
+/** Where an item's frame goes over the shot at a time: a rectangle (fractions of the frame), mirrored or not. */
+export interface LiveLayer {
+    x: number;
+    y: number;
+    w: number;
+    h: number;
+    /** The time into the item's clip shown. */
+    clipMs: number;
+    /** The item's opacity (its fade). */
+    alpha: number;
+    flip: boolean;
+}
+
+/** How a kind lays its items over a shot, for kinds not painted over the whole frame from the shot's start. */
+export interface LiveFit {
+    /** The places of the kind that show on the shot. */
+    on(places: readonly ClipPlace[], project: Project, sceneId: string, shotId: string): ClipPlace[];
+    /** Where a place's frame goes on the shot, at a time since the scene's start; none while it does not show. */
+    layout(
+        project: Project,
+        place: ClipPlace,
+        sceneId: string,
+        shotId: string,
+    ): (sceneAtMs: number) => LiveLayer | undefined;
+}
 
 export interface LivePainterRow {
     /** The kind in the drawn-kinds table. */
     kind: string;
-    /** "picture": painted in place of the shot's picture; "over": painted over whatever the shot shows. */
-    role: "picture" | "over";
+    /**
+     * "picture": painted in place of the shot's picture; "dress": painted over the picture, under its colour look;
+     * "over": painted over whatever the shot shows.
+     */
+    role: "picture" | "dress" | "over";
+    fit?: LiveFit;
 }
 
 const ROWS: LivePainterRow[] = [
@@ -21,6 +54,8 @@ const ROWS: LivePainterRow[] = [
     { kind: "treatment", role: "picture" },
     { kind: "board", role: "picture" },
     { kind: "host", role: "over" },
+    { kind: "atmos", role: "dress", fit: ATMOS_LIVE },
+    { kind: "marks", role: "over", fit: MARKS_LIVE },
 ];
 
 /** The registered live painters, in drawing order. */
@@ -51,6 +86,7 @@ export class LivePainters {
     private places = new WeakMap<Project, Map<string, ClipPlace[]>>();
     private prepared = new Map<string, Prepared>();
     private specs = new WeakMap<ClipPlace, { spec: unknown; key: string }>();
+    private layouts = new WeakMap<ClipPlace, Map<string, (sceneAtMs: number) => LiveLayer | undefined>>();
 
     constructor(
         private readonly deps: PaintDeps,
@@ -83,9 +119,15 @@ export class LivePainters {
             if (r.role !== role || !kindWanted(r.kind)) continue;
             const row = this.kinds.find((k) => k.kind === r.kind);
             if (!row) continue;
-            const place = this.placesOf(project, row).find(
-                (p) => p.scene.id === sceneId && (p.shot === undefined || p.shot.id === shotId),
-            );
+            const all = this.placesOf(project, row);
+            if (r.fit) {
+                for (const place of r.fit.on(all, project, sceneId, shotId)) {
+                    const paint = this.painter(project, row, place, `#${all.indexOf(place)}`);
+                    if (paint) out.push(this.fitted(project, r.fit, place, sceneId, shotId, paint));
+                }
+                continue;
+            }
+            const place = all.find((p) => p.scene.id === sceneId && (p.shot === undefined || p.shot.id === shotId));
             if (!place) continue;
             const paint = this.painter(project, row, place);
             if (paint) out.push(paint);
@@ -93,7 +135,33 @@ export class LivePainters {
         return out;
     }
 
-    private painter(project: Project, row: ClipKindRow, place: ClipPlace): LivePaint | undefined {
+    /** A fitted item's painter: its frame at the clip time of the moment, in its rectangle, at its opacity. */
+    private fitted(
+        project: Project,
+        fit: LiveFit,
+        place: ClipPlace,
+        sceneId: string,
+        shotId: string,
+        paint: LivePaint,
+    ): LivePaint {
+        let byShot = this.layouts.get(place);
+        if (!byShot) this.layouts.set(place, (byShot = new Map()));
+        let layout = byShot.get(shotId);
+        if (!layout) byShot.set(shotId, (layout = fit.layout(project, place, sceneId, shotId)));
+        const at = layout;
+        return (ctx, w, h, sceneAtMs) => {
+            const l = at(sceneAtMs);
+            if (!l || !(l.alpha > 0)) return;
+            ctx.save();
+            ctx.globalAlpha *= Math.min(1, l.alpha);
+            ctx.translate(l.x * w + (l.flip ? l.w * w : 0), l.y * h);
+            if (l.flip) ctx.scale(-1, 1);
+            paint(ctx, l.w * w, l.h * h, l.clipMs);
+            ctx.restore();
+        };
+    }
+
+    private painter(project: Project, row: ClipKindRow, place: ClipPlace, suffix = ""): LivePaint | undefined {
         let known = this.specs.get(place);
         if (!known) {
             const made = row.inputs(project, place);
@@ -101,7 +169,7 @@ export class LivePainters {
             this.specs.set(place, known);
         }
         const { spec, key } = known;
-        const id = `${row.kind}/${place.scene.id}/${place.shot?.id ?? ""}`;
+        const id = `${row.kind}/${place.scene.id}/${place.shot?.id ?? ""}${suffix}`;
         let item = this.prepared.get(id);
         if (!item || item.key !== key) {
             const fresh: Prepared = { key };

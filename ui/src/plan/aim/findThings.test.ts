@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Project, Scene } from "../../project/document";
-import { cameraPass, lookAndAim, type AimDeps, type VisionItem } from "./index";
+import { cameraPass, lookAndAim, lookAtShot, type AimDeps, type VisionItem } from "./index";
 import { picture, pictureScene, projectOf } from "./aim.fixture";
 
 /** The open project and a scripted vision command: each call answers from `answer` or throws its error. */
@@ -118,6 +118,55 @@ describe("looking at the pictures", () => {
         expect(h.project.scenes[0]!.visual).toMatchObject({
             thingsBy: "prompt",
             things: [{ label: "lighthouse" }, { label: "ship" }],
+        });
+    });
+
+    describe("looking again at one shot", () => {
+        // A shot already looked at (a boat, no move set), said "ship" at 500 ms, next to a shot never looked at.
+        const lookedAt = () =>
+            pictureScene("a@0 ship@500 sails@1000", 3000, picture("s.png", [{ label: "boat", box: [0, 0, 0.2, 0.2] }]));
+        const userMove = { kenBurns: { enabled: true, startZoom: 1.2, endZoom: 1, by: "user" } };
+        it.each([
+            ["a camera the user did not set is aimed at the thing found", {}, true],
+            ["a move the user set is kept", { animation: userMove }, false],
+        ])("%s", async (_, extra, aims) => {
+            const scene = { ...lookedAt(), ...extra };
+            const other = unlooked(7);
+            const { h, deps } = harness([scene, other], found, { vision: { provider: "gemini", model: "" } });
+            const shotId = `${scene.id}__solo`;
+            const out = await lookAtShot(deps, scene.id, shotId);
+            // Only this picture is asked about, with its line and the chosen service, even though it was looked at.
+            expect(h.calls.map((c) => [c.items.map((i) => [i.id, i.line]), c.prefer])).toEqual([
+                [[[`${scene.id}/${shotId}`, "a ship sails"]], "gemini"],
+            ]);
+            expect(out).toEqual({ provider: "gemini", found: true, aimed: aims });
+            expect(h.project.scenes[0]!.visual!.things).toEqual([{ label: "ship", box: [0.4, 0.4, 0.6, 0.6] }]);
+            const move = h.project.scenes[0]!.animation!.kenBurns!;
+            if (aims) expect(move).toMatchObject({ by: "camera", aim: "ship" });
+            else expect(move).toEqual(userMove.kenBurns);
+            // The other shot is neither looked at nor aimed.
+            expect(h.project.scenes[1]).toEqual({ ...other, index: 1 });
+        });
+
+        it("an empty answer or a changed picture leaves the shot as it was", async () => {
+            const scene = lookedAt();
+            const empty = harness([scene], () => ({ provider: "gemini", results: [], missed: ["x"] }));
+            const before = empty.h.project;
+            expect(await lookAtShot(empty.deps, scene.id, `${scene.id}__solo`)).toEqual({
+                provider: "gemini",
+                found: false,
+                aimed: false,
+            });
+            expect(empty.h.project).toBe(before);
+            const moved = harness([scene], (items) => {
+                moved.h.project = {
+                    ...moved.h.project,
+                    scenes: [{ ...moved.h.project.scenes[0]!, visual: picture("other.png") }],
+                };
+                return found(items);
+            });
+            await lookAtShot(moved.deps, scene.id, `${scene.id}__solo`);
+            expect(moved.h.project.scenes[0]!.visual).toEqual(picture("other.png"));
         });
     });
 });

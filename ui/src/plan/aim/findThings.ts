@@ -51,12 +51,13 @@ function needsLooking(shot: Shot): boolean {
     return v.thingsBy === "groq" && (typeof v.thingsVer === "number" ? v.thingsVer : 0) < THINGS_VERSION;
 }
 
-function wanted(project: Project): Wanted[] {
+function wanted(project: Project, only?: { sceneId: string; shotId: string }): Wanted[] {
     const out: Wanted[] = [];
     project.scenes.forEach((scene, i) => {
         for (const span of sceneSpans(project, scene, i, 0)) {
             const shot = span.shot;
-            if (!isPlainPicture(scene, shot) || !needsLooking(shot)) continue;
+            if (only && (scene.id !== only.sceneId || shot.id !== only.shotId)) continue;
+            if (!isPlainPicture(scene, shot) || (!only && !needsLooking(shot))) continue;
             const fromPrompt = shot.footage === "ai-image" ? thingsFromPrompt(shot.visualPrompt ?? "") : [];
             out.push({
                 sceneId: scene.id,
@@ -73,6 +74,34 @@ function wanted(project: Project): Wanted[] {
         }
     });
     return out;
+}
+
+/** What looking at one shot's picture gave: the service that answered, or nothing found. */
+export interface ShotLook {
+    provider?: string;
+    /** Whether things were written onto the shot. */
+    found: boolean;
+}
+
+/**
+ * Looks at one shot's picture with the vision command (again, when it was looked at before) and writes the things
+ * found onto it, when it still shows that picture. A failed or empty answer leaves the shot as it was.
+ */
+export async function findThingsInShot(deps: LookDeps, sceneId: string, shotId: string): Promise<ShotLook> {
+    const start = deps.project();
+    const w = start && wanted(start, { sceneId, shotId })[0];
+    if (!start || !w) return { found: false };
+    const vision = start.vision;
+    const prefer = vision?.provider && vision.provider !== "auto" ? vision.provider : undefined;
+    const answer = ((await deps.findThings([w.item], prefer, vision?.model || undefined)) ?? {}) as Answer;
+    const provider = typeof answer.provider === "string" ? answer.provider : "";
+    const result = (Array.isArray(answer.results) ? answer.results : []).find(
+        (r) => (r as { id?: unknown } | null)?.id === w.item.id,
+    ) as { things?: unknown; width?: unknown; height?: unknown } | undefined;
+    if (!result || !Array.isArray(result.things)) return { provider: provider || undefined, found: false };
+    const size = pictureSize(result);
+    deps.edit(start.id, (p) => writeThings(p, [{ w, things: result.things as unknown[], by: provider, size }]));
+    return { provider: provider || undefined, found: true };
 }
 
 /** The shot of a scene by id, its own or the scene's one implicit shot. */
@@ -101,6 +130,13 @@ interface Answer {
     provider?: unknown;
     results?: unknown;
     missed?: unknown;
+}
+
+/** The picture's size in an answer, when it gives one. */
+function pictureSize(o: { width?: unknown; height?: unknown }): [number, number] | undefined {
+    return typeof o.width === "number" && typeof o.height === "number" && o.width > 0 && o.height > 0
+        ? [o.width, o.height]
+        : undefined;
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -154,11 +190,7 @@ export async function findThingsInPictures(
             const o = r as { id?: unknown; things?: unknown; width?: unknown; height?: unknown };
             const w = typeof o?.id === "string" ? byId.get(o.id) : undefined;
             if (!w) return [];
-            const size =
-                typeof o.width === "number" && typeof o.height === "number" && o.width > 0 && o.height > 0
-                    ? ([o.width, o.height] as [number, number])
-                    : undefined;
-            return [{ w, things: Array.isArray(o.things) ? o.things : [], by: provider, size }];
+            return [{ w, things: Array.isArray(o.things) ? o.things : [], by: provider, size: pictureSize(o) }];
         });
         if (found.length > 0) deps.edit(start.id, (p) => writeThings(p, found));
         out.looked += found.length;

@@ -1,12 +1,15 @@
 // Looking at the pictures and aiming the camera, as the Visuals stage's "Aim the camera" and the automatic run's
 // camera pass call them.
 
+import type { Project } from "../../project/document";
 import { finishingPasses, type FinishingPass } from "../director/run/finishing";
 import { aimProject } from "./aimCameras";
-import { findThingsInPictures, type LookDeps, type LookResult } from "./findThings";
+import { findThingsInPictures, findThingsInShot, type LookDeps, type LookResult, type ShotLook } from "./findThings";
+import { sceneShots } from "../../project/timing";
+import { patchShot } from "../../project/shotPatch";
 
 export type { LookDeps, LookResult, VisionItem } from "./findThings";
-export { findThingsInPictures } from "./findThings";
+export { findThingsInPictures, findThingsInShot } from "./findThings";
 export { aimProject, computeMove } from "./aimCameras";
 export { thingsFromPrompt } from "./promptThings";
 
@@ -46,6 +49,33 @@ export async function lookAndAim(
         : { looked: 0, fromPrompt: 0, missed: 0 };
     const aimed = live() ? aimCameras(deps) : 0;
     return { ...looked, aimed };
+}
+
+/**
+ * Looks at one shot's picture again and, unless the user set its move, aims its camera at what was found (the other
+ * shots keep their moves). Answers what the look gave and whether the shot was aimed.
+ */
+export async function lookAtShot(
+    deps: Pick<LookDeps, "project" | "edit" | "findThings">,
+    sceneId: string,
+    shotId: string,
+): Promise<ShotLook & { aimed: boolean }> {
+    const look = await findThingsInShot(deps, sceneId, shotId);
+    const p = deps.project();
+    if (!look.found || !p) return { ...look, aimed: false };
+    let aimed = false;
+    deps.edit(p.id, (cur) => {
+        const move = (q: Project) => {
+            const scene = q.scenes.find((s) => s.id === sceneId);
+            return scene && sceneShots(scene, q.sourceMode).find((s) => s.id === shotId)?.animation;
+        };
+        if (move(cur)?.kenBurns?.by === "user") return cur;
+        const next = move(aimProject(cur).project);
+        if (!next || next === move(cur)) return cur;
+        aimed = true;
+        return patchShot(cur, sceneId, shotId, { animation: next });
+    });
+    return { ...look, aimed };
 }
 
 /** The automatic run's camera pass: a failed search is reported, and the run goes on. */

@@ -23,7 +23,12 @@ function editorsFor(footage: string, still: boolean): { id: EditorId; label: str
     if (footage === "stock-image" || footage === "stock-video") out.push({ id: "stock", label: "Search stock" });
     if (footage === "motion-graphic") out.push({ id: "card", label: "Text card" });
     if (DATA_FOOTAGE.has(footage) && footage !== "figures") out.push({ id: "graphic", label: "Edit graphic" });
-    if (still) out.push({ id: "camera", label: "Camera" });
+    if (still)
+        out.push(
+            { id: "camera", label: "Camera" },
+            { id: "marks", label: "Words & marks" },
+            { id: "atmos", label: "Atmosphere" },
+        );
     return out;
 }
 

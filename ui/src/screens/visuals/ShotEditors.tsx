@@ -1,26 +1,34 @@
 // The shot editors: dialogs titled "Scene {n} · {title}" with the shot's picture, the words spoken during it and
-// "Done" — the stock search, the text card, the chart, map or timeline, and the camera.
+// "Done" — the stock search, the text card, the chart, map or timeline, the camera, the words & marks and the
+// atmosphere.
 
 import { useEffect, useState, type ReactNode } from "react";
-import { assetUrl, inWindow } from "../../bridge/api";
+import { inWindow } from "../../bridge/api";
 import type { Project, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
 import { appStore } from "../../store/instance";
 import { pickStock, searchStock, type StockHit } from "../../wiring/shotActions";
-import { aimAutomatically } from "../../wiring/visualsTools";
-import { Button, Range } from "../shell/kit";
+import { Button } from "../shell/kit";
+import { AtmosEditor } from "./AtmosEditor";
+import { CameraEditor } from "./CameraEditor";
+import { MarksEditor } from "./MarksEditor";
 import { ShotPreview } from "./ShotPreview";
-import { cameraRefusal, chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
+import { chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
 
-export type EditorId = "stock" | "card" | "graphic" | "camera";
+export type EditorId = "stock" | "card" | "graphic" | "camera" | "marks" | "atmos";
+
+/** The editors that lay out their own preview (with handles and controls over it). */
+const OWN_PREVIEW: ReadonlySet<EditorId> = new Set(["camera", "marks"]);
 
 const TITLES: Record<EditorId, { title: string; sub?: string }> = {
     stock: { title: "Search stock", sub: "Pick the clip or photo this shot plays." },
     card: { title: "Text card", sub: "The words on this card and how it looks." },
     graphic: { title: "Edit graphic", sub: "The figures, labels and look of this chart, map or timeline." },
     camera: { title: "Camera" },
+    marks: { title: "Words & marks" },
+    atmos: { title: "Atmosphere" },
 };
 
 const CARD_DESIGNS: [string, string][] = [
@@ -120,22 +128,31 @@ export function ShotEditor({
                     </h2>
                     {sub && <p className="text-sm text-muted">{sub}</p>}
                 </header>
-                <div className="grid grid-cols-[200px_minmax(0,1fr)] gap-4">
-                    <div className="flex flex-col gap-2">
-                        <ShotPreview project={project} shotId={shotId} />
-                        <p className="text-xs text-muted" data-editor-words>
-                            {words || scene.narration}
-                        </p>
+                {editor === "camera" && <CameraEditor project={project} sceneId={sceneId} shot={shot} />}
+                {editor === "marks" && <MarksEditor project={project} sceneId={sceneId} shotId={shotId} />}
+                {editor === "camera" && (
+                    <p className="text-xs text-muted" data-editor-words>
+                        {words || scene.narration}
+                    </p>
+                )}
+                {!OWN_PREVIEW.has(editor) && (
+                    <div className="grid grid-cols-[200px_minmax(0,1fr)] gap-4">
+                        <div className="flex flex-col gap-2">
+                            <ShotPreview project={project} shotId={shotId} />
+                            <p className="text-xs text-muted" data-editor-words>
+                                {words || scene.narration}
+                            </p>
+                        </div>
+                        <div className="flex min-w-0 flex-col gap-3">
+                            {editor === "stock" && (
+                                <StockSearch project={project} sceneId={sceneId} shot={shot} onError={onError} />
+                            )}
+                            {editor === "card" && <CardEditor shot={shot} update={update} />}
+                            {editor === "graphic" && <GraphicEditor shot={shot} update={update} />}
+                            {editor === "atmos" && <AtmosEditor project={project} sceneId={sceneId} shotId={shotId} />}
+                        </div>
                     </div>
-                    <div className="flex min-w-0 flex-col gap-3">
-                        {editor === "stock" && (
-                            <StockSearch project={project} sceneId={sceneId} shot={shot} onError={onError} />
-                        )}
-                        {editor === "card" && <CardEditor shot={shot} update={update} />}
-                        {editor === "graphic" && <GraphicEditor shot={shot} update={update} />}
-                        {editor === "camera" && <CameraEditor shot={shot} update={update} />}
-                    </div>
-                </div>
+                )}
                 <div className="flex justify-end">
                     <Button id="shot-editor-done" tone="primary" onClick={onClose}>
                         Done
@@ -418,74 +435,6 @@ function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<S
                     }
                 />
             </Field>
-        </>
-    );
-}
-
-function CameraEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
-    const refused = cameraRefusal(shot);
-    if (refused)
-        return (
-            <p className="text-sm text-muted" id="camera-refused">
-                {refused}
-            </p>
-        );
-    const move = shot.animation?.kenBurns ?? { enabled: true, startZoom: 1, endZoom: 1.1 };
-    const set = (patch: Record<string, unknown>) => {
-        const next = { ...move, ...patch, by: "user" };
-        delete (next as { keys?: unknown }).keys;
-        update({ animation: { kenBurns: next } });
-    };
-    const slider = (label: string, key: string, min: number, max: number, step: number) => (
-        <Field label={`${label} ${(Number(move[key] ?? (key.endsWith("Zoom") ? 1 : 0.5)) || 0).toFixed(2)}`}>
-            <Range
-                aria-label={label}
-                min={min}
-                max={max}
-                step={step}
-                value={Number(move[key] ?? (key.endsWith("Zoom") ? 1 : 0.5))}
-                onChange={(e) => set({ [key]: Number(e.target.value) })}
-            />
-        </Field>
-    );
-    return (
-        <>
-            {shot.visual?.path && inWindow() && (
-                <img src={assetUrl(shot.visual.path)} alt="" className="max-h-48 w-full rounded-md object-contain" />
-            )}
-            {slider("Start zoom", "startZoom", 1, 2.5, 0.01)}
-            {slider("End zoom", "endZoom", 1, 2.5, 0.01)}
-            {slider("Start across", "startX", 0, 1, 0.01)}
-            {slider("Start down", "startY", 0, 1, 0.01)}
-            {slider("End across", "endX", 0, 1, 0.01)}
-            {slider("End down", "endY", 0, 1, 0.01)}
-            <div className="flex gap-2">
-                <Button
-                    title="Aim at what the line names"
-                    onClick={() => {
-                        const { by: _by, ...rest } = move;
-                        update({ animation: { kenBurns: rest } });
-                        aimAutomatically();
-                    }}
-                >
-                    Automatic
-                </Button>
-                <Button
-                    onClick={() =>
-                        set({
-                            enabled: true,
-                            startZoom: 1,
-                            endZoom: 1.08,
-                            startX: 0.5,
-                            startY: 0.5,
-                            endX: 0.5,
-                            endY: 0.5,
-                        })
-                    }
-                >
-                    Plain move
-                </Button>
-            </div>
         </>
     );
 }

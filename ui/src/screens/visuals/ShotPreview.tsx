@@ -1,17 +1,31 @@
 // A shot editor's preview: the live stage looping over the shot's own time, so a card, chart, map or timeline plays
-// as its drawn kind's live painter draws it, and a picture moves under its camera.
+// as its drawn kind's live painter draws it, and a picture moves under its camera with its atmosphere and marks; or,
+// given a time, the shot held at that time. What an editor lays over the picture (handles, boxes) goes on top.
 
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, type ReactNode } from "react";
 import type { Project } from "../../project/document";
 import { liveFrameAt } from "../../render/liveStage";
 import { paintLiveFrame } from "../../render/livePaint";
 import { placedShots } from "../../timeline/captionsAndCuts";
 import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
 
-export function ShotPreview({ project, shotId }: { project: Project; shotId: string }) {
+export function ShotPreview({
+    project,
+    shotId,
+    atMs,
+    overlay,
+}: {
+    project: Project;
+    shotId: string;
+    /** The time into the shot to hold; none to loop over the shot. */
+    atMs?: number;
+    overlay?: ReactNode;
+}) {
     const canvas = useRef<HTMLCanvasElement>(null);
     const latest = useRef(project);
     latest.current = project;
+    const held = useRef(atMs);
+    held.current = atMs;
     const sources = useMemo(() => createLiveSources(() => undefined, false), []);
     useEffect(() => () => sources.dispose(), [sources]);
     useEffect(() => {
@@ -22,7 +36,8 @@ export function ShotPreview({ project, shotId }: { project: Project; shotId: str
             const el = canvas.current;
             const ctx = el?.getContext("2d");
             if (placed && el && ctx) {
-                const t = placed.startMs + ((now - started) % Math.max(1, placed.durationMs));
+                const into = held.current ?? (now - started) % Math.max(1, placed.durationMs);
+                const t = placed.startMs + Math.min(Math.max(0, into), Math.max(0, placed.durationMs - 1));
                 sources.step(p, t, true, 0);
                 const f = liveFrameAt(p, t);
                 // The shot alone: no transition from the shot before it, no punch.
@@ -42,12 +57,15 @@ export function ShotPreview({ project, shotId }: { project: Project; shotId: str
     }, [sources, shotId]);
     const portrait = project.aspectRatio === "9:16";
     return (
-        <canvas
-            ref={canvas}
-            data-shot-preview
-            width={portrait ? 216 : 384}
-            height={portrait ? 384 : 216}
-            className="w-full rounded-lg bg-black"
-        />
+        <div className="relative">
+            <canvas
+                ref={canvas}
+                data-shot-preview
+                width={portrait ? 216 : 384}
+                height={portrait ? 384 : 216}
+                className="block w-full rounded-lg bg-black"
+            />
+            {overlay}
+        </div>
     );
 }

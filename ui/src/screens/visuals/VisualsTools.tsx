@@ -1,5 +1,5 @@
-// The Visuals stage's tools in its side panel: where pictures come from (the image and stock pickers), which scenes show, cutting the video and
-// redrawing the graphics. Each shows a note after running, a spinner while busy, and is disabled while an automatic
+// The Visuals stage's tools in its side panel: where pictures come from (the image and stock pickers), which scenes
+// show, aiming the camera, the words and marks, atmosphere, cutting the video and redrawing the graphics. Each shows a note after running, a spinner while busy, and is disabled while an automatic
 // run fills visuals.
 
 import { useState, type ReactNode } from "react";
@@ -9,9 +9,11 @@ import { CUT_STYLES, EDITING_LEVELS, type EditedProject } from "../../plan/edito
 import { ImagePicker, StockPicker } from "../style/EnginePickers";
 import { setConsistency } from "../style/enginesModel";
 import { appStore } from "../../store/instance";
-import { aimTheCamera, cutTheVideo, redrawGraphics } from "../../wiring/visualsTools";
+import { MARKS_SETTINGS, marksSetting } from "../../draw/marks/markKinds";
+import { ATMOS_SETTINGS, atmosSetting } from "../../tables/atmospheres";
+import { addAtmosphere, aimTheCamera, cutTheVideo, drawTheMarks, redrawGraphics } from "../../wiring/visualsTools";
 import { Button, Chip } from "../shell/kit";
-import { aimNote, cutsHint, cutsNote, redrawNote, shownScenes } from "./visualsModel";
+import { aimNote, cutsHint, cutsNote, placedNote, redrawNote, shownScenes } from "./visualsModel";
 
 const OUTSIDE = "This tool runs in the Lumarro desktop application.";
 
@@ -87,6 +89,38 @@ export function VisualsTools({
             setStep(undefined);
             return aimNote(out.aimed, out.error);
         });
+    const marks = () =>
+        run("marks", async () => {
+            const out = await drawTheMarks(setStep);
+            setStep(undefined);
+            if (out.error) onError(out.error);
+            return [placedNote("Words & marks", out.n, out.kept)];
+        });
+    const atmosphere = () =>
+        run("atmos", async () => {
+            const out = await addAtmosphere(setStep);
+            setStep(undefined);
+            return [placedNote("Atmosphere", out.n, out.kept)];
+        });
+    const often = (id: string, value: string, options: readonly { id: string; note: string }[], field: string) => (
+        <label className="flex flex-col gap-1 text-sm">
+            <span className="text-xs text-muted">How often</span>
+            <select
+                id={id}
+                className={select}
+                value={value}
+                disabled={locked}
+                onChange={(e) => appStore.getState().patchProject({ [field]: e.target.value } as Partial<Project>)}
+            >
+                {options.map((o) => (
+                    <option key={o.id} value={o.id} title={o.note}>
+                        {o.id.charAt(0).toUpperCase() + o.id.slice(1)}
+                    </option>
+                ))}
+            </select>
+            <span className="text-xs text-muted">{options.find((o) => o.id === value)?.note}</span>
+        </label>
+    );
     const consistent = (on: boolean) => {
         appStore.getState().patchProject(setConsistency(project, on));
         if (on) onOpenCast();
@@ -136,6 +170,27 @@ export function VisualsTools({
                 </Button>
                 {spinner("camera")}
                 {note("camera")}
+            </Tool>
+            <Tool title="Marks">
+                {often("marks-often", marksSetting(project.marks).id, MARKS_SETTINGS, "marks")}
+                <Button id="draw-marks" disabled={locked || busy !== undefined} onClick={() => void marks()}>
+                    Draw the marks
+                </Button>
+                {spinner("marks")}
+                {note("marks")}
+            </Tool>
+            <Tool title="Atmosphere">
+                {often(
+                    "atmos-often",
+                    atmosSetting(project.atmosphere).id,
+                    ATMOS_SETTINGS.map((s) => ({ id: s.id, note: s.text })),
+                    "atmosphere",
+                )}
+                <Button id="add-atmosphere" disabled={locked || busy !== undefined} onClick={() => void atmosphere()}>
+                    Add atmosphere
+                </Button>
+                {spinner("atmos")}
+                {note("atmos")}
             </Tool>
             <Tool title="Cuts">
                 <label className="flex flex-col gap-1 text-sm">

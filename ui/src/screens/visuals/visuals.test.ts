@@ -3,6 +3,7 @@ import { newProject, newScene, type Project, type Shot } from "../../project/doc
 import { createAppStore } from "../../store/appStore";
 import {
     aimNote,
+    placedNote,
     CAMERA_REFUSED,
     cameraRefusal,
     chooseDesign,
@@ -216,6 +217,14 @@ describe("tool notes", () => {
         ],
     ])("aim note %#", (n, error, note) => {
         expect(aimNote(n, error)).toEqual(note);
+    });
+
+    it.each([
+        ["Words & marks", 4, 0, "Words & marks on 4 shots"],
+        ["Words & marks", 1, 2, "Words & marks on 1 shot · 2 kept as you set them"],
+        ["Atmosphere", 0, 1, "Atmosphere on 0 shots · 1 kept as you set them"],
+    ] as const)("%s note with %d placed and %d kept", (what, n, kept, note) => {
+        expect(placedNote(what, n, kept)).toBe(note);
     });
 
     it("cut notes count, name the style and what repeats the last video", () => {

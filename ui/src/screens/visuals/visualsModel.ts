@@ -288,3 +288,9 @@ export function aimNote(aimed: number, error: string | undefined): string[] {
     if (error) out.push(`Some pictures could not be looked at, so their shots keep a plain move: ${error}`);
     return out;
 }
+
+/** The note after "Draw the marks" or "Add atmosphere": the shots given one, and those kept as the user set them. */
+export function placedNote(what: "Words & marks" | "Atmosphere", n: number, kept: number): string {
+    const out = `${what} on ${countText(n, "shot")}`;
+    return kept > 0 ? `${out} · ${kept} kept as you set them` : out;
+}

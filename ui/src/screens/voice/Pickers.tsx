@@ -77,10 +77,10 @@ export function VisionPicker({ project }: { project: Project }) {
     return (
         <div className="flex flex-col gap-1 text-sm" data-panel="vision">
             <span className="text-xs text-muted">Vision model</span>
-            <div className="flex gap-2">
+            <div className="flex min-w-0 gap-2">
                 <select
                     aria-label="Vision provider"
-                    className={SELECT}
+                    className={`${SELECT} min-w-0 max-w-full`}
                     value={vision.provider}
                     onChange={(e) => pick(e.target.value)}
                 >
@@ -93,7 +93,7 @@ export function VisionPicker({ project }: { project: Project }) {
                 {provider && provider.models.length > 0 && (
                     <select
                         aria-label="Vision model"
-                        className={SELECT}
+                        className={`${SELECT} min-w-0 max-w-full`}
                         value={vision.model}
                         onChange={(e) =>
                             appStore

@@ -372,7 +372,7 @@ function ModelsStep({ p }: { p: Project }) {
                 <select
                     value={p.llm.provider}
                     onChange={(e) => pickProvider(e.target.value)}
-                    className="rounded-lg border border-border bg-surface px-2 py-1"
+                    className="min-w-0 rounded-lg border border-border bg-surface px-2 py-1"
                 >
                     {providers.map((x) => (
                         <option key={x.id} value={x.id}>
@@ -383,7 +383,7 @@ function ModelsStep({ p }: { p: Project }) {
                 <select
                     value={p.llm.model}
                     onChange={(e) => appStore.getState().patchProject({ llm: { ...p.llm, model: e.target.value } })}
-                    className="rounded-lg border border-border bg-surface px-2 py-1"
+                    className="min-w-0 rounded-lg border border-border bg-surface px-2 py-1"
                 >
                     {models.map((m) => (
                         <option key={m.id} value={m.id}>
@@ -639,10 +639,12 @@ export function Wizard() {
                     <div
                         className={cx(
                             "mt-6 grid gap-6",
-                            cur.id !== "captions" && cur.id !== "review" ? "grid-cols-[1fr_260px]" : "grid-cols-1",
+                            cur.id !== "captions" && cur.id !== "review"
+                                ? "grid-cols-[minmax(0,1fr)_260px]"
+                                : "grid-cols-1",
                         )}
                     >
-                        <div>
+                        <div className="min-w-0">
                             {cur.id === "script" && <ScriptStep p={p} />}
                             {cur.id === "template" && <TemplateStep p={p} />}
                             {cur.id === "build" && <BuildStep p={p} />}

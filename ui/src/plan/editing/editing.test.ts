@@ -1,0 +1,216 @@
+import { describe, expect, it } from "vitest";
+import type { Mark } from "../../draw/marks/markKinds";
+import { readAtmos } from "../../project/atmos";
+import type { Project, Scene } from "../../project/document";
+import { picture, pictureScene, projectOf } from "../aim/aim.fixture";
+import { aimAtThing, cameraInfo, dragFrame, frameRect, zoomFrame } from "./cameraEdit";
+import { atmosChoices, automaticAtmos, chooseAtmos, currentAtmos } from "./atmosEdit";
+import {
+    addMark,
+    automaticMarks,
+    CAMERA_MOVING,
+    clearMarks,
+    dragMark,
+    editMark,
+    markSpots,
+    removeMark,
+    shotMarks,
+    TOO_LATE,
+} from "./marksEdit";
+
+type B = [number, number, number, number];
+const SHIP = { label: "ship", box: [0.55, 0.45, 0.75, 0.65] as B };
+const STILL = { animation: { kenBurns: { enabled: false, startZoom: 1, endZoom: 1 } } };
+// Words 0..9 of a 6 s picture shot with a ship in it.
+const WORDS = "The@0 old@300 ship@600 carried@900 1,500@1200 men@1500 on@1800 4@2100 July@2400 1776.@5700";
+const now = () => 1_700_000_000_000;
+
+function project(marks: Mark[] = [], extra: Partial<Scene> = {}): Project {
+    return projectOf([pictureScene(WORDS, 6000, picture("a.png", [SHIP]), { ...STILL, marks, ...extra })], {
+        marks: "normal",
+    });
+}
+const ids = (p: Project) => ({ sceneId: p.scenes[0]!.id, shotId: `${p.scenes[0]!.id}__solo` });
+const info = (p: Project) => shotMarks(p, ids(p).sceneId, ids(p).shotId)!;
+const scene0 = (p: Project) => p.scenes[0]!;
+
+describe("the words & marks editor", () => {
+    // A camera that moves from the first word to the last: no hold window near the word "ship".
+    const moving = {
+        animation: {
+            kenBurns: {
+                enabled: true,
+                startZoom: 1,
+                endZoom: 1,
+                keys: [
+                    { ms: 0, zoom: 1, x: 0.5, y: 0.5 },
+                    { ms: 5900, zoom: 2, x: 0.7, y: 0.6 },
+                ],
+            },
+        },
+    };
+    it.each([
+        ["a key word that is said", { kind: "word", word: 1, text: "old ship" }, {}, [], undefined],
+        [
+            "a key word that is not said",
+            { kind: "word", word: 1, text: "new boat" },
+            {},
+            ["“new boat” is not said while this picture is on screen."],
+            undefined,
+        ],
+        [
+            "a circle on a thing not found",
+            { kind: "circle", word: 2, thing: "lighthouse" },
+            {},
+            ["The thing it marks is not found in this picture."],
+            undefined,
+        ],
+        ["a counter said too close to the end", { kind: "counter", word: 9, text: "1776." }, {}, [], TOO_LATE],
+        ["a circle while the camera moves", { kind: "circle", word: 2, thing: "ship" }, moving, [], CAMERA_MOVING],
+        [
+            "a route with nothing to travel it",
+            { kind: "route", word: 2, thing: "ship", from: "harbour" },
+            {},
+            ["It has nothing to travel the route.", "The place it sets off from is not found in this picture."],
+            undefined,
+        ],
+    ] as const)("lists %s with why it is not drawn", (_, mark, extra, problems, hidden) => {
+        const row = info(project([{ id: "m1", ...mark } as Mark], extra as Partial<Scene>)).rows[0]!;
+        expect(row.problems).toEqual(problems);
+        expect(row.hidden).toBe(hidden);
+    });
+
+    it.each([
+        ["counter", 4, { text: "1,500" }],
+        ["icons", 4, { count: 20, icon: "user" }],
+        ["stamp", 7, { text: "4 July 1776" }],
+        ["callout", 1, { text: "old ship carried 1,500" }],
+        ["circle", 2, { thing: "ship" }],
+        ["figure", 2, { thing: "ship", action: "point" }],
+    ] as const)("adds a %s from the word clicked, as the user's list", (kind, word, fields) => {
+        const p = project([{ id: "m0", kind: "word", word: 1, text: "old" }]);
+        const { sceneId, shotId } = ids(p);
+        const next = addMark(p, sceneId, shotId, kind, word, now);
+        expect(scene0(next).marksBy).toBe("user");
+        const marks = scene0(next).marks as Mark[];
+        expect(marks).toHaveLength(2);
+        expect(marks[1]).toMatchObject({ kind, word, ...fields });
+        expect(marks[1]!.id).toMatch(/^m[0-9a-z]+$/);
+    });
+
+    it("edits, removes, clears and gives the shot back to the automatic marks", () => {
+        const p = project([
+            { id: "a", kind: "word", word: 1, text: "old" },
+            { id: "b", kind: "counter", word: 4, text: "1,500", at: [0.5, 0.3] },
+        ]);
+        const { sceneId, shotId } = ids(p);
+        // A kind switched to one on a thing takes the thing found.
+        const switched = editMark(p, sceneId, shotId, "a", { kind: "circle", text: undefined });
+        expect((scene0(switched).marks as Mark[])[0]).toEqual({ id: "a", kind: "circle", word: 1, thing: "ship" });
+        expect(scene0(switched).marksBy).toBe("user");
+        expect((scene0(removeMark(p, sceneId, shotId, "a")).marks as Mark[]).map((m) => m.id)).toEqual(["b"]);
+        const cleared = clearMarks(p, sceneId, shotId);
+        expect([scene0(cleared).marks, scene0(cleared).marksBy]).toEqual([[], "user"]);
+        const auto = automaticMarks(cleared, sceneId, shotId, now);
+        expect(scene0(auto).marksBy).toBeUndefined();
+        expect((scene0(auto).marks as Mark[]).length).toBeGreaterThan(0);
+        // A dragged mark stays within 5–95 % of the frame, and its spot follows it.
+        const dragged = dragMark(p, sceneId, shotId, "b", 1.2, -0.3);
+        expect((scene0(dragged).marks as Mark[])[1]!.at).toEqual([0.95, 0.05]);
+        const spot = markSpots(dragged, sceneId, shotId).find((s) => s.id === "b")!;
+        expect(spot.rect.x + spot.rect.w).toBeLessThanOrEqual(1);
+        expect(spot.rect.x).toBeGreaterThan(0.5);
+    });
+});
+
+describe("the atmosphere editor", () => {
+    const rainy = (prompt: string) =>
+        projectOf([
+            pictureScene("The@0 rain@400 fell@800 on@1200 the@1600 old@2000 street.@2400", 4000, picture("a.png"), {
+                ...STILL,
+                visualPrompt: prompt,
+            }),
+        ]);
+    it("offers every kind, those suiting the shot first with why; a diagram keeps every kind out", () => {
+        const street = rainy("a wet street at dusk");
+        const list = atmosChoices(street, ids(street).sceneId, ids(street).shotId);
+        expect(list).toHaveLength(11);
+        expect(list[0]).toMatchObject({ kind: "rain", why: "“rain” in the line · “wet” in the picture" });
+        expect(list.find((c) => c.kind === "birds")?.why).toBeUndefined();
+        const diagram = rainy("a diagram of the water cycle");
+        const out = atmosChoices(diagram, ids(diagram).sceneId, ids(diagram).shotId);
+        expect(out.every((c) => c.excluded === "a drawing, diagram or picture where weather does not belong")).toBe(
+            true,
+        );
+    });
+
+    it.each([
+        ["rain at its strength, mirrored", { kind: "rain", strength: "heavy", flip: true }, ["heavy", true]],
+        ["dust no stronger than it is drawn", { kind: "dust", strength: "heavy", flip: true }, ["medium", false]],
+        ["rays at medium when none is asked", { kind: "rays" }, ["medium", false]],
+    ] as const)("chooses %s as the user's", (_, choice, [strength, flip]) => {
+        const p = rainy("a wet street");
+        const { sceneId, shotId } = ids(p);
+        const next = chooseAtmos(p, sceneId, shotId, choice);
+        expect(scene0(next).atmosBy).toBe("user");
+        expect(currentAtmos(next, sceneId, shotId)).toMatchObject({ kind: choice.kind, strength, flip });
+    });
+
+    it("keeps the strength when only the kind changes; none clears it; Automatic places it again", () => {
+        const p = rainy("a wet street");
+        const { sceneId, shotId } = ids(p);
+        const heavy = chooseAtmos(p, sceneId, shotId, { kind: "rain", strength: "heavy" });
+        const snow = chooseAtmos(heavy, sceneId, shotId, { kind: "snow" });
+        expect(currentAtmos(snow, sceneId, shotId)).toMatchObject({ kind: "snow", strength: "heavy", why: "" });
+        const none = chooseAtmos(snow, sceneId, shotId, {});
+        expect([readAtmos(scene0(none).atmos), scene0(none).atmosBy]).toEqual([undefined, "user"]);
+        const auto = automaticAtmos(none, sceneId, shotId);
+        expect(scene0(auto).atmosBy).toBeUndefined();
+        expect(currentAtmos(auto, sceneId, shotId)?.kind).toBe("rain");
+    });
+});
+
+describe("the camera editor", () => {
+    const shipShot = () =>
+        projectOf([
+            pictureScene(
+                WORDS,
+                6000,
+                picture("a.png", [SHIP, { label: "dock", box: [0.05, 0.5, 0.25, 0.7] }], { thingsBy: "openai" }),
+                STILL,
+            ),
+        ]);
+    it("shows the found things, who found them and where an aimed camera goes", () => {
+        const p = shipShot();
+        const { sceneId, shotId } = ids(p);
+        const still = cameraInfo(p, sceneId, shotId)!;
+        expect(still.boxes.map((b) => b.label)).toEqual(["ship", "dock"]);
+        expect(still.notes).toEqual(["2 things found by OpenAI."]);
+        const move = aimAtThing(p, sceneId, shotId, "ship")!;
+        expect(move).toMatchObject({ by: "user", aim: "ship" });
+        const aimed = { ...p, scenes: [{ ...scene0(p), animation: { kenBurns: move } }] };
+        const info2 = cameraInfo(aimed, sceneId, shotId)!;
+        expect(info2.notes[1]).toBe("The camera goes to the ship on “ship”.");
+        expect(info2.end.z).toBeGreaterThan(1.1);
+        expect(aimAtThing(p, sceneId, shotId, "lighthouse")).toBeUndefined();
+    });
+
+    it.each([
+        [{ z: 2, px: 0.25, py: 0.75 }, 0.2, 0.1],
+        [{ z: 1.25, px: 0.5, py: 0.5 }, 0.05, 0.15],
+    ])("a dragged frame lands where it is dropped, inside the picture (%#)", (end, x, y) => {
+        const start = { z: 1, px: 0.5, py: 0.5 };
+        const move = dragFrame({ start, end }, "end", x, y);
+        expect(move).toMatchObject({ by: "user", startZoom: 1, endZoom: end.z });
+        const r = frameRect({ z: move.endZoom, px: move.endX!, py: move.endY! });
+        expect([r.x, r.y]).toEqual([expect.closeTo(x, 2), expect.closeTo(y, 2)]);
+        // Dragged past the edge, it stops at the edge.
+        const far = dragFrame({ start, end }, "end", 5, -5);
+        expect([far.endX, far.endY]).toEqual([1, 0]);
+        // A zoom keeps the frame's centre.
+        const before = frameRect(end);
+        const zoomed = zoomFrame({ start, end }, "end", 2.5);
+        const after = frameRect({ z: 2.5, px: zoomed.endX!, py: zoomed.endY! });
+        expect(after.x + after.size / 2).toBeCloseTo(before.x + before.size / 2, 2);
+    });
+});
