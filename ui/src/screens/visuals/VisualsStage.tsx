@@ -14,7 +14,7 @@ import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
 import { ChaptersPanel } from "../plan/ChaptersPanel";
 import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
-import { CastDialog } from "../plan/CastDialog";
+import { CastDialog } from "./CastDialog";
 import { Modal } from "../timeline/Modal";
 import { SceneCard } from "./SceneCard";
 import { ShotEditor, type EditorId } from "./ShotEditors";
