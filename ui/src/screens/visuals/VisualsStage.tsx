@@ -15,6 +15,8 @@ import { ChaptersPanel } from "../plan/ChaptersPanel";
 import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
 import { CastDialog } from "./CastDialog";
+import { PortraitsFirstDialog } from "./PortraitsFirstDialog";
+import { missingPortraits } from "../../plan/director/portraitsFirst";
 import { Modal } from "../timeline/Modal";
 import { SceneCard } from "./SceneCard";
 import { ShotEditor, type EditorId } from "./ShotEditors";
@@ -86,6 +88,9 @@ export function VisualsStage() {
     const [preview, setPreview] = useState<number | undefined>();
     const [castOpen, setCastOpen] = useState(false);
     const [ask, setAsk] = useState<{ text: string; resolve: (go: boolean) => void } | undefined>();
+    const [portraitsAsk, setPortraitsAsk] = useState<
+        { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
+    >();
     const price = useModelPrice(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
     const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
     if (!project) return null;
@@ -103,8 +108,18 @@ export function VisualsStage() {
     const autoFill = async () => {
         setError(undefined);
         if (!inWindow()) return setError("Filling the visuals runs in the Lumarro desktop application.");
+        // The people the AI pictures to fill show get their portraits first, or the user goes on without them.
+        const filling = allShots(project).filter(
+            ({ shot }) =>
+                shot.footage === "ai-image" && (toFill === 0 || (shot.visualPrompt.trim() && !hasPicture(shot))),
+        );
+        const members = missingPortraits(
+            project,
+            filling.map(({ shot }) => shot),
+        );
+        if (members.length > 0 && !(await new Promise<boolean>((resolve) => setPortraitsAsk({ members, resolve }))))
+            return;
         try {
-            // The run makes the missing character portraits first when consistent characters are on.
             await director.startAutoRun({ visual: true, voice: false, writePrompts: false, force: toFill === 0 });
         } catch (e) {
             setError(errorText(e));
@@ -248,6 +263,16 @@ export function VisualsStage() {
                 </Button>
             </aside>
             {castOpen && <CastDialog onClose={() => setCastOpen(false)} />}
+            {portraitsAsk && (
+                <PortraitsFirstDialog
+                    project={project}
+                    members={portraitsAsk.members}
+                    onDone={(go) => {
+                        setPortraitsAsk(undefined);
+                        portraitsAsk.resolve(go);
+                    }}
+                />
+            )}
             {editor && (
                 <ShotEditor
                     project={project}
