@@ -80,6 +80,20 @@ export const directingMode = (p: Project): boolean => p.sourceMode === "ai-direc
 /** The style text of direction requests: empty when the look comes from a reference picture. */
 export const directionStyle = (p: Project): string => (p.styleLock?.enabled && p.styleLock.image ? "" : styleText(p));
 
+/**
+ * A reader of the whole narration that keeps its last answer: every batch of a run reads the same narration, and
+ * reading a two-hour script again for each batch would hold the page for tenths of a second.
+ */
+function keepingLast<T>(read: (text: string) => T): (text: string) => T {
+    let last: { text: string; value: T } | undefined;
+    return (text) => {
+        if (last?.text !== text) last = { text, value: read(text) };
+        return last.value;
+    };
+}
+const narrationList = keepingLast(readNarrationList);
+const templateGuess = keepingLast((text: string) => guessTemplate(text, narrationList(text))?.template);
+
 /** The answer to "the director could not plan any scene": every asked scene came back empty. */
 const NOTHING_PLANNED = /^The director could not plan any scene/;
 
@@ -149,8 +163,8 @@ export async function directScenes(
         scenes: project.scenes,
         from: first,
         count: chosen.length,
-        readList: deps.readList ?? readNarrationList,
-        guessTemplate: (t) => guessTemplate(t)?.template,
+        readList: deps.readList ?? narrationList,
+        guessTemplate: templateGuess,
     });
     const host = project.host;
     let answer: Record<string, unknown>;
@@ -237,7 +251,7 @@ export async function directScenes(
     notes.push(...replanned.notes);
 
     // A countdown's entries: announcing cards become pictures of the entry, and entries get their rank cards.
-    const readList = deps.readList ?? readNarrationList;
+    const readList = deps.readList ?? narrationList;
     const list = readList(project.scenes.map((s) => s.narration).join("\n\n"));
     if (list) {
         const entries: EntryScene[] = listEntries(list, project.scenes).map((e) => ({
