@@ -1,9 +1,9 @@
 // The "Cast & style" dialog: the style lock with its reference picture and seed, and the recurring people with their
 // photos, looks and portraits. Changes save as they are made.
 
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { visuals } from "../../bridge/api";
+import { inWindow, visuals } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { StoryBible } from "../../plan/bible/storyBible";
 import { newSeed } from "../../plan/director/pictures";
@@ -19,7 +19,9 @@ import {
     portraitsLine,
     styleLockLine,
     styleServiceNote,
+    castPhotosNote,
     withoutPhoto,
+    type ModelRefs,
     withPhoto,
     type Member,
 } from "./castModel";
@@ -42,8 +44,31 @@ async function importReference(projectId: string, src: string, name: string): Pr
     return path;
 }
 
+/** The project's image model as its service lists it, once the list answers. */
+function useModelRefs(provider: string, model: string): ModelRefs | undefined {
+    const [found, setFound] = useState<ModelRefs | undefined>();
+    useEffect(() => {
+        setFound(undefined);
+        if (!inWindow() || !provider) return;
+        let live = true;
+        visuals
+            .listModels(provider)
+            .then((list) => {
+                const rows = Array.isArray(list) ? (list as { id: string; label?: string; maxRefs?: number }[]) : [];
+                const row = rows.find((m) => m.id === model) ?? rows[0];
+                if (live && row) setFound({ label: row.label || row.id, maxRefs: row.maxRefs });
+            })
+            .catch(() => undefined);
+        return () => {
+            live = false;
+        };
+    }, [provider, model]);
+    return found;
+}
+
 export function CastDialog({ onClose }: { onClose: () => void }) {
     const project = useStore(appStore, (s) => s.project);
+    const model = useModelRefs(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
     const [message, setMessage] = useState<string | undefined>();
     const [error, setError] = useState<string | undefined>();
     const [working, setWorking] = useState<string | undefined>();
@@ -117,7 +142,8 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
     const edit = (id: string, fields: Partial<Member>) =>
         setCast((c) => c.map((x) => (x.id === id ? { ...x, ...fields } : x)));
     const field = "w-full rounded-md border border-border bg-surface-2 px-2 py-1 text-sm";
-    const service = styleServiceNote(project);
+    const service = styleServiceNote(project, model);
+    const photos = castPhotosNote(project, model);
     return (
         <Modal
             id="cast-style"
@@ -157,6 +183,7 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
             <section className="flex flex-col gap-2 text-sm">
                 <h3 className="font-display font-semibold">Cast</h3>
                 <p className="text-muted">{portraitsLine(project)}</p>
+                {photos && <p className="text-muted">{photos}</p>}
                 {project.skipPortraits === true && (
                     <p className="flex items-center gap-2">
                         Auto-fill is not drawing portraits for this project.
