@@ -1,9 +1,9 @@
 // The "Cast & style" dialog: the style lock with its reference picture and seed, and the recurring people with their
 // photos, looks and portraits. Changes save as they are made.
 
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useStore } from "zustand";
-import { inWindow, visuals } from "../../bridge/api";
+import { visuals } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { StoryBible } from "../../plan/bible/storyBible";
 import { newSeed } from "../../plan/director/pictures";
@@ -21,10 +21,10 @@ import {
     styleServiceNote,
     castPhotosNote,
     withoutPhoto,
-    type ModelRefs,
     withPhoto,
     type Member,
 } from "./castModel";
+import { useImageModel } from "./imageModel";
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -44,31 +44,9 @@ async function importReference(projectId: string, src: string, name: string): Pr
     return path;
 }
 
-/** The project's image model as its service lists it, once the list answers. */
-function useModelRefs(provider: string, model: string): ModelRefs | undefined {
-    const [found, setFound] = useState<ModelRefs | undefined>();
-    useEffect(() => {
-        setFound(undefined);
-        if (!inWindow() || !provider) return;
-        let live = true;
-        visuals
-            .listModels(provider)
-            .then((list) => {
-                const rows = Array.isArray(list) ? (list as { id: string; label?: string; maxRefs?: number }[]) : [];
-                const row = rows.find((m) => m.id === model) ?? rows[0];
-                if (live && row) setFound({ label: row.label || row.id, maxRefs: row.maxRefs });
-            })
-            .catch(() => undefined);
-        return () => {
-            live = false;
-        };
-    }, [provider, model]);
-    return found;
-}
-
 export function CastDialog({ onClose }: { onClose: () => void }) {
     const project = useStore(appStore, (s) => s.project);
-    const model = useModelRefs(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
+    const model = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
     const [message, setMessage] = useState<string | undefined>();
     const [error, setError] = useState<string | undefined>();
     const [working, setWorking] = useState<string | undefined>();

@@ -1,9 +1,9 @@
 // The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
 // the scene cards, the shot editors and "Preview all".
 
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useStore } from "zustand";
-import { inWindow, visuals } from "../../bridge/api";
+import { inWindow } from "../../bridge/api";
 import { visualsInProgress } from "../../plan/director/run/runState";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
@@ -16,6 +16,7 @@ import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
 import { CastDialog } from "./CastDialog";
 import { PortraitsFirstDialog } from "./PortraitsFirstDialog";
+import { useImageModel } from "./imageModel";
 import { missingPortraits } from "../../plan/director/portraitsFirst";
 import { Modal } from "../timeline/Modal";
 import { SceneCard } from "./SceneCard";
@@ -56,28 +57,6 @@ function graphicsLine(jobs: readonly { drawn: boolean }[]): string {
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/** The price per thousand pictures of the project's image model, once the model list answers. */
-function useModelPrice(provider: string, model: string): number | undefined {
-    const [price, setPrice] = useState<number | undefined>();
-    useEffect(() => {
-        setPrice(undefined);
-        if (!inWindow() || !provider) return;
-        let live = true;
-        visuals
-            .listModels(provider)
-            .then((list) => {
-                const rows = Array.isArray(list) ? (list as { id: string; costPer1k?: number | null }[]) : [];
-                const row = rows.find((m) => m.id === model) ?? rows[0];
-                if (live && typeof row?.costPer1k === "number") setPrice(row.costPer1k);
-            })
-            .catch(() => undefined);
-        return () => {
-            live = false;
-        };
-    }, [provider, model]);
-    return price;
-}
-
 export function VisualsStage() {
     const project = useStore(appStore, (s) => s.project);
     const busyShots = useStore(appStore, (s) => s.busyShots);
@@ -91,7 +70,7 @@ export function VisualsStage() {
     const [portraitsAsk, setPortraitsAsk] = useState<
         { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
     >();
-    const price = useModelPrice(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
+    const price = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "")?.costPer1k;
     const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
     if (!project) return null;
 
