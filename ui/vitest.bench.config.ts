@@ -5,7 +5,11 @@ export default defineConfig({
     root: "..",
     test: {
         environment: "node",
-        include: ["bench/ui-*/**/*.bench.test.ts", "bench/cues/**/*.bench.test.ts"],
+        include: [
+            "bench/ui-*/**/*.bench.test.ts",
+            "bench/cues/**/*.bench.test.ts",
+            "bench/director/**/*.bench.test.ts",
+        ],
         maxWorkers: 1,
         testTimeout: 120000,
     },

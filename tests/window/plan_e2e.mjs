@@ -1,18 +1,20 @@
 // The Plan stage and the automatic run in the real window: a voiced three-scene project is planned by the director
 // (the language model is a loopback fake of an OpenAI-style chat service), every scene card then shows its shots,
 // the stage looks finished in both themes at two window sizes, and a stock-only automatic run fills every shot from
-// a loopback fake of Pexels, ending "done" with every shot's file on disk. Run by scripts/test.d/window.sh:
+// a loopback fake of Pexels, ending "done" with every shot's file on disk. A run that plans writes the opening hook
+// through the model and draws it, with the time jump it placed; on the Visuals stage, Auto-fill first asks to draw the
+// portrait of a person a picture shows. Run by scripts/test.d/window.sh:
 //   node tests/window/plan_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
   "By noon a storm rolled in from the west and the sea turned grey and wild.",
-  "At dusk the last boat came home and the village lit its lamps along the quay.",
+  "Two days later the last boat came home and the village lit its lamps along the quay.",
 ];
 
 /** Serves one answer function on a loopback port; answers { url, requests, close }. */
@@ -39,6 +41,16 @@ const model = await serve((req, body, res) => {
     return;
   }
   const messages = JSON.parse(body).messages ?? [];
+  // The opening hook: words the narration says.
+  if (String(messages[0]?.content ?? "").includes("opening hook")) {
+    const hook = { style: "statement", lead: "The harbour woke", punch: "before dawn" };
+    const answer = {
+      choices: [{ message: { role: "assistant", content: JSON.stringify(hook) }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 100, completion_tokens: 20 },
+    };
+    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+    return;
+  }
   // The run's camera pass asks the same model what its pictures show: here, nothing it can name.
   const pictures = messages.find((m) => Array.isArray(m.content))?.content;
   if (pictures) {
@@ -129,6 +141,11 @@ try {
       photoTreatments: false,
       storyContinuity: false,
     },
+    consistency: true,
+    cast: [{ id: "cast_mara", name: "Mara", description: "a fisherwoman in a yellow coat", images: [] }],
+    // The runs here draw only what they check (atmosphere loops and the editor's wipes have their own window tests).
+    atmosphere: "off",
+    editing: "off",
     auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
     scenes: NARRATION.map((narration, index) => ({
       id: `scene_${index + 1}`,
@@ -195,6 +212,121 @@ try {
       pexels.requests.filter((r) => r.path.startsWith("/v1/search")).length === 6,
       `${pexels.requests.length} Pexels requests`,
     );
+  });
+
+  await check("a run that plans writes the opening hook through the model and draws it with its time jump", async () => {
+    // The hook and time jumps switched on in the stored project, which is opened again (opening it first writes
+    // the open project's last changes, so that none of them is saved over the switched-on copy).
+    await w.openProject(session, PROJECT.id);
+    const stored = await sync(session, `return window.__lumarroTest.openProjectNow()`);
+    stored.director = { ...stored.director, openingHook: true, timeJumps: true };
+    await w.saveProject(session, stored);
+    await w.openProject(session, stored.id);
+    const reopened = await sync(session, `return window.__lumarroTest.openProjectNow().director`);
+    assert(reopened.openingHook === true && reopened.timeJumps === true, JSON.stringify(reopened));
+    const hookAsks = () => model.requests.filter((r) => r.body.includes("opening hook")).length;
+    const before = hookAsks();
+    await sync(session, `return window.__lumarroTest.startAutoRun({})`);
+    // The banner still shows the last run's end until this one starts planning.
+    await waitFor(
+      session,
+      `return ["media", "directing", "prompts"].includes(document.querySelector("#auto-run-banner")?.dataset.phase)`,
+      "the run to start",
+    );
+    await waitFor(
+      session,
+      `const b = document.querySelector("#auto-run-banner"); return b && !["media", "directing", "prompts"].includes(b.dataset.phase)`,
+      "the run to end",
+      // drawing the hook and the time jump at full size takes a while on a busy machine
+      300000,
+    );
+    const phase = await sync(session, `return document.querySelector("#auto-run-banner").dataset.phase`);
+    assert(phase === "done", phase);
+    assert(hookAsks() === before + 1, `${hookAsks() - before} hook requests during the run`);
+    const project = await sync(session, `return window.__lumarroTest.openProjectNow()`);
+    const first = project.scenes[0].shots[0];
+    const hook = first.hook ?? {};
+    assert(
+      hook.style === "statement" && hook.lead === "The harbour woke" && hook.punch === "before dawn",
+      JSON.stringify(first.hook),
+    );
+    assert(first.hookClip?.path && fs.existsSync(first.hookClip.path), `no hook clip: ${JSON.stringify(first.hookClip)}`);
+    const jump = project.scenes[2].shots[0];
+    assert(
+      jump.photoTreatment?.mark === "time-jump" && jump.photoTreatment.text === "Two days later",
+      JSON.stringify(jump.photoTreatment),
+    );
+    assert(
+      jump.treatmentClip?.path && fs.existsSync(jump.treatmentClip.path),
+      `no time-jump clip: ${JSON.stringify(jump.treatmentClip)}`,
+    );
+  });
+
+  /** Screenshots of an open dialog in both themes at both sizes; the rail's theme switch is pressed from the page. */
+  const dialogLooksFinished = async (prefix) => {
+    for (const [width, height] of [
+      [1360, 860],
+      [1080, 700],
+    ]) {
+      await w.resize(session, width, height);
+      for (const dark of [false, true]) {
+        await sync(session, `if (document.documentElement.classList.contains("dark") !== ${dark})
+          document.querySelector("#theme").click(); return null;`);
+        await waitFor(session, `return document.documentElement.classList.contains("dark") === ${dark}`, "the theme");
+        const problems = await sync(session, unfinishedScript);
+        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
+        await screenshot(session, `${prefix}-${width}-${dark ? "dark" : "light"}.png`);
+      }
+    }
+    await sync(session, `if (document.documentElement.classList.contains("dark")) document.querySelector("#theme").click(); return null;`);
+    await w.resize(session, 1360, 860);
+  };
+
+  await check("Auto-fill asks for the portrait of a person a picture shows, with the dialog's own words", async () => {
+    const shotId = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[1].shots[0].id`);
+    await sync(
+      session,
+      `return window.__lumarroTest.editShot("scene_2", ${JSON.stringify(shotId)},
+         { footage: "ai-image", visualPrompt: "Mara watches the storm from the quay", visual: undefined }) !== null`,
+    );
+    await driver.click(session, '[data-stage-tab="visuals"]');
+    await waitFor(session, `return document.querySelector('[data-stage="visuals"] #auto-fill') !== null`, "the Visuals stage");
+    await driver.click(session, "#auto-fill");
+    await waitFor(session, `return document.querySelector("#portraits-first") !== null`, "the portraits question");
+    const dialog = await sync(
+      session,
+      `const d = document.querySelector("#portraits-first");
+       return { heading: d.querySelector("h2, h3")?.textContent, text: d.textContent,
+                names: [...d.querySelectorAll("#portraits-missing li")].map((l) => l.textContent),
+                buttons: [...d.querySelectorAll("button")].map((b) => b.textContent.trim()) }`,
+    );
+    assert(dialog.heading === "Generate your characters first", JSON.stringify(dialog));
+    assert(
+      dialog.text.includes(
+        "1 characters in these shots have no portrait yet. A portrait is what keeps a face the same in every picture, and each one is one image from your provider.",
+      ),
+      dialog.text,
+    );
+    assert(JSON.stringify(dialog.names) === '["Mara"]', JSON.stringify(dialog.names));
+    for (const b of ["Cancel", "Continue without portraits", "Generate 1 portraits"])
+      assert(dialog.buttons.includes(b), JSON.stringify(dialog.buttons));
+    await dialogLooksFinished("visuals-portraits-first");
+    const searches = pexels.requests.length;
+    await sync(session, `[...document.querySelectorAll("#portraits-first button")].find((b) => b.textContent.trim() === "Cancel").click(); return null;`);
+    await waitFor(session, `return document.querySelector("#portraits-first") === null`, "the question to close");
+    const after = await sync(session, `return document.querySelector("#auto-run-banner")?.dataset.phase ?? "none"`);
+    assert(after === "done" && pexels.requests.length === searches, `the fill ran after Cancel: ${after}`);
+  });
+
+  await check("Cast & style opens from the Visuals stage and no longer from the Plan stage", async () => {
+    await driver.click(session, "#open-cast");
+    await waitFor(session, `return document.querySelector("#cast-style") !== null`, "Cast & style");
+    await dialogLooksFinished("visuals-cast-style");
+    await sync(session, `[...document.querySelectorAll("#cast-style button")].find((b) => b.textContent.trim() === "Done").click(); return null;`);
+    await driver.click(session, '[data-stage-tab="plan"]');
+    await waitFor(session, `return document.querySelector('[data-stage="plan"]') !== null`, "the Plan stage");
+    const onPlan = await sync(session, `return ["#open-cast", "#hook-editor", "#marks-panel"].filter((s) => document.querySelector(s))`);
+    assert(onPlan.length === 0, `still on the Plan stage: ${onPlan.join(", ")}`);
   });
 } catch (e) {
   w.fail("the Plan stage run", e);

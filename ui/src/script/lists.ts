@@ -1,6 +1,7 @@
 // Numbered lists in a script (countdowns and rankings): which lines open an entry, the entries' ranks and titles,
 // and the sentence that promises the list.
 
+import type { ListReader } from "../readers/formatBrief";
 import { cutSentences, sentences, wordCount, type Sentence } from "./sentences";
 
 export interface ListEntry {
@@ -357,6 +358,20 @@ export function numberedList(text: string, sents?: readonly Sentence[]): Numbere
     }
     return { entries, order, count, ...(promise ? { promise } : {}) };
 }
+
+/**
+ * The numbered list a narration holds, as the planning steps read it: each entry with the text of the sentence it
+ * starts in (its opening line when no sentence holds it), so that the entry can be found in the scenes.
+ */
+export const readNarrationList: ListReader = (text) => {
+    const list = sentences(text);
+    const found = numberedList(text, list);
+    if (!found) return undefined;
+    return {
+        ...found,
+        entries: found.entries.map((e) => ({ ...e, sentence: list[e.sentence]?.text ?? e.header })),
+    };
+};
 
 function squash(s: string): string {
     return s.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, "");

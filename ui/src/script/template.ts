@@ -26,8 +26,11 @@ export function countPhrases(text: string, phrases: readonly string[]): number {
     return n;
 }
 
-export function guessTemplate(text: string): TemplateGuess | undefined {
-    const list = numberedList(text);
+/** The template a script reads like; `list` is the script's numbered list when it has already been read. */
+export function guessTemplate(
+    text: string,
+    list: { count: number } | null | undefined = numberedList(text),
+): TemplateGuess | undefined {
     if (list) return { template: "top10", why: `it counts through ${list.count} entries`, label: `Top ${list.count}` };
     const words = wordCount(text);
     if (words === 0) return undefined;

@@ -31,6 +31,7 @@ export const director = createPipeline({
         directScenes: (req) => llm.directScenes(req),
         reviseShots: (req) => llm.reviseShots(req),
         generateVisuals: (req) => llm.generateVisuals(req),
+        writeHook: (req) => llm.writeHook(req),
         directorPlan: (query) => llm.directorPlan(query),
         generateImage: (req) => visuals.generateImage(req) as Promise<VisualAsset>,
         stockSearch: ({ sources, ...rest }: Req) => {

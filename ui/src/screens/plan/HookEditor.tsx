@@ -47,7 +47,8 @@ export function HookEditor() {
     if (!item) return null;
     const hook = item.hook;
     const on = !!hook && hook.off !== true;
-    const narration = project.scenes[0]?.narration ?? "";
+    // The hook is written from, and checked against, the opening scenes the writer reads.
+    const narration = hookNarration(project);
     const set = (fields: Partial<Hook>) => writeHook({ ...(hook as Hook), ...fields });
     const switchOn = (v: boolean) => {
         if (!v) return writeHook(hook ? { ...hook, off: true } : undefined);

@@ -2,6 +2,7 @@
 
 import { useState } from "react";
 import { useStore } from "zustand";
+import { readNarrationList } from "../../script/lists";
 import { appStore } from "../../store/instance";
 import { Button } from "../shell/kit";
 import { StoryMarkSwitches } from "./StoryMarkSwitches";
@@ -15,7 +16,7 @@ export function MarksPanel() {
     const place = () => {
         const p = appStore.getState().project;
         if (!p) return;
-        const out = placeMarksNow(p, () => undefined);
+        const out = placeMarksNow(p, readNarrationList);
         if (out.project) appStore.getState().patchProject({ scenes: out.project.scenes });
         setReport(out.report);
     };

@@ -1,5 +1,6 @@
 // The Plan stage: the edit strip, one card per scene with its shots on its words, the progress panel with the plan
-// buttons, the story-bible panel, and the confirmations around planning again.
+// buttons, the story-bible panel, and the confirmations around planning again. The hook, story marks, chapters and
+// Cast & style are edited on the Visuals stage.
 
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
@@ -13,10 +14,6 @@ import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
 import { Button, cx, Eyebrow, Warning } from "../shell/kit";
 import { BiblePanel } from "./BiblePanel";
-import { MarksPanel } from "./MarksPanel";
-import { CastDialog } from "./CastDialog";
-import { HookEditor } from "./HookEditor";
-import { ChaptersPanel } from "./ChaptersPanel";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -52,7 +49,6 @@ export function PlanStage() {
     const [hover, setHover] = useState<string | undefined>();
     const [ask, setAsk] = useState<(Ask & { resolve: (v: string) => void }) | undefined>();
     const planning = progress !== undefined;
-    const [castOpen, setCastOpen] = useState(false);
 
     const askUser = (a: Ask) => new Promise<string>((resolve) => setAsk({ ...a, resolve }));
 
@@ -318,27 +314,6 @@ export function PlanStage() {
                     )}
                 </section>
                 {isDirector && project.director.storyContinuity !== false && <BiblePanel busy={busy} />}
-                {isDirector && <HookEditor />}
-                {isDirector && <MarksPanel />}
-                {isDirector && (
-                    <ChaptersPanel
-                        busy={busy}
-                        confirm={async (text) =>
-                            (await askUser({
-                                heading: "Re-plan",
-                                text,
-                                buttons: [
-                                    { label: "Cancel", value: "cancel" },
-                                    { label: "Re-plan", value: "go", tone: "primary" },
-                                ],
-                            })) === "go"
-                        }
-                    />
-                )}
-                <Button onClick={() => setCastOpen(true)} id="open-cast">
-                    Cast &amp; style
-                </Button>
-                {castOpen && <CastDialog onClose={() => setCastOpen(false)} />}
             </aside>
             {ask && (
                 <Modal id="plan-ask" eyebrow="Plan" heading={ask.heading} sub={ask.text}>

@@ -1,9 +1,9 @@
 // The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
 // the scene cards, the shot editors and "Preview all".
 
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useStore } from "zustand";
-import { inWindow, visuals } from "../../bridge/api";
+import { inWindow } from "../../bridge/api";
 import { visualsInProgress } from "../../plan/director/run/runState";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
@@ -14,7 +14,10 @@ import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
 import { ChaptersPanel } from "../plan/ChaptersPanel";
 import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
-import { CastDialog } from "../plan/CastDialog";
+import { CastDialog } from "./CastDialog";
+import { PortraitsFirstDialog } from "./PortraitsFirstDialog";
+import { useImageModel } from "./imageModel";
+import { missingPortraits } from "../../plan/director/portraitsFirst";
 import { Modal } from "../timeline/Modal";
 import { SceneCard } from "./SceneCard";
 import { ShotEditor, type EditorId } from "./ShotEditors";
@@ -54,28 +57,6 @@ function graphicsLine(jobs: readonly { drawn: boolean }[]): string {
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/** The price per thousand pictures of the project's image model, once the model list answers. */
-function useModelPrice(provider: string, model: string): number | undefined {
-    const [price, setPrice] = useState<number | undefined>();
-    useEffect(() => {
-        setPrice(undefined);
-        if (!inWindow() || !provider) return;
-        let live = true;
-        visuals
-            .listModels(provider)
-            .then((list) => {
-                const rows = Array.isArray(list) ? (list as { id: string; costPer1k?: number | null }[]) : [];
-                const row = rows.find((m) => m.id === model) ?? rows[0];
-                if (live && typeof row?.costPer1k === "number") setPrice(row.costPer1k);
-            })
-            .catch(() => undefined);
-        return () => {
-            live = false;
-        };
-    }, [provider, model]);
-    return price;
-}
-
 export function VisualsStage() {
     const project = useStore(appStore, (s) => s.project);
     const busyShots = useStore(appStore, (s) => s.busyShots);
@@ -86,7 +67,10 @@ export function VisualsStage() {
     const [preview, setPreview] = useState<number | undefined>();
     const [castOpen, setCastOpen] = useState(false);
     const [ask, setAsk] = useState<{ text: string; resolve: (go: boolean) => void } | undefined>();
-    const price = useModelPrice(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
+    const [portraitsAsk, setPortraitsAsk] = useState<
+        { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
+    >();
+    const price = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "")?.costPer1k;
     const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
     if (!project) return null;
 
@@ -103,8 +87,18 @@ export function VisualsStage() {
     const autoFill = async () => {
         setError(undefined);
         if (!inWindow()) return setError("Filling the visuals runs in the Lumarro desktop application.");
+        // The people the AI pictures to fill show get their portraits first, or the user goes on without them.
+        const filling = allShots(project).filter(
+            ({ shot }) =>
+                shot.footage === "ai-image" && (toFill === 0 || (shot.visualPrompt.trim() && !hasPicture(shot))),
+        );
+        const members = missingPortraits(
+            project,
+            filling.map(({ shot }) => shot),
+        );
+        if (members.length > 0 && !(await new Promise<boolean>((resolve) => setPortraitsAsk({ members, resolve }))))
+            return;
         try {
-            // The run makes the missing character portraits first when consistent characters are on.
             await director.startAutoRun({ visual: true, voice: false, writePrompts: false, force: toFill === 0 });
         } catch (e) {
             setError(errorText(e));
@@ -248,6 +242,16 @@ export function VisualsStage() {
                 </Button>
             </aside>
             {castOpen && <CastDialog onClose={() => setCastOpen(false)} />}
+            {portraitsAsk && (
+                <PortraitsFirstDialog
+                    project={project}
+                    members={portraitsAsk.members}
+                    onDone={(go) => {
+                        setPortraitsAsk(undefined);
+                        portraitsAsk.resolve(go);
+                    }}
+                />
+            )}
             {editor && (
                 <ShotEditor
                     project={project}

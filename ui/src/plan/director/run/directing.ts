@@ -15,6 +15,7 @@ import { sceneShots, wordStarts } from "../../../project/timing";
 import { formatBrief, listEntries, type ListReader } from "../../../readers/formatBrief";
 import { listEntryCards, listEntryPictures, type EntryScene } from "../listEntries";
 import { timelineHints } from "../../../readers/dates";
+import { readNarrationList } from "../../../script/lists";
 import { guessTemplate } from "../../../script/template";
 import { directorShotCount, visualPromptCount } from "../../../tables/pacings";
 import { styleText } from "../../../tables/customStyles";
@@ -33,6 +34,7 @@ import {
 } from "../../bible/storyBible";
 import { GRAPHIC_FOOTAGE, graphicFootage, type GraphicFootage } from "../../graphicsRegistry";
 import type { PlannedShot } from "../../fallbackCards";
+import { writeOpeningHook, type HookRequest } from "../../openingHook";
 import { placeStoryMarks, storyMarksNote, storyMarkSettings } from "../../storyMarks";
 import { autoTreatments } from "../../treatments";
 import { paletteOf, planLength, shotsFromPlan } from "../shotsFromPlan";
@@ -44,6 +46,8 @@ export interface PlanCommands {
     directScenes(req: Record<string, unknown>): Promise<unknown>;
     reviseShots(req: Record<string, unknown>): Promise<unknown>;
     generateVisuals(req: Record<string, unknown>): Promise<unknown>;
+    /** Asks the language model for the video's opening hook. */
+    writeHook(req: HookRequest): Promise<unknown>;
 }
 
 export interface PlanDeps {
@@ -52,6 +56,8 @@ export interface PlanDeps {
     bibles: BibleDeps["memory"];
     readList?: ListReader;
     registry?: readonly GraphicFootage[];
+    /** Writes a line to the application's error log. */
+    logError?: (line: string) => void;
 }
 
 export interface DirectResult {
@@ -73,6 +79,20 @@ export const directingMode = (p: Project): boolean => p.sourceMode === "ai-direc
 
 /** The style text of direction requests: empty when the look comes from a reference picture. */
 export const directionStyle = (p: Project): string => (p.styleLock?.enabled && p.styleLock.image ? "" : styleText(p));
+
+/**
+ * A reader of the whole narration that keeps its last answer: every batch of a run reads the same narration, and
+ * reading a two-hour script again for each batch would hold the page for tenths of a second.
+ */
+function keepingLast<T>(read: (text: string) => T): (text: string) => T {
+    let last: { text: string; value: T } | undefined;
+    return (text) => {
+        if (last?.text !== text) last = { text, value: read(text) };
+        return last.value;
+    };
+}
+const narrationList = keepingLast(readNarrationList);
+const templateGuess = keepingLast((text: string) => guessTemplate(text, narrationList(text))?.template);
 
 /** The answer to "the director could not plan any scene": every asked scene came back empty. */
 const NOTHING_PLANNED = /^The director could not plan any scene/;
@@ -143,8 +163,8 @@ export async function directScenes(
         scenes: project.scenes,
         from: first,
         count: chosen.length,
-        readList: deps.readList ?? (() => undefined),
-        guessTemplate: (t) => guessTemplate(t)?.template,
+        readList: deps.readList ?? narrationList,
+        guessTemplate: templateGuess,
     });
     const host = project.host;
     let answer: Record<string, unknown>;
@@ -231,7 +251,8 @@ export async function directScenes(
     notes.push(...replanned.notes);
 
     // A countdown's entries: announcing cards become pictures of the entry, and entries get their rank cards.
-    const list = deps.readList?.(project.scenes.map((s) => s.narration).join("\n\n"));
+    const readList = deps.readList ?? narrationList;
+    const list = readList(project.scenes.map((s) => s.narration).join("\n\n"));
     if (list) {
         const entries: EntryScene[] = listEntries(list, project.scenes).map((e) => ({
             ...e,
@@ -251,6 +272,13 @@ export async function directScenes(
             );
     }
 
+    // A batch that opens the video gets its opening hook on its first shot, before the marks choose their shots.
+    scenes = await writeOpeningHook(project, scenes, {
+        writeHook: (req) => deps.commands.writeHook(req),
+        readList,
+        logError: (line) => deps.logError?.(line),
+    });
+
     // Story marks and photo treatments go over the planned scenes in place.
     const batch = scenes.map((s) => s.id);
     const merged = (): Project => ({
@@ -266,7 +294,7 @@ export async function directScenes(
             batch,
             marks,
             true,
-            deps.readList ?? (() => undefined),
+            readList,
         );
         scenes = scenes.map((s) => placed.scenes.find((p) => p.id === s.id) ?? s);
         const note = storyMarksNote(placed.counts);

@@ -93,6 +93,7 @@ function fakeCommands(h: Harness, over: Partial<RunCommands> = {}): RunCommands 
             stats: {},
         })),
         reviseShots: counted("reviseShots", () => []),
+        writeHook: counted("writeHook", () => null),
         generateVisuals: counted("generateVisuals", (r: Record<string, unknown>) =>
             (r.narrations as string[]).map((n) => ({ visualPrompt: `picture of ${n}` })),
         ),
@@ -223,6 +224,94 @@ describe("the automatic run", () => {
         expect(h.state().phase).toBe("cancelled");
         expect(h.calls.filter((c) => c.name === "cancel").map((c) => c.arg)).toContain(tag);
         expect(h.calls.some((c) => c.name === "directScenes")).toBe(false);
+    });
+});
+
+describe("the opening hook and a countdown while planning", () => {
+    const opening = "Scene 1 tells of ships and storms at sea.";
+    it.each([
+        {
+            name: "the model's hook lands on the first shot",
+            on: true,
+            answer: async () => ({ style: "statement", lead: "Scene 1 tells of", punch: "ships and storms" }),
+            hook: { style: "statement", lead: "Scene 1 tells of", punch: "ships and storms" },
+            logged: [],
+        },
+        {
+            name: "a hook the narration does not say gives way to its first sentence",
+            on: true,
+            answer: async () => ({ style: "statement", lead: "", punch: "dragons" }),
+            hook: { style: "statement", lead: "Scene 1 tells of ships and storms", punch: "at sea" },
+            logged: [],
+        },
+        {
+            name: "a failed request leaves the video without a hook",
+            on: true,
+            answer: async () => {
+                throw new Error("the key was refused");
+            },
+            hook: undefined,
+            logged: ["The opening hook could not be written; the video will open without one."],
+        },
+        { name: "hooks switched off ask for none", on: false, answer: async () => null, hook: undefined, logged: [] },
+    ])("$name", async ({ on, answer, hook, logged }) => {
+        const p = project(6);
+        p.director.openingHook = on;
+        const h = harness(p);
+        const lines: string[] = [];
+        h.host.log = (_level, line) => lines.push(line);
+        const writeHook = vi.fn((_req: unknown) => answer());
+        await pipeline(h, fakeCommands(h, { writeHook })).startAutoRun();
+        expect(h.state().phase).toBe("done");
+        // paced planning asks in several batches; only the one that opens the video writes the hook
+        expect(h.calls.filter((c) => c.name === "directScenes").length).toBeGreaterThan(1);
+        expect(writeHook.mock.calls.map((c) => c[0])).toEqual(
+            on
+                ? [
+                      {
+                          provider: p.llm.provider,
+                          model: p.llm.model,
+                          narration: p.scenes.map((s) => s.narration).join(" "),
+                          styles: expect.arrayContaining(["statement", "number", "rapid-fire"]) as unknown,
+                          aspect: p.aspectRatio,
+                      },
+                  ]
+                : [],
+        );
+        const doc = h.doc()!;
+        expect(doc.scenes[0]!.narration).toBe(opening);
+        expect(doc.scenes[0]!.shots![0]!.hook).toEqual(hook);
+        expect(doc.scenes.flatMap((s) => s.shots ?? []).filter((x) => x.hook).length).toBe(hook ? 1 : 0);
+        expect(lines.filter((l) => l.includes("hook"))).toEqual(logged);
+    });
+
+    it("reads a countdown: its promise is the number hook and every entry gets its rank card", async () => {
+        const p = project(4);
+        p.director.openingHook = true;
+        [
+            "Here are the top 3 ships that vanished at sea.",
+            "Number 3: The Ghost Ship. It drifted for months with its table still laid.",
+            "Number 2: The Iron Duke. Its crew was never found.",
+            "Number 1: The Silent Queen. She sailed into fog and was gone.",
+        ].forEach((n, i) => (p.scenes[i]!.narration = n));
+        const h = harness(p);
+        const writeHook = vi.fn(async (_req: unknown) => null);
+        const notes = await pipeline(h, fakeCommands(h, { writeHook })).planScenes(p.scenes.map((s) => s.id));
+        expect(writeHook).not.toHaveBeenCalled();
+        const doc = h.doc()!;
+        expect(doc.scenes[0]!.shots![0]!.hook).toEqual({
+            style: "number",
+            lead: "",
+            punch: "top 3",
+            sub: "ships that vanished at sea",
+        });
+        expect(doc.scenes.map((s) => s.shots![0]!.visualPrompt)).toEqual([
+            "a ship at sea",
+            "#3 The Ghost Ship",
+            "#2 The Iron Duke",
+            "#1 The Silent Queen",
+        ]);
+        expect(notes).toContain("List: 3 entries with no picture for a title got a rank card.");
     });
 });
 

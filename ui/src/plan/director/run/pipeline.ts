@@ -153,7 +153,13 @@ const voiceoverMode = (p: Project) => p.scriptSource === "voiceover" && !!p.voic
 export function createPipeline(deps: RunDeps) {
     const { commands, host, clock, timers } = deps;
     const bibles = new Map<string, { hash: string; bible: StoryBible }>();
-    const planDeps: PlanDeps = { commands, clock, bibles, ...deps.plan };
+    const planDeps: PlanDeps = {
+        commands,
+        clock,
+        bibles,
+        logError: (line) => host.log("error", line),
+        ...deps.plan,
+    };
     const registry = deps.plan?.registry ?? GRAPHIC_FOOTAGE;
     let runNumber = 0;
     let active: Run | undefined;

@@ -1,7 +1,7 @@
 // The texts of the "Cast & style" dialog and the cast edits it makes.
 
 import type { Project } from "../../project/document";
-import { REFERENCE_SERVICES } from "../../tables/services";
+import { REFERENCE_SERVICES, styleLockUsable } from "../../tables/services";
 import { findStyle } from "../../tables/styles";
 
 export type Member = NonNullable<Project["cast"]>[number] & { bibleId?: string };
@@ -25,11 +25,32 @@ export function styleLockLine(project: Pick<Project, "styleLock">): string {
     return "Off. Each image follows the text style only.";
 }
 
-/** Why the style picture is not sent with the chosen service, or nothing when it is. */
-export function styleServiceNote(project: Pick<Project, "auto">): string | undefined {
-    return REFERENCE_SERVICES.includes(project.auto.imageProvider)
+/** The chosen image model as the service lists it: its name and how many reference pictures it reads. */
+export interface ModelRefs {
+    label: string;
+    maxRefs?: number;
+}
+
+/**
+ * Why the style picture is not sent with the chosen service or model, or nothing when it is (or while the model's
+ * entry is not known yet).
+ */
+export function styleServiceNote(project: Pick<Project, "auto">, model?: ModelRefs): string | undefined {
+    if (!REFERENCE_SERVICES.includes(project.auto.imageProvider))
+        return "Style pictures are only sent to Runware and the Lumarro Image Server. Switch to one of them (on Runware, pick a model that reads references).";
+    if (model && !styleLockUsable(project.auto.imageProvider, model.maxRefs))
+        return `${model.label} can't read reference images, so the picture is skipped. Seedream 4.5, Muse Image, Nano Banana and FLUX.2 Pro can.`;
+    return undefined;
+}
+
+/** Why the cast's photos do not reach the image model, or nothing when they do (or while the model is not known). */
+export function castPhotosNote(project: Pick<Project, "auto">, model?: ModelRefs): string | undefined {
+    const reads = REFERENCE_SERVICES.includes(project.auto.imageProvider)
+        ? !model || styleLockUsable(project.auto.imageProvider, model.maxRefs)
+        : false;
+    return reads
         ? undefined
-        : "Style pictures are only sent to Runware and the Lumarro Image Server. Switch to one of them (on Runware, pick a model that reads references).";
+        : "The chosen model can't read photos, so only names and looks reach it. Pick a Runware model under “Keeps faces & style”.";
 }
 
 /** "Portraits are drawn in {style} with the image model chosen in the sidebar." */

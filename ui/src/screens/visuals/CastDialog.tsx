@@ -19,10 +19,12 @@ import {
     portraitsLine,
     styleLockLine,
     styleServiceNote,
+    castPhotosNote,
     withoutPhoto,
     withPhoto,
     type Member,
 } from "./castModel";
+import { useImageModel } from "./imageModel";
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -44,6 +46,7 @@ async function importReference(projectId: string, src: string, name: string): Pr
 
 export function CastDialog({ onClose }: { onClose: () => void }) {
     const project = useStore(appStore, (s) => s.project);
+    const model = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "");
     const [message, setMessage] = useState<string | undefined>();
     const [error, setError] = useState<string | undefined>();
     const [working, setWorking] = useState<string | undefined>();
@@ -117,7 +120,8 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
     const edit = (id: string, fields: Partial<Member>) =>
         setCast((c) => c.map((x) => (x.id === id ? { ...x, ...fields } : x)));
     const field = "w-full rounded-md border border-border bg-surface-2 px-2 py-1 text-sm";
-    const service = styleServiceNote(project);
+    const service = styleServiceNote(project, model);
+    const photos = castPhotosNote(project, model);
     return (
         <Modal
             id="cast-style"
@@ -157,6 +161,7 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
             <section className="flex flex-col gap-2 text-sm">
                 <h3 className="font-display font-semibold">Cast</h3>
                 <p className="text-muted">{portraitsLine(project)}</p>
+                {photos && <p className="text-muted">{photos}</p>}
                 {project.skipPortraits === true && (
                     <p className="flex items-center gap-2">
                         Auto-fill is not drawing portraits for this project.
