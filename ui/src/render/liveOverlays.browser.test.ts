@@ -61,7 +61,9 @@ function project(): Project {
     let p = projectOf([first, second], { cutPunch: 0, marks: "normal" });
     p = { ...p, caption: { ...p.caption, enabled: false } };
     const rows = MARKS_ROW as ClipKindRow;
-    const keys = new Map(rows.places(p).map((place) => [(place.shot as unknown as { markEntry: Mark }).markEntry.id, place]));
+    const keys = new Map(
+        rows.places(p).map((place) => [(place.shot as unknown as { markEntry: Mark }).markEntry.id, place]),
+    );
     const marks = MARKS.map((m) => ({
         ...m,
         clip: { path: `/${m.id}.webm`, key: markKey(MARKS_ROW.inputs(p, keys.get(m.id)!)) },
