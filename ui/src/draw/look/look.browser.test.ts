@@ -156,6 +156,22 @@ describe("the live look overlay", () => {
         expect(at(next, 79 + 5, 89 + 5)).toBe(at(fine, 5, 5));
     });
 
+    it("paints a frame the same after frames of other sizes and settings", () => {
+        const look = { grain: "heavy", vignette: "strong" };
+        const first = frame(look, "16:9", 320, 180, 500);
+        for (const [w, h, v] of [
+            [180, 320, "strong"],
+            [960, 540, "soft"],
+            [321, 180, "strong"],
+            [640, 360, "strong"],
+            [100, 100, "soft"],
+            [320, 180, "soft"],
+        ] as const)
+            frame({ grain: "fine", vignette: v }, "16:9", w, h, 500);
+        const again = frame(look, "16:9", 320, 180, 500);
+        expect(again.every((v, i) => v === first[i])).toBe(true);
+    });
+
     it("draws nothing for a look without a finish", () => {
         const d = frame({ preset: "cinematic", grain: "off", vignette: "off" }, "16:9", 64, 36);
         expect(d.every((v, i) => (i % 4 === 3 ? v === 255 : v === 128))).toBe(true);

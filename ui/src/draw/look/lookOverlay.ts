@@ -53,6 +53,25 @@ export function grainFrame(tMs: number): number {
 
 const masks = new Map<string, AnyCanvas>();
 let noiseTile: AnyCanvas | undefined;
+/** Frame-sized layers (the vignette scaled up, the grain tiled over the frame and one tile more), kept per size. */
+const layers = new Map<string, AnyCanvas>();
+/** Layers kept: a couple of sizes of each kind, as a preview and a full-screen stage may both be open. */
+const LAYERS_KEPT = 4;
+
+function keptLayer(key: string, w: number, h: number, paint: (ctx: Ctx2D) => void): AnyCanvas {
+    let layer = layers.get(key);
+    if (layer) layers.delete(key);
+    else {
+        layer = makeCanvas(w, h);
+        paint(context2d(layer));
+    }
+    layers.set(key, layer);
+    for (const old of layers.keys()) {
+        if (layers.size <= LAYERS_KEPT) break;
+        layers.delete(old);
+    }
+    return layer;
+}
 
 /** The vignette mask for a setting and orientation: black with the vignette's alpha, cached. */
 export function vignetteMask(vignette: string, tall: boolean): AnyCanvas | undefined {
@@ -115,7 +134,33 @@ export function lookOverlayActive(lookIn: unknown, aspectRatio: string): boolean
     );
 }
 
-/** Draws the look's grain, vignette and cinema bars over the frame already on the canvas. */
+/**
+ * The grain tile repeated over w + 160 × h + 160 pixels from the corner: a frame copies the w × h part that puts a
+ * tile's corner at its grain position.
+ */
+export function grainLayer(w: number, h: number): AnyCanvas {
+    return keptLayer(`grain ${w} ${h}`, w + GRAIN_TILE, h + GRAIN_TILE, (ctx) => {
+        const tile = grainTile();
+        for (let y = 0; y < h + GRAIN_TILE; y += GRAIN_TILE)
+            for (let x = 0; x < w + GRAIN_TILE; x += GRAIN_TILE) ctx.drawImage(tile, x, y);
+    });
+}
+
+/** The vignette mask scaled smoothly to the whole w × h frame, made once per setting and size. */
+export function vignetteLayer(vignette: string, w: number, h: number): AnyCanvas | undefined {
+    const mask = vignetteMask(vignette, h > w);
+    if (!mask) return undefined;
+    return keptLayer(`vignette ${vignette} ${w} ${h}`, w, h, (ctx) => {
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = "high";
+        ctx.drawImage(mask, 0, 0, w, h);
+    });
+}
+
+/**
+ * Draws the look's grain, vignette and cinema bars over the frame already on the canvas. Scaling the vignette and
+ * repeating the grain are done once per frame size; a frame copies both one to one.
+ */
 export function paintLookOverlay(ctx: Ctx2D, input: LookOverlayInput): void {
     const look = readLook(input.look);
     const { w, h } = input;
@@ -123,26 +168,17 @@ export function paintLookOverlay(ctx: Ctx2D, input: LookOverlayInput): void {
     ctx.save();
     const opacity = GRAIN_OPACITY[look.grain];
     if (opacity !== undefined) {
-        const pattern = ctx.createPattern(grainTile(), "repeat");
-        if (pattern) {
-            // The tile's corner sits at the frame's grain position; the pattern repeats from there.
-            const [ox, oy] = grainOffset(grainFrame(input.tMs));
-            ctx.save();
-            ctx.globalCompositeOperation = "overlay";
-            ctx.globalAlpha = opacity;
-            ctx.translate(ox, oy);
-            ctx.fillStyle = pattern;
-            ctx.fillRect(-ox, -oy, w, h);
-            ctx.restore();
-        }
+        // A tile's corner sits at the frame's grain position, and the tiles repeat from there.
+        const [ox, oy] = grainOffset(grainFrame(input.tMs));
+        ctx.globalCompositeOperation = "overlay";
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(grainLayer(w, h), GRAIN_TILE - ox, GRAIN_TILE - oy, w, h, 0, 0, w, h);
     }
-    const mask = vignetteMask(look.vignette, h > w);
-    if (mask) {
+    const vignette = vignetteLayer(look.vignette, w, h);
+    if (vignette) {
         ctx.globalCompositeOperation = "source-over";
         ctx.globalAlpha = 1;
-        ctx.imageSmoothingEnabled = true;
-        ctx.imageSmoothingQuality = "high";
-        ctx.drawImage(mask, 0, 0, w, h);
+        ctx.drawImage(vignette, 0, 0);
     }
     const share = cinemaBarShare(look, input.aspectRatio);
     if (share > 0) {
