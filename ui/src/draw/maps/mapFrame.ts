@@ -19,6 +19,7 @@ import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/eas
 import { formatNumber, decimalsOf } from "../math/numbers";
 import { mix, withAlpha } from "../math/colour";
 import { mulberry32 } from "../math/random";
+import { paintSoftShadow } from "../softShadow";
 import { type Camera, type View, carryMs, mapCamera, mapWindow, placement } from "./camera";
 import { carriedPolygon, carryRotation } from "./carry";
 import type { MapKind, ResolvedMap } from "./mapKinds";
@@ -501,33 +502,39 @@ function drawRisen(
     ctx.clip();
     ctx.setTransform(k, 0, 0, k, dx, dy);
     if (lift > 0.5) {
-        ctx.save();
+        // The shadow under the lowest copy, and the glow round the top, are soft shadows of the outline.
+        const shadow = (colour: string, blur: number, rise: number) =>
+            paintSoftShadow(ctx, {
+                path: outline.path,
+                transform: [k, 0, 0, k, dx, dy - rise],
+                box: [dx + x0 * k, dy + y0 * k - rise, dx + x1 * k, dy + y1 * k - rise],
+                colour,
+                blur,
+                w: scene.w,
+                h: scene.h,
+            });
+        shadow(withAlpha("#000000", 0.55), 34 * u, 0);
         ctx.fillStyle = darken(dimmedLand, 0.42);
-        ctx.shadowColor = withAlpha("#000000", 0.55);
-        ctx.shadowBlur = 34 * u;
         // The sides: a few copies stepping up to the top are enough at a lift of 12 u.
         const steps = Math.max(1, Math.min(6, Math.ceil(lift / 2)));
         for (let j = 0; j < steps; j++) {
             const step = (lift * j) / steps;
             ctx.setTransform(k, 0, 0, k, dx, dy - step);
             ctx.fill(outline.path);
-            ctx.shadowColor = "transparent";
         }
-        ctx.restore();
-        ctx.setTransform(k, 0, 0, k, dx, dy - lift);
+        // A copy being carried (no time of its own) does not glow.
         const glowFrom = time + 650;
-        if (t >= glowFrom) {
+        if (Number.isFinite(time) && t >= glowFrom) {
             const fade = 1 - progress(t, timing.clipMs - 500, 500);
             const pulse = 0.65 + 0.35 * Math.sin((TAU * (t - time)) / 1400);
-            ctx.shadowColor = withAlpha(theme.palette.accent, fade);
-            ctx.shadowBlur = 26 * u * theme.glow * pulse;
+            shadow(withAlpha(theme.palette.accent, fade), 26 * u * theme.glow * pulse, lift);
         }
+        ctx.setTransform(k, 0, 0, k, dx, dy - lift);
         const g = ctx.createLinearGradient(0, (-lift - 200) / k, 0, 200 / k);
         g.addColorStop(0, lighten(fill, 0.16));
         g.addColorStop(1, fill);
         ctx.fillStyle = g;
         ctx.fill(outline.path);
-        ctx.shadowColor = "transparent";
         ctx.strokeStyle = theme.palette.ink;
         ctx.lineWidth = (2.5 * u) / k;
         ctx.stroke(outline.path);
@@ -1187,16 +1194,23 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         const q = easeOutCubic(progress(t, rise, 550));
         if (q > 0) {
             ctx.save();
-            ctx.beginPath();
-            path(place.place.shape);
-            ctx.shadowColor = withAlpha(palette.accent, 1 - progress(t, timing.clipMs - 500, 500));
-            ctx.shadowBlur = 26 * u * theme.glow * q;
+            const shape = new Path2D();
+            geoPath(projection, shape as unknown as CanvasRenderingContext2D)(place.place.shape);
+            const [[bx0, by0], [bx1, by1]] = geoPath(projection).bounds(place.place.shape);
+            paintSoftShadow(ctx, {
+                path: shape,
+                transform: [1, 0, 0, 1, 0, 0],
+                box: [bx0, by0, bx1, by1],
+                colour: withAlpha(palette.accent, 1 - progress(t, timing.clipMs - 500, 500)),
+                blur: 26 * u * theme.glow * q,
+                w,
+                h,
+            });
             ctx.fillStyle = mix(theme.land, theme.lit, 0.92 * q);
-            ctx.fill();
-            ctx.shadowColor = "transparent";
+            ctx.fill(shape);
             ctx.strokeStyle = palette.ink;
             ctx.lineWidth = 2.5 * u * q;
-            ctx.stroke();
+            ctx.stroke(shape);
             ctx.restore();
         }
     }
