@@ -38,9 +38,11 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
+import { type PolygonPart, globeSightAngle, polygonParts, traceFacing, unitVector } from "./globeOutlines";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
+
 const GLOBE_KINDS: ReadonlySet<MapKind> = new Set(["globe", "dive"]);
 const PIN_KINDS: ReadonlySet<MapKind> = new Set(["route", "pins", "flows", "distance"]);
 
@@ -99,8 +101,10 @@ export interface MapScene extends MapSceneInput {
     seed: number;
     /** Each country's angular reach round its centre (globes). */
     reach: number[];
-    /** Each country's shape with fewer points, per entry of GLOBE_STEPS (globes). */
+    /** Each country's shape with fewer points, per entry of GLOBE_STEPS, made when a frame first needs them (globes). */
     thinned: Feature[][];
+    /** The same shapes as unit vectors, made when a frame first needs them (globes). */
+    rings: PolygonPart[][][];
     /** The stretches of the clip that share one painted base (flat maps). */
     spans: BaseSpan[];
     /** Painted bases by stretch; the clip keeps the last few. */
@@ -188,7 +192,8 @@ export function mapScene(input: MapSceneInput): MapScene {
         reach: globe ? world.countries.map(countryReach) : [],
         spans: camera ? baseSpans(camera.at, timing.clipMs, w, h) : [],
         bases: new Map(),
-        thinned: globe ? GLOBE_STEPS.map((step) => world.countries.map((c) => thinnedShape(c, step))) : [],
+        thinned: [],
+        rings: GLOBE_STEPS.map(() => []),
     };
 }
 
@@ -1022,8 +1027,11 @@ function paintGlobeRelief(ctx: Ctx2D, scene: MapScene, view: GlobeView, path: Ge
     return true;
 }
 
+/** How far inside the horizon (radians) a country must lie to be drawn without the horizon clip. */
+const FACING_MARGIN = 0.01;
+
 /** Steps in degrees within which a globe's outlines leave out points. */
-const GLOBE_STEPS = [0, 0.05, 0.2, 0.8];
+const GLOBE_STEPS = [0, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8];
 
 /** A country's shape without the points closer than `step` degrees to the last one kept. */
 function thinnedShape(country: Country, step: number): Feature {
@@ -1167,13 +1175,29 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     GLOBE_STEPS.forEach((step, i) => {
         if ((step * Math.PI * view.radius) / 180 <= 2) level = i;
     });
-    const shapes = scene.thinned[level] ?? [];
+    const shapes = (scene.thinned[level] ??= world.countries.map((c) => thinnedShape(c, GLOBE_STEPS[level]!)));
+    const rings = scene.rings[level] ?? [];
     // The outlines' points lie within a pixel of each other: joining them straight needs none of the
     // projection's adaptive resampling, which would cost more than all the rest of the frame.
     const outlines = geoPath(projection.precision(0), ctx as unknown as CanvasRenderingContext2D);
+    const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
+    // A globe far larger than the frame shows only a cap round its middle: countries beyond it are left out.
+    const sight = globeSightAngle(globe, w, h);
+    const facing = unitVector(view.centre);
     world.countries.forEach((country, c) => {
-        if (visibleOnGlobe(country, scene.reach[c] ?? Math.PI, view.centre)) outlines(shapes[c] ?? country.shape);
+        const reach = scene.reach[c] ?? Math.PI;
+        const away = geoDistance([country.lon, country.lat], view.centre);
+        if (!visibleOnGlobe(country, reach, view.centre) || away - reach > sight + Math.PI / 180) return;
+        for (const part of (rings[c] ??= polygonParts(shapes[c] ?? country.shape))) {
+            const [x, y, z] = part.centre;
+            const off = Math.acos(Math.max(-1, Math.min(1, x * facing[0] + y * facing[1] + z * facing[2])));
+            if (off - part.reach > sight + Math.PI / 180) continue;
+            // Wholly on the near side, a polygon needs no clipping at the horizon.
+            if (off + part.reach < Math.PI / 2 - FACING_MARGIN) traceFacing(ctx, part.rings, globe);
+            else outlines(part.polygon);
+        }
     });
+
     projection.precision(Math.SQRT1_2);
     if (!relief) {
         ctx.fillStyle = theme.land;
