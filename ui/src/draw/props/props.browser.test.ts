@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { context2d, makeCanvas } from "../canvas";
 import { expectGolden } from "../testing/golden";
-import { drawProp, PROPS, type Prop } from "./drawProp";
+import { drawProp, MOTIONS, PROPS, type Prop } from "./drawProp";
 
 // Each prop is drawn at a quarter size on a canvas with room around its bounds; the painted (alpha) box
 // must stay inside the bounds, with half the outline of slack, and reach the ground line.
@@ -69,5 +69,41 @@ describe("props library", () => {
             drawProp(ctx, prop, { t: 0.5, motion: prop.motions[0], m: 0.5 }, x, y, scale);
         });
         await expectGolden("props-sheet", canvas);
+    });
+
+    it("contact sheet of every prop in each variant and motion", async () => {
+        // A cell per prop, variant and motion (or one still cell for a prop without motions), each caught
+        // part way through its motion: half way for a once motion, a second in for a loop.
+        const cells = PROPS.flatMap((prop) =>
+            prop.variants.flatMap((v) =>
+                (prop.motions.length > 0 ? prop.motions : [undefined]).map((motion) => ({
+                    prop,
+                    variant: v.id,
+                    motion,
+                })),
+            ),
+        );
+        const cols = 16;
+        const cell = 110;
+        const canvas = makeCanvas(cols * cell, Math.ceil(cells.length / cols) * cell);
+        const ctx = context2d(canvas);
+        ctx.fillStyle = "#f4efe2";
+        ctx.fillRect(0, 0, canvas.width, canvas.height);
+        cells.forEach(({ prop, variant, motion }, i) => {
+            const b = prop.bounds;
+            const scale = Math.min(84 / b.width, 84 / b.height);
+            const x = (i % cols) * cell + cell / 2 - (b.left + b.width / 2) * scale;
+            const y = Math.floor(i / cols) * cell + cell - 14;
+            const length = motion ? MOTIONS[motion] : 0;
+            const m = length ? length / 2 : 1;
+            // A prop sinking below the ground keeps to its own row.
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(0, Math.floor(i / cols) * cell, canvas.width, cell);
+            ctx.clip();
+            drawProp(ctx, prop, { t: 1, variant, motion, m }, x, y, scale);
+            ctx.restore();
+        });
+        await expectGolden("props-motions-sheet", canvas);
     });
 });
