@@ -45,4 +45,8 @@ route=$(grep -aoE '^# mark route: [0-9]+ PNG frames with alpha in [0-9.]+ s = [0
 if [ -n "$route" ]; then
   bench_row "drawing, 1080p30 route mark clip through the real window's runner (frames per second, higher is better)" "$route" fps target 15
 fi
+mfps=$(grep -aoE '^# map: [0-9]+ JPEG frames of a relief route in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+if [ -n "$mfps" ]; then
+  bench_row "drawing, 4.3 s relief map clip through the real window's runner (frames per second, higher is better)" "$mfps" fps target 15
+fi
 exit "$status"

@@ -1,7 +1,8 @@
 // Drawn clips in the real window (WebKitGTK under Xvfb): a 12 s 1080p30 card drawn, encoded as PNG
 // and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
-// JPEG frames sent the same way, what one frame costs to encode, and a 60 s talking host drawn into a
-// transparent clip by the runner (target: at least 30 frames a second). Prints figures; asserts nothing.
+// JPEG frames sent the same way, what one frame costs to encode, a 4.3 s relief map clip drawn by the
+// runner (target: at least 15 frames a second) and a 60 s talking host drawn into a transparent clip by
+// the runner (target: at least 30 frames a second). Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { execFileSync } from "node:child_process";
 import { startWindowRun } from "../../tests/window/harness.mjs";
@@ -169,6 +170,59 @@ await w.check(
         `# ${type}: ${FRAMES} frames in ${(r.ms / 1000).toFixed(1)} s = ${((FRAMES * 1000) / r.ms).toFixed(1)} fps; encode median ${r.encodeMedian.toFixed(1)} ms`,
       );
     }
+  },
+);
+
+await w.check(
+  "a 20 s relief route map (a 4.3 s clip of JPEG frames) through the runner",
+  async () => {
+    // A 20 s shot gets a 3200 ms flight and a 1100 ms hold: 130 frames at 30 fps (one second quick).
+    const SHOT_MS = process.env.BENCH_QUICK === "1" ? 1000 : 20000;
+    const p = {
+      id: "bench-map",
+      title: "Bench map",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-director",
+      script: "From Lisbon to Madrid, then on to Paris.",
+      cardBackground: "#101018",
+      mapTheme: "relief",
+      scenes: [
+        {
+          id: "scene_1",
+          index: 0,
+          narration: "From Lisbon to Madrid, then on to Paris.",
+          visualPrompt: "",
+          durationMs: SHOT_MS,
+          shots: [
+            {
+              id: "map_1",
+              footage: "map",
+              visualPrompt: "The road north",
+              weight: 1,
+              map: { kind: "route", places: ["Lisbon", "Madrid", "Paris"], vehicle: "plane", theme: "relief" },
+            },
+          ],
+        },
+      ],
+    };
+    await w.saveProject(session, p);
+    const start = Date.now();
+    const r = await w.run(
+      session,
+      `
+      const [id, done] = arguments;
+      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+        .then((r) => done({ failed: r.failed, warnings: r.warnings }), (e) => done({ error: String(e) }));`,
+      [p.id],
+    );
+    const seconds = (Date.now() - start) / 1000;
+    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const frames = Math.ceil(((Math.round(Math.min(3200, Math.max(1400, 0.7 * SHOT_MS))) + 1100) / 1000) * FPS) + 1;
+    console.log(
+      `# map: ${frames} JPEG frames of a relief route in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
+    );
   },
 );
 
