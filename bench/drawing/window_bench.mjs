@@ -94,6 +94,13 @@ const STREAM = `
     done({ ms: performance.now() - start, encodeMedian: encodeMs[encodeMs.length >> 1] });
   })().catch((e) => done({ error: String(e) }));`;
 
+// Opens a stored project and draws its clips; answers the failures, warnings and the first shot's card key.
+const OPEN_AND_REDRAW = `
+  const [id, done] = arguments;
+  (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+    .then((r) => done({ failed: r.failed, warnings: r.warnings, key: r.project.scenes[0].shots[0].cardClip?.key }),
+          (e) => done({ error: String(e) }));`;
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
 const session = await w.newSession();
@@ -113,11 +120,7 @@ for (const backdrop of ["plain"]) {
       const start = Date.now();
       const r = await w.run(
         session,
-        `
-      const [id, done] = arguments;
-      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => done({ failed: r.failed, warnings: r.warnings, key: r.project.scenes[0].shots[0].cardClip?.key }),
-              (e) => done({ error: String(e) }));`,
+        OPEN_AND_REDRAW,
         [p.id],
       );
       const seconds = (Date.now() - start) / 1000;
@@ -211,10 +214,7 @@ await w.check(
     const start = Date.now();
     const r = await w.run(
       session,
-      `
-      const [id, done] = arguments;
-      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => done({ failed: r.failed, warnings: r.warnings }), (e) => done({ error: String(e) }));`,
+      OPEN_AND_REDRAW,
       [p.id],
     );
     const seconds = (Date.now() - start) / 1000;

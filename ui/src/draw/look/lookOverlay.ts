@@ -2,6 +2,7 @@
 // and black cinema bars on wide frames. The export draws the same finish from the render request's look; this is
 // its quick stand-in in the live preview. Every frame is a function of the look, the frame size and the time.
 import { readLook, type Look } from "../../tables/looks";
+import { stillLayer } from "../backdrops";
 import { context2d, makeCanvas, type AnyCanvas, type Ctx2D } from "../canvas";
 import { mulberry32 } from "../math/random";
 
@@ -53,26 +54,6 @@ export function grainFrame(tMs: number): number {
 
 const masks = new Map<string, AnyCanvas>();
 let noiseTile: AnyCanvas | undefined;
-/** Frame-sized layers (the vignette scaled up, the grain tiled over the frame and one tile more), kept per size. */
-const layers = new Map<string, AnyCanvas>();
-/** Layers kept: a couple of sizes of each kind, as a preview and a full-screen stage may both be open. */
-const LAYERS_KEPT = 4;
-
-function keptLayer(key: string, w: number, h: number, paint: (ctx: Ctx2D) => void): AnyCanvas {
-    let layer = layers.get(key);
-    if (layer) layers.delete(key);
-    else {
-        layer = makeCanvas(w, h);
-        paint(context2d(layer));
-    }
-    layers.set(key, layer);
-    for (const old of layers.keys()) {
-        if (layers.size <= LAYERS_KEPT) break;
-        layers.delete(old);
-    }
-    return layer;
-}
-
 /** The vignette mask for a setting and orientation: black with the vignette's alpha, cached. */
 export function vignetteMask(vignette: string, tall: boolean): AnyCanvas | undefined {
     if (VIGNETTE_ANGLE[vignette] === undefined) return undefined;
@@ -139,7 +120,7 @@ export function lookOverlayActive(lookIn: unknown, aspectRatio: string): boolean
  * tile's corner at its grain position.
  */
 export function grainLayer(w: number, h: number): AnyCanvas {
-    return keptLayer(`grain ${w} ${h}`, w + GRAIN_TILE, h + GRAIN_TILE, (ctx) => {
+    return stillLayer(`grain ${w} ${h}`, w + GRAIN_TILE, h + GRAIN_TILE, (ctx) => {
         const tile = grainTile();
         for (let y = 0; y < h + GRAIN_TILE; y += GRAIN_TILE)
             for (let x = 0; x < w + GRAIN_TILE; x += GRAIN_TILE) ctx.drawImage(tile, x, y);
@@ -150,7 +131,7 @@ export function grainLayer(w: number, h: number): AnyCanvas {
 export function vignetteLayer(vignette: string, w: number, h: number): AnyCanvas | undefined {
     const mask = vignetteMask(vignette, h > w);
     if (!mask) return undefined;
-    return keptLayer(`vignette ${vignette} ${w} ${h}`, w, h, (ctx) => {
+    return stillLayer(`vignette ${vignette} ${w} ${h}`, w, h, (ctx) => {
         ctx.imageSmoothingEnabled = true;
         ctx.imageSmoothingQuality = "high";
         ctx.drawImage(mask, 0, 0, w, h);

@@ -15,15 +15,16 @@ export interface SphereRings {
 
 const RAD = Math.PI / 180;
 
+/** The polygons of a shape: its one polygon, each of a MultiPolygon, or none. */
+function polygonsOf(shape: Feature): Position[][][] {
+    const { geometry } = shape;
+    if (geometry.type === "Polygon") return [geometry.coordinates];
+    return geometry.type === "MultiPolygon" ? geometry.coordinates : [];
+}
+
 /** The rings of a shape (Polygon or MultiPolygon) as unit vectors. */
 export function sphereRings(shape: Feature): SphereRings {
-    const { geometry } = shape;
-    const polygons: Position[][][] =
-        geometry.type === "Polygon"
-            ? [geometry.coordinates]
-            : geometry.type === "MultiPolygon"
-              ? geometry.coordinates
-              : [];
+    const polygons = polygonsOf(shape);
     const rings = polygons.flat().filter((ring) => ring.length > 1);
     const count = rings.reduce((n, ring) => n + ring.length - 1, 0);
     const xyz = new Float64Array(3 * count);
@@ -55,13 +56,7 @@ export interface PolygonPart {
 
 /** A shape cut into its polygons, each wound to hold less than half the sphere, with a cap round its centre that holds it. */
 export function polygonParts(shape: Feature): PolygonPart[] {
-    const { geometry } = shape;
-    const polygons: Position[][][] =
-        geometry.type === "Polygon"
-            ? [geometry.coordinates]
-            : geometry.type === "MultiPolygon"
-              ? geometry.coordinates
-              : [];
+    const polygons = polygonsOf(shape);
     return polygons.map((given) => {
         // A ring wound the wrong way round means everything outside it: thinned out, a small island's
         // ring may turn round, and would then fill the whole globe. Such a polygon is wound back.
