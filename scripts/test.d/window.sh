@@ -51,7 +51,11 @@ if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null; fi
 exit $status
 INNER
 if [ $# -gt 0 ]; then
-  WINDOW_FILES="tests/window/$1_e2e.mjs"
+  # An area's name, or the path of one test file.
+  case $1 in
+    *.mjs) WINDOW_FILES=$1 ;;
+    *) WINDOW_FILES="tests/window/$1_e2e.mjs" ;;
+  esac
 else
   WINDOW_FILES=$(ls tests/window/*_e2e.mjs)
 fi

@@ -392,7 +392,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
          * Exports the open project's video from the Timeline stage to `<scratch>/renders/<name>.mp4` and answers
          * its path once the dialog says it is ready (or throws what the dialog said instead).
          */
-        async exportMp4(id, name, { enableMs } = {}) {
+        async exportMp4(id, name, { enableMs, endMs = 240000 } = {}) {
             await w.waitFor(
                 id,
                 `return document.querySelector("#export-mp4")?.disabled === false`,
@@ -408,7 +408,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
                 `const h = document.querySelector("#export-dialog-heading")?.textContent;
                 return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`,
                 "the end of the export",
-                240000,
+                endMs,
             );
             const end = await driver.sync(
                 id,

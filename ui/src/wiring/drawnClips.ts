@@ -18,6 +18,8 @@ import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
 import { screenProject, screenShot } from "../project/screenText";
+import { sceneLength } from "../project/timing";
+import { hookLeadInMs, placedShots } from "../timeline/captionsAndCuts";
 import { screenTextForClips, screenWordsStep, setGraphicRedraw } from "./screenText";
 
 /** "g", eight random base-36 characters, then the last four base-36 digits of the time. */
@@ -246,7 +248,8 @@ declare global {
  * the project and answers {project, failed, warnings}; `renderGraphic(sceneId, shotId)`, which
  * draws one drawn-footage shot, stores and saves it and answers its visual; `editShot(sceneId,
  * shotId, fields)`, which edits a shot of the open project as its editor would and answers the
- * project; `openProjectNow()`, the open project as it stands.
+ * project; `openProjectNow()`, the open project as it stands; `videoTiming(project)`, the scenes' lengths added up,
+ * the opening hook's lead-in and where each shot starts on the video.
  */
 export function installClipTestHooks(automation: boolean): void {
     if (!automation || typeof window === "undefined") return;
@@ -258,6 +261,11 @@ export function installClipTestHooks(automation: boolean): void {
             return appStore.getState().project ?? null;
         },
         openProjectNow: () => appStore.getState().project ?? null,
+        videoTiming: (project: Project) => ({
+            scenesMs: project.scenes.reduce((ms, scene) => ms + sceneLength(scene), 0),
+            leadInMs: hookLeadInMs(project),
+            shotStartsMs: Object.fromEntries(placedShots(project).map((p) => [p.shot.id, p.startMs])),
+        }),
         renderGraphic: async (sceneId: string, shotId: string) => {
             const visual = await renderGraphic(sceneId, shotId);
             await appStore.getState().save();
