@@ -254,15 +254,18 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             return id;
         },
 
+        /** Runs one named check and prints its result with the seconds it took (where the suite's time goes). */
         async check(name, fn) {
+            const started = Date.now();
+            const took = () => `(${((Date.now() - started) / 1000).toFixed(1)} s)`;
             try {
                 await fn();
                 passed++;
-                console.log(`ok - ${name}`);
+                console.log(`ok - ${name} ${took()}`);
             } catch (e) {
                 failed++;
                 failures.push(name);
-                console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)}`);
+                console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)} ${took()}`);
             }
         },
 
