@@ -373,7 +373,7 @@ try {
           ],
         };
         await w.saveProject(session, exportProject);
-        session = await w.openStage(
+        session = await w.openProjectStage(
           session,
           exportProject.id,
           "timeline",

@@ -63,7 +63,7 @@ try {
       sourceMode: project.sourceMode, sceneCount: 2, narrationMs: 4500, voicedCount: 2, shotCount: 2, visualCount: 2,
     },
   });
-  session = await w.openStage(session, project.id, "timeline");
+  session = await w.openProjectStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector('[data-lanes]') !== null`, "the lanes");
 
   await check("the Timeline stage shows the lanes of the project", async () => {
