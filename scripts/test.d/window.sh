@@ -42,7 +42,9 @@ timeout 20 secret-tool clear lumarro-probe 1 >/dev/null 2>&1
 status=0
 for file in $WINDOW_FILES; do
   echo "# $file"
+  started=$SECONDS
   xvfb-run -a node "$file" build/lumarro build/window-e2e || status=1
+  echo "# $file took $((SECONDS - started)) s"
 done
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |

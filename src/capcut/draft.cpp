@@ -30,6 +30,203 @@ uint64_t read_time(const Doc& range, const char* key) {
     return v < 0 ? 0 : static_cast<uint64_t>(v);
 }
 
+// What placing the timeline carries from one track to the next: the request, the draft's seed and the probes, the
+// result being built and the running numbers of the video and sound items.
+struct Placing {
+    const render::RenderRequest& req;
+    const std::string& seed;
+    const MediaProbes& probes;
+    PlacedTimeline& out;
+    uint64_t video_counter = 0;
+    uint64_t audio_counter = 0;
+
+    MediaProbe probe(const std::string& path) const { return probe_of(probes, path, req); }
+};
+
+// Scenes of the main track without a picture, and stretches of it that nothing could fill.
+struct MainTrackGaps {
+    uint64_t no_picture = 0;
+    uint64_t unfilled = 0;
+};
+
+// One scene's stretch of the main track, from `t` for `d` µs: its picture or clip, looped or held as the scene asks,
+// the rest filled by the clip's held last frame or else the black picture.
+void place_scene_picture(Placing& p, std::vector<Doc>& main, const render::RenderScene& scene, uint64_t t, uint64_t d,
+                         const std::map<std::string, std::string>& last_frames,
+                         const std::optional<std::string>& black_picture, MainTrackGaps& gaps) {
+    DraftMaterials& m = p.out.materials;
+    if (!scene.visual_path || scene.visual_path->empty()) {
+        ++gaps.no_picture;
+        if (black_picture)
+            video_item(p.video_counter, p.seed, m, main, *black_picture, "image", p.probe(*black_picture), t, d, 0);
+        else
+            ++gaps.unfilled;
+        return;
+    }
+    const std::string& path = *scene.visual_path;
+    MediaProbe probe = p.probe(path);
+    bool clip = scene.visual_kind == "video";
+    Pieces pieces =
+        repeat_pieces(ms_to_us(scene.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0, d, scene.hold_last);
+    uint64_t u = t;
+    for (const Piece& piece : pieces.pieces) {
+        video_item(p.video_counter, p.seed, m, main, path, clip ? "video" : "image", probe, u, piece.duration,
+                   piece.source_start);
+        u = add_sat(u, piece.duration);
+    }
+    if (pieces.unfilled == 0) return;
+    std::optional<std::string> filler;
+    if (auto lf = last_frames.find(path); lf != last_frames.end())
+        filler = lf->second;
+    else
+        filler = black_picture;
+    if (filler)
+        video_item(p.video_counter, p.seed, m, main, *filler, "image", p.probe(*filler), u, pieces.unfilled, 0);
+    else
+        ++gaps.unfilled;
+}
+
+// Main video track: one stretch per scene, kept continuous by looping, held last frames or the black picture.
+void place_main_track(Placing& p, const std::map<std::string, std::string>& last_frames,
+                      const std::optional<std::string>& black_picture) {
+    std::vector<Doc> main;
+    MainTrackGaps gaps;
+    uint64_t t = 0;
+    for (const auto& scene : p.req.scenes) {
+        uint64_t d = ms_to_us(scene.duration_ms);
+        place_scene_picture(p, main, scene, t, d, last_frames, black_picture, gaps);
+        t = add_sat(t, d);
+    }
+    p.out.picture_end = t;
+    p.out.tracks.push_back(track_json(stable_uuid(p.seed, "track", 0), "video", std::move(main)));
+    if (gaps.no_picture > 0)
+        p.out.notes.push_back(
+            fmt::format("{} shot(s) had no picture yet and are black in the draft. Their timing is "
+                        "still correct, so generating them and re-exporting will drop them "
+                        "straight in.",
+                        gaps.no_picture));
+    if (gaps.unfilled > 0)
+        p.out.notes.push_back(
+            fmt::format("{} gap(s) in the picture could not be filled. CapCut closes gaps on its "
+                        "main track, so the picture after them may drift out of step with the "
+                        "voice.",
+                        gaps.unfilled));
+}
+
+// Overlay track: each overlay at its place and size, clips looped to their length.
+void place_overlay_track(Placing& p) {
+    if (p.req.overlays.empty()) return;
+    DraftMaterials& m = p.out.materials;
+    std::vector<Doc> segments;
+    for (size_t i = 0; i < p.req.overlays.size(); ++i) {
+        const auto& ov = p.req.overlays[i];
+        MediaProbe probe = p.probe(ov.path);
+        bool clip = ov.kind == "video";
+        Pieces pieces = repeat_pieces(ms_to_us(ov.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0,
+                                      ms_to_us(ov.duration_ms), false);
+        uint64_t u = ms_to_us(ov.start_ms);
+        for (size_t j = 0; j < pieces.pieces.size(); ++j) {
+            const Piece& piece = pieces.pieces[j];
+            uint64_t n = 10000 + 100 * i + j;
+            std::string material = stable_uuid(p.seed, "v-mat", n);
+            m.videos.push_back(video_material_json(material, ov.path, clip ? "video" : "image", probe));
+            auto extras = video_extra_materials(m, p.seed, n);
+            segments.push_back(video_segment_json(stable_uuid(p.seed, "v-seg", n), material, std::move(extras), u,
+                                                  piece.duration, piece.source_start, piece.duration, 1, 1,
+                                                  Placement{ov.x, ov.y, ov.scale, ov.opacity}));
+            u = add_sat(u, piece.duration);
+        }
+    }
+    p.out.tracks.push_back(track_json(stable_uuid(p.seed, "track", 1), "video", std::move(segments)));
+}
+
+// The voice: the whole narration at one level (with a note when it had per-scene levels), or its clips.
+std::vector<Doc> voice_segments(Placing& p, uint64_t picture_ms) {
+    std::vector<Doc> voice;
+    DraftMaterials& m = p.out.materials;
+    if (p.req.narration) {
+        const auto& n = *p.req.narration;
+        audio_item(p.audio_counter, p.seed, m, voice,
+                   Sound{n.path, 0, picture_ms, n.source_in_ms, n.volume, 0, 0, false, 2}, p.probes);
+        if (!n.gains.empty())
+            p.out.notes.push_back(
+                "Per-scene narration levels are not carried over \u2014 the voice track is exported "
+                "at one level.");
+        return voice;
+    }
+    for (const auto& c : p.req.narration_clips)
+        audio_item(p.audio_counter, p.seed, m, voice,
+                   Sound{c.path, c.start_ms, rest_of_file(p.probes, c.path, c.source_in_ms), c.source_in_ms, c.volume,
+                         0, 0, false, 2},
+                   p.probes);
+    return voice;
+}
+
+// The sound effects found in the library, on sound track `r`; a note counts those that were not.
+std::vector<Doc> effect_segments(Placing& p, const std::map<std::string, std::string>& sfx_files, uint64_t r) {
+    std::vector<Doc> effects;
+    uint32_t missing_sfx = 0;
+    for (const auto& cue : p.req.sfx->cues) {
+        auto found = sfx_files.find(cue.file);
+        if (found == sfx_files.end()) {
+            ++missing_sfx;
+            continue;
+        }
+        uint64_t length = cue.duration_ms ? *cue.duration_ms : rest_of_file(p.probes, found->second, cue.source_in_ms);
+        double volume = static_cast<double>(cue.gain) * p.req.sfx->volume;
+        audio_item(p.audio_counter, p.seed, p.out.materials, effects,
+                   Sound{found->second, cue.start_ms, length, cue.source_in_ms, volume, 0, cue.fade_out_ms, false, r},
+                   p.probes);
+    }
+    if (missing_sfx > 0)
+        p.out.notes.push_back(fmt::format("{} sound effect(s) could not be found in the library.", missing_sfx));
+    return effects;
+}
+
+// Sound tracks in this order, each only when it holds something: voice, music, sound effects, sound clips.
+void place_sound_tracks(Placing& p, const std::map<std::string, std::string>& sfx_files) {
+    std::vector<std::vector<Doc>> sound_tracks;
+    uint64_t r = 2;
+    uint64_t picture_ms = p.out.picture_end / 1000;
+    auto close_track = [&](std::vector<Doc>&& segments) {
+        if (segments.empty()) return;
+        sound_tracks.push_back(std::move(segments));
+        ++r;
+    };
+
+    close_track(voice_segments(p, picture_ms));
+    if (p.req.music) {
+        std::vector<Doc> music;
+        audio_item(p.audio_counter, p.seed, p.out.materials, music,
+                   Sound{p.req.music->path, 0, picture_ms, 0, p.req.music->volume, 0, 0, true, r}, p.probes);
+        close_track(std::move(music));
+    }
+    if (p.req.sfx) close_track(effect_segments(p, sfx_files, r));
+    if (!p.req.audio_clips.empty()) {
+        std::vector<Doc> clips;
+        for (const auto& c : p.req.audio_clips)
+            audio_item(
+                p.audio_counter, p.seed, p.out.materials, clips,
+                Sound{c.path, c.start_ms, c.duration_ms, c.source_in_ms, c.volume, c.fade_ms, c.fade_ms, c.repeat, r},
+                p.probes);
+        close_track(std::move(clips));
+    }
+
+    for (size_t k = 0; k < sound_tracks.size(); ++k)
+        p.out.tracks.push_back(track_json(stable_uuid(p.seed, "track", 100 + k), "audio", std::move(sound_tracks[k])));
+}
+
+// What the draft leaves out: the captions and the text and shape layers.
+void note_left_out(Placing& p) {
+    if (p.req.caption.enabled)
+        p.out.notes.push_back(
+            "Captions are not written into the draft \u2014 CapCut cannot reproduce the word-level "
+            "highlighting. Import the .srt exported beside it and style it there.");
+    if (!p.req.graphics.empty())
+        p.out.notes.push_back(
+            fmt::format("{} text/shape layer(s) were left out; add them in CapCut.", p.req.graphics.size()));
+}
+
 }  // namespace
 
 PlacedTimeline place_timeline(const render::RenderRequest& req, const std::string& seed, const MediaProbes& probes,
@@ -37,169 +234,11 @@ PlacedTimeline place_timeline(const render::RenderRequest& req, const std::strin
                               const std::map<std::string, std::string>& last_frames,
                               const std::optional<std::string>& black_picture) {
     PlacedTimeline out;
-    DraftMaterials& m = out.materials;
-    uint64_t video_counter = 0;
-    uint64_t audio_counter = 0;
-    uint64_t no_picture = 0;
-    uint64_t gaps = 0;
-    uint32_t missing_sfx = 0;
-
-    // Main video track: one stretch per scene, kept continuous by looping,
-    // held last frames or the black picture.
-    std::vector<Doc> main;
-    uint64_t t = 0;
-    for (const auto& scene : req.scenes) {
-        uint64_t d = ms_to_us(scene.duration_ms);
-        if (!scene.visual_path || scene.visual_path->empty()) {
-            ++no_picture;
-            if (black_picture)
-                video_item(video_counter, seed, m, main, *black_picture, "image", probe_of(probes, *black_picture, req),
-                           t, d, 0);
-            else
-                ++gaps;
-        } else {
-            const std::string& path = *scene.visual_path;
-            MediaProbe probe = probe_of(probes, path, req);
-            bool clip = scene.visual_kind == "video";
-            Pieces pieces =
-                repeat_pieces(ms_to_us(scene.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0, d, scene.hold_last);
-            uint64_t u = t;
-            for (const Piece& p : pieces.pieces) {
-                video_item(video_counter, seed, m, main, path, clip ? "video" : "image", probe, u, p.duration,
-                           p.source_start);
-                u = add_sat(u, p.duration);
-            }
-            if (pieces.unfilled != 0) {
-                std::optional<std::string> filler;
-                if (auto lf = last_frames.find(path); lf != last_frames.end())
-                    filler = lf->second;
-                else
-                    filler = black_picture;
-                if (filler)
-                    video_item(video_counter, seed, m, main, *filler, "image", probe_of(probes, *filler, req), u,
-                               pieces.unfilled, 0);
-                else
-                    ++gaps;
-            }
-        }
-        t = add_sat(t, d);
-    }
-    out.picture_end = t;
-    out.tracks.push_back(track_json(stable_uuid(seed, "track", 0), "video", std::move(main)));
-    if (no_picture > 0)
-        out.notes.push_back(
-            fmt::format("{} shot(s) had no picture yet and are black in the draft. Their timing is "
-                        "still correct, so generating them and re-exporting will drop them "
-                        "straight in.",
-                        no_picture));
-    if (gaps > 0)
-        out.notes.push_back(
-            fmt::format("{} gap(s) in the picture could not be filled. CapCut closes gaps on its "
-                        "main track, so the picture after them may drift out of step with the "
-                        "voice.",
-                        gaps));
-
-    // Overlay track.
-    if (!req.overlays.empty()) {
-        std::vector<Doc> segments;
-        for (size_t i = 0; i < req.overlays.size(); ++i) {
-            const auto& ov = req.overlays[i];
-            MediaProbe probe = probe_of(probes, ov.path, req);
-            bool clip = ov.kind == "video";
-            Pieces pieces = repeat_pieces(ms_to_us(ov.source_in_ms), clip ? ms_to_us(probe.duration_ms) : 0,
-                                          ms_to_us(ov.duration_ms), false);
-            uint64_t u = ms_to_us(ov.start_ms);
-            for (size_t j = 0; j < pieces.pieces.size(); ++j) {
-                const Piece& p = pieces.pieces[j];
-                uint64_t n = 10000 + 100 * i + j;
-                std::string material = stable_uuid(seed, "v-mat", n);
-                m.videos.push_back(video_material_json(material, ov.path, clip ? "video" : "image", probe));
-                auto extras = video_extra_materials(m, seed, n);
-                segments.push_back(video_segment_json(stable_uuid(seed, "v-seg", n), material, std::move(extras), u,
-                                                      p.duration, p.source_start, p.duration, 1, 1,
-                                                      Placement{ov.x, ov.y, ov.scale, ov.opacity}));
-                u = add_sat(u, p.duration);
-            }
-        }
-        out.tracks.push_back(track_json(stable_uuid(seed, "track", 1), "video", std::move(segments)));
-    }
-
-    // Sound tracks.
-    std::vector<std::vector<Doc>> sound_tracks;
-    uint64_t r = 2;
-    uint64_t picture_ms = out.picture_end / 1000;
-    auto close_track = [&](std::vector<Doc>& segments) {
-        if (segments.empty()) return;
-        sound_tracks.push_back(std::move(segments));
-        ++r;
-    };
-
-    std::vector<Doc> voice;
-    if (req.narration) {
-        const auto& n = *req.narration;
-        audio_item(audio_counter, seed, m, voice,
-                   Sound{n.path, 0, picture_ms, n.source_in_ms, n.volume, 0, 0, false, 2}, probes);
-        if (!n.gains.empty())
-            out.notes.push_back(
-                "Per-scene narration levels are not carried over \u2014 the voice track is exported "
-                "at one level.");
-    } else {
-        for (const auto& c : req.narration_clips)
-            audio_item(audio_counter, seed, m, voice,
-                       Sound{c.path, c.start_ms, rest_of_file(probes, c.path, c.source_in_ms), c.source_in_ms, c.volume,
-                             0, 0, false, 2},
-                       probes);
-    }
-    close_track(voice);
-
-    if (req.music) {
-        std::vector<Doc> music;
-        audio_item(audio_counter, seed, m, music,
-                   Sound{req.music->path, 0, picture_ms, 0, req.music->volume, 0, 0, true, r}, probes);
-        close_track(music);
-    }
-
-    if (req.sfx) {
-        std::vector<Doc> effects;
-        for (const auto& cue : req.sfx->cues) {
-            auto found = sfx_files.find(cue.file);
-            if (found == sfx_files.end()) {
-                ++missing_sfx;
-                continue;
-            }
-            uint64_t length =
-                cue.duration_ms ? *cue.duration_ms : rest_of_file(probes, found->second, cue.source_in_ms);
-            double volume = static_cast<double>(cue.gain) * req.sfx->volume;
-            audio_item(
-                audio_counter, seed, m, effects,
-                Sound{found->second, cue.start_ms, length, cue.source_in_ms, volume, 0, cue.fade_out_ms, false, r},
-                probes);
-        }
-        if (missing_sfx > 0)
-            out.notes.push_back(fmt::format("{} sound effect(s) could not be found in the library.", missing_sfx));
-        close_track(effects);
-    }
-
-    if (!req.audio_clips.empty()) {
-        std::vector<Doc> clips;
-        for (const auto& c : req.audio_clips)
-            audio_item(
-                audio_counter, seed, m, clips,
-                Sound{c.path, c.start_ms, c.duration_ms, c.source_in_ms, c.volume, c.fade_ms, c.fade_ms, c.repeat, r},
-                probes);
-        close_track(clips);
-    }
-
-    for (size_t k = 0; k < sound_tracks.size(); ++k)
-        out.tracks.push_back(track_json(stable_uuid(seed, "track", 100 + k), "audio", std::move(sound_tracks[k])));
-
-    if (req.caption.enabled)
-        out.notes.push_back(
-            "Captions are not written into the draft \u2014 CapCut cannot reproduce the word-level "
-            "highlighting. Import the .srt exported beside it and style it there.");
-    if (!req.graphics.empty())
-        out.notes.push_back(
-            fmt::format("{} text/shape layer(s) were left out; add them in CapCut.", req.graphics.size()));
+    Placing placing{req, seed, probes, out};
+    place_main_track(placing, last_frames, black_picture);
+    place_overlay_track(placing);
+    place_sound_tracks(placing, sfx_files);
+    note_left_out(placing);
     return out;
 }
 

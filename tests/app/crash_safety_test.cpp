@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "app/setup.hpp"
+#include "support/build_paths.hpp"
 #include "support/setup_app.hpp"
 
 extern char** environ;
@@ -41,7 +42,7 @@ pid_t spawn_tool(const testing::TempDir& home, const std::string& name, const st
     std::vector<std::string> env = {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(),
                                     "XDG_STATE_HOME=" + (home / "state").string()};
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-    std::vector<std::string> argv = {LUMARRO_CMD_PATH, name, args};
+    std::vector<std::string> argv = {testing::cmd_path().string(), name, args};
     std::vector<char*> av, ev;
     for (auto& a : argv) av.push_back(a.data());
     av.push_back(nullptr);
@@ -52,7 +53,7 @@ pid_t spawn_tool(const testing::TempDir& home, const std::string& name, const st
     for (int fd : {0, 1, 2})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, LUMARRO_CMD_PATH, &actions, nullptr, av.data(), ev.data());
+    int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, av.data(), ev.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
     return pid;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup.hpp"
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -21,8 +22,8 @@ TEST(Startup, ALogFolderThatCannotBeCreatedEndsWithCode101) {
     // The state home is a plain file, so the log folder below it cannot be made.
     testing::write_file(home / "state", "not a folder");
     std::string cmd = "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-                      "' XDG_STATE_HOME='" + (home / "state").string() +
-                      "' DISPLAY= WAYLAND_DISPLAY= '" LUMARRO_APP_PATH "' 2>&1";
+                      "' XDG_STATE_HOME='" + (home / "state").string() + "' DISPLAY= WAYLAND_DISPLAY= '" +
+                      testing::app_path().string() + "' 2>&1";
     auto run = testing::run_shell(cmd);
     EXPECT_EQ(run.status, 101) << run.out;
     EXPECT_NE(run.out.find("error while running Lumarro"), std::string::npos) << run.out;

@@ -10,12 +10,10 @@
 #include <string>
 
 #include "render/request.hpp"
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
-#include "support/fixtures_dir.hpp"
 
 namespace lumarro::testing {
-
-inline std::filesystem::path fixtures_dir() { return LUMARRO_FIXTURES_DIR; }
 
 inline void expect_golden(const std::string& actual, const std::string& relative) {
     auto path = fixtures_dir() / relative;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ double measured(const std::string& command, const std::string& after) {
 
 TEST(SoundLibraryTool, TheBuildsSoundsAndMusicAreFoundBesideTheProgram) {
     testing::TempDir home;
-    fs::path beside = fs::path(LUMARRO_CMD_PATH).parent_path() / "resources";
+    fs::path beside = testing::cmd_path().parent_path() / "resources";
 
     auto dir = testing::run_tool(home, "sfx_library_dir");
     ASSERT_EQ(dir.status, 0) << dir.out;

@@ -16,6 +16,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
 #include "sidecar/mp3_length.hpp"
+#include "support/build_paths.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ struct TtsCommand : ::testing::Test {
     testing::SetUpApp app;
     std::shared_ptr<keychain::MemoryStore> store = std::make_shared<keychain::MemoryStore>();
     keychain::ScopedStore scoped_store{store};
-    speech::ScopedCompanion companion{LUMARRO_SIDECAR_PATH};
+    speech::ScopedCompanion companion{testing::sidecar_path()};
     std::string clip = fakes::make_service_mp3(1.5);
     FakeServer server;
     std::list<endpoints::ScopedOverride> overrides;
@@ -202,12 +203,12 @@ TEST(TtsCommandTool, VoicesASceneThroughTheCompanion) {
     std::string clip = fakes::make_service_mp3(1.0);
     FakeEdgeVoices edge(clip, 1000);
     std::string args = R"({"req":{"projectId":"demo","sceneId":"s1","text":"One two.","voice":"en-US-AriaNeural"}})";
-    auto with_service =
-        testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + edge.url()) +
-                           " HOME=" + testing::shell_quote(home.path().string()) +
-                           " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
-                           " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
-                           testing::shell_quote(LUMARRO_CMD_PATH) + " tts_synthesize " + testing::shell_quote(args));
+    auto with_service = testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + edge.url()) +
+                                           " HOME=" + testing::shell_quote(home.path().string()) +
+                                           " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
+                                           " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
+                                           testing::shell_quote(testing::cmd_path().string()) + " tts_synthesize " +
+                                           testing::shell_quote(args));
     ASSERT_EQ(with_service.status, 0) << with_service.out;
     auto v = nlohmann::json::parse(with_service.out);
     std::string path = v["path"];

@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "library/library_root.hpp"
 #include "library/project_store.hpp"
+#include "support/build_paths.hpp"
 #include "support/setup_app.hpp"
 
 namespace lumarro {
@@ -142,7 +143,7 @@ TEST(ProjectStore, ASaveThatRunsOutOfSpaceReplacesNeitherFile) {
         return testing::run_shell(limit + "HOME=" + testing::shell_quote(home.path().string()) +
                                   " XDG_DATA_HOME=" + testing::shell_quote((home / "data").string()) +
                                   " XDG_STATE_HOME=" + testing::shell_quote((home / "state").string()) + " " +
-                                  testing::shell_quote(LUMARRO_CMD_PATH) + " " + name + " " +
+                                  testing::shell_quote(testing::cmd_path().string()) + " " + name + " " +
                                   testing::shell_quote(args.dump()) + " 2>&1");
     };
     ASSERT_EQ(tool("", "project_save", {{"id", "p"}, {"project", {{"v", 1}}}, {"summary", {{"v", 1}}}}).status, 0);

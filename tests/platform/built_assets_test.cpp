@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "platform/vips.hpp"
+#include "support/build_paths.hpp"
 
 namespace lumarro::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDist = LUMARRO_UI_DIST;
-const fs::path kAssets = LUMARRO_ASSETS_DIR;
+const fs::path kDist = testing::ui_dist_dir();
+const fs::path kAssets = testing::assets_dir();
 
 std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -8,6 +8,7 @@
 
 #include "platform/process.hpp"
 #include "render/render_state.hpp"
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace lumarro::platform {
@@ -108,7 +109,7 @@ TEST(ChildProcess, ChildrenDieWithAProgramKilledOutright) {
     fs::permissions(fake / "ffmpeg", fs::perms::owner_all);
     testing::write_file(tmp / "take.wav", "RIFF");
     std::string line = "PATH=" + testing::shell_quote(fake.string()) + ":$PATH " +
-                       testing::shell_quote(LUMARRO_CMD_PATH) + " audio_probe " +
+                       testing::shell_quote(testing::cmd_path().string()) + " audio_probe " +
                        testing::shell_quote("{\"path\":\"" + (tmp / "take.wav").string() + "\"}") +
                        " >/dev/null 2>&1 & echo $!";
     auto started = testing::run_shell(line);

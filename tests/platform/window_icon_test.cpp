@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/vips.hpp"
+#include "support/build_paths.hpp"
 
 namespace lumarro::platform {
 namespace {
@@ -18,7 +19,7 @@ TEST(WindowIcon, IsTheLogosSmallRenderingInRgba) {
     ASSERT_EQ(icon.size(), 4096u);
 
     ASSERT_TRUE(ensure_vips());
-    vips::VImage png = vips::VImage::new_from_file(LUMARRO_ASSETS_DIR "/icons/32x32.png");
+    vips::VImage png = vips::VImage::new_from_file((testing::assets_dir() / "icons/32x32.png").c_str());
     ASSERT_EQ(png.width(), kWindowIconSize);
     ASSERT_EQ(png.bands(), 4);
     size_t size = 0;

@@ -23,6 +23,7 @@
 #include "providers/speech/companion.hpp"
 #include "providers/speech/voices.hpp"
 #include "providers/speech/zeri.hpp"
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
 
@@ -296,7 +297,7 @@ TEST(EdgeVoiceList, ComesFromTheCompanionEveryTime) {
                {Reply::json(200, R"([{"ShortName":"en-US-AriaNeural","Gender":"Female","Locale":"en-US",
                    "FriendlyName":"Aria"},{"ShortName":"de-DE-KatjaNeural","Gender":"Female","Locale":"de-DE"}])"),
                 Reply::json(200, "[]")});
-    speech::ScopedCompanion companion{LUMARRO_SIDECAR_PATH};
+    speech::ScopedCompanion companion{testing::sidecar_path()};
     endpoints::ScopedOverride point("edge_tts", service.url("/readaloud"));
     auto voices = sidecar_voices();
     ASSERT_TRUE(voices) << voices.error();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -253,7 +254,7 @@ TEST(RenderPreflight, CommandLineTool) {
     std::string args = fmt::format(
         R"('{{"req":{{"fps":30,"width":640,"height":360,"outPath":"o.mp4","scenes":[{{"visualKind":"image","visualPath":"{}","durationMs":1000}}],"caption":[false,"",40,"#fff","#000",2,"bottom",3,false,"x","#f00","#000"]}}}}')",
         (d / "ok.png").string());
-    std::string cmd = std::string(LUMARRO_CMD_PATH) + " render_check " + args + " 2>/dev/null";
+    std::string cmd = testing::cmd_path().string() + " render_check " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = {};

@@ -7,6 +7,7 @@
 #include "sidecar/edge_messages.hpp"
 #include "sidecar/edge_speech.hpp"
 #include "sidecar/mp3_length.hpp"
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace fs = std::filesystem;
@@ -156,7 +157,7 @@ CompanionRun run_companion(const TempDir& dir, const std::string& service, const
     fs::path file = dir / "request.json";
     testing::write_file(file, request.dump());
     auto r = testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + service) + " " +
-                                testing::shell_quote(LUMARRO_SIDECAR_PATH) + " --synthesize " +
+                                testing::shell_quote(testing::sidecar_path().string()) + " --synthesize " +
                                 testing::shell_quote(file.string()) + " 2>/dev/null");
     run.answer = nlohmann::json::parse(r.out, nullptr, false);
     return run;
@@ -316,8 +317,9 @@ TEST(EdgeCompanionVoices, AreListedFromTheService) {
                {fakes::Reply::json(200, R"J([{"Name":"n","ShortName":"en-US-AriaNeural","Gender":"Female",
                   "Locale":"en-US","FriendlyName":"Microsoft Aria Online (Natural) - English (United States)"},
                   {"Gender":"Male"}])J")});
-    auto r = testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + service.url("/readaloud")) +
-                                " " + testing::shell_quote(LUMARRO_SIDECAR_PATH) + " --list-voices 2>/dev/null");
+    auto r =
+        testing::run_shell("LUMARRO_ENDPOINTS=" + testing::shell_quote("edge_tts=" + service.url("/readaloud")) + " " +
+                           testing::shell_quote(testing::sidecar_path().string()) + " --list-voices 2>/dev/null");
     EXPECT_EQ(r.out, R"J({"ok":true,"voices":[{"shortName":"en-US-AriaNeural","gender":"Female","locale":"en-US",)J"
                      R"J("friendly":"Microsoft Aria Online (Natural) - English (United States)"}]})J"
                      "\n");

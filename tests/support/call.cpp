@@ -8,6 +8,8 @@
 #include <future>
 #include <sstream>
 
+#include "support/build_paths.hpp"
+
 namespace fs = std::filesystem;
 
 namespace lumarro::testing {
@@ -77,7 +79,7 @@ ProcessRun run_tool(const TempDir& home, const std::string& args, const fs::path
     std::string cmd;
     if (!cwd.empty()) cmd = "cd " + shell_quote(cwd.string()) + " && ";
     cmd += "HOME=" + shell_quote(home.path().string()) + " XDG_DATA_HOME=" + shell_quote((home / "data").string()) +
-           " XDG_STATE_HOME=" + shell_quote((home / "state").string()) + " " + shell_quote(LUMARRO_CMD_PATH) + " " +
+           " XDG_STATE_HOME=" + shell_quote((home / "state").string()) + " " + shell_quote(cmd_path().string()) + " " +
            args + " 2>&1";
     auto run = run_shell(cmd);
     if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
-#include "support/fixtures_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ namespace lumarro::testing {
 std::vector<SpokenSentence> speak_sentences(const fs::path& dir, const std::string& voice, const std::string& set,
                                             int count) {
     std::string line = fmt::format("/usr/bin/python3 {} --voice {} --set {} --count {} --out {} --jobs 4 2>&1",
-                                   shell_quote(LUMARRO_LIPSYNC_TOOL_DIR "/synthesize.py"), voice, set, count,
+                                   shell_quote((lipsync_tool_dir() / "synthesize.py").string()), voice, set, count,
                                    shell_quote(dir.string()));
     ProcessRun run = run_shell(line);
     std::vector<SpokenSentence> out;

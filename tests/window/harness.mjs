@@ -254,15 +254,32 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             return id;
         },
 
+        /**
+         * Opens a stored project on one stage's tab in the window already open, through the page's test hook: no
+         * second start of the application (the Projects view would not list a project stored after the window
+         * started; a check of that list uses `openProjectStage`). Answers the session.
+         */
+        async openStage(id, projectId, stage) {
+            await w.waitFor(id, `return typeof window.__lumarroTest?.openProject === "function"`, "the test hooks");
+            await w.openProject(id, projectId);
+            const tab = `[data-stage-tab="${stage}"]`;
+            await w.waitFor(id, `return document.querySelector('${tab}') !== null`, "the project frame");
+            await driver.click(id, tab);
+            return id;
+        },
+
+        /** Runs one named check and prints its result with the seconds it took (where the suite's time goes). */
         async check(name, fn) {
+            const started = Date.now();
+            const took = () => `(${((Date.now() - started) / 1000).toFixed(1)} s)`;
             try {
                 await fn();
                 passed++;
-                console.log(`ok - ${name}`);
+                console.log(`ok - ${name} ${took()}`);
             } catch (e) {
                 failed++;
                 failures.push(name);
-                console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)}`);
+                console.log(`not ok - ${name}: ${e instanceof Error ? e.message : String(e)} ${took()}`);
             }
         },
 

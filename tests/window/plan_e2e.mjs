@@ -157,7 +157,7 @@ try {
     })),
   };
   await w.saveProject(session, PROJECT);
-  session = await w.openProjectStage(session, PROJECT.id, "plan");
+  session = await w.openStage(session, PROJECT.id, "plan");
   await waitFor(session, `return document.querySelector('[data-stage="plan"]') !== null`, "the Plan stage");
 
   await check("planning all scenes gives every scene card its shots", async () => {

@@ -92,7 +92,7 @@ try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   await w.saveProject(session, project);
-  session = await w.openProjectStage(session, project.id, "script");
+  session = await w.openStage(session, project.id, "script");
   await waitFor(session, `return document.querySelector('[data-panel="style-picker"]') !== null`, "the Visuals tab");
 
   await check("a preset and a custom style are saved in the project, and editing the custom style leaves its copy", async () => {

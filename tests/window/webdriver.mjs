@@ -70,19 +70,30 @@ export async function startDriver(binary, env) {
     /**
      * Clicks the first element matching a selector. The click goes to the element's centre as laid out at that
      * moment, so it first waits until the box has stayed put for a while: a panel above it that is still loading
-     * would otherwise push it away and the click would land on whatever took its place.
+     * would otherwise push it away and the click would land on whatever took its place. The box is read in the
+     * page every 50 ms (one round trip instead of one per read) until six reads in a row agree, for 10 s at most.
      */
     async click(id, css) {
-      const box = `const r = document.querySelector(${JSON.stringify(css)})?.getBoundingClientRect();
-        return r ? [r.x, r.y, r.width, r.height].join() : null;`;
-      let last = null;
-      let still = 0;
-      for (const end = Date.now() + 10000; still < 6 && Date.now() < end; ) {
-        const now = await driver.sync(id, box);
-        still = now !== null && now === last ? still + 1 : 0;
-        last = now;
-        await new Promise((r) => setTimeout(r, 50));
-      }
+      await driver.run(
+        id,
+        `const [css, done] = arguments;
+        const box = () => {
+          const r = document.querySelector(css)?.getBoundingClientRect();
+          return r ? [r.x, r.y, r.width, r.height].join() : null;
+        };
+        const end = Date.now() + 10000;
+        let last = null;
+        let still = 0;
+        const read = () => {
+          const now = box();
+          still = now !== null && now === last ? still + 1 : 0;
+          last = now;
+          if (still >= 6 || Date.now() >= end) done(null);
+          else setTimeout(read, 50);
+        };
+        read();`,
+        [css],
+      );
       const el = await driver.find(id, css);
       await wd("POST", `/session/${id}/element/${el}/click`, {});
     },
