@@ -131,13 +131,23 @@ try {
         `return document.querySelector("#plan-boards") !== null`,
         "the Plan stage",
       );
+      // The wait before a repeated request ends at once here and is only counted.
+      await sync(session, `return window.__lumarroTest.quickDoodleWaits()`);
       await driver.click(session, "#plan-boards");
       // The director's request fails (no key), is repeated once after 20 s, then the rules plan.
       await waitFor(
         session,
         `return document.querySelector("#plan-progress") === null && /things drawn/.test(document.querySelector("#plan-summary")?.textContent ?? "")`,
         "the plan",
-        90000,
+        60000,
+      );
+      const waits = await sync(
+        session,
+        `return window.__lumarroTest.doodleWaits()`,
+      );
+      assert(
+        JSON.stringify(waits) === "[20000]",
+        `waits before the repeated request: ${JSON.stringify(waits)}`,
       );
       const p = await openNow(session);
       assert(p.whiteboardStage === "plan", `stage ${p.whiteboardStage}`);

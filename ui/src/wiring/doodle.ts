@@ -35,12 +35,15 @@ export async function createDoodleBoards(): Promise<string | undefined> {
     return undefined;
 }
 
+/** How the planning waits before repeating a failed request: really, unless a window test set a quick wait. */
+let planWait = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
+
 /** The planning steps wired to the native side, for the project open now. */
 function planDeps(projectId: string, progress: (text: string) => void): PlanDeps {
     return {
         brief: (req) => llm.briefWhiteboard(req) as Promise<string>,
         plan: (req) => llm.planWhiteboard(req) as Promise<PlanThing[][]>,
-        sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+        sleep: (ms) => planWait(ms),
         log: (message) => logLine("warn", message),
         progress,
         stillOpen: () => openId() === projectId,
@@ -136,4 +139,24 @@ export async function importOwnHand(): Promise<string | undefined> {
     } catch (error) {
         return error instanceof Error ? error.message : String(error);
     }
+}
+
+/**
+ * Under automation: `quickDoodleWaits()`, after which the planning's waits before a repeated request end at once
+ * and are only counted, and `doodleWaits()`, the waits asked for since (in ms).
+ */
+export function installDoodleTestHooks(automation: boolean): void {
+    if (!automation || typeof window === "undefined") return;
+    const asked: number[] = [];
+    window.__lumarroTest = {
+        ...window.__lumarroTest,
+        quickDoodleWaits: () => {
+            planWait = (ms) => {
+                asked.push(ms);
+                return Promise.resolve();
+            };
+            return true;
+        },
+        doodleWaits: () => asked.slice(),
+    };
 }
