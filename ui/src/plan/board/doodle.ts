@@ -123,3 +123,7 @@ export function stageByItself(p: Project, allDrawn: boolean, busy: boolean): Whi
     if (busy || !allDrawn || p.scenes.length === 0) return undefined;
     return p.whiteboardStage === "plan" || p.whiteboardStage === "making" ? "ready" : undefined;
 }
+
+/** The progress of converting the notes into the chosen language. */
+export const convertingText = (done: number, total: number): string =>
+    `Putting the words in the chosen language: ${done} of ${total}…`;

@@ -3,7 +3,7 @@ import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { newProject, type Project, type Shot } from "../../project/document";
 import { systemClock } from "../../store/clock";
 import { stageByItself } from "./doodle";
-import { boardEditsOpen, boardPages, runSeconds, runText, thingWarning } from "./things";
+import { boardEditsOpen, boardPages, runSeconds, runText, thingWarning, typedNumber } from "./things";
 
 const item = (id: string, page: number, at: number, extra: Partial<BoardItem> = {}): BoardItem => ({
     id,
@@ -105,4 +105,15 @@ describe("what the video allows and becomes", () => {
         ["still in the voice stage", video("voice"), true, false, undefined],
         ["no boards at all", video("plan", 0), true, false, undefined],
     ])("%s", (_, p, allDrawn, busy, want) => expect(stageByItself(p, allDrawn, busy)).toBe(want));
+});
+
+describe("numbers typed into a thing's editor", () => {
+    it.each([
+        ["2.5", 2.5],
+        ["0.1", 0.4],
+        ["30", 12],
+        ["", undefined],
+        ["  ", undefined],
+        ["abc", undefined],
+    ])("draw time %j gives %s", (text, want) => expect(typedNumber(text, 0.4, 12)).toBe(want));
 });

@@ -54,3 +54,10 @@ export function thingWarning(shot: Shot, narration: string): string | undefined 
 /** Board edits are open while the video is being planned, and never on boards cut from a recording. */
 export const boardEditsOpen = (p: Pick<Project, "whiteboardStage" | "scriptSource">): boolean =>
     p.whiteboardStage === "plan" && p.scriptSource !== "voiceover";
+
+/** A number typed into a thing's editor, kept within its range; nothing for an empty or unreadable entry. */
+export function typedNumber(text: string, lo: number, hi: number): number | undefined {
+    if (text.trim() === "") return undefined;
+    const n = Number(text);
+    return Number.isFinite(n) ? Math.min(hi, Math.max(lo, n)) : undefined;
+}

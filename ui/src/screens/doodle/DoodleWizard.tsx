@@ -9,6 +9,7 @@ import { appStore } from "../../store/instance";
 import { IMAGE_STYLES } from "../../tables/styles";
 import { createDoodleBoards } from "../../wiring/doodle";
 import { CaptionPanel } from "../script/CaptionSettings";
+import { ImagePicker } from "../style/EnginePickers";
 import { Button, Eyebrow, Warning, cx } from "../shell/kit";
 import { VoicePicker } from "../voice/VoicePicker";
 import { BoardPreview, useLoop } from "./BoardPreview";
@@ -125,13 +126,15 @@ function VideoStep({ project }: { project: Project }) {
     );
 }
 
-function PicturesStep({ project }: { project: Project }) {
+/** The picture style, drawn styles first, and whether the same characters come back on every board. */
+export function PictureStyle({ project, cast = false }: { project: Project; cast?: boolean }) {
     const drawnFirst = [
         ...IMAGE_STYLES.filter((s) => DRAWN_STYLES.includes(s.id)),
         ...IMAGE_STYLES.filter((s) => !DRAWN_STYLES.includes(s.id)),
     ];
+    const names = (project.cast ?? []).map((c) => c.name.trim()).filter(Boolean);
     return (
-        <div className="flex flex-col gap-4">
+        <>
             <Choice
                 label="Style"
                 value={project.imageStyle}
@@ -145,7 +148,21 @@ function PicturesStep({ project }: { project: Project }) {
                     onChange={(e) => appStore.getState().patchProject({ consistency: e.target.checked })}
                 />
                 Same characters on every board
+                {cast && project.consistency && names.length > 0 && (
+                    <span className="text-muted" id="board-cast">
+                        ({names.join(", ")})
+                    </span>
+                )}
             </label>
+        </>
+    );
+}
+
+function PicturesStep({ project }: { project: Project }) {
+    return (
+        <div className="flex flex-col gap-4">
+            <PictureStyle project={project} />
+            <ImagePicker project={project} />
         </div>
     );
 }

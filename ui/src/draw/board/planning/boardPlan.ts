@@ -344,7 +344,49 @@ function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
             iconDone = true;
         }
     });
-    return addTitles(out, scene, L, used);
+    return addTitles(laterNotes(out, scene, L, used), scene, L, used);
+}
+
+/**
+ * Item by item, a picture earlier on the page that is still without a note (there was no room before the
+ * next thing) gets one from its own words, written once the hand is done with the item, when it fits
+ * before the next thing starts.
+ */
+function laterNotes(items: BoardItem[], scene: Scene, L: number, used: Set<string>): BoardItem[] {
+    const out = items.slice();
+    const nextMain = (from: number) => out.slice(from).find((o) => !o.note)?.at ?? L - 0.6;
+    for (let k = 0; k < out.length; k++) {
+        const it = out[k]!;
+        if (it.note) continue;
+        let j = k + 1;
+        while (j < out.length && out[j]!.note) j++;
+        const nextAt = nextMain(j);
+        let t = Math.max(...out.slice(0, j).map(endOf));
+        for (const pic of out.slice(0, k)) {
+            if (pic.kind !== "picture" || pic.note || pic.page !== it.page) continue;
+            const capSlot = CAPTION_SLOT[pic.slot];
+            if (!capSlot || out.some((o) => o.id === `${pic.id}~note` || (o.page === pic.page && o.slot === capSlot)))
+                continue;
+            const ws = spoken(scene.words ?? [], pic.at, nextMain(out.indexOf(pic) + 1));
+            const text = ws.length >= 2 ? noteFrom(ws, scene.narration, used) : undefined;
+            if (!text || t + 0.15 + writingTime(text) > nextAt) continue;
+            const draw = writingTime(text);
+            out.splice(j++, 0, {
+                id: `${pic.id}~note`,
+                kind: "text",
+                text,
+                page: pic.page,
+                slot: capSlot,
+                at: t + 0.15,
+                draw,
+                colourDur: 0,
+                note: true,
+            });
+            used.add(text.toLowerCase());
+            t += 0.15 + draw;
+        }
+    }
+    return out;
 }
 
 /** A title on each page of pictures or charts that has no title, hero, corner or badge item. */
