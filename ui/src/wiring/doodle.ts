@@ -1,13 +1,15 @@
 // The doodle video road joined to the native side and the open project: making the boards from the
 // wizard's script, planning every board (director, else rules), and drawing one board now.
-import { llm, visuals } from "../bridge/api";
+import { audio, llm, visuals } from "../bridge/api";
 import { dialogs } from "../bridge/dialogs";
 import { logLine } from "../bridge/log";
 import { listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { newId } from "../project/ids";
-import { newScene, type Project, type VisualAsset } from "../project/document";
+import { newScene, type Project, type Scene, type VisualAsset } from "../project/document";
+import { voiceoverProgress } from "../script/importVoiceover";
+import type { SliceAnswer } from "../script/recording";
 import type { PlanThing } from "../plan/board/answers";
-import { boardsFromScript, convertingText, titleFromScript } from "../plan/board/doodle";
+import { boardsFromRecording, boardsFromScript, convertingText, titleFromScript } from "../plan/board/doodle";
 import { SCREEN_TEXT_WARNING } from "../plan/director/run/finishing";
 import { conversionKey } from "../project/screenText";
 import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
@@ -21,20 +23,41 @@ import { fillShot, uploadShot } from "./shotActions";
 
 const openId = () => appStore.getState().project?.id;
 
-/** Makes the boards of the wizard's project; answers the sentence that says why not, or nothing. */
-export async function createDoodleBoards(): Promise<string | undefined> {
+/**
+ * Makes the boards of the wizard's project: cut from its recording (each board with its take), or split
+ * from its script. Answers the sentence that says why not, or nothing; boards cut for a video the user
+ * left meanwhile are dropped.
+ */
+export async function createDoodleBoards(progress: (text: string) => void = () => {}): Promise<string | undefined> {
     const store = appStore.getState();
     const p = store.project;
     if (!p) return "No video is open.";
-    const made = boardsFromScript(p, (narration, i) => newScene(narration, narration, i, systemClock));
+    const recording = p.scriptSource === "voiceover";
+    progress("Setting up your boards…");
+    let made: { scenes: Scene[] } | { error: string };
+    if (recording) {
+        progress("Cutting your recording into boards…");
+        try {
+            made = await boardsFromRecording(p, {
+                slice: (req) => audio.slice(req) as Promise<SliceAnswer[]>,
+                progress: (state) => voiceoverProgress.setState(state),
+                clock: systemClock,
+            });
+        } finally {
+            voiceoverProgress.setState({ busy: false, value: 1, message: "" });
+        }
+    } else made = boardsFromScript(p, (narration, i) => newScene(narration, narration, i, systemClock));
     if ("error" in made) return made.error;
-    store.patchProject({
+    if (openId() !== p.id) return undefined;
+    const script = recording ? (p.voiceover?.transcript ?? p.script) : p.script;
+    appStore.getState().patchProject({
         scenes: made.scenes,
-        title: p.title.trim() ? p.title : titleFromScript(p.script),
+        script,
+        title: p.title.trim() ? p.title : titleFromScript(script),
         whiteboardStage: "voice",
     });
-    store.setView("whiteboard-project");
-    store.setStage("voice");
+    appStore.getState().setView("whiteboard-project");
+    appStore.getState().setStage(recording ? "plan" : "voice");
     await appStore.getState().save();
     await appStore.getState().refreshLibrary();
     return undefined;

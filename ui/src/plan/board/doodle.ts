@@ -1,6 +1,7 @@
 // A doodle video as a project: its defaults, its boards made from the script, the state of each
 // board and of the whole video, and the texts of its screens.
 import { splitWords, type Project, type Scene, type WhiteboardStage } from "../../project/document";
+import { cutRecordingIntoScenes, recordingPlan, type CutDeps } from "../../script/recording";
 import { splitScript } from "../../script/split";
 import { aiPictureCount, picturesToMake } from "./pictures";
 
@@ -58,6 +59,15 @@ export function boardsFromScript(
         : [];
     if (narrations.length === 0) return { error: NO_WORDS };
     return { scenes: narrations.map((n, i) => ({ ...newScene(n, i), board: { on: true } })) };
+}
+
+/** Boards cut from the recording, one take each with its words; or the sentence that says there are none. */
+export async function boardsFromRecording(p: Project, deps: CutDeps): Promise<{ scenes: Scene[] } | { error: string }> {
+    const vo = p.voiceover;
+    const plan = vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
+    if (!vo || plan.length === 0) return { error: NO_WORDS };
+    const scenes = await cutRecordingIntoScenes(p.id, vo, plan, deps);
+    return { scenes: scenes.map((s) => ({ ...s, board: { on: true } })) };
 }
 
 /** A board's pictures still to make: picture things with a prompt and no picture. */

@@ -19,9 +19,9 @@ const item = (id: string, page: number, at: number, extra: Partial<BoardItem> = 
 // Two pages: a picture with its added note, then a text; page 2 turns at 6 s; the board lasts 10 s.
 const ITEMS = [
     item("k1", 1, 0.3),
-    item("k1~note", 1, 2.1, { kind: "text", slot: "caption", note: true }),
-    item("k2", 1, 3, { kind: "text", slot: "caption" }),
-    item("k3", 2, 6, { kind: "icon", slot: "center" }),
+    item("k1~note", 1, 2.1, { kind: "text", slot: "caption", note: true, text: "wheat farms" }),
+    item("k2", 1, 3, { kind: "shape", slot: "caption", shape: "arrow" }),
+    item("k3", 2, 6, { kind: "icon", slot: "center", icon: "house" }),
 ];
 
 describe("the things of one board", () => {
@@ -30,12 +30,12 @@ describe("the things of one board", () => {
             {
                 page: 1,
                 things: [
-                    { id: "k1", kind: "picture", slot: "hero", selectable: true },
-                    { id: "k1~note", kind: "text", slot: "caption", selectable: false },
-                    { id: "k2", kind: "text", slot: "caption", selectable: true },
+                    { id: "k1", kind: "picture", slot: "hero", label: "", selectable: true },
+                    { id: "k1~note", kind: "text", slot: "caption", label: "wheat farms", selectable: false },
+                    { id: "k2", kind: "shape", slot: "caption", label: "arrow", selectable: true },
                 ],
             },
-            { page: 2, things: [{ id: "k3", kind: "icon", slot: "center", selectable: true }] },
+            { page: 2, things: [{ id: "k3", kind: "icon", slot: "center", label: "house", selectable: true }] },
         ]);
     });
 

@@ -11,6 +11,8 @@ export interface PageThing {
     id: string;
     kind: string;
     slot: string;
+    /** What it writes or shows: its words, icon or shape; empty for a picture. */
+    label: string;
     /** False for the notes, corner icons and titles the plan adds: they follow from the words. */
     selectable: boolean;
 }
@@ -20,7 +22,8 @@ export function boardPages(items: readonly BoardItem[]): { page: number; things:
     const pages = new Map<number, PageThing[]>();
     for (const it of items) {
         const list = pages.get(it.page) ?? [];
-        list.push({ id: it.id, kind: it.kind, slot: it.slot, selectable: !it.note });
+        const label = it.text ?? it.icon ?? (it.kind === "shape" ? (it.shape ?? "") : "");
+        list.push({ id: it.id, kind: it.kind, slot: it.slot, label, selectable: !it.note });
         pages.set(it.page, list);
     }
     return [...pages.entries()].sort((a, b) => a[0] - b[0]).map(([page, things]) => ({ page, things }));

@@ -58,7 +58,7 @@ function PictureBar({ project, busy, onRemake }: { project: Project; busy: boole
             aria-label="Pictures"
             id="picture-bar"
         >
-            <div className="w-72">
+            <div className="w-[30rem] max-w-full [&_[data-panel=image-picker]]:grid [&_[data-panel=image-picker]]:grid-cols-2 [&_[data-panel=image-picker]>p]:col-span-2">
                 <ImagePicker project={project} />
             </div>
             <div className="flex flex-col gap-2 pt-5">
@@ -70,6 +70,52 @@ function PictureBar({ project, busy, onRemake }: { project: Project; busy: boole
                 </Button>
             )}
         </section>
+    );
+}
+
+/** The board's things page by page; the notes the plan writes by itself are shown but cannot be picked. */
+function BoardPages({
+    scene,
+    items,
+    selected,
+    onSelect,
+}: {
+    scene: Scene;
+    items: readonly BoardItem[];
+    selected: string | undefined;
+    onSelect: (id: string) => void;
+}) {
+    return (
+        <ol className="flex flex-col gap-2" id="board-pages">
+            {boardPages(items).map((pg) => (
+                <li key={pg.page} className="text-sm">
+                    <div className="text-xs text-muted">Page {pg.page}</div>
+                    <div className="mt-1 flex flex-wrap gap-1">
+                        {pg.things.map((k) => {
+                            const prompt = (scene.shots ?? []).find((x) => x.id === k.id)?.visualPrompt;
+                            const label = k.label || prompt || k.kind;
+                            return (
+                                <button
+                                    key={k.id}
+                                    type="button"
+                                    data-thing={k.id}
+                                    disabled={!k.selectable}
+                                    onClick={() => onSelect(k.id)}
+                                    title={label}
+                                    className={cx(
+                                        "max-w-[14rem] truncate rounded-md border px-2 py-1 text-left",
+                                        selected === k.id ? "border-accent bg-surface-2" : "border-border bg-surface",
+                                        !k.selectable && "cursor-default text-muted",
+                                    )}
+                                >
+                                    {k.kind} · {label}
+                                </button>
+                            );
+                        })}
+                    </div>
+                </li>
+            ))}
+        </ol>
     );
 }
 
@@ -265,7 +311,7 @@ export function BoardsStage({ project }: { project: Project }) {
                     <div className="grid gap-4 xl:grid-cols-[minmax(0,3fr)_minmax(16rem,2fr)]">
                         <div className="flex min-w-0 flex-col gap-3">
                             {inputs && (
-                                <div>
+                                <div className="max-w-2xl">
                                     <BoardPreview inputs={inputs} t={t} label={`Board ${board}`} />
                                     <Range
                                         aria-label="Preview time"
@@ -315,44 +361,7 @@ export function BoardsStage({ project }: { project: Project }) {
                             )}
                         </div>
                         <div className="flex min-w-0 flex-col gap-3">
-                            <ol className="flex flex-col gap-2" id="board-pages">
-                                {boardPages(items).map((pg) => (
-                                    <li key={pg.page} className="text-sm">
-                                        <div className="text-xs text-muted">Page {pg.page}</div>
-                                        <div className="mt-1 flex flex-wrap gap-1">
-                                            {pg.things.map((k) => {
-                                                const s = (scene.shots ?? []).find((x) => x.id === k.id);
-                                                const label = String(
-                                                    s?.wb?.text ??
-                                                        s?.wb?.icon ??
-                                                        s?.wb?.shape ??
-                                                        s?.visualPrompt ??
-                                                        k.kind,
-                                                );
-                                                return (
-                                                    <button
-                                                        key={k.id}
-                                                        type="button"
-                                                        data-thing={k.id}
-                                                        disabled={!k.selectable}
-                                                        onClick={() => setThing(k.id)}
-                                                        title={label}
-                                                        className={cx(
-                                                            "max-w-[14rem] truncate rounded-md border px-2 py-1 text-left",
-                                                            thing === k.id
-                                                                ? "border-accent bg-surface-2"
-                                                                : "border-border bg-surface",
-                                                            !k.selectable && "cursor-default text-muted",
-                                                        )}
-                                                    >
-                                                        {k.kind} · {label}
-                                                    </button>
-                                                );
-                                            })}
-                                        </div>
-                                    </li>
-                                ))}
-                            </ol>
+                            <BoardPages scene={scene} items={items} selected={thing} onSelect={setThing} />
                             {toMake.length > 0 && (
                                 <div id="pictures-to-make">
                                     <p className="text-sm font-medium">{missingPictures(scene)} pictures to make</p>

@@ -9,9 +9,11 @@ import { appStore } from "../../store/instance";
 import { IMAGE_STYLES } from "../../tables/styles";
 import { createDoodleBoards } from "../../wiring/doodle";
 import { CaptionPanel } from "../script/CaptionSettings";
+import { SourceSwitch } from "../script/ScriptBox";
 import { ImagePicker } from "../style/EnginePickers";
 import { Button, Eyebrow, Warning, cx } from "../shell/kit";
 import { VoicePicker } from "../voice/VoicePicker";
+import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { BoardPreview, useLoop } from "./BoardPreview";
 import { newDoodle } from "./DoodleHome";
 import { BOARD_SETTINGS, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
@@ -72,14 +74,19 @@ function WordsStep({ project }: { project: Project }) {
                 onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
                 className="rounded-lg border border-border bg-surface px-3 py-2"
             />
-            <textarea
-                id="doodle-script"
-                aria-label="Script"
-                placeholder="Paste or write what the video says."
-                value={project.script}
-                onChange={(e) => appStore.getState().patchProject({ script: e.target.value, scriptSource: "text" })}
-                className="min-h-64 rounded-lg border border-border bg-surface p-3"
-            />
+            <SourceSwitch project={project} />
+            {project.scriptSource === "voiceover" ? (
+                <VoiceoverPanel project={project} />
+            ) : (
+                <textarea
+                    id="doodle-script"
+                    aria-label="Script"
+                    placeholder="Paste or write what the video says."
+                    value={project.script}
+                    onChange={(e) => appStore.getState().patchProject({ script: e.target.value, scriptSource: "text" })}
+                    className="min-h-64 rounded-lg border border-border bg-surface p-3"
+                />
+            )}
         </div>
     );
 }
@@ -171,13 +178,14 @@ export function DoodleWizard() {
     const project = useStore(appStore, (s) => s.project);
     const [step, setStep] = useState(0);
     const [error, setError] = useState<string | undefined>();
-    const [busy, setBusy] = useState(false);
+    const [busy, setBusy] = useState<string | undefined>();
     // Reached from the dashboard without a project: start one.
     useEffect(() => {
         if (!appStore.getState().project || appStore.getState().project?.origin !== "whiteboard") void newDoodle();
     }, []);
     if (!project || project.origin !== "whiteboard") return <div data-screen="doodle-wizard" />;
-    const hasSource = project.script.trim() !== "";
+    const wordsSaid = project.scriptSource === "voiceover" ? (project.voiceover?.transcript ?? "") : project.script;
+    const hasSource = wordsSaid.trim() !== "";
     const cancel = async () => {
         try {
             await appStore.getState().deleteProject(project.id);
@@ -187,15 +195,14 @@ export function DoodleWizard() {
         appStore.getState().cancelWizard();
     };
     const create = async () => {
-        setBusy(true);
         setError(undefined);
         try {
-            const why = await createDoodleBoards();
+            const why = await createDoodleBoards(setBusy);
             if (why) setError(why);
         } catch (e) {
             setError(e instanceof Error ? e.message : String(e));
         } finally {
-            setBusy(false);
+            setBusy(undefined);
         }
     };
     const last = step === WIZARD_STEPS.length - 1;
@@ -225,7 +232,7 @@ export function DoodleWizard() {
             {step === 0 && <WordsStep project={project} />}
             {step === 1 && <BoardStep project={project} />}
             {step === 2 && <VideoStep project={project} />}
-            {step === 3 && <CaptionPanel project={project} words={project.script.split(/\s+/u).slice(0, 12)} />}
+            {step === 3 && <CaptionPanel project={project} words={wordsSaid.split(/\s+/u).slice(0, 12)} />}
             {step === 4 && <PicturesStep project={project} />}
             {error && (
                 <div id="doodle-wizard-error">
@@ -240,10 +247,10 @@ export function DoodleWizard() {
                         <Button
                             tone="primary"
                             id="doodle-create"
-                            disabled={!hasSource || busy}
+                            disabled={!hasSource || !!busy}
                             onClick={() => void create()}
                         >
-                            {busy ? "Setting up your boards…" : "Create video"}
+                            {busy ?? "Create video"}
                         </Button>
                     ) : (
                         <Button tone="primary" id="doodle-next" disabled={!hasSource} onClick={() => setStep(step + 1)}>

@@ -215,8 +215,8 @@ export const THING_CHOICES: Record<"kind" | "shape" | "enter" | "recipe" | "slot
         ["highlight", "Highlight"],
     ],
     enter: [
-        ["", "Drawn, then coloured in"],
-        ["move", "Moved on by the hand"],
+        ["", "Drawn and coloured"],
+        ["move", "Moved on by hand"],
         ["fade", "Fades in"],
         ["pop", "Pops in"],
     ],
