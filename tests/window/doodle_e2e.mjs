@@ -433,6 +433,8 @@ try {
         key: "GROQ_API_KEY",
         value: "test-key",
       });
+      // Back on the first step of the same wizard, the recording is the source.
+      await driver.click(session, 'nav[aria-label="Steps"] button');
       await driver.click(session, '[data-source="voiceover"]');
       await w.queueDialogs(session, [recording]);
       await driver.click(session, "#choose-recording");
@@ -443,6 +445,7 @@ try {
         "the transcript",
         60000,
       );
+      await looksFinished("doodle-wizard-recording");
       for (let i = 0; i < 4; i++) await driver.click(session, "#doodle-next");
       await driver.click(session, "#doodle-create");
       await waitFor(
