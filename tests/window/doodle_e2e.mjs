@@ -369,6 +369,80 @@ try {
   );
 
   await check(
+    "a video on a board is drawn from its frame, and once every board is drawn the video is ready by itself",
+    async () => {
+      const renderPath = await w.invoke(session, "project_render_path", {
+        id: project.id,
+        name: "probe",
+      });
+      const media = path.join(path.dirname(path.dirname(renderPath)), "media");
+      fs.mkdirSync(media, { recursive: true });
+      const clip = path.join(media, "red.mp4");
+      execFileSync("ffmpeg", [
+        "-v",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=red:s=320x240:d=3:r=30",
+        "-pix_fmt",
+        "yuv420p",
+        "-y",
+        clip,
+      ]);
+      const board = (await openNow(session)).scenes[1];
+      const last = board.shots[board.shots.length - 1];
+      await sync(
+        session,
+        `return window.__lumarroTest.editShot("board_2", ${JSON.stringify(last.id)}, { visual: { kind: "video", source: "upload", path: ${JSON.stringify(clip)}, sourceInMs: 0 } }) !== null`,
+      );
+      const drawn = await w.run(
+        session,
+        `const done = arguments[0];
+        window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`,
+        [],
+      );
+      assert(
+        !drawn.error && drawn.failed.length === 0,
+        JSON.stringify(drawn.error ?? drawn.failed),
+      );
+      const record = drawn.project.scenes[1].boardClip;
+      assert(
+        record?.path && fs.existsSync(record.path),
+        JSON.stringify(record),
+      );
+      // The board's last frame shows the video's red frame, coloured in.
+      const frames = Number(videoStream(record.path).nb_read_frames);
+      const rgb = execFileSync("ffmpeg", [
+        "-v",
+        "error",
+        "-i",
+        record.path,
+        "-vf",
+        `select=eq(n\\,${frames - 1}),scale=192:108`,
+        "-frames:v",
+        "1",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgb24",
+        "-",
+      ]);
+      let red = 0;
+      for (let i = 0; i < rgb.length; i += 3)
+        if (rgb[i] > 170 && rgb[i + 1] < 90 && rgb[i + 2] < 90) red++;
+      assert(red > 200, `${red} red pixels of ${rgb.length / 3}`);
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().whiteboardStage === "ready"`,
+        "the video ready",
+      );
+      const footer = await textOf("#boards-footer");
+      assert(footer === "Every board is drawn.", footer);
+    },
+  );
+
+  await check(
     "the Doodle home looks finished in both themes at 1360×860 and 1080×700",
     async () => {
       await driver.click(session, '[data-rail="Doodle"]');
