@@ -321,12 +321,47 @@ try {
   );
 
   await check(
-    '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)',
+    '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV) and draws a video thing from its frame',
     async () => {
-      await driver.click(session, "#draw-board");
+      // A picture added at "Farmers." shows a red video: the board draws the video's frame.
+      const renderPath = await w.invoke(session, "project_render_path", {
+        id: project.id,
+        name: "probe",
+      });
+      const media = path.join(path.dirname(path.dirname(renderPath)), "media");
+      fs.mkdirSync(media, { recursive: true });
+      const red = path.join(media, "red.mp4");
+      execFileSync("ffmpeg", [
+        "-v",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=red:s=320x240:d=3:r=30",
+        "-pix_fmt",
+        "yuv420p",
+        "-y",
+        red,
+      ]);
+      await driver.click(session, '#board-words [data-word="7"]');
+      await driver.click(session, "#word-actions button");
       await waitFor(
         session,
-        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound)`,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots.some((k) => k.fromWord === 7)`,
+        "the added picture",
+      );
+      const added = (await openNow(session)).scenes[0].shots.find(
+        (k) => k.fromWord === 7,
+      );
+      await sync(
+        session,
+        `return window.__lumarroTest.editShot("board_1", ${JSON.stringify(added.id)}, { visual: { kind: "video", source: "upload", path: ${JSON.stringify(red)}, sourceInMs: 0 } }) !== null`,
+      );
+      await driver.click(session, "#draw-board");
+      // The clip drawn with the video (the board may have been drawn in the background before it came).
+      await waitFor(
+        session,
+        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound && s.boardClip.key.includes("red.mp4"))`,
         "the board clip",
         180000,
       );
@@ -365,54 +400,7 @@ try {
           a.channels === 1,
         JSON.stringify(a),
       );
-    },
-  );
-
-  await check(
-    "a video on a board is drawn from its frame, and once every board is drawn the video is ready by itself",
-    async () => {
-      const renderPath = await w.invoke(session, "project_render_path", {
-        id: project.id,
-        name: "probe",
-      });
-      const media = path.join(path.dirname(path.dirname(renderPath)), "media");
-      fs.mkdirSync(media, { recursive: true });
-      const clip = path.join(media, "red.mp4");
-      execFileSync("ffmpeg", [
-        "-v",
-        "error",
-        "-f",
-        "lavfi",
-        "-i",
-        "color=c=red:s=320x240:d=3:r=30",
-        "-pix_fmt",
-        "yuv420p",
-        "-y",
-        clip,
-      ]);
-      const board = (await openNow(session)).scenes[1];
-      const last = board.shots[board.shots.length - 1];
-      await sync(
-        session,
-        `return window.__lumarroTest.editShot("board_2", ${JSON.stringify(last.id)}, { visual: { kind: "video", source: "upload", path: ${JSON.stringify(clip)}, sourceInMs: 0 } }) !== null`,
-      );
-      const drawn = await w.run(
-        session,
-        `const done = arguments[0];
-        window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`,
-        [],
-      );
-      assert(
-        !drawn.error && drawn.failed.length === 0,
-        JSON.stringify(drawn.error ?? drawn.failed),
-      );
-      const record = drawn.project.scenes[1].boardClip;
-      assert(
-        record?.path && fs.existsSync(record.path),
-        JSON.stringify(record),
-      );
       // The board's last frame shows the video's red frame, coloured in.
-      const frames = Number(videoStream(record.path).nb_read_frames);
       const rgb = execFileSync("ffmpeg", [
         "-v",
         "error",
@@ -428,17 +416,92 @@ try {
         "rgb24",
         "-",
       ]);
-      let red = 0;
+      let reds = 0;
       for (let i = 0; i < rgb.length; i += 3)
-        if (rgb[i] > 170 && rgb[i + 1] < 90 && rgb[i + 2] < 90) red++;
-      assert(red > 200, `${red} red pixels of ${rgb.length / 3}`);
+        if (rgb[i] > 170 && rgb[i + 1] < 90 && rgb[i + 2] < 90) reds++;
+      assert(reds > 200, `${reds} red pixels of ${rgb.length / 3}`);
+    },
+  );
+
+  await check(
+    "once every board is drawn the video is ready by itself, and the Timeline's doodle lanes zoom, move a dragged thing to a word and look finished",
+    async () => {
+      // The second board is drawn in the background once the project settles.
       await waitFor(
         session,
         `return window.__lumarroTest.openProjectNow().whiteboardStage === "ready"`,
         "the video ready",
+        240000,
       );
       const footer = await textOf("#boards-footer");
       assert(footer === "Every board is drawn.", footer);
+      await driver.click(session, '[data-stage-tab="timeline"]');
+      await waitFor(
+        session,
+        `return document.querySelector('#doodle-lanes [data-lane="Pen"] [data-bar]') !== null`,
+        "the doodle lanes",
+      );
+      const lanes = await sync(
+        session,
+        `return [...document.querySelectorAll("#doodle-lanes [data-lane]")].map((l) => [l.dataset.lane, l.querySelectorAll("[data-bar]").length])`,
+      );
+      const count = Object.fromEntries(lanes);
+      assert(
+        count.Boards === 2 && count.Drawn >= 3 && count.Voice === 2,
+        JSON.stringify(lanes),
+      );
+      await driver.click(session, '[aria-label="Zoom in"]');
+      const zoomed = await sync(
+        session,
+        `const t = document.querySelector("#doodle-lanes"); return [document.querySelector("#doodle-zoom").textContent, t.clientWidth / t.parentElement.clientWidth]`,
+      );
+      assert(
+        zoomed[0] === "×1.5" && Math.abs(zoomed[1] - 1.5) < 0.01,
+        JSON.stringify(zoomed),
+      );
+      await driver.click(session, '[aria-label="Zoom out"]');
+      // The video picture added at word 7 of board 1, dragged 60 px to the left, lands on an earlier word.
+      const p = await openNow(session);
+      const moved = p.scenes[0].shots.find((k) => k.fromWord === 7);
+      const bar = `[data-bar="board_1/${moved.id}"]`;
+      const at = await sync(
+        session,
+        `const r = document.querySelector(${JSON.stringify(bar)}).getBoundingClientRect(); return { x: Math.round(r.x + 4), y: Math.round(r.y + r.height / 2) };`,
+      );
+      await w.wd("POST", `/session/${session}/actions`, {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              {
+                type: "pointerMove",
+                duration: 0,
+                origin: "viewport",
+                x: at.x,
+                y: at.y,
+              },
+              { type: "pointerDown", button: 0 },
+              {
+                type: "pointerMove",
+                duration: 200,
+                origin: "viewport",
+                x: at.x - 60,
+                y: at.y,
+              },
+              { type: "pointerUp", button: 0 },
+            ],
+          },
+        ],
+      });
+      await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
+      await waitFor(
+        session,
+        `const k = window.__lumarroTest.openProjectNow().scenes[0].shots.find((k) => k.id === ${JSON.stringify(moved.id)}); return k.fromWord < 7 && k.fromWord > 0`,
+        "the thing moved to an earlier word",
+      );
+      await looksFinished("doodle-timeline");
     },
   );
 

@@ -14,6 +14,7 @@ import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardsStage, firstWords } from "./BoardsStage";
 import { BoardTab } from "./BoardTab";
+import { DoodleLanes } from "./DoodleLanes";
 import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
@@ -154,6 +155,7 @@ export function DoodleProject() {
                 ) : (
                     <>
                         <BoardTab project={project} />
+                        <DoodleLanes project={project} />
                         <TimelineStage />
                     </>
                 )}

@@ -86,7 +86,8 @@ export function ThingEditor({
     /** Whether the board may be edited now. */
     open: boolean;
     busy: boolean;
-    onPicture: (what: "mine" | "new") => void;
+    /** How a picture thing gets its picture; without it, no picture buttons are offered. */
+    onPicture?: (what: "mine" | "new") => void;
 }) {
     const wb = shot.wb ?? {};
     const kind = String(wb.kind ?? "");
@@ -229,7 +230,7 @@ export function ThingEditor({
                 </label>
             </div>
             <div className="flex flex-wrap gap-2">
-                {isPicture && (
+                {isPicture && onPicture && (
                     <>
                         <Button id="thing-my-picture" disabled={busy} onClick={() => onPicture("mine")}>
                             Use my picture
