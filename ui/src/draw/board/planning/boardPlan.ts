@@ -274,6 +274,19 @@ const spoken = (timings: readonly WordTiming[], a: number, b: number) =>
 
 const endOf = (it: BoardItem) => it.at + it.draw + it.colourDur;
 
+/** The note a picture gets in its caption slot, written in its writing time. */
+const noteItem = (pic: BoardItem, text: string, slot: string, at: number): BoardItem => ({
+    id: `${pic.id}~note`,
+    kind: "text",
+    text,
+    page: pic.page,
+    slot,
+    at,
+    draw: writingTime(text),
+    colourDur: 0,
+    note: true,
+});
+
 /** Notes under pictures, one corner icon, and titles on pages of pictures, from the spoken words. */
 function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
     const timings = scene.words ?? [];
@@ -314,17 +327,7 @@ function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
         if (noteText) {
             const draw = writingTime(noteText);
             if (t + 0.15 + draw <= nextAt) {
-                out.push({
-                    id: `${it.id}~note`,
-                    kind: "text",
-                    text: noteText,
-                    page: it.page,
-                    slot: capSlot!,
-                    at: t + 0.15,
-                    draw,
-                    colourDur: 0,
-                    note: true,
-                });
+                out.push(noteItem(it, noteText, capSlot!, t + 0.15));
                 used.add(noteText.toLowerCase());
                 t += 0.15 + draw;
             }
@@ -370,20 +373,10 @@ function laterNotes(items: BoardItem[], scene: Scene, L: number, used: Set<strin
             const ws = spoken(scene.words ?? [], pic.at, nextMain(out.indexOf(pic) + 1));
             const text = ws.length >= 2 ? noteFrom(ws, scene.narration, used) : undefined;
             if (!text || t + 0.15 + writingTime(text) > nextAt) continue;
-            const draw = writingTime(text);
-            out.splice(j++, 0, {
-                id: `${pic.id}~note`,
-                kind: "text",
-                text,
-                page: pic.page,
-                slot: capSlot,
-                at: t + 0.15,
-                draw,
-                colourDur: 0,
-                note: true,
-            });
+            const note = noteItem(pic, text, capSlot, t + 0.15);
+            out.splice(j++, 0, note);
             used.add(text.toLowerCase());
-            t += 0.15 + draw;
+            t += 0.15 + note.draw;
         }
     }
     return out;
