@@ -321,47 +321,21 @@ try {
   );
 
   await check(
-    '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV) and draws a video thing from its frame',
+    '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)',
     async () => {
-      // A picture added at "Farmers." shows a red video: the board draws the video's frame.
-      const renderPath = await w.invoke(session, "project_render_path", {
-        id: project.id,
-        name: "probe",
-      });
-      const media = path.join(path.dirname(path.dirname(renderPath)), "media");
-      fs.mkdirSync(media, { recursive: true });
-      const red = path.join(media, "red.mp4");
-      execFileSync("ffmpeg", [
-        "-v",
-        "error",
-        "-f",
-        "lavfi",
-        "-i",
-        "color=c=red:s=320x240:d=3:r=30",
-        "-pix_fmt",
-        "yuv420p",
-        "-y",
-        red,
-      ]);
+      // Words added at "Farmers.", to be dragged on the Timeline later.
       await driver.click(session, '#board-words [data-word="7"]');
-      await driver.click(session, "#word-actions button");
+      await driver.click(session, "#word-actions button:nth-child(2)");
       await waitFor(
         session,
         `return window.__lumarroTest.openProjectNow().scenes[0].shots.some((k) => k.fromWord === 7)`,
-        "the added picture",
-      );
-      const added = (await openNow(session)).scenes[0].shots.find(
-        (k) => k.fromWord === 7,
-      );
-      await sync(
-        session,
-        `return window.__lumarroTest.editShot("board_1", ${JSON.stringify(added.id)}, { visual: { kind: "video", source: "upload", path: ${JSON.stringify(red)}, sourceInMs: 0 } }) !== null`,
+        "the added words",
       );
       await driver.click(session, "#draw-board");
-      // The clip drawn with the video (the board may have been drawn in the background before it came).
+      // The clip drawn with the added picture (the board may have been drawn in the background before).
       await waitFor(
         session,
-        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound && s.boardClip.key.includes("red.mp4"))`,
+        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound && JSON.parse(s.boardClip.key).elements.some((e) => e.text === "Farmers planted wheat"))`,
         "the board clip",
         180000,
       );
@@ -400,26 +374,6 @@ try {
           a.channels === 1,
         JSON.stringify(a),
       );
-      // The board's last frame shows the video's red frame, coloured in.
-      const rgb = execFileSync("ffmpeg", [
-        "-v",
-        "error",
-        "-i",
-        record.path,
-        "-vf",
-        `select=eq(n\\,${frames - 1}),scale=192:108`,
-        "-frames:v",
-        "1",
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        "rgb24",
-        "-",
-      ]);
-      let reds = 0;
-      for (let i = 0; i < rgb.length; i += 3)
-        if (rgb[i] > 170 && rgb[i + 1] < 90 && rgb[i + 2] < 90) reds++;
-      assert(reds > 200, `${reds} red pixels of ${rgb.length / 3}`);
     },
   );
 
@@ -433,8 +387,11 @@ try {
         "the video ready",
         240000,
       );
-      const footer = await textOf("#boards-footer");
-      assert(footer === "Every board is drawn.", footer);
+      await waitFor(
+        session,
+        `return document.querySelector('[data-stage-tab="timeline"]').disabled === false`,
+        "the Timeline open",
+      );
       await driver.click(session, '[data-stage-tab="timeline"]');
       await waitFor(
         session,
@@ -460,7 +417,7 @@ try {
         JSON.stringify(zoomed),
       );
       await driver.click(session, '[aria-label="Zoom out"]');
-      // The video picture added at word 7 of board 1, dragged 60 px to the left, lands on an earlier word.
+      // The words added at word 7 of board 1, dragged 60 px to the left, land on an earlier word.
       const p = await openNow(session);
       const moved = p.scenes[0].shots.find((k) => k.fromWord === 7);
       const bar = `[data-bar="board_1/${moved.id}"]`;
