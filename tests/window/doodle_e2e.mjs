@@ -380,7 +380,13 @@ try {
   await check(
     "once every board is drawn the video is ready by itself, and the Timeline's doodle lanes zoom, move a dragged thing to a word and look finished",
     async () => {
-      // The second board is drawn in the background once the project settles.
+      await driver.click(session, "#board-list li:nth-child(2) button");
+      await waitFor(
+        session,
+        `return document.querySelector("#draw-board")?.disabled === false && /^Board 2 /.test(document.querySelector('[data-doodle-stage="boards"] strong')?.textContent ?? "")`,
+        "board 2",
+      );
+      await driver.click(session, "#draw-board");
       await waitFor(
         session,
         `return window.__lumarroTest.openProjectNow().whiteboardStage === "ready"`,
