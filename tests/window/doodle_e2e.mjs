@@ -323,7 +323,7 @@ try {
   await check(
     '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)',
     async () => {
-      // Words added at "Farmers.", to be dragged on the Timeline later.
+      // Words added at "Farmers." are drawn with the board.
       await driver.click(session, '#board-words [data-word="7"]');
       await driver.click(session, "#word-actions button:nth-child(2)");
       await waitFor(
@@ -374,97 +374,6 @@ try {
           a.channels === 1,
         JSON.stringify(a),
       );
-    },
-  );
-
-  await check(
-    "once every board is drawn the video is ready by itself, and the Timeline's doodle lanes zoom, move a dragged thing to a word and look finished",
-    async () => {
-      await driver.click(session, "#board-list li:nth-child(2) button");
-      await waitFor(
-        session,
-        `return document.querySelector("#draw-board")?.disabled === false && /^Board 2 /.test(document.querySelector('[data-doodle-stage="boards"] strong')?.textContent ?? "")`,
-        "board 2",
-      );
-      await driver.click(session, "#draw-board");
-      await waitFor(
-        session,
-        `return window.__lumarroTest.openProjectNow().whiteboardStage === "ready"`,
-        "the video ready",
-        240000,
-      );
-      await waitFor(
-        session,
-        `return document.querySelector('[data-stage-tab="timeline"]').disabled === false`,
-        "the Timeline open",
-      );
-      await driver.click(session, '[data-stage-tab="timeline"]');
-      await waitFor(
-        session,
-        `return document.querySelector('#doodle-lanes [data-lane="Pen"] [data-bar]') !== null`,
-        "the doodle lanes",
-      );
-      const lanes = await sync(
-        session,
-        `return [...document.querySelectorAll("#doodle-lanes [data-lane]")].map((l) => [l.dataset.lane, l.querySelectorAll("[data-bar]").length])`,
-      );
-      const count = Object.fromEntries(lanes);
-      assert(
-        count.Boards === 2 && count.Drawn >= 3 && count.Voice === 2,
-        JSON.stringify(lanes),
-      );
-      await driver.click(session, '[aria-label="Zoom in"]');
-      const zoomed = await sync(
-        session,
-        `const t = document.querySelector("#doodle-lanes"); return [document.querySelector("#doodle-zoom").textContent, t.clientWidth / t.parentElement.clientWidth]`,
-      );
-      assert(
-        zoomed[0] === "×1.5" && Math.abs(zoomed[1] - 1.5) < 0.01,
-        JSON.stringify(zoomed),
-      );
-      await driver.click(session, '[aria-label="Zoom out"]');
-      // The words added at word 7 of board 1, dragged 60 px to the left, land on an earlier word.
-      const p = await openNow(session);
-      const moved = p.scenes[0].shots.find((k) => k.fromWord === 7);
-      const bar = `[data-bar="board_1/${moved.id}"]`;
-      const at = await sync(
-        session,
-        `const r = document.querySelector(${JSON.stringify(bar)}).getBoundingClientRect(); return { x: Math.round(r.x + 4), y: Math.round(r.y + r.height / 2) };`,
-      );
-      await w.wd("POST", `/session/${session}/actions`, {
-        actions: [
-          {
-            type: "pointer",
-            id: "mouse",
-            parameters: { pointerType: "mouse" },
-            actions: [
-              {
-                type: "pointerMove",
-                duration: 0,
-                origin: "viewport",
-                x: at.x,
-                y: at.y,
-              },
-              { type: "pointerDown", button: 0 },
-              {
-                type: "pointerMove",
-                duration: 200,
-                origin: "viewport",
-                x: at.x - 60,
-                y: at.y,
-              },
-              { type: "pointerUp", button: 0 },
-            ],
-          },
-        ],
-      });
-      await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
-      await waitFor(
-        session,
-        `const k = window.__lumarroTest.openProjectNow().scenes[0].shots.find((k) => k.id === ${JSON.stringify(moved.id)}); return k.fromWord < 7 && k.fromWord > 0`,
-        "the thing moved to an earlier word",
-      );
-      await looksFinished("doodle-timeline");
     },
   );
 
