@@ -2,14 +2,7 @@ import { describe, expect, it } from "vitest";
 import { boardInputs } from "../draw/board/boardClip";
 import { GRAPHIC_DRAWERS, screenSig, shotMsOf } from "../draw/clips/graphicClip";
 import { newProject, newScene, newShot, type Project, type WordTiming } from "../project/document";
-import {
-    captionWords,
-    screenProject,
-    screenShot,
-    screenStrings,
-    screenTextPending,
-    setScreenTextMode,
-} from "../project/screenText";
+import { captionWords, screenProject, screenShot, screenTextPending, setScreenTextMode } from "../project/screenText";
 import { systemClock } from "../store/clock";
 import {
     captionChunks,
@@ -356,11 +349,10 @@ describe("applying conversions", () => {
         expect(screenShot(kept, shot).graphicEmphasis).toBe("साहसी");
     });
 
-    it("board scenes convert only their hook and notes; text layers convert; the projection is kept per project", () => {
+    it("board scenes convert only their hook; text layers convert; the projection is kept per project", () => {
         let p = project(1);
         const shot = { ...p.scenes[0]!.shots![0]!, hook: { lead: "Then", punch: "Now" } };
-        const note = { ...shot, id: "note", hook: undefined, wb: { kind: "text", text: "Rivers rise", share: true } };
-        p.scenes[0] = { ...p.scenes[0]!, board: { on: true }, shots: [shot, note] };
+        p.scenes[0] = { ...p.scenes[0]!, board: { on: true }, shots: [shot] };
         p.tracks = [
             {
                 id: "t",
@@ -392,17 +384,14 @@ describe("applying conversions", () => {
             screenText: {
                 mode: "roman",
                 madeFor: "roman",
-                strings: { Then: "T", Now: "N", "Card number 0": "C", Hello: "H", "Rivers rise": "R" },
+                strings: { Then: "T", Now: "N", "Card number 0": "C", Hello: "H" },
             },
         };
-        expect(screenStrings(p)).toEqual(["Then", "Now", "Rivers rise", "Hello"]);
         const out = screenProject(p);
         expect(out.scenes[0]!.shots![0]).toMatchObject({
             hook: { lead: "T", punch: "N" },
             graphicText: "Card number 0",
         });
-        expect(out.scenes[0]!.shots![1]!.wb).toEqual({ kind: "text", text: "R", share: true });
-        expect(p.scenes[0]!.shots![1]!.wb!.text).toBe("Rivers rise");
         expect(out.tracks[0]!.clips[0]!.text).toBe("H");
         expect(screenProject(p)).toBe(out);
         expect(screenProject(setScreenTextMode(p, "original"))).not.toBe(out);

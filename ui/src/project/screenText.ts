@@ -107,7 +107,7 @@ function listOf(v: unknown, fields: readonly string[], c: Convert): unknown {
     return Array.isArray(v) ? v.map((x) => withFields(x, fields, c)) : v;
 }
 
-/** Every place of a shot that shows words, with how to convert it; `board` shots keep only their hook and note. */
+/** Every place of a shot that shows words, with how to convert it; `board` shots keep only their hook. */
 function convertShot(shot: Shot, c: Convert, board: boolean): Shot {
     const out: Shot = { ...shot };
     const hook = rec(shot.hook);
@@ -120,11 +120,7 @@ function convertShot(shot: Shot, c: Convert, board: boolean): Shot {
             beats: strs(hook.beats, c),
         };
     if (hook && hook.beats === undefined) delete out.hook!.beats;
-    if (board) {
-        // A note written on a board is shown in the chosen language too.
-        if (typeof shot.wb?.text === "string") out.wb = { ...shot.wb, text: c(shot.wb.text) };
-        return out;
-    }
+    if (board) return out;
     for (const f of ["graphicText", "graphicKicker", "graphicSub"])
         if (typeof out[f] === "string") out[f] = c(out[f] as string);
     if (Array.isArray(out.graphicItems)) out.graphicItems = strs(out.graphicItems, c);
