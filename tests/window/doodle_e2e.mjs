@@ -1,22 +1,38 @@
 // The doodle road in the real window, with no service key:
 //   node tests/window/doodle_e2e.mjs <lumarro binary> <artifact folder>
 // A doodle video whose boards already have audio and word timings is planned by rule ("Plan the
-// boards" with no language model), the Boards stage lists the pictures to make, "Draw board" stores
-// the board's clip with its pen sound (both probed with ffprobe), and a punctuation-only script in
-// the wizard is refused with its sentence. Screenshots of the Doodle home and the Boards stage in
-// both themes at two window sizes go to the artifact folder.
+// boards" with no language model, the wait before its repeated request counted rather than waited),
+// the Boards stage lists the pictures to make, says which could not be made with no image key, takes
+// the user's own picture for a thing, shows a thing's run time and a note's warning and takes a thing
+// off the board; "Draw board" stores the board's clip with its pen sound (both probed with ffprobe),
+// and a punctuation-only script in the wizard is refused with its sentence. Screenshots of the Doodle
+// home and the Boards stage in both themes at two window sizes go to the artifact folder.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import {
-  assert,
-  startWindowRun,
-  unfinishedScript,
-  videoStream,
-} from "./harness.mjs";
+import { assert, startWindowRun, videoStream } from "./harness.mjs";
+import { startTranscriptionFake } from "./fakes/transcription.mjs";
 
-const w = await startWindowRun();
-const { scratch, driver, sync, run, waitFor, check, screenshot } = w;
+// The recording road's transcription service: two sentences over twenty seconds of audio, each a board.
+const HEARD = [
+  "Rivers carried water to the first farms along the wide green valley.",
+  "Every spring the water rose over the fields and left rich mud behind it.",
+];
+const heardWords = HEARD.flatMap((sentence, k) => {
+  const ws = sentence.replace(/[.,]/g, "").split(" ");
+  const step = 9 / ws.length;
+  return ws.map((word, i) => [
+    word,
+    +(k * 10 + i * step).toFixed(2),
+    +(k * 10 + i * step + step * 0.8).toFixed(2),
+  ]);
+});
+const transcription = await startTranscriptionFake(HEARD.join(" "), heardWords);
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `groq=${transcription.url}` },
+  cleanup: [() => transcription.close()],
+});
+const { scratch, driver, sync, waitFor, check } = w;
 
 const FPS = 30;
 const BOARDS = [
@@ -35,30 +51,14 @@ const openNow = (session) =>
   sync(session, `return window.__lumarroTest.openProjectNow()`);
 
 let session;
-
-/** The screen passes the finish checks and is captured in both themes at 1360×860 and 1080×700. */
-async function looksFinished(name) {
-  for (const [width, height] of [
-    [1360, 860],
-    [1080, 700],
-  ]) {
-    await w.resize(session, width, height);
-    for (const dark of [false, true]) {
-      await w.theme(session, dark);
-      const problems = await sync(session, unfinishedScript);
-      assert(
-        problems.length === 0,
-        `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`,
-      );
-      await screenshot(
-        session,
-        `${name}-${width}-${dark ? "dark" : "light"}.png`,
-      );
-    }
-  }
-  await w.theme(session, false);
-  await w.resize(session, 1360, 860);
-}
+const looksFinished = (name) => w.looksFinished(session, name);
+const textOf = (css) =>
+  sync(
+    session,
+    `return document.querySelector(${JSON.stringify(css)})?.textContent ?? ""`,
+  );
+const AFTER_FAILURE =
+  ". Press Auto fill or Generate assets to try again; until then its words are written instead.";
 
 try {
   session = await w.newSession();
@@ -109,13 +109,7 @@ try {
     })),
   };
   await w.saveProject(session, project);
-  const opened = await run(
-    session,
-    `const [id, done] = arguments;
-    window.__lumarroTest.openProject(id).then(() => done({}), (e) => done({ error: String(e) }));`,
-    [project.id],
-  );
-  assert(!opened.error, opened.error);
+  await w.openProject(session, project.id);
   await waitFor(
     session,
     `return document.querySelector('[data-screen="doodle-project"]') !== null`,
@@ -131,13 +125,23 @@ try {
         `return document.querySelector("#plan-boards") !== null`,
         "the Plan stage",
       );
+      // The wait before a repeated request ends at once here and is only counted.
+      await sync(session, `return window.__lumarroTest.quickDoodleWaits()`);
       await driver.click(session, "#plan-boards");
       // The director's request fails (no key), is repeated once after 20 s, then the rules plan.
       await waitFor(
         session,
         `return document.querySelector("#plan-progress") === null && /things drawn/.test(document.querySelector("#plan-summary")?.textContent ?? "")`,
         "the plan",
-        90000,
+        60000,
+      );
+      const waits = await sync(
+        session,
+        `return window.__lumarroTest.doodleWaits()`,
+      );
+      assert(
+        JSON.stringify(waits) === "[20000]",
+        `waits before the repeated request: ${JSON.stringify(waits)}`,
       );
       const p = await openNow(session);
       assert(p.whiteboardStage === "plan", `stage ${p.whiteboardStage}`);
@@ -187,11 +191,128 @@ try {
   });
 
   await check(
-    "the Boards stage looks finished in both themes at 1360×860 and 1080×700",
+    "Generate assets with no image key says in the footer how many pictures could not be made, and they stay to make",
     async () => {
+      const before = (await openNow(session)).scenes[0].shots.filter(
+        (k) => !k.visual && (k.wb?.kind ?? "picture") === "picture",
+      ).length;
+      await driver.click(session, "#generate-assets");
       await waitFor(
         session,
-        `return document.querySelector('[data-board-ready="yes"]') !== null`,
+        `return /could not be made/.test(document.querySelector("#boards-footer")?.textContent ?? "")`,
+        "the failure footer",
+        60000,
+      );
+      const want =
+        before === 1
+          ? `A picture on board 1 could not be made${AFTER_FAILURE}`
+          : `${before} pictures could not be made${AFTER_FAILURE}`;
+      const footer = await textOf("#boards-footer");
+      assert(footer === want, `${footer} (want ${want})`);
+      const listed = await sync(
+        session,
+        `return document.querySelectorAll("#pictures-to-make li").length`,
+      );
+      assert(listed === before, `${listed} pictures to make, ${before} before`);
+    },
+  );
+
+  await check(
+    "a thing's editor: its run time, the user's own picture, a note's warning, and taking the note off the board",
+    async () => {
+      const first = (await openNow(session)).scenes[0].shots[0];
+      await driver.click(session, `[data-thing="${first.id}"]`);
+      await waitFor(
+        session,
+        `return document.querySelector("#thing-editor") !== null`,
+        "the thing's editor",
+      );
+      const runs = await textOf("#thing-runs");
+      assert(
+        /^Runs about \d+\.\d s on this board\.$/.test(runs),
+        `run time: ${runs}`,
+      );
+
+      // "Use my picture": the file picked in the dialog becomes the thing's picture.
+      const own = path.join(scratch, "own.png");
+      execFileSync("ffmpeg", [
+        "-v",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=white:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=black:t=6",
+        "-frames:v",
+        "1",
+        "-y",
+        own,
+      ]);
+      await w.queueDialogs(session, [own]);
+      await driver.click(session, "#thing-my-picture");
+      await waitFor(
+        session,
+        `return !!window.__lumarroTest.openProjectNow().scenes[0].shots[0].visual?.path`,
+        "the own picture",
+      );
+      const visual = (await openNow(session)).scenes[0].shots[0].visual;
+      assert(
+        visual.source === "upload" && fs.existsSync(visual.path),
+        JSON.stringify(visual),
+      );
+
+      // A note that breaks off mid-phrase is warned about in its editor.
+      const scene = (await openNow(session)).scenes[0];
+      const last = scene.shots[scene.shots.length - 1];
+      await sync(
+        session,
+        `return window.__lumarroTest.editShot("board_1", ${JSON.stringify(last.id)}, { wb: { kind: "text", text: "water to the" } }) !== null`,
+      );
+      await waitFor(
+        session,
+        `return document.querySelector('[data-thing=${JSON.stringify(last.id)}]') !== null`,
+        "the note on the board",
+      );
+      await driver.click(session, `[data-thing="${last.id}"]`);
+      await waitFor(
+        session,
+        `return document.querySelector("#thing-warning") !== null`,
+        "the note's warning",
+      );
+      const warning = await textOf("#thing-warning");
+      assert(
+        warning ===
+          `"water to the" breaks off mid-phrase. It will be left off.`,
+        warning,
+      );
+
+      // Taking the note off the board; the thing with the own picture stays first.
+      await driver.click(session, "#thing-remove");
+      await waitFor(
+        session,
+        `return !window.__lumarroTest.openProjectNow().scenes[0].shots.some((k) => k.id === ${JSON.stringify(last.id)})`,
+        "the note taken off",
+      );
+      const shots = (await openNow(session)).scenes[0].shots;
+      assert(
+        shots.length === scene.shots.length - 1 &&
+          shots[0].id === first.id &&
+          shots[0].fromWord === 0,
+        JSON.stringify(shots.map((k) => [k.id, k.fromWord])),
+      );
+    },
+  );
+
+  await check(
+    "the Boards stage with a thing's editor open looks finished in both themes at 1360×860 and 1080×700",
+    async () => {
+      const shots = (await openNow(session)).scenes[0].shots;
+      await driver.click(
+        session,
+        `[data-thing="${shots[shots.length - 1].id}"]`,
+      );
+      await waitFor(
+        session,
+        `return document.querySelector('[data-board-ready="yes"]') !== null && document.querySelector("#thing-editor") !== null`,
         "the live preview",
         60000,
       );
@@ -202,10 +323,19 @@ try {
   await check(
     '"Draw board" stores the board clip with its pen sound (ffprobe: 1920×1080 video, 48 kHz mono 16-bit WAV)',
     async () => {
-      await driver.click(session, "#draw-board");
+      // Words added at "Farmers." are drawn with the board.
+      await driver.click(session, '#board-words [data-word="7"]');
+      await driver.click(session, "#word-actions button:nth-child(2)");
       await waitFor(
         session,
-        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound)`,
+        `return window.__lumarroTest.openProjectNow().scenes[0].shots.some((k) => k.fromWord === 7)`,
+        "the added words",
+      );
+      await driver.click(session, "#draw-board");
+      // The clip drawn with the added picture (the board may have been drawn in the background before).
+      await waitFor(
+        session,
+        `const s = window.__lumarroTest.openProjectNow()?.scenes[0]; return !!(s?.boardClip?.path && s.boardClip.sound && JSON.parse(s.boardClip.key).elements.some((e) => e.text === "Farmers planted wheat"))`,
         "the board clip",
         180000,
       );
@@ -289,6 +419,70 @@ try {
         ),
         "the wizard closed",
       );
+    },
+  );
+
+  await check(
+    "the wizard's recording road cuts the recording into boards, each with its own take, and opens the Plan stage",
+    async () => {
+      const recording = path.join(scratch, "reading.wav");
+      execFileSync("ffmpeg", [
+        "-v",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        "anoisesrc=d=20:c=white:a=0.2:seed=3",
+        "-ar",
+        "44100",
+        "-y",
+        recording,
+      ]);
+      await w.invoke(session, "keychain_set", {
+        key: "GROQ_API_KEY",
+        value: "test-key",
+      });
+      // Back on the first step of the same wizard, the recording is the source.
+      await driver.click(session, 'nav[aria-label="Steps"] button');
+      await driver.click(session, '[data-source="voiceover"]');
+      await w.queueDialogs(session, [recording]);
+      await driver.click(session, "#choose-recording");
+      await driver.click(session, "#transcribe");
+      await waitFor(
+        session,
+        `return document.querySelector("[data-plan]") !== null`,
+        "the transcript",
+        60000,
+      );
+      await looksFinished("doodle-wizard-recording");
+      for (let i = 0; i < 4; i++) await driver.click(session, "#doodle-next");
+      await driver.click(session, "#doodle-create");
+      await waitFor(
+        session,
+        `return document.querySelector('[data-screen="doodle-project"] [data-stage-shown="plan"]') !== null`,
+        "the Plan stage of the new video",
+        60000,
+      );
+      const p = await openNow(session);
+      assert(
+        p.scriptSource === "voiceover" &&
+          p.whiteboardStage === "voice" &&
+          p.script === HEARD.join(" "),
+        JSON.stringify([p.scriptSource, p.whiteboardStage, p.script]),
+      );
+      assert(p.scenes.length === HEARD.length, `${p.scenes.length} boards`);
+      p.scenes.forEach((s, i) => {
+        assert(
+          s.board?.on === true && s.narration === HEARD[i],
+          JSON.stringify([s.board, s.narration]),
+        );
+        assert(
+          fs.existsSync(s.audio?.path ?? "") &&
+            typeof s.audio.sourceInMs === "number" &&
+            s.words?.length === HEARD[i].split(" ").length,
+          JSON.stringify([s.audio, s.words?.length]),
+        );
+      });
     },
   );
 } catch (e) {

@@ -8,6 +8,7 @@ import { clipRunner, installClipTestHooks } from "./wiring/drawnClips";
 import { installDirectorTestHooks } from "./wiring/director";
 import { installAtmospherePass } from "./wiring/atmospheres";
 import { installLiveStageTestHooks } from "./wiring/liveStageWiring";
+import { installDoodleTestHooks } from "./wiring/doodle";
 import { appWindow } from "./bridge/dialogs";
 import { appStore } from "./store/instance";
 import { isBusy } from "./plan/director/run/runState";
@@ -26,6 +27,7 @@ installClipTestHooks(underAutomation());
 installDirectorTestHooks(underAutomation());
 installAtmospherePass();
 installLiveStageTestHooks(underAutomation());
+installDoodleTestHooks(underAutomation());
 // Words the drawing libraries did not know go to the native log.
 setMissLog((level, text) => logLine(level, text));
 // A window under automated control starts without the first-run guide, so that tests reach the screens they

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene } from "../../project/document";
 import { assembleRequest } from "../../render/assemble";
 import { clipKind, drawnSources, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
-import { BOARD_ROW } from "./boardClip";
+import { BOARD_ROW, boardPictures } from "./boardClip";
 
 const element = { kind: "text", page: 1, slot: "title", at: 0.5, draw: 2, colourDur: 1, text: "Hello board" };
 
@@ -166,5 +166,20 @@ describe("a board scene planned from its shots", () => {
         p.whiteboard = { sounds: "off" };
         expect(await BOARD_ROW.finish!(deps, p, job, board, record)).toEqual(record);
         expect(calls).toHaveLength(1);
+    });
+});
+
+describe("the board's pictures", () => {
+    it.each([
+        ["a picture file", "/p/ship.png", undefined],
+        ["a frame of a video at the element's time", "/p/harbour.mp4", 2500],
+    ])("%s is asked for at the board's size", async (_, path, frameMs) => {
+        const asked: unknown[][] = [];
+        const load = boardPictures(
+            { loadPicture: async (...args) => (asked.push(args), {} as ImageBitmap) },
+            { w: 1920, h: 1080 },
+        );
+        await load(path, frameMs);
+        expect(asked).toEqual([[path, 1920, 1080, frameMs]]);
     });
 });

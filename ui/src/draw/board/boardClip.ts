@@ -4,7 +4,7 @@ import type { DrawnClip, Project, Scene } from "../../project/document";
 import { screenBoardItems } from "../../project/screenText";
 import { sceneSpans } from "../../project/shotSpans";
 import { frameSize } from "../../tables/catalog";
-import type { ClipKindRow, DrawnSources } from "../clips/clipKinds";
+import type { ClipKindRow, DrawnSources, PaintDeps } from "../clips/clipKinds";
 import { wavBytes } from "../clips/wav";
 import type { BoardElement, BoardInputs, BoardLook, PreparedBoard } from "./boardTypes";
 import { boardVideoInserts, drawBoardFrame, penStateAt, type VideoInsert } from "./drawBoardFrame";
@@ -51,6 +51,11 @@ const edgeShare = (v: unknown): EdgeShare | undefined => {
         ? { edge: e.edge, share: e.share }
         : undefined;
 };
+
+/** How a board loads its pictures: a picture of a video is the video's frame at the element's time. */
+export const boardPictures =
+    (deps: Pick<PaintDeps, "loadPicture">, inputs: Pick<BoardInputs, "w" | "h">) => (path: string, frameMs?: number) =>
+        deps.loadPicture(path, inputs.w, inputs.h, frameMs);
 
 /** Every item the project's board scenes draw, with its words as written. */
 export function boardItemsOf(project: Project): BoardElement[] {
@@ -126,9 +131,7 @@ export const BOARD_ROW: ClipKindRow<BoardInputs, PreparedBoard> = {
     format: (inputs) => ({ width: inputs.w, height: inputs.h, clipMs: inputs.durMs, jpeg: true }),
     prepare: async (deps, inputs) => {
         await loadHandFaces();
-        const board = await prepareBoard(inputs, {
-            loadPicture: (path) => deps.loadPicture(path, inputs.w, inputs.h),
-        });
+        const board = await prepareBoard(inputs, { loadPicture: boardPictures(deps, inputs) });
         // A streamed clip only goes forward: finished items let go of their working canvases.
         board.forwardOnly = true;
         return board;

@@ -1,7 +1,10 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../project/document";
 import { enoughSaid, noteProblems, ruleShots, thingsToShots, type PlanThing } from "./answers";
+import { timed } from "../../script/timedWords.fixture";
+import { systemClock } from "../../store/clock";
 import {
+    boardsFromRecording,
     boardsFromScript,
     doodleDefaults,
     NO_WORDS,
@@ -456,5 +459,49 @@ describe("planning one board", () => {
             visual: { kind: "image", source: "ai", path: `${i}.png` },
         }));
         expect(planAgainText(2, board("x", NARRATION, shots))).toBe(want);
+    });
+});
+
+describe("boards cut from a recording", () => {
+    const recording = (transcript: string): Project => {
+        const words = timed(transcript, 500, 400);
+        const durationMs = words.length * 500 + 500;
+        return {
+            ...newProject(systemClock),
+            id: "rec",
+            scriptSource: "voiceover",
+            voiceover: { path: "/p/take.wav", label: "take", durationMs, transcript, words },
+        };
+    };
+    const slice = vi.fn(async (req: { cuts: { sceneId: string; startMs: number; endMs: number }[] }) =>
+        req.cuts.map((c) => ({ sceneId: c.sceneId, path: `/p/${c.sceneId}.wav`, durationMs: c.endMs - c.startMs })),
+    );
+    const deps = { slice, progress: () => {}, clock: systemClock };
+
+    it("makes each cut a board with its own take and its words timed within it", async () => {
+        const text =
+            "Rivers carried water to the first farms and the farmers planted wheat. Every spring the water rose over all the fields again. The mud made the soil rich and the harvest grew bigger.";
+        const out = await boardsFromRecording(recording(text), deps);
+        if ("error" in out) throw new Error(out.error);
+        expect(out.scenes.length).toBeGreaterThan(1);
+        const cuts = slice.mock.calls.at(-1)![0].cuts;
+        expect(out.scenes.map((s) => s.narration).join(" ")).toBe(text);
+        out.scenes.forEach((s, i) => {
+            expect(s.board).toEqual({ on: true });
+            expect(s.audio).toMatchObject({ path: `/p/${s.id}.wav`, sourceInMs: cuts[i]!.startMs });
+            expect(s.words!.map((w) => w.word)).toEqual(s.narration.split(" "));
+            expect(s.words![0]!.startMs).toBeGreaterThanOrEqual(0);
+            expect(s.words!.at(-1)!.endMs).toBeLessThanOrEqual(s.audio!.durationMs);
+        });
+    });
+
+    it.each([
+        ["a recording with no words", ""],
+        ["no recording at all", undefined],
+    ])("%s gives the sentence and cuts nothing", async (_, transcript) => {
+        slice.mockClear();
+        const p = transcript === undefined ? { ...recording("x"), voiceover: undefined } : recording(transcript);
+        expect(await boardsFromRecording(p, deps)).toEqual({ error: NO_WORDS });
+        expect(slice).not.toHaveBeenCalled();
     });
 });

@@ -1,8 +1,9 @@
 // A doodle video as a project: its defaults, its boards made from the script, the state of each
 // board and of the whole video, and the texts of its screens.
-import { splitWords, type Project, type Scene } from "../../project/document";
+import { splitWords, type Project, type Scene, type WhiteboardStage } from "../../project/document";
+import { cutRecordingIntoScenes, recordingPlan, type CutDeps } from "../../script/recording";
 import { splitScript } from "../../script/split";
-import { shotNeedsNoPicture } from "./prompts";
+import { aiPictureCount, picturesToMake } from "./pictures";
 
 export const NO_WORDS = "There are no words to make boards from.";
 
@@ -60,11 +61,17 @@ export function boardsFromScript(
     return { scenes: narrations.map((n, i) => ({ ...newScene(n, i), board: { on: true } })) };
 }
 
-/** A board's pictures still to make: picture things with a prompt and no picture. */
-export function missingPictures(scene: Scene): number {
-    return (scene.shots ?? []).filter((s) => !shotNeedsNoPicture(scene, s) && !s.visual?.path && s.visualPrompt.trim())
-        .length;
+/** Boards cut from the recording, one take each with its words; or the sentence that says there are none. */
+export async function boardsFromRecording(p: Project, deps: CutDeps): Promise<{ scenes: Scene[] } | { error: string }> {
+    const vo = p.voiceover;
+    const plan = vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
+    if (!vo || plan.length === 0) return { error: NO_WORDS };
+    const scenes = await cutRecordingIntoScenes(p.id, vo, plan, deps);
+    return { scenes: scenes.map((s) => ({ ...s, board: { on: true } })) };
 }
+
+/** A board's pictures still to make: picture things with a prompt and no picture. */
+export const missingPictures = (scene: Scene): number => picturesToMake(scene).length;
 
 const drawnThings = (scene: Scene) => (scene.shots ?? []).length;
 
@@ -97,6 +104,13 @@ export function remakeText(n: number, where: string): string {
     return `${what} ${where} again with the provider, model and style chosen now. Your own pictures stay as they are.`;
 }
 
+/** The remake question for the whole video, or for board `board` (1-based); none when no AI picture is there. */
+export function remakeQuestion(scenes: readonly Scene[], board?: number): string | undefined {
+    const n = aiPictureCount(board === undefined ? scenes : scenes.slice(board - 1, board));
+    if (n === 0) return undefined;
+    return remakeText(n, board === undefined ? "in this video" : `on board ${board}`);
+}
+
 /** The footer line of the Boards stage when nothing runs and nothing failed. */
 export function boardsFooter(p: Project, allDrawn: boolean): string {
     const n = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
@@ -113,3 +127,13 @@ export function planAgainText(boardNumber: number, scene: Scene): string | undef
     const pictures = n === 1 ? "1 picture" : `${n} pictures`;
     return `Planning board ${boardNumber} again replaces ${pictures}, which will need filling again. Every other board stays as it is.`;
 }
+
+/** The stage a video moves to by itself: "ready" once every board is drawn while nothing runs; else none. */
+export function stageByItself(p: Project, allDrawn: boolean, busy: boolean): WhiteboardStage | undefined {
+    if (busy || !allDrawn || p.scenes.length === 0) return undefined;
+    return p.whiteboardStage === "plan" || p.whiteboardStage === "making" ? "ready" : undefined;
+}
+
+/** The progress of converting the notes into the chosen language. */
+export const convertingText = (done: number, total: number): string =>
+    `Putting the words in the chosen language: ${done} of ${total}…`;

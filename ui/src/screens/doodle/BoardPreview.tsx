@@ -8,7 +8,8 @@ import { prepareBoard } from "../../draw/board/prepareBoard";
 import { loadPicture } from "../../draw/clips/loadPicture";
 import { assetUrl, visuals } from "../../bridge/api";
 
-const pictureLoader = (w: number, h: number) => (path: string) =>
+/** Pictures of the board; a picture of a video is its frame at the element's time. */
+const pictureLoader = (w: number, h: number) => (path: string, frameMs?: number) =>
     loadPicture(
         {
             url: assetUrl,
@@ -19,6 +20,7 @@ const pictureLoader = (w: number, h: number) => (path: string) =>
         path,
         w,
         h,
+        frameMs,
     );
 
 export function BoardPreview({ inputs, t, label }: { inputs: BoardInputs; t: number; label: string }) {

@@ -1,42 +1,23 @@
 // An open doodle video: its title, the way back (saving first), and the Voice, Plan, Boards and
 // Timeline stages.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { BOARD_ROW } from "../../draw/board/boardClip";
-import type { BoardInputs } from "../../draw/board/boardTypes";
-import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
-import {
-    boardsFooter,
-    boardStatus,
-    missingPictures,
-    planAgainText,
-    planSummary,
-    voiceMissingLine,
-} from "../../plan/board/doodle";
-import { addThing, canMerge, canSplit, mergeBoards, splitBoard, type AddKind } from "../../plan/board/edits";
-import { newId } from "../../project/ids";
-import { splitWords, type Project, type Scene } from "../../project/document";
-import type { Stage } from "../../store/appStore";
+import { planSummary, stageByItself, voiceMissingLine } from "../../plan/board/doodle";
 import { isBusy } from "../../plan/director/run/runState";
-import { systemClock } from "../../store/clock";
+import type { Project, Scene } from "../../project/document";
+import type { Stage } from "../../store/appStore";
 import { appStore } from "../../store/instance";
-import { autoFill, boardDrawn, drawBoardNow, planBoardsNow, planOneBoardNow, stopAutoFill } from "../../wiring/doodle";
-import { Button, Range, Warning, cx } from "../shell/kit";
+import { boardDrawn, planBoardsNow } from "../../wiring/doodle";
+import { Button, Warning } from "../shell/kit";
+import { StageTab } from "../shell/StageTab";
 import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
-import { BoardPreview } from "./BoardPreview";
+import { BoardsStage, firstWords } from "./BoardsStage";
 import { BoardTab } from "./BoardTab";
-import { StageTab } from "../shell/StageTab";
+import { DoodleLanes } from "./DoodleLanes";
 import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
-const shotId = () => newId("shot_", systemClock.random, systemClock.now);
-const sceneId = () => newId("scene_", systemClock.random, systemClock.now);
-
-function firstWords(s: Scene): string {
-    const w = splitWords(s.narration).slice(0, 5).join(" ");
-    return w || "Empty board";
-}
 
 const thingLabel = (shot: NonNullable<Scene["shots"]>[number]) => {
     const wb = shot.wb ?? {};
@@ -106,194 +87,19 @@ function PlanPanel({ project }: { project: Project }) {
     );
 }
 
-function BoardsPanel({ project }: { project: Project }) {
-    const [selected, setSelected] = useState(0);
-    const [t, setT] = useState(0);
-    const [status, setStatus] = useState<string | undefined>();
-    const [word, setWord] = useState<number | undefined>();
-    const [asking, setAsking] = useState<string | undefined>();
-    const [note, setNote] = useState<string | undefined>();
-    const running = useStore(appStore, (s) => isBusy(s.autoRun));
-    const scene = project.scenes[Math.min(selected, project.scenes.length - 1)];
-    const job = useMemo(
-        () => listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === scene?.id),
-        [project, scene?.id],
-    );
-    const inputs = job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined;
-    const allDrawn = project.scenes.every((s) => boardDrawn(project, s.id));
-    useEffect(() => setT(0), [selected]);
-    if (!scene) return <section className="p-6" />;
-    const setScenes = (scenes: Scene[]) => appStore.getState().setScenes(scenes);
-    const draw = async () => {
-        setStatus(`Drawing board ${selected + 1}: 0 of 1 drawn`);
-        try {
-            await drawBoardNow(scene.id, (done, total) =>
-                setStatus(`Drawing board ${selected + 1}: ${done} of ${total} drawn`),
-            );
-        } finally {
-            setStatus(undefined);
-        }
-    };
-    const replan = async () => {
-        setAsking(undefined);
-        setStatus("Planning this board…");
-        try {
-            setNote(await planOneBoardNow(scene.id));
-        } finally {
-            setStatus(undefined);
-        }
-    };
-    const askReplan = () => {
-        const question = planAgainText(selected + 1, scene);
-        if (question) setAsking(question);
-        else void replan();
-    };
-    const split = () => {
-        const out = splitBoard(project.scenes, selected, sceneId, shotId);
-        if (typeof out !== "string") setScenes(out);
-    };
-    const add = (kind: AddKind) => {
-        if (word === undefined) return;
-        appStore.getState().updateScene(scene.id, { shots: addThing(scene, word, kind, shotId).shots });
-    };
-    const durS = (job?.durMs ?? 0) / 1000;
-    const n = missingPictures(scene);
-    return (
-        <section className="grid grid-cols-[16rem_1fr] gap-4 p-6" data-doodle-stage="boards">
-            <ol className="flex flex-col gap-1" id="board-list">
-                {project.scenes.map((s, i) => (
-                    <li key={s.id}>
-                        <button
-                            type="button"
-                            onClick={() => setSelected(i)}
-                            className={cx(
-                                "w-full rounded-lg px-3 py-2 text-left text-sm",
-                                i === selected ? "bg-surface-2" : "hover:bg-surface-2",
-                            )}
-                            data-board-status={boardStatus(s, boardDrawn(project, s.id))}
-                        >
-                            <div className="font-medium">
-                                {i + 1}. {firstWords(s)}
-                            </div>
-                            <div className="text-muted">{boardStatus(s, boardDrawn(project, s.id))}</div>
-                        </button>
-                    </li>
-                ))}
-            </ol>
-            <div className="flex min-w-0 flex-col gap-3">
-                <div className="flex flex-wrap items-center gap-2">
-                    <strong>
-                        Board {selected + 1} of {project.scenes.length}
-                    </strong>
-                    {canSplit(scene) && <Button onClick={split}>Split</Button>}
-                    {canMerge(project.scenes, selected) && (
-                        <Button onClick={() => setScenes(mergeBoards(project.scenes, selected))}>Merge</Button>
-                    )}
-                    {scene.narration.trim() && (
-                        <Button disabled={!!status || running} onClick={askReplan}>
-                            Plan again
-                        </Button>
-                    )}
-                    <Button tone="primary" id="draw-board" disabled={!!status || !job} onClick={() => void draw()}>
-                        Draw board
-                    </Button>
-                </div>
-                {asking && (
-                    <div className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3 text-sm">
-                        <strong>Plan again?</strong>
-                        <span>{asking}</span>
-                        <div className="flex gap-2">
-                            <Button tone="primary" onClick={() => void replan()}>
-                                Plan again
-                            </Button>
-                            <Button onClick={() => setAsking(undefined)}>Cancel</Button>
-                        </div>
-                    </div>
-                )}
-                {note && <Warning>{note}</Warning>}
-                {inputs && (
-                    <div className="max-w-3xl">
-                        <BoardPreview inputs={inputs} t={t} label={`Board ${selected + 1}`} />
-                        <Range
-                            aria-label="Preview time"
-                            id="board-scrub"
-                            min={0}
-                            max={durS}
-                            step={0.05}
-                            value={t}
-                            onChange={(e) => setT(Number(e.target.value))}
-                            className="w-full"
-                        />
-                    </div>
-                )}
-                {n > 0 && (
-                    <div id="pictures-to-make">
-                        <p className="text-sm font-medium">{n} pictures to make</p>
-                        <ul className="text-sm text-muted">
-                            {(scene.shots ?? [])
-                                .filter(
-                                    (s) =>
-                                        !s.visual?.path &&
-                                        (s.wb?.kind ?? "picture") === "picture" &&
-                                        s.visualPrompt.trim(),
-                                )
-                                .map((s) => (
-                                    <li key={s.id}>{s.visualPrompt}</li>
-                                ))}
-                        </ul>
-                    </div>
-                )}
-                <p className="text-sm text-muted">Click a word to use it.</p>
-                <p className="flex flex-wrap gap-1 text-sm" id="board-words">
-                    {splitWords(scene.narration).map((w, i) => (
-                        <button
-                            key={i}
-                            type="button"
-                            onClick={() => setWord(i)}
-                            className={cx("rounded px-0.5", word === i && "bg-accent text-white")}
-                        >
-                            {w}
-                        </button>
-                    ))}
-                </p>
-                {word !== undefined && (
-                    <div className="flex gap-2">
-                        {(["Picture", "Words", "Icon", "Arrow"] as const).map((k) => (
-                            <Button key={k} onClick={() => add(k)}>
-                                {k}
-                            </Button>
-                        ))}
-                    </div>
-                )}
-                <footer className="flex flex-wrap items-center gap-3 text-sm">
-                    <span id="boards-footer">{status ?? boardsFooter(project, allDrawn)}</span>
-                    {running ? (
-                        <Button onClick={stopAutoFill}>Stop</Button>
-                    ) : (
-                        <Button onClick={() => void autoFill()}>
-                            {project.whiteboardStage === "making" ? "Continue auto fill" : "Auto fill"}
-                        </Button>
-                    )}
-                    <Button
-                        disabled={!allDrawn}
-                        title={allDrawn ? undefined : "Draw every board first"}
-                        onClick={() => appStore.getState().setStage("timeline")}
-                    >
-                        Continue to Timeline
-                    </Button>
-                </footer>
-            </div>
-        </section>
-    );
-}
-
 export function DoodleProject() {
     const project = useStore(appStore, (s) => s.project);
     const stage = useStore(appStore, (s) => s.stage);
     const [leaving, setLeaving] = useState(false);
     const [saveError, setSaveError] = useState<string | undefined>();
+    const running = useStore(appStore, (s) => isBusy(s.autoRun));
+    const allDrawn = !!project && project.scenes.length > 0 && project.scenes.every((s) => boardDrawn(project, s.id));
+    // Once every board is drawn while nothing runs, the video is ready.
+    useEffect(() => {
+        const next = project && stageByItself(project, allDrawn, running);
+        if (next) appStore.getState().patchProject({ whiteboardStage: next });
+    }, [project, allDrawn, running]);
     if (!project) return null;
-    const allDrawn = project.scenes.length > 0 && project.scenes.every((s) => boardDrawn(project, s.id));
     const planned = project.scenes.some((s) => (s.shots?.length ?? 0) > 0);
     const shown: Stage = STAGES.includes(stage) ? stage : "voice";
     const disabledWhy = (st: Stage) =>
@@ -345,10 +151,11 @@ export function DoodleProject() {
                 ) : shown === "plan" ? (
                     <PlanPanel project={project} />
                 ) : shown === "visuals" ? (
-                    <BoardsPanel project={project} />
+                    <BoardsStage project={project} />
                 ) : (
                     <>
                         <BoardTab project={project} />
+                        <DoodleLanes project={project} />
                         <TimelineStage />
                     </>
                 )}

@@ -9,8 +9,11 @@ import { appStore } from "../../store/instance";
 import { IMAGE_STYLES } from "../../tables/styles";
 import { createDoodleBoards } from "../../wiring/doodle";
 import { CaptionPanel } from "../script/CaptionSettings";
+import { SourceSwitch } from "../script/ScriptBox";
+import { ImagePicker } from "../style/EnginePickers";
 import { Button, Eyebrow, Warning, cx } from "../shell/kit";
 import { VoicePicker } from "../voice/VoicePicker";
+import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { BoardPreview, useLoop } from "./BoardPreview";
 import { newDoodle } from "./DoodleHome";
 import { BOARD_SETTINGS, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
@@ -71,14 +74,19 @@ function WordsStep({ project }: { project: Project }) {
                 onChange={(e) => appStore.getState().patchProject({ title: e.target.value })}
                 className="rounded-lg border border-border bg-surface px-3 py-2"
             />
-            <textarea
-                id="doodle-script"
-                aria-label="Script"
-                placeholder="Paste or write what the video says."
-                value={project.script}
-                onChange={(e) => appStore.getState().patchProject({ script: e.target.value, scriptSource: "text" })}
-                className="min-h-64 rounded-lg border border-border bg-surface p-3"
-            />
+            <SourceSwitch project={project} />
+            {project.scriptSource === "voiceover" ? (
+                <VoiceoverPanel project={project} />
+            ) : (
+                <textarea
+                    id="doodle-script"
+                    aria-label="Script"
+                    placeholder="Paste or write what the video says."
+                    value={project.script}
+                    onChange={(e) => appStore.getState().patchProject({ script: e.target.value, scriptSource: "text" })}
+                    className="min-h-64 rounded-lg border border-border bg-surface p-3"
+                />
+            )}
         </div>
     );
 }
@@ -125,13 +133,15 @@ function VideoStep({ project }: { project: Project }) {
     );
 }
 
-function PicturesStep({ project }: { project: Project }) {
+/** The picture style, drawn styles first, and whether the same characters come back on every board. */
+export function PictureStyle({ project, cast = false }: { project: Project; cast?: boolean }) {
     const drawnFirst = [
         ...IMAGE_STYLES.filter((s) => DRAWN_STYLES.includes(s.id)),
         ...IMAGE_STYLES.filter((s) => !DRAWN_STYLES.includes(s.id)),
     ];
+    const names = (project.cast ?? []).map((c) => c.name.trim()).filter(Boolean);
     return (
-        <div className="flex flex-col gap-4">
+        <>
             <Choice
                 label="Style"
                 value={project.imageStyle}
@@ -145,7 +155,21 @@ function PicturesStep({ project }: { project: Project }) {
                     onChange={(e) => appStore.getState().patchProject({ consistency: e.target.checked })}
                 />
                 Same characters on every board
+                {cast && project.consistency && names.length > 0 && (
+                    <span className="text-muted" id="board-cast">
+                        ({names.join(", ")})
+                    </span>
+                )}
             </label>
+        </>
+    );
+}
+
+function PicturesStep({ project }: { project: Project }) {
+    return (
+        <div className="flex flex-col gap-4">
+            <PictureStyle project={project} />
+            <ImagePicker project={project} />
         </div>
     );
 }
@@ -154,13 +178,14 @@ export function DoodleWizard() {
     const project = useStore(appStore, (s) => s.project);
     const [step, setStep] = useState(0);
     const [error, setError] = useState<string | undefined>();
-    const [busy, setBusy] = useState(false);
+    const [busy, setBusy] = useState<string | undefined>();
     // Reached from the dashboard without a project: start one.
     useEffect(() => {
         if (!appStore.getState().project || appStore.getState().project?.origin !== "whiteboard") void newDoodle();
     }, []);
     if (!project || project.origin !== "whiteboard") return <div data-screen="doodle-wizard" />;
-    const hasSource = project.script.trim() !== "";
+    const wordsSaid = project.scriptSource === "voiceover" ? (project.voiceover?.transcript ?? "") : project.script;
+    const hasSource = wordsSaid.trim() !== "";
     const cancel = async () => {
         try {
             await appStore.getState().deleteProject(project.id);
@@ -170,15 +195,14 @@ export function DoodleWizard() {
         appStore.getState().cancelWizard();
     };
     const create = async () => {
-        setBusy(true);
         setError(undefined);
         try {
-            const why = await createDoodleBoards();
+            const why = await createDoodleBoards(setBusy);
             if (why) setError(why);
         } catch (e) {
             setError(e instanceof Error ? e.message : String(e));
         } finally {
-            setBusy(false);
+            setBusy(undefined);
         }
     };
     const last = step === WIZARD_STEPS.length - 1;
@@ -208,7 +232,7 @@ export function DoodleWizard() {
             {step === 0 && <WordsStep project={project} />}
             {step === 1 && <BoardStep project={project} />}
             {step === 2 && <VideoStep project={project} />}
-            {step === 3 && <CaptionPanel project={project} words={project.script.split(/\s+/u).slice(0, 12)} />}
+            {step === 3 && <CaptionPanel project={project} words={wordsSaid.split(/\s+/u).slice(0, 12)} />}
             {step === 4 && <PicturesStep project={project} />}
             {error && (
                 <div id="doodle-wizard-error">
@@ -223,10 +247,10 @@ export function DoodleWizard() {
                         <Button
                             tone="primary"
                             id="doodle-create"
-                            disabled={!hasSource || busy}
+                            disabled={!hasSource || !!busy}
                             onClick={() => void create()}
                         >
-                            {busy ? "Setting up your boards…" : "Create video"}
+                            {busy ?? "Create video"}
                         </Button>
                     ) : (
                         <Button tone="primary" id="doodle-next" disabled={!hasSource} onClick={() => setStep(step + 1)}>

@@ -196,3 +196,50 @@ export async function leaveDoodle(store: AppStore): Promise<string | undefined> 
     store.getState().setView("whiteboard");
     return undefined;
 }
+
+/** The choices of a drawn thing's editor: value and label (the empty value is the automatic choice). */
+export const THING_CHOICES: Record<"kind" | "shape" | "enter" | "recipe" | "slot", [string, string][]> = {
+    kind: [
+        ["", "Auto"],
+        ["picture", "Picture"],
+        ["text", "Words"],
+        ["icon", "Icon"],
+        ["shape", "Shape"],
+        ["chart", "Chart"],
+    ],
+    shape: [
+        ["arrow", "Arrow"],
+        ["circle", "Circle"],
+        ["underline", "Underline"],
+        ["box", "Box"],
+        ["highlight", "Highlight"],
+    ],
+    enter: [
+        ["", "Drawn and coloured"],
+        ["move", "Moved on by hand"],
+        ["fade", "Fades in"],
+        ["pop", "Pops in"],
+    ],
+    recipe: [
+        ["", "Auto"],
+        ["lineart", "Line art"],
+        ["sketch", "Sketch"],
+    ],
+    slot: [
+        ["", "Auto"],
+        ["hero", "Big, middle"],
+        ["center", "Middle"],
+        ["title", "Title"],
+        ["left", "Left / top"],
+        ["right", "Right / bottom"],
+        ["mid", "Between"],
+        ["a", "First of three"],
+        ["b", "Second of three"],
+        ["c", "Third of three"],
+        ["caption", "Caption"],
+        ["over", "Picture above a note"],
+        ["under", "Note under a picture"],
+        ["corner", "Corner"],
+        ["badge", "Badge"],
+    ],
+};

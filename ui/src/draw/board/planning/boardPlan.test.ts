@@ -236,6 +236,22 @@ describe("board plan", () => {
             expect(added.at + added.draw).toBeLessThanOrEqual(next.at + 1e-9);
     });
 
+    it("gives a picture that had no room for its note one later on its page, after the thing that followed it", () => {
+        const narration =
+            "Farmers grow golden wheat near rivers. Floods leave rich mud behind, every single spring season, and the young green fields grow tall again by the summer months when the farmers come back to cut the wheat and carry it home";
+        const scene = board(narration, [pic(0), pic(3, { wb: { share: true } })], 400);
+        const plan = boardPlan(scene, PROJECT, {});
+        const [first, second] = [plan.find((i) => i.id === "k0")!, plan.find((i) => i.id === "k1")!];
+        expect([first.slot, second.slot]).toEqual(["left", "right"]);
+        const late = plan.find((i) => i.id === "k0~note");
+        expect(late).toMatchObject({ kind: "text", slot: "leftCap", page: first.page, note: true });
+        expect(late!.text).toBe("grow golden");
+        // Written once the second picture and anything drawn after it are done, and before the board ends.
+        const before = plan.slice(0, plan.indexOf(late!));
+        for (const it of before) expect(late!.at).toBeGreaterThanOrEqual(it.at + it.draw + it.colourDur - 1e-9);
+        expect(late!.at + late!.draw).toBeLessThanOrEqual(scene.audio!.durationMs / 1000 - 0.6 + 1e-9);
+    });
+
     it("adds nothing with notes off or without word timings", () => {
         const scene = board("A rocket climbs past the clouds into the quiet dark sky above", [pic(0), pic(10)], 600);
         expect(boardPlan(scene, PROJECT, { notes: "off" }).some((i) => i.note)).toBe(false);

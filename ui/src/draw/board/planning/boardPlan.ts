@@ -274,6 +274,19 @@ const spoken = (timings: readonly WordTiming[], a: number, b: number) =>
 
 const endOf = (it: BoardItem) => it.at + it.draw + it.colourDur;
 
+/** The note a picture gets in its caption slot, written in its writing time. */
+const noteItem = (pic: BoardItem, text: string, slot: string, at: number): BoardItem => ({
+    id: `${pic.id}~note`,
+    kind: "text",
+    text,
+    page: pic.page,
+    slot,
+    at,
+    draw: writingTime(text),
+    colourDur: 0,
+    note: true,
+});
+
 /** Notes under pictures, one corner icon, and titles on pages of pictures, from the spoken words. */
 function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
     const timings = scene.words ?? [];
@@ -314,17 +327,7 @@ function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
         if (noteText) {
             const draw = writingTime(noteText);
             if (t + 0.15 + draw <= nextAt) {
-                out.push({
-                    id: `${it.id}~note`,
-                    kind: "text",
-                    text: noteText,
-                    page: it.page,
-                    slot: capSlot!,
-                    at: t + 0.15,
-                    draw,
-                    colourDur: 0,
-                    note: true,
-                });
+                out.push(noteItem(it, noteText, capSlot!, t + 0.15));
                 used.add(noteText.toLowerCase());
                 t += 0.15 + draw;
             }
@@ -344,7 +347,39 @@ function addNotes(items: BoardItem[], scene: Scene, L: number): BoardItem[] {
             iconDone = true;
         }
     });
-    return addTitles(out, scene, L, used);
+    return addTitles(laterNotes(out, scene, L, used), scene, L, used);
+}
+
+/**
+ * Item by item, a picture earlier on the page that is still without a note (there was no room before the
+ * next thing) gets one from its own words, written once the hand is done with the item, when it fits
+ * before the next thing starts.
+ */
+function laterNotes(items: BoardItem[], scene: Scene, L: number, used: Set<string>): BoardItem[] {
+    const out = items.slice();
+    const nextMain = (from: number) => out.slice(from).find((o) => !o.note)?.at ?? L - 0.6;
+    for (let k = 0; k < out.length; k++) {
+        const it = out[k]!;
+        if (it.note) continue;
+        let j = k + 1;
+        while (j < out.length && out[j]!.note) j++;
+        const nextAt = nextMain(j);
+        let t = Math.max(...out.slice(0, j).map(endOf));
+        for (const pic of out.slice(0, k)) {
+            if (pic.kind !== "picture" || pic.note || pic.page !== it.page) continue;
+            const capSlot = CAPTION_SLOT[pic.slot];
+            if (!capSlot || out.some((o) => o.id === `${pic.id}~note` || (o.page === pic.page && o.slot === capSlot)))
+                continue;
+            const ws = spoken(scene.words ?? [], pic.at, nextMain(out.indexOf(pic) + 1));
+            const text = ws.length >= 2 ? noteFrom(ws, scene.narration, used) : undefined;
+            if (!text || t + 0.15 + writingTime(text) > nextAt) continue;
+            const note = noteItem(pic, text, capSlot, t + 0.15);
+            out.splice(j++, 0, note);
+            used.add(text.toLowerCase());
+            t += 0.15 + note.draw;
+        }
+    }
+    return out;
 }
 
 /** A title on each page of pictures or charts that has no title, hero, corner or badge item. */
