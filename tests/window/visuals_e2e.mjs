@@ -2,13 +2,17 @@
 // (the file dialog answered from the test's queue) and its second by a stock pick from a loopback fake of Pexels;
 // "Aim the camera" looks at the pictures through a loopback fake of the vision model and writes a keyed move on the
 // picked shot while the user's own move stays; the stage looks finished in both themes at two window sizes; and the
-// Timeline's Live mode plays a scene with its caption, the spoken word in the highlight colour. Run by scripts/test.d/window.sh:
+// Timeline's Live mode plays a scene with its caption, the spoken word in the highlight colour. Then each shot editor
+// opened from a shot makes one edit that reaches the saved project (a treatment is drawn again, a card or chart
+// loses its old drawing): a heading the
+// language model suggests, the talking host, a card's backdrop and background for every graphic, a bar race, a map's
+// move and vehicle, and Preview all's style anchor and inline editor. Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
@@ -50,8 +54,11 @@ const pexels = http.createServer((req, res) => {
 });
 await new Promise((resolve) => pexels.listen(0, "127.0.0.1", resolve));
 
-// The vision model (an OpenAI-style chat service): every picture sent shows a lighthouse and boats.
+// The vision model (an OpenAI-style chat service): every picture sent shows a lighthouse and boats. The same fake
+// is the language model that writes headings.
 const looks = [];
+const headingAsks = [];
+const HEADING = "the fishing boats slipped out";
 const vision = http.createServer((req, res) => {
   const chunks = [];
   req.on("data", (c) => chunks.push(c));
@@ -62,6 +69,16 @@ const vision = http.createServer((req, res) => {
       return;
     }
     const content = JSON.parse(Buffer.concat(chunks).toString("utf8")).messages?.[0]?.content ?? [];
+    if (typeof content === "string") {
+      // A text chat: the heading writer, answered with a phrase the first scene says.
+      headingAsks.push(content);
+      const answer = {
+        choices: [{ message: { role: "assistant", content: JSON.stringify({ headings: [{ text: HEADING }] }) }, finish_reason: "stop" }],
+        usage: { prompt_tokens: 100, completion_tokens: 20 },
+      };
+      res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+      return;
+    }
     const count = content.filter((part) => part.type === "image_url").length;
     const pictures = Array.from({ length: count }, (_, n) => ({
       n,
@@ -125,6 +142,8 @@ try {
       storyContinuity: false,
     },
     auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
+    llm: { provider: "gemini", model: "gemini-2.5-flash" },
+    host: { characterId: "anchor", place: "left" },
     scenes: NARRATION.map((narration, index) => ({
       id: `scene_${index + 1}`,
       index,
@@ -238,6 +257,189 @@ try {
     assert(seen.word > 50, `no highlighted word: ${JSON.stringify(seen)}`);
     assert(seen.picture > seen.w * 100, `the shot's picture is not shown: ${JSON.stringify(seen)}`);
     await screenshot(session, "visuals-live-stage.png");
+  });
+
+  // ---- the shot editors ----
+  const setField = (selector, value) =>
+    sync(
+      session,
+      `const el = document.querySelector(${JSON.stringify(selector)});
+       if (!el) throw new Error("no " + ${JSON.stringify(selector)});
+       Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, ${JSON.stringify(value)});
+       el.dispatchEvent(new Event("input", { bubbles: true }));
+       el.dispatchEvent(new Event("change", { bubbles: true }));
+       return true;`,
+    );
+  const clickText = (scope, text) =>
+    sync(
+      session,
+      `const b = [...document.querySelectorAll(${JSON.stringify(scope + " button")})].find((x) => x.textContent.trim() === ${JSON.stringify(text)});
+       if (!b) throw new Error("no button " + ${JSON.stringify(text)});
+       b.click();
+       return true;`,
+    );
+  // The project as saved on disk, once it holds what `test` looks for.
+  const saved = async (what, test) => {
+    const deadline = Date.now() + 20000;
+    let last;
+    while (Date.now() < deadline) {
+      last = await w.invoke(session, "project_load", { id: PROJECT.id });
+      if (test(last.project ?? last)) return last.project ?? last;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+    throw new Error(`${what} is not in project.json: ${JSON.stringify(last).slice(0, 600)}`);
+  };
+  // An editor looks finished in both themes at both sizes; the rail's theme switch lies under the dialog's
+  // backdrop, so it is pressed from the page.
+  const editorLooksFinished = async (prefix) => {
+    const problems = [];
+    for (const [width, height] of [
+      [1360, 860],
+      [1080, 700],
+    ]) {
+      await w.resize(session, width, height);
+      for (const dark of [false, true]) {
+        await sync(session, `if (document.documentElement.classList.contains("dark") !== ${dark})
+          document.querySelector("#theme").click(); return null;`);
+        await waitFor(session, `return document.documentElement.classList.contains("dark") === ${dark}`, "the theme");
+        problems.push(...(await sync(session, unfinishedScript)).map((p) => `${width} ${dark ? "dark" : "light"}: ${p}`));
+        await screenshot(session, `${prefix}-${width}-${dark ? "dark" : "light"}.png`);
+      }
+    }
+    await sync(session, `if (document.documentElement.classList.contains("dark")) document.querySelector("#theme").click(); return null;`);
+    await w.resize(session, 1360, 860);
+    assert(problems.length === 0, problems.join("; "));
+  };
+  const openEditor = async (scene, tile, editor) => {
+    // A check that failed may have left a dialog open.
+    await sync(
+      session,
+      `document.querySelector("#shot-editor-done")?.click();
+       document.querySelector("#preview-all footer button:last-child")?.click();
+       return true`,
+    );
+    if (tile > 1 || (await sync(session, `return !!document.querySelector('[data-visuals-scene="${scene}"] [data-shot-tile]')`)))
+      await driver.click(session, `[data-visuals-scene="${scene}"] [data-shot-tile="${tile}"]`);
+    await driver.click(session, `[data-visuals-scene="${scene}"] [data-editor="${editor}"]`);
+    await waitFor(session, `return document.querySelector('#shot-editor[data-editor-open="${editor}"]') !== null`, `the ${editor} editor`);
+  };
+  // A drawing the card and chart had before their edits (the treatment check above shows a real one drawn).
+  const OLD_CLIP = { path: path.join(scratchDir, "old-card.webm"), key: "before the edit" };
+  const OLD_DRAWING = { kind: "video", source: "graphic", path: path.join(scratchDir, "old-chart.webm"), screenSig: "before" };
+  const closeEditor = async () => {
+    await driver.click(session, "#shot-editor-done");
+    await waitFor(session, `return document.querySelector("#shot-editor") === null`, "the editor closed");
+  };
+
+  await check("the photo treatment & heading editor puts the language model's heading on a picture and draws it", async () => {
+    await driver.click(session, '[data-stage-tab="visuals"]');
+    await waitFor(session, `return document.querySelector('[data-visuals-scene="1"]') !== null`, "the Visuals stage");
+    await openEditor(1, 1, "treatment");
+    await setField('#shot-editor select[aria-label="Treatment"]', "headline");
+    await driver.click(session, "#treatment-suggest");
+    await waitFor(
+      session,
+      `return document.querySelector('[data-treatment-slot="text"]')?.value === ${JSON.stringify(HEADING)}`,
+      "the suggested heading",
+      30000,
+    );
+    assert(headingAsks.length === 1 && headingAsks[0].includes("editor of a narrated documentary"), `${headingAsks.length} asks`);
+    const p = await saved("the heading", (q) => q.scenes[0].shots[0].photoTreatment?.text === HEADING);
+    assert(p.scenes[0].shots[0].photoTreatment.kind === "headline", JSON.stringify(p.scenes[0].shots[0].photoTreatment));
+    await editorLooksFinished("visuals-treatment-editor");
+    // Closed, the editor's looping preview leaves the page to the drawing.
+    await closeEditor();
+    await waitFor(session, `${shotOf(0, 0)}.treatmentClip?.path`, "the drawn treatment", 180000);
+  });
+
+  await check("the card editor's backdrop and background reach every card, and its old drawing goes", async () => {
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1b", { footage: "motion-graphic", graphicText: "A storm rolled in", graphicTemplate: "statement", visual: undefined, cardClip: ${JSON.stringify(OLD_CLIP)} }); return true`,
+    );
+    await openEditor(2, 2, "card");
+    await setField('#shot-editor select[aria-label="Backdrop"]', "glow");
+    await setField('#shot-editor select[aria-label="Icon"]', "anchor");
+    await setField("#card-background", "#203040");
+    await driver.click(session, "#card-background-all");
+    const p = await saved("the card's look", (q) => q.cardBackground === "#203040" && q.scenes[1].shots[1].graphicBackdrop === "glow");
+    assert(p.scenes[1].shots[1].graphicIcon === "anchor", JSON.stringify(p.scenes[1].shots[1]));
+    // What was drawn before the edit is gone, so the card is drawn again.
+    assert(p.scenes[1].shots[1].cardClip?.path !== OLD_CLIP.path, JSON.stringify(p.scenes[1].shots[1].cardClip));
+    await editorLooksFinished("visuals-card-editor");
+    await closeEditor();
+  });
+
+  await check("the chart editor makes a bar race with its stages and start values, and its old drawing goes", async () => {
+    const chart = { kind: "bar", title: "Boats out", points: [{ label: "Monday", value: 12 }, { label: "Tuesday", value: 30 }] };
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "chart", chart: ${JSON.stringify(chart)}, visual: ${JSON.stringify(OLD_DRAWING)} }); return true`,
+    );
+    await openEditor(2, 1, "graphic");
+    await setField('#shot-editor select[aria-label="Design"]', "race");
+    await setField('#shot-editor [aria-label="First stage"]', "Spring");
+    await setField('#shot-editor [aria-label="Second stage"]', "Autumn");
+    await setField('#shot-editor [aria-label="Before 1"]', "4");
+    await setField('#shot-editor [aria-label="Unit"]', "boats");
+    const p = await saved("the race", (q) => q.scenes[1].shots[0].chart?.unit === "boats");
+    const saidChart = p.scenes[1].shots[0].chart;
+    assert(
+      saidChart.kind === "race" && saidChart.stages.join() === "Spring,Autumn" && saidChart.points[0].from === 4,
+      JSON.stringify(saidChart),
+    );
+    assert(p.scenes[1].shots[0].visual?.path !== OLD_DRAWING.path, JSON.stringify(p.scenes[1].shots[0].visual));
+    await editorLooksFinished("visuals-chart-editor");
+    await closeEditor();
+  });
+
+  await check("the map editor's move, vehicle and places reach the saved map", async () => {
+    const map = { kind: "pins", places: ["Lisbon", "Porto"] };
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "map", chart: undefined, map: ${JSON.stringify(map)}, visual: undefined }); return true`,
+    );
+    await openEditor(2, 1, "graphic");
+    await setField('#shot-editor select[aria-label="Move"]', "route");
+    await setField('#shot-editor select[aria-label="Vehicle"]', "ship");
+    await setField('#shot-editor [aria-label="Places"]', "Lisbon, Porto, Vigo");
+    await setField('#shot-editor [aria-label="Caption"]', "Along the coast");
+    const p = await saved("the route", (q) => q.scenes[1].shots[0].map?.label === "Along the coast");
+    const savedMap = p.scenes[1].shots[0].map;
+    assert(
+      savedMap.kind === "route" && savedMap.vehicle === "ship" && savedMap.places.join() === "Lisbon,Porto,Vigo",
+      JSON.stringify(savedMap),
+    );
+    await editorLooksFinished("visuals-map-editor");
+    await closeEditor();
+  });
+
+  await check("Preview all makes a picture the style anchor and edits a data shot in place", async () => {
+    await driver.click(session, "#preview-all-scenes");
+    await waitFor(session, `return document.querySelector("#preview-all") !== null`, "Preview all");
+    await driver.click(session, '#preview-all [data-preview-shot="1"] [data-action="style-anchor"]');
+    const p = await saved("the style anchor", (q) => q.styleLock?.enabled === true && !!q.styleLock.image);
+    assert(fs.existsSync(p.styleLock.image), JSON.stringify(p.styleLock));
+    await driver.click(session, '#preview-all [aria-label="Next scene"]');
+    await waitFor(session, `return document.querySelector('#preview-all [data-preview-editor="graphic"]') !== null`, "the map's editor");
+    await setField('#preview-all [aria-label="Caption"]', "Down the coast");
+    await saved("the caption edited in Preview all", (q) => q.scenes[1].shots[0].map?.label === "Down the coast");
+    await editorLooksFinished("visuals-preview-all");
+    await driver.click(session, "#preview-all footer button:last-child");
+  });
+  // Last: once switched on, the host is drawn in the background, which would hold up the drawings checked above.
+  await check("the talking host editor sets the scene's host as the user's", async () => {
+    await openEditor(2, 1, "host");
+    await driver.click(session, "#host-on");
+    await clickText("[data-host-editor]", "Corner");
+    await setField('[data-host-beat="0"] select[aria-label="Gesture"]', "shrug");
+    const p = await saved("the scene's host", (q) => q.scenes[1].host?.beats?.[0]?.pose === "shrug");
+    const host = p.scenes[1].host;
+    assert(host.on === true && host.place === "corner" && host.by === "user", JSON.stringify(host));
+    await editorLooksFinished("visuals-host-editor");
+    await clickText("[data-host-editor]", "Switch off everywhere");
+    await saved("the host off everywhere", (q) => q.scenes.every((s) => s.host?.on === false));
+    await closeEditor();
   });
 } catch (e) {
   w.fail("the Visuals stage run", e);

@@ -37,7 +37,8 @@ export interface Treatment {
     kicker?: string;
     sub?: string;
     off?: boolean;
-    sketch?: boolean;
+    /** Sketch-reveal only: the pen, colouring, what draws and the hand's skin. */
+    sketch?: boolean | Record<string, string>;
     spot?: string;
     mark?: string;
     [extra: string]: unknown;

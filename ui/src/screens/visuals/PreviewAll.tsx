@@ -2,14 +2,21 @@
 // credit and licence), its narration and prompt; ← → move between scenes, Esc closes.
 
 import { useEffect, useState } from "react";
-import type { Project } from "../../project/document";
+import type { Project, Shot } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
 import { fillShot } from "../../wiring/shotActions";
+import { appStore } from "../../store/instance";
+import { makeStyleAnchor } from "../../wiring/shotEditing";
 import { Button } from "../shell/kit";
+import { CardEditor, GraphicEditor } from "./ShotEditors";
 import { ShotPicture } from "./ShotPicture";
+import { ShotTiles } from "./ShotTiles";
 import { pickUpload } from "./SceneCard";
-import { shotTimeText, SOURCES } from "./visualsModel";
+import { DATA_FOOTAGE, shotTimeText, SOURCES } from "./visualsModel";
+
+const update = (sceneId: string, shotId: string) => (patch: Partial<Shot>) =>
+    appStore.getState().updateShot(sceneId, shotId, patch);
 
 export function PreviewAll({
     project,
@@ -34,15 +41,14 @@ export function PreviewAll({
         window.addEventListener("keydown", key);
         return () => window.removeEventListener("keydown", key);
     }, [last, onClose]);
+    const [current, setCurrent] = useState<{ scene: number; shot: number }>({ scene: i, shot: 0 });
     const scene = project.scenes[i];
     if (!scene) return null;
     const shots = sceneShots(scene, project.sourceMode);
+    const k = current.scene === i ? Math.min(current.shot, shots.length - 1) : 0;
+    const focus = shots[k];
     return (
-        <div
-            className="fixed inset-0 z-50 flex flex-col gap-4 overflow-auto bg-bg/95 p-8"
-            role="dialog"
-            id="preview-all"
-        >
+        <div className="fixed inset-0 z-50 flex flex-col gap-4 overflow-auto bg-bg p-8" role="dialog" id="preview-all">
             <header className="flex items-center gap-3">
                 <h2 className="font-display text-xl font-semibold">Scene {i + 1}</h2>
                 <span className="text-sm text-muted">
@@ -58,8 +64,13 @@ export function PreviewAll({
             </header>
             <div className="grid grid-cols-[minmax(0,2fr)_minmax(0,1fr)] gap-6">
                 <div className="flex flex-col gap-3">
-                    {shots.map((shot, k) => (
-                        <figure key={shot.id} className="flex flex-col gap-1" data-preview-shot={k + 1}>
+                    {shots.map((shot, n) => (
+                        <figure
+                            key={shot.id}
+                            className="flex flex-col gap-1"
+                            data-preview-shot={n + 1}
+                            aria-current={n === k || undefined}
+                        >
                             <ShotPicture visual={shot.visual} full className="aspect-video rounded-xl" />
                             <figcaption className="flex flex-wrap gap-3 text-xs text-muted">
                                 <span>{SOURCES.find((s) => s.footage === shot.footage)?.label ?? shot.footage}</span>
@@ -80,6 +91,16 @@ export function PreviewAll({
                                           ? "Re-pick"
                                           : "Auto pick"}
                                 </Button>
+                                {shot.footage === "ai-image" && shot.visual?.path && (
+                                    <Button
+                                        tone="ghost"
+                                        data-action="style-anchor"
+                                        title="Every AI image matches this picture's look"
+                                        onClick={() => void makeStyleAnchor(scene.id, shot.id).then(onError)}
+                                    >
+                                        Style anchor
+                                    </Button>
+                                )}
                             </figcaption>
                             {shot.visualPrompt && <p className="text-sm text-muted">{shot.visualPrompt}</p>}
                         </figure>
@@ -87,6 +108,22 @@ export function PreviewAll({
                 </div>
                 <div className="flex flex-col gap-3">
                     <p className="text-base leading-relaxed">{scene.narration}</p>
+                    <ShotTiles
+                        shots={shots}
+                        current={k}
+                        onChoose={(n) => setCurrent({ scene: i, shot: n })}
+                        tileAttribute="data-preview-tile"
+                    />
+                    {focus?.footage === "motion-graphic" && (
+                        <section className="flex flex-col gap-3" data-preview-editor="card">
+                            <CardEditor project={project} shot={focus} update={update(scene.id, focus.id)} />
+                        </section>
+                    )}
+                    {focus && DATA_FOOTAGE.has(focus.footage) && focus.footage !== "figures" && (
+                        <section className="flex flex-col gap-3" data-preview-editor="graphic">
+                            <GraphicEditor shot={focus} update={update(scene.id, focus.id)} />
+                        </section>
+                    )}
                     {project.scenes[i - 1] && (
                         <p className="text-xs text-muted">Before: {project.scenes[i - 1]!.narration}</p>
                     )}

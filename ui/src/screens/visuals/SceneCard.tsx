@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { dialogs } from "../../bridge/dialogs";
 import { inWindow } from "../../bridge/api";
-import { sceneSpans } from "../../project/shotSpans";
+import { isPictureShot, sceneSpans } from "../../project/shotSpans";
 import type { Project, Scene } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
@@ -14,15 +14,22 @@ import { fillShot, uploadShot, UPLOAD_TYPES } from "../../wiring/shotActions";
 import { Button, cx } from "../shell/kit";
 import { PromptEditor } from "./PromptEditor";
 import { ShotPicture } from "./ShotPicture";
+import { ShotTiles } from "./ShotTiles";
 import type { EditorId } from "./ShotEditors";
-import { busyKey, DATA_FOOTAGE, hasPicture, shotTimeText, SOURCES, statusChip, switchSource } from "./visualsModel";
+import { busyKey, DATA_FOOTAGE, shotTimeText, SOURCES, statusChip, switchSource } from "./visualsModel";
 
 /** The editors a shot's card offers, by what the shot is. */
-function editorsFor(footage: string, still: boolean): { id: EditorId; label: string }[] {
+function editorsFor(
+    footage: string,
+    still: boolean,
+    more: { picture: boolean; host: boolean },
+): { id: EditorId; label: string }[] {
     const out: { id: EditorId; label: string }[] = [];
     if (footage === "stock-image" || footage === "stock-video") out.push({ id: "stock", label: "Search stock" });
     if (footage === "motion-graphic") out.push({ id: "card", label: "Text card" });
     if (DATA_FOOTAGE.has(footage) && footage !== "figures") out.push({ id: "graphic", label: "Edit graphic" });
+    if (more.picture) out.push({ id: "treatment", label: "Photo treatment & heading" });
+    if (more.host) out.push({ id: "host", label: "Talking host" });
     if (still)
         out.push(
             { id: "camera", label: "Camera" },
@@ -91,29 +98,7 @@ export function SceneCard({
                     visual={shot.visual}
                     className={cx("rounded-lg", project.aspectRatio === "9:16" ? "aspect-[9/16]" : "aspect-video")}
                 />
-                {shots.length > 1 && (
-                    <div className="flex gap-1" role="tablist" aria-label="Shots">
-                        {shots.map((s, i) => (
-                            <button
-                                type="button"
-                                key={s.id}
-                                role="tab"
-                                aria-selected={i === k}
-                                data-shot-tile={i + 1}
-                                onClick={() => setCurrent(i)}
-                                data-missing={!hasPicture(s) || undefined}
-                                className={cx(
-                                    "relative flex h-7 flex-1 items-center justify-center rounded border text-[11px]",
-                                    i === k ? "border-fg" : "border-border text-muted",
-                                    !hasPicture(s) &&
-                                        "after:absolute after:top-0.5 after:right-0.5 after:h-1.5 after:w-1.5 after:rounded-full after:bg-danger after:content-['']",
-                                )}
-                            >
-                                {i + 1}
-                            </button>
-                        ))}
-                    </div>
-                )}
+                <ShotTiles shots={shots} current={k} onChoose={setCurrent} tileAttribute="data-shot-tile" />
             </div>
             <div className="flex min-w-0 flex-col gap-2">
                 <div className="flex flex-wrap items-center gap-2 text-xs text-muted">
@@ -212,16 +197,18 @@ export function SceneCard({
                             {shot.visual || shot.cardClip ? "Redraw" : "Draw"}
                         </Button>
                     )}
-                    {editorsFor(shot.footage, still).map((e) => (
-                        <Button
-                            key={e.id}
-                            data-editor={e.id}
-                            disabled={disabled}
-                            onClick={() => onEditor(shot.id, e.id)}
-                        >
-                            {e.label}
-                        </Button>
-                    ))}
+                    {editorsFor(shot.footage, still, { picture: isPictureShot(shot), host: !!project.host }).map(
+                        (e) => (
+                            <Button
+                                key={e.id}
+                                data-editor={e.id}
+                                disabled={disabled}
+                                onClick={() => onEditor(shot.id, e.id)}
+                            >
+                                {e.label}
+                            </Button>
+                        ),
+                    )}
                     {project.sourceMode === "ai-director" && (
                         <Button tone="ghost" disabled={disabled || planning} onClick={() => void planAgain()}>
                             Plan this scene again

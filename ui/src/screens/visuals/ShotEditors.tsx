@@ -2,7 +2,7 @@
 // "Done" — the stock search, the text card, the chart, map or timeline, the camera, the words & marks and the
 // atmosphere.
 
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState } from "react";
 import { inWindow } from "../../bridge/api";
 import type { Project, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
@@ -14,10 +14,32 @@ import { Button } from "../shell/kit";
 import { AtmosEditor } from "./AtmosEditor";
 import { CameraEditor } from "./CameraEditor";
 import { MarksEditor } from "./MarksEditor";
+import { Choice, DraftText, Field, INPUT, PrefixUnit } from "./editors/fields";
+import {
+    backdropChoices,
+    backgroundOnAll,
+    CARD_ICON_NAMES,
+    cardEdit,
+    chooseBackdrop,
+    chooseMove,
+    MAP_MOVES,
+    MAP_VEHICLES,
+    placesField,
+    placesText,
+    readPlaces,
+    withDistance,
+    withPointNumber,
+    withStage,
+    type ChartData,
+    type MapData,
+} from "./editors/graphicFields";
+import { HostEditor } from "./editors/HostEditor";
+import { TreatmentEditor } from "./editors/TreatmentEditor";
+import { MAP_THEMES } from "../script/captionModel";
 import { ShotPreview } from "./ShotPreview";
 import { chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
 
-export type EditorId = "stock" | "card" | "graphic" | "camera" | "marks" | "atmos";
+export type EditorId = "stock" | "card" | "graphic" | "camera" | "marks" | "atmos" | "treatment" | "host";
 
 /** The editors that lay out their own preview (with handles and controls over it). */
 const OWN_PREVIEW: ReadonlySet<EditorId> = new Set(["camera", "marks"]);
@@ -29,6 +51,8 @@ const TITLES: Record<EditorId, { title: string; sub?: string }> = {
     camera: { title: "Camera" },
     marks: { title: "Words & marks" },
     atmos: { title: "Atmosphere" },
+    treatment: { title: "Photo treatment & heading" },
+    host: { title: "Talking host" },
 };
 
 const CARD_DESIGNS: [string, string][] = [
@@ -73,16 +97,9 @@ const CHART_DESIGNS: [string, string][] = [
     ["kpi", "Stat tiles"],
 ];
 
-const input = "rounded-md border border-border bg-surface-2 px-2 py-1 text-sm";
+const input = INPUT;
 
-function Field({ label, children }: { label: string; children: ReactNode }) {
-    return (
-        <label className="flex flex-col gap-1 text-sm">
-            <span className="text-xs text-muted">{label}</span>
-            {children}
-        </label>
-    );
-}
+const ICON_CHOICES: [string, string][] = [["", "No icon"], ...CARD_ICON_NAMES.map((n): [string, string] => [n, n])];
 
 export function ShotEditor({
     project,
@@ -147,9 +164,13 @@ export function ShotEditor({
                             {editor === "stock" && (
                                 <StockSearch project={project} sceneId={sceneId} shot={shot} onError={onError} />
                             )}
-                            {editor === "card" && <CardEditor shot={shot} update={update} />}
+                            {editor === "card" && <CardEditor project={project} shot={shot} update={update} />}
                             {editor === "graphic" && <GraphicEditor shot={shot} update={update} />}
                             {editor === "atmos" && <AtmosEditor project={project} sceneId={sceneId} shotId={shotId} />}
+                            {editor === "treatment" && (
+                                <TreatmentEditor project={project} scene={scene} shot={shot} onError={onError} />
+                            )}
+                            {editor === "host" && <HostEditor project={project} scene={scene} />}
                         </div>
                     </div>
                 )}
@@ -243,10 +264,19 @@ function StockSearch({
     );
 }
 
-function CardEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
+export function CardEditor({
+    project,
+    shot,
+    update,
+}: {
+    project: Project;
+    shot: Shot;
+    update: (patch: Partial<Shot>) => void;
+}) {
     const design = shot.graphicTemplate ?? "statement";
     const items = Array.isArray(shot.graphicItems) ? (shot.graphicItems as string[]) : [];
-    const card = (patch: Partial<Shot>) => update({ ...patch, cardClip: undefined });
+    const card = (patch: Partial<Shot>) => update(cardEdit(patch));
+    const bg = typeof shot.graphicBg === "string" && shot.graphicBg ? shot.graphicBg : project.cardBackground;
     return (
         <>
             <Field label="Words">
@@ -273,15 +303,47 @@ function CardEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot
             </Field>
             {design === "list" && (
                 <Field label="List items (2–4 lines)">
-                    <textarea
-                        className={input}
+                    <DraftText
                         rows={4}
                         aria-label="List items"
                         value={items.join("\n")}
-                        onChange={(e) => update(listItemsEdit(e.target.value))}
+                        onChange={(text) => update(listItemsEdit(text))}
                     />
                 </Field>
             )}
+            <div className="grid grid-cols-2 gap-2">
+                <Choice
+                    label="Icon"
+                    value={typeof shot.graphicIcon === "string" ? shot.graphicIcon : ""}
+                    options={ICON_CHOICES}
+                    onChange={(v) => card({ graphicIcon: v || undefined })}
+                />
+                <Choice
+                    label="Backdrop"
+                    value={typeof shot.graphicBackdrop === "string" ? shot.graphicBackdrop : ""}
+                    options={backdropChoices(project)}
+                    onChange={(v) => update(chooseBackdrop(v))}
+                />
+            </div>
+            <div className="flex items-end gap-2">
+                <Field label="Background colour">
+                    <input
+                        type="color"
+                        aria-label="Background colour"
+                        id="card-background"
+                        className="h-8 w-16 cursor-pointer rounded-md border border-border bg-surface-2"
+                        value={bg.length === 7 ? bg : "#101018"}
+                        onChange={(e) => card({ graphicBg: e.target.value })}
+                    />
+                </Field>
+                <Button
+                    id="card-background-all"
+                    title="Make this the background of every card, chart and map"
+                    onClick={() => appStore.getState().patchProject(backgroundOnAll(project, bg))}
+                >
+                    Use on all
+                </Button>
+            </div>
             <Field label="Entrance">
                 <select
                     className={input}
@@ -322,24 +384,23 @@ function CardEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot
     );
 }
 
-function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
+export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
     if (shot.footage === "chart") {
-        const chart = (shot.chart ?? {}) as {
-            kind?: string;
-            title?: string;
-            points?: { label?: string; value?: number }[];
-        };
+        const chart = (shot.chart ?? {}) as ChartData;
         const points = chart.points ?? [];
-        const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "chart", { ...chart, ...next }));
+        const edit = (next: ChartData) => update(dataEdit(shot, "chart", next));
+        const set = (fields: ChartData) => edit({ ...chart, ...fields });
         const setPoint = (i: number, p: { label?: string; value?: number }) =>
-            edit({ points: points.map((q, k) => (k === i ? { ...q, ...p } : q)) });
+            set({ points: points.map((q, k) => (k === i ? { ...q, ...p } : q)) });
+        const race = chart.kind === "race";
         return (
             <>
                 <Field label="Design">
                     <select
                         className={input}
+                        aria-label="Design"
                         value={chart.kind ?? "bar"}
-                        onChange={(e) => edit({ kind: e.target.value })}
+                        onChange={(e) => set({ kind: e.target.value })}
                     >
                         {CHART_DESIGNS.map(([id, label]) => (
                             <option key={id} value={id}>
@@ -352,28 +413,62 @@ function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<S
                     <input
                         className={input}
                         value={chart.title ?? ""}
-                        onChange={(e) => edit({ title: e.target.value })}
+                        onChange={(e) => set({ title: e.target.value })}
                     />
                 </Field>
+                {race && (
+                    <div className="grid grid-cols-2 gap-2">
+                        {(["Before (2000)", "After (2020)"] as const).map((hint, i) => (
+                            <Field key={hint} label={i === 0 ? "First stage" : "Second stage"}>
+                                <input
+                                    className={input}
+                                    aria-label={i === 0 ? "First stage" : "Second stage"}
+                                    placeholder={hint}
+                                    value={chart.stages?.[i] ?? ""}
+                                    onChange={(e) => edit(withStage(chart, i as 0 | 1, e.target.value))}
+                                />
+                            </Field>
+                        ))}
+                    </div>
+                )}
+                {chart.kind === "pictogram" && (
+                    <Choice
+                        label="Repeated icon"
+                        value={chart.icon ?? "user"}
+                        options={ICON_CHOICES.slice(1)}
+                        onChange={(v) => set({ icon: v })}
+                    />
+                )}
+                <PrefixUnit prefix={chart.prefix} unit={chart.unit} onChange={set} />
                 {points.map((p, i) => (
                     <div key={i} className="flex gap-2" data-chart-point={i + 1}>
                         <input
-                            className={`${input} flex-1`}
+                            className={`${input} min-w-0 flex-1`}
                             aria-label={`Label ${i + 1}`}
                             value={p.label ?? ""}
                             onChange={(e) => setPoint(i, { label: e.target.value })}
                         />
+                        {race && (
+                            <input
+                                className={`${input} w-24`}
+                                type="number"
+                                aria-label={`Before ${i + 1}`}
+                                placeholder="Before"
+                                value={p.from ?? ""}
+                                onChange={(e) => edit(withPointNumber(chart, i, "from", e.target.value))}
+                            />
+                        )}
                         <input
                             className={`${input} w-24`}
                             type="number"
                             aria-label={`Value ${i + 1}`}
                             value={p.value ?? 0}
-                            onChange={(e) => setPoint(i, { value: Number(e.target.value) })}
+                            onChange={(e) => edit(withPointNumber(chart, i, "value", e.target.value))}
                         />
                     </div>
                 ))}
                 {points.length < 8 && (
-                    <Button onClick={() => edit({ points: [...points, { label: "", value: 0 }] })}>Add a value</Button>
+                    <Button onClick={() => set({ points: [...points, { label: "", value: 0 }] })}>Add a value</Button>
                 )}
             </>
         );
@@ -410,31 +505,62 @@ function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<S
             </>
         );
     }
-    const map = (shot.map ?? {}) as { places?: string[]; caption?: string };
-    const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "map", { ...map, ...next }));
+    const map = (shot.map ?? {}) as MapData;
+    const edit = (next: MapData) => update(dataEdit(shot, "map", next));
+    const set = (fields: MapData) => edit({ ...map, ...fields });
+    const places = placesField(map.kind);
     return (
         <>
+            <div className="grid grid-cols-2 gap-2">
+                <Choice
+                    label="Move"
+                    value={map.kind ?? "pins"}
+                    options={MAP_MOVES}
+                    onChange={(v) => edit(chooseMove(map, v))}
+                />
+                <Choice
+                    label="Style"
+                    value={map.theme ?? ""}
+                    options={[["", "Project's style"], ...MAP_THEMES]}
+                    onChange={(v) => set({ theme: v || undefined })}
+                />
+            </div>
             <Field label="Caption">
                 <input
                     className={input}
-                    value={map.caption ?? ""}
-                    onChange={(e) => edit({ caption: e.target.value })}
+                    aria-label="Caption"
+                    value={map.label ?? ""}
+                    onChange={(e) => set({ label: e.target.value || undefined })}
                 />
             </Field>
-            <Field label="Places">
-                <input
-                    className={input}
-                    value={(map.places ?? []).join(", ")}
-                    onChange={(e) =>
-                        edit({
-                            places: e.target.value
-                                .split(",")
-                                .map((s) => s.trim())
-                                .filter(Boolean),
-                        })
-                    }
+            {map.kind === "route" && (
+                <Choice
+                    label="Vehicle"
+                    value={map.vehicle ?? ""}
+                    options={MAP_VEHICLES}
+                    onChange={(v) => set({ vehicle: v || undefined })}
+                />
+            )}
+            <Field label={places.label} hint={places.hint}>
+                <DraftText
+                    key={map.kind ?? ""}
+                    aria-label="Places"
+                    value={placesText(map)}
+                    onChange={(text) => set(readPlaces(map.kind, text))}
                 />
             </Field>
+            {map.kind === "distance" && (
+                <Field label="Distance">
+                    <input
+                        className={input}
+                        type="number"
+                        aria-label="Distance"
+                        value={map.values?.[0] ?? ""}
+                        onChange={(e) => edit(withDistance(map, e.target.value))}
+                    />
+                </Field>
+            )}
+            <PrefixUnit prefix={map.prefix} unit={map.unit} onChange={set} />
         </>
     );
 }
