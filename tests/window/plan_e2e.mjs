@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
+import { assert, startWindowRun } from "./harness.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
@@ -262,26 +262,6 @@ try {
     );
   });
 
-  /** Screenshots of an open dialog in both themes at both sizes; the rail's theme switch is pressed from the page. */
-  const dialogLooksFinished = async (prefix) => {
-    for (const [width, height] of [
-      [1360, 860],
-      [1080, 700],
-    ]) {
-      await w.resize(session, width, height);
-      for (const dark of [false, true]) {
-        await sync(session, `if (document.documentElement.classList.contains("dark") !== ${dark})
-          document.querySelector("#theme").click(); return null;`);
-        await waitFor(session, `return document.documentElement.classList.contains("dark") === ${dark}`, "the theme");
-        const problems = await sync(session, unfinishedScript);
-        assert(problems.length === 0, `${width}×${height} ${dark ? "dark" : "light"}: ${problems.join("; ")}`);
-        await screenshot(session, `${prefix}-${width}-${dark ? "dark" : "light"}.png`);
-      }
-    }
-    await sync(session, `if (document.documentElement.classList.contains("dark")) document.querySelector("#theme").click(); return null;`);
-    await w.resize(session, 1360, 860);
-  };
-
   await check("Auto-fill asks for the portrait of a person a picture shows, with the dialog's own words", async () => {
     const shotId = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[1].shots[0].id`);
     await sync(
@@ -310,7 +290,7 @@ try {
     assert(JSON.stringify(dialog.names) === '["Mara"]', JSON.stringify(dialog.names));
     for (const b of ["Cancel", "Continue without portraits", "Generate 1 portraits"])
       assert(dialog.buttons.includes(b), JSON.stringify(dialog.buttons));
-    await dialogLooksFinished("visuals-portraits-first");
+    await w.looksFinished(session, "visuals-portraits-first");
     const searches = pexels.requests.length;
     await sync(session, `[...document.querySelectorAll("#portraits-first button")].find((b) => b.textContent.trim() === "Cancel").click(); return null;`);
     await waitFor(session, `return document.querySelector("#portraits-first") === null`, "the question to close");
@@ -321,7 +301,7 @@ try {
   await check("Cast & style opens from the Visuals stage and no longer from the Plan stage", async () => {
     await driver.click(session, "#open-cast");
     await waitFor(session, `return document.querySelector("#cast-style") !== null`, "Cast & style");
-    await dialogLooksFinished("visuals-cast-style");
+    await w.looksFinished(session, "visuals-cast-style");
     await sync(session, `[...document.querySelectorAll("#cast-style button")].find((b) => b.textContent.trim() === "Done").click(); return null;`);
     await driver.click(session, '[data-stage-tab="plan"]');
     await waitFor(session, `return document.querySelector('[data-stage="plan"]') !== null`, "the Plan stage");
