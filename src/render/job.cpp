@@ -377,11 +377,12 @@ Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& 
     in.workers = scene_workers(p.enc);
     // Frames waiting for their turn: about 96 MB (31 at 1080p) while scene
     // graphs draw, which start slowly and run at an uneven pace; a few when
-    // every scene is drawn here, which keeps well ahead of the encoder.
+    // every scene is drawn here, which keeps well ahead of the encoder (the
+    // next scene's picture is decoded while the scene before is encoded).
     const bool all_drawn_here =
         std::all_of(in.scenes.begin(), in.scenes.end(), [](const StreamScene& s) { return s.plan.still.has_value(); });
     in.buffer_bytes =
-        all_drawn_here ? 8 * raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
+        all_drawn_here ? 4 * raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
     in.encoder_per_scene = p.chunked;
     const double total = p.total_seconds;
     in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {

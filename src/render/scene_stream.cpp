@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
-// Frames of the scene being encoded that may wait for the encoder.
-constexpr size_t kCurrentQueue = 8;
+// Frames of the scene being encoded that may wait for the encoder: a few
+// suffice, as every drawer keeps well ahead of it.
+constexpr size_t kCurrentQueue = 4;
 // Decoded pictures kept for scenes that show them again.
 constexpr size_t kKeptPictures = 4;
 
@@ -99,6 +100,10 @@ struct Frames {
     struct Scene {
         std::deque<std::string> frames;
         uint64_t held = 0;  // bytes of its frames counted against the budget
+        // A picture under a camera move: the decoded picture, from which the
+        // frames run on for the next scene's fade are drawn when needed
+        // rather than held.
+        std::shared_ptr<const YuvPicture> picture;
         bool done = false;
         std::optional<std::string> error;
     };
@@ -160,10 +165,27 @@ private:
     uint64_t frames_ = 0;
 };
 
+// The camera's view of frame `i` of a still scene's stream: the blended
+// start's frames, then the move again from its start. The graph's camera
+// filter counts its frames from 1, so the view of frame n is the move's at
+// n + 1; drawn alike here, a scene looks the same whichever way it is drawn.
+CameraView still_view(const StillCamera& camera, uint64_t i) {
+    const uint64_t n = i < camera.head_frames ? i : i - camera.head_frames;
+    return camera_view(camera.move, camera.last_frame, camera.fps, n + 1);
+}
+
 // Frames a scene runs on past its end, for the next scene's blended start.
 struct Tail {
     std::vector<std::string> frames;  // held here, for a fade drawn by this program
     std::optional<fs::path> file;     // or written out, for a blend graph
+    // Or, for a picture under a camera move faded here, drawn when the fade
+    // needs them: the picture, the camera and the stream's frame they start at.
+    std::shared_ptr<const YuvPicture> picture;
+    const StillCamera* camera = nullptr;
+    uint64_t first = 0;
+    size_t count = 0;
+
+    size_t size() const { return picture ? count : frames.size(); }
 };
 
 void remove_quietly(const fs::path& path) {
@@ -279,7 +301,7 @@ private:
         }
         const StreamScene& s = in_.scenes[k];
         const uint64_t total = s.plan.head_frames + s.main_frames + s.tail_frames;
-        if (s.plan.still) return draw_still(k, total);
+        if (s.plan.still) return draw_still(k, tail_drawn_later(k) ? total - s.tail_frames : total);
         auto child = LUM_TRY(
             RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu, stream_command(s.plan, enc_, total), false));
         FrameCutter cutter(frame_bytes_, pool_);
@@ -299,20 +321,26 @@ private:
         return {};
     }
 
+    // Whether scene k is a picture under a camera move whose frames run on
+    // for a fade of the next scene drawn here: those frames are then drawn
+    // from its picture when the fade needs them, not held in memory.
+    bool tail_drawn_later(size_t k) const {
+        return in_.scenes[k].plan.still && in_.scenes[k].tail_frames > 0 && k + 1 < in_.scenes.size() &&
+               in_.scenes[k + 1].plan.blend_fade;
+    }
+
     // A picture under a camera move: decoded and filled to the frame once,
-    // then each frame sampled from it here.
-    Status draw_still(size_t k, uint64_t total) {
+    // then each of the stream's first `count` frames sampled from it here.
+    Status draw_still(size_t k, uint64_t count) {
         const StillCamera& camera = *in_.scenes[k].plan.still;
         const auto held = LUM_TRY(decoded(k));
-        const YuvPicture& picture = *held;
-        for (uint64_t i = 0; i < total; ++i) {
-            // The blended start's frames, then the move again from its start.
-            const uint64_t n = i < camera.head_frames ? i : i - camera.head_frames;
+        if (tail_drawn_later(k)) {
+            std::lock_guard g(frames_.m);
+            frames_.scenes[k].picture = held;
+        }
+        for (uint64_t i = 0; i < count; ++i) {
             std::string frame = pool_.get();
-            // The graph's camera filter counts its frames from 1, so the view
-            // of frame n is the move's at n + 1; drawn alike here, a scene
-            // looks the same whichever way it is drawn.
-            draw_camera_frame(picture, camera_view(camera.move, camera.last_frame, camera.fps, n + 1), frame);
+            draw_camera_frame(*held, still_view(camera, i), frame);
             if (!deliver(k, std::move(frame))) return fail(state_.cancel.load() ? "cancelled" : "stopped");
         }
         return {};
@@ -398,8 +426,19 @@ private:
     // start: in memory when this program fades them in, else in a file for
     // the blend graph; none when the stream ended short of them.
     Result<Tail> take_tail(size_t k) {
-        const uint64_t count = in_.scenes[k].tail_frames;
+        const StreamScene& s = in_.scenes[k];
+        const uint64_t count = s.tail_frames;
         Tail tail;
+        if (tail_drawn_later(k)) {
+            std::unique_lock lk(frames_.m);
+            auto& scene = frames_.scenes[k];
+            while (!scene.picture && !scene.done && !state_.cancel.load()) frames_.cv.wait_for(lk, kPoll);
+            tail.picture = std::move(scene.picture);
+            tail.camera = &*s.plan.still;
+            tail.first = s.plan.head_frames + s.main_frames;
+            tail.count = tail.picture ? count : 0;
+            return tail;
+        }
         if (k + 1 < in_.scenes.size() && in_.scenes[k + 1].plan.blend_fade) {
             tail.frames = LUM_TRY(take_frames(k, count));
             if (tail.frames.size() != count) recycle(tail.frames);
@@ -416,7 +455,7 @@ private:
     void drop(Tail& tail) {
         recycle(tail.frames);
         if (tail.file) remove_quietly(*tail.file);
-        tail.file.reset();
+        tail = Tail{};
     }
 
     // Scene k's first frames, blended with the tail of the scene before when
@@ -424,7 +463,7 @@ private:
     // frames the blend replaced.
     Result<uint64_t> blended_start(size_t k, const Tail& tail, Encoder& encoder, uint64_t keep) {
         const StreamScene& s = in_.scenes[k];
-        if (!tail.frames.empty()) return fade(k, tail.frames, encoder, keep);
+        if (tail.size() > 0) return fade(k, tail, encoder, keep);
         const bool blends = tail.file && s.plan.blend_graph;
         const fs::path head_file = in_.work / fmt::format("head_{:03}.yuv", k);
         const uint64_t head =
@@ -454,17 +493,20 @@ private:
     // Fades the tail of the scene before into the head of scene k, a frame
     // at a time; answers how many of the scene's first frames the fade
     // replaced. The rest of the head is passed over.
-    Result<uint64_t> fade(size_t k, const std::vector<std::string>& tail, Encoder& encoder, uint64_t keep) {
+    Result<uint64_t> fade(size_t k, const Tail& tail, Encoder& encoder, uint64_t keep) {
         const SegmentPlan& plan = in_.scenes[k].plan;
         const uint64_t frames = std::min(plan.blend_frames, keep);
         std::string mixed = pool_.get();
+        std::string drawn = tail.picture ? pool_.get() : std::string();
         uint64_t written = 0;
         for (uint64_t i = 0; i < plan.head_frames; ++i) {
             auto head = LUM_TRY(take(k));
             if (!head) break;
             Status put;
             if (i < frames && i < tail.size()) {
-                fade_frame(tail[i], *head, fade_progress(i, enc_.fps, *plan.blend_fade), mixed);
+                if (tail.picture) draw_camera_frame(*tail.picture, still_view(*tail.camera, tail.first + i), drawn);
+                const std::string& before = tail.picture ? drawn : tail.frames[i];
+                fade_frame(before, *head, fade_progress(i, enc_.fps, *plan.blend_fade), mixed);
                 put = encoder.write(mixed);
             } else if (i < frames) {
                 put = encoder.write(*head);
@@ -472,11 +514,13 @@ private:
             pool_.put(std::move(*head));
             if (!put) {
                 pool_.put(std::move(mixed));
+                if (tail.picture) pool_.put(std::move(drawn));
                 return fail(encoder_failure(encoder).error());
             }
             if (i < frames) ++written;
         }
         pool_.put(std::move(mixed));
+        if (tail.picture) pool_.put(std::move(drawn));
         return written;
     }
 
