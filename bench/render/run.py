@@ -8,9 +8,16 @@ ratios against:
 - one plain x264 "fast" encode of 60 s of 1080p30 testsrc2 (the floor);
 - a plain ffmpeg slideshow of the same pictures with the same zoom/pan moves
   (zoompan) and half-second crossfades (xfade), encoded with x264 "fast".
-Then the same request with a dissolve between every scene, and a 10-minute
-640x360 request (120 scenes, passed as `render_video @FILE`) with its time per
-output minute and its peak memory.
+Then the same request with a dissolve between every scene, a 10-minute
+640x360 request and a 10-minute 1920x1080 request (120 scenes, passed as
+`render_video @FILE`) with their time per output minute and peak memory.
+
+Where the memory goes: at the moment the tree peaked, the resident memory of
+each kind of process (the encoder, the program, picture decodes, the sound
+mix...), each kind's own peak, and the program's resident memory when it has
+just started (its code and libraries, before any frame). Every ffmpeg process
+also counts the pages of the shared libraries it maps (about 50 MiB), so the
+summed figure counts those once per process.
 
 The render and the floor run as interleaved pairs (render, floor, render,
 floor...), each figure a median with its minimum and maximum, the processor
@@ -85,6 +92,11 @@ def make_request(work, pics, seconds=SECONDS, scenes_count=SCENES, width=WIDTH, 
 
 def tree_rss(root):
     """The summed resident memory (bytes) of `root` and all its descendants."""
+    return sum(rss for _, rss in tree_processes(root).values())
+
+
+def tree_processes(root):
+    """{pid: (command line, resident bytes)} of `root` and all its descendants."""
     children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -96,31 +108,48 @@ def tree_rss(root):
             continue
         ppid = int(stat[stat.rindex(")") + 2:].split()[1])
         children.setdefault(ppid, []).append(int(entry))
-    total, todo = 0, [root]
+    found, todo = {}, [root]
     while todo:
         pid = todo.pop()
         todo.extend(children.get(pid, []))
         try:
+            with open(f"/proc/{pid}/cmdline") as f:
+                command = f.read().replace("\0", " ").strip()
             with open(f"/proc/{pid}/status") as f:
                 for line in f:
                     if line.startswith("VmRSS:"):
-                        total += int(line.split()[1]) * 1024
+                        found[pid] = (command, int(line.split()[1]) * 1024)
         except OSError:
             pass
-    return total
+    return found
+
+
+def memory_kind(pid, root, command):
+    """The kind of one process of a render's tree, for the memory figures."""
+    return "the program (lumarro-cmd)" if pid == root else process_kind(command)
 
 
 class PeakMemory:
-    """Samples the process tree of `pid` every 50 ms until stopped."""
+    """Samples the process tree of `pid` every 50 ms until stopped: the peak
+    of the summed resident memory, what each kind of process held at that
+    moment, and each kind's own peak."""
 
     def __init__(self, pid):
         self.pid, self.peak, self.done = pid, 0, threading.Event()
+        self.at_peak, self.own_peaks = {}, {}
         self.thread = threading.Thread(target=self.sample, daemon=True)
         self.thread.start()
 
     def sample(self):
         while not self.done.wait(0.05):
-            self.peak = max(self.peak, tree_rss(self.pid))
+            kinds = {}
+            for pid, (command, rss) in tree_processes(self.pid).items():
+                kind = memory_kind(pid, self.pid, command)
+                kinds[kind] = kinds.get(kind, 0) + rss
+                self.own_peaks[kind] = max(self.own_peaks.get(kind, 0), rss)
+            total = sum(kinds.values())
+            if total > self.peak:
+                self.peak, self.at_peak = total, kinds
 
     def stop(self):
         self.done.set()
@@ -188,8 +217,9 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def render_once(req, env, work):
-    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes, processor seconds)."""
+def render_once(req, env, work, memory_by_kind=None):
+    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes, processor seconds).
+    With `memory_by_kind` (a list), appends the PeakMemory of the run to it."""
     args = os.path.join(work, "request.json")
     with open(args, "w") as f:
         json.dump({"req": req}, f)
@@ -212,6 +242,8 @@ def render_once(req, env, work):
     proc.wait()
     end = time.monotonic()
     peak = memory.stop()
+    if memory_by_kind is not None:
+        memory_by_kind.append(memory)
     if current:
         phases[current] = phases.get(current, 0) + end - since
     if proc.returncode != 0:
@@ -271,6 +303,30 @@ def spread(values, unit=" s", digits=1):
     return f"{statistics.median(v):.{digits}f}{unit} ({v[0]:.{digits}f}-{v[-1]:.{digits}f})"
 
 
+def idle_program_rss(env):
+    """The program's peak resident memory (bytes) when it has just started: a
+    command that reads its request and fails before any work."""
+    proc = subprocess.Popen([CMD, "render_video", "{}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=env)
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
+    return usage.ru_maxrss * 1024
+
+
+def memory_rows(label, memories, idle):
+    """The rows telling where the memory of the tree's largest peak went."""
+    top = max(memories, key=lambda m: m.peak)
+    mib = lambda b: f"{b / 2**20:.0f} MiB"
+    at_peak = sorted(top.at_peak.items(), key=lambda kv: -kv[1])
+    own = sorted(top.own_peaks.items(), key=lambda kv: -kv[1])
+    program = top.at_peak.get("the program (lumarro-cmd)", 0)
+    print(f"{label}: at the peak of {mib(top.peak)}: " + ", ".join(f"{k} {mib(v)}" for k, v in at_peak))
+    print(f"{label}: each kind's own peak: " + ", ".join(f"{k} {mib(v)}" for k, v in own))
+    print(f"{label}: the program just started holds {mib(idle)}, at the peak {mib(max(program - idle, 0))} more")
+    return [(f"{label}: peak memory by process", ", ".join(f"{k} {mib(v)}" for k, v in at_peak),
+             f"the program just started: {mib(idle)}", "")]
+
+
 def load():
     return f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}"
 
@@ -285,9 +341,9 @@ def main():
         env = dict(os.environ, XDG_RUNTIME_DIR=work, PATH=timed_bin + os.pathsep + os.environ["PATH"])
         pics = make_pictures(work)
         # Interleaved: render, render with dissolves, floor, then again.
-        plain, dissolved, floors, kinds = [], [], [], {}
+        plain, dissolved, floors, kinds, memories = [], [], [], {}, []
         for _ in range(RUNS):
-            plain.append(render_once(make_request(work, pics), env, work))
+            plain.append(render_once(make_request(work, pics), env, work, memories))
             for kind, seconds in cpu_by_process(process_log, plain[-1][3]).items():
                 kinds[kind] = kinds.get(kind, 0.0) + seconds
             dissolved.append(render_once(make_request(work, pics, dissolve=True), env, work))
@@ -317,6 +373,8 @@ def main():
               ", ".join(f"{k} {v / RUNS:.1f} s ({100 * v / spent:.1f} %)" for k, v in shares))
         rows.append((f"render, {SECONDS} s {WIDTH}x{HEIGHT}: processor time by process",
                      ", ".join(f"{k} {100 * v / spent:.1f} %" for k, v in shares), "", ""))
+        idle = idle_program_rss(env)
+        rows += memory_rows(f"render, {SECONDS} s {WIDTH}x{HEIGHT}", memories, idle)
         if not QUICK:
             shows = [slideshow(work, pics) for _ in range(RUNS)]
             show = statistics.median(shows)
@@ -332,6 +390,18 @@ def main():
                   f"peak memory {peak / 2**20:.0f} MiB")
             rows.append(("10-minute 640x360 render: seconds per output minute", f"{seconds / 10:.1f} s",
                          f"{total / SECONDS * 60:.1f} s per minute at 1080p", ""))
+            # The same ten minutes at full HD, against the 60 s render's pace.
+            long_req = make_request(work, pics, seconds=600, scenes_count=120, name="long1080.mp4")
+            long_memories = []
+            seconds, _, peak, cpu = render_once(long_req, env, work, long_memories)
+            per_minute, short_per_minute = seconds / 10, total / SECONDS * 60
+            print(f"10-minute 1920x1080 render: {seconds:.1f} s ({per_minute:.1f} s per output minute), "
+                  f"{cpu:.1f} s of processor time, peak memory {peak / 2**20:.0f} MiB")
+            rows.append(("10-minute 1920x1080 render: seconds per output minute", f"{per_minute:.1f} s",
+                         f"{short_per_minute:.1f} s per minute for 60 s", f"{per_minute / short_per_minute:.2f}"))
+            rows.append(("10-minute 1920x1080 render: peak memory of the process tree", f"{peak / 2**20:.0f} MiB",
+                         "", ""))
+            rows += memory_rows("10-minute 1920x1080 render", long_memories, idle)
         print(f"# {platform.processor() or platform.machine()}, {load()}")
         for r in rows:
             row(*r)
