@@ -16,7 +16,7 @@ import { VoicePicker } from "../voice/VoicePicker";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { BoardPreview, useLoop } from "./BoardPreview";
 import { newDoodle } from "./DoodleHome";
-import { BOARD_SETTINGS, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
+import { BOARD_SETTINGS, boardSettingsShown, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
 
 type Look = BoardLook & { sounds?: string };
 
@@ -99,11 +99,9 @@ function BoardStep({ project }: { project: Project }) {
         <div className="grid grid-cols-2 gap-6">
             <BoardPreview inputs={sampleBoard(drawn, project.aspectRatio === "9:16")} t={t} label="Sample board" />
             <div className="flex flex-col gap-2">
-                {BOARD_SETTINGS.filter((s) => s.key !== "sounds")
-                    .filter((s) => (s.key !== "skin" && s.key !== "sleeve") || (look.draws ?? "hand") === "hand")
-                    .map((s) => (
-                        <BoardSetting key={s.key} project={project} setting={s} />
-                    ))}
+                {boardSettingsShown(look).map((s) => (
+                    <BoardSetting key={s.key} project={project} setting={s} />
+                ))}
             </div>
         </div>
     );

@@ -4,7 +4,7 @@ import type { ProjectSummary } from "../../project/summary";
 import { createAppStore, type AppStore } from "../../store/appStore";
 import { systemClock } from "../../store/clock";
 import type { StorageLike } from "../../store/storage";
-import { doodleState, filterCount, leaveDoodle } from "./doodleScreens";
+import { boardSettingsShown, doodleState, filterCount, leaveDoodle } from "./doodleScreens";
 import { handTip } from "../../wiring/doodle";
 
 function memoryStorage(): StorageLike {
@@ -91,4 +91,18 @@ describe("the own hand's pen tip", () => {
         [1.4, -0.2, { tipX: 1, tipY: 0 }],
         [0.9996, 0.5004, { tipX: 1, tipY: 0.5 }],
     ])("a click at (%f, %f) sets %j", (x, y, want) => expect(handTip(x, y)).toEqual(want));
+});
+
+describe("the board settings shown beside a board", () => {
+    it.each([
+        ["a hand draws by default: its skin and sleeve", {}, true],
+        ["a hand chosen", { draws: "hand" }, true],
+        ["the pen alone: no skin or sleeve", { draws: "tool" }, false],
+        ["nothing draws: no skin or sleeve", { draws: "none" }, false],
+    ])("%s", (_why, look, hand) => {
+        const keys = boardSettingsShown(look).map((s) => s.key);
+        expect(keys).not.toContain("sounds");
+        expect(keys.includes("skin") && keys.includes("sleeve")).toBe(hand);
+        expect(keys).toEqual(expect.arrayContaining(["board", "draws", "colour", "camera", "pageTurn", "writing"]));
+    });
 });

@@ -130,6 +130,12 @@ export const BOARD_SETTINGS: { key: keyof BoardLook | "sounds"; label: string; v
     },
 ];
 
+/** The board settings shown beside a board (all but the drawing sound); the hand's skin and sleeve only with a hand. */
+export const boardSettingsShown = (look: { draws?: unknown }) =>
+    BOARD_SETTINGS.filter(
+        (s) => s.key !== "sounds" && ((s.key !== "skin" && s.key !== "sleeve") || (look.draws ?? "hand") === "hand"),
+    );
+
 /** The wizard's fixed sample board: lettering, an icon, a shape and a small chart, over 7 seconds. */
 export function sampleBoard(look: BoardLook, tall: boolean): BoardInputs {
     const [w, h] = tall ? [540, 960] : [960, 540];
