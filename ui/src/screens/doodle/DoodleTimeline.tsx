@@ -94,7 +94,10 @@ export function DoodleTimeline({ project }: { project: Project }) {
                     </section>
                     <DoodleLanes project={project} plans={plans} selected={picked} onSelect={select} />
                 </div>
-                <aside className="flex w-80 shrink-0 flex-col border-l border-border bg-surface" aria-label="Side tabs">
+                <aside
+                    className="flex w-80 shrink-0 flex-col border-l border-border bg-surface xl:w-[22rem]"
+                    aria-label="Side tabs"
+                >
                     <div className="flex flex-wrap gap-1 border-b border-border p-2" role="tablist">
                         {tabs.map(([id, label]) => (
                             <button
