@@ -418,13 +418,11 @@ describe("portraits and late answers", () => {
         p.scenes[0]!.board = { on: true };
         p.scenes[0]!.audio = { path: "a.mp3", durationMs: 4000 };
         const h = harness(p);
-        const generateImage = vi.fn(
-            async (r: Record<string, unknown>): Promise<VisualAsset> => ({
-                kind: "image",
-                source: "ai",
-                path: `${String(r.sceneId)}.png`,
-            }),
-        );
+        const generateImage = vi.fn(async (r: Record<string, unknown>): Promise<VisualAsset> => ({
+            kind: "image",
+            source: "ai",
+            path: `${String(r.sceneId)}.png`,
+        }));
         await pipeline(h, fakeCommands(h, { generateImage })).startAutoRun({ writePrompts: false, voice: false });
         expect(generateImage.mock.calls.map((c) => c[0].sceneId)).toEqual(["s1__k1"]);
         expect(String(generateImage.mock.calls[0]![0].sceneDescription)).toContain("so a hand can draw it");
