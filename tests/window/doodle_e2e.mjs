@@ -665,6 +665,13 @@ try {
           JSON.stringify(["Captions", "Music", "Sound", "Board"]),
         JSON.stringify(await tabs()),
       );
+      await driver.click(session, '[data-doodle-tab="board"]');
+      await waitFor(
+        session,
+        `return /Changes redraw the boards in the background\\./.test(document.querySelector('[data-doodle-panel="board"]')?.textContent ?? "")`,
+        "the Board tab",
+      );
+      await w.screenshot(session, "doodle-timeline-board-tab.png");
       await driver.click(session, '[data-doodle-tab="sound"]');
       await waitFor(
         session,
