@@ -5,8 +5,12 @@
 // the Boards stage lists the pictures to make, says which could not be made with no image key, takes
 // the user's own picture for a thing, shows a thing's run time and a note's warning and takes a thing
 // off the board; "Draw board" stores the board's clip with its pen sound (both probed with ffprobe),
-// and a punctuation-only script in the wizard is refused with its sentence. Screenshots of the Doodle
-// home and the Boards stage in both themes at two window sizes go to the artifact folder.
+// and a punctuation-only script in the wizard is refused with its sentence. A stored video whose boards
+// are already drawn is reached from the rail on its Timeline: the doodle lanes and side tabs, and a thing
+// dragged along its lane lands on the nearest word in project.json; its Boards preview draws a picture
+// that is a video from the video's frame, plays, and takes the board's host switch. Screenshots of the
+// Doodle home, the Boards stage and the doodle Timeline in both themes at two window sizes go to the
+// artifact folder.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -483,6 +487,333 @@ try {
           JSON.stringify([s.audio, s.words?.length]),
         );
       });
+    },
+  );
+  // A stored video whose two boards are planned and already drawn: its first board draws a picture that
+  // is a video (its frame 1.5 s in: a red box, blue before 1 s), then words; the second words and an arrow.
+  const drawnProject = {
+    ...project,
+    id: "doodle-timeline-e2e",
+    title: "Rivers drawn",
+    whiteboardStage: "ready",
+    whiteboard: { sounds: "subtle", wobble: true, notes: "off" },
+    scenes: project.scenes.map((s, i) => ({
+      ...s,
+      id: `drawn_${i + 1}`,
+      shots:
+        i === 0
+          ? [
+              {
+                id: "tl_pic",
+                footage: "ai-image",
+                visualPrompt: "a river",
+                weight: 1,
+                fromWord: 0,
+                wb: { kind: "picture" },
+              },
+              {
+                id: "tl_words",
+                footage: "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                fromWord: 7,
+                wb: { kind: "text", text: "Farmers planted wheat" },
+              },
+            ]
+          : [
+              {
+                id: "tl_spring",
+                footage: "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                fromWord: 0,
+                wb: { kind: "text", text: "Every spring the water rose" },
+              },
+              {
+                id: "tl_arrow",
+                footage: "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                fromWord: 8,
+                wb: { kind: "shape", shape: "arrow" },
+              },
+            ],
+    })),
+  };
+  const media = await w.projectMedia(session, drawnProject);
+  const riverVideo = path.join(media, "river.mp4");
+  execFileSync("ffmpeg", [
+    "-v",
+    "error",
+    "-f",
+    "lavfi",
+    "-i",
+    "color=c=white:s=640x360:d=4:r=30,drawbox=x=200:y=90:w=240:h=180:color=blue:t=fill:enable='lt(t,1)',drawbox=x=200:y=90:w=240:h=180:color=red:t=fill:enable='gte(t,1)'",
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-pix_fmt",
+    "yuv420p",
+    "-y",
+    riverVideo,
+  ]);
+  drawnProject.scenes[0].shots[0].visual = {
+    kind: "video",
+    source: "upload",
+    path: riverVideo,
+    sourceInMs: 0,
+  };
+  // The drawn clips stand in for drawings already made: what comes after drawing is checked, not the drawing.
+  const standInClip = path.join(media, "stand-in.mp4");
+  const standInSound = path.join(media, "stand-in.wav");
+  execFileSync("ffmpeg", [
+    "-v",
+    "error",
+    "-f",
+    "lavfi",
+    "-i",
+    "color=c=white:s=320x180:d=1:r=30",
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-pix_fmt",
+    "yuv420p",
+    "-y",
+    standInClip,
+  ]);
+  execFileSync("ffmpeg", [
+    "-v",
+    "error",
+    "-f",
+    "lavfi",
+    "-i",
+    "anullsrc=r=48000:cl=mono",
+    "-t",
+    "1",
+    "-c:a",
+    "pcm_s16le",
+    "-y",
+    standInSound,
+  ]);
+  await w.saveProject(session, drawnProject);
+  const storedDoc = () =>
+    JSON.parse(
+      fs.readFileSync(path.join(path.dirname(media), "project.json"), "utf8"),
+    );
+
+  await check(
+    "the doodle Timeline from the rail: its lanes and side tabs, no ordinary timeline, and a dragged thing landing on the nearest word in project.json",
+    async () => {
+      assert(
+        await sync(
+          session,
+          `return window.__lumarroTest.openBoardsDrawn(${JSON.stringify(drawnProject.id)}, ${JSON.stringify(standInClip)}, ${JSON.stringify(standInSound)})`,
+        ),
+        "the drawn video did not open",
+      );
+      await driver.click(session, '[data-rail="Doodle"]');
+      const card = `[data-doodle="${drawnProject.id}"] button`;
+      await waitFor(
+        session,
+        `return document.querySelector('${card}') !== null`,
+        "the video's card",
+      );
+      await driver.click(session, card);
+      await waitFor(
+        session,
+        `return document.querySelector('[data-stage-tab="timeline"]')?.disabled === false`,
+        "the Timeline tab, open once every board is drawn",
+      );
+      await driver.click(session, '[data-stage-tab="timeline"]');
+      await waitFor(
+        session,
+        `return document.querySelector('#doodle-lanes [data-bar="drawn_1/tl_words"]') !== null`,
+        "the doodle lanes",
+      );
+      const lanes = await sync(
+        session,
+        `return [...document.querySelectorAll("#doodle-lanes [data-lane]")].map((l) => l.dataset.lane)`,
+      );
+      assert(
+        JSON.stringify(lanes) ===
+          JSON.stringify([
+            "Boards",
+            "Drawn",
+            "Captions",
+            "Voice",
+            "Music",
+            "Pen",
+          ]),
+        `lanes ${JSON.stringify(lanes)}`,
+      );
+      assert(
+        await sync(
+          session,
+          `return document.querySelector('[data-stage="timeline"]') === null`,
+        ),
+        "the ordinary timeline shows below the doodle lanes",
+      );
+      const tabs = () =>
+        sync(
+          session,
+          `return [...document.querySelectorAll("[data-doodle-tab]")].map((t) => t.textContent)`,
+        );
+      assert(
+        JSON.stringify(await tabs()) ===
+          JSON.stringify(["Captions", "Music", "Sound", "Board"]),
+        JSON.stringify(await tabs()),
+      );
+      await driver.click(session, '[data-doodle-tab="board"]');
+      await waitFor(
+        session,
+        `return /Changes redraw the boards in the background\\./.test(document.querySelector('[data-doodle-panel="board"]')?.textContent ?? "")`,
+        "the Board tab",
+      );
+      await w.screenshot(session, "doodle-timeline-board-tab.png");
+      await driver.click(session, '[data-doodle-tab="sound"]');
+      await waitFor(
+        session,
+        `return /Drawing sound/.test(document.querySelector('[data-doodle-panel="sound"]')?.textContent ?? "")`,
+        "the Sound tab",
+      );
+
+      // "Farmers planted wheat" (word 7) dragged to where word 4 is spoken, 1.2 s into the first board.
+      const at = await sync(
+        session,
+        `const track = document.querySelector("#doodle-lanes").getBoundingClientRect();
+         const bar = document.querySelector('[data-bar="drawn_1/tl_words"]').getBoundingClientRect();
+         const total = window.__lumarroTest.videoTiming(window.__lumarroTest.openProjectNow()).scenesMs;
+         return { x: Math.round(bar.left + 4), y: Math.round(bar.top + bar.height / 2), to: Math.round(track.left + (${4 * STEP_MS} / total) * track.width + 4) };`,
+      );
+      await w.wd("POST", `/session/${session}/actions`, {
+        actions: [
+          {
+            type: "pointer",
+            id: "mouse",
+            parameters: { pointerType: "mouse" },
+            actions: [
+              {
+                type: "pointerMove",
+                duration: 0,
+                origin: "viewport",
+                x: at.x,
+                y: at.y,
+              },
+              { type: "pointerDown", button: 0 },
+              {
+                type: "pointerMove",
+                duration: 100,
+                origin: "viewport",
+                x: Math.round((at.x + at.to) / 2),
+                y: at.y,
+              },
+              {
+                type: "pointerMove",
+                duration: 100,
+                origin: "viewport",
+                x: at.to,
+                y: at.y,
+              },
+              { type: "pointerUp", button: 0 },
+            ],
+          },
+        ],
+      });
+      await w.wd("DELETE", `/session/${session}/actions`);
+      const started = Date.now();
+      let word;
+      while (Date.now() - started < 30000) {
+        word = storedDoc().scenes[0].shots.find(
+          (k) => k.id === "tl_words",
+        )?.fromWord;
+        if (word === 4) break;
+        await new Promise((r) => setTimeout(r, 250));
+      }
+      assert(word === 4, `project.json has the words at word ${word}, not 4`);
+
+      // A click on a drawn thing opens its own tab with its editor.
+      await driver.click(session, '[data-bar="drawn_1/tl_words"]');
+      await waitFor(
+        session,
+        `return document.querySelector('[data-doodle-panel="thing"] #thing-editor') !== null`,
+        "the thing's tab",
+      );
+      assert(
+        JSON.stringify(await tabs()) ===
+          JSON.stringify(["Captions", "Music", "Sound", "Board", "Words"]),
+        JSON.stringify(await tabs()),
+      );
+      await looksFinished("doodle-timeline");
+    },
+  );
+
+  // Moves the Boards preview's scrub bar as a drag would: to a time in seconds, or to "max", its end.
+  const scrubTo = (at) =>
+    sync(
+      session,
+      `const el = document.querySelector("#board-scrub");
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, ${JSON.stringify(at)} === "max" ? el.max : ${JSON.stringify(at)});
+       el.dispatchEvent(new Event("input", { bubbles: true })); return null;`,
+    );
+
+  await check(
+    "a board's picture that is a video is drawn from its frame at the picture's time in the Boards preview; Play runs the preview and the host switch is stored",
+    async () => {
+      await driver.click(session, '[data-stage-tab="visuals"]');
+      await waitFor(
+        session,
+        `return document.querySelector('canvas[aria-label="Board 1"][data-board-ready="yes"]') !== null`,
+        "the board's preview",
+        90000,
+      );
+      // At the board's end the picture is drawn and coloured in.
+      await scrubTo("max");
+      await new Promise((r) => setTimeout(r, 300));
+      const colours = await sync(
+        session,
+        `const c = document.querySelector('canvas[aria-label="Board 1"]');
+         const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+         let red = 0, blue = 0;
+         for (let i = 0; i < d.length; i += 4) {
+           if (d[i] > 170 && d[i + 1] < 90 && d[i + 2] < 90) red++;
+           if (d[i + 2] > 170 && d[i] < 90 && d[i + 1] < 90) blue++;
+         }
+         return { red, blue };`,
+      );
+      console.log(
+        `# the video picture on the board: ${JSON.stringify(colours)} pixels`,
+      );
+      assert(
+        colours.red > 2000 && colours.blue === 0,
+        `the frame at 1.5 s is red: ${JSON.stringify(colours)}`,
+      );
+      await w.screenshot(session, "doodle-video-frame-board.png");
+
+      // Play from the start runs the preview on in time, to the board's end, where it stops.
+      await scrubTo("0");
+      await driver.click(session, "#board-play");
+      await waitFor(
+        session,
+        `return parseFloat(document.querySelector("#board-time").textContent) >= 0.5`,
+        "the preview playing",
+      );
+      await waitFor(
+        session,
+        `return document.querySelector("#board-play").getAttribute("aria-pressed") === "false"`,
+        "the preview stopping at the board's end",
+        60000,
+      );
+      const end = await textOf("#board-time");
+      assert(end === "4.50 s", `stopped at ${end}, not at the board's end`);
+
+      await driver.click(session, "#board-host");
+      await waitFor(
+        session,
+        `return window.__lumarroTest.openProjectNow().scenes[0].host?.on === true`,
+        "the board's host on",
+      );
     },
   );
 } catch (e) {

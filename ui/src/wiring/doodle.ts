@@ -3,6 +3,7 @@
 import { audio, llm, visuals } from "../bridge/api";
 import { dialogs } from "../bridge/dialogs";
 import { logLine } from "../bridge/log";
+import { BOARD_ROW } from "../draw/board/boardClip";
 import { listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { newId } from "../project/ids";
 import { newScene, type Project, type Scene, type VisualAsset } from "../project/document";
@@ -271,7 +272,9 @@ export async function importOwnHand(): Promise<string | undefined> {
 
 /**
  * Under automation: `quickDoodleWaits()`, after which the planning's waits before a repeated request end at once
- * and are only counted, and `doodleWaits()`, the waits asked for since (in ms).
+ * and are only counted; `doodleWaits()`, the waits asked for since (in ms); and `openBoardsDrawn(id, clip, sound)`,
+ * which opens a stored video, records the given files as every board's current clip and pen sound, and saves it,
+ * so that a check of what comes after drawing need not wait for the drawing.
  */
 export function installDoodleTestHooks(automation: boolean): void {
     if (!automation || typeof window === "undefined") return;
@@ -286,5 +289,16 @@ export function installDoodleTestHooks(automation: boolean): void {
             return true;
         },
         doodleWaits: () => asked.slice(),
+        openBoardsDrawn: async (id: string, clip: string, sound: string) => {
+            await appStore.getState().openProject(id);
+            const p = appStore.getState().project;
+            if (!p) return false;
+            for (const job of listDrawnClipJobs(p, [BOARD_ROW]))
+                appStore.getState().updateScene(job.scene.id, {
+                    boardClip: { path: clip, sound, key: BOARD_ROW.key(BOARD_ROW.inputs(p, job)) },
+                });
+            await appStore.getState().save();
+            return true;
+        },
     };
 }

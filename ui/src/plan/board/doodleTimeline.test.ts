@@ -2,7 +2,16 @@ import { describe, expect, it } from "vitest";
 import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { newProject, type Project, type Scene } from "../../project/document";
 import { systemClock } from "../../store/clock";
-import { doodleLanes, draggedThing, nearestWord, zoomStep, type Bar } from "./doodleTimeline";
+import {
+    doodleLanes,
+    doodleTabs,
+    draggedThing,
+    nearestWord,
+    openTab,
+    zoomStep,
+    type Bar,
+    type DoodleTab,
+} from "./doodleTimeline";
 
 /** A board of `n` words spoken every 500 ms, with a take of its own, and two things at words 0 and 4. */
 function board(id: string, n: number): Scene {
@@ -135,5 +144,26 @@ describe("zooming and dragging", () => {
     it("never drags a note the plan wrote by itself", () => {
         const added = doodleLanes(p, itemsOf).drawn.find((b) => b.key === "b2/b2a~note")!;
         expect(draggedThing(p, added, 50, 0.1)).toBeUndefined();
+    });
+});
+
+describe("the side tabs of the doodle timeline", () => {
+    it.each([
+        ["no thing selected: the video's four", undefined, ["Captions", "Music", "Sound", "Board"]],
+        ["a selected thing adds its own, last", "Picture", ["Captions", "Music", "Sound", "Board", "Picture"]],
+    ])("%s", (_why, thing, labels) => {
+        expect(doodleTabs(thing).map(([, label]) => label)).toEqual(labels);
+        expect(doodleTabs(thing).map(([id]) => id)).toEqual(
+            thing ? ["captions", "music", "sound", "board", "thing"] : ["captions", "music", "sound", "board"],
+        );
+    });
+
+    it.each<[string, DoodleTab, boolean, DoodleTab]>([
+        ["a video tab stays open", "music", false, "music"],
+        ["a video tab stays open with a thing selected", "sound", true, "sound"],
+        ["the thing's tab while it is selected", "thing", true, "thing"],
+        ["the thing's tab falls back to Board once nothing is selected", "thing", false, "board"],
+    ])("%s", (_why, chosen, selected, want) => {
+        expect(openTab(chosen, selected)).toBe(want);
     });
 });

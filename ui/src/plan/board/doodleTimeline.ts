@@ -115,3 +115,22 @@ export function draggedThing(project: Project, bar: Bar, dx: number, pxPerMs: nu
     const dropMs = bar.startMs + dx / pxPerMs - at.startMs;
     return moveThing(at.scene, bar.shotId, nearestWord(at.scene, dropMs));
 }
+
+/** The side tabs beside the doodle timeline; "thing" is the selected drawn thing's editor. */
+export type DoodleTab = "captions" | "music" | "sound" | "board" | "thing";
+
+const VIDEO_TABS: readonly [DoodleTab, string][] = [
+    ["captions", "Captions"],
+    ["music", "Music"],
+    ["sound", "Sound"],
+    ["board", "Board"],
+];
+
+/** The tabs shown: the video's four, then the selected thing's (named by its kind) while a thing is selected. */
+export function doodleTabs(thingLabel: string | undefined): [DoodleTab, string][] {
+    return thingLabel === undefined ? [...VIDEO_TABS] : [...VIDEO_TABS, ["thing", thingLabel]];
+}
+
+/** The tab open now: the one last chosen, or Board when that was a thing no longer selected. */
+export const openTab = (chosen: DoodleTab, thingSelected: boolean): DoodleTab =>
+    chosen === "thing" && !thingSelected ? "board" : chosen;

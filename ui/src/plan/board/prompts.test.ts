@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { Scene, Shot } from "../../project/document";
+import { newProject, type Scene, type Shot } from "../../project/document";
+import { systemClock } from "../../store/clock";
+import { imageRequestFor } from "../director/pictures";
 import {
     BOARD_PICTURE_LINE,
     boardPicturePrompt,
@@ -81,4 +83,57 @@ describe("board picture prompts", () => {
     ])("a shot with %j needs no picture: %s", (wb, want) =>
         expect(shotNeedsNoPicture({ board: { on: true } }, shot("x", 0, wb))).toBe(want),
     );
+});
+
+describe("the image request of a picture drawn on a board", () => {
+    const NARRATION = "The captain sailed at dawn. Mara waved from the quay as the ship left the harbour.";
+    const request = (
+        prompt: string,
+        change: { style?: string; board?: boolean; loc?: string; world?: string; consistency?: boolean } = {},
+    ) => {
+        const p = newProject(systemClock);
+        p.imageStyle = change.style ?? "whiteboard-drawing";
+        p.consistency = change.consistency ?? true;
+        if (change.world) p.boardWorld = change.world;
+        p.storyBible = { locations: [{ id: "L1", name: "Quay", desc: "a stone quay in 1850" }] };
+        p.cast = [{ id: "c1", name: "Mara", description: "red shawl", images: [] }];
+        const k: Shot = { ...shot(prompt, 5), ...(change.loc ? { loc: change.loc } : {}) };
+        p.scenes = [{ ...scene(NARRATION), board: { on: change.board ?? true }, shots: [k] }];
+        return imageRequestFor(p, "s", k).sceneDescription;
+    };
+
+    it.each([
+        [
+            "a photographic prompt loses its photo words and gains the place and the board line",
+            request("A tall ship leaving port, golden hour light, three masts, cinematic", { loc: "L1" }),
+            `A tall ship leaving port, three masts (setting: a stone quay in 1850). ${BOARD_PICTURE_LINE}`,
+        ],
+        [
+            "a short prompt becomes what the words say, in the video's drawn world",
+            request("ship", { world: "a harbour town of the 1850s" }),
+            `ship, drawn as these words describe it: "Mara waved from the quay as the ship left the harbour." (setting: a harbour town of the 1850s). ${BOARD_PICTURE_LINE}`,
+        ],
+        [
+            "a cast name shows the person doing what is said, with their looks",
+            request("Mara"),
+            `Mara, shown doing what these words say: "Mara waved from the quay as the ship left the harbour.", in a pose of their own, not a portrait (Mara: red shawl). ${BOARD_PICTURE_LINE}`,
+        ],
+        [
+            "a style not made for drawing asks for a line drawing as well",
+            request("A lighthouse on a cliff", { style: "cinematic" }),
+            `A lighthouse on a cliff. ${BOARD_PICTURE_LINE}, ${SUBJECT_LINE}`,
+        ],
+        [
+            "a picture remade as line art keeps its whole line-drawing line, once, at the end",
+            request(drawnSubjectPrompt("A lighthouse on a cliff")),
+            `A lighthouse on a cliff. ${BOARD_PICTURE_LINE}, ${SUBJECT_LINE}`,
+        ],
+        [
+            "a scene that is not a board sends its prompt as before",
+            request("A tall ship leaving port, golden hour light", { board: false, loc: "L1" }),
+            "A tall ship leaving port, golden hour light (setting: a stone quay in 1850)",
+        ],
+    ])("%s", (_why, sent, want) => {
+        expect(sent).toBe(want);
+    });
 });

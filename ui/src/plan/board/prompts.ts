@@ -1,6 +1,6 @@
 // Picture prompts for board scenes: the image model is asked for one simple subject on white that a
 // hand can draw in a few strokes, without the light, lens and background words of a photograph.
-import { splitWords, type Scene, type Shot } from "../../project/document";
+import { splitWords, type Project, type Scene, type Shot } from "../../project/document";
 import { sentencesOf } from "../../readers/phrases";
 
 export const SUBJECT_LINE =
@@ -33,9 +33,8 @@ const BLURS = /\b(?:blurred|blurry|out-of-focus)\b/giu;
 const PHOTO_WORDS =
     /\b(?:light|lights|lighting|lit|shadow|shadows|glow|glowing|bokeh|blur|depth of field|lens|cinematic|photographic|camera angle|close-up|overhead shot|daylight|golden hour|background)\b/iu;
 
-/** A prompt for a board picture: its subject without photographic words, the setting, and the board picture line. */
-export function boardPicturePrompt(_scene: Scene | undefined, prompt: string, setting?: string): string {
-    if (prompt.includes(BOARD_PICTURE_LINE)) return prompt;
+/** A prompt without its photographic words: the first comma part unblurred, the parts about no light or lens. */
+function withoutPhotoWords(prompt: string): string {
     const trailing = /\s*(\([^()]*\))\s*$/u.exec(prompt);
     const body = trailing ? prompt.slice(0, trailing.index) : prompt;
     const [first = "", ...rest] = body.split(",");
@@ -46,10 +45,17 @@ export function boardPicturePrompt(_scene: Scene | undefined, prompt: string, se
             .trim(),
     ];
     for (const part of rest) if (!PHOTO_WORDS.test(part) && part.trim()) parts.push(part.trim());
-    let out = parts.filter(Boolean).join(", ");
-    if (trailing) out += ` ${trailing[1]}`;
-    if (setting?.trim()) out += ` (setting: ${setting.trim()})`;
-    return `${out}. ${BOARD_PICTURE_LINE}`;
+    const out = parts.filter(Boolean).join(", ");
+    return trailing ? `${out} ${trailing[1]}` : out;
+}
+
+/** The subject with its setting, when given, and the board picture line. */
+const withBoardLine = (subject: string, setting?: string): string =>
+    `${subject}${setting?.trim() ? ` (setting: ${setting.trim()})` : ""}. ${BOARD_PICTURE_LINE}`;
+
+/** A prompt for a board picture: its subject without photographic words, the setting, and the board picture line. */
+export function boardPicturePrompt(_scene: Scene | undefined, prompt: string, setting?: string): string {
+    return prompt.includes(BOARD_PICTURE_LINE) ? prompt : withBoardLine(withoutPhotoWords(prompt), setting);
 }
 
 /** The prompt with the line that asks for a drawable subject, once. */
@@ -102,4 +108,30 @@ export function boardPictureSubject(scene: Scene, shot: Shot, castNames: readonl
 export function shotNeedsNoPicture(scene: Pick<Scene, "board">, shot: Pick<Shot, "wb">): boolean {
     const kind = shot.wb?.kind;
     return scene.board?.on === true && typeof kind === "string" && kind !== "picture";
+}
+
+/**
+ * What the image service is asked for a picture drawn on a board: a short prompt becomes the subject its
+ * words describe (a cast name doing what is said), a longer one loses its photographic words; then the
+ * people's looks, the place (the shot's own, else the drawn world of the video) and the board picture
+ * line. A style not made for drawing, or a picture to be remade as line art, also asks for a line drawing.
+ */
+export function boardImagePrompt(
+    project: Pick<Project, "cast" | "imageStyle" | "boardWorld">,
+    scene: Scene,
+    shot: Shot,
+    extra: { looks?: string; place?: string },
+): string {
+    const asked = shot.visualPrompt;
+    const lineArt = asked.includes(SUBJECT_LINE) || !DRAWN_STYLES.includes(project.imageStyle);
+    const base = asked.replace(`, ${SUBJECT_LINE}`, "").replace(SUBJECT_LINE, "").trim();
+    let out: string;
+    if (base.includes(BOARD_PICTURE_LINE)) out = base;
+    else {
+        const names = (project.cast ?? []).map((c) => c.name);
+        const told = boardPictureSubject(scene, { ...shot, visualPrompt: base }, names);
+        const subject = told !== base ? told : withoutPhotoWords(base);
+        out = withBoardLine(extra.looks ? `${subject} (${extra.looks})` : subject, extra.place ?? project.boardWorld);
+    }
+    return lineArt ? drawnSubjectPrompt(out) : out;
 }

@@ -1,7 +1,8 @@
 // What a picture shot sends to the image service: its prompt with the place and the people it shows, and the
 // reference pictures that keep faces and the style the same from shot to shot.
 
-import type { Project, Shot } from "../../project/document";
+import type { Project, Scene, Shot } from "../../project/document";
+import { boardImagePrompt } from "../board/prompts";
 import { mediaId } from "../../project/ids";
 import { styleText } from "../../tables/customStyles";
 import type { StoryBible } from "../bible/storyBible";
@@ -27,18 +28,23 @@ export function shotCharacters(
     });
 }
 
-/** The prompt sent for a shot: the place's description and, with characters on, the people's looks added. */
-export function imagePromptFor(project: Project, shot: Shot): string {
-    let prompt = shot.visualPrompt;
+/**
+ * The prompt sent for a shot: the place's description and, with characters on, the people's looks added; a
+ * picture drawn on a board asks for one simple subject a hand can draw.
+ */
+export function imagePromptFor(project: Project, shot: Shot, scene?: Scene): string {
     const bible = project.storyBible as StoryBible | undefined;
-    const place = typeof shot.loc === "string" ? bible?.locations?.find((l) => l.id === shot.loc) : undefined;
-    if (place?.desc) prompt += ` (setting: ${place.desc})`;
-    if (project.consistency) {
-        const looks = shotCharacters(project, shot)
-            .filter((c) => c.name.trim() && c.description.trim())
-            .map((c) => `${c.name.trim()}: ${c.description.trim()}`);
-        if (looks.length > 0) prompt += ` (${looks.join("; ")})`;
-    }
+    const place = typeof shot.loc === "string" ? bible?.locations?.find((l) => l.id === shot.loc)?.desc : undefined;
+    const looks = project.consistency
+        ? shotCharacters(project, shot)
+              .filter((c) => c.name.trim() && c.description.trim())
+              .map((c) => `${c.name.trim()}: ${c.description.trim()}`)
+              .join("; ")
+        : "";
+    if (scene?.board?.on) return boardImagePrompt(project, scene, shot, { looks, place: place || undefined });
+    let prompt = shot.visualPrompt;
+    if (place) prompt += ` (setting: ${place})`;
+    if (looks) prompt += ` (${looks})`;
     return prompt;
 }
 
@@ -71,7 +77,11 @@ export function imageRequestFor(project: Project, sceneId: string, shot: Shot): 
         sceneId: mediaId(sceneId, shot.id),
         provider: project.auto.imageProvider,
         model: project.auto.imageModel,
-        sceneDescription: imagePromptFor(project, shot),
+        sceneDescription: imagePromptFor(
+            project,
+            shot,
+            project.scenes.find((s) => s.id === sceneId),
+        ),
         imageStyle: project.imageStyle,
         stylePrompt: project.imageStyle.startsWith("custom:") ? styleText(project) : undefined,
         aspectRatio: project.aspectRatio,

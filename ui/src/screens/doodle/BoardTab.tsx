@@ -1,5 +1,6 @@
 // The board settings of a doodle video beside its timeline: the surface, what draws, colours, camera
-// and sound, and the user's own hand with the pen's tip set by a click on its picture.
+// and the rest (the drawing sound has a tab of its own), and the user's own hand with the pen's tip set
+// by a click on its picture.
 import { useState } from "react";
 import { assetUrl } from "../../bridge/api";
 import type { Project } from "../../project/document";
@@ -7,7 +8,7 @@ import { appStore } from "../../store/instance";
 import { handTip, importOwnHand } from "../../wiring/doodle";
 import { Button, Warning } from "../shell/kit";
 import { BoardSetting } from "./DoodleWizard";
-import { BOARD_SETTINGS } from "./doodleScreens";
+import { boardSettingsShown } from "./doodleScreens";
 
 const SIZES: [number, string][] = [
     [0.8, "Smaller"],
@@ -19,20 +20,21 @@ type OwnHand = { file: string; tipX: number; tipY: number; size: number };
 
 export function BoardTab({ project }: { project: Project }) {
     const [error, setError] = useState<string | undefined>();
-    const hand = (project.whiteboard as { ownHand?: OwnHand } | undefined)?.ownHand;
+    const look = (project.whiteboard ?? {}) as { ownHand?: OwnHand; draws?: string };
+    const hand = look.ownHand;
     const setHand = (patch: Partial<OwnHand>) =>
         appStore
             .getState()
             .patchProject({ whiteboard: { ...(project.whiteboard ?? {}), ownHand: { ...hand!, ...patch } } });
     return (
-        <section className="flex flex-col gap-3 border-b border-border p-4" aria-label="Board">
+        <section className="flex flex-col gap-3" aria-label="Board">
             <p className="text-sm text-muted">Changes redraw the boards in the background.</p>
-            <div className="grid grid-cols-3 gap-x-6 gap-y-2">
-                {BOARD_SETTINGS.map((s) => (
+            <div className="flex flex-col gap-2">
+                {boardSettingsShown(look).map((s) => (
                     <BoardSetting key={s.key} project={project} setting={s} />
                 ))}
             </div>
-            <div className="flex items-center gap-3">
+            <div className="flex flex-wrap items-center gap-2">
                 <Button onClick={() => void importOwnHand().then(setError)}>
                     {hand ? "Change my hand" : "Use my own hand"}
                 </Button>

@@ -1,7 +1,7 @@
 // The Boards stage of a doodle video: the picture settings, the list of boards, and the selected
 // board with its live preview, its things page by page, its narration to place things on, the
 // editor of the selected thing, and the footer with progress, failures and Auto fill.
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { BOARD_ROW } from "../../draw/board/boardClip";
 import type { BoardInputs } from "../../draw/board/boardTypes";
@@ -9,6 +9,7 @@ import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
 import { boardsFooter, boardStatus, missingPictures, planAgainText, remakeQuestion } from "../../plan/board/doodle";
 import { addThing, canMerge, canSplit, mergeBoards, moveThing, splitBoard, type AddKind } from "../../plan/board/edits";
+import { playedTo, playStart, PREVIEW_STEP_S } from "../../plan/board/boardPlay";
 import { aiPictureCount, makingPicturesText, pictureFailureText, picturesToMake } from "../../plan/board/pictures";
 import { boardEditsOpen, boardPages } from "../../plan/board/things";
 import { isBusy } from "../../plan/director/run/runState";
@@ -16,6 +17,7 @@ import { splitWords, type Project, type Scene } from "../../project/document";
 import { newId } from "../../project/ids";
 import { systemClock } from "../../store/clock";
 import { appStore } from "../../store/instance";
+import { assetUrl } from "../../bridge/api";
 import {
     autoFill,
     boardDrawn,
@@ -34,6 +36,7 @@ import { ImagePicker } from "../style/EnginePickers";
 import { BoardPreview } from "./BoardPreview";
 import { PictureStyle } from "./DoodleWizard";
 import { ThingEditor } from "./ThingEditor";
+import { editHost, hostView } from "../visuals/editors/hostEditor";
 
 const shotId = () => newId("shot_", systemClock.random, systemClock.now);
 const sceneId = () => newId("scene_", systemClock.random, systemClock.now);
@@ -119,6 +122,46 @@ function BoardPages({
     );
 }
 
+/**
+ * The preview played in time with the board's narration: its take plays from the time shown while the
+ * preview follows the clock on 50 ms steps, to the board's end.
+ */
+function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (t: number) => void) {
+    const [playing, setPlaying] = useState(false);
+    const voice = useRef<HTMLAudioElement | null>(null);
+    const stop = useCallback(() => {
+        voice.current?.pause();
+        voice.current = null;
+        setPlaying(false);
+    }, []);
+    useEffect(() => {
+        if (!playing) return;
+        const from = playStart(t, durS);
+        setT(from);
+        if (scene?.audio?.path) {
+            const a = new Audio(assetUrl(scene.audio.path));
+            a.currentTime = from;
+            voice.current = a;
+            a.play().catch(() => undefined);
+        }
+        const started = performance.now();
+        let frame = requestAnimationFrame(function step(now) {
+            const at = playedTo(from, now - started, durS);
+            setT(at.t);
+            if (at.ended) stop();
+            else frame = requestAnimationFrame(step);
+        });
+        return () => {
+            cancelAnimationFrame(frame);
+            voice.current?.pause();
+            voice.current = null;
+        };
+        // Started once per press; the time it then shows is its own.
+        // eslint-disable-next-line react-hooks/exhaustive-deps
+    }, [playing, scene?.id, durS]);
+    return { playing, toggle: () => (playing ? stop() : setPlaying(true)), stop };
+}
+
 export function BoardsStage({ project }: { project: Project }) {
     const [selected, setSelected] = useState(0);
     const [t, setT] = useState(0);
@@ -136,11 +179,14 @@ export function BoardsStage({ project }: { project: Project }) {
     );
     const inputs = job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined;
     const allDrawn = project.scenes.every((s) => boardDrawn(project, s.id));
+    const play = useBoardPlay(scene, (job?.durMs ?? 0) / 1000, t, setT);
+    const stopPlaying = play.stop;
     useEffect(() => {
+        stopPlaying();
         setT(0);
         setThing(undefined);
         setWord(undefined);
-    }, [selected]);
+    }, [selected, stopPlaying]);
     if (!scene) return <section className="p-6" />;
     const board = selected + 1;
     const open = boardEditsOpen(project);
@@ -254,6 +300,19 @@ export function BoardsStage({ project }: { project: Project }) {
                         <strong className="mr-auto whitespace-nowrap">
                             Board {board} of {project.scenes.length}
                         </strong>
+                        <label className="flex items-center gap-2 text-sm whitespace-nowrap">
+                            <input
+                                type="checkbox"
+                                id="board-host"
+                                checked={hostView(project, scene).on}
+                                onChange={(e) =>
+                                    appStore
+                                        .getState()
+                                        .updateScene(scene.id, editHost(project, scene, { on: e.target.checked }))
+                                }
+                            />
+                            Host
+                        </label>
                         {open && canSplit(scene) && <Button onClick={split}>Split</Button>}
                         {open && canMerge(project.scenes, selected) && (
                             <Button onClick={() => setScenes(mergeBoards(project.scenes, selected))}>Merge</Button>
@@ -313,16 +372,32 @@ export function BoardsStage({ project }: { project: Project }) {
                             {inputs && (
                                 <div className="max-w-2xl">
                                     <BoardPreview inputs={inputs} t={t} label={`Board ${board}`} />
-                                    <Range
-                                        aria-label="Preview time"
-                                        id="board-scrub"
-                                        min={0}
-                                        max={durS}
-                                        step={0.05}
-                                        value={t}
-                                        onChange={(e) => setT(Number(e.target.value))}
-                                        className="w-full"
-                                    />
+                                    <div className="flex items-center gap-2">
+                                        <Button
+                                            id="board-play"
+                                            aria-label={play.playing ? "Pause" : "Play"}
+                                            aria-pressed={play.playing}
+                                            onClick={play.toggle}
+                                        >
+                                            {play.playing ? "❚❚" : "▶"}
+                                        </Button>
+                                        <Range
+                                            aria-label="Preview time"
+                                            id="board-scrub"
+                                            min={0}
+                                            max={durS}
+                                            step={PREVIEW_STEP_S}
+                                            value={t}
+                                            onChange={(e) => {
+                                                play.stop();
+                                                setT(Number(e.target.value));
+                                            }}
+                                            className="min-w-0 flex-1"
+                                        />
+                                        <span className="w-12 shrink-0 text-right text-xs text-muted" id="board-time">
+                                            {t.toFixed(2)} s
+                                        </span>
+                                    </div>
                                 </div>
                             )}
                             <p className="text-sm text-muted">Click a word to use it.</p>

@@ -1,6 +1,6 @@
 // The lanes of a doodle video's timeline: Boards, Drawn, Captions, Voice, Music and Pen, zoomed from
 // 1 to 12 times; a click seeks the shared playhead, and a drawn thing dragged along its lane moves to
-// the word nearest where it is dropped. The selected thing opens its editor below.
+// the word nearest where it is dropped. A click on a drawn thing selects it.
 import { useMemo, useRef, useState, type PointerEvent } from "react";
 import { useStore } from "zustand";
 import { BOARD_ROW } from "../../draw/board/boardClip";
@@ -8,17 +8,15 @@ import type { BoardInputs } from "../../draw/board/boardTypes";
 import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
 import { doodleLanes, draggedThing, zoomStep, ZOOM_MAX, ZOOM_MIN, type Bar } from "../../plan/board/doodleTimeline";
-import { boardEditsOpen } from "../../plan/board/things";
-import type { Project, Scene } from "../../project/document";
+import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { Button, cx } from "../shell/kit";
 import { playbackStore } from "../timeline/playback";
-import { ThingEditor } from "./ThingEditor";
 
 const LANE_H = "h-7";
 
 /** The board plan of each scene as its drawn clip would draw it. */
-function usePlans(project: Project): Map<string, { items: BoardItem[]; durMs: number }> {
+export function usePlans(project: Project): Map<string, { items: BoardItem[]; durMs: number }> {
     return useMemo(() => {
         const out = new Map<string, { items: BoardItem[]; durMs: number }>();
         for (const job of listDrawnClipJobs(project))
@@ -31,13 +29,24 @@ function usePlans(project: Project): Map<string, { items: BoardItem[]; durMs: nu
     }, [project]);
 }
 
-export function DoodleLanes({ project }: { project: Project }) {
+/** A drawn thing picked on the lanes: its board and shot. */
+export type PickedThing = { sceneId: string; shotId: string };
+
+export function DoodleLanes({
+    project,
+    plans,
+    selected,
+    onSelect,
+}: {
+    project: Project;
+    plans: Map<string, { items: BoardItem[]; durMs: number }>;
+    selected: PickedThing | undefined;
+    onSelect: (thing: PickedThing) => void;
+}) {
     const [zoom, setZoom] = useState(1);
-    const [selected, setSelected] = useState<{ sceneId: string; shotId: string } | undefined>();
     const [drag, setDrag] = useState<{ bar: Bar; x: number; dx: number } | undefined>();
     const track = useRef<HTMLDivElement>(null);
     const playheadMs = useStore(playbackStore, (s) => s.playheadMs);
-    const plans = usePlans(project);
     const lanes = useMemo(() => doodleLanes(project, (s) => plans.get(s.id)?.items ?? []), [project, plans]);
     const total = Math.max(1, lanes.totalMs);
     const pct = (ms: number) => `${(ms / total) * 100}%`;
@@ -50,7 +59,7 @@ export function DoodleLanes({ project }: { project: Project }) {
         if (!drag) return;
         const moved = draggedThing(project, drag.bar, drag.dx, pxPerMs());
         if (moved) appStore.getState().updateScene(moved.id, { shots: moved.shots });
-        else if (drag.bar.shotId) setSelected({ sceneId: drag.bar.sceneId, shotId: drag.bar.shotId });
+        else if (drag.bar.shotId) onSelect({ sceneId: drag.bar.sceneId, shotId: drag.bar.shotId });
         setDrag(undefined);
     };
     const rows: [string, Bar[] | undefined][] = [
@@ -61,10 +70,8 @@ export function DoodleLanes({ project }: { project: Project }) {
         ["Music", lanes.music],
         ["Pen", lanes.pen],
     ];
-    const scene: Scene | undefined = selected && project.scenes.find((s) => s.id === selected.sceneId);
-    const shot = scene?.shots?.find((k) => k.id === selected?.shotId);
     return (
-        <section className="flex flex-col gap-2 border-b border-border px-6 py-3" aria-label="Doodle timeline">
+        <section className="flex shrink-0 flex-col gap-2 border-t border-border px-4 py-3" aria-label="Doodle timeline">
             <div className="flex items-center gap-2 text-sm">
                 <strong className="mr-auto">Timeline</strong>
                 <Button
@@ -149,17 +156,6 @@ export function DoodleLanes({ project }: { project: Project }) {
                     </div>
                 </div>
             </div>
-            {scene && shot && (
-                <ThingEditor
-                    key={shot.id}
-                    scene={scene}
-                    shot={shot}
-                    items={plans.get(scene.id)?.items ?? []}
-                    durMs={plans.get(scene.id)?.durMs ?? 0}
-                    open={boardEditsOpen(project)}
-                    busy={false}
-                />
-            )}
         </section>
     );
 }

@@ -10,11 +10,9 @@ import { appStore } from "../../store/instance";
 import { boardDrawn, planBoardsNow } from "../../wiring/doodle";
 import { Button, Warning } from "../shell/kit";
 import { StageTab } from "../shell/StageTab";
-import { TimelineStage } from "../timeline/TimelineStage";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardsStage, firstWords } from "./BoardsStage";
-import { BoardTab } from "./BoardTab";
-import { DoodleLanes } from "./DoodleLanes";
+import { DoodleTimeline } from "./DoodleTimeline";
 import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
@@ -153,11 +151,7 @@ export function DoodleProject() {
                 ) : shown === "visuals" ? (
                     <BoardsStage project={project} />
                 ) : (
-                    <>
-                        <BoardTab project={project} />
-                        <DoodleLanes project={project} />
-                        <TimelineStage />
-                    </>
+                    <DoodleTimeline project={project} />
                 )}
             </div>
         </div>

@@ -16,7 +16,15 @@ import { VoicePicker } from "../voice/VoicePicker";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { BoardPreview, useLoop } from "./BoardPreview";
 import { newDoodle } from "./DoodleHome";
-import { BOARD_SETTINGS, sampleBoard, WIZARD_STEPS } from "./doodleScreens";
+import {
+    BOARD_SETTINGS,
+    boardSettingStored,
+    boardSettingsShown,
+    boardSettingValue,
+    sampleBoard,
+    WIZARD_STEPS,
+    type BoardSettingRow,
+} from "./doodleScreens";
 
 type Look = BoardLook & { sounds?: string };
 
@@ -48,17 +56,18 @@ function Choice(props: {
 }
 
 /** A row of choices of one board setting. */
-export function BoardSetting({ project, setting }: { project: Project; setting: (typeof BOARD_SETTINGS)[number] }) {
+export function BoardSetting({ project, setting }: { project: Project; setting: BoardSettingRow }) {
     const look = (project.whiteboard ?? {}) as Record<string, unknown>;
-    const current = String(look[setting.key] ?? setting.values[setting.key === "sounds" ? 1 : 0]![0]);
     return (
         <Choice
             wide
             label={setting.label}
-            value={current}
+            value={boardSettingValue(look, setting)}
             options={setting.values}
             onChange={(v) =>
-                appStore.getState().patchProject({ whiteboard: { ...(project.whiteboard ?? {}), [setting.key]: v } })
+                appStore.getState().patchProject({
+                    whiteboard: { ...(project.whiteboard ?? {}), [setting.key]: boardSettingStored(setting, v) },
+                })
             }
         />
     );
@@ -99,11 +108,9 @@ function BoardStep({ project }: { project: Project }) {
         <div className="grid grid-cols-2 gap-6">
             <BoardPreview inputs={sampleBoard(drawn, project.aspectRatio === "9:16")} t={t} label="Sample board" />
             <div className="flex flex-col gap-2">
-                {BOARD_SETTINGS.filter((s) => s.key !== "sounds")
-                    .filter((s) => (s.key !== "skin" && s.key !== "sleeve") || (look.draws ?? "hand") === "hand")
-                    .map((s) => (
-                        <BoardSetting key={s.key} project={project} setting={s} />
-                    ))}
+                {boardSettingsShown(look, true).map((s) => (
+                    <BoardSetting key={s.key} project={project} setting={s} />
+                ))}
             </div>
         </div>
     );

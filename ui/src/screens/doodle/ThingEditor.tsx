@@ -118,7 +118,7 @@ export function ThingEditor({
                     <Warning>{warning}</Warning>
                 </div>
             )}
-            <div className="grid grid-cols-[repeat(auto-fill,minmax(9rem,1fr))] gap-2">
+            <div className="grid grid-cols-[repeat(auto-fill,minmax(8rem,1fr))] gap-2">
                 <Pick
                     label="Kind"
                     value={kind}

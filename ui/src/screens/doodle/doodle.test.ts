@@ -4,7 +4,15 @@ import type { ProjectSummary } from "../../project/summary";
 import { createAppStore, type AppStore } from "../../store/appStore";
 import { systemClock } from "../../store/clock";
 import type { StorageLike } from "../../store/storage";
-import { doodleState, filterCount, leaveDoodle } from "./doodleScreens";
+import {
+    BOARD_SETTINGS,
+    boardSettingStored,
+    boardSettingsShown,
+    boardSettingValue,
+    doodleState,
+    filterCount,
+    leaveDoodle,
+} from "./doodleScreens";
 import { handTip } from "../../wiring/doodle";
 
 function memoryStorage(): StorageLike {
@@ -91,4 +99,55 @@ describe("the own hand's pen tip", () => {
         [1.4, -0.2, { tipX: 1, tipY: 0 }],
         [0.9996, 0.5004, { tipX: 1, tipY: 0.5 }],
     ])("a click at (%f, %f) sets %j", (x, y, want) => expect(handTip(x, y)).toEqual(want));
+});
+
+describe("the board settings shown beside a board", () => {
+    it.each([
+        ["a hand draws by default: its skin and sleeve", {}, true],
+        ["a hand chosen", { draws: "hand" }, true],
+        ["the pen alone: no skin or sleeve", { draws: "tool" }, false],
+        ["nothing draws: no skin or sleeve", { draws: "none" }, false],
+    ])("%s", (_why, look, hand) => {
+        const keys = boardSettingsShown(look).map((s) => s.key);
+        expect(keys).not.toContain("sounds");
+        expect(keys.includes("skin") && keys.includes("sleeve")).toBe(hand);
+        expect(keys).toEqual(
+            expect.arrayContaining([
+                "board",
+                "draws",
+                "colour",
+                "camera",
+                "pageTurn",
+                "writing",
+                "wobble",
+                "notes",
+                "pullBack",
+            ]),
+        );
+        // The wizard leaves the notes out as well.
+        const wizard = boardSettingsShown(look, true).map((s) => s.key);
+        expect(wizard).toEqual(keys.filter((k) => k !== "notes"));
+    });
+
+    const row = (key: string) => BOARD_SETTINGS.find((s) => s.key === key)!;
+    it.each([
+        ["letters even when nothing is stored", {}, "wobble", "off"],
+        ["letters natural", { wobble: true }, "wobble", "on"],
+        ["pulls back when nothing is stored", {}, "pullBack", "on"],
+        ["stays at the end", { pullBack: false }, "pullBack", "off"],
+        ["notes written when nothing is stored", {}, "notes", "auto"],
+        ["a subtle drawing sound when nothing is stored", {}, "sounds", "subtle"],
+        ["a stored surface", { board: "chalk" }, "board", "chalk"],
+    ])("shows %s", (_why, look, key, want) => {
+        expect(boardSettingValue(look, row(key))).toBe(want);
+    });
+
+    it.each([
+        ["wobble", "on", true],
+        ["pullBack", "off", false],
+        ["notes", "off", "off"],
+        ["camera", "focus", "focus"],
+    ])("stores %s %s as %s", (key, value, want) => {
+        expect(boardSettingStored(row(key), value)).toBe(want);
+    });
 });

@@ -33,7 +33,16 @@ export const WIZARD_STEPS = [
 ];
 
 /** The board settings of the wizard and the Board tab: key, label and values with their labels. */
-export const BOARD_SETTINGS: { key: keyof BoardLook | "sounds"; label: string; values: [string, string][] }[] = [
+export interface BoardSettingRow {
+    key: keyof BoardLook | "sounds";
+    label: string;
+    /** Value and label; the first is the value when none is stored (the drawing sound: the second). */
+    values: [string, string][];
+    /** Stored as true ("on") or false ("off"). */
+    flag?: true;
+}
+
+export const BOARD_SETTINGS: BoardSettingRow[] = [
     {
         key: "board",
         label: "Board",
@@ -120,6 +129,32 @@ export const BOARD_SETTINGS: { key: keyof BoardLook | "sounds"; label: string; v
         ],
     },
     {
+        key: "wobble",
+        label: "Letters",
+        values: [
+            ["off", "Even"],
+            ["on", "Natural"],
+        ],
+        flag: true,
+    },
+    {
+        key: "notes",
+        label: "Notes",
+        values: [
+            ["auto", "Written"],
+            ["off", "Off"],
+        ],
+    },
+    {
+        key: "pullBack",
+        label: "At the end",
+        values: [
+            ["on", "Pull back"],
+            ["off", "Stay"],
+        ],
+        flag: true,
+    },
+    {
         key: "sounds",
         label: "Drawing sound",
         values: [
@@ -129,6 +164,29 @@ export const BOARD_SETTINGS: { key: keyof BoardLook | "sounds"; label: string; v
         ],
     },
 ];
+
+/**
+ * The board settings shown beside a board: all but the drawing sound (in the wizard, not the notes either);
+ * the hand's skin and sleeve only with a hand.
+ */
+export const boardSettingsShown = (look: { draws?: unknown }, wizard = false) =>
+    BOARD_SETTINGS.filter(
+        (s) =>
+            s.key !== "sounds" &&
+            !(wizard && s.key === "notes") &&
+            ((s.key !== "skin" && s.key !== "sleeve") || (look.draws ?? "hand") === "hand"),
+    );
+
+/** The value a board setting shows for the stored settings. */
+export function boardSettingValue(look: Record<string, unknown>, row: BoardSettingRow): string {
+    const stored = look[row.key];
+    if (stored === undefined) return row.values[row.key === "sounds" ? 1 : 0]![0];
+    return row.flag ? (stored ? "on" : "off") : String(stored);
+}
+
+/** The stored form of a chosen value: true or false for an on/off setting. */
+export const boardSettingStored = (row: BoardSettingRow, value: string): string | boolean =>
+    row.flag ? value === "on" : value;
 
 /** The wizard's fixed sample board: lettering, an icon, a shape and a small chart, over 7 seconds. */
 export function sampleBoard(look: BoardLook, tall: boolean): BoardInputs {

@@ -407,6 +407,28 @@ describe("portraits and late answers", () => {
         expect(h.state().phase).toBe("done");
     });
 
+    it("makes the pictures a board draws, and none for its notes, shapes or pictures already made", async () => {
+        const p = project(1, () => [
+            shot("k1", "ai-image", "a river"),
+            { ...shot("k2", "ai-image", ""), wb: { kind: "text", text: "ships and storms" } },
+            { ...shot("k3", "ai-image", "an arrow"), wb: { kind: "shape", shape: "arrow" } },
+            { ...shot("k4", "ai-image", "a storm"), visual: { kind: "image", source: "upload", path: "own.png" } },
+        ]);
+        p.origin = "whiteboard";
+        p.scenes[0]!.board = { on: true };
+        p.scenes[0]!.audio = { path: "a.mp3", durationMs: 4000 };
+        const h = harness(p);
+        const generateImage = vi.fn(async (r: Record<string, unknown>): Promise<VisualAsset> => ({
+            kind: "image",
+            source: "ai",
+            path: `${String(r.sceneId)}.png`,
+        }));
+        await pipeline(h, fakeCommands(h, { generateImage })).startAutoRun({ writePrompts: false, voice: false });
+        expect(generateImage.mock.calls.map((c) => c[0].sceneId)).toEqual(["s1__k1"]);
+        expect(String(generateImage.mock.calls[0]![0].sceneDescription)).toContain("so a hand can draw it");
+        expect(h.doc()!.scenes[0]!.shots![0]!.visual?.path).toBe("s1__k1.png");
+    });
+
     it("records a picture answered after a cancel, also into a closed project's saved document", async () => {
         for (const closeFirst of [false, true]) {
             const p = project(1, () => [shot("k1", "ai-image", "a lighthouse")]);

@@ -15,6 +15,7 @@ import { chooseStockResult, isRetryablePick, stockKey, stockRefusalLine, type St
 import { GRAPHIC_FOOTAGE, graphicFootage } from "../../graphicsRegistry";
 import { bibleNotes, castFromBible, ensureStoryBible, type StoryBible } from "../../bible/storyBible";
 import { imageRequestFor } from "../pictures";
+import { shotNeedsNoPicture } from "../../board/prompts";
 import { limiter, type Limiter } from "../pool";
 import {
     applyResult,
@@ -462,7 +463,8 @@ export function createPipeline(deps: RunDeps) {
                 all++;
                 const drawn = graphicFootage(shot.footage, registry) !== undefined;
                 const card = shot.footage === "motion-graphic";
-                const covered = !!scene.board?.on;
+                // A board draws its notes, icons, shapes and charts itself; its pictures are made like any other.
+                const covered = shotNeedsNoPicture(scene, shot);
                 const empty = run.force || !shot.visual?.path;
                 if (!card && !covered && empty && (drawn || shot.visualPrompt.trim())) items.push({ scene, shot });
             }
