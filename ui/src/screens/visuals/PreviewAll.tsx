@@ -83,7 +83,7 @@ export function PreviewAll({
                             aria-current={n === k || undefined}
                         >
                             <ShotPicture visual={shot.visual} full className="aspect-video rounded-xl" />
-                            <figcaption className="flex flex-wrap gap-3 text-xs text-muted">
+                            <figcaption className="flex flex-wrap items-center gap-3 text-xs text-muted">
                                 <span>{SOURCES.find((s) => s.footage === shot.footage)?.label ?? shot.footage}</span>
                                 {chips[n] && (
                                     <span className="rounded-full bg-surface-2 px-2 py-0.5 text-fg" data-status-chip>
