@@ -6,7 +6,8 @@
 // opened from a shot makes one edit that reaches the saved project (a treatment is drawn again, a card or chart
 // loses its old drawing): a heading the
 // language model suggests, the talking host, a card's backdrop and background for every graphic, a bar race, a map's
-// move and vehicle, and Preview all's style anchor and inline editor. Run by scripts/test.d/window.sh:
+// move and vehicle, and Preview all's style anchor, inline editor, word marks and stock search. The story bible's
+// chapters head their scenes inside the list, and re-planning one asks first. Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -144,6 +145,18 @@ try {
     auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
     llm: { provider: "gemini", model: "gemini-2.5-flash" },
     host: { characterId: "anchor", place: "left" },
+    storyBible: {
+      logline: "A fishing town rides out a storm.",
+      look: { palette: "", lighting: "", texture: "" },
+      locations: [],
+      characters: [],
+      sequences: [],
+      chapters: [
+        { from: 1, title: "Leaving harbour" },
+        { from: 2, title: "" },
+      ],
+      hooks: [],
+    },
     scenes: NARRATION.map((narration, index) => ({
       id: `scene_${index + 1}`,
       index,
@@ -171,6 +184,30 @@ try {
     assert(state.line === "2 scenes cut into 4 shots by the director", JSON.stringify(state));
     assert(state.ready === "0 of 4 shots have a picture", JSON.stringify(state));
     assert(state.chip === "2 of 2 missing", JSON.stringify(state));
+  });
+
+  await check("the chapters head their scenes in the list, and re-planning one asks first", async () => {
+    const heads = await sync(
+      session,
+      `return [...document.querySelectorAll("#visuals-scenes > [data-chapter]")].map((li) => ({
+         text: li.textContent, next: li.nextElementSibling?.dataset.visualsScene }))`,
+    );
+    assert(heads.length === 2, JSON.stringify(heads));
+    assert(heads[0].text.startsWith("01Leaving harbourScene 1Re-plan this chapter") && heads[0].next === "1", JSON.stringify(heads));
+    assert(heads[1].text.startsWith("02Chapter 2Scene 2Re-plan this chapter") && heads[1].next === "2", JSON.stringify(heads));
+    assert(await sync(session, `return document.querySelector("#chapters-panel") === null`), "a separate chapters panel");
+    const before = await sync(session, `return JSON.stringify(window.__lumarroTest.openProjectNow().scenes[1].shots)`);
+    await sync(session, `document.querySelector('[data-chapter="2"] button').click(); return true`);
+    await waitFor(session, `return document.querySelector("#visuals-ask") !== null`, "the re-plan question");
+    const ask = await sync(session, `return document.querySelector("#visuals-ask").textContent`);
+    assert(
+      ask.includes("New shots for this scene replace the ones there now, pictures included. The rest of the video is not touched."),
+      ask,
+    );
+    await sync(session, `[...document.querySelectorAll("#visuals-ask button")].find((b) => b.textContent === "Cancel").click(); return true`);
+    await waitFor(session, `return document.querySelector("#visuals-ask") === null`, "the question closed");
+    const after = await sync(session, `return JSON.stringify(window.__lumarroTest.openProjectNow().scenes[1].shots)`);
+    assert(after === before, "the chapter was re-planned after Cancel");
   });
 
   await check("a file from the disk fills the first shot", async () => {
@@ -420,8 +457,30 @@ try {
     await driver.click(session, '#preview-all [data-preview-shot="1"] [data-action="style-anchor"]');
     const p = await saved("the style anchor", (q) => q.styleLock?.enabled === true && !!q.styleLock.image);
     assert(fs.existsSync(p.styleLock.image), JSON.stringify(p.styleLock));
+    // The narration carries the two shots' word marks, numbered where each cut lands.
+    const cuts = await sync(session, `return [...document.querySelectorAll("#preview-all [data-narration-marks] [data-cut]")].map((c) => c.nextElementSibling.textContent)`);
+    const words = NARRATION[0].split(" ");
+    assert(cuts.join("|") === `${words[0]}|${words[7]}`, JSON.stringify(cuts));
+    // The stock shot's search opens in front of Preview all.
+    await driver.click(session, '#preview-all [data-preview-shot="2"] [data-action="search"]');
+    await waitFor(session, `return document.querySelector("#stock-results [data-stock-hit]") !== null`, "stock results", 30000);
+    const onTop = await sync(
+      session,
+      `const r = document.querySelector("#shot-editor").getBoundingClientRect();
+       return document.querySelector("#shot-editor").contains(document.elementFromPoint(r.x + r.width / 2, r.y + 20))`,
+    );
+    assert(onTop, "the stock search is hidden behind Preview all");
+    await driver.click(session, "#shot-editor-done");
+    await waitFor(session, `return document.querySelector("#shot-editor") === null`, "the search closed");
     await driver.click(session, '#preview-all [aria-label="Next scene"]');
     await waitFor(session, `return document.querySelector('#preview-all [data-preview-editor="graphic"]') !== null`, "the map's editor");
+    // A data graphic shows whether it is drawn yet, and offers its drawing.
+    const map = await sync(
+      session,
+      `const f = document.querySelector('#preview-all [data-preview-shot="1"]');
+       return { chip: f.querySelector("[data-status-chip]")?.textContent, draw: f.querySelector('[data-action="draw"]')?.textContent }`,
+    );
+    assert(["To draw", "Drawn", "Working…"].includes(map.chip) && ["Draw", "Redraw"].includes(map.draw), JSON.stringify(map));
     await setField('#preview-all [aria-label="Caption"]', "Down the coast");
     await saved("the caption edited in Preview all", (q) => q.scenes[1].shots[0].map?.label === "Down the coast");
     await editorLooksFinished("visuals-preview-all");

@@ -2,8 +2,7 @@
 // shows, picking and suggesting texts from the narration, chapter numbers, whether a treatment fits its shot, the
 // clip length and pace, and the automatic treatments and picture headings of the director.
 
-import { splitWords, type Project, type Scene, type Shot } from "../project/document";
-import { ARROW_POSITIONS } from "../tables/catalog";
+import type { Project, Scene, Shot } from "../project/document";
 import {
     CueText,
     cueWordsHeld,
@@ -18,6 +17,7 @@ import { flatShots, treatmentClipMs, treatmentPace, treatmentPictures } from "..
 
 export { treatmentClipMs, treatmentPace, treatmentPictures };
 import { saidInScene, saidWords } from "../readers/said";
+import { cleanTreatment, countWords, present, treatmentProblems, type Treatment } from "../readers/treatmentRules";
 import {
     bare,
     clausePhrases,
@@ -29,71 +29,7 @@ import {
     sentencesOf,
 } from "../readers/phrases";
 
-export { clausePhrases, sentencesOf, saidInScene, saidWords };
-
-export interface Treatment {
-    kind: string;
-    text?: string;
-    kicker?: string;
-    sub?: string;
-    off?: boolean;
-    /** Sketch-reveal only: the pen, colouring, what draws and the hand's skin. */
-    sketch?: boolean | Record<string, string>;
-    spot?: string;
-    mark?: string;
-    [extra: string]: unknown;
-}
-
-// ---- said in the narration -------------------------------------------------------------------------------------
-
-// ---- rules -----------------------------------------------------------------------------------------------------
-
-const countWords = (s: string) => splitWords(s).length;
-const present = (s: unknown): s is string => typeof s === "string" && s.trim() !== "";
-
-type SlotName = "text" | "kicker" | "sub";
-
-function slotProblem(kind: TreatmentKind, name: SlotName, value: string, narration: string): string | undefined {
-    const slot = kind[name];
-    if (!slot) return undefined;
-    const label = slot.label.toLowerCase();
-    if (countWords(value) > slot.max)
-        return `The ${label} is too long — ${slot.max} ${slot.max === 1 ? "word" : "words"} at most.`;
-    if (name === "kicker" && kind.kicker?.numeral) {
-        return /^\d{1,3}$/u.test(value.trim()) ? undefined : `The ${label} is a chapter number, like 01 or 3.`;
-    }
-    return saidInScene(value, narration) ? undefined : `"${value.trim()}" isn't said in this scene's narration.`;
-}
-
-/** The messages of the rules a treatment breaks; empty when it keeps them all. */
-export function treatmentProblems(t: Treatment, narration: string): string[] {
-    const kind = treatmentKind(t.kind);
-    if (!kind) return [];
-    const out: string[] = [];
-    for (const name of ["text", "kicker", "sub"] as const) {
-        const v = t[name];
-        if (!present(v)) continue;
-        const p = slotProblem(kind, name, v, narration);
-        if (p) out.push(p);
-    }
-    return out;
-}
-
-/** The treatment with only what its kind uses and the texts that keep the rules on their own. */
-export function cleanTreatment(t: Treatment, narration: string): Treatment {
-    const kind = treatmentKind(t.kind);
-    const out: Treatment = { kind: t.kind };
-    if (t.off === true) out.off = true;
-    if (t.mark !== undefined) out.mark = t.mark;
-    if (t.kind === "sketch-reveal" && t.sketch !== undefined) out.sketch = t.sketch;
-    if (t.kind === "point-label" && typeof t.spot === "string" && ARROW_POSITIONS.includes(t.spot)) out.spot = t.spot;
-    if (!kind) return out;
-    for (const name of ["text", "kicker", "sub"] as const) {
-        const v = t[name];
-        if (present(v) && kind[name] && !slotProblem(kind, name, v, narration)) out[name] = v.trim();
-    }
-    return out;
-}
+export { clausePhrases, sentencesOf, saidInScene, saidWords, cleanTreatment, treatmentProblems, type Treatment };
 
 /** Words on screen: text, sub and a kicker that is not a numeral. */
 export function treatmentWords(t: Pick<Treatment, "text" | "kicker" | "sub" | "kind">): number {

@@ -169,6 +169,24 @@ export function screenConverter(p: Pick<Project, "screenText">): Convert | undef
     };
 }
 
+// The stored conversions read backwards, one map per stored table.
+const inverses = new WeakMap<Record<string, string>, Map<string, string[]>>();
+
+/** The texts a string shown on screen may have been converted from under the stored current conversion. */
+export function screenSources(p: Pick<Project, "screenText">): (shown: string) => readonly string[] {
+    const t = table(p);
+    if (!t) return () => [];
+    let back = inverses.get(t);
+    if (!back) {
+        back = new Map();
+        for (const [from, to] of Object.entries(t))
+            if (typeof to === "string") back.set(to.trim(), [...(back.get(to.trim()) ?? []), from]);
+        inverses.set(t, back);
+    }
+    const found = back;
+    return (shown) => found.get(shown.trim()) ?? [];
+}
+
 /** The texts of a picture mark: its words, sub-line and the words of each of its lines. */
 export interface MarkText {
     text?: string;

@@ -304,8 +304,14 @@ export function entryTitle(rest: string): string {
 
 const NUMBER_WORD = new RegExp(`\\b(?:\\d{1,3}|${UNITS.join("|")}|${TENS.filter(Boolean).join("|")}|hundred)\\b`, "iu");
 
-/** The numbered list a script holds, or undefined. */
-export function numberedList(text: string, sents?: readonly Sentence[]): NumberedList | undefined {
+/**
+ * The numbered list a script holds, or undefined. The script's sentences, when given, may be a reader called only
+ * once a list is found: most scripts hold none, and cutting a long script into sentences takes a while.
+ */
+export function numberedList(
+    text: string,
+    sents?: readonly Sentence[] | (() => readonly Sentence[]),
+): NumberedList | undefined {
     const lines = candidateLines(text);
     const ranked: Ranked[] = [];
     for (let i = 0; i < lines.length; i++) {
@@ -335,7 +341,7 @@ export function numberedList(text: string, sents?: readonly Sentence[]): Numbere
     if (highest > 100 || run.length < Math.ceil(0.6 * highest)) return undefined;
     if (order === "up" && run[0]!.rank > 2) return undefined;
 
-    const list = sents ?? sentences(text);
+    const list = typeof sents === "function" ? sents() : (sents ?? sentences(text));
     const entries: ListEntry[] = [];
     let cursor = 0;
     for (const r of run) {
@@ -364,12 +370,13 @@ export function numberedList(text: string, sents?: readonly Sentence[]): Numbere
  * starts in (its opening line when no sentence holds it), so that the entry can be found in the scenes.
  */
 export const readNarrationList: ListReader = (text) => {
-    const list = sentences(text);
-    const found = numberedList(text, list);
+    let list: readonly Sentence[] | undefined;
+    const sents = () => (list ??= sentences(text));
+    const found = numberedList(text, sents);
     if (!found) return undefined;
     return {
         ...found,
-        entries: found.entries.map((e) => ({ ...e, sentence: list[e.sentence]?.text ?? e.header })),
+        entries: found.entries.map((e) => ({ ...e, sentence: sents()[e.sentence]?.text ?? e.header })),
     };
 };
 

@@ -16,10 +16,20 @@ function escape(s: string): string {
     return s.replace(/[.*+?^${}()|[\]\\]/gu, "\\$&");
 }
 
+/**
+ * The text in lower case for a first look: a phrase missing from it is missing from the text in any letter case.
+ * ("ſ" is the one letter that matches an ASCII letter case-blind yet does not lower-case to it.)
+ */
+const firstLook = (text: string) => text.toLowerCase().replace(/ſ/gu, "s");
+
 /** Matches of the phrases as whole words, in any letter case ("%" may follow a number directly). */
 export function countPhrases(text: string, phrases: readonly string[]): number {
+    // Each phrase's pattern is built only when the phrase is in the text at all: on a long script, building and
+    // running a whole-word pattern per phrase costs tens of milliseconds, a substring search next to nothing.
+    const lower = firstLook(text);
     let n = 0;
     for (const p of phrases) {
+        if (!lower.includes(p.toLowerCase())) continue;
         const re = p === "%" ? /%/gu : new RegExp(`(?<![\\p{L}\\p{N}])${escape(p)}(?![\\p{L}\\p{N}])`, "giu");
         n += (text.match(re) ?? []).length;
     }

@@ -30,6 +30,7 @@ import {
     treatmentPlaces,
     type TreatmentInputs,
 } from "../treatments/treatmentInputs";
+import { treatmentAsDrawn } from "../../readers/treatmentRules";
 import {
     drawnWipesUsed,
     paintWipe,
@@ -423,7 +424,9 @@ const TREATMENT: ClipKindRow<TreatmentInputs, TreatmentState> = {
             durMs,
             at: [sceneIndex, shotIndex] as const,
         })),
-    inputs: (project, place) => treatmentInputs(project, place.shot!, place.durMs),
+    // A text that breaks the treatment's rules (the editor warns "It will be left off.") is left off the clip.
+    inputs: (project, place) =>
+        treatmentInputs(project, treatmentAsDrawn(project, place.scene, place.shot!), place.durMs),
     key: treatmentKey,
     record: (_, shot) => shot?.treatmentClip,
     write: (scene, shot, record) => ({ sceneId: scene.id, shotId: shot?.id, patch: { treatmentClip: record } }),

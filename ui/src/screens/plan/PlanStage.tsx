@@ -6,7 +6,7 @@ import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, llm } from "../../bridge/api";
 import { countText, lengthText } from "../../project/countText";
-import { splitWords, type Project, type Scene } from "../../project/document";
+import type { Project, Scene } from "../../project/document";
 import { visualsInProgress } from "../../plan/director/run/runState";
 import { GROQ_FREE_TOKENS, keyBudget } from "../../plan/director/run/directing";
 import { appStore } from "../../store/instance";
@@ -14,6 +14,7 @@ import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
 import { Button, cx, Eyebrow, Warning } from "../shell/kit";
 import { BiblePanel } from "./BiblePanel";
+import { NarrationMarks } from "./NarrationMarks";
 import {
     AUTO_PLANNING,
     GROQ_BUDGET,
@@ -380,16 +381,7 @@ function SceneCard({
     const { ms, estimated } = planSceneMs(scene);
     const times = shotTimes(project, scene);
     const planned = times.length > 0;
-    const words = splitWords(scene.narration);
-    const anchored = planned && times.length > 1 && times.every((t) => typeof t.shot.fromWord === "number");
     const missing = promptsMissing(scene);
-    const shotOfWord = (w: number) => {
-        let k = -1;
-        times.forEach((t, i) => {
-            if ((t.shot.fromWord ?? Infinity) <= w) k = i;
-        });
-        return k;
-    };
     return (
         <li
             id={`plan-scene-${scene.id}`}
@@ -408,27 +400,11 @@ function SceneCard({
                     {planned ? "Plan again" : "Plan"}
                 </Button>
             </div>
-            <p className="mt-2 text-sm leading-relaxed">
-                {anchored
-                    ? words.map((w, i) => {
-                          const k = shotOfWord(i);
-                          const starts = k >= 0 && times[k]!.shot.fromWord === i;
-                          const colour = k >= 0 ? sourceOf(times[k]!.shot.footage).colour : undefined;
-                          return (
-                              <span key={i}>
-                                  {starts && (
-                                      <sup className="mr-0.5 font-semibold" style={{ color: colour }}>
-                                          {k + 1}
-                                      </sup>
-                                  )}
-                                  <span style={{ boxShadow: colour ? `inset 0 -2px 0 ${colour}` : undefined }}>
-                                      {w}
-                                  </span>{" "}
-                              </span>
-                          );
-                      })
-                    : scene.narration}
-            </p>
+            <NarrationMarks
+                className="mt-2 text-sm leading-relaxed"
+                narration={scene.narration}
+                shots={times.map((t) => t.shot)}
+            />
             {planned && (
                 <ol className="mt-3 flex flex-col gap-2">
                     {times.map((t, k) => (

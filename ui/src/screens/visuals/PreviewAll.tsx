@@ -1,19 +1,21 @@
-// "Preview all": one scene at a time, big, with its shots (source, where it comes from, time on screen, transition,
-// credit and licence), its narration and prompt; ← → move between scenes, Esc closes.
+// "Preview all": one scene at a time, big, with its shots (source, status, where it comes from, time on screen,
+// transition, credit and licence, and the card's own picture actions), its narration with the shots' word marks and
+// its prompts; ← → move between scenes, Esc closes.
 
 import { useEffect, useState } from "react";
 import type { Project, Shot } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
-import { fillShot } from "../../wiring/shotActions";
 import { appStore } from "../../store/instance";
 import { makeStyleAnchor } from "../../wiring/shotEditing";
 import { Button } from "../shell/kit";
 import { CardEditor, GraphicEditor } from "./ShotEditors";
 import { ShotPicture } from "./ShotPicture";
 import { ShotTiles } from "./ShotTiles";
-import { pickUpload } from "./SceneCard";
-import { DATA_FOOTAGE, shotTimeText, SOURCES } from "./visualsModel";
+import { ShotActions } from "./ShotActions";
+import type { EditorId } from "./ShotEditors";
+import { NarrationMarks } from "../plan/NarrationMarks";
+import { busyKey, DATA_FOOTAGE, shotTimeText, SOURCES, statusChip } from "./visualsModel";
 
 const update = (sceneId: string, shotId: string) => (patch: Partial<Shot>) =>
     appStore.getState().updateShot(sceneId, shotId, patch);
@@ -21,12 +23,19 @@ const update = (sceneId: string, shotId: string) => (patch: Partial<Shot>) =>
 export function PreviewAll({
     project,
     start,
+    busy,
+    locked,
     onError,
+    onEditor,
     onClose,
 }: {
     project: Project;
     start: number;
+    /** The shots being worked on, and whether an auto run holds the pictures. */
+    busy: ReadonlySet<string>;
+    locked: boolean;
     onError: (text: string | undefined) => void;
+    onEditor: (sceneId: string, shotId: string, id: EditorId) => void;
     onClose: () => void;
 }) {
     const [index, setIndex] = useState(start);
@@ -47,6 +56,8 @@ export function PreviewAll({
     const shots = sceneShots(scene, project.sourceMode);
     const k = current.scene === i ? Math.min(current.shot, shots.length - 1) : 0;
     const focus = shots[k];
+    // Each shot's own status: a chart, map or timeline not drawn yet says so.
+    const chips = shots.map((shot) => statusChip(scene, shot, [shot], busy));
     return (
         <div className="fixed inset-0 z-50 flex flex-col gap-4 overflow-auto bg-bg p-8" role="dialog" id="preview-all">
             <header className="flex items-center gap-3">
@@ -72,25 +83,25 @@ export function PreviewAll({
                             aria-current={n === k || undefined}
                         >
                             <ShotPicture visual={shot.visual} full className="aspect-video rounded-xl" />
-                            <figcaption className="flex flex-wrap gap-3 text-xs text-muted">
+                            <figcaption className="flex flex-wrap items-center gap-3 text-xs text-muted">
                                 <span>{SOURCES.find((s) => s.footage === shot.footage)?.label ?? shot.footage}</span>
+                                {chips[n] && (
+                                    <span className="rounded-full bg-surface-2 px-2 py-0.5 text-fg" data-status-chip>
+                                        {chips[n]}
+                                    </span>
+                                )}
                                 {shot.visual && <span>{sourceLabel(shot.visual.source)}</span>}
                                 <span>{shotTimeText(project, scene, shot.id)}</span>
                                 {shot.transition && <span>{shot.transition}</span>}
                                 {shot.visual?.attribution && <span>{shot.visual.attribution}</span>}
                                 {shot.visual?.license && <span>{shot.visual.license}</span>}
-                                <Button tone="ghost" onClick={() => void pickUpload(scene.id, shot.id).then(onError)}>
-                                    {shot.visual ? "Replace with a file from your disk" : "Use a file from your disk"}
-                                </Button>
-                                <Button tone="ghost" onClick={() => void fillShot(scene.id, shot.id).then(onError)}>
-                                    {shot.footage === "ai-image"
-                                        ? shot.visual
-                                            ? "Regenerate image"
-                                            : "Generate image"
-                                        : shot.visual
-                                          ? "Re-pick"
-                                          : "Auto pick"}
-                                </Button>
+                                <ShotActions
+                                    scene={scene}
+                                    shot={shot}
+                                    disabled={locked || busy.has(busyKey(scene.id, shot.id))}
+                                    onError={onError}
+                                    onSearch={() => onEditor(scene.id, shot.id, "stock")}
+                                />
                                 {shot.footage === "ai-image" && shot.visual?.path && (
                                     <Button
                                         tone="ghost"
@@ -107,7 +118,7 @@ export function PreviewAll({
                     ))}
                 </div>
                 <div className="flex flex-col gap-3">
-                    <p className="text-base leading-relaxed">{scene.narration}</p>
+                    <NarrationMarks className="text-base leading-relaxed" narration={scene.narration} shots={shots} />
                     <ShotTiles
                         shots={shots}
                         current={k}

@@ -2,18 +2,16 @@
 // (or the card's words), the source switch and the shot's actions and editors.
 
 import { useState } from "react";
-import { dialogs } from "../../bridge/dialogs";
-import { inWindow } from "../../bridge/api";
 import { isPictureShot, sceneSpans } from "../../project/shotSpans";
 import type { Project, Scene } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
-import { fillShot, uploadShot, UPLOAD_TYPES } from "../../wiring/shotActions";
 import { Button, cx } from "../shell/kit";
 import { PromptEditor } from "./PromptEditor";
 import { ShotPicture } from "./ShotPicture";
+import { ShotActions } from "./ShotActions";
 import { ShotTiles } from "./ShotTiles";
 import type { EditorId } from "./ShotEditors";
 import { busyKey, DATA_FOOTAGE, shotTimeText, SOURCES, statusChip, switchSource } from "./visualsModel";
@@ -37,14 +35,6 @@ function editorsFor(
             { id: "atmos", label: "Atmosphere" },
         );
     return out;
-}
-
-export async function pickUpload(sceneId: string, shotId: string): Promise<string | undefined> {
-    if (!inWindow()) return "Uploads run in the Lumarro desktop application.";
-    const picked = await dialogs.open({ filters: [{ name: "Pictures and clips", extensions: UPLOAD_TYPES }] });
-    const path = Array.isArray(picked) ? picked[0] : picked;
-    if (!path) return undefined;
-    return uploadShot(sceneId, shotId, path);
 }
 
 export function SceneCard({
@@ -72,10 +62,7 @@ export function SceneCard({
     const working = busy.has(busyKey(scene.id, shot.id));
     const chip = statusChip(scene, shot, shots, busy);
     const still = shot.visual?.kind === "image" && shot.visual.source !== "graphic";
-    const stock = shot.footage === "stock-image" || shot.footage === "stock-video";
-    const drawn = shot.footage === "motion-graphic" || DATA_FOOTAGE.has(shot.footage);
     const disabled = working || locked;
-    const run = async (work: Promise<string | undefined>) => onError(await work);
     const planAgain = async () => {
         setPlanning(true);
         try {
@@ -163,40 +150,7 @@ export function SceneCard({
                             </button>
                         ))}
                     </div>
-                    <Button
-                        data-action="upload"
-                        disabled={disabled}
-                        onClick={() => void run(pickUpload(scene.id, shot.id))}
-                    >
-                        {shot.visual ? "Replace with a file from your disk" : "Use a file from your disk"}
-                    </Button>
-                    {shot.footage === "ai-image" && (
-                        <Button
-                            data-action="generate"
-                            disabled={disabled}
-                            onClick={() => void run(fillShot(scene.id, shot.id))}
-                        >
-                            {shot.visual ? "Regenerate image" : "Generate image"}
-                        </Button>
-                    )}
-                    {stock && (
-                        <Button
-                            data-action="auto-pick"
-                            disabled={disabled}
-                            onClick={() => void run(fillShot(scene.id, shot.id))}
-                        >
-                            {shot.visual ? "Re-pick" : "Auto pick"}
-                        </Button>
-                    )}
-                    {drawn && (
-                        <Button
-                            data-action="draw"
-                            disabled={disabled}
-                            onClick={() => void run(fillShot(scene.id, shot.id))}
-                        >
-                            {shot.visual || shot.cardClip ? "Redraw" : "Draw"}
-                        </Button>
-                    )}
+                    <ShotActions scene={scene} shot={shot} disabled={disabled} onError={onError} />
                     {editorsFor(shot.footage, still, { picture: isPictureShot(shot), host: !!project.host }).map(
                         (e) => (
                             <Button

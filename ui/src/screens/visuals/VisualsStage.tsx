@@ -1,7 +1,7 @@
 // The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
 // the scene cards, the shot editors and "Preview all".
 
-import { useMemo, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow } from "../../bridge/api";
 import { visualsInProgress } from "../../plan/director/run/runState";
@@ -11,10 +11,11 @@ import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
 import { clipRunner } from "../../wiring/drawnClips";
 import { ITEM_NAMES } from "../../wiring/visualsTools";
 import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
-import { ChaptersPanel } from "../plan/ChaptersPanel";
 import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
+import { chapterHeads, projectChapters } from "../../plan/chapters";
 import { CastDialog } from "./CastDialog";
+import { ChapterHeader } from "./ChapterHeader";
 import { PortraitsFirstDialog } from "./PortraitsFirstDialog";
 import { useImageModel } from "./imageModel";
 import { missingPortraits } from "../../plan/director/portraitsFirst";
@@ -66,6 +67,7 @@ export function VisualsStage() {
     const [editor, setEditor] = useState<{ sceneId: string; shotId: string; id: EditorId } | undefined>();
     const [preview, setPreview] = useState<number | undefined>();
     const [castOpen, setCastOpen] = useState(false);
+    const [replanning, setReplanning] = useState(false);
     const [ask, setAsk] = useState<{ text: string; resolve: (go: boolean) => void } | undefined>();
     const [portraitsAsk, setPortraitsAsk] = useState<
         { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
@@ -83,6 +85,12 @@ export function VisualsStage() {
     const shown = shownScenes(project, filter);
     const strip = coverage(project, busyShots);
     const report = (e: string | undefined) => e && setError(e);
+    const confirm = (text: string) => new Promise<boolean>((resolve) => setAsk({ text, resolve }));
+    // Chapter headers in the list: AI Director projects with a story bible.
+    const heads = chapterHeads(
+        project.sourceMode === "ai-director" ? projectChapters(project) : [],
+        shown.map((s) => project.scenes.indexOf(s) + 1),
+    );
 
     const autoFill = async () => {
         setError(undefined);
@@ -180,10 +188,6 @@ export function VisualsStage() {
                     <>
                         <HookEditor />
                         <MarksPanel />
-                        <ChaptersPanel
-                            busy={locked}
-                            confirm={(text) => new Promise<boolean>((resolve) => setAsk({ text, resolve }))}
-                        />
                     </>
                 )}
                 {project.scenes.length > 0 && (
@@ -215,17 +219,30 @@ export function VisualsStage() {
                 )}
                 {project.scenes.length > 0 && shown.length === 0 && <p className="text-sm text-muted">{ALL_SHOWN}</p>}
                 <ol className="flex flex-col gap-3" id="visuals-scenes">
-                    {shown.map((scene) => (
-                        <SceneCard
-                            key={scene.id}
-                            project={project}
-                            scene={scene}
-                            busy={busyShots}
-                            locked={locked}
-                            onError={report}
-                            onEditor={(shotId, id) => setEditor({ sceneId: scene.id, shotId, id })}
-                        />
-                    ))}
+                    {shown.map((scene) => {
+                        const chapter = heads.get(project.scenes.indexOf(scene) + 1);
+                        return (
+                            <Fragment key={scene.id}>
+                                {chapter && (
+                                    <ChapterHeader
+                                        project={project}
+                                        chapter={chapter}
+                                        disabled={locked || replanning}
+                                        onBusy={setReplanning}
+                                        confirm={confirm}
+                                    />
+                                )}
+                                <SceneCard
+                                    project={project}
+                                    scene={scene}
+                                    busy={busyShots}
+                                    locked={locked}
+                                    onError={report}
+                                    onEditor={(shotId, id) => setEditor({ sceneId: scene.id, shotId, id })}
+                                />
+                            </Fragment>
+                        );
+                    })}
                 </ol>
             </div>
             <aside className="flex flex-col gap-4">
@@ -252,6 +269,18 @@ export function VisualsStage() {
                     }}
                 />
             )}
+            {preview !== undefined && (
+                <PreviewAll
+                    project={project}
+                    start={preview}
+                    busy={busyShots}
+                    locked={locked}
+                    onError={report}
+                    onEditor={(sceneId, shotId, id) => setEditor({ sceneId, shotId, id })}
+                    onClose={() => setPreview(undefined)}
+                />
+            )}
+            {/* After "Preview all", so that a search opened from it shows in front of it. */}
             {editor && (
                 <ShotEditor
                     project={project}
@@ -261,9 +290,6 @@ export function VisualsStage() {
                     onError={report}
                     onClose={() => setEditor(undefined)}
                 />
-            )}
-            {preview !== undefined && (
-                <PreviewAll project={project} start={preview} onError={report} onClose={() => setPreview(undefined)} />
             )}
             {ask && (
                 <Modal id="visuals-ask" eyebrow="Visuals" heading="Re-plan" sub={ask.text}>

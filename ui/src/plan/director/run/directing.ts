@@ -58,6 +58,8 @@ export interface PlanDeps {
     registry?: readonly GraphicFootage[];
     /** Writes a line to the application's error log. */
     logError?: (line: string) => void;
+    /** Resolves on a later turn of the event loop, so that the page can paint between long reads. */
+    nextTurn?: () => Promise<void>;
 }
 
 export interface DirectResult {
@@ -84,12 +86,13 @@ export const directionStyle = (p: Project): string => (p.styleLock?.enabled && p
  * A reader of the whole narration that keeps its last answer: every batch of a run reads the same narration, and
  * reading a two-hour script again for each batch would hold the page for tenths of a second.
  */
-function keepingLast<T>(read: (text: string) => T): (text: string) => T {
+function keepingLast<T>(read: (text: string) => T): ((text: string) => T) & { holds(text: string): boolean } {
     let last: { text: string; value: T } | undefined;
-    return (text) => {
+    const kept = (text: string) => {
         if (last?.text !== text) last = { text, value: read(text) };
         return last.value;
     };
+    return Object.assign(kept, { holds: (text: string) => last?.text === text });
 }
 const narrationList = keepingLast(readNarrationList);
 const templateGuess = keepingLast((text: string) => guessTemplate(text, narrationList(text))?.template);
@@ -158,6 +161,21 @@ export async function directScenes(
     const sequences = bible && bible.sequences.length > 0 ? sequenceCards(bible, numbers) : undefined;
     const first = chosen[0]!.index;
     const before = bible ? recentShotLines(project.scenes, first) : [];
+    // The first request reads the whole script for its numbered list and its genre, tenths of a second on a long
+    // script: each read gets a turn of its own so that the page paints between them. Later requests find both kept.
+    const whole = project.scenes.map((s) => s.narration).join("\n\n");
+    const turn = deps.nextTurn ?? (() => Promise.resolve());
+    const listUnread = !deps.readList && !narrationList.holds(whole);
+    const genreUnread = !project.template && !templateGuess.holds(whole);
+    if (listUnread || genreUnread) {
+        await turn();
+        if (listUnread) narrationList(whole);
+        if (genreUnread) {
+            await turn();
+            templateGuess(whole);
+        }
+        await turn();
+    }
     const format = formatBrief({
         template: project.template,
         scenes: project.scenes,

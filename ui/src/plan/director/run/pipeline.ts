@@ -159,6 +159,7 @@ export function createPipeline(deps: RunDeps) {
         clock,
         bibles,
         logError: (line) => host.log("error", line),
+        nextTurn: () => new Promise<void>((resolve) => timers.set(resolve, 0)),
         ...deps.plan,
     };
     const registry = deps.plan?.registry ?? GRAPHIC_FOOTAGE;

@@ -1,6 +1,7 @@
 // The chapters of the story bible as the scene list shows them, and the texts of re-planning one chapter.
 
-import type { StoryBible } from "../../plan/bible/storyBible";
+import type { Project } from "../project/document";
+import type { StoryBible } from "./bible/storyBible";
 
 export interface Chapter {
     /** 1-based chapter number. */
@@ -41,3 +42,28 @@ export const replanDone = (shots: number) =>
     `Planned ${shots} shot${shots === 1 ? "" : "s"} for this chapter — Auto-fill draws their pictures.`;
 
 export const replanFailed = (k: number, error: string) => `Chapter ${k} could not be planned again: ${error}`;
+
+/** The chapters of a project: those of its story bible, when it has one. */
+export const projectChapters = (p: Pick<Project, "scenes"> & { storyBible?: unknown }): Chapter[] =>
+    chaptersOf(p.storyBible as StoryBible | undefined, p.scenes.length);
+
+/**
+ * Where the scene list shows each chapter's header: over the first of its scenes the list shows, by scene number.
+ * A chapter none of whose scenes is shown has no header.
+ */
+export function chapterHeads(chapters: readonly Chapter[], shown: readonly number[]): Map<number, Chapter> {
+    const out = new Map<number, Chapter>();
+    for (const c of chapters) {
+        const first = shown.find((n) => n >= c.from && n <= c.to);
+        if (first !== undefined) out.set(first, c);
+    }
+    return out;
+}
+
+/** The scenes of a chapter, by id. */
+export const chapterSceneIds = (p: Pick<Project, "scenes">, c: Pick<Chapter, "from" | "to">): string[] =>
+    p.scenes.slice(c.from - 1, c.to).map((s) => s.id);
+
+/** How many shots the scenes hold now. */
+export const shotsIn = (p: Pick<Project, "scenes"> | null | undefined, ids: readonly string[]): number =>
+    (p?.scenes ?? []).filter((s) => ids.includes(s.id)).reduce((a, s) => a + (s.shots?.length ?? 0), 0);
