@@ -70,6 +70,28 @@ function sized(layer: AnyCanvas, w: number, h: number): AnyCanvas {
 type Box = [number, number, number, number];
 
 /**
+ * Paints `layer` shown through `mask` onto `out` inside box (`out` may be the mask's own context: what
+ * "source-in" does). The engine applies "source-in" and "destination-in" to the whole canvas, tens of
+ * milliseconds at 1080p; "destination-out" touches only what is drawn, so the mask is turned into its
+ * opposite on `inverse` and that is cut out of the layer.
+ */
+function showThrough(mask: AnyCanvas, layer: AnyCanvas, inverse: AnyCanvas, out: Ctx, box: Box): void {
+    const [x, y, w, h] = box;
+    const inv = context2d(inverse);
+    inv.globalCompositeOperation = "source-over";
+    inv.fillStyle = "#fff";
+    inv.fillRect(x, y, w, h);
+    inv.globalCompositeOperation = "destination-out";
+    inv.drawImage(mask, x, y, w, h, x, y, w, h);
+    inv.globalCompositeOperation = "source-over";
+    out.clearRect(x, y, w, h);
+    out.drawImage(layer, x, y, w, h, x, y, w, h);
+    out.globalCompositeOperation = "destination-out";
+    out.drawImage(inverse, x, y, w, h, x, y, w, h);
+    out.globalCompositeOperation = "source-over";
+}
+
+/**
  * A mask and its layer shown through it. The shown picture is kept and mended only where the mask
  * changed since it was last made: a stroke touches a small part of the item, and showing the layer
  * through the whole mask costs several full-size canvas operations.
@@ -116,7 +138,6 @@ class Shown {
         this.dirty = [];
         this.live = live?.box;
         const wk = context2d(work);
-        const inv = context2d(inverse);
         const out = context2d(this.canvas);
         for (const [x, y, bw, bh] of boxes) {
             if (bw <= 0 || bh <= 0) continue;
@@ -124,18 +145,7 @@ class Shown {
             wk.clearRect(x, y, bw, bh);
             wk.drawImage(this.mask, x, y, bw, bh, x, y, bw, bh);
             if (live) live.paint(wk);
-            // The layer shown through it: the mask's opposite cut out of the layer (see showThrough).
-            inv.globalCompositeOperation = "source-over";
-            inv.fillStyle = "#fff";
-            inv.fillRect(x, y, bw, bh);
-            inv.globalCompositeOperation = "destination-out";
-            inv.drawImage(work, x, y, bw, bh, x, y, bw, bh);
-            inv.globalCompositeOperation = "source-over";
-            out.clearRect(x, y, bw, bh);
-            out.drawImage(this.layer, x, y, bw, bh, x, y, bw, bh);
-            out.globalCompositeOperation = "destination-out";
-            out.drawImage(inverse, x, y, bw, bh, x, y, bw, bh);
-            out.globalCompositeOperation = "source-over";
+            showThrough(work, this.layer, inverse, out, [x, y, bw, bh]);
         }
         return this.canvas;
     }
@@ -319,7 +329,7 @@ export class Revealer {
                     m.fillRect(0, 0, this.w, this.h);
                     m.globalAlpha = 1;
                 }
-                this.showThrough(m, colour);
+                showThrough(this.colourMask, colour, this.inverse, m, [0, 0, this.w, this.h]);
                 out.drawImage(this.colourMask, 0, 0);
             }
         }
@@ -333,27 +343,6 @@ export class Revealer {
             out.drawImage(shown, 0, 0);
             out.globalAlpha = 1;
         }
-    }
-
-    /**
-     * Replaces the mask painted on `mask` with `layer` shown through it (what "source-in" does). The
-     * engine applies "source-in" and "destination-in" to the whole canvas, tens of milliseconds at
-     * 1080p; "destination-out" touches only what is drawn, so the mask is turned into its opposite
-     * and that is cut out of the layer.
-     */
-    private showThrough(mask: Ctx, layer: AnyCanvas): void {
-        const inverse = context2d(this.inverse);
-        inverse.globalCompositeOperation = "source-over";
-        inverse.fillStyle = "#fff";
-        inverse.fillRect(0, 0, this.w, this.h);
-        inverse.globalCompositeOperation = "destination-out";
-        inverse.drawImage(mask.canvas, 0, 0);
-        inverse.globalCompositeOperation = "source-over";
-        mask.clearRect(0, 0, this.w, this.h);
-        mask.drawImage(layer, 0, 0, this.w, this.h);
-        mask.globalCompositeOperation = "destination-out";
-        mask.drawImage(this.inverse, 0, 0);
-        mask.globalCompositeOperation = "source-over";
     }
 
     private maybeCheckpoint(t: number): void {
