@@ -5,6 +5,7 @@ import { boardOf, EVERY_KIND, testPicture } from "./boardFixtures";
 import { drawBoardFrame, penStateAt } from "./drawBoardFrame";
 import { loadHandFaces } from "./handFaces";
 import { prepareBoard } from "./prepareBoard";
+import { colourState } from "./timing";
 
 const deps = { loadPicture: testPicture };
 
@@ -25,6 +26,24 @@ describe("whiteboard boards", () => {
         drawBoardFrame(canvas, scrubbed, 4);
         drawBoardFrame(canvas, scrubbed, t);
         expect(await pixelHash(canvas)).toBe(straight);
+    });
+
+    it.each([
+        ["lettering while its lines are drawn", 0, [0.2, 0.55, 1.0]],
+        ["a picture while its lines are drawn and coloured by hand", 1, [0.3, 0.9, 1.45, 1.7, 2.1]],
+    ] as const)("shows %s as a walk frame by frame does, when reached by a jump back", async (_, index, times) => {
+        await loadHandFaces();
+        const inputs = boardOf(EVERY_KIND, { colour: "hand" });
+        const walked = (await prepareBoard(inputs, deps)).items[index]!;
+        const jumped = (await prepareBoard(inputs, deps)).items[index]!;
+        let step = 0;
+        for (const t of times) {
+            for (; step / 30 <= t; step++) walked.revealer!.at(step / 30, colourState(walked, step / 30));
+            const straight = await pixelHash(walked.revealer!.at(t, colourState(walked, t)));
+            // From past the end of the drawing, the masks are made anew from a checkpoint or the start.
+            jumped.revealer!.at(jumped.done + 1, colourState(jumped, jumped.done + 1));
+            expect(await pixelHash(jumped.revealer!.at(t, colourState(jumped, t)))).toBe(straight);
+        }
     });
 
     it("prepares every kind of element and leaves off a picture that does not load", async () => {

@@ -58,14 +58,116 @@ function copyOf(src: AnyCanvas): AnyCanvas {
     return out;
 }
 
+/** A layer at w × h: itself, or a copy scaled once to that size. */
+function sized(layer: AnyCanvas, w: number, h: number): AnyCanvas {
+    if (layer.width === w && layer.height === h) return layer;
+    const out = makeCanvas(w, h);
+    context2d(out).drawImage(layer, 0, 0, w, h);
+    return out;
+}
+
+/** A pixel rectangle: x, y, width, height. */
+type Box = [number, number, number, number];
+
+/**
+ * Paints `layer` shown through `mask` onto `out` inside box (`out` may be the mask's own context: what
+ * "source-in" does). The engine applies "source-in" and "destination-in" to the whole canvas, tens of
+ * milliseconds at 1080p; "destination-out" touches only what is drawn, so the mask is turned into its
+ * opposite on `inverse` and that is cut out of the layer.
+ */
+function showThrough(mask: AnyCanvas, layer: AnyCanvas, inverse: AnyCanvas, out: Ctx, box: Box): void {
+    const [x, y, w, h] = box;
+    const inv = context2d(inverse);
+    inv.globalCompositeOperation = "source-over";
+    inv.fillStyle = "#fff";
+    inv.fillRect(x, y, w, h);
+    inv.globalCompositeOperation = "destination-out";
+    inv.drawImage(mask, x, y, w, h, x, y, w, h);
+    inv.globalCompositeOperation = "source-over";
+    out.clearRect(x, y, w, h);
+    out.drawImage(layer, x, y, w, h, x, y, w, h);
+    out.globalCompositeOperation = "destination-out";
+    out.drawImage(inverse, x, y, w, h, x, y, w, h);
+    out.globalCompositeOperation = "source-over";
+}
+
+/**
+ * A mask and its layer shown through it. The shown picture is kept and mended only where the mask
+ * changed since it was last made: a stroke touches a small part of the item, and showing the layer
+ * through the whole mask costs several full-size canvas operations.
+ */
+class Shown {
+    readonly canvas: AnyCanvas;
+    private dirty: Box[] = [];
+    private whole = true;
+    /** Where the last mended picture holds an unfinished stroke. */
+    private live?: Box;
+
+    constructor(
+        readonly mask: AnyCanvas,
+        private readonly layer: AnyCanvas,
+        w: number,
+        h: number,
+    ) {
+        this.canvas = makeCanvas(w, h);
+    }
+
+    /** The mask changed inside box. */
+    touch(box: Box): void {
+        if (this.whole) return;
+        this.dirty.push(box);
+        if (this.dirty.length > 64) this.reset();
+    }
+
+    /** The mask changed everywhere. */
+    reset(): void {
+        this.whole = true;
+        this.dirty = [];
+    }
+
+    /**
+     * The layer through the mask with the unfinished stroke `live` (its box and painter) added, mended
+     * on `work`, a w × h canvas of the caller's, and on `inverse`.
+     */
+    update(work: AnyCanvas, inverse: AnyCanvas, live?: { box: Box; paint: (ctx: Ctx) => void }): AnyCanvas {
+        const { width: w, height: h } = this.canvas;
+        const boxes: Box[] = this.whole ? [[0, 0, w, h]] : [...this.dirty];
+        if (this.live) boxes.push(this.live);
+        if (live) boxes.push(live.box);
+        this.whole = false;
+        this.dirty = [];
+        this.live = live?.box;
+        const wk = context2d(work);
+        const out = context2d(this.canvas);
+        for (const [x, y, bw, bh] of boxes) {
+            if (bw <= 0 || bh <= 0) continue;
+            // The mask inside the box, with the unfinished stroke over it.
+            wk.clearRect(x, y, bw, bh);
+            wk.drawImage(this.mask, x, y, bw, bh, x, y, bw, bh);
+            if (live) live.paint(wk);
+            showThrough(work, this.layer, inverse, out, [x, y, bw, bh]);
+        }
+        return this.canvas;
+    }
+
+    release(): void {
+        this.canvas.width = 1;
+        this.canvas.height = 1;
+    }
+}
+
 export class Revealer {
     readonly out: AnyCanvas;
     private readonly line: AnyCanvas;
-    private readonly scratch: AnyCanvas;
     private readonly colourMask: AnyCanvas;
     private readonly scribble: AnyCanvas;
     private readonly live: AnyCanvas;
     private readonly inverse: AnyCanvas;
+    private readonly ink: AnyCanvas;
+    private readonly colour?: AnyCanvas;
+    private readonly inkShown: Shown;
+    private colourShown?: Shown;
+    private readonly boxes: Box[];
     private seg = 0;
     private lastT = -Infinity;
     private scribbled = false;
@@ -74,18 +176,21 @@ export class Revealer {
 
     constructor(
         private readonly plan: Plan,
-        private readonly layers: RevealLayers,
+        layers: RevealLayers,
         private readonly w: number,
         private readonly h: number,
         private readonly u: number,
     ) {
         this.out = makeCanvas(w, h);
         this.line = makeCanvas(w, h);
-        this.scratch = makeCanvas(w, h);
         this.colourMask = makeCanvas(w, h);
         this.scribble = makeCanvas(w, h);
         this.live = makeCanvas(w, h);
         this.inverse = makeCanvas(w, h);
+        this.ink = sized(layers.ink, w, h);
+        this.colour = layers.colour && sized(layers.colour, w, h);
+        this.inkShown = new Shown(this.line, this.ink, w, h);
+        this.boxes = plan.segs.map((seg) => this.boxOf(seg));
     }
 
     /** The item at item time t in the given colour state, composed into `out`. */
@@ -94,25 +199,28 @@ export class Revealer {
         this.lastT = t;
         const segs = this.plan.segs;
         // Finished segments are painted whole, in order, so the masks depend on t alone, not on
-        // the frames that led there; the unfinished one is painted from its start on a live copy.
+        // the frames that led there; the unfinished one is painted from its start over the mask.
         while (this.seg < segs.length && t >= segs[this.seg]!.b) {
             const seg = segs[this.seg]!;
-            if (seg.kind === "draw") this.paint(context2d(this.maskOf(seg)), seg, 1);
+            if (seg.kind === "draw") {
+                this.paint(context2d(this.maskOf(seg)), seg, 1);
+                this.shownOf(seg)?.touch(this.boxes[this.seg]!);
+            }
             this.seg++;
             this.maybeCheckpoint(seg.b);
         }
-        let liveFor: AnyCanvas | undefined;
-        const seg = segs[this.seg];
-        if (seg && seg.kind === "draw" && t > seg.a) {
-            liveFor = this.maskOf(seg);
-            const live = context2d(this.live);
-            live.clearRect(0, 0, this.w, this.h);
-            live.drawImage(liveFor, 0, 0);
-            this.paint(live, seg, (t - seg.a) / (seg.b - seg.a));
-        }
-        const line = liveFor === this.line ? this.live : this.line;
-        const scribble = liveFor === this.scribble ? this.live : this.scribble;
-        this.compose(cs, line, scribble, this.scribbled || liveFor === this.scribble);
+        const k = this.seg;
+        const seg = segs[k];
+        const live =
+            seg && seg.kind === "draw" && t > seg.a
+                ? {
+                      colour: seg.layer === "colour",
+                      box: this.boxes[k]!,
+                      paint: (ctx: Ctx) => this.paint(ctx, seg, (t - seg.a) / (seg.b - seg.a)),
+                  }
+                : undefined;
+        if (live?.colour) this.scribbled = true;
+        this.compose(cs, live);
         return this.out;
     }
 
@@ -120,6 +228,37 @@ export class Revealer {
         if (seg.layer !== "colour") return this.line;
         this.scribbled = true;
         return this.scribble;
+    }
+
+    /** The shown picture kept for a segment's mask (the colour's only once made). */
+    private shownOf(seg: Seg): Shown | undefined {
+        return seg.layer === "colour" ? this.colourShown : this.inkShown;
+    }
+
+    /** The pixels a draw segment's whole stroke can touch, its round ends and edge pixels included. */
+    private boxOf(seg: Seg): Box {
+        if (seg.kind !== "draw" || !seg.s) return [0, 0, 0, 0];
+        const pad = seg.layer === "colour" ? 0 : 1.1 * this.u;
+        const s = seg.s;
+        let x0 = Infinity;
+        let y0 = Infinity;
+        let x1 = -Infinity;
+        let y1 = -Infinity;
+        let r = 0;
+        for (const p of s.p) {
+            x0 = Math.min(x0, p[0]);
+            y0 = Math.min(y0, p[1]);
+            x1 = Math.max(x1, p[0]);
+            y1 = Math.max(y1, p[1]);
+            r = Math.max(r, p[2]);
+        }
+        if (!Number.isFinite(x0)) return [0, 0, 0, 0];
+        const reach = Math.max(1.5, ((s.r ?? r) + pad) * 2) / 2 + 3;
+        const ax = Math.max(0, Math.floor(x0 - reach));
+        const ay = Math.max(0, Math.floor(y0 - reach));
+        const bx = Math.min(this.w, Math.ceil(x1 + reach));
+        const by = Math.min(this.h, Math.ceil(y1 + reach));
+        return [ax, ay, Math.max(0, bx - ax), Math.max(0, by - ay)];
     }
 
     /** Paints the stroke of a draw segment from its start up to share r1 of its length. */
@@ -167,17 +306,22 @@ export class Revealer {
         if (width > 0) ctx.stroke();
     }
 
-    private compose(cs: ColourState, lineMask: AnyCanvas, scribbleMask: AnyCanvas, scribbled: boolean): void {
+    private compose(cs: ColourState, live?: { colour: boolean; box: Box; paint: (ctx: Ctx) => void }): void {
         const out = context2d(this.out);
         out.clearRect(0, 0, this.w, this.h);
-        const { colour, ink } = this.layers;
-        if (colour && (cs.wash > 0 || cs.residual > 0 || scribbled)) {
+        const { colour, ink } = this;
+        if (colour && (cs.wash > 0 || cs.residual > 0 || this.scribbled)) {
             if (cs.residual >= 1) out.drawImage(colour, 0, 0, this.w, this.h);
-            else {
+            else if (cs.wash === 0 && cs.residual === 0) {
+                // The scribbles alone: the colour through them is kept and mended where they grew.
+                this.colourShown ??= new Shown(this.scribble, colour, this.w, this.h);
+                out.drawImage(this.colourShown.update(this.live, this.inverse, live?.colour ? live : undefined), 0, 0);
+            } else {
                 const m = context2d(this.colourMask);
                 m.globalAlpha = 1;
                 m.clearRect(0, 0, this.w, this.h);
-                m.drawImage(scribbleMask, 0, 0);
+                m.drawImage(this.scribble, 0, 0);
+                if (live?.colour) live.paint(m);
                 if (cs.wash > 0) m.drawImage(washMask(this.w, this.h, cs.wash, this.u), 0, 0, this.w, this.h);
                 if (cs.residual > 0) {
                     m.globalAlpha = cs.residual;
@@ -185,44 +329,20 @@ export class Revealer {
                     m.fillRect(0, 0, this.w, this.h);
                     m.globalAlpha = 1;
                 }
-                this.showThrough(m, colour);
+                showThrough(this.colourMask, colour, this.inverse, m, [0, 0, this.w, this.h]);
                 out.drawImage(this.colourMask, 0, 0);
             }
         }
         if (cs.lineAlpha > 0) {
-            const s = context2d(this.scratch);
-            s.clearRect(0, 0, this.w, this.h);
-            s.drawImage(lineMask, 0, 0);
-            this.showThrough(s, ink);
+            const shown = this.inkShown.update(this.live, this.inverse, live && !live.colour ? live : undefined);
             if (cs.inkResidual > 0) {
                 out.globalAlpha = cs.lineAlpha * cs.inkResidual;
                 out.drawImage(ink, 0, 0, this.w, this.h);
             }
             out.globalAlpha = cs.lineAlpha;
-            out.drawImage(this.scratch, 0, 0);
+            out.drawImage(shown, 0, 0);
             out.globalAlpha = 1;
         }
-    }
-
-    /**
-     * Replaces the mask painted on `mask` with `layer` shown through it (what "source-in" does). The
-     * engine applies "source-in" and "destination-in" to the whole canvas, tens of milliseconds at
-     * 1080p; "destination-out" touches only what is drawn, so the mask is turned into its opposite
-     * and that is cut out of the layer.
-     */
-    private showThrough(mask: Ctx, layer: AnyCanvas): void {
-        const inverse = context2d(this.inverse);
-        inverse.globalCompositeOperation = "source-over";
-        inverse.fillStyle = "#fff";
-        inverse.fillRect(0, 0, this.w, this.h);
-        inverse.globalCompositeOperation = "destination-out";
-        inverse.drawImage(mask.canvas, 0, 0);
-        inverse.globalCompositeOperation = "source-over";
-        mask.clearRect(0, 0, this.w, this.h);
-        mask.drawImage(layer, 0, 0, this.w, this.h);
-        mask.globalCompositeOperation = "destination-out";
-        mask.drawImage(this.inverse, 0, 0);
-        mask.globalCompositeOperation = "source-over";
     }
 
     private maybeCheckpoint(t: number): void {
@@ -246,6 +366,8 @@ export class Revealer {
         scribble.clearRect(0, 0, this.w, this.h);
         this.scribbled = false;
         this.seg = 0;
+        this.inkShown.reset();
+        this.colourShown?.reset();
         let best: Checkpoint | undefined;
         for (const c of this.checkpoints) if (c.t <= t && (!best || c.seg > best.seg)) best = c;
         if (best) {
@@ -260,10 +382,12 @@ export class Revealer {
 
     /** Lets go of the working canvases (a streamed clip never goes back). */
     release(): void {
-        for (const c of [this.line, this.scratch, this.colourMask, this.scribble, this.live, this.inverse]) {
+        for (const c of [this.line, this.colourMask, this.scribble, this.live, this.inverse]) {
             c.width = 1;
             c.height = 1;
         }
+        this.inkShown.release();
+        this.colourShown?.release();
         this.checkpoints = [];
     }
 }

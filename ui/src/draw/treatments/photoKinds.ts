@@ -146,6 +146,8 @@ function darkWall(st: Stage, colour: string): void {
 // clipping and drawing the picture again and blurring a shadow under the turn. The copies are
 // painted at 1.5 times the item's size, so the drop's enlargement and the push-in stay sharp.
 const ITEM_SCALE = 1.5;
+/** The step, in degrees, of a landed item's slow turn: on a 1080p frame its corners are a third of a pixel or less from where a smooth turn puts them. */
+const TURN_STEP = 0.05;
 const keptItems = new WeakMap<TreatmentState, Map<string, { version: string; canvas: AnyCanvas }>>();
 
 /** The clip's kept copy under `key` (w × h, painted `scale` times larger), painted anew when its version changes. */
@@ -162,8 +164,11 @@ function keptItem(
     const sized = `${key} ${w}x${h}`;
     const kept = items.get(sized);
     if (kept?.version === version) return kept.canvas;
-    const canvas = makeCanvas(Math.max(1, Math.ceil(w * scale)), Math.max(1, Math.ceil(h * scale)));
+    // A new version is painted over the old one's canvas, of the same size.
+    const canvas = kept?.canvas ?? makeCanvas(Math.max(1, Math.ceil(w * scale)), Math.max(1, Math.ceil(h * scale)));
     const ctx = context2d(canvas);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (kept) ctx.clearRect(0, 0, canvas.width, canvas.height);
     ctx.scale(scale, scale);
     paint(ctx);
     items.set(sized, { version, canvas });
@@ -197,11 +202,11 @@ function dropItem(
     ctx.save();
     ctx.globalAlpha = Math.min(1, 3 * p) * (0.55 + 0.45 * e);
     ctx.translate(x, y);
-    ctx.rotate((deg * Math.PI) / 180);
-    const s = 1 + 0.28 * m;
-    ctx.scale(s, s);
     const blur = 30 * u;
     if (m > 0) {
+        ctx.rotate((deg * Math.PI) / 180);
+        const s = 1 + 0.28 * m;
+        ctx.scale(s, s);
         softShadow(ctx, -iw / 2 + (10 + 60 * m) * u, -ih / 2 + (16 + 90 * m) * u, iw, ih, blur, 0.55);
         ctx.drawImage(
             keptItem(st, name, iw, ih, (c) => paint(c, iw, ih)),
@@ -220,7 +225,34 @@ function dropItem(
             softShadow(c, 10 * u, 16 * u, iw, ih, blur, 0.55);
             paint(c, iw, ih);
         });
-        ctx.drawImage(landed, -iw / 2 - pad, -ih / 2 - pad, landed.width / ITEM_SCALE, landed.height / ITEM_SCALE);
+        // Turning a picture as it is drawn costs the engine several times as much as scaling it, so the
+        // slow turn goes in steps too small to see, each step's turned copy made once and then only
+        // moved and scaled. The copy's box holds the item at any angle of its slow turn.
+        const turn = angle + Math.round((0.3 * rest) / TURN_STEP) * TURN_STEP;
+        const sin = Math.sin(((Math.abs(angle) + 0.31) * Math.PI) / 180);
+        const across = Math.max(pad + iw / 2, lw - pad - iw / 2);
+        const down = Math.max(pad + ih / 2, lh - pad - ih / 2);
+        const bx = Math.ceil(across + down * sin) + 2;
+        const by = Math.ceil(down + across * sin) + 2;
+        const turned = keptItem(
+            st,
+            `${name} turned`,
+            2 * bx,
+            2 * by,
+            (c) => {
+                c.translate(bx, by);
+                c.rotate((turn * Math.PI) / 180);
+                c.drawImage(
+                    landed,
+                    -iw / 2 - pad,
+                    -ih / 2 - pad,
+                    landed.width / ITEM_SCALE,
+                    landed.height / ITEM_SCALE,
+                );
+            },
+            { scale: 1, version: turn.toFixed(4) },
+        );
+        ctx.drawImage(turned, -bx, -by);
     }
     ctx.restore();
     return p >= 1;
