@@ -65,7 +65,7 @@ it("assembles a two-hour project within its targets", () => {
     const { project, cues } = twoHourProject();
     const size = { width: 1920, height: 1080, sources: { cues } };
     // The sources are made from the project each time a request is, as the export and the preview make them.
-    const sized = (o: AssembleOptions) => ({ ...o, sources: { ...assembleSources(project), cues } });
+    const sized = (o: AssembleOptions) => ({ ...o, sources: { ...assembleSources(project, o.sceneIndices), cues } });
     const whole = time(() => assembleRequest(project, sized(size)));
     const preview = time(
         () => assembleRequest(project, sized({ ...size, width: 960, height: 540, sceneIndices: [360] })),
