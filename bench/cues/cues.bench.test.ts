@@ -3,75 +3,47 @@
 // light effects (target 50 ms together) and the YouTube check (target 100 ms). Prints one line per figure and fails
 // when a median is over its target.
 import { it } from "vitest";
-import { cpuMs, median, quick } from "../cpuTime";
-import { newProject, type Project, type Scene, type Shot } from "../../ui/src/project/document";
+import { quick } from "../cpuTime";
+import { longProject, perChange, vocabWords } from "../longProject";
+import type { Project } from "../../ui/src/project/document";
 import { soundCues } from "../../ui/src/sound/cues";
 import { lightEffects } from "../../ui/src/sound/light";
 import { SOUND_LIBRARY } from "../../ui/src/sound/library";
 import { youtubeCheck } from "../../ui/src/render/youtubeCheck";
 
-const VOCAB = "river stone harbour lantern market winter engine letter garden soldier island bridge signal".split(" ");
 const SCENES = quick ? 20 : 900;
-const SCENE_MS = 8000;
-const WORDS_PER_SCENE = 20;
 const TRANSITIONS = ["none", "dissolve", "whip-left", "zoom-through", "fade"];
 
 /** 900 scenes of 8 s with 20 timed words and 4 anchored shots each; every tenth scene has its host on. */
 function twoHourProject(): Project {
-  const p = newProject({ now: () => 1_700_000_000_000, random: () => 0.5 });
-  p.sourceMode = "ai-director";
+  const p = longProject({
+    scenes: SCENES,
+    sceneMs: 8000,
+    said: (i) => vocabWords(i, 20),
+    shots: (i) =>
+      Array.from({ length: 4 }, (_, k) => ({
+        id: `shot_${i}_${k}`,
+        footage: "ai-image",
+        visualPrompt: k % 2 ? "a soldier on a bridge" : "a harbour at dawn",
+        weight: 1,
+        fromWord: k * 5,
+        transition: TRANSITIONS[(i + k) % TRANSITIONS.length],
+        visual: {
+          kind: "image",
+          source: "replicate",
+          path: `/p/${i}_${k}.png`,
+          ...(k === 3
+            ? { attribution: `Archive ${i % 40}`, license: "CC BY 4.0" }
+            : {}),
+        },
+        animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1.07 } },
+      })),
+    extra: (i) => (i % 10 === 0 ? { host: { on: true } } : {}),
+  });
   p.sfx = { enabled: true, volume: 0.35, cuts: "all", style: "auto" };
   p.lightFx = { enabled: true, strength: 0.7, cuts: "all", style: "auto" };
   p.editing = "normal";
-  const scenes: Scene[] = [];
-  for (let i = 0; i < SCENES; i++) {
-    const words = Array.from({ length: WORDS_PER_SCENE }, (_, k) => ({
-      word: VOCAB[(i * 5 + k) % VOCAB.length]! + (k % 9 === 8 ? "." : ""),
-      startMs: k * 400,
-      endMs: k * 400 + 330,
-    }));
-    const shots: Shot[] = Array.from({ length: 4 }, (_, k) => ({
-      id: `shot_${i}_${k}`,
-      footage: "ai-image",
-      visualPrompt: k % 2 ? "a soldier on a bridge" : "a harbour at dawn",
-      weight: 1,
-      fromWord: k * 5,
-      transition: TRANSITIONS[(i + k) % TRANSITIONS.length],
-      visual: {
-        kind: "image",
-        source: "replicate",
-        path: `/p/${i}_${k}.png`,
-        ...(k === 3 ? { attribution: `Archive ${i % 40}`, license: "CC BY 4.0" } : {}),
-      },
-      animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1.07 } },
-    }));
-    scenes.push({
-      id: `scene_${i}`,
-      index: i,
-      narration: words.map((w) => w.word).join(" "),
-      visualPrompt: "",
-      durationMs: SCENE_MS,
-      audio: { path: `/a/${i}.mp3`, durationMs: SCENE_MS },
-      words,
-      shots,
-      host: i % 10 === 0 ? { on: true } : undefined,
-    });
-  }
-  p.scenes = scenes;
   return p;
-}
-
-/** Median processor time of `fn` over 15 changed documents: one scene's length is edited before each run. */
-function perChange(project: Project, fn: (p: Project) => void): number {
-  const runs: number[] = [];
-  fn(project);
-  for (let i = 0; i < (quick ? 1 : 15); i++) {
-    const scenes = [...project.scenes];
-    scenes[i] = { ...scenes[i]!, durationMs: SCENE_MS + 100 * (i + 1) };
-    const changed = { ...project, scenes };
-    runs.push(cpuMs(() => fn(changed)));
-  }
-  return median(runs);
 }
 
 it("computes the cues, the light and the check of a two-hour project within their targets", () => {
@@ -87,8 +59,14 @@ it("computes the cues, the light and the check of a two-hour project within thei
   const check = perChange(project, (p) => {
     items = youtubeCheck(p, ["music"], 0).result.items.length;
   });
-  console.log(`# ${project.scenes.length} scenes, ${cues} cues, ${lights} light effects, ${items} check items`);
-  console.log(`sound cues and light per change: ${effects.toFixed(1)} ms (target 50 ms)`);
-  console.log(`YouTube check per change: ${check.toFixed(1)} ms (target 100 ms)`);
+  console.log(
+    `# ${project.scenes.length} scenes, ${cues} cues, ${lights} light effects, ${items} check items`,
+  );
+  console.log(
+    `sound cues and light per change: ${effects.toFixed(1)} ms (target 50 ms)`,
+  );
+  console.log(
+    `YouTube check per change: ${check.toFixed(1)} ms (target 100 ms)`,
+  );
   if (!quick && (effects > 50 || check > 100)) throw new Error("over target");
 });

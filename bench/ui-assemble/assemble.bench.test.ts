@@ -9,48 +9,29 @@ import {
     type AssembleOptions,
     type SoundCue,
 } from "../../ui/src/render/assemble";
-import { newProject, type Clip, type Project, type Scene, type Shot } from "../../ui/src/project/document";
-
-const VOCAB = "river stone harbour lantern market winter engine letter garden soldier island bridge signal".split(" ");
-const SCENE_MS = 10_000;
+import type { Clip, Project } from "../../ui/src/project/document";
+import { longProject, vocabWords } from "../longProject";
 
 /** 720 scenes of 10 s with 25 timed words each; 2,200 shots in all; 150 layer clips and 1,400 cues. */
 function twoHourProject(): { project: Project; cues: SoundCue[] } {
-    const p = newProject({ now: () => 1_700_000_000_000, random: () => 0.5 });
-    p.sourceMode = "ai-director";
+    const p = longProject({
+        scenes: 720,
+        sceneMs: 10_000,
+        said: (i) => vocabWords(i, 25, false),
+        shots: (i) =>
+            Array.from({ length: i < 40 ? 4 : 3 }, (_, k) => ({
+                id: `shot_${i}_${k}`,
+                footage: k === 2 && i % 7 === 0 ? "motion-graphic" : "ai-image",
+                visualPrompt: "",
+                weight: 1,
+                graphicText: "A card",
+                transition: k === 0 && i % 3 === 0 ? "dissolve" : undefined,
+                visual: { kind: "image", source: "ai", path: `/p/${i}_${k}.png` },
+                animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1.15, startX: 0.45, endX: 0.55 } },
+            })),
+    });
     p.cutPunch = 0.5;
-    let shotCount = 0;
-    const scenes: Scene[] = [];
-    for (let i = 0; i < 720; i++) {
-        const words = Array.from({ length: 25 }, (_, k) => ({
-            word: VOCAB[(i * 5 + k) % VOCAB.length]!,
-            startMs: k * 400,
-            endMs: k * 400 + 330,
-        }));
-        const n = i < 40 ? 4 : 3;
-        const shots: Shot[] = Array.from({ length: n }, (_, k) => ({
-            id: `shot_${i}_${k}`,
-            footage: k === 2 && i % 7 === 0 ? "motion-graphic" : "ai-image",
-            visualPrompt: "",
-            weight: 1,
-            graphicText: "A card",
-            transition: k === 0 && i % 3 === 0 ? "dissolve" : undefined,
-            visual: { kind: "image", source: "ai", path: `/p/${i}_${k}.png` },
-            animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1.15, startX: 0.45, endX: 0.55 } },
-        }));
-        shotCount += n;
-        scenes.push({
-            id: `scene_${i}`,
-            index: i,
-            narration: words.map((w) => w.word).join(" "),
-            visualPrompt: "",
-            durationMs: SCENE_MS,
-            audio: { path: `/a/${i}.mp3`, durationMs: SCENE_MS },
-            words,
-            shots,
-        });
-    }
-    p.scenes = scenes;
+    const shotCount = p.scenes.reduce((n, s) => n + (s.shots?.length ?? 0), 0);
     const clip = (i: number, kind: Clip["kind"]): Clip => ({
         id: `clip_${i}`,
         kind,
@@ -80,13 +61,11 @@ function twoHourProject(): { project: Project; cues: SoundCue[] } {
     return { project: p, cues };
 }
 
-
-
 it("assembles a two-hour project within its targets", () => {
     const { project, cues } = twoHourProject();
     const size = { width: 1920, height: 1080, sources: { cues } };
     // The sources are made from the project each time a request is, as the export and the preview make them.
-    const sized = (o: AssembleOptions) => ({ ...o, sources: { ...assembleSources(project), cues } });
+    const sized = (o: AssembleOptions) => ({ ...o, sources: { ...assembleSources(project, o.sceneIndices), cues } });
     const whole = time(() => assembleRequest(project, sized(size)));
     const preview = time(
         () => assembleRequest(project, sized({ ...size, width: 960, height: 540, sceneIndices: [360] })),

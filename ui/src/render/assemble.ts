@@ -86,7 +86,9 @@ export interface AssembleSources extends DrawnSources {
  * come from the whole video, since a cut's sound depends on the sounds before it.
  */
 export function assembleSources(project: Project, sceneIndices?: readonly number[]): AssembleSources {
-    return { ...drawnSources(project, CLIP_KINDS, sceneIndices), ...soundSources(project, SOUND_LIBRARY) };
+    // Clips are drawn in the words shown on screen, so they are current by those words.
+    const drawn = drawnSources(screenProject(project), CLIP_KINDS, sceneIndices);
+    return { ...drawn, ...soundSources(project, SOUND_LIBRARY) };
 }
 
 /** The cue kind the window rules go by, from the cue's key. */
