@@ -12,7 +12,7 @@ import type { SliceAnswer } from "../script/recording";
 import type { PlanThing } from "../plan/board/answers";
 import { boardsFromRecording, boardsFromScript, convertingText, titleFromScript } from "../plan/board/doodle";
 import { SCREEN_TEXT_WARNING } from "../plan/director/run/finishing";
-import { conversionKey } from "../project/screenText";
+import { conversionKey, screenProject } from "../project/screenText";
 import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
 import { asLineArt, picturesToMake, portraitsFirst, withoutAiPictures } from "../plan/board/pictures";
 import { systemClock } from "../store/clock";
@@ -109,7 +109,8 @@ export async function drawBoardNow(sceneId: string, progress?: (done: number, to
 
 /** Whether the board of a scene is drawn and current. */
 export function boardDrawn(project: Project, sceneId: string): boolean {
-    const job = listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === sceneId);
+    // Boards are drawn in the words shown on screen, so they are current by those words.
+    const job = listDrawnClipJobs(screenProject(project)).find((j) => j.kind === "board" && j.scene.id === sceneId);
     return job?.drawn ?? false;
 }
 

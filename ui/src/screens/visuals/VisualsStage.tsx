@@ -8,6 +8,7 @@ import { visualsInProgress } from "../../plan/director/run/runState";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
+import { screenProject } from "../../project/screenText";
 import { clipRunner } from "../../wiring/drawnClips";
 import { ITEM_NAMES } from "../../wiring/visualsTools";
 import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
@@ -73,7 +74,8 @@ export function VisualsStage() {
         { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
     >();
     const price = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "")?.costPer1k;
-    const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(project) : []), [project]);
+    // Clips are drawn in the words shown on screen, so they count as drawn by those words.
+    const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(screenProject(project)) : []), [project]);
     if (!project) return null;
 
     const ready = shotsReady(project);
