@@ -15,7 +15,7 @@ import {
     type StrokeRequest,
 } from "./types";
 
-const copyRgba = (px: Rgba): Rgba => ({ width: px.width, height: px.height, data: Uint8ClampedArray.from(px.data) });
+const copyRgba = (px: Rgba): Rgba => ({ width: px.width, height: px.height, data: px.data.slice() });
 
 const unitOf = (w: number, h: number) => Math.max(w, h) / 1280;
 

@@ -1,15 +1,16 @@
 // The lines of photos, paintings and flat-colour pictures: an edge-preserving smoothing (Kuwahara),
 // a difference of Gaussians with hysteresis, colour borders between k-means regions, and hatching
 // of the dark areas near the lines.
-import { blur, components, distanceMap, hash, quantile, smoothNoise } from "./tools";
+import { blur, components, distanceMap, hash, kthSmallest, quantiles, smoothNoise } from "./tools";
 import type { Stroke, StrokePoint } from "./types";
 
 /** Luma stretched between its 1 % and 99 % quantiles and raised to the power 0.75. */
 export function normaliseLuma(lum: Float32Array): Float32Array {
-    const lo = quantile(lum, 0.01);
-    const hi = quantile(lum, 0.99);
+    const [lo, hi] = quantiles(lum, [0.01, 0.99]) as [number, number];
     const span = Math.max(0.05, hi - lo);
-    return lum.map((v) => Math.pow(Math.min(1, Math.max(0, (v - lo) / span)), 0.75));
+    const out = new Float32Array(lum.length);
+    for (let i = 0; i < lum.length; i++) out[i] = Math.pow(Math.min(1, Math.max(0, (lum[i]! - lo) / span)), 0.75);
+    return out;
 }
 
 /** Kuwahara filter: each pixel the mean of the least-varied of its four quadrant windows. */
@@ -28,37 +29,51 @@ export function kuwahara(src: Float32Array, w: number, h: number, radius: number
             sq[(y + 1) * W + x + 1] = sq[y * W + x + 1]! + rq;
         }
     }
-    const out = new Float32Array(w * h);
-    const box = (x0: number, y0: number, x1: number, y1: number): [number, number] => {
-        const ax = Math.max(0, x0);
-        const ay = Math.max(0, y0);
-        const bx = Math.min(w - 1, x1) + 1;
-        const by = Math.min(h - 1, y1) + 1;
-        const n = (bx - ax) * (by - ay);
-        const s = sum[by * W + bx]! - sum[ay * W + bx]! - sum[by * W + ax]! + sum[ay * W + ax]!;
-        const q = sq[by * W + bx]! - sq[ay * W + bx]! - sq[by * W + ax]! + sq[ay * W + ax]!;
-        const mean = s / n;
-        return [mean, q / n - mean * mean];
-    };
     const r = radius;
-    for (let y = 0; y < h; y++)
-        for (let x = 0; x < w; x++) {
-            let best = Infinity;
-            let value = 0;
-            for (const [x0, y0] of [
-                [x - r, y - r],
-                [x, y - r],
-                [x - r, y],
-                [x, y],
-            ] as const) {
-                const [mean, variance] = box(x0, y0, x0 + r, y0 + r);
-                if (variance < best) {
-                    best = variance;
-                    value = mean;
-                }
-            }
-            out[y * w + x] = value;
+    // Every quadrant window is [x0, x0 + r] × [y0, y0 + r] clipped to the picture, with its top left
+    // corner x0 in [−r, w − 1] and y0 in [−r, h − 1]. Each window's mean and variance is worked out
+    // once; a pixel then compares its four windows (x0 ∈ {x − r, x}, y0 ∈ {y − r, y}).
+    const AW = w + r;
+    const means = new Float64Array(AW * (h + r));
+    const vars = new Float64Array(AW * (h + r));
+    for (let y0 = -r; y0 < h; y0++) {
+        const ay = y0 < 0 ? 0 : y0;
+        const by = (y0 + r > h - 1 ? h - 1 : y0 + r) + 1;
+        const row = (y0 + r) * AW;
+        for (let x0 = -r; x0 < w; x0++) {
+            const ax = x0 < 0 ? 0 : x0;
+            const bx = (x0 + r > w - 1 ? w - 1 : x0 + r) + 1;
+            const n = (bx - ax) * (by - ay);
+            const s = sum[by * W + bx]! - sum[ay * W + bx]! - sum[by * W + ax]! + sum[ay * W + ax]!;
+            const q = sq[by * W + bx]! - sq[ay * W + bx]! - sq[by * W + ax]! + sq[ay * W + ax]!;
+            const mean = s / n;
+            means[row + x0 + r] = mean;
+            vars[row + x0 + r] = q / n - mean * mean;
         }
+    }
+    const out = new Float32Array(w * h);
+    for (let y = 0; y < h; y++) {
+        const up = y * AW;
+        const down = (y + r) * AW;
+        for (let x = 0; x < w; x++) {
+            // The four windows in order: up left, up right, down left, down right; the first of equals wins.
+            let k = up + x;
+            let best = vars[k]!;
+            let j = up + x + r;
+            if (vars[j]! < best) {
+                best = vars[j]!;
+                k = j;
+            }
+            j = down + x;
+            if (vars[j]! < best) {
+                best = vars[j]!;
+                k = j;
+            }
+            j = down + x + r;
+            if (vars[j]! < best) k = j;
+            out[y * w + x] = means[k]!;
+        }
+    }
     return out;
 }
 
@@ -76,14 +91,17 @@ export function edgeLines(lum: Float32Array, w: number, h: number, u: number, s:
     const wide = blur(smooth, w, h, 1.6 * s);
     const n = w * h;
     const dog = new Float32Array(n);
-    const above: number[] = [];
+    // The differences above 0.003 at full precision; the strong threshold is the one at quantile q
+    // counted from the largest.
+    const above = new Float64Array(n);
+    let count = 0;
     for (let i = 0; i < n; i++) {
         const d = Math.max(0, wide[i]! - narrow[i]!);
         dog[i] = d;
-        if (d > 0.003) above.push(d);
+        if (d > 0.003) above[count++] = d;
     }
-    above.sort((a, b) => b - a);
-    const strong = Math.max(0.012, above[Math.min(above.length - 1, Math.floor(q * above.length))] ?? 0);
+    const fromTop = Math.min(count - 1, Math.floor(q * count));
+    const strong = Math.max(0.012, count ? kthSmallest(above, count - 1 - fromTop, 0, count - 1) : 0);
     const weak = 0.45 * strong;
     const mask = new Uint8Array(n);
     const stack: number[] = [];
@@ -194,11 +212,13 @@ export function colourEdges(data: Uint8ClampedArray, w: number, h: number): Uint
 /** Hatching of the dark areas that lie near the lines, in two crossing layers. */
 export function hatching(lum: Float32Array, edges: Uint8Array, w: number, h: number, u: number): Stroke[] {
     const soft = blur(lum, w, h, 3 * u);
-    const notEdge = Uint8Array.from(edges, (v) => (v ? 0 : 1));
+    const notEdge = new Uint8Array(edges.length);
+    for (let i = 0; i < edges.length; i++) notEdge[i] = edges[i] ? 0 : 1;
     const nearEdge = distanceMap(notEdge, w, h, false);
+    const [q20, q7] = quantiles(soft, [0.2, 0.07]) as [number, number];
     const layers = [
-        { threshold: Math.min(0.36, quantile(soft, 0.2)), angle: Math.PI / 4 + 0.1, gap: 11 * u },
-        { threshold: Math.min(0.18, quantile(soft, 0.07)), angle: -Math.PI / 4 + 0.1, gap: 11 * u * 1.3 },
+        { threshold: Math.min(0.36, q20), angle: Math.PI / 4 + 0.1, gap: 11 * u },
+        { threshold: Math.min(0.18, q7), angle: -Math.PI / 4 + 0.1, gap: 11 * u * 1.3 },
     ];
     const half = Math.hypot(w, h) / 2;
     const cx = w / 2;

@@ -37,33 +37,61 @@ export function boxSizes(sigma: number): number[] {
     return [0, 1, 2].map((k) => (k < m ? wl : wl + 2));
 }
 
-/** One box pass of radius r along rows (step 1) or columns (step w), edges clamped. */
-function boxPass(src: Float32Array, dst: Float32Array, w: number, h: number, r: number, rows: boolean): void {
-    const len = rows ? w : h;
-    const lines = rows ? h : w;
-    const step = rows ? 1 : w;
+/**
+ * One box pass of radius r along rows, edges clamped. The running sum adds the sample entering the
+ * window and takes off the one leaving it; only the ends of a row need the clamping.
+ */
+function rowPass(src: Float32Array, dst: Float32Array, w: number, h: number, r: number): void {
     const scale = 1 / (2 * r + 1);
-    for (let line = 0; line < lines; line++) {
-        const base = rows ? line * w : line;
-        const at = (k: number) => src[base + (k < 0 ? 0 : k >= len ? len - 1 : k) * step]!;
+    for (let base = 0; base < w * h; base += w) {
+        const firstV = src[base]!;
+        const lastV = src[base + w - 1]!;
         let sum = 0;
-        for (let k = -r; k <= r; k++) sum += at(k);
-        for (let k = 0; k < len; k++) {
-            dst[base + k * step] = sum * scale;
-            sum += at(k + r + 1) - at(k - r);
+        for (let k = -r; k <= r; k++) sum += k < 0 ? firstV : k >= w ? lastV : src[base + k]!;
+        for (let k = 0; k < w; k++) {
+            dst[base + k] = sum * scale;
+            const add = k + r + 1;
+            const drop = k - r;
+            sum += (add >= w ? lastV : src[base + add]!) - (drop < 0 ? firstV : src[base + drop]!);
+        }
+    }
+}
+
+/**
+ * The same pass along columns, every column at once: one running sum per column, the picture read
+ * row by row. Each column's sum takes the same steps as a pass down that column alone.
+ */
+function columnPass(src: Float32Array, dst: Float32Array, w: number, h: number, r: number, sums: Float64Array): void {
+    const scale = 1 / (2 * r + 1);
+    const lastRow = (h - 1) * w;
+    sums.fill(0);
+    for (let k = -r; k <= r; k++) {
+        const row = k < 0 ? 0 : k >= h ? lastRow : k * w;
+        for (let x = 0; x < w; x++) sums[x] += src[row + x]!;
+    }
+    for (let k = 0; k < h; k++) {
+        const at = k * w;
+        const add = k + r + 1;
+        const drop = k - r;
+        const addRow = add >= h ? lastRow : add * w;
+        const dropRow = drop < 0 ? 0 : drop * w;
+        for (let x = 0; x < w; x++) {
+            dst[at + x] = sums[x]! * scale;
+            sums[x] += src[addRow + x]! - src[dropRow + x]!;
         }
     }
 }
 
 /** A Gaussian blur of sigma s by three box blurs, each horizontal then vertical. */
 export function blur(src: Float32Array, w: number, h: number, sigma: number): Float32Array {
-    const a = Float32Array.from(src);
+    const a = src.slice();
     const b = new Float32Array(src.length);
+    const sums = new Float64Array(w);
     for (const size of boxSizes(sigma)) {
         const r = (size - 1) / 2;
         if (r < 1) continue;
-        boxPass(a, b, w, h, r, true);
-        boxPass(b, a, w, h, r, false);
+        rowPass(a, b, w, h, r);
+        columnPass(b, a, w, h, r, sums);
     }
     return a;
 }
@@ -162,60 +190,108 @@ export function components(mask: Uint8Array, w: number, h: number): { labels: In
     return { labels, comps };
 }
 
-/** Zhang–Suen thinning of a mask to one-pixel lines (at most 200 iterations). */
+/**
+ * Zhang–Suen thinning of a mask to one-pixel lines (at most 200 iterations). The mask is copied into
+ * a frame one pixel wider on each side, so neighbours need no bounds checks, and each sub-iteration
+ * looks only at the pixels still set, in raster order.
+ */
 export function thin(mask: Uint8Array, w: number, h: number): Uint8Array {
-    const m = Uint8Array.from(mask, (v) => (v ? 1 : 0));
-    const at = (x: number, y: number) => (x < 0 || y < 0 || x >= w || y >= h ? 0 : m[y * w + x]!);
+    const W = w + 2;
+    const m = new Uint8Array(W * (h + 2));
+    let live: number[] = [];
+    for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++)
+            if (mask[y * w + x]) {
+                const j = (y + 1) * W + x + 1;
+                m[j] = 1;
+                live.push(j);
+            }
     const remove: number[] = [];
+    let kept: number[] = [];
     for (let iter = 0; iter < 200; iter++) {
         let changed = false;
         for (let sub = 0; sub < 2; sub++) {
             remove.length = 0;
-            for (let y = 0; y < h; y++)
-                for (let x = 0; x < w; x++) {
-                    if (!m[y * w + x]) continue;
-                    // Neighbours P2..P9 clockwise from north.
-                    const p = [
-                        at(x, y - 1),
-                        at(x + 1, y - 1),
-                        at(x + 1, y),
-                        at(x + 1, y + 1),
-                        at(x, y + 1),
-                        at(x - 1, y + 1),
-                        at(x - 1, y),
-                        at(x - 1, y - 1),
-                    ];
-                    let b = 0;
-                    let a = 0;
-                    for (let k = 0; k < 8; k++) {
-                        b += p[k]!;
-                        if (!p[k] && p[(k + 1) % 8]) a++;
-                    }
-                    if (b < 2 || b > 6 || a !== 1) continue;
-                    const [p2, , p4, , p6, , p8] = p as [
-                        number,
-                        number,
-                        number,
-                        number,
-                        number,
-                        number,
-                        number,
-                        number,
-                    ];
-                    if (sub === 0 ? p2 * p4 * p6 === 0 && p4 * p6 * p8 === 0 : p2 * p4 * p8 === 0 && p2 * p6 * p8 === 0)
-                        remove.push(y * w + x);
-                }
-            for (const i of remove) m[i] = 0;
-            if (remove.length) changed = true;
+            kept.length = 0;
+            for (const j of live) {
+                // Neighbours P2..P9 clockwise from north.
+                const p2 = m[j - W]!;
+                const p3 = m[j - W + 1]!;
+                const p4 = m[j + 1]!;
+                const p5 = m[j + W + 1]!;
+                const p6 = m[j + W]!;
+                const p7 = m[j + W - 1]!;
+                const p8 = m[j - 1]!;
+                const p9 = m[j - W - 1]!;
+                const b = p2 + p3 + p4 + p5 + p6 + p7 + p8 + p9;
+                const a =
+                    (p2 < p3 ? 1 : 0) +
+                    (p3 < p4 ? 1 : 0) +
+                    (p4 < p5 ? 1 : 0) +
+                    (p5 < p6 ? 1 : 0) +
+                    (p6 < p7 ? 1 : 0) +
+                    (p7 < p8 ? 1 : 0) +
+                    (p8 < p9 ? 1 : 0) +
+                    (p9 < p2 ? 1 : 0);
+                const clear =
+                    b >= 2 &&
+                    b <= 6 &&
+                    a === 1 &&
+                    (sub === 0 ? p2 * p4 * p6 === 0 && p4 * p6 * p8 === 0 : p2 * p4 * p8 === 0 && p2 * p6 * p8 === 0);
+                if (clear) remove.push(j);
+                else kept.push(j);
+            }
+            for (const j of remove) m[j] = 0;
+            if (remove.length) {
+                changed = true;
+                [live, kept] = [kept, live];
+            }
         }
         if (!changed) break;
     }
-    return m;
+    const out = new Uint8Array(w * h);
+    for (const j of live) out[(Math.floor(j / W) - 1) * w + (j % W) - 1] = 1;
+    return out;
 }
 
-/** The value at quantile q (0 to 1) of the values, sorted ascending. */
-export function quantile(values: Float32Array, q: number): number {
-    if (!values.length) return 0;
-    const sorted = Float32Array.from(values).sort();
-    return sorted[Math.min(sorted.length - 1, Math.max(0, Math.floor(q * (sorted.length - 1))))]!;
+/**
+ * The k-th smallest value (0-based) of the values, found by partial sorting in place: Hoare
+ * partitions around a median of three until the k-th place is fixed. Gives the value a full sort
+ * would put there.
+ */
+export function kthSmallest(values: Float32Array | Float64Array, k: number, from = 0, to = values.length - 1): number {
+    let lo = from;
+    let hi = to;
+    while (hi > lo) {
+        const mid = (lo + hi) >> 1;
+        const a = values[lo]!;
+        const b = values[mid]!;
+        const c = values[hi]!;
+        const pivot = a < b ? (b < c ? b : a < c ? c : a) : a < c ? a : b < c ? c : b;
+        let i = lo;
+        let j = hi;
+        while (i <= j) {
+            while (values[i]! < pivot) i++;
+            while (values[j]! > pivot) j--;
+            if (i <= j) {
+                const t = values[i]!;
+                values[i] = values[j]!;
+                values[j] = t;
+                i++;
+                j--;
+            }
+        }
+        if (k <= j) hi = j;
+        else if (k >= i) lo = i;
+        else break;
+    }
+    return values[k]!;
+}
+
+/** The values at quantiles qs (0 to 1) of the values, sorted ascending; the values are left as they are. */
+export function quantiles(values: Float32Array, qs: readonly number[]): number[] {
+    if (!values.length) return qs.map(() => 0);
+    const work = values.slice();
+    const n = work.length;
+    return qs.map((q) => kthSmallest(work, Math.min(n - 1, Math.max(0, Math.floor(q * (n - 1))))));
 }
