@@ -1,7 +1,8 @@
-// Whiteboard costs in Chromium: stroke analysis of a 1500 × 1000 painted picture in the worker and
-// on the page (targets 1.5 s and 3 s), board frames at 1920 × 1080 with six items once they are
-// drawn (targets 20 ms median, 40 ms p95), and 60 s of pen sound (target 300 ms). Prints a table;
-// asserts nothing.
+// Whiteboard costs in Chromium: stroke analysis of a 1500 × 1000 painted picture in the worker and on
+// the page (targets 1.5 s and 3 s), for a noisy gradient (no lines) and a painting of shapes (traced
+// and hatched), each in a worker started for it so that it is the worker's first analysis; board
+// frames at 1920 × 1080 with six items once they are drawn (targets 20 ms median, 40 ms p95), and
+// 60 s of pen sound (target 300 ms). Prints a table; asserts nothing.
 import { describe, it } from "vitest";
 import { makeCanvas } from "../../ui/src/draw/canvas";
 import {
@@ -15,7 +16,10 @@ import { penSound, type PenState } from "../../ui/src/draw/board/penSound";
 import { prepareBoard } from "../../ui/src/draw/board/prepareBoard";
 import { analyse } from "../../ui/src/draw/board/strokes/analyse";
 import { StrokeAnalyser } from "../../ui/src/draw/board/strokes/client";
-import { noisyGradient } from "../../ui/src/draw/board/strokes/fixtures";
+import {
+  noisyGradient,
+  paintedShapes,
+} from "../../ui/src/draw/board/strokes/fixtures";
 import { frameCount } from "./quick";
 
 const median = (xs: number[]) =>
@@ -26,22 +30,27 @@ const p95 = (xs: number[]) =>
 describe("whiteboard costs", () => {
   it("analysis, frames and pen sound", async () => {
     const rows: string[] = [];
-    const req = {
-      recipe: "painted" as const,
-      pixels: noisyGradient(1500, 1000),
-      pen: "pencil" as const,
-      colour: "wash" as const,
-    };
-    let start = performance.now();
-    await new StrokeAnalyser().analyseStrokes("bench", () => req);
-    rows.push(
-      `analysis of a 1500 × 1000 painted picture in the worker: ${(performance.now() - start).toFixed(0)} ms`,
-    );
-    start = performance.now();
-    analyse(req);
-    rows.push(
-      `the same on the page: ${(performance.now() - start).toFixed(0)} ms`,
-    );
+    for (const [name, pixels] of [
+      ["painted picture", noisyGradient(1500, 1000)],
+      ["painting of shapes", paintedShapes(1500, 1000)],
+    ] as const) {
+      const req = {
+        recipe: "painted" as const,
+        pixels,
+        pen: "pencil" as const,
+        colour: "wash" as const,
+      };
+      let start = performance.now();
+      await new StrokeAnalyser().analyseStrokes("bench", () => req);
+      rows.push(
+        `analysis of a 1500 × 1000 ${name} in the worker: ${(performance.now() - start).toFixed(0)} ms`,
+      );
+      start = performance.now();
+      analyse(req);
+      rows.push(
+        `the same on the page: ${(performance.now() - start).toFixed(0)} ms`,
+      );
+    }
 
     await loadHandFaces();
     const elements = [
@@ -70,7 +79,7 @@ describe("whiteboard costs", () => {
       tool: "marker",
       fill: false,
     }));
-    start = performance.now();
+    const start = performance.now();
     penSound(states, 30, 60);
     rows.push(
       `pen sound for 60 s: ${(performance.now() - start).toFixed(0)} ms`,

@@ -9,7 +9,11 @@ export function normaliseLuma(lum: Float32Array): Float32Array {
     const [lo, hi] = quantiles(lum, [0.01, 0.99]) as [number, number];
     const span = Math.max(0.05, hi - lo);
     const out = new Float32Array(lum.length);
-    for (let i = 0; i < lum.length; i++) out[i] = Math.pow(Math.min(1, Math.max(0, (lum[i]! - lo) / span)), 0.75);
+    // x^0.75 as √(x √x): two square roots cost far less than a general power.
+    for (let i = 0; i < lum.length; i++) {
+        const x = Math.min(1, Math.max(0, (lum[i]! - lo) / span));
+        out[i] = Math.sqrt(x * Math.sqrt(x));
+    }
     return out;
 }
 

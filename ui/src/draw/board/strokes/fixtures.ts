@@ -34,6 +34,19 @@ export const noisyGradient = (w = 96, h = 64): Rgba =>
         return [v, v * 0.8 + 20, 255 - v, 255];
     });
 
+/** A painting-like picture: a dark disc, a light disc and a dark bar over a noisy gradient. */
+export const paintedShapes = (w = 96, h = 64): Rgba =>
+    picture(w, h, (x, y) => {
+        const n = (Math.sin(x * 12.9898 + y * 78.233) * 43758.5453) % 1;
+        const d1 = Math.hypot(x - w * 0.3, y - h * 0.4);
+        const d2 = Math.hypot(x - w * 0.7, y - h * 0.6);
+        let v = 60 + (y / h) * 120 + n * 25;
+        if (d1 < h * 0.25) v = 30 + n * 20 + (d1 / h) * 100;
+        if (d2 < h * 0.18) v = 220 - (d2 / h) * 200;
+        if (x > w * 0.1 && x < w * 0.9 && Math.abs(y - h * 0.85) < h * 0.04) v = 15;
+        return [v, v * 0.9 + 10, 200 - v * 0.5, 255];
+    });
+
 /** A white frame around a mostly dark picture. */
 export const whiteBorderDark = (size = 64): Rgba =>
     picture(size, size, (x, y) =>
