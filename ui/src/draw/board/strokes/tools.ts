@@ -67,7 +67,7 @@ function columnPass(src: Float32Array, dst: Float32Array, w: number, h: number, 
     sums.fill(0);
     for (let k = -r; k <= r; k++) {
         const row = k < 0 ? 0 : k >= h ? lastRow : k * w;
-        for (let x = 0; x < w; x++) sums[x] += src[row + x]!;
+        for (let x = 0; x < w; x++) sums[x] = sums[x]! + src[row + x]!;
     }
     for (let k = 0; k < h; k++) {
         const at = k * w;
@@ -77,7 +77,7 @@ function columnPass(src: Float32Array, dst: Float32Array, w: number, h: number, 
         const dropRow = drop < 0 ? 0 : drop * w;
         for (let x = 0; x < w; x++) {
             dst[at + x] = sums[x]! * scale;
-            sums[x] += src[addRow + x]! - src[dropRow + x]!;
+            sums[x] = sums[x]! + (src[addRow + x]! - src[dropRow + x]!);
         }
     }
 }
