@@ -19,6 +19,7 @@ import {
     type LegPose,
 } from "./figureTypes";
 import { drawHat, drawHatBehind, HIDES_EARS } from "./hats";
+import { stampHead, stampTorso, type FaceValues } from "./keptParts";
 import { drawTorso, torsoColour } from "./outfits";
 import type { Ctx2D } from "../canvas";
 
@@ -173,11 +174,7 @@ function drawArm(k: Ink, look: FigureLook, pose: ArmPose, side: -1 | 1): void {
     paint(k, skin);
 }
 
-function drawHead(
-    k: Ink,
-    look: FigureLook,
-    s: Required<Pick<FigureState, "jaw" | "wide" | "stress" | "blink" | "look" | "mood">> & Pick<FigureState, "shape">,
-): void {
+function drawHead(k: Ink, look: FigureLook, s: FaceValues): void {
     const c = k.ctx;
     const skin = skinOf(look);
     c.beginPath();
@@ -259,13 +256,16 @@ function drawPass(k: Ink, look: FigureLook, state: FigureState, options: FigureO
     }
     if (props.includes("seat")) drawSeat(k, ground);
     if (legsOn) drawLegs(k, look, legs);
-    drawTorso(k, look, options.mirror === true);
+    const mirror = options.mirror === true;
+    const kept = options.keptParts === true && k.halo === 0;
+    if (!(kept && stampTorso(c, look, mirror, (ctx) => drawTorso({ ctx, halo: 0 }, look, mirror))))
+        drawTorso(k, look, mirror);
     c.save();
     c.translate(0, state.nod ?? 0);
     c.translate(0, -232);
     c.rotate(state.headTilt ?? 0);
     c.translate(0, 232);
-    drawHead(k, look, {
+    const face: FaceValues = {
         jaw: state.jaw ?? 0,
         wide: state.wide ?? 0,
         shape: state.shape,
@@ -273,7 +273,8 @@ function drawPass(k: Ink, look: FigureLook, state: FigureState, options: FigureO
         blink: state.blink ?? 0,
         look: state.look ?? 0,
         mood: state.mood ?? "neutral",
-    });
+    };
+    if (!(kept && stampHead(c, look, face, (ctx, f) => drawHead({ ctx, halo: 0 }, look, f)))) drawHead(k, look, face);
     c.restore();
     drawArm(k, look, pose, -1);
     drawArm(k, look, pose, 1);

@@ -253,8 +253,10 @@ function drawGroup(ctx: Ctx2D, f: SceneFrame, thing: PlacedThing, tMs: number): 
         const sc = scale * (0.9 + 0.1 * a);
         ctx.save();
         ctx.globalAlpha = a;
+        // Settled figures stamp torsos and heads from kept pictures; fading ones paint shape by shape.
         drawFigure(ctx, costume, state, thing.x + dx + (mirror ? -sx : sx) * scale, ground + (sy - 170) * scale, sc, {
             mirror,
+            keptParts: a === 1,
         });
         ctx.restore();
     }

@@ -56,6 +56,8 @@ export interface FigureOptions {
     legs?: boolean;
     /** Face left. */
     mirror?: boolean;
+    /** Stamp the torso and head from kept pictures (crowds at full opacity; they look the same). */
+    keptParts?: boolean;
 }
 
 export const IDLE_ARM: [number, number] = [10, -6];
