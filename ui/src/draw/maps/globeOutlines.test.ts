@@ -1,7 +1,7 @@
 import { geoArea, geoOrthographic, geoPath } from "d3-geo";
 import type { Feature } from "geojson";
 import { describe, expect, it } from "vitest";
-import { globeSightAngle, polygonParts, traceFacing, unitVector } from "./globeOutlines";
+import { closingByLine, globeSightAngle, polygonParts, traceFacing, unitVector } from "./globeOutlines";
 
 /** Records path commands, as the canvas would receive them. */
 class Recorder {
@@ -124,5 +124,60 @@ describe("country outlines on a globe", () => {
     ])("sight: %s", (_, radius, cx, cy, degrees) => {
         const angle = globeSightAngle({ centre: [0, 0], radius, cx, cy }, 1920, 1080);
         expect((angle * 180) / Math.PI).toBeCloseTo(degrees, 1);
+    });
+
+    it.each<[string, (p: Recorder) => void, (string | number)[][]]>([
+        [
+            "two rings, each closed back to its own start",
+            (p) => {
+                p.moveTo(0, 0);
+                p.lineTo(4, 0);
+                p.lineTo(4, 3);
+                p.closePath();
+                p.moveTo(10, 10);
+                p.lineTo(12, 10);
+                p.closePath();
+            },
+            [
+                ["M", 0, 0],
+                ["L", 4, 0],
+                ["L", 4, 3],
+                ["L", 0, 0],
+                ["M", 10, 10],
+                ["L", 12, 10],
+                ["L", 10, 10],
+            ],
+        ],
+        [
+            "an open line stays open",
+            (p) => {
+                p.moveTo(1, 2);
+                p.lineTo(3, 4);
+            },
+            [
+                ["M", 1, 2],
+                ["L", 3, 4],
+            ],
+        ],
+    ])("close rings with a line: %s", (_, draw, ops) => {
+        const target = new Recorder();
+        draw(closingByLine(target) as unknown as Recorder);
+        expect(target.ops).toEqual(ops);
+    });
+
+    it("close a clipped outline the projection draws into the same rings as its own closing", () => {
+        // The island straddles the horizon: the projection cuts it and closes it along the rim.
+        const projection = geoOrthographic().scale(300).translate([0, 0]).rotate([-130, 0]).clipAngle(90);
+        const theirs = new Recorder();
+        geoPath(projection, theirs as unknown as CanvasRenderingContext2D)(island);
+        const ours = new Recorder();
+        geoPath(projection, closingByLine(ours) as unknown as CanvasRenderingContext2D)(island);
+        expect(theirs.ops.some((op) => op[0] === "Z")).toBe(true);
+        let start: (string | number)[] = [];
+        const expected = theirs.ops.map((op) => {
+            if (op[0] === "M") start = op;
+            return op[0] === "Z" ? ["L", start[1]!, start[2]!] : op;
+        });
+        expect(ours.ops).toEqual(expected);
     });
 });

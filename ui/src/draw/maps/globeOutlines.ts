@@ -99,11 +99,7 @@ export interface GlobePlace {
  * Adds the rings to the canvas's path as the orthographic globe shows them. Only for shapes wholly on
  * the near side: points behind the horizon are not clipped.
  */
-export function traceFacing(
-    ctx: Pick<CanvasPath, "moveTo" | "lineTo" | "closePath">,
-    rings: SphereRings,
-    globe: GlobePlace,
-): void {
+export function traceFacing(ctx: PathSink, rings: SphereRings, globe: GlobePlace): void {
     const dl = -globe.centre[0] * RAD;
     const dp = -globe.centre[1] * RAD;
     const cosL = Math.cos(dl);
@@ -129,6 +125,34 @@ export function traceFacing(
         }
         ctx.closePath();
     }
+}
+
+type PathSink = Pick<CanvasPath, "moveTo" | "lineTo" | "closePath">;
+
+/**
+ * A path target that closes each ring with a line back to its first point instead of `closePath`:
+ * on a canvas path that already holds many rings, each `closePath` costs time in proportion to the
+ * whole path (the world's rings then cost more than the rest of a frame), while a line costs no more
+ * than any other. A fill closes its rings either way; a stroke differs only in the join at the first point.
+ */
+export function closingByLine(target: Pick<CanvasPath, "moveTo" | "lineTo">): PathSink & { arc(): void } {
+    let x0 = 0;
+    let y0 = 0;
+    return {
+        moveTo(x: number, y: number) {
+            x0 = x;
+            y0 = y;
+            target.moveTo(x, y);
+        },
+        lineTo(x: number, y: number) {
+            target.lineTo(x, y);
+        },
+        closePath() {
+            target.lineTo(x0, y0);
+        },
+        // d3 draws points as arcs; outlines hold none.
+        arc() {},
+    };
 }
 
 /**

@@ -38,7 +38,14 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
-import { type PolygonPart, globeSightAngle, polygonParts, traceFacing, unitVector } from "./globeOutlines";
+import {
+    type PolygonPart,
+    closingByLine,
+    globeSightAngle,
+    polygonParts,
+    traceFacing,
+    unitVector,
+} from "./globeOutlines";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
@@ -1179,7 +1186,8 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const rings = scene.rings[level] ?? [];
     // The outlines' points lie within a pixel of each other: joining them straight needs none of the
     // projection's adaptive resampling, which would cost more than all the rest of the frame.
-    const outlines = geoPath(projection.precision(0), ctx as unknown as CanvasRenderingContext2D);
+    const sink = closingByLine(ctx);
+    const outlines = geoPath(projection.precision(0), sink as unknown as CanvasRenderingContext2D);
     const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     // A globe far larger than the frame shows only a cap round its middle: countries beyond it are left out.
     const sight = globeSightAngle(globe, w, h);
@@ -1193,7 +1201,7 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
             const off = Math.acos(Math.max(-1, Math.min(1, x * facing[0] + y * facing[1] + z * facing[2])));
             if (off - part.reach > sight + Math.PI / 180) continue;
             // Wholly on the near side, a polygon needs no clipping at the horizon.
-            if (off + part.reach < Math.PI / 2 - FACING_MARGIN) traceFacing(ctx, part.rings, globe);
+            if (off + part.reach < Math.PI / 2 - FACING_MARGIN) traceFacing(sink, part.rings, globe);
             else outlines(part.polygon);
         }
     });
