@@ -12,7 +12,7 @@ import {
 } from "d3-geo";
 import type { Feature, Geometry } from "geojson";
 import type { Palette } from "../backdrops";
-import { grainOverlay, stillLayer, vignette } from "../backdrops";
+import { grainOverlay, stillLayer, stillVignette } from "../backdrops";
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import type { FrameBox } from "../frameBox";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
@@ -68,18 +68,56 @@ export interface MapSceneInput {
     relief?: ReliefPictures;
 }
 
+/** A part of the projected world: x0, y0, x1, y1. */
+type Box = [number, number, number, number];
+
 interface Outline {
     path: Path2D;
     length: number;
     /** Its projected box at scale 1: x0, y0, x1, y1. */
-    box: [number, number, number, number];
+    box: Box;
+    /** The box of each of its polygons, at scale 1. */
+    parts: Box[];
 }
 
 /** A shape's outline projected at scale 1, with its length (for tracing) and box. */
 function outlineOf(projection: GeoProjection, shape: Feature, length = true): Outline {
     const measure = geoPath(projection);
     const [[x0, y0], [x1, y1]] = measure.bounds(shape);
-    return { path: pathOf(projection, shape), length: length ? measure.measure(shape) : 0, box: [x0, y0, x1, y1] };
+    const { geometry } = shape;
+    const polygons =
+        geometry.type === "Polygon"
+            ? [geometry.coordinates]
+            : geometry.type === "MultiPolygon"
+              ? geometry.coordinates
+              : [];
+    const parts = polygons.map((coordinates): Box => {
+        const [[a, b], [c, d]] = measure.bounds({ type: "Polygon", coordinates });
+        return [a, b, c, d];
+    });
+    return {
+        path: pathOf(projection, shape),
+        length: length ? measure.measure(shape) : 0,
+        box: [x0, y0, x1, y1],
+        parts,
+    };
+}
+
+/**
+ * The box round the parts of a shape that lie within `margin` of a frame's ground, or nothing when
+ * none does. A country's far-off islands and territories (France's in South America and the Indian
+ * Ocean) would otherwise stretch the area its shadows are blurred over to the whole frame.
+ */
+export function visibleBox(parts: readonly Box[], ground: Box, margin: number): Box | undefined {
+    let seen: Box | undefined;
+    for (const [x0, y0, x1, y1] of parts) {
+        if (x1 < ground[0] - margin || x0 > ground[2] + margin || y1 < ground[1] - margin || y0 > ground[3] + margin)
+            continue;
+        seen = seen
+            ? [Math.min(seen[0], x0), Math.min(seen[1], y0), Math.max(seen[2], x1), Math.max(seen[3], y1)]
+            : [x0, y0, x1, y1];
+    }
+    return seen;
 }
 
 interface ScenePlace {
@@ -288,7 +326,7 @@ export function drawMapFrame(ctx: Ctx2D, scene: MapScene, tMs: number): void {
     else drawFlatFrame(ctx, scene, tMs);
     const { theme, w, h, box, title } = scene;
     if (theme.grain) grainOverlay(ctx, w, h, scene.seed, tMs);
-    vignette(ctx, w, h, theme.vignette, 0.35);
+    stillVignette(ctx, w, h, theme.vignette, 0.35);
     drawMapTitle(ctx, theme, title, box, tMs);
 }
 
@@ -501,11 +539,14 @@ function drawRisen(
     const trace = progress(t, time - 350, 500);
     if (trace <= 0) return;
     const lift = liftBy * u * easeOutBack(progress(t, time + 100, 550));
-    ctx.save();
-    // Everything drawn here lies within the country's box, lifted and widened by its shadows: the
-    // canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
-    const [x0, y0, x1, y1] = outline.box;
+    // Everything drawn here lies within the box of the country's parts in sight, lifted and widened by
+    // its shadows: the canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
     const reach = 2 * Math.max(34, 26 * theme.glow) * u + Math.abs(lift) + 4 * u;
+    const ground: Box = [-dx / k, -dy / k, (scene.w - dx) / k, (scene.h - dy) / k];
+    const seen = visibleBox(outline.parts, ground, reach / k);
+    if (!seen) return;
+    const [x0, y0, x1, y1] = seen;
+    ctx.save();
     const left = Math.floor(dx + x0 * k - reach);
     const top = Math.floor(dy + y0 * k - reach);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
