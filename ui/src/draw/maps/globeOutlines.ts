@@ -1,8 +1,8 @@
-// Country outlines on a turned globe, for the countries wholly on its near side. The projection
-// library turns every point through spherical trigonometry and a horizon clip, which for the world's
-// outlines costs more than the rest of a frame; a country that lies wholly in front needs no clip, and
-// its points, kept once as unit vectors, are turned and projected with a few products each. The result
-// is the orthographic projection the library draws (rotation by the centre's longitude, then latitude).
+// Country outlines on a turned globe. The projection library turns every point through spherical
+// trigonometry and a horizon clip, which for the world's outlines costs more than the rest of a frame;
+// here a country's points, kept once as unit vectors, are turned and projected with a few products
+// each, and cut at the horizon with the depth that turning gives. The result is the orthographic
+// projection the library draws (rotation by the centre's longitude, then latitude), clipped at 90°.
 import { geoArea } from "d3-geo";
 import type { Feature, Position } from "geojson";
 
@@ -95,11 +95,27 @@ export interface GlobePlace {
     cy: number;
 }
 
+/** The rim is followed in steps of at most this angle between the points where an outline crosses it. */
+const RIM_STEP = 3 * RAD;
+
+/** A run of an outline on the near side, from where it comes over the horizon to where it goes back. */
+interface Stretch {
+    /** Frame points: x, y, x, y… from the entry on the rim to the exit on the rim. */
+    points: number[];
+    /** Angles on the rim (east 0, north π/2) of the entry and the exit. */
+    entry: number;
+    exit: number;
+}
+
 /**
- * Adds the rings to the canvas's path as the orthographic globe shows them. Only for shapes wholly on
- * the near side: points behind the horizon are not clipped.
+ * Adds the rings to the canvas's path as the orthographic globe shows them, cut at the horizon: the
+ * near side of each ring is kept, and where a ring goes behind the globe its outline follows the rim
+ * instead, from where it goes over to where the polygon comes back, on the side the polygon lies
+ * (polygons are wound as the world data winds them, holding less than half the sphere). Each ring
+ * is closed with a line back to its first point: on a canvas path that already holds many rings, each
+ * `closePath` costs time in proportion to the whole path, while a line costs no more than any other.
  */
-export function traceFacing(ctx: PathSink, rings: SphereRings, globe: GlobePlace): void {
+export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: SphereRings, globe: GlobePlace): void {
     const dl = -globe.centre[0] * RAD;
     const dp = -globe.centre[1] * RAD;
     const cosL = Math.cos(dl);
@@ -108,51 +124,115 @@ export function traceFacing(ctx: PathSink, rings: SphereRings, globe: GlobePlace
     const sinP = Math.sin(dp);
     const { xyz, starts } = rings;
     const { radius, cx, cy } = globe;
+    const stretches: Stretch[] = [];
     for (let r = 0; r + 1 < starts.length; r++) {
-        const end = starts[r + 1]!;
-        for (let i = starts[r]!; i < end; i++) {
-            const x = xyz[3 * i]!;
-            const y = xyz[3 * i + 1]!;
-            const z = xyz[3 * i + 2]!;
-            // Turned by the longitude about the pole, then by the latitude: east and north on the screen.
+        const first = starts[r]!;
+        const count = starts[r + 1]! - first;
+        if (count < 2) continue;
+        // Each point turned: east, north and its depth towards the viewer (behind the horizon below 0).
+        const east = new Float64Array(count);
+        const north = new Float64Array(count);
+        const depth = new Float64Array(count);
+        let behind = 0;
+        for (let i = 0; i < count; i++) {
+            const x = xyz[3 * (first + i)]!;
+            const y = xyz[3 * (first + i) + 1]!;
+            const z = xyz[3 * (first + i) + 2]!;
             const xl = x * cosL - y * sinL;
-            const east = y * cosL + x * sinL;
-            const north = z * cosP + xl * sinP;
-            const px = cx + radius * east;
-            const py = cy - radius * north;
-            if (i === starts[r]) ctx.moveTo(px, py);
-            else ctx.lineTo(px, py);
+            east[i] = y * cosL + x * sinL;
+            north[i] = z * cosP + xl * sinP;
+            depth[i] = xl * cosP - z * sinP;
+            if (depth[i]! < 0) behind++;
         }
-        ctx.closePath();
+        if (behind === count) continue;
+        if (behind === 0) {
+            for (let i = 0; i < count; i++) {
+                const px = cx + radius * east[i]!;
+                const py = cy - radius * north[i]!;
+                if (i === 0) ctx.moveTo(px, py);
+                else ctx.lineTo(px, py);
+            }
+            ctx.lineTo(cx + radius * east[0]!, cy - radius * north[0]!);
+            continue;
+        }
+        // Where the edge from point a (in front) to point b (behind), or back, crosses the horizon:
+        // the great circle through them meets it where the straight line between them does.
+        const crossing = (a: number, b: number): [number, number, number] => {
+            const s = depth[a]! / (depth[a]! - depth[b]!);
+            const e = east[a]! + s * (east[b]! - east[a]!);
+            const n = north[a]! + s * (north[b]! - north[a]!);
+            const norm = Math.hypot(e, n) || 1;
+            return [cx + (radius * e) / norm, cy - (radius * n) / norm, Math.atan2(n, e)];
+        };
+        // Start at a point in front whose predecessor is behind: every stretch then lies whole in the walk.
+        let start = 0;
+        while (!(depth[start]! >= 0 && depth[(start + count - 1) % count]! < 0)) start++;
+        let open: Stretch | undefined;
+        for (let j = 0; j < count; j++) {
+            const i = (start + j) % count;
+            const before = (i + count - 1) % count;
+            if (depth[i]! >= 0) {
+                if (!open) {
+                    const [x, y, angle] = crossing(i, before);
+                    open = { points: [x, y], entry: angle, exit: angle };
+                }
+                open.points.push(cx + radius * east[i]!, cy - radius * north[i]!);
+                const next = (i + 1) % count;
+                if (depth[next]! < 0) {
+                    const [x, y, angle] = crossing(i, next);
+                    open.points.push(x, y);
+                    open.exit = angle;
+                    stretches.push(open);
+                    open = undefined;
+                }
+            }
+        }
     }
+    joinAlongRim(ctx, stretches, globe);
 }
 
-type PathSink = Pick<CanvasPath, "moveTo" | "lineTo" | "closePath">;
-
 /**
- * A path target that closes each ring with a line back to its first point instead of `closePath`:
- * on a canvas path that already holds many rings, each `closePath` costs time in proportion to the
- * whole path (the world's rings then cost more than the rest of a frame), while a line costs no more
- * than any other. A fill closes its rings either way; a stroke differs only in the join at the first point.
+ * Joins the stretches into closed outlines: from each exit the rim is followed clockwise on the frame
+ * (the side the polygon's inside lies on) to the next entry of any stretch.
  */
-export function closingByLine(target: Pick<CanvasPath, "moveTo" | "lineTo">): PathSink & { arc(): void } {
-    let x0 = 0;
-    let y0 = 0;
-    return {
-        moveTo(x: number, y: number) {
-            x0 = x;
-            y0 = y;
-            target.moveTo(x, y);
-        },
-        lineTo(x: number, y: number) {
-            target.lineTo(x, y);
-        },
-        closePath() {
-            target.lineTo(x0, y0);
-        },
-        // d3 draws points as arcs; outlines hold none.
-        arc() {},
+function joinAlongRim(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, stretches: Stretch[], globe: GlobePlace): void {
+    const { radius, cx, cy } = globe;
+    const used = new Uint8Array(stretches.length);
+    // Clockwise on the frame is a falling angle: the way from an exit to an entry, within a turn.
+    const fall = (from: number, to: number) => {
+        const d = (from - to) % (2 * Math.PI);
+        return d < 0 ? d + 2 * Math.PI : d;
     };
+    for (let s0 = 0; s0 < stretches.length; s0++) {
+        if (used[s0]) continue;
+        let s = s0;
+        const first = stretches[s0]!;
+        ctx.moveTo(first.points[0]!, first.points[1]!);
+        for (let guard = 0; guard <= stretches.length; guard++) {
+            used[s] = 1;
+            const { points, exit } = stretches[s]!;
+            for (let p = 2; p < points.length; p += 2) ctx.lineTo(points[p]!, points[p + 1]!);
+            let next = s0;
+            let best = Infinity;
+            stretches.forEach((other, o) => {
+                if (used[o] && o !== s0) return;
+                const d = fall(exit, other.entry);
+                if (d < best) {
+                    best = d;
+                    next = o;
+                }
+            });
+            const steps = Math.ceil(best / RIM_STEP);
+            for (let k = 1; k < steps; k++) {
+                const angle = exit - (best * k) / steps;
+                ctx.lineTo(cx + radius * Math.cos(angle), cy - radius * Math.sin(angle));
+            }
+            const target = stretches[next]!;
+            ctx.lineTo(target.points[0]!, target.points[1]!);
+            if (next === s0) break;
+            s = next;
+        }
+    }
 }
 
 /**

@@ -38,14 +38,7 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
-import {
-    type PolygonPart,
-    closingByLine,
-    globeSightAngle,
-    polygonParts,
-    traceFacing,
-    unitVector,
-} from "./globeOutlines";
+import { type PolygonPart, globeSightAngle, polygonParts, traceOnGlobe, unitVector } from "./globeOutlines";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
@@ -1075,9 +1068,6 @@ function paintGlobeRelief(ctx: Ctx2D, scene: MapScene, view: GlobeView, path: Ge
     return true;
 }
 
-/** How far inside the horizon (radians) a country must lie to be drawn without the horizon clip. */
-const FACING_MARGIN = 0.01;
-
 /** Steps in degrees within which a globe's outlines leave out points. */
 const GLOBE_STEPS = [0, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8];
 
@@ -1225,10 +1215,8 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     });
     const shapes = (scene.thinned[level] ??= world.countries.map((c) => thinnedShape(c, GLOBE_STEPS[level]!)));
     const rings = scene.rings[level] ?? [];
-    // The outlines' points lie within a pixel of each other: joining them straight needs none of the
+    // The outlines' points lie within a pixel of each other: they are joined straight, with none of the
     // projection's adaptive resampling, which would cost more than all the rest of the frame.
-    const sink = closingByLine(ctx);
-    const outlines = geoPath(projection.precision(0), sink as unknown as CanvasRenderingContext2D);
     const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     // A globe far larger than the frame shows only a cap round its middle: countries beyond it are left out.
     const sight = globeSightAngle(globe, w, h);
@@ -1240,14 +1228,10 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         for (const part of (rings[c] ??= polygonParts(shapes[c] ?? country.shape))) {
             const [x, y, z] = part.centre;
             const off = Math.acos(Math.max(-1, Math.min(1, x * facing[0] + y * facing[1] + z * facing[2])));
-            if (off - part.reach > sight + Math.PI / 180) continue;
-            // Wholly on the near side, a polygon needs no clipping at the horizon.
-            if (off + part.reach < Math.PI / 2 - FACING_MARGIN) traceFacing(sink, part.rings, globe);
-            else outlines(part.polygon);
+            if (off - part.reach <= sight + Math.PI / 180) traceOnGlobe(ctx, part.rings, globe);
         }
     });
 
-    projection.precision(Math.SQRT1_2);
     if (!relief) {
         ctx.fillStyle = theme.land;
         ctx.fill();
