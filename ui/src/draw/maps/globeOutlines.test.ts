@@ -1,7 +1,14 @@
-import { geoArea, geoOrthographic, geoPath } from "d3-geo";
+import { geoArea, geoGraticule10, geoOrthographic, geoPath } from "d3-geo";
 import type { Feature } from "geojson";
 import { describe, expect, it } from "vitest";
-import { globeSightAngle, polygonParts, traceOnGlobe, unitVector } from "./globeOutlines";
+import {
+    globeSightAngle,
+    graticuleLines,
+    polygonParts,
+    traceLinesOnGlobe,
+    traceOnGlobe,
+    unitVector,
+} from "./globeOutlines";
 import { loadWorld } from "./world";
 
 /** Records path commands, as the canvas would receive them. */
@@ -240,4 +247,43 @@ describe("country outlines cut at the horizon", () => {
         }
         expect(shown).toBeGreaterThan(0);
     }, 60_000);
+});
+
+/** The length of a path's lines, and how many lines it holds. */
+function drawnLength(ops: (string | number)[][]): { length: number; lines: number } {
+    let length = 0;
+    let lines = 0;
+    let last: (string | number)[] = [];
+    for (const op of ops) {
+        if (op[0] === "M") lines++;
+        else if (op[0] === "L")
+            length += Math.hypot((op[1] as number) - (last[1] as number), (op[2] as number) - (last[2] as number));
+        last = op;
+    }
+    return { length, lines };
+}
+
+describe("the graticule on a globe", () => {
+    it.each<[readonly [number, number], number]>([
+        [[0, 0], 270],
+        [[37, 0.6], 300],
+        [[-120, 45], 270],
+        [[140, -85], 500],
+    ])("draws the near side of every line, seen from %j at radius %d, as the projection does", (centre, radius) => {
+        const ours = new Recorder();
+        traceLinesOnGlobe(ours, graticuleLines(2.5), { centre, radius, cx: 960, cy: 540 });
+        const projection = geoOrthographic()
+            .scale(radius)
+            .translate([960, 540])
+            .rotate([-centre[0], -centre[1]])
+            .clipAngle(90);
+        const theirs = new Recorder();
+        geoPath(projection, theirs as unknown as CanvasRenderingContext2D)(geoGraticule10());
+        const a = drawnLength(ours.ops);
+        const b = drawnLength(theirs.ops);
+        // The projection bends its lines finer; the same lines, a hair shorter.
+        expect(Math.abs(a.length - b.length) / b.length).toBeLessThan(0.002);
+        expect(a.lines).toBeGreaterThan(0);
+        expect(ours.ops.some((op) => op[0] === "Z")).toBe(false);
+    });
 });

@@ -107,6 +107,121 @@ interface Stretch {
     exit: number;
 }
 
+/** Points no further in front than this (of the radius) count as behind: a line along the horizon is not drawn. */
+const HORIZON = 1e-9;
+
+/** The sines and cosines of turning a globe's middle to the front. */
+interface Turning {
+    cosL: number;
+    sinL: number;
+    cosP: number;
+    sinP: number;
+}
+
+function turning(centre: readonly [number, number]): Turning {
+    const dl = -centre[0] * RAD;
+    const dp = -centre[1] * RAD;
+    return { cosL: Math.cos(dl), sinL: Math.sin(dl), cosP: Math.cos(dp), sinP: Math.sin(dp) };
+}
+
+/** A ring's points turned: east and north on the globe's disc, and depth towards the viewer (behind the horizon below 0). */
+interface TurnedRing {
+    east: Float64Array;
+    north: Float64Array;
+    depth: Float64Array;
+    count: number;
+    /** How many points lie behind the horizon. */
+    behind: number;
+}
+
+function turnRing(rings: SphereRings, r: number, t: Turning): TurnedRing {
+    const { xyz, starts } = rings;
+    const first = starts[r]!;
+    const count = starts[r + 1]! - first;
+    const east = new Float64Array(count);
+    const north = new Float64Array(count);
+    const depth = new Float64Array(count);
+    let behind = 0;
+    for (let i = 0; i < count; i++) {
+        const x = xyz[3 * (first + i)]!;
+        const y = xyz[3 * (first + i) + 1]!;
+        const z = xyz[3 * (first + i) + 2]!;
+        // Turned by the longitude about the pole, then by the latitude.
+        const xl = x * t.cosL - y * t.sinL;
+        east[i] = y * t.cosL + x * t.sinL;
+        north[i] = z * t.cosP + xl * t.sinP;
+        depth[i] = xl * t.cosP - z * t.sinP;
+        if (depth[i]! <= HORIZON) behind++;
+    }
+    return { east, north, depth, count, behind };
+}
+
+/**
+ * Where the edge from point a (in front) to point b (behind), or back, crosses the horizon, on the
+ * frame, with its angle on the rim: the great circle through them meets it where the straight line
+ * between them does.
+ */
+function rimCrossing(ring: TurnedRing, a: number, b: number, globe: GlobePlace): [number, number, number] {
+    const { east, north, depth } = ring;
+    const s = depth[a]! / (depth[a]! - depth[b]!);
+    const e = east[a]! + s * (east[b]! - east[a]!);
+    const n = north[a]! + s * (north[b]! - north[a]!);
+    const norm = Math.hypot(e, n) || 1;
+    return [globe.cx + (globe.radius * e) / norm, globe.cy - (globe.radius * n) / norm, Math.atan2(n, e)];
+}
+
+/**
+ * Adds lines (each ring of `lines` taken as an open line) to the canvas's path as the orthographic
+ * globe shows them: the parts behind the horizon are left out.
+ */
+export function traceLinesOnGlobe(
+    ctx: Pick<CanvasPath, "moveTo" | "lineTo">,
+    lines: SphereRings,
+    globe: GlobePlace,
+): void {
+    const { radius, cx, cy } = globe;
+    const turn = turning(globe.centre);
+    for (let r = 0; r + 1 < lines.starts.length; r++) {
+        const line = turnRing(lines, r, turn);
+        const { east, north, depth, count } = line;
+        if (line.behind === count) continue;
+        for (let i = 0; i < count; i++) {
+            const front = depth[i]! > HORIZON;
+            const before = i > 0 && depth[i - 1]! > HORIZON;
+            if (front) {
+                if (i === 0) ctx.moveTo(cx + radius * east[0]!, cy - radius * north[0]!);
+                else if (!before) {
+                    const [x, y] = rimCrossing(line, i, i - 1, globe);
+                    ctx.moveTo(x, y);
+                }
+                if (i > 0) ctx.lineTo(cx + radius * east[i]!, cy - radius * north[i]!);
+            } else if (before) {
+                const [x, y] = rimCrossing(line, i - 1, i, globe);
+                ctx.lineTo(x, y);
+            }
+        }
+    }
+}
+
+/** Meridians every 10° (to 80° of latitude, those every 90° to the poles) and parallels every 10° to 80°, with points `step` degrees apart. */
+export function graticuleLines(step: number): SphereRings {
+    const lines: Position[][] = [];
+    const along = (from: number, to: number, at: (v: number) => Position) => {
+        const line: Position[] = [];
+        const n = Math.ceil((to - from) / step);
+        for (let i = 0; i <= n; i++) line.push(at(from + ((to - from) * i) / n));
+        // Rings are kept without a closing point: a last point equal to the first is added back.
+        line.push(line[0]!);
+        lines.push(line);
+    };
+    for (let lon = -180; lon < 180; lon += 10) {
+        const pole = lon % 90 === 0 ? 90 : 80;
+        along(-pole, pole, (lat) => [lon, lat]);
+    }
+    for (let lat = -80; lat <= 80; lat += 10) along(-180, 180, (lon) => [lon, lat]);
+    return sphereRings({ type: "Feature", properties: {}, geometry: { type: "Polygon", coordinates: lines } });
+}
+
 /**
  * Adds the rings to the canvas's path as the orthographic globe shows them, cut at the horizon: the
  * near side of each ring is kept, and where a ring goes behind the globe its outline follows the rim
@@ -116,35 +231,13 @@ interface Stretch {
  * `closePath` costs time in proportion to the whole path, while a line costs no more than any other.
  */
 export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: SphereRings, globe: GlobePlace): void {
-    const dl = -globe.centre[0] * RAD;
-    const dp = -globe.centre[1] * RAD;
-    const cosL = Math.cos(dl);
-    const sinL = Math.sin(dl);
-    const cosP = Math.cos(dp);
-    const sinP = Math.sin(dp);
-    const { xyz, starts } = rings;
     const { radius, cx, cy } = globe;
+    const turn = turning(globe.centre);
     const stretches: Stretch[] = [];
-    for (let r = 0; r + 1 < starts.length; r++) {
-        const first = starts[r]!;
-        const count = starts[r + 1]! - first;
-        if (count < 2) continue;
-        // Each point turned: east, north and its depth towards the viewer (behind the horizon below 0).
-        const east = new Float64Array(count);
-        const north = new Float64Array(count);
-        const depth = new Float64Array(count);
-        let behind = 0;
-        for (let i = 0; i < count; i++) {
-            const x = xyz[3 * (first + i)]!;
-            const y = xyz[3 * (first + i) + 1]!;
-            const z = xyz[3 * (first + i) + 2]!;
-            const xl = x * cosL - y * sinL;
-            east[i] = y * cosL + x * sinL;
-            north[i] = z * cosP + xl * sinP;
-            depth[i] = xl * cosP - z * sinP;
-            if (depth[i]! < 0) behind++;
-        }
-        if (behind === count) continue;
+    for (let r = 0; r + 1 < rings.starts.length; r++) {
+        const ring = turnRing(rings, r, turn);
+        const { east, north, depth, behind, count } = ring;
+        if (count < 2 || behind === count) continue;
         if (behind === 0) {
             for (let i = 0; i < count; i++) {
                 const px = cx + radius * east[i]!;
@@ -155,30 +248,22 @@ export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: 
             ctx.lineTo(cx + radius * east[0]!, cy - radius * north[0]!);
             continue;
         }
-        // Where the edge from point a (in front) to point b (behind), or back, crosses the horizon:
-        // the great circle through them meets it where the straight line between them does.
-        const crossing = (a: number, b: number): [number, number, number] => {
-            const s = depth[a]! / (depth[a]! - depth[b]!);
-            const e = east[a]! + s * (east[b]! - east[a]!);
-            const n = north[a]! + s * (north[b]! - north[a]!);
-            const norm = Math.hypot(e, n) || 1;
-            return [cx + (radius * e) / norm, cy - (radius * n) / norm, Math.atan2(n, e)];
-        };
+        const crossing = (a: number, b: number) => rimCrossing(ring, a, b, globe);
         // Start at a point in front whose predecessor is behind: every stretch then lies whole in the walk.
         let start = 0;
-        while (!(depth[start]! >= 0 && depth[(start + count - 1) % count]! < 0)) start++;
+        while (!(depth[start]! > HORIZON && depth[(start + count - 1) % count]! <= HORIZON)) start++;
         let open: Stretch | undefined;
         for (let j = 0; j < count; j++) {
             const i = (start + j) % count;
             const before = (i + count - 1) % count;
-            if (depth[i]! >= 0) {
+            if (depth[i]! > HORIZON) {
                 if (!open) {
                     const [x, y, angle] = crossing(i, before);
                     open = { points: [x, y], entry: angle, exit: angle };
                 }
                 open.points.push(cx + radius * east[i]!, cy - radius * north[i]!);
                 const next = (i + 1) % count;
-                if (depth[next]! < 0) {
+                if (depth[next]! <= HORIZON) {
                     const [x, y, angle] = crossing(i, next);
                     open.points.push(x, y);
                     open.exit = angle;

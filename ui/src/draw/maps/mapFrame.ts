@@ -38,7 +38,16 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
-import { type PolygonPart, globeSightAngle, polygonParts, traceOnGlobe, unitVector } from "./globeOutlines";
+import {
+    type PolygonPart,
+    type SphereRings,
+    globeSightAngle,
+    graticuleLines,
+    polygonParts,
+    traceLinesOnGlobe,
+    traceOnGlobe,
+    unitVector,
+} from "./globeOutlines";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
@@ -1068,6 +1077,19 @@ function paintGlobeRelief(ctx: Ctx2D, scene: MapScene, view: GlobeView, path: Ge
     return true;
 }
 
+/** Steps in degrees between the graticule's points, finest last. */
+const GRATICULE_STEPS = [2.5, 1.25, 0.625, 0.3125];
+const graticules = new Map<number, SphereRings>();
+
+/** The graticule with points close enough that a straight line between two strays less than a quarter pixel from the arc. */
+function graticuleFor(radius: number): SphereRings {
+    const step =
+        GRATICULE_STEPS.find((s) => (radius * ((s * Math.PI) / 180) ** 2) / 8 <= 0.25) ?? GRATICULE_STEPS.at(-1)!;
+    let lines = graticules.get(step);
+    if (!lines) graticules.set(step, (lines = graticuleLines(step)));
+    return lines;
+}
+
 /** Steps in degrees within which a globe's outlines leave out points. */
 const GLOBE_STEPS = [0, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8];
 
@@ -1164,6 +1186,7 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         .rotate([-view.centre[0], -view.centre[1]])
         .clipAngle(90);
     const path = geoPath(projection, ctx as unknown as CanvasRenderingContext2D);
+    const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     const { palette } = theme;
 
     ctx.drawImage(
@@ -1201,7 +1224,7 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const relief = theme.relief && paintGlobeRelief(ctx, scene, view, path);
     if (view.whole > 0) {
         ctx.beginPath();
-        path(geoGraticule10());
+        traceLinesOnGlobe(ctx, graticuleFor(view.radius), globe);
         ctx.strokeStyle = withAlpha(palette.ink, 0.12 * view.whole);
         ctx.lineWidth = u;
         ctx.stroke();
@@ -1217,7 +1240,6 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const rings = scene.rings[level] ?? [];
     // The outlines' points lie within a pixel of each other: they are joined straight, with none of the
     // projection's adaptive resampling, which would cost more than all the rest of the frame.
-    const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     // A globe far larger than the frame shows only a cap round its middle: countries beyond it are left out.
     const sight = globeSightAngle(globe, w, h);
     const facing = unitVector(view.centre);
