@@ -233,6 +233,30 @@ describe("country outlines cut at the horizon", () => {
         compare(shape, centre);
     });
 
+    it("leave out points closer than the gap, and keep the area they outline", async () => {
+        const world = await loadWorld();
+        const globe = { centre: [95, 40] as const, radius: 270, cx: 960, cy: 540 };
+        const full = new Recorder();
+        const thin = new Recorder();
+        for (const country of world.countries)
+            for (const part of polygonParts(country.shape)) {
+                traceOnGlobe(full, part.rings, globe);
+                traceOnGlobe(thin, part.rings, globe, 1.5);
+            }
+        expect(thin.ops.length).toBeLessThan(0.7 * full.ops.length);
+        expect(Math.abs(enclosed(thin.ops) - enclosed(full.ops))).toBeLessThan(0.01 * Math.abs(enclosed(full.ops)));
+        // Within a ring, drawn points are the gap apart, but for the rim's crossings and the closing line.
+        let close = 0;
+        thin.ops.forEach((op, i) => {
+            const last = thin.ops[i - 1];
+            if (op[0] !== "L" || !last) return;
+            const d =
+                Math.abs((op[1] as number) - (last[1] as number)) + Math.abs((op[2] as number) - (last[2] as number));
+            if (d < 1.5) close++;
+        });
+        expect(close).toBeLessThan(0.1 * thin.ops.length);
+    }, 60_000);
+
     it("fill every country as the projection does, seen from several sides", async () => {
         const world = await loadWorld();
         let shown = 0;

@@ -229,8 +229,15 @@ export function graticuleLines(step: number): SphereRings {
  * (polygons are wound as the world data winds them, holding less than half the sphere). Each ring
  * is closed with a line back to its first point: on a canvas path that already holds many rings, each
  * `closePath` costs time in proportion to the whole path, while a line costs no more than any other.
+ * A point closer than `gap` frame pixels (across plus down) to the last one drawn is left out; where
+ * a ring crosses the horizon is always drawn.
  */
-export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: SphereRings, globe: GlobePlace): void {
+export function traceOnGlobe(
+    ctx: Pick<CanvasPath, "moveTo" | "lineTo">,
+    rings: SphereRings,
+    globe: GlobePlace,
+    gap = 0,
+): void {
     const { radius, cx, cy } = globe;
     const turn = turning(globe.centre);
     const stretches: Stretch[] = [];
@@ -239,13 +246,18 @@ export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: 
         const { east, north, depth, behind, count } = ring;
         if (count < 2 || behind === count) continue;
         if (behind === 0) {
-            for (let i = 0; i < count; i++) {
+            const x0 = cx + radius * east[0]!;
+            const y0 = cy - radius * north[0]!;
+            ctx.moveTo(x0, y0);
+            let [lx, ly] = [x0, y0];
+            for (let i = 1; i < count; i++) {
                 const px = cx + radius * east[i]!;
                 const py = cy - radius * north[i]!;
-                if (i === 0) ctx.moveTo(px, py);
-                else ctx.lineTo(px, py);
+                if (Math.abs(px - lx) + Math.abs(py - ly) < gap) continue;
+                ctx.lineTo(px, py);
+                [lx, ly] = [px, py];
             }
-            ctx.lineTo(cx + radius * east[0]!, cy - radius * north[0]!);
+            ctx.lineTo(x0, y0);
             continue;
         }
         const crossing = (a: number, b: number) => rimCrossing(ring, a, b, globe);
@@ -261,7 +273,11 @@ export function traceOnGlobe(ctx: Pick<CanvasPath, "moveTo" | "lineTo">, rings: 
                     const [x, y, angle] = crossing(i, before);
                     open = { points: [x, y], entry: angle, exit: angle };
                 }
-                open.points.push(cx + radius * east[i]!, cy - radius * north[i]!);
+                const px = cx + radius * east[i]!;
+                const py = cy - radius * north[i]!;
+                const { points } = open;
+                const far = Math.abs(px - points[points.length - 2]!) + Math.abs(py - points[points.length - 1]!);
+                if (far >= gap) points.push(px, py);
                 const next = (i + 1) % count;
                 if (depth[next]! <= HORIZON) {
                     const [x, y, angle] = crossing(i, next);

@@ -1090,6 +1090,9 @@ function graticuleFor(radius: number): SphereRings {
     return lines;
 }
 
+/** Frame pixels (across plus down) within which a globe's outline leaves out the next point. */
+const GLOBE_GAP = 1.5;
+
 /** Steps in degrees within which a globe's outlines leave out points. */
 const GLOBE_STEPS = [0, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8];
 
@@ -1230,11 +1233,12 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         ctx.stroke();
     }
     ctx.beginPath();
-    // The coarsest shapes whose kept points are at most 2 pixels apart on the globe: a left-out point
-    // then lies within about a pixel of the line drawn past it.
+    // The coarsest shapes whose kept points are at most a pixel apart on the globe; points closer than
+    // GLOBE_GAP on the frame (towards the rim, and east to west far from the equator) are then left
+    // out as they are drawn: a left-out point lies within about a pixel of the line drawn past it.
     let level = 0;
     GLOBE_STEPS.forEach((step, i) => {
-        if ((step * Math.PI * view.radius) / 180 <= 2) level = i;
+        if ((step * Math.PI * view.radius) / 180 <= 1) level = i;
     });
     const shapes = (scene.thinned[level] ??= world.countries.map((c) => thinnedShape(c, GLOBE_STEPS[level]!)));
     const rings = scene.rings[level] ?? [];
@@ -1250,7 +1254,7 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         for (const part of (rings[c] ??= polygonParts(shapes[c] ?? country.shape))) {
             const [x, y, z] = part.centre;
             const off = Math.acos(Math.max(-1, Math.min(1, x * facing[0] + y * facing[1] + z * facing[2])));
-            if (off - part.reach <= sight + Math.PI / 180) traceOnGlobe(ctx, part.rings, globe);
+            if (off - part.reach <= sight + Math.PI / 180) traceOnGlobe(ctx, part.rings, globe, GLOBE_GAP);
         }
     });
 
