@@ -77,7 +77,7 @@ export function vignette(ctx: Ctx2D, w: number, h: number, bg: string, strength:
 }
 
 /** The vignette copied from a layer painted once (a copy costs a seventh of the gradient at 1080p). */
-function stillVignette(ctx: Ctx2D, w: number, h: number, bg: string, strength: number): void {
+export function stillVignette(ctx: Ctx2D, w: number, h: number, bg: string, strength: number): void {
     ctx.drawImage(
         stillLayer(`vignette ${w} ${h} ${bg} ${strength}`, w, h, (c) => vignette(c, w, h, bg, strength)),
         0,

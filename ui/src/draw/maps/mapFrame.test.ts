@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { countryReach, visibleOnGlobe } from "./mapFrame";
+import { countryReach, visibleBox, visibleOnGlobe } from "./mapFrame";
 import type { Country } from "./places";
 import { loadWorld, type World } from "./world";
 
@@ -55,5 +55,23 @@ describe("culling countries on a globe", () => {
         expect(countryReach(band) * (180 / Math.PI)).toBeCloseTo(10, 0);
         expect(visibleOnGlobe(band, countryReach(band), [0, 0])).toBe(true);
         expect(visibleOnGlobe(band, countryReach(band), [-10, 0])).toBe(false);
+    });
+});
+
+describe("the part of a risen country in sight", () => {
+    // A country at home in [0, 1] × [0, 1], with a territory far west and an island far east.
+    const parts: [number, number, number, number][] = [
+        [0, 0, 1, 1],
+        [-5, 3, -4.8, 3.3],
+        [4, 5, 4.1, 5.1],
+    ];
+    it.each<[string, [number, number, number, number], number, [number, number, number, number] | undefined]>([
+        ["home in sight leaves the far parts out", [-0.5, -0.5, 1.5, 1.5], 0.1, [0, 0, 1, 1]],
+        ["a part just beyond the frame casts its shadow in", [-0.5, -0.5, 3.95, 4.95], 0.1, [0, 0, 4.1, 5.1]],
+        ["the same part beyond the margin does not", [-0.5, -0.5, 3.8, 4.8], 0.1, [0, 0, 1, 1]],
+        ["a frame over the far west sees only the territory", [-6, 2, -4, 4], 0, [-5, 3, -4.8, 3.3]],
+        ["a frame over open sea sees nothing", [10, 10, 12, 12], 0.5, undefined],
+    ])("%s", (_, ground, margin, box) => {
+        expect(visibleBox(parts, ground, margin)).toEqual(box);
     });
 });

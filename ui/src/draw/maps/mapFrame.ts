@@ -12,7 +12,7 @@ import {
 } from "d3-geo";
 import type { Feature, Geometry } from "geojson";
 import type { Palette } from "../backdrops";
-import { grainOverlay, stillLayer, vignette } from "../backdrops";
+import { grainOverlay, stillLayer, stillVignette } from "../backdrops";
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import type { FrameBox } from "../frameBox";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
@@ -38,7 +38,16 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
-import { type PolygonPart, globeSightAngle, polygonParts, traceFacing, unitVector } from "./globeOutlines";
+import {
+    type PolygonPart,
+    type SphereRings,
+    globeSightAngle,
+    graticuleLines,
+    polygonParts,
+    traceLinesOnGlobe,
+    traceOnGlobe,
+    unitVector,
+} from "./globeOutlines";
 import type { World } from "./world";
 
 const TAU = 2 * Math.PI;
@@ -61,18 +70,56 @@ export interface MapSceneInput {
     relief?: ReliefPictures;
 }
 
+/** A part of the projected world: x0, y0, x1, y1. */
+type Box = [number, number, number, number];
+
 interface Outline {
     path: Path2D;
     length: number;
     /** Its projected box at scale 1: x0, y0, x1, y1. */
-    box: [number, number, number, number];
+    box: Box;
+    /** The box of each of its polygons, at scale 1. */
+    parts: Box[];
 }
 
 /** A shape's outline projected at scale 1, with its length (for tracing) and box. */
 function outlineOf(projection: GeoProjection, shape: Feature, length = true): Outline {
     const measure = geoPath(projection);
     const [[x0, y0], [x1, y1]] = measure.bounds(shape);
-    return { path: pathOf(projection, shape), length: length ? measure.measure(shape) : 0, box: [x0, y0, x1, y1] };
+    const { geometry } = shape;
+    const polygons =
+        geometry.type === "Polygon"
+            ? [geometry.coordinates]
+            : geometry.type === "MultiPolygon"
+              ? geometry.coordinates
+              : [];
+    const parts = polygons.map((coordinates): Box => {
+        const [[a, b], [c, d]] = measure.bounds({ type: "Polygon", coordinates });
+        return [a, b, c, d];
+    });
+    return {
+        path: pathOf(projection, shape),
+        length: length ? measure.measure(shape) : 0,
+        box: [x0, y0, x1, y1],
+        parts,
+    };
+}
+
+/**
+ * The box round the parts of a shape that lie within `margin` of a frame's ground, or nothing when
+ * none does. A country's far-off islands and territories (France's in South America and the Indian
+ * Ocean) would otherwise stretch the area its shadows are blurred over to the whole frame.
+ */
+export function visibleBox(parts: readonly Box[], ground: Box, margin: number): Box | undefined {
+    let seen: Box | undefined;
+    for (const [x0, y0, x1, y1] of parts) {
+        if (x1 < ground[0] - margin || x0 > ground[2] + margin || y1 < ground[1] - margin || y0 > ground[3] + margin)
+            continue;
+        seen = seen
+            ? [Math.min(seen[0], x0), Math.min(seen[1], y0), Math.max(seen[2], x1), Math.max(seen[3], y1)]
+            : [x0, y0, x1, y1];
+    }
+    return seen;
 }
 
 interface ScenePlace {
@@ -281,7 +328,7 @@ export function drawMapFrame(ctx: Ctx2D, scene: MapScene, tMs: number): void {
     else drawFlatFrame(ctx, scene, tMs);
     const { theme, w, h, box, title } = scene;
     if (theme.grain) grainOverlay(ctx, w, h, scene.seed, tMs);
-    vignette(ctx, w, h, theme.vignette, 0.35);
+    stillVignette(ctx, w, h, theme.vignette, 0.35);
     drawMapTitle(ctx, theme, title, box, tMs);
 }
 
@@ -494,11 +541,14 @@ function drawRisen(
     const trace = progress(t, time - 350, 500);
     if (trace <= 0) return;
     const lift = liftBy * u * easeOutBack(progress(t, time + 100, 550));
-    ctx.save();
-    // Everything drawn here lies within the country's box, lifted and widened by its shadows: the
-    // canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
-    const [x0, y0, x1, y1] = outline.box;
+    // Everything drawn here lies within the box of the country's parts in sight, lifted and widened by
+    // its shadows: the canvas blurs a shadow over the whole clip area, so the clip is kept to that box.
     const reach = 2 * Math.max(34, 26 * theme.glow) * u + Math.abs(lift) + 4 * u;
+    const ground: Box = [-dx / k, -dy / k, (scene.w - dx) / k, (scene.h - dy) / k];
+    const seen = visibleBox(outline.parts, ground, reach / k);
+    if (!seen) return;
+    const [x0, y0, x1, y1] = seen;
+    ctx.save();
     const left = Math.floor(dx + x0 * k - reach);
     const top = Math.floor(dy + y0 * k - reach);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -1027,8 +1077,21 @@ function paintGlobeRelief(ctx: Ctx2D, scene: MapScene, view: GlobeView, path: Ge
     return true;
 }
 
-/** How far inside the horizon (radians) a country must lie to be drawn without the horizon clip. */
-const FACING_MARGIN = 0.01;
+/** Steps in degrees between the graticule's points, finest last. */
+const GRATICULE_STEPS = [2.5, 1.25, 0.625, 0.3125];
+const graticules = new Map<number, SphereRings>();
+
+/** The graticule with points close enough that a straight line between two strays less than a quarter pixel from the arc. */
+function graticuleFor(radius: number): SphereRings {
+    const step =
+        GRATICULE_STEPS.find((s) => (radius * ((s * Math.PI) / 180) ** 2) / 8 <= 0.25) ?? GRATICULE_STEPS.at(-1)!;
+    let lines = graticules.get(step);
+    if (!lines) graticules.set(step, (lines = graticuleLines(step)));
+    return lines;
+}
+
+/** Frame pixels (across plus down) within which a globe's outline leaves out the next point. */
+const GLOBE_GAP = 1.5;
 
 /** Steps in degrees within which a globe's outlines leave out points. */
 const GLOBE_STEPS = [0, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8];
@@ -1126,6 +1189,7 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         .rotate([-view.centre[0], -view.centre[1]])
         .clipAngle(90);
     const path = geoPath(projection, ctx as unknown as CanvasRenderingContext2D);
+    const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     const { palette } = theme;
 
     ctx.drawImage(
@@ -1163,24 +1227,23 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const relief = theme.relief && paintGlobeRelief(ctx, scene, view, path);
     if (view.whole > 0) {
         ctx.beginPath();
-        path(geoGraticule10());
+        traceLinesOnGlobe(ctx, graticuleFor(view.radius), globe);
         ctx.strokeStyle = withAlpha(palette.ink, 0.12 * view.whole);
         ctx.lineWidth = u;
         ctx.stroke();
     }
     ctx.beginPath();
-    // The coarsest shapes whose kept points are at most 2 pixels apart on the globe: a left-out point
-    // then lies within about a pixel of the line drawn past it.
+    // The coarsest shapes whose kept points are at most a pixel apart on the globe; points closer than
+    // GLOBE_GAP on the frame (towards the rim, and east to west far from the equator) are then left
+    // out as they are drawn: a left-out point lies within about a pixel of the line drawn past it.
     let level = 0;
     GLOBE_STEPS.forEach((step, i) => {
-        if ((step * Math.PI * view.radius) / 180 <= 2) level = i;
+        if ((step * Math.PI * view.radius) / 180 <= 1) level = i;
     });
     const shapes = (scene.thinned[level] ??= world.countries.map((c) => thinnedShape(c, GLOBE_STEPS[level]!)));
     const rings = scene.rings[level] ?? [];
-    // The outlines' points lie within a pixel of each other: joining them straight needs none of the
+    // The outlines' points lie within a pixel of each other: they are joined straight, with none of the
     // projection's adaptive resampling, which would cost more than all the rest of the frame.
-    const outlines = geoPath(projection.precision(0), ctx as unknown as CanvasRenderingContext2D);
-    const globe = { centre: view.centre, radius: view.radius, cx: win.cx, cy: win.cy };
     // A globe far larger than the frame shows only a cap round its middle: countries beyond it are left out.
     const sight = globeSightAngle(globe, w, h);
     const facing = unitVector(view.centre);
@@ -1191,14 +1254,10 @@ function drawGlobeFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
         for (const part of (rings[c] ??= polygonParts(shapes[c] ?? country.shape))) {
             const [x, y, z] = part.centre;
             const off = Math.acos(Math.max(-1, Math.min(1, x * facing[0] + y * facing[1] + z * facing[2])));
-            if (off - part.reach > sight + Math.PI / 180) continue;
-            // Wholly on the near side, a polygon needs no clipping at the horizon.
-            if (off + part.reach < Math.PI / 2 - FACING_MARGIN) traceFacing(ctx, part.rings, globe);
-            else outlines(part.polygon);
+            if (off - part.reach <= sight + Math.PI / 180) traceOnGlobe(ctx, part.rings, globe, GLOBE_GAP);
         }
     });
 
-    projection.precision(Math.SQRT1_2);
     if (!relief) {
         ctx.fillStyle = theme.land;
         ctx.fill();
