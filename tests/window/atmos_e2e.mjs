@@ -133,7 +133,7 @@ try {
     "the exported shot shows the rain over its picture (PSNR against picture and loop ≥ 32 dB)",
     async () => {
       assert(loop, "no loop was drawn");
-      session = await w.openProjectStage(session, project.id, "timeline");
+      session = await w.openStage(session, project.id, "timeline");
       const exported = await w.exportMp4(session, "rain");
       const dir = path.join(scratch, "atmos-frames");
       fs.mkdirSync(dir, { recursive: true });
@@ -169,7 +169,7 @@ try {
           `const s = window.__lumarroTest.openProjectNow().scenes[0].shots[0];
           return { atmos: s.atmos ?? null, by: s.atmosBy ?? null };`,
         );
-      session = await w.openProjectStage(session, project.id, "visuals");
+      session = await w.openStage(session, project.id, "visuals");
       await driver.click(
         session,
         '[data-visuals-scene="1"] [data-editor="atmos"]',

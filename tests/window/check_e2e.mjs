@@ -58,7 +58,7 @@ try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   await w.saveProject(session, project);
-  session = await w.openProjectStage(session, project.id, "timeline");
+  session = await w.openStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector("#youtube-check-open")?.disabled === false`, "YouTube check");
 
   await check("YouTube check shows the eight items, their chips and fixes, and keeps the check in the project", async () => {

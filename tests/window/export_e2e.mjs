@@ -106,7 +106,7 @@ try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-rail="Projects"]') !== null`, "the rail");
   await w.saveProject(session, project);
-  session = await w.openProjectStage(session, project.id, "timeline");
+  session = await w.openStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector("#export-mp4")?.disabled === false`, "Export MP4 to be enabled");
 
   await check("a card edited just before Export MP4 is drawn first and exported as edited", async () => {

@@ -373,7 +373,7 @@ try {
           ],
         };
         await w.saveProject(session, exportProject);
-        session = await w.openProjectStage(
+        session = await w.openStage(
           session,
           exportProject.id,
           "timeline",

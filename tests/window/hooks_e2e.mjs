@@ -205,7 +205,7 @@ try {
     "the exported video opens with the drawn hook, draws the sketch after it and ends on the drawn treatment (PSNR ≥ 30 dB)",
     async () => {
       assert(drawn, "nothing was drawn");
-      session = await w.openProjectStage(session, project.id, "timeline");
+      session = await w.openStage(session, project.id, "timeline");
       const exported = await w.exportMp4(session, "hooked");
       const frames = Number(videoStream(exported).nb_read_frames);
       const dir = path.join(scratch, "frames");

@@ -197,7 +197,7 @@ try {
     "the exported video shows the drawn word over the picture (PSNR at least 30 dB in its rectangle)",
     async () => {
       assert(clip && rect, "nothing was drawn");
-      session = await w.openProjectStage(session, project.id, "timeline");
+      session = await w.openStage(session, project.id, "timeline");
       const exported = await w.exportMp4(session, "marked");
       const dir = path.join(scratch, "frames");
       fs.mkdirSync(dir, { recursive: true });
@@ -298,7 +298,7 @@ try {
   await check(
     "the Words & marks editor edits the shot's marks: the stored project changes and the mark is drawn again",
     async () => {
-      session = await w.openProjectStage(session, project.id, "visuals");
+      session = await w.openStage(session, project.id, "visuals");
       await openEditor("marks");
       await waitFor(
         session,

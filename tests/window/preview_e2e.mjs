@@ -52,7 +52,7 @@ try {
       shotCount: 4, visualCount: 4,
     },
   });
-  session = await w.openProjectStage(session, project.id, "timeline");
+  session = await w.openStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector("#preview-scene")?.disabled === false`, "the preview buttons");
 
   await check("Preview scene 3 renders a 960×540 proxy that plays and maps to the timeline", async () => {

@@ -63,7 +63,7 @@ try {
       sourceMode: project.sourceMode, sceneCount: 2, narrationMs: 4500, voicedCount: 2, shotCount: 2, visualCount: 2,
     },
   });
-  session = await w.openProjectStage(session, project.id, "timeline");
+  session = await w.openStage(session, project.id, "timeline");
   await waitFor(session, `return document.querySelector('[data-lanes]') !== null`, "the lanes");
 
   await check("the Timeline stage shows the lanes of the project", async () => {
@@ -162,9 +162,15 @@ try {
   await check("the Audio tab's Hear plays the style's next sound, and sound effects switched on fill the Sound FX lane", async () => {
     await waitFor(session, `return ["sfx", "light", "punch"].every((p) => document.querySelector('[data-panel="' + p + '"]'))`,
       "the cut-effect panels");
+    // "Playing: …" shows only while the sound lasts (about a second), which a slow poll of a busy machine can miss:
+    // the page notes every text the status takes.
+    await sync(session, `const status = document.querySelector("[data-hear-status]");
+      window.__hearStatus = [];
+      new MutationObserver(() => window.__hearStatus.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+      return null;`);
     await driver.click(session, "[data-hear]");
-    await waitFor(session, `return /^Playing: /.test(document.querySelector("[data-hear-status]")?.textContent ?? "")`,
-      "Hear to play a sound", 15000);
+    await waitFor(session, `return window.__hearStatus.some((text) => /^Playing: /.test(text))`, "Hear to play a sound", 15000);
     await waitFor(session, `const a = document.querySelector("[data-hear-audio]"); return !!a && a.currentTime > 0`,
       "the sound to play on", 15000);
     // The fixture has no sound-effect settings, so none play until they are switched on.

@@ -58,7 +58,7 @@ try {
     summary: { id: batch.id, title: batch.title, createdAt: now, updatedAt: now, aspectRatio: "16:9",
       imageStyle: "cinematic", sourceMode: "ai-image", sceneCount: 3, narrationMs: 0, voicedCount: 0, shotCount: 3, visualCount: 0 },
   });
-  session = await w.openProjectStage(session, PROJECT.id, "voice");
+  session = await w.openStage(session, PROJECT.id, "voice");
   await waitFor(session, `return document.querySelector('[data-stage="voice"]') !== null`, "the Voice stage");
 
   await check("Generate on a scene voices it and times its captions: its length and word count show", async () => {
