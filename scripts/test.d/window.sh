@@ -5,6 +5,12 @@
 # Each area has its own file tests/window/<area>_e2e.mjs, run in turn with
 # a fresh application; `window.sh <area>` runs one. Screenshots go to
 # build/window-e2e/.
+#
+# WINDOW_JOBS=N (default 1) runs the files in N groups side by side, each
+# group with its own display, D-Bus session and keyring. The groups are
+# balanced by the seconds each file took in the last full run
+# (build/test-logs/window.log), longest first; a file not timed there
+# counts as the longest. Each group's output is printed when it ends.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 for tool in xvfb-run WebKitWebDriver node dbus-run-session gnome-keyring-daemon; do
@@ -43,7 +49,7 @@ status=0
 for file in $WINDOW_FILES; do
   echo "# $file"
   started=$SECONDS
-  xvfb-run -a node "$file" build/lumarro build/window-e2e || status=1
+  xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
   echo "# $file took $((SECONDS - started)) s"
 done
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
@@ -61,15 +67,56 @@ if [ $# -gt 0 ]; then
 else
   WINDOW_FILES=$(ls tests/window/*_e2e.mjs)
 fi
-export WINDOW_FILES
+JOBS=${WINDOW_JOBS:-1}
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || JOBS=1
+
+# Where a run of every file notes the seconds each took, for the next run's groups.
+TIMES=build/test-logs/window-times
+
+# Splits the files into $JOBS groups, one line each: the longest file goes to the group with the least time so far.
+# A file's time is the one noted by the last run of every file; without one, its length in lines stands for it.
+groups_of() {
+  for file in $WINDOW_FILES; do
+    took=$( { [ -f "$TIMES" ] && grep -aE "^# $file took [0-9]+ s" "$TIMES" | tail -1 | sed -E 's/.* took ([0-9]+) s/\1/'; } || true)
+    echo "${took:-$(wc -l <"$file")} $file"
+  done | sort -rn | awk -v n="$JOBS" '
+    { best = 1; for (g = 2; g <= n; g++) if (load[g] < load[best]) best = g
+      load[best] += $1; files[best] = files[best] " " $2 }
+    END { for (g = 1; g <= n; g++) if (files[g] != "") print files[g] }'
+}
+
+# Runs one group of files in its own private session, its output kept in $2 (and shown as it comes with `live`);
+# its displays are looked for from number $4 up.
+run_group() {
+  local files=$1 out=$2 mode=$3 display=$4 dir
+  dir=$(mktemp -d -p "$TMP")
+  # The session bus starts with the run's own home and folders, so that a keyring daemon it starts on
+  # demand keeps its keyrings and control socket there too, never in the user's own.
+  mkdir -p "$dir/home/.local/share" "$dir/home/.config" "$dir/home/.cache" "$dir/run"
+  chmod 700 "$dir/run"
+  WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
+    XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+    timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
+    if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
+}
+
 out="$TMP/out"
-# The session bus starts with the run's own home and folders, so that a keyring daemon it starts on
-# demand keeps its keyrings and control socket there too, never in the user's own.
-mkdir -p "$TMP/home/.local/share" "$TMP/home/.config" "$TMP/home/.cache" "$TMP/run"
-chmod 700 "$TMP/run"
-WINDOW_TMP="$TMP" HOME="$TMP/home" XDG_RUNTIME_DIR="$TMP/run" XDG_DATA_HOME="$TMP/home/.local/share" \
-  XDG_CONFIG_HOME="$TMP/home/.config" XDG_CACHE_HOME="$TMP/home/.cache" \
-  timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' | tee "$out"
+if [ "$JOBS" -le 1 ]; then
+  run_group "$WINDOW_FILES" "$out" live 99
+else
+  # Groups start their displays apart, so that two starting at once do not pick the same free number.
+  n=0
+  while read -r files; do
+    n=$((n + 1))
+    (run_group "$files" "$TMP/group$n" quiet $((99 + 20 * n)); flock "$TMP/print" cat "$TMP/group$n") &
+  done < <(groups_of)
+  wait
+  cat "$TMP"/group[1-9]* >"$out"
+fi
+if [ $# -eq 0 ]; then
+  mkdir -p "$(dirname "$TIMES")"
+  grep -aE '^# .* took [0-9]+ s' "$out" >"$TIMES"
+fi
 # One summary line for all files; a file that ended without its own line counts as one failure.
 files=$(wc -w <<<"$WINDOW_FILES")
 summaries=$(grep -cE '^[0-9]+ passed, [0-9]+ failed' "$out")
