@@ -58,7 +58,7 @@ try {
       },
     ],
   });
-  session = await w.openProjectStage(session, "live-bench", "visuals");
+  session = await w.openStage(session, "live-bench", "visuals");
   await waitFor(session, `return document.querySelector('[data-stage="visuals"]') !== null`, "the Visuals stage");
   const costs = await w.driver.run(
     session,
