@@ -141,6 +141,17 @@ describe("drawing pending clips", () => {
         expect(runner.status.current).toBeNull();
     });
 
+    it("forgets a project's failures once another project with the same ids is open", async () => {
+        const { state, runner } = harness(cardProject([{ id: "shot_a", ms: 800 }]), {
+            failFinishFor: "scene_0__shot_a",
+        });
+        await runner.drawPendingClips();
+        expect([...runner.status.failed]).toEqual(["scene_0/shot_a/card"]);
+        state.project = { ...cardProject([{ id: "shot_a", ms: 800, over: { footage: "ai-image" } }]), id: "p2" };
+        await runner.drawPendingClips();
+        expect(runner.status.failed.size).toBe(0);
+    });
+
     it("ends the run without a failure when the project is left", async () => {
         const { state, runner } = harness(
             cardProject([

@@ -67,6 +67,13 @@ export function createClipRunner(deps: RunnerDeps) {
     const kinds = deps.kinds ?? CLIP_KINDS;
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
+    let failedFor: string | undefined;
+
+    /** The failures are the open project's: another project's (whose ids may be the same) go once it is left. */
+    function failuresOf(projectId: string): void {
+        if (failedFor !== projectId) status.failed.clear();
+        failedFor = projectId;
+    }
 
     async function run(
         filter: (job: ClipJob) => boolean,
@@ -74,6 +81,7 @@ export function createClipRunner(deps: RunnerDeps) {
     ): Promise<void> {
         const start = deps.project();
         if (!start) return;
+        failuresOf(start.id);
         const jobs = listDrawnClipJobs(start, kinds).filter((job) => !job.drawn && filter(job));
         progress(0, jobs.length);
         for (const [done, job] of jobs.entries()) {
@@ -147,6 +155,8 @@ export function createClipRunner(deps: RunnerDeps) {
             if (listDrawnClipJobs(project, kinds).some((job) => !job.drawn)) void drawPendingClips();
         };
         const unsubscribe = subscribe(() => {
+            const open = deps.project();
+            if (open) failuresOf(open.id);
             if (timer !== undefined) clearTimeout(timer);
             timer = setTimeout(fire, REDRAW_DELAY_MS);
         });
