@@ -37,15 +37,15 @@ row_of "$(slowest 'map relief')" "relief map frame" target 30
 row_of "$(slowest 'map globe')" "globe frame" target 25
 row_of "$(slowest mark)" "mark frame" target 4
 row_of "$(slowest atmos)" "atmosphere frame" target 10
-fps=$(grep -aoE '^# card on plain: [0-9]+ PNG frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+fps=$(grep -aoE '^# card on plain: [0-9]+ (PNG )?frames in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$fps" ]; then
   bench_row "drawing, 1080p30 card clip through the real window's runner (frames per second, higher is better)" "$fps" fps "real time" 30
 fi
-route=$(grep -aoE '^# mark route: [0-9]+ PNG frames with alpha in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+route=$(grep -aoE '^# mark route: [0-9]+ (PNG )?frames with alpha in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$route" ]; then
   bench_row "drawing, 1080p30 route mark clip through the real window's runner (frames per second, higher is better)" "$route" fps target 15
 fi
-mfps=$(grep -aoE '^# map: [0-9]+ JPEG frames of a relief route in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+mfps=$(grep -aoE '^# map: [0-9]+ (JPEG )?frames of a relief route in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$mfps" ]; then
   bench_row "drawing, 4.3 s relief map clip through the real window's runner (frames per second, higher is better)" "$mfps" fps target 15
 fi

@@ -98,10 +98,26 @@ const STREAM = `
 const OPEN_AND_REDRAW = `
   const [id, done] = arguments;
   (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-    .then((r) => done({ failed: r.failed, warnings: r.warnings, key: r.project.scenes[0].shots[0].cardClip?.key }),
+    .then((r) => done({ failed: r.failed, warnings: r.warnings, times: r.times,
+                        key: r.project.scenes[0].shots[0].cardClip?.key }),
           (e) => done({ error: String(e) }));`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+// Where a drawn clip's time went, stage by stage: each stage's time per frame and the frames a second
+// it alone would allow (draw, take from the canvas, encode, upload to the native side, finish), then
+// the clip's own wall time against the whole run's (the rest is opening the project and preparing).
+function printStages(name, times, totalSeconds) {
+  for (const t of times ?? []) {
+    const stage = (label, ms) =>
+      `${label} ${(ms / t.frames).toFixed(1)} ms/frame = ${ms > 0 ? ((t.frames * 1000) / ms).toFixed(1) : "-"} fps`;
+    console.log(
+      `# ${name} stages (${t.frames} ${t.raw ? "raw" : "encoded"} frames): ${stage("draw", t.drawMs)}; ${stage("take", t.takeMs)}; ` +
+        `${stage("encode", t.encodeMs)}; ${stage("upload", t.uploadMs)}; ${stage("finish", t.finishMs)}; ` +
+        `clip ${(t.wallMs / 1000).toFixed(1)} s of ${totalSeconds.toFixed(1)} s`,
+    );
+  }
+}
 
 const session = await w.newSession();
 await w.wd("POST", `/session/${session}/timeouts`, { script: 900000 });
@@ -127,8 +143,9 @@ for (const backdrop of ["plain"]) {
       if (r.error || r.failed.length)
         throw new Error(r.error ?? r.warnings.join("; "));
       console.log(
-        `# card on ${backdrop}: ${FRAMES} PNG frames in ${seconds.toFixed(1)} s = ${(FRAMES / seconds).toFixed(1)} fps (real time: ${FPS} fps)`,
+        `# card on ${backdrop}: ${FRAMES} frames in ${seconds.toFixed(1)} s = ${(FRAMES / seconds).toFixed(1)} fps (real time: ${FPS} fps)`,
       );
+      printStages(`card on ${backdrop}`, r.times, seconds);
 
       // Page-side cost of one frame through the test hook: draw, read back, hash and PNG.
       const key = JSON.parse(r.key);
@@ -221,8 +238,9 @@ await w.check(
     if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
     const frames = Math.ceil(((Math.round(Math.min(3200, Math.max(1400, 0.7 * SHOT_MS))) + 1100) / 1000) * FPS) + 1;
     console.log(
-      `# map: ${frames} JPEG frames of a relief route in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
+      `# map: ${frames} frames of a relief route in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
+    printStages("map", r.times, seconds);
   },
 );
 
@@ -272,7 +290,7 @@ await w.check(
       const [id, done] = arguments;
       window.__hostBench = null;
       (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => { window.__hostBench = { failed: r.failed, warnings: r.warnings }; },
+        .then((r) => { window.__hostBench = { failed: r.failed, warnings: r.warnings, times: r.times }; },
               (e) => { window.__hostBench = { error: String(e) }; });
       done(null);`,
       [p.id],
@@ -288,8 +306,9 @@ await w.check(
     if (r.error || r.failed.length)
       throw new Error(r.error ?? r.warnings.join("; "));
     console.log(
-      `# host: ${hostFrames} PNG frames with alpha in ${seconds.toFixed(1)} s = ${(hostFrames / seconds).toFixed(1)} fps (target ${FPS} fps)`,
+      `# host: ${hostFrames} frames with alpha in ${seconds.toFixed(1)} s = ${(hostFrames / seconds).toFixed(1)} fps (target ${FPS} fps)`,
     );
+    printStages("host", r.times, seconds);
   },
 );
 
@@ -354,7 +373,7 @@ await w.check(
       const [id, done] = arguments;
       window.__routeBench = null;
       (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => { window.__routeBench = { failed: r.failed, warnings: r.warnings, project: r.project }; },
+        .then((r) => { window.__routeBench = { failed: r.failed, warnings: r.warnings, project: r.project, times: r.times }; },
               (e) => { window.__routeBench = { error: String(e) }; });
       done(null);`,
       [p.id],
@@ -370,8 +389,9 @@ await w.check(
         "stream=nb_read_frames", "-of", "csv=p=0", clip]).toString().trim(),
     );
     console.log(
-      `# mark route: ${frames} PNG frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
+      `# mark route: ${frames} frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
+    printStages("mark route", r.times, seconds);
   },
 );
 

@@ -14,6 +14,7 @@ namespace lumarro::commands {
 Result<json::Out> graphic_discard(CommandContext& c) {
     auto job = LUM_TRY(c.arg<std::string>("job"));
     LUM_CHECK(run_blocking([&]() -> Status {
+        discard_graphic(job);
         fs::path dir = LUM_TRY(motion::graphics_job_dir(job));
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -89,10 +89,10 @@ bool looks_like_wav(std::string_view bytes) {
 
 uint32_t clamp_fps(uint32_t fps) { return std::clamp<uint32_t>(fps, 1, 120); }
 
-std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
-                                     const std::string& output) {
-    std::vector<std::string> args{"-nostdin", "-hide_banner", "-y", "-framerate", std::to_string(clamp_fps(fps)),
-                                  "-i",       input_pattern};
+namespace {
+
+// H.264 for an opaque clip, VP9 with alpha for a transparent one.
+void add_codec_args(std::vector<std::string>& args, bool alpha, const std::string& output) {
     if (alpha) {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "34", "-deadline",
                                  "realtime", "-cpu-used", "8", "-row-mt", "1", "-auto-alt-ref", "0"});
@@ -101,6 +101,49 @@ std::vector<std::string> encode_args(uint32_t fps, const std::string& input_patt
                                  "-movflags", "+faststart"});
     }
     args.push_back(output);
+}
+
+std::optional<uint32_t> side_of(std::string_view text) {
+    auto n = parse_frame_index(text);
+    if (!n || *n < 1 || *n > 8192 || text.starts_with('+')) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
+                                     const std::string& output) {
+    std::vector<std::string> args{"-nostdin", "-hide_banner", "-y", "-framerate", std::to_string(clamp_fps(fps)),
+                                  "-i",       input_pattern};
+    add_codec_args(args, alpha, output);
+    return args;
+}
+
+Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers) {
+    if (!headers.contains("x-size")) return std::optional<RawFormat>();
+    std::string size = LUM_TRY(request_header(headers, "x-size"));
+    std::string fps = LUM_TRY(request_header(headers, "x-fps"));
+    std::string alpha = LUM_TRY(request_header(headers, "x-alpha"));
+    RawFormat f;
+    size_t x = size.find('x');
+    auto w = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(0, x));
+    auto h = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(x + 1));
+    if (!w || !h) return fail(fmt::format("bad x-size header \"{}\"", size));
+    auto rate = parse_frame_index(fps);
+    if (!rate) return fail("bad x-fps header");
+    if (alpha != "0" && alpha != "1") return fail("bad x-alpha header");
+    f.width = *w;
+    f.height = *h;
+    f.fps = clamp_fps(*rate);
+    f.alpha = alpha == "1";
+    return std::optional<RawFormat>(f);
+}
+
+std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output) {
+    std::vector<std::string> args{"-hide_banner", "-v", "error", "-nostats", "-y", "-f", "rawvideo", "-pix_fmt", "rgba",
+                                  "-s", fmt::format("{}x{}", format.width, format.height), "-framerate",
+                                  std::to_string(clamp_fps(format.fps)), "-i", "pipe:0"};
+    add_codec_args(args, format.alpha, output);
     return args;
 }
 

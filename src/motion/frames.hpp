@@ -1,8 +1,9 @@
 #pragma once
 // Motion graphics drawn by the interface: the scratch folder of a frame job
-// (numbered PNG or JPEG frames uploaded one by one), the readers of the
-// request headers of the raw-body uploads, and the ffmpeg argument list that
-// turns a finished job into one clip.
+// (numbered PNG or JPEG frames uploaded one by one, or raw pixels streamed
+// straight into the encoder), the readers of the request headers of the
+// raw-body uploads, and the ffmpeg argument lists that turn a job into one
+// clip.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,27 @@ uint32_t clamp_fps(uint32_t fps);
 // transparent one.
 std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
                                      const std::string& output);
+
+// A frame of raw pixels: 8-bit RGBA (not premultiplied), rows top to bottom
+// without padding, described by the headers "x-size" ("<width>x<height>",
+// each 1 to 8192), "x-fps" (decimal) and "x-alpha" ("1" keeps transparency,
+// "0" does not). Every frame of a job carries the same description.
+struct RawFormat {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fps = 0;
+    bool alpha = false;
+    bool operator==(const RawFormat&) const = default;
+    size_t frame_bytes() const { return size_t{width} * height * 4; }
+};
+
+// The raw description of an upload; nothing when it has no "x-size" header
+// (an encoded picture), an error when a header is malformed.
+Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers);
+
+// ffmpeg's arguments for encoding raw frames read from standard input into
+// `output`, with the same codecs as encode_args.
+std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output);
 
 // The last three lines of ffmpeg's error output (empty lines count, a final
 // line break ends the last line), joined with " | ".

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -38,6 +43,145 @@ std::string sequence_pattern(const fs::path& dir, std::string_view ext) {
     return fmt::format("{}/f_%05d.{}", text, ext);
 }
 
+// How far ahead of the next frame the encoder takes a raw frame may arrive.
+// The page keeps only a few uploads in flight; this bounds the memory held
+// for frames that wait for an earlier one.
+constexpr uint32_t kMaxFramesAhead = 16;
+// How long a frame waits for the earlier ones before the job fails.
+constexpr std::chrono::seconds kWaitForEarlierFrame{120};
+
+// A job whose raw frames go straight into a running ffmpeg, in index order,
+// while the page draws the next ones. The clip is written inside the job
+// folder and moved among the project's visuals when the job is finished.
+struct LiveJob {
+    std::mutex m;
+    std::condition_variable idle;   // no request is handing frames over
+    std::condition_variable taken;  // the encoder took a frame, or the job failed
+    motion::RawFormat format;
+    fs::path dir;
+    fs::path output;
+    std::shared_ptr<platform::Process> ffmpeg;
+    uint32_t next = 0;                       // the frame the encoder takes next
+    std::map<uint32_t, std::string> ahead;  // frames that arrived before it
+    bool writing = false;                    // a request is handing frames to ffmpeg
+    std::optional<std::string> error;        // the first failure; it ends the job
+};
+
+std::mutex live_m;
+std::map<std::string, std::shared_ptr<LiveJob>> live_jobs;  // by reduced job id
+
+std::shared_ptr<LiveJob> take_live_job(const std::string& id) {
+    std::lock_guard lock(live_m);
+    auto it = live_jobs.find(id);
+    if (it == live_jobs.end()) return nullptr;
+    auto job = std::move(it->second);
+    live_jobs.erase(it);
+    return job;
+}
+
+// The live job of an id, started (ffmpeg reading standard input) by its first frame.
+Result<std::shared_ptr<LiveJob>> live_job(const std::string& id, const motion::RawFormat& format) {
+    std::lock_guard lock(live_m);
+    if (auto it = live_jobs.find(id); it != live_jobs.end()) {
+        if (it->second->format != format) return fail("a frame's size, rate or transparency differs from the first");
+        return it->second;
+    }
+    auto job = std::make_shared<LiveJob>();
+    job->format = format;
+    job->dir = LUM_TRY(motion::graphics_job_dir(id));
+    job->output = job->dir / (format.alpha ? "clip.webm" : "clip.mp4");
+    fs::path ffmpeg = LUM_TRY(ffmpeg_path());
+    platform::SpawnOptions options;
+    options.pipe_stdin = true;
+    auto started = platform::Process::start(ffmpeg, motion::stream_encode_args(format, job->output.string()), options);
+    if (!started) return fail(fmt::format("failed to start ffmpeg: {}", started.error()));
+    job->ffmpeg = std::move(*started);
+    live_jobs[id] = job;
+    return job;
+}
+
+// Queues a raw frame and, unless another request is already doing it, hands
+// ffmpeg every frame that is next in order. The request that hands a frame
+// over answers once ffmpeg has taken it, which paces the page to the encoder.
+Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawFormat& format, std::string bytes) {
+    if (bytes.size() != format.frame_bytes())
+        return fail(fmt::format("frame {} has {} bytes; {}x{} pixels need {}", index, bytes.size(), format.width,
+                                format.height, format.frame_bytes()));
+    auto job = LUM_TRY(live_job(id, format));
+    std::unique_lock lock(job->m);
+    if (job->error) return fail(*job->error);
+    if (index < job->next || job->ahead.contains(index)) return fail(fmt::format("frame {} came twice", index));
+    if (index - job->next >= kMaxFramesAhead)
+        return fail(fmt::format("frame {} came too far ahead of frame {}", index, job->next));
+    job->ahead.emplace(index, std::move(bytes));
+    if (job->writing || job->ahead.begin()->first != job->next) {
+        // Answered once the frame is taken, so the page never runs further ahead than its uploads in flight.
+        bool taken = job->taken.wait_for(lock, kWaitForEarlierFrame,
+                                         [&] { return job->error || job->next > index; });
+        if (job->error) return fail(*job->error);
+        if (!taken) {
+            job->error = fmt::format("frame {} never came", job->next);
+            job->taken.notify_all();
+            return fail(*job->error);
+        }
+        return {};
+    }
+    job->writing = true;
+    for (auto it = job->ahead.find(job->next); it != job->ahead.end() && !job->error;
+         it = job->ahead.find(job->next)) {
+        std::string frame = std::move(it->second);
+        job->ahead.erase(it);
+        lock.unlock();
+        auto written = job->ffmpeg->write_stdin(frame);
+        lock.lock();
+        if (!written) job->error = fmt::format("ffmpeg stopped taking frames: {}", written.error());
+        ++job->next;
+        job->taken.notify_all();
+    }
+    job->writing = false;
+    job->idle.notify_all();
+    job->taken.notify_all();
+    if (job->error) return fail(*job->error);
+    return {};
+}
+
+// Ends a live job's encoding and moves its clip among the project's visuals.
+Result<VisualAsset> finish_live(const GraphicFinish& req, LiveJob& job) {
+    std::unique_lock lock(job.m);
+    job.idle.wait(lock, [&] { return !job.writing; });
+    if (job.error) return fail(*job.error);
+    if (!job.ahead.empty()) return fail(fmt::format("frame {} never came", job.next));
+    if (req.alpha != job.format.alpha)
+        return fail("the clip's transparency differs from the one its frames were encoded with");
+    if (motion::clamp_fps(req.fps) != job.format.fps)
+        return fail("the clip's frame rate differs from the one its frames were encoded with");
+    job.ffmpeg->close_stdin();
+    std::string err;
+    auto status = job.ffmpeg->wait({{}, [&](std::string_view bytes) { err.append(bytes); }});
+    std::error_code ec;
+    if (!status.success() || !fs::is_regular_file(job.output, ec))
+        return fail(fmt::format("ffmpeg could not encode the graphic: {}", motion::last_error_lines(err)));
+
+    VisualFilePath target = LUM_TRY(visual_file_path(req.project_id, req.scene_id, req.alpha ? "webm" : "mp4"));
+    auto guard = lock_scene_visuals(req.project_id, target.prefix);
+    fs::rename(job.output, target.file, ec);
+    if (ec) {
+        // The job folder may lie on another file system than the project.
+        ec.clear();
+        fs::copy_file(job.output, target.file, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            fs::remove(target.file, ec);
+            return fail(fmt::format("failed to store the clip: {}", ec.message()));
+        }
+    }
+    prune_scene_visuals(target.folder, target.prefix, target.file, req.keep);
+    VisualAsset asset;
+    asset.kind = "video";
+    asset.source = "graphic";
+    asset.path = path_text(target.file);
+    return asset;
+}
+
 }  // namespace
 
 Status store_graphic_frame(const RawBody& body) {
@@ -47,6 +191,11 @@ Status store_graphic_frame(const RawBody& body) {
     if (!index) return fail("bad x-index header");
     if (*index >= motion::kMaxFrames)
         return fail(fmt::format("frame {} is past the {}-frame limit", *index, motion::kMaxFrames));
+    if (auto raw = LUM_TRY(motion::raw_format(body.headers))) {
+        std::string id = motion::reduce_job_id(job);
+        if (id.empty()) return fail("empty graphics job id");
+        return store_raw_frame(id, *index, *raw, body.bytes);
+    }
     auto ext = motion::frame_extension(body.bytes);
     if (!ext) return fail("frame is not a PNG or JPEG");
     fs::path dir = LUM_TRY(motion::graphics_job_dir(job));
@@ -72,9 +221,26 @@ Result<std::string> store_graphic_sound(const RawBody& body) {
     return path_text(target.file);
 }
 
+void discard_graphic(std::string_view job) {
+    if (auto live = take_live_job(motion::reduce_job_id(job))) {
+        live->ffmpeg->terminate();
+        std::unique_lock lock(live->m);
+        // Frames still waiting for earlier ones are answered now.
+        if (!live->error) live->error = "the clip was discarded";
+        live->taken.notify_all();
+        live->idle.wait(lock, [&] { return !live->writing; });
+    }
+}
+
 Result<VisualAsset> finish_graphic(const GraphicFinish& req) {
     fs::path dir = LUM_TRY(motion::graphics_job_dir(req.job));
     RemoveWhenDone cleanup{dir};
+    if (auto live = take_live_job(motion::reduce_job_id(req.job))) {
+        auto asset = finish_live(req, *live);
+        // A failed clip's ffmpeg is stopped with the job.
+        if (!asset) live->ffmpeg->terminate();
+        return asset;
+    }
 
     std::error_code ec;
     std::string_view ext;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
@@ -12,8 +13,13 @@
 
 namespace lumarro {
 
-// Stores one uploaded frame of a job (headers "x-job", "x-index").
+// Stores one uploaded frame of a job (headers "x-job", "x-index"): an
+// encoded picture into the job folder, or raw pixels (the headers of
+// motion::raw_format) into the job's encoder, which the first of them starts.
 Status store_graphic_frame(const RawBody& body);
+
+// Stops a job's encoder, if it has one; the caller removes the job folder.
+void discard_graphic(std::string_view job);
 
 // Stores a drawing sound in the project's visuals folder (headers
 // "x-project", "x-media", optional "x-keep") and answers its path.
@@ -28,8 +34,8 @@ struct GraphicFinish {
     bool alpha = false;
 };
 
-// Encodes the job's frames into the scene's newest clip and removes the job
-// folder, whatever the outcome.
+// Encodes the job's frames into the scene's newest clip (or ends the encoding
+// its raw frames went into) and removes the job folder, whatever the outcome.
 Result<VisualAsset> finish_graphic(const GraphicFinish& req);
 
 }  // namespace lumarro

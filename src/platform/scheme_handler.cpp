@@ -336,7 +336,7 @@ void SchemeHandler::serve_ipc(SchemeRequest request, std::string_view name, Repl
     if (name == "graphic_frame" || name == "graphic_sound") {
         RawBody raw;
         raw.bytes = std::move(request.body);
-        for (const char* h : {"x-job", "x-index", "x-project", "x-media", "x-keep"})
+        for (const char* h : {"x-job", "x-index", "x-size", "x-fps", "x-alpha", "x-project", "x-media", "x-keep"})
             if (auto it = request.headers.find(h); it != request.headers.end()) raw.headers[h] = it->second;
         dispatch_(Request{std::string(name), std::move(raw), responder});
         return;

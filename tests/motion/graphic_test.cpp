@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -46,6 +48,22 @@ struct GraphicApp : testing::SetUpApp {
     testing::Answer frame(const std::string& job, const std::string& index, std::string bytes) {
         return call_raw(dispatcher, "graphic_frame", RawBody{std::move(bytes), {{"x-job", job}, {"x-index", index}}});
     }
+    // A frame of raw 32x32 RGBA pixels; `size`, `fps` and `alpha` are its headers.
+    testing::Answer raw(const std::string& job, uint32_t index, std::string bytes, const std::string& size = "32x32",
+                        const std::string& fps = "10", const std::string& alpha = "0") {
+        return call_raw(dispatcher, "graphic_frame",
+                        RawBody{std::move(bytes),
+                                {{"x-job", job},
+                                 {"x-index", std::to_string(index)},
+                                 {"x-size", size},
+                                 {"x-fps", fps},
+                                 {"x-alpha", alpha}}});
+    }
+    testing::Answer finish(const std::string& job, uint32_t fps, bool alpha, const std::string& scene = "s1") {
+        return call(dispatcher, "graphic_finish",
+                    nlohmann::json{{"projectId", "p1"}, {"sceneId", scene}, {"job", job}, {"fps", fps}, {"alpha", alpha}}
+                        .dump());
+    }
 };
 
 std::set<std::string> names_in(const fs::path& dir) {
@@ -69,6 +87,25 @@ std::vector<std::string> make_frames(const fs::path& dir, const std::string& ext
     std::vector<std::string> frames;
     for (int i = 1; i <= 10; ++i) frames.push_back(read_file(dir / (std::to_string(i) + "." + ext)));
     return frames;
+}
+
+// Ten frames of 32x32 raw RGBA pixels, half-transparent, frame i all of the grey 20 + 20 i.
+std::vector<std::string> make_raw_frames() {
+    std::vector<std::string> frames;
+    for (int i = 0; i < 10; ++i) {
+        std::string frame;
+        for (int px = 0; px < 32 * 32; ++px) frame += std::string(3, static_cast<char>(20 + 20 * i)) + '\x80';
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// Every frame of a clip decoded by ffmpeg into RGB bytes, one frame after another.
+std::string decoded_rgb(const fs::path& clip) {
+    auto run = testing::run_shell("ffmpeg -nostdin -v error -i " + testing::shell_quote(clip.string()) +
+                                  " -f rawvideo -pix_fmt rgb24 -");
+    EXPECT_EQ(run.status, 0) << run.out;
+    return run.out;
 }
 
 // Codec, size, frame count and alpha flag of a clip's video stream.
@@ -239,6 +276,122 @@ TEST(GraphicFinish, FailuresAlwaysRemoveTheJob) {
     auto bad_type = call(app.dispatcher, "graphic_finish", R"({"projectId":"p1","sceneId":"s1","job":"j","fps":-1})");
     EXPECT_FALSE(bad_type.ok);
     EXPECT_NE(bad_type.text.find("expected u32"), std::string::npos) << bad_type.text;
+}
+
+// Raw frames go straight into an encoder in index order, whatever order they arrive in; the clip
+// shows the frames' own pixels.
+TEST(GraphicRawFrames, StreamIntoTheClipInIndexOrder) {
+    GraphicApp app;
+    auto frames = make_raw_frames();
+    struct {
+        const char* job;
+        bool alpha;
+        std::vector<uint32_t> order;
+        const char* codec;
+    } cases[] = {
+        {"raw-mp4", false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "h264"},
+        {"raw-shuffled", false, {2, 0, 1, 5, 4, 3, 9, 6, 8, 7}, "h264"},
+        {"raw-webm", true, {1, 0, 3, 2, 4, 5, 7, 6, 9, 8}, "vp9"},
+    };
+    fs::path previous;
+    for (const auto& c : cases) {
+        // Sent all at once, as the page's uploads in flight are: a frame is answered once the encoder took it.
+        std::vector<std::future<testing::Answer>> sent;
+        for (uint32_t i : c.order)
+            sent.push_back(std::async(std::launch::async, [&, i] {
+                return app.raw(c.job, i, frames[i], "32x32", "10", c.alpha ? "1" : "0");
+            }));
+        for (auto& answer : sent) ASSERT_TRUE(answer.get().ok) << c.job;
+        auto done = app.finish(c.job, 10, c.alpha);
+        ASSERT_TRUE(done.ok) << c.job << ": " << done.text;
+        fs::path clip = nlohmann::json::parse(done.text)["path"].get<std::string>();
+        EXPECT_EQ(clip.parent_path(), app.visuals("p1")) << c.job;
+        EXPECT_EQ(clip.extension(), c.alpha ? ".webm" : ".mp4") << c.job;
+        auto p = probe(clip);
+        EXPECT_EQ(p["codec_name"], c.codec) << c.job;
+        EXPECT_EQ(p["width"], 32) << c.job;
+        EXPECT_EQ(p["nb_read_frames"], "10") << c.job;
+        if (c.alpha) EXPECT_EQ(p["tags"]["alpha_mode"], "1");
+        EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
+        EXPECT_FALSE(fs::exists(previous)) << "the scene's older clip is pruned";
+        previous = clip;
+        if (c.alpha) continue;
+        // Frames in the right order: decoded frame i is frame i's grey.
+        std::string rgb = decoded_rgb(clip);
+        ASSERT_EQ(rgb.size(), 10u * 32 * 32 * 3) << c.job;
+        for (size_t f = 0; f < 10; ++f)
+            EXPECT_NEAR(static_cast<unsigned char>(rgb[f * 32 * 32 * 3 + 500]), 20 + 20 * f, 4) << c.job << " frame " << f;
+    }
+}
+
+TEST(GraphicRawFrames, RefusalsEndTheJobWithoutAClip) {
+    GraphicApp app;
+    std::string frame(4096, '\x40');
+    struct {
+        const char* size;
+        const char* fps;
+        const char* alpha;
+        size_t bytes;
+        const char* error;
+    } refused[] = {
+        {"0x32", "10", "0", 0, "bad x-size header \"0x32\""},
+        {"32x", "10", "0", 0, "bad x-size header \"32x\""},
+        {"8193x2", "10", "0", 0, "bad x-size header \"8193x2\""},
+        {"32x32x1", "10", "0", 0, "bad x-size header \"32x32x1\""},
+        {"+32x32", "10", "0", 0, "bad x-size header \"+32x32\""},
+        {"32x32", "ten", "0", 0, "bad x-fps header"},
+        {"32x32", "10", "yes", 0, "bad x-alpha header"},
+        {"32x32", "10", "0", 4095, "frame 0 has 4095 bytes; 32x32 pixels need 4096"},
+    };
+    for (const auto& c : refused) {
+        auto a = app.raw("bad", 0, c.bytes ? std::string(c.bytes, 'x') : frame, c.size, c.fps, c.alpha);
+        EXPECT_FALSE(a.ok) << c.size;
+        EXPECT_EQ(a.text, c.error);
+    }
+    auto missing = call_raw(app.dispatcher, "graphic_frame",
+                            RawBody{frame, {{"x-job", "bad"}, {"x-index", "0"}, {"x-size", "32x32"}}});
+    EXPECT_EQ(missing.text, "missing x-fps header");
+
+    // Within one job: a repeated frame, one too far ahead, a different size.
+    ASSERT_TRUE(app.raw("odd", 0, frame).ok);
+    EXPECT_EQ(app.raw("odd", 0, frame).text, "frame 0 came twice");
+    EXPECT_EQ(app.raw("odd", 17, frame).text, "frame 17 came too far ahead of frame 1");
+    EXPECT_EQ(app.raw("odd", 1, std::string(16, 'x'), "2x2").text,
+              "a frame's size, rate or transparency differs from the first");
+    EXPECT_EQ(app.raw("odd", 1, frame, "32x32", "25").text,
+              "a frame's size, rate or transparency differs from the first");
+    // Frame 3 waits for frames 1 and 2, which never come, until the job is discarded.
+    auto waiting = std::async(std::launch::async, [&] { return app.raw("odd", 3, frame); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(call(app.dispatcher, "graphic_discard", R"({"job":"odd"})").text, "null");
+    EXPECT_EQ(waiting.get().text, "the clip was discarded");
+    EXPECT_FALSE(fs::exists(app.job_dir("odd")));
+
+    struct {
+        const char* job;
+        uint32_t fps;
+        bool alpha;
+        const char* error;
+    } mismatched[] = {
+        {"alpha", 10, true, "the clip's transparency differs from the one its frames were encoded with"},
+        {"rate", 30, false, "the clip's frame rate differs from the one its frames were encoded with"},
+    };
+    for (const auto& c : mismatched) {
+        ASSERT_TRUE(app.raw(c.job, 0, frame).ok);
+        EXPECT_EQ(app.finish(c.job, c.fps, c.alpha).text, c.error);
+        EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
+    }
+    EXPECT_TRUE(names_in(app.visuals("p1")).empty());
+
+    // A discarded job stops its encoder; the same id then starts afresh.
+    ASSERT_TRUE(app.raw("again", 0, frame).ok);
+    ASSERT_TRUE(app.raw("again", 1, frame).ok);
+    EXPECT_EQ(call(app.dispatcher, "graphic_discard", R"({"job":"again"})").text, "null");
+    EXPECT_FALSE(fs::exists(app.job_dir("again")));
+    ASSERT_TRUE(app.raw("again", 0, frame).ok);
+    auto fresh = app.finish("again", 10, false);
+    ASSERT_TRUE(fresh.ok) << fresh.text;
+    EXPECT_EQ(probe(nlohmann::json::parse(fresh.text)["path"].get<std::string>())["nb_read_frames"], "1");
 }
 
 TEST(GraphicSound, StoresTheRecordingAndPrunesItsMediaName) {

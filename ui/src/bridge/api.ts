@@ -163,8 +163,20 @@ export const visuals = {
 
 export const graphics = {
     // Raw-body calls go straight to the transport: no watch, no failure logging.
-    frame: (job: string, index: number, bytes: ArrayBuffer | Uint8Array | Blob) =>
-        callNativeBytes("graphic_frame", bytes, { "x-job": job, "x-index": String(index) }),
+    // A frame is an encoded picture, or raw RGBA pixels described by `raw`.
+    frame: (
+        job: string,
+        index: number,
+        bytes: ArrayBuffer | Uint8Array | Blob,
+        raw?: { width: number; height: number; fps: number; alpha: boolean },
+    ) =>
+        callNativeBytes("graphic_frame", bytes, {
+            "x-job": job,
+            "x-index": String(index),
+            ...(raw
+                ? { "x-size": `${raw.width}x${raw.height}`, "x-fps": String(raw.fps), "x-alpha": raw.alpha ? "1" : "0" }
+                : {}),
+        }),
     sound: (projectId: string, media: string, wav: ArrayBuffer | Uint8Array | Blob, keep?: string) =>
         callNativeBytes("graphic_sound", wav, {
             "x-project": projectId,

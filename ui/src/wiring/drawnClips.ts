@@ -7,7 +7,7 @@ import { entryPatch, type PaintDeps } from "../draw/clips/clipKinds";
 import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
-import { MAX_IN_FLIGHT, type ClipCanvas } from "../draw/clips/streamClip";
+import { MAX_IN_FLIGHT, type ClipCanvas, type ClipTimes } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
 import type { Project, Shot, VisualAsset } from "../project/document";
 import type { ScenePicture } from "../draw/figures/drawScene";
@@ -51,6 +51,7 @@ function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
         return {
             canvas,
             encode: (type, quality) => encoders.encode({ picture: ctx.getImageData(0, 0, w, h), type, quality }),
+            pixels: () => ctx.getImageData(0, 0, w, h).data.buffer,
         };
     }
     const canvas = document.createElement("canvas");
@@ -149,12 +150,13 @@ async function figurePictures(project: Project, sceneId: string, shot: Shot) {
     return { shot: updated, pictures };
 }
 
-// Warnings of the run a test hook is waiting for.
+// Warnings of the run a test hook is waiting for, and where each of its clips' time went.
 let collected: string[] | null = null;
+let timesCollected: ClipTimes[] | null = null;
 
 const runnerDeps: RunnerDeps = {
     bridge: {
-        frame: (job, index, bytes) => graphics.frame(job, index, bytes),
+        frame: (job, index, bytes, raw) => graphics.frame(job, index, bytes, raw),
         finish: (projectId, mediaId, job, fps, keep, alpha) =>
             graphics.finish(projectId, mediaId, job, fps, keep, alpha) as Promise<VisualAsset>,
         discard: (job) => graphics.discard(job),
@@ -164,6 +166,7 @@ const runnerDeps: RunnerDeps = {
     yieldToPage,
     now: () => performance.now(),
     newJobId: () => newJobId(),
+    onTimes: (times) => timesCollected?.push(times),
     // Clips are drawn in the words shown on screen (converted when the project shows them in another language).
     project: () => {
         const p = appStore.getState().project;
@@ -245,7 +248,7 @@ declare global {
 
 /**
  * Under automation: `openProject(id)`; `redrawClips()`, which draws every pending clip, saves
- * the project and answers {project, failed, warnings}; `renderGraphic(sceneId, shotId)`, which
+ * the project and answers {project, failed, warnings, times} (times: where each clip's time went); `renderGraphic(sceneId, shotId)`, which
  * draws one drawn-footage shot, stores and saves it and answers its visual; `editShot(sceneId,
  * shotId, fields)`, which edits a shot of the open project as its editor would and answers the
  * project; `openProjectNow()`, the open project as it stands; `videoTiming(project)`, the scenes' lengths added up,
@@ -273,6 +276,7 @@ export function installClipTestHooks(automation: boolean): void {
         },
         redrawClips: async () => {
             collected = [];
+            timesCollected = [];
             try {
                 await clipRunner.redrawClips();
                 await appStore.getState().save();
@@ -280,9 +284,11 @@ export function installClipTestHooks(automation: boolean): void {
                     project: appStore.getState().project ?? null,
                     failed: [...clipRunner.status.failed],
                     warnings: collected,
+                    times: timesCollected,
                 };
             } finally {
                 collected = null;
+                timesCollected = null;
             }
         },
     };

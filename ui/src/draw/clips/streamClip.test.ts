@@ -4,6 +4,7 @@ import {
     MAX_IN_FLIGHT,
     streamDrawnClip,
     type ClipBridge,
+    type ClipTimes,
     type DrawnClipSpec,
     type StreamDeps,
 } from "./streamClip";
@@ -107,6 +108,48 @@ describe("streaming a drawn clip", () => {
         // 31 frames of 5 ms each: a yield after every fourth frame.
         expect(f.yields).toBe(7);
         expect(f.finishes[0]).toEqual(["p1", "scene_a", "gjob", 30, ["/old.mp4"], true]);
+    });
+
+    it.each([
+        ["a canvas that hands out its pixels sends them raw, never encoding", true],
+        ["a canvas without pixels sends encoded pictures", false],
+    ] as const)("%s, and reports where the time went", async (_, withPixels) => {
+        const f = fake();
+        const sent: { index: number; bytes: number; raw: unknown }[] = [];
+        const encodes: string[] = [];
+        const times: ClipTimes[] = [];
+        const frame = f.deps.bridge.frame;
+        f.deps.bridge.frame = (job, index, bytes, raw) => {
+            sent.push({ index, bytes: bytes.byteLength, raw });
+            return frame(job, index, bytes, raw);
+        };
+        f.deps.makeCanvas = (w, h) => ({
+            canvas: "canvas",
+            encode: async (type) => {
+                encodes.push(type);
+                return new ArrayBuffer(4);
+            },
+            ...(withPixels ? { pixels: () => new ArrayBuffer(w * h * 4) } : {}),
+        });
+        f.deps.onTimes = (t) => times.push(t);
+        await streamDrawnClip(
+            f.deps,
+            { id: "p1", fps: 25 },
+            "s",
+            "t",
+            spec(f, { width: 6, height: 4, frames: 9, alpha: true }),
+        );
+        expect(sent.map((x) => x.index).sort((a, b) => a - b)).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8]);
+        for (const x of sent) {
+            expect(x.bytes).toBe(withPixels ? 96 : 4);
+            expect(x.raw).toEqual(withPixels ? { width: 6, height: 4, fps: 25, alpha: true } : undefined);
+        }
+        expect(encodes).toEqual(withPixels ? [] : Array(9).fill("image/png"));
+        // The fake clock moves 5 ms in each drawing; uploads (and encodings) overlap the next drawings.
+        expect(times).toHaveLength(1);
+        expect(times[0]).toMatchObject({ frames: 9, raw: withPixels, drawMs: 45, takeMs: 0, finishMs: 0, wallMs: 45 });
+        expect(times[0]!.uploadMs).toBeGreaterThan(0);
+        if (withPixels) expect(times[0]!.encodeMs).toBe(0);
     });
 
     it("ends the clip at a refused frame: one discard, no finish, the refusal reported", async () => {

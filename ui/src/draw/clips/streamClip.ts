@@ -1,5 +1,8 @@
 // Turning a drawing into a video clip: every frame is drawn, encoded and uploaded to the native
 // side (up to six uploads at a time), then the native side encodes the frames into a stored clip.
+// Where the canvas hands out its raw pixels, those are uploaded instead of an encoded picture: the
+// native side feeds them straight to its video encoder while the next frames are drawn, so no
+// picture is encoded on the page nor decoded again for the clip.
 // Everything outside the drawing (bridge, clock, job ids, yielding) is handed in.
 import type { VisualAsset } from "../../project/document";
 
@@ -24,8 +27,17 @@ export interface DrawnClipSpec<C = unknown> {
     mediaId?: string;
 }
 
+/** What the native side needs to read a frame of raw pixels (8-bit RGBA, not premultiplied). */
+export interface RawFrame {
+    width: number;
+    height: number;
+    fps: number;
+    alpha: boolean;
+}
+
 export interface ClipBridge {
-    frame(job: string, index: number, bytes: ArrayBuffer): Promise<unknown>;
+    /** Uploads an encoded picture, or raw pixels when `raw` describes them. */
+    frame(job: string, index: number, bytes: ArrayBuffer, raw?: RawFrame): Promise<unknown>;
     finish(
         projectId: string,
         mediaId: string,
@@ -41,6 +53,25 @@ export interface ClipCanvas<C> {
     canvas: C;
     /** Starts encoding at once (the picture is taken now) and answers the bytes. */
     encode(type: "image/png" | "image/jpeg", quality?: number): Promise<ArrayBuffer>;
+    /** The frame's raw RGBA pixels, read now; absent where the native side cannot take them. */
+    pixels?: () => ArrayBuffer;
+}
+
+/**
+ * Where one clip's time went, in ms: drawing, taking each frame from the canvas (pixels read or
+ * an encoding started), encoding (from start to bytes, on the encoders), uploading (from bytes to
+ * the native side's answer), finishing (graphic_finish) and the whole, from the first frame on.
+ * Encoding and uploading overlap the drawing, so their sums may exceed the whole.
+ */
+export interface ClipTimes {
+    frames: number;
+    raw: boolean;
+    drawMs: number;
+    takeMs: number;
+    encodeMs: number;
+    uploadMs: number;
+    finishMs: number;
+    wallMs: number;
 }
 
 export interface StreamDeps<C = unknown> {
@@ -52,6 +83,8 @@ export interface StreamDeps<C = unknown> {
     /** A monotonic clock in ms. */
     now: () => number;
     newJobId: () => string;
+    /** Told where the time of each finished clip went. */
+    onTimes?: (times: ClipTimes) => void;
 }
 
 export const MAX_IN_FLIGHT = 6;
@@ -92,16 +125,41 @@ export async function streamDrawnClip<C>(
         if (rejected) throw rejected.error;
     };
     try {
-        const { canvas, encode } = deps.makeCanvas(spec.width, spec.height);
+        const { canvas, encode, pixels } = deps.makeCanvas(spec.width, spec.height);
         const type = spec.jpeg ? "image/jpeg" : "image/png";
-        let lastYield = deps.now();
+        const raw: RawFrame | undefined = pixels
+            ? { width: spec.width, height: spec.height, fps, alpha: spec.alpha === true }
+            : undefined;
+        const times: ClipTimes = {
+            frames: count,
+            raw: raw !== undefined,
+            drawMs: 0,
+            takeMs: 0,
+            encodeMs: 0,
+            uploadMs: 0,
+            finishMs: 0,
+            wallMs: 0,
+        };
+        const start = deps.now();
+        let lastYield = start;
         for (let i = 0; i < count; i++) {
             stillOpen();
             checkUploads();
+            const drawStart = deps.now();
             spec.draw(canvas, (i * 1000) / fps);
-            const encoded = encode(type, spec.jpeg ? 0.95 : undefined);
+            const taken = deps.now();
+            const encoded = pixels ? Promise.resolve(pixels()) : encode(type, spec.jpeg ? 0.95 : undefined);
+            const encodeStart = deps.now();
+            times.drawMs += taken - drawStart;
+            times.takeMs += encodeStart - taken;
             const upload: Promise<void> = encoded
-                .then((bytes) => deps.bridge.frame(job, i, bytes))
+                .then((bytes) => {
+                    const sent = deps.now();
+                    if (!pixels) times.encodeMs += sent - encodeStart;
+                    return deps.bridge.frame(job, i, bytes, raw).then(() => {
+                        times.uploadMs += deps.now() - sent;
+                    });
+                })
                 .then(
                     () => undefined,
                     (error: unknown) => {
@@ -120,7 +178,8 @@ export async function streamDrawnClip<C>(
         stillOpen();
         checkUploads();
         const keep = (spec.keep ?? []).filter((path) => path !== "");
-        return await deps.bridge.finish(
+        const finishStart = deps.now();
+        const visual = await deps.bridge.finish(
             project.id,
             spec.mediaId ?? shotMediaId(sceneId, shotId),
             job,
@@ -128,6 +187,9 @@ export async function streamDrawnClip<C>(
             keep,
             spec.alpha === true,
         );
+        const end = deps.now();
+        deps.onTimes?.({ ...times, finishMs: end - finishStart, wallMs: end - start });
+        return visual;
     } catch (error) {
         await Promise.allSettled(inFlight);
         deps.bridge.discard(job).catch(() => undefined);
