@@ -43,6 +43,16 @@ std::string sequence_pattern(const fs::path& dir, std::string_view ext) {
     return fmt::format("{}/f_%05d.{}", text, ext);
 }
 
+// The item's older clips pruned (but those kept), and the new clip as the visual the page stores.
+VisualAsset stored_clip(const VisualFilePath& target, const std::vector<std::string>& keep) {
+    prune_scene_visuals(target.folder, target.prefix, target.file, keep);
+    VisualAsset asset;
+    asset.kind = "video";
+    asset.source = "graphic";
+    asset.path = path_text(target.file);
+    return asset;
+}
+
 // How far ahead of the next frame the encoder takes a raw frame may arrive.
 // The page keeps only a few uploads in flight; this bounds the memory held
 // for frames that wait for an earlier one.
@@ -61,10 +71,10 @@ struct LiveJob {
     fs::path dir;
     fs::path output;
     std::shared_ptr<platform::Process> ffmpeg;
-    uint32_t next = 0;                       // the frame the encoder takes next
+    uint32_t next = 0;                      // the frame the encoder takes next
     std::map<uint32_t, std::string> ahead;  // frames that arrived before it
-    bool writing = false;                    // a request is handing frames to ffmpeg
-    std::optional<std::string> error;        // the first failure; it ends the job
+    bool writing = false;                   // a request is handing frames to ffmpeg
+    std::optional<std::string> error;       // the first failure; it ends the job
 };
 
 std::mutex live_m;
@@ -116,8 +126,7 @@ Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawF
     job->ahead.emplace(index, std::move(bytes));
     if (job->writing || job->ahead.begin()->first != job->next) {
         // Answered once the frame is taken, so the page never runs further ahead than its uploads in flight.
-        bool taken = job->taken.wait_for(lock, kWaitForEarlierFrame,
-                                         [&] { return job->error || job->next > index; });
+        bool taken = job->taken.wait_for(lock, kWaitForEarlierFrame, [&] { return job->error || job->next > index; });
         if (job->error) return fail(*job->error);
         if (!taken) {
             job->error = fmt::format("frame {} never came", job->next);
@@ -127,8 +136,7 @@ Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawF
         return {};
     }
     job->writing = true;
-    for (auto it = job->ahead.find(job->next); it != job->ahead.end() && !job->error;
-         it = job->ahead.find(job->next)) {
+    for (auto it = job->ahead.find(job->next); it != job->ahead.end() && !job->error; it = job->ahead.find(job->next)) {
         std::string frame = std::move(it->second);
         job->ahead.erase(it);
         lock.unlock();
@@ -174,12 +182,7 @@ Result<VisualAsset> finish_live(const GraphicFinish& req, LiveJob& job) {
             return fail(fmt::format("failed to store the clip: {}", ec.message()));
         }
     }
-    prune_scene_visuals(target.folder, target.prefix, target.file, req.keep);
-    VisualAsset asset;
-    asset.kind = "video";
-    asset.source = "graphic";
-    asset.path = path_text(target.file);
-    return asset;
+    return stored_clip(target, req.keep);
 }
 
 }  // namespace
@@ -268,13 +271,7 @@ Result<VisualAsset> finish_graphic(const GraphicFinish& req) {
         fs::remove(target.file, ec);
         return fail(fmt::format("ffmpeg could not encode the graphic: {}", motion::last_error_lines(run->err)));
     }
-    prune_scene_visuals(target.folder, target.prefix, target.file, req.keep);
-
-    VisualAsset asset;
-    asset.kind = "video";
-    asset.source = "graphic";
-    asset.path = path_text(target.file);
-    return asset;
+    return stored_clip(target, req.keep);
 }
 
 }  // namespace lumarro
