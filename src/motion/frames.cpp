@@ -140,9 +140,21 @@ Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::str
 }
 
 std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output) {
-    std::vector<std::string> args{"-hide_banner", "-v", "error", "-nostats", "-y", "-f", "rawvideo", "-pix_fmt", "rgba",
-                                  "-s", fmt::format("{}x{}", format.width, format.height), "-framerate",
-                                  std::to_string(clamp_fps(format.fps)), "-i", "pipe:0"};
+    std::vector<std::string> args{"-hide_banner",
+                                  "-v",
+                                  "error",
+                                  "-nostats",
+                                  "-y",
+                                  "-f",
+                                  "rawvideo",
+                                  "-pix_fmt",
+                                  "rgba",
+                                  "-s",
+                                  fmt::format("{}x{}", format.width, format.height),
+                                  "-framerate",
+                                  std::to_string(clamp_fps(format.fps)),
+                                  "-i",
+                                  "pipe:0"};
     add_codec_args(args, format.alpha, output);
     return args;
 }
