@@ -60,9 +60,10 @@ struct GraphicApp : testing::SetUpApp {
                                  {"x-alpha", alpha}}});
     }
     testing::Answer finish(const std::string& job, uint32_t fps, bool alpha, const std::string& scene = "s1") {
-        return call(dispatcher, "graphic_finish",
-                    nlohmann::json{{"projectId", "p1"}, {"sceneId", scene}, {"job", job}, {"fps", fps}, {"alpha", alpha}}
-                        .dump());
+        return call(
+            dispatcher, "graphic_finish",
+            nlohmann::json{{"projectId", "p1"}, {"sceneId", scene}, {"job", job}, {"fps", fps}, {"alpha", alpha}}
+                .dump());
     }
 };
 
@@ -320,7 +321,8 @@ TEST(GraphicRawFrames, StreamIntoTheClipInIndexOrder) {
         std::string rgb = decoded_rgb(clip);
         ASSERT_EQ(rgb.size(), 10u * 32 * 32 * 3) << c.job;
         for (size_t f = 0; f < 10; ++f)
-            EXPECT_NEAR(static_cast<unsigned char>(rgb[f * 32 * 32 * 3 + 500]), 20 + 20 * f, 4) << c.job << " frame " << f;
+            EXPECT_NEAR(static_cast<unsigned char>(rgb[f * 32 * 32 * 3 + 500]), 20 + 20 * f, 4)
+                << c.job << " frame " << f;
     }
 }
 
