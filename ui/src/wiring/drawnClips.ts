@@ -51,7 +51,6 @@ function clipCanvas(w: number, h: number): ClipCanvas<AnyCanvas> {
         return {
             canvas,
             encode: (type, quality) => encoders.encode({ picture: ctx.getImageData(0, 0, w, h), type, quality }),
-            pixels: () => ctx.getImageData(0, 0, w, h).data.buffer,
         };
     }
     const canvas = document.createElement("canvas");
