@@ -128,7 +128,7 @@ try {
         scenes: [project.scenes[0]],
       };
       await w.saveProject(session, exportProject);
-      session = await w.openProjectStage(session, exportProject.id, "timeline");
+      session = await w.openStage(session, exportProject.id, "timeline");
       // The clip runner draws the shot before the export needs it.
       const runner = await run(
         session,
@@ -293,7 +293,7 @@ try {
     // The export lays the host clip over its scene in the corner box: the exported corner matches the clip's
     // frame put over the picture, and not the bare picture.
     await check("an exported scene shows its host in the corner box (PSNR of the box against the clip over the picture)", async () => {
-      session = await w.openProjectStage(session, hostProject.id, "timeline");
+      session = await w.openStage(session, hostProject.id, "timeline");
       const out = await w.exportMp4(session, "host");
       const clip = (await w.invoke(session, "project_load", { id: hostProject.id })).scenes[0].hostClip.path;
       // The corner box: centred at 87 % across, standing on the bottom edge.
