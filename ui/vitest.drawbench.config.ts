@@ -8,6 +8,9 @@ export default mergeConfig(browser, {
         dir: "..",
         include: ["bench/drawing/**/*.bench.test.ts"],
         testTimeout: 600000,
+        // One file at a time: a frame's cost is measured with the machine to itself, not beside another file's
+        // drawing in a second browser page.
+        fileParallelism: false,
         // The quick mode (BENCH_QUICK=1) measures a couple of frames per case.
         provide: { benchQuick: process.env.BENCH_QUICK === "1" },
     },
