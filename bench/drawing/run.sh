@@ -49,4 +49,8 @@ mfps=$(grep -aoE '^# map: [0-9]+ (JPEG )?frames of a relief route in [0-9.]+ s =
 if [ -n "$mfps" ]; then
   bench_row "drawing, 4.3 s relief map clip through the real window's runner (frames per second, higher is better)" "$mfps" fps target 15
 fi
+hook=$(grep -aoE '^# hook: 121 frames of a statement hook in [0-9.]+ s' "$out" | sed -E 's/.* in ([0-9.]+) s/\1/' | head -1 || true)
+if [ -n "$hook" ]; then
+  bench_row "drawing, a 4 s statement hook (121 PNG frames) through the real window's runner, end to end: wall time" "$hook" s target 10
+fi
 exit "$status"

@@ -2,7 +2,8 @@
 // and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
 // JPEG frames sent the same way, what one frame costs to encode, a 4.3 s relief map clip drawn by the
 // runner (target: at least 15 frames a second) and a 60 s talking host drawn into a transparent clip by
-// the runner (target: at least 30 frames a second). Prints figures; asserts nothing.
+// the runner (target: at least 30 frames a second), a route mark over a picture, and a 4 s statement hook
+// (121 PNG frames) end to end (target: 10 s). Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { execFileSync } from "node:child_process";
 import { startWindowRun } from "../../tests/window/harness.mjs";
@@ -392,6 +393,54 @@ await w.check(
       `# mark route: ${frames} frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
     printStages("mark route", r.times, seconds);
+  },
+);
+
+// A hook clip is always 121 frames, so the quick mode leaves it out: the window tests draw the same hook.
+if (process.env.BENCH_QUICK !== "1") await w.check(
+  "a statement hook over a picture (4 s, 121 PNG frames) through the runner, end to end",
+  async () => {
+    const p = {
+      id: "bench-hook",
+      title: "Bench hook",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-image",
+      script: "",
+      cardBackground: "#101018",
+      scenes: [],
+    };
+    const media = await w.projectMedia(session, p);
+    const picture = `${media}/river.png`;
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080",
+      "-frames:v", "1", picture]);
+    p.scenes = [
+      {
+        id: "scene_1",
+        index: 0,
+        narration: "They waited forty years for the river to come back.",
+        visualPrompt: "",
+        durationMs: 6000,
+        shots: [
+          {
+            id: "shot_1",
+            footage: "ai-image",
+            weight: 1,
+            visualPrompt: "",
+            visual: { kind: "image", source: "ai", path: picture, size: [1920, 1080] },
+            hook: { style: "statement", lead: "They waited", punch: "Forty years", sub: "for the river" },
+          },
+        ],
+      },
+    ];
+    await w.saveProject(session, p);
+    const start = Date.now();
+    const r = await w.run(session, OPEN_AND_REDRAW, [p.id]);
+    const seconds = (Date.now() - start) / 1000;
+    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    console.log(`# hook: 121 frames of a statement hook in ${seconds.toFixed(1)} s end to end (target 10 s)`);
+    printStages("hook", r.times, seconds);
   },
 );
 
