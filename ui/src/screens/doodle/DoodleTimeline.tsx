@@ -6,11 +6,11 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { doodleTabs, openTab, type DoodleTab } from "../../plan/board/doodleTimeline";
 import { boardEditsOpen } from "../../plan/board/things";
 import { splitWords, type Project } from "../../project/document";
-import { pressSubtitles, subtitlesButtonLabel, type SubtitlesButtonState } from "../../render/subtitlesExport";
-import { windowExportDeps, windowSubtitlesDeps } from "../../wiring/exportWiring";
+import { windowExportDeps } from "../../wiring/exportWiring";
 import { appStore } from "../../store/instance";
 import { CaptionPanel } from "../script/CaptionSettings";
 import { Button, cx } from "../shell/kit";
+import { SubtitlesButton } from "../timeline/SubtitlesButton";
 import { ExportDialog } from "../timeline/ExportDialog";
 import { LivePane } from "../timeline/LivePane";
 import { playbackStore } from "../timeline/playback";
@@ -35,7 +35,6 @@ export function DoodleTimeline({ project }: { project: Project }) {
     const [tab, setTab] = useState<DoodleTab>("board");
     const [picked, setPicked] = useState<PickedThing | undefined>();
     const [exporting, setExporting] = useState(false);
-    const [subtitles, setSubtitles] = useState<SubtitlesButtonState>("idle");
     const plans = usePlans(project);
     const exportDeps = useMemo(() => windowExportDeps(recordExport), []);
     const closeExport = useCallback(() => setExporting(false), []);
@@ -62,14 +61,7 @@ export function DoodleTimeline({ project }: { project: Project }) {
             >
                 <span className="text-xs text-muted">{project.fps} fps</span>
                 <div className="flex-1" />
-                <Button
-                    id="subtitles"
-                    title={buttons.subtitles.title}
-                    disabled={!buttons.subtitles.enabled || subtitles === "saving"}
-                    onClick={() => void pressSubtitles(project, windowSubtitlesDeps(), setSubtitles)}
-                >
-                    {subtitlesButtonLabel(subtitles)}
-                </Button>
+                <SubtitlesButton project={project} button={buttons.subtitles} />
                 <Button
                     id="export-mp4"
                     tone="primary"

@@ -8,8 +8,7 @@ import { dialogs } from "../../bridge/dialogs";
 import { newClip, type VisualAsset } from "../../project/document";
 import { mediaId } from "../../project/ids";
 import { sceneShots } from "../../project/timing";
-import { windowCapCutDeps, windowExportDeps, windowSubtitlesDeps } from "../../wiring/exportWiring";
-import { pressSubtitles, subtitlesButtonLabel, type SubtitlesButtonState } from "../../render/subtitlesExport";
+import { windowCapCutDeps, windowExportDeps } from "../../wiring/exportWiring";
 import { underAutomation } from "../../bridge/native";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
@@ -28,6 +27,7 @@ import {
     zoomPercent,
 } from "../../timeline/view";
 import { Button, Range } from "../shell/kit";
+import { SubtitlesButton } from "./SubtitlesButton";
 import { CapCutDialog } from "./CapCutDialog";
 import { ExportDialog } from "./ExportDialog";
 import { TimelineSidePanel } from "./TimelineSidePanel";
@@ -66,7 +66,6 @@ const LANE_TOOL = "shrink-0 px-2! text-xs whitespace-nowrap";
 export function TimelineStage() {
     const project = useStore(appStore, (s) => s.project);
     const [dialog, setDialog] = useState<"export" | "capcut" | "check" | null>(null);
-    const [subtitles, setSubtitles] = useState<SubtitlesButtonState>("idle");
     const [capcutStatus, setCapcutStatus] = useState<{ draftDir: string | null } | null>(null);
     const [scale, setScale] = useState(DEFAULT_SCALE);
     // One playhead for the preview, the transport and the lanes.
@@ -275,20 +274,7 @@ export function TimelineStage() {
                 )}
                 <span className="text-xs text-muted">{project.fps} fps</span>
                 <div className="flex-1" />
-                <Button
-                    id="subtitles"
-                    title={buttons.subtitles.title}
-                    disabled={!buttons.subtitles.enabled || subtitles === "saving"}
-                    onClick={() => void pressSubtitles(project, windowSubtitlesDeps(), setSubtitles)}
-                >
-                    {subtitles === "saving" ? (
-                        <span className="animate-spin" aria-label="Saving">
-                            ◌
-                        </span>
-                    ) : (
-                        subtitlesButtonLabel(subtitles)
-                    )}
-                </Button>
+                <SubtitlesButton project={project} button={buttons.subtitles} />
                 {buttons.capcut.shown && (
                     <Button id="to-capcut" disabled={!buttons.exportMp4.enabled} onClick={() => setDialog("capcut")}>
                         To CapCut
