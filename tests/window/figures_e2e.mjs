@@ -84,6 +84,14 @@ try {
   await check(
     `a ${SHOT_MS} ms figures shot becomes an H.264 MP4 of 1920 × 1080 in ${frames} frames with its arrival signature`,
     async () => {
+      // Opening the project starts the clip runner on its pending shots: let it end first, so that its
+      // drawing of this shot does not run beside the one asked for here.
+      const idle = await run(
+        session,
+        `const done = arguments[0];
+        window.__lumarroTest.redrawClips().then(() => done({}), (e) => done({ error: String(e) }));`,
+      );
+      assert(!idle.error, idle.error);
       const r = await run(session, RENDER, ["scene_1", "figures_1"]);
       assert(!r.error, r.error);
       assert(
