@@ -226,15 +226,20 @@ export const prepareSteps: readonly PrepareStep[] = [
     { id: "drawn-clips", run: (indices, report) => clipRunner.redrawClips(indices, report) },
 ];
 
-/** Draws a chart, map, timeline or figure shot of the open project and stores it as the shot's visual. */
-export async function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {
-    const project = appStore.getState().project;
-    const scene = project?.scenes.find((s) => s.id === sceneId);
-    const shot = scene?.shots?.find((s) => s.id === shotId);
-    if (!project || !scene || !shot) throw new Error(`no shot ${sceneId}/${shotId} in the open project`);
-    const visual = await renderGraphicClip({ ...runnerDeps, screenShot }, project, scene, shot);
-    if (appStore.getState().project?.id === project.id) appStore.getState().updateShot(sceneId, shotId, { visual });
-    return visual;
+/**
+ * Draws a chart, map, timeline or figure shot of the open project and stores it as the shot's visual. It takes its
+ * turn with the clip runner (which draws the same shots into the same media), and reads the shot when its turn comes.
+ */
+export function renderGraphic(sceneId: string, shotId: string): Promise<VisualAsset> {
+    return clipRunner.drawOnRequest({ kind: "graphic", sceneId, shotId }, async () => {
+        const project = appStore.getState().project;
+        const scene = project?.scenes.find((s) => s.id === sceneId);
+        const shot = scene?.shots?.find((s) => s.id === shotId);
+        if (!project || !scene || !shot) throw new Error(`no shot ${sceneId}/${shotId} in the open project`);
+        const visual = await renderGraphicClip({ ...runnerDeps, screenShot }, project, scene, shot);
+        if (appStore.getState().project?.id === project.id) appStore.getState().updateShot(sceneId, shotId, { visual });
+        return visual;
+    });
 }
 
 setGraphicRedraw(renderGraphic);

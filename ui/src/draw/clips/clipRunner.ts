@@ -68,11 +68,42 @@ export function createClipRunner(deps: RunnerDeps) {
     const status: DrawStatus = { current: null, failed: new Set() };
     let running: Promise<unknown> = Promise.resolve();
     let failedFor: string | undefined;
+    // One drawing at a time, in the order asked: two drawings of one item would stream into the same stored clip.
+    let drawing: Promise<unknown> = Promise.resolve();
+    // Turns taken by drawings on request, and the turn in which each item was last drawn on request.
+    let turns = 0;
+    const drawnOnRequest = new Map<string, number>();
+
+    function inTurn<T>(work: () => Promise<T>): Promise<T> {
+        const next = drawing.then(work);
+        drawing = next.catch(() => undefined);
+        return next;
+    }
 
     /** The failures are the open project's: another project's (whose ids may be the same) go once it is left. */
     function failuresOf(projectId: string): void {
         if (failedFor !== projectId) status.failed.clear();
         failedFor = projectId;
+    }
+
+    /** Draws one job of a run and stores its record; answers false once its project is no longer open. */
+    async function drawJob(projectId: string, job: ClipJob, listedAt: number): Promise<boolean> {
+        const project = deps.project();
+        if (!project || project.id !== projectId) return false;
+        if ((drawnOnRequest.get(jobName(job)) ?? 0) > listedAt) return true;
+        const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
+        status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
+        const row = clipKind(job.kind, kinds)!;
+        try {
+            const record = await renderDrawnClip(deps, row, project, job);
+            deps.writeRecord(project.id, row.write(job.scene, job.shot, record));
+            status.failed.delete(jobName(job));
+        } catch (error) {
+            if (error instanceof LeftProject) return false;
+            deps.warn(`${row.warning(sceneNumber, job)} (${String(error)})`);
+            status.failed.add(jobName(job));
+        }
+        return true;
     }
 
     async function run(
@@ -83,22 +114,10 @@ export function createClipRunner(deps: RunnerDeps) {
         if (!start) return;
         failuresOf(start.id);
         const jobs = listDrawnClipJobs(start, kinds).filter((job) => !job.drawn && filter(job));
+        const listedAt = turns;
         progress(0, jobs.length);
         for (const [done, job] of jobs.entries()) {
-            const project = deps.project();
-            if (!project || project.id !== start.id) break;
-            const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
-            status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
-            const row = clipKind(job.kind, kinds)!;
-            try {
-                const record = await renderDrawnClip(deps, row, project, job);
-                deps.writeRecord(project.id, row.write(job.scene, job.shot, record));
-                status.failed.delete(jobName(job));
-            } catch (error) {
-                if (error instanceof LeftProject) break;
-                deps.warn(`${row.warning(sceneNumber, job)} (${String(error)})`);
-                status.failed.add(jobName(job));
-            }
+            if (!(await inTurn(() => drawJob(start.id, job, listedAt)))) break;
             progress(done + 1, jobs.length);
         }
         status.current = null;
@@ -166,5 +185,21 @@ export function createClipRunner(deps: RunnerDeps) {
         };
     }
 
-    return { status, drawPendingClips, redrawClips, watchForRedraw };
+    /**
+     * Draws one item outside the runs (the Draw button of a shot) in its turn: after the drawing under way, before the
+     * runs' next jobs. A run listed before it then skips that item, drawn since from the project as it stood later.
+     */
+    function drawOnRequest<T>(
+        item: { kind: string; sceneId: string; shotId?: string },
+        work: () => Promise<T>,
+    ): Promise<T> {
+        return inTurn(async () => {
+            const turn = ++turns;
+            const result = await work();
+            drawnOnRequest.set(`${item.sceneId}/${item.shotId ?? ""}/${item.kind}`, turn);
+            return result;
+        });
+    }
+
+    return { status, drawPendingClips, redrawClips, watchForRedraw, drawOnRequest };
 }
