@@ -718,6 +718,26 @@ try {
     const icons = ids.map((id) => execFileSync("xprop", ["-id", id, "_NET_WM_ICON"], { encoding: "utf8" }));
     assert(icons.some((t) => /Icon \(32 x 32\)/.test(t)), `windows ${ids.join(" ")}: ${icons.join(" | ").slice(0, 200)}`);
   });
+
+  // A long project's Scenes stage paints with its first rows; the others come in after it, each once and in order.
+  await check("a 260-scene project opens on its Scenes stage and lists every scene once, in order", async () => {
+    const n = 260;
+    const line = (i) => `Line ${i} of the long script.`;
+    const scenes = Array.from({ length: n }, (_, i) => ({ id: `row_${i + 1}`, index: i, narration: line(i + 1), visualPrompt: "" }));
+    const project = { id: "long-rows", title: "Long rows", schemaVersion: 1, aspectRatio: "16:9", fps: 30,
+      sourceMode: "ai-image", script: scenes.map((s) => s.narration).join(" "), scenes };
+    await w.saveProject(session, project);
+    const first = await run(session, `const [id, done] = arguments;
+      window.__lumarroTest.openProject(id).then(
+        () => requestAnimationFrame(() => done(document.querySelectorAll("[data-scene]").length)), (e) => done(String(e)));`,
+      [project.id]);
+    assert(typeof first === "number" && first > 0, `rows at the first frame: ${first}`);
+    await waitFor(session, `return document.querySelectorAll("[data-scene]").length === ${n}`, "every scene's row", 60000);
+    const rows = await sync(session, `return [...document.querySelectorAll("[data-scene]")].map((li) =>
+      [li.dataset.scene, li.querySelector("textarea").value, !!li.querySelector("button[title='Move down']:disabled")])`);
+    const wrong = rows.filter(([at, text, last], i) => at !== String(i + 1) || text !== line(i + 1) || last !== (i === n - 1));
+    assert(rows.length === n && wrong.length === 0, `rows out of place: ${JSON.stringify(wrong.slice(0, 3))}`);
+  });
 } catch (e) {
   w.fail("the window session", e);
 } finally {

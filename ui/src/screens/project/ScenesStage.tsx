@@ -9,6 +9,7 @@ import { REBUILD_WARNING } from "../../script/building";
 import { narrationMs, wordCount } from "../../script/sentences";
 import { maxSceneCount } from "../../script/split";
 import { lengthText } from "../wizard/wizardModel";
+import { useRowsShown } from "../shell/useRowsShown";
 
 export function ScenesStage() {
     const project = useStore(appStore, (s) => s.project);
@@ -16,6 +17,8 @@ export function ScenesStage() {
     const [target, setTarget] = useState(project?.targetScenes || 1);
     const [error, setError] = useState<string | undefined>();
     const [resplitting, setResplitting] = useState(false);
+    // A long project's first rows paint at once; the others follow a slice per frame.
+    const rows = useRowsShown(project?.scenes.length ?? 0, project?.id ?? "");
     if (!project) return null;
     const scenes = project.scenes;
     const lengths = scenes.map((s) => (s.audio ? s.audio.durationMs : narrationMs(s.narration)));
@@ -40,7 +43,7 @@ export function ScenesStage() {
             <div className="flex flex-col gap-2">
                 <p className="text-sm text-muted">Each scene is one voice take. Edit any line before it is voiced.</p>
                 <ol className="flex flex-col gap-2" id="scene-list">
-                    {scenes.map((s, i) => (
+                    {scenes.slice(0, rows).map((s, i) => (
                         <li key={s.id} id={`scene-${s.id}`} data-scene={i + 1} className="flex flex-col gap-1">
                             <div className="rounded-xl border border-border bg-surface p-3">
                                 <div className="flex items-center gap-3 text-xs text-muted">
