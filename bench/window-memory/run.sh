@@ -2,24 +2,61 @@
 # The window's memory in the real window (WebKitGTK under Xvfb): the summed PSS of the application and its WebKit
 # processes idle on the Dashboard (target 300 MiB) and with a 900-scene project open on the Timeline stage (target
 # 600 MiB), and the time to open that project to its first painted stage (target 1.5 s). Needs build/lumarro.
-# Prints the measurements, then the table's rows. `--quick` opens a 30-scene project and checks no target.
-# Usage: bench/window-memory/run.sh [--quick]
+# Each run starts the application afresh; the figures are the medians of the runs, with their spread (lowest–highest),
+# since one run varies by tens of MiB on a shared machine. Given an earlier build as BASELINE, the runs alternate
+# between it and build/lumarro (baseline, new, baseline, new…) and each figure is also given as a ratio new / baseline.
+# Prints the measurements, then the table's rows. `--quick` opens a 30-scene project once and checks no target.
+# Usage: bench/window-memory/run.sh [--quick] [runs (default 3)] [BASELINE binary]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/row.sh
+runs=${1:-3}
+baseline=${2:-}
+[ "$BENCH_QUICK" = 1 ] && runs=1
 mkdir -p build/bench-logs
-out=build/bench-logs/window-memory-measured.log
+log=build/bench-logs/window-memory-measured.log
+: >"$log"
 [ -x build/lumarro ] || { echo "bench window-memory: build/lumarro is missing"; exit 1; }
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "bench window-memory: $baseline is not a program"; exit 1; }
+
 status=0
-xvfb-run -a node bench/window-memory/window_memory.mjs build/lumarro build/bench-window-memory 2>&1 | tee "$out" || status=1
-figure() { grep -aoE "^# window memory $1: [0-9.]+|^# window $1: [0-9.]+" "$out" | sed -E 's/.*: //' | head -1 || true; }
-idle=$(figure idle)
-timeline=$(figure timeline)
-open_ms=$(figure "open ms")
+declare -A seen
+# One run of a binary: its three figures appended to seen[<binary> <figure>].
+measure() {
+  local binary=$1 out
+  out=$(xvfb-run -a node bench/window-memory/window_memory.mjs "$binary" build/bench-window-memory 2>&1) || status=1
+  printf '%s\n' "$out" | tee -a "$log"
+  for name in idle timeline "open ms"; do
+    local v
+    v=$(printf '%s\n' "$out" | grep -aoE "^# window (memory )?$name: [0-9.]+" | sed -E 's/.*: //' | head -1 || true)
+    [ -n "$v" ] && seen["$binary $name"]+="$v "
+  done
+  return 0
+}
+for _ in $(seq 1 "$runs"); do
+  [ -n "$baseline" ] && measure "$baseline"
+  measure build/lumarro
+done
+
+# The median of the figures seen, then "(lowest–highest of n)".
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR) printf "%s", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+spread() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR) printf "%s–%s of %d", v[1], v[NR], NR}'; }
 scenes=900
 [ "$BENCH_QUICK" = 1 ] && scenes=30
-[ -n "$idle" ] && bench_row "window, idle on the Dashboard: PSS of the application and its WebKit processes" "$idle" MiB target 300
-[ -n "$timeline" ] && bench_row "window, $scenes-scene project on the Timeline stage: PSS of the application and its WebKit processes" "$timeline" MiB target 600
-[ -n "$open_ms" ] && bench_row "window, opening a $scenes-scene project to its first painted stage: wall time" "$open_ms" ms target 1500
-[ -n "$idle" ] && [ -n "$timeline" ] && [ -n "$open_ms" ] && exit "$status"
+complete=1
+row() {
+  local name=$1 what=$2 unit=$3 target=$4 new old
+  new=$(median <<<"${seen["build/lumarro $name"]:-}")
+  [ -n "$new" ] || { complete=0; return 0; }
+  echo "# $what: median $new $unit ($(spread <<<"${seen["build/lumarro $name"]}"))"
+  if [ -n "$baseline" ]; then
+    old=$(median <<<"${seen["$baseline $name"]:-}")
+    [ -n "$old" ] && echo "# $what, baseline $baseline: median $old $unit ($(spread <<<"${seen["$baseline $name"]}")), new / baseline $(awk -v a="$new" -v b="$old" 'BEGIN {printf "%.2f", a / b}')"
+  fi
+  bench_row "$what" "$new" "$unit" target "$target"
+}
+row idle "window, idle on the Dashboard: PSS of the application and its WebKit processes" MiB 300
+row timeline "window, $scenes-scene project on the Timeline stage: PSS of the application and its WebKit processes" MiB 600
+row "open ms" "window, opening a $scenes-scene project to its first painted stage: wall time" ms 1500
+[ "$complete" = 1 ] && exit "$status"
 exit 1
