@@ -737,6 +737,7 @@ try {
       [li.dataset.scene, li.querySelector("textarea").value, !!li.querySelector("button[title='Move down']:disabled")])`);
     const wrong = rows.filter(([at, text, last], i) => at !== String(i + 1) || text !== line(i + 1) || last !== (i === n - 1));
     assert(rows.length === n && wrong.length === 0, `rows out of place: ${JSON.stringify(wrong.slice(0, 3))}`);
+    await w.looksFinished(session, "scenes-long");
   });
 } catch (e) {
   w.fail("the window session", e);
