@@ -73,6 +73,11 @@ export const unfinishedScript = `
       }
     }
   }
+  // A row of tabs shows every tab: none is hidden past the row's edge.
+  for (const list of document.querySelectorAll('[role="tablist"]')) {
+    if (list.clientWidth > 0 && list.scrollWidth > list.clientWidth + 1)
+      problems.push("tabs " + JSON.stringify(list.textContent.trim().slice(0, 60)) + " run past their row (" + list.scrollWidth + " > " + list.clientWidth + ")");
+  }
   for (const r of document.querySelectorAll('input[type="range"]')) {
     const cs = getComputedStyle(r);
     if (cs.webkitAppearance !== "none" || !cs.backgroundImage.includes("gradient"))

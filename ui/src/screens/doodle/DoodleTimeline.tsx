@@ -90,7 +90,7 @@ export function DoodleTimeline({ project }: { project: Project }) {
                     className="flex w-80 shrink-0 flex-col border-l border-border bg-surface xl:w-[22rem]"
                     aria-label="Side tabs"
                 >
-                    <div className="flex flex-wrap gap-1 border-b border-border p-2" role="tablist">
+                    <div className="flex gap-0.5 overflow-x-auto border-b border-border p-2" role="tablist">
                         {tabs.map(([id, label]) => (
                             <button
                                 key={id}
@@ -100,7 +100,7 @@ export function DoodleTimeline({ project }: { project: Project }) {
                                 data-doodle-tab={id}
                                 onClick={() => setTab(id)}
                                 className={cx(
-                                    "rounded px-2 py-1 text-sm",
+                                    "shrink-0 whitespace-nowrap rounded px-1.5 py-1 text-sm",
                                     shown === id ? "bg-surface-2 font-medium" : "text-muted hover:bg-surface-2",
                                 )}
                             >

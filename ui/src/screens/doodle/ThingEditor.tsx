@@ -103,12 +103,10 @@ export function ThingEditor({
             id="thing-editor"
             aria-label="Drawn thing"
         >
-            <div className="flex flex-wrap items-center gap-2">
-                <strong className="min-w-0 flex-1 truncate">
-                    {str("text") || str("icon") || shot.visualPrompt || "Thing"}
-                </strong>
+            <div className="flex min-w-0 flex-col gap-0.5">
+                <strong className="truncate">{str("text") || str("icon") || shot.visualPrompt || "Thing"}</strong>
                 {seconds !== undefined && (
-                    <span className="text-muted" id="thing-runs">
+                    <span className="text-xs text-muted" id="thing-runs">
                         {runText(seconds)}
                     </span>
                 )}
