@@ -3,7 +3,8 @@
 # drawn clips through graphic_frame and graphic_finish in the real window under Xvfb (needs
 # build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the slowest
 # card, chart and map frames against their targets, the drawn clip's frame rate against real time and a route
-# mark clip's frame rate against its target.
+# mark clip's frame rate against its target, and the whiteboard's analysis, frames, pen sound, 20 s board through
+# the runner and the web process's peak memory while it is drawn.
 # `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
 # Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
@@ -53,4 +54,34 @@ hook=$(grep -aoE '^# hook: 121 frames of a statement hook in [0-9.]+ s' "$out" |
 if [ -n "$hook" ]; then
   bench_row "drawing, a 4 s statement hook (121 PNG frames) through the real window's runner, end to end: wall time" "$hook" s target 10
 fi
+# The whiteboard: the slowest first analysis in a fresh worker and on the page, board frames, pen sound, and
+# the 20 s board of 12 items through the runner with the web process's peak memory.
+# The largest figure of the lines matching a pattern, the figure being the first "N ms" after the prefix.
+largest_ms() {
+  grep -aE "$1" "$out" | sed -E "s/^.*$2([0-9.]+) ms.*/\1/" | sort -g -r | head -1 || true
+}
+row_if() {
+  [ -n "$2" ] && bench_row "$1" "$2" "$3" "$4" "$5"
+  return 0
+}
+row_if "drawing, whiteboard: slowest first analysis of a 1500 x 1000 painted picture in the worker: wall time" \
+  "$(largest_ms '^analysis of a 1500 .* in the worker: ' 'in the worker: ')" ms target 1500
+row_if "drawing, whiteboard: slowest analysis of a 1500 x 1000 painted picture on the page: wall time" \
+  "$(largest_ms '^the same on the page: ' 'on the page: ')" ms target 3000
+row_if "drawing, whiteboard frame at 1080p, six items drawn: median draw time" \
+  "$(largest_ms '^board frame at 1080p' 'drawn: ')" ms target 20
+row_if "drawing, whiteboard frame at 1080p, six items drawn: 95th-percentile draw time" \
+  "$(largest_ms '^board frame at 1080p' 'median, ')" ms target 40
+row_if "drawing, whiteboard, every frame of a 20 s board of 12 items at 1080p: median draw time" \
+  "$(largest_ms '^12-item board frames' 'of 20 s: ')" ms "frame at 30 fps" 33.3
+row_if "drawing, whiteboard, every frame of a 20 s board of 12 items at 1080p: 95th-percentile draw time" \
+  "$(largest_ms '^12-item board frames' 'median, ')" ms "frame at 30 fps" 33.3
+row_if "drawing, whiteboard: pen sound for 60 s: wall time" "$(largest_ms '^pen sound for 60 s' '60 s: ')" ms target 300
+bfps=$(grep -aoE '^# board: [0-9]+ JPEG frames of a 12-item board in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+row_if "drawing, a 20 s whiteboard board of 12 items (601 JPEG frames and its pen sound) through the real window's runner, end to end (frames per second, higher is better)" \
+  "$bfps" fps target 15
+rss=$(grep -aoE '^# board: peak web-process RSS while drawing the 12-item board [0-9.]+ MiB' "$out" | sed -E 's/.* ([0-9.]+) MiB/\1/' | head -1 || true)
+# Memory is reported without a target, as the render's peak memory is.
+[ -n "$rss" ] && printf '| %s | %s MiB |  |  | %s cores, load %s |\n' \
+  "drawing, the web process while the 12-item board is drawn through the runner: peak RSS" "$rss" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
 exit "$status"

@@ -3,10 +3,16 @@
 // JPEG frames sent the same way, what one frame costs to encode, a 4.3 s relief map clip drawn by the
 // runner (target: at least 15 frames a second) and a 60 s talking host drawn into a transparent clip by
 // the runner (target: at least 30 frames a second), a route mark over a picture, and a 4 s statement hook
-// (121 PNG frames) end to end (target: 10 s). Prints figures; asserts nothing.
+// (121 PNG frames) end to end (target: 10 s), and a 20 s whiteboard board of 12 items (601 JPEG frames and its pen
+// sound) end to end (target: at least 15 frames a second) with the web process's peak resident memory while it is
+// drawn. Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
 import { startWindowRun } from "../../tests/window/harness.mjs";
+import { descendants } from "../processes.mjs";
+
+const TWELVE = JSON.parse(fs.readFileSync(new URL("./twelveItemBoard.json", import.meta.url), "utf8"));
 
 const w = await startWindowRun();
 const FPS = 30;
@@ -95,13 +101,34 @@ const STREAM = `
     done({ ms: performance.now() - start, encodeMedian: encodeMs[encodeMs.length >> 1] });
   })().catch((e) => done({ error: String(e) }));`;
 
-// Opens a stored project and draws its clips; answers the failures, warnings and the first shot's card key.
-const OPEN_AND_REDRAW = `
-  const [id, done] = arguments;
-  (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-    .then((r) => done({ failed: r.failed, warnings: r.warnings, times: r.times,
-                        key: r.project.scenes[0].shots[0].cardClip?.key }),
-          (e) => done({ error: String(e) }));`;
+// Opens a stored project and draws its clips. The drawing is started without waiting for its answer and
+// then polled: a slow machine may take longer than one WebDriver call is allowed to. `whilePolling` runs
+// between polls (the memory samples of the board row). Answers the failures, warnings, where each clip's
+// time went, the project as drawn and the wall time in seconds; throws when the drawing failed.
+async function openAndRedraw(session, id, what, { timeoutMs = 1800000, whilePolling } = {}) {
+  const start = Date.now();
+  await w.run(
+    session,
+    `
+    const [id, done] = arguments;
+    window.__benchRedraw = null;
+    (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+      .then((r) => { window.__benchRedraw = { failed: r.failed, warnings: r.warnings, project: r.project, times: r.times }; },
+            (e) => { window.__benchRedraw = { error: String(e) }; });
+    done(null);`,
+    [id],
+  );
+  for (;;) {
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    whilePolling?.();
+    if (await w.sync(session, `return window.__benchRedraw !== null`)) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const r = await w.sync(session, `return window.__benchRedraw`);
+  const seconds = (Date.now() - start) / 1000;
+  if (r.error || r.failed.length) throw new Error(`${what}: ${r.error ?? r.warnings.join("; ")}`);
+  return { ...r, seconds };
+}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
@@ -134,22 +161,15 @@ for (const backdrop of ["plain"]) {
     async () => {
       const p = project(`bench-${backdrop}`, backdrop);
       await w.saveProject(session, p);
-      const start = Date.now();
-      const r = await w.run(
-        session,
-        OPEN_AND_REDRAW,
-        [p.id],
-      );
-      const seconds = (Date.now() - start) / 1000;
-      if (r.error || r.failed.length)
-        throw new Error(r.error ?? r.warnings.join("; "));
+      const r = await openAndRedraw(session, p.id, "the card clip");
+      const { seconds } = r;
       console.log(
         `# card on ${backdrop}: ${FRAMES} frames in ${seconds.toFixed(1)} s = ${(FRAMES / seconds).toFixed(1)} fps (real time: ${FPS} fps)`,
       );
       printStages(`card on ${backdrop}`, r.times, seconds);
 
       // Page-side cost of one frame through the test hook: draw, read back, hash and PNG.
-      const key = JSON.parse(r.key);
+      const key = JSON.parse(r.project.scenes[0].shots[0].cardClip.key);
       const times = [];
       for (let i = 0; i < 12; i++) {
         const t = Date.now();
@@ -229,14 +249,8 @@ await w.check(
       ],
     };
     await w.saveProject(session, p);
-    const start = Date.now();
-    const r = await w.run(
-      session,
-      OPEN_AND_REDRAW,
-      [p.id],
-    );
-    const seconds = (Date.now() - start) / 1000;
-    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const r = await openAndRedraw(session, p.id, "the map clip");
+    const { seconds } = r;
     const frames = Math.ceil(((Math.round(Math.min(3200, Math.max(1400, 0.7 * SHOT_MS))) + 1100) / 1000) * FPS) + 1;
     console.log(
       `# map: ${frames} frames of a relief route in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
@@ -282,30 +296,8 @@ await w.check(
       ],
     };
     await w.saveProject(session, p);
-    const start = Date.now();
-    // Started without waiting for the answer and then polled: a slow machine may take longer than
-    // one WebDriver call is allowed to.
-    await w.run(
-      session,
-      `
-      const [id, done] = arguments;
-      window.__hostBench = null;
-      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => { window.__hostBench = { failed: r.failed, warnings: r.warnings, times: r.times }; },
-              (e) => { window.__hostBench = { error: String(e) }; });
-      done(null);`,
-      [p.id],
-    );
-    await w.waitFor(
-      session,
-      `return window.__hostBench !== null`,
-      "the host clip",
-      1800000,
-    );
-    const r = await w.sync(session, `return window.__hostBench`);
-    const seconds = (Date.now() - start) / 1000;
-    if (r.error || r.failed.length)
-      throw new Error(r.error ?? r.warnings.join("; "));
+    const r = await openAndRedraw(session, p.id, "the host clip");
+    const { seconds } = r;
     console.log(
       `# host: ${hostFrames} frames with alpha in ${seconds.toFixed(1)} s = ${(hostFrames / seconds).toFixed(1)} fps (target ${FPS} fps)`,
     );
@@ -367,22 +359,8 @@ await w.check(
       },
     ];
     await w.saveProject(session, p);
-    const start = Date.now();
-    await w.run(
-      session,
-      `
-      const [id, done] = arguments;
-      window.__routeBench = null;
-      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => { window.__routeBench = { failed: r.failed, warnings: r.warnings, project: r.project, times: r.times }; },
-              (e) => { window.__routeBench = { error: String(e) }; });
-      done(null);`,
-      [p.id],
-    );
-    await w.waitFor(session, `return window.__routeBench !== null`, "the route clip", 600000);
-    const r = await w.sync(session, `return window.__routeBench`);
-    const seconds = (Date.now() - start) / 1000;
-    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const r = await openAndRedraw(session, p.id, "the route clip", { timeoutMs: 600000 });
+    const { seconds } = r;
     const clip = r.project.scenes[0].shots[0].marks[0].clip?.path;
     if (!clip) throw new Error(`no route clip: ${r.warnings.join("; ")}`);
     const frames = Number(
@@ -435,12 +413,102 @@ if (process.env.BENCH_QUICK !== "1") await w.check(
       },
     ];
     await w.saveProject(session, p);
-    const start = Date.now();
-    const r = await w.run(session, OPEN_AND_REDRAW, [p.id]);
-    const seconds = (Date.now() - start) / 1000;
-    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const r = await openAndRedraw(session, p.id, "the hook clip");
+    const { seconds } = r;
     console.log(`# hook: 121 frames of a statement hook in ${seconds.toFixed(1)} s end to end (target 10 s)`);
     printStages("hook", r.times, seconds);
+  },
+);
+
+// The web process's resident memory in KiB, summed over its processes: now, or at its peak since `resetPeak`.
+const webProcesses = () => descendants().filter(([, comm]) => /^WebKitWebProces/.test(comm)).map(([pid]) => pid);
+const statusKib = (field) =>
+  webProcesses().reduce((sum, pid) => {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+      return sum + Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(status)?.[1] ?? 0);
+    } catch {
+      return sum;
+    }
+  }, 0);
+/** Starts the web process's peak resident size afresh; answers whether the kernel allowed it. */
+const resetPeak = () =>
+  webProcesses().every((pid) => {
+    try {
+      fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");
+      return true;
+    } catch {
+      return false;
+    }
+  });
+
+await w.check(
+  "a 20 s board of 12 items on two pages (601 JPEG frames and its pen sound) through the runner, end to end",
+  async () => {
+    // The quick mode draws the same board in 2 s.
+    const BOARD_MS = process.env.BENCH_QUICK === "1" ? 2000 : TWELVE.durMs;
+    const k = BOARD_MS / TWELVE.durMs;
+    const p = {
+      id: "bench-board",
+      title: "Bench board",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-director",
+      script: "",
+      origin: "video",
+      whiteboard: { board: "whiteboard", sounds: "subtle" },
+      scenes: [],
+    };
+    const media = await w.projectMedia(session, p);
+    const picture = (name, source) => {
+      const file = `${media}/${name}`;
+      execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", file]);
+      return file;
+    };
+    // Two painted pictures (coloured with a wash) and a line drawing on white (coloured by hand).
+    const painted = picture("painted.png", "testsrc2=size=1500x1000");
+    const fractal = picture("fractal.png", "mandelbrot=size=1200x900");
+    const lines = picture(
+      "lines.png",
+      "color=c=white:s=1200x900,drawbox=x=200:y=150:w=800:h=600:color=black:t=14,drawbox=x=420:y=330:w=360:h=240:color=0x2050c0:t=fill",
+    );
+    const files = { "painted.png": painted, "lines.png": lines, "fractal.png": fractal };
+    const items = TWELVE.elements.map((el) => ({
+      ...el,
+      ...(el.picture ? { picture: files[el.picture] } : {}),
+      at: el.at * k,
+      draw: el.draw * k,
+      colourDur: el.colourDur * k,
+    }));
+    p.scenes = [
+      {
+        id: "scene_1",
+        index: 0,
+        narration: "Rivers shape the land. Then the water came back, forty years later.",
+        visualPrompt: "",
+        durationMs: BOARD_MS,
+        board: { on: true, elements: items },
+        shots: [{ id: "shot_1", weight: 1, visualPrompt: "", visual: { kind: "image", source: "ai", path: painted } }],
+      },
+    ];
+    await w.saveProject(session, p);
+    const peakReset = resetPeak();
+    let sampled = statusKib("VmRSS");
+    const r = await openAndRedraw(session, p.id, "the board clip", {
+      whilePolling: () => (sampled = Math.max(sampled, statusKib("VmRSS"))),
+    });
+    const peak = peakReset ? statusKib("VmHWM") : sampled;
+    const clip = r.project.scenes[0].boardClip;
+    if (!clip?.path || !clip.sound) throw new Error(`no board clip with its sound: ${JSON.stringify(clip)}`);
+    const frames = Math.ceil((BOARD_MS / 1000) * FPS) + 1;
+    console.log(
+      `# board: ${frames} JPEG frames of a 12-item board in ${r.seconds.toFixed(1)} s = ${(frames / r.seconds).toFixed(1)} fps end to end (target 15 fps)`,
+    );
+    printStages("board", r.times, r.seconds);
+    console.log(
+      `# board: peak web-process RSS while drawing the 12-item board ${(peak / 1024).toFixed(1)} MiB (${peakReset ? "the kernel's peak since it started" : "sampled every 0.1 s"})`,
+    );
   },
 );
 

@@ -7,35 +7,12 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { startWindowRun } from "../../tests/window/harness.mjs";
+import { descendants } from "../processes.mjs";
 
 const SCENES = process.env.BENCH_QUICK === "1" ? 30 : 900;
 const SETTLE_MS = process.env.BENCH_QUICK === "1" ? 500 : 4000;
 const w = await startWindowRun();
 const { sync, waitFor } = w;
-
-/** The processes below this one (the driver, the application and the engine's), as [pid, name]. */
-function descendants() {
-  const parent = new Map();
-  const name = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      // "pid (comm) state ppid …": the name may hold spaces and brackets, so read from the last ")".
-      const close = stat.lastIndexOf(")");
-      name.set(Number(entry), stat.slice(stat.indexOf("(") + 1, close));
-      parent.set(Number(entry), Number(stat.slice(close + 2).split(" ")[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const out = [];
-  const below = (pid) => {
-    for (const [child, p] of parent) if (p === pid) { out.push([child, name.get(child)]); below(child); }
-  };
-  below(process.pid);
-  return out;
-}
 
 /** PSS in KiB of the application and its WebKit processes (the WebDriver and the display are not the application's). */
 function windowPss() {

@@ -69,6 +69,22 @@ function sized(layer: AnyCanvas, w: number, h: number): AnyCanvas {
 /** A pixel rectangle: x, y, width, height. */
 type Box = [number, number, number, number];
 
+/** The smallest box holding all the given ones that are not empty, or none. */
+function unionOf(boxes: readonly Box[]): Box | undefined {
+    let x0 = Infinity;
+    let y0 = Infinity;
+    let x1 = -Infinity;
+    let y1 = -Infinity;
+    for (const [x, y, w, h] of boxes) {
+        if (w <= 0 || h <= 0) continue;
+        x0 = Math.min(x0, x);
+        y0 = Math.min(y0, y);
+        x1 = Math.max(x1, x + w);
+        y1 = Math.max(y1, y + h);
+    }
+    return x1 > x0 ? [x0, y0, x1 - x0, y1 - y0] : undefined;
+}
+
 /**
  * Paints `layer` shown through `mask` onto `out` inside box (`out` may be the mask's own context: what
  * "source-in" does). The engine applies "source-in" and "destination-in" to the whole canvas, tens of
@@ -92,9 +108,9 @@ function showThrough(mask: AnyCanvas, layer: AnyCanvas, inverse: AnyCanvas, out:
 }
 
 /**
- * A mask and its layer shown through it. The shown picture is kept and mended only where the mask
- * changed since it was last made: a stroke touches a small part of the item, and showing the layer
- * through the whole mask costs several full-size canvas operations.
+ * A mask and its layer shown through it. The shown picture is kept and mended only inside the box
+ * where the mask changed since it was last made: the strokes of a frame touch a small part of the
+ * item, and showing the layer through the whole mask costs several full-size canvas operations.
  */
 class Shown {
     readonly canvas: AnyCanvas;
@@ -137,16 +153,18 @@ class Shown {
         this.whole = false;
         this.dirty = [];
         this.live = live?.box;
+        // One pass over the box holding every change: a canvas drawn from and then changed again is
+        // copied whole by the engine, so each pass costs whole-canvas copies however small its box,
+        // far more than the few pixels a union adds.
+        const box = unionOf(boxes);
+        if (!box) return this.canvas;
+        const [x, y, bw, bh] = box;
         const wk = context2d(work);
-        const out = context2d(this.canvas);
-        for (const [x, y, bw, bh] of boxes) {
-            if (bw <= 0 || bh <= 0) continue;
-            // The mask inside the box, with the unfinished stroke over it.
-            wk.clearRect(x, y, bw, bh);
-            wk.drawImage(this.mask, x, y, bw, bh, x, y, bw, bh);
-            if (live) live.paint(wk);
-            showThrough(work, this.layer, inverse, out, [x, y, bw, bh]);
-        }
+        // The mask inside the box, with the unfinished stroke over it.
+        wk.clearRect(x, y, bw, bh);
+        wk.drawImage(this.mask, x, y, bw, bh, x, y, bw, bh);
+        if (live) live.paint(wk);
+        showThrough(work, this.layer, inverse, context2d(this.canvas), box);
         return this.canvas;
     }
 
