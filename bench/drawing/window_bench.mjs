@@ -2,7 +2,8 @@
 // and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
 // JPEG frames sent the same way, what one frame costs to encode, a 4.3 s relief map clip drawn by the
 // runner (target: at least 15 frames a second) and a 60 s talking host drawn into a transparent clip by
-// the runner (target: at least 30 frames a second), a route mark over a picture, and a 4 s statement hook
+// the runner (target: at least 30 frames a second), a route mark over a picture, the rain and snow atmosphere
+// loops (full frame, transparent; target: at least 15 frames a second each), and a 4 s statement hook
 // (121 PNG frames) end to end (target: 10 s). Prints figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { execFileSync } from "node:child_process";
@@ -104,6 +105,28 @@ const OPEN_AND_REDRAW = `
           (e) => done({ error: String(e) }));`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+// Opens a stored project and draws its pending clips through the runner: started without waiting for the answer
+// and then polled, as a slow machine may take longer than one WebDriver call is allowed to. Answers the run's
+// failures, warnings, project and where each clip's time went, and the seconds the whole run took.
+async function drawnInWindow(session, id, what) {
+  const start = Date.now();
+  await w.run(
+    session,
+    `
+    const [id, done] = arguments;
+    window.__drawnBench = null;
+    (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
+      .then((r) => { window.__drawnBench = { failed: r.failed, warnings: r.warnings, project: r.project, times: r.times }; },
+            (e) => { window.__drawnBench = { error: String(e) }; });
+    done(null);`,
+    [id],
+  );
+  await w.waitFor(session, `return window.__drawnBench !== null`, what, 1800000);
+  const r = await w.sync(session, `return window.__drawnBench`);
+  if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+  return { ...r, seconds: (Date.now() - start) / 1000 };
+}
 
 // Where a drawn clip's time went, stage by stage: each stage's time per frame and the frames a second
 // it alone would allow (draw, take from the canvas, encode, upload to the native side, finish), then
@@ -393,6 +416,57 @@ await w.check(
       `# mark route: ${frames} frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
     printStages("mark route", r.times, seconds);
+  },
+);
+
+await w.check(
+  "rain and snow loops over pictures (1920 × 1080, PNG frames with alpha) through the runner",
+  async () => {
+    // One whole loop per kind: rain 3 s (90 frames), snow 12 s (360 frames); the quick mode draws the rain alone.
+    const kinds = process.env.BENCH_QUICK === "1" ? ["rain"] : ["rain", "snow"];
+    const p = {
+      id: "bench-atmos",
+      title: "Bench atmospheres",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: FPS,
+      sourceMode: "ai-image",
+      script: "",
+      caption: { enabled: false },
+      scenes: [],
+    };
+    const picture = `${await w.projectMedia(session, p)}/street.png`;
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x405060:size=1920x1080",
+      "-frames:v", "1", picture]);
+    p.scenes = [
+      {
+        id: "scene_1",
+        index: 0,
+        narration: "",
+        visualPrompt: "",
+        durationMs: 3000 * kinds.length,
+        shots: kinds.map((kind, k) => ({
+          id: `shot_${k + 1}`,
+          footage: "ai-image",
+          weight: 1,
+          visualPrompt: "a street",
+          visual: { kind: "image", source: "ai", path: picture, size: [1920, 1080] },
+          atmos: { kind, strength: "heavy", flip: false, why: "" },
+          atmosBy: "user",
+        })),
+      },
+    ];
+    await w.saveProject(session, p);
+    const r = await drawnInWindow(session, p.id, "the atmosphere loops");
+    // The loops are drawn in order of first use, one clip each: each one's rate is its own frames over its own time.
+    kinds.forEach((kind, k) => {
+      const t = r.times[k];
+      console.log(
+        `# atmos ${kind}: ${t.frames} frames with alpha in ${(t.wallMs / 1000).toFixed(1)} s = ` +
+          `${((t.frames * 1000) / t.wallMs).toFixed(1)} fps (target 15 fps)`,
+      );
+      printStages(`atmos ${kind}`, [t], r.seconds);
+    });
   },
 );
 
