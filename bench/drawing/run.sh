@@ -45,7 +45,7 @@ route=$(grep -aoE '^# mark route: [0-9]+ (PNG )?frames with alpha in [0-9.]+ s =
 if [ -n "$route" ]; then
   bench_row "drawing, 1080p30 route mark clip through the real window's runner (frames per second, higher is better)" "$route" fps target 15
 fi
-# Each full-size atmosphere loop drawn in the window (rain, and snow outside the quick mode): its own frame rate.
+# Each full-size atmosphere loop drawn in the window (rain and snow; not in the quick mode): its own frame rate.
 for kind in rain snow; do
   afps=$(grep -aoE "^# atmos $kind: [0-9]+ frames with alpha in [0-9.]+ s = [0-9.]+ fps" "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
   if [ -n "$afps" ]; then

@@ -419,11 +419,12 @@ await w.check(
   },
 );
 
-await w.check(
+// A loop is always one whole loop (rain 3 s, 90 frames; snow 12 s, 360 frames), so the quick mode leaves it out: the
+// window tests draw the same rain loop.
+if (process.env.BENCH_QUICK !== "1") await w.check(
   "rain and snow loops over pictures (1920 × 1080, PNG frames with alpha) through the runner",
   async () => {
-    // One whole loop per kind: rain 3 s (90 frames), snow 12 s (360 frames); the quick mode draws the rain alone.
-    const kinds = process.env.BENCH_QUICK === "1" ? ["rain"] : ["rain", "snow"];
+    const kinds = ["rain", "snow"];
     const p = {
       id: "bench-atmos",
       title: "Bench atmospheres",
