@@ -106,6 +106,27 @@ const OPEN_AND_REDRAW = `
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 
+// A project of still pictures without captions, with one 1920 × 1080 picture made by an ffmpeg source (such as
+// "color=c=0x204060") in the project's own folder, where the page may read it. Answers the project, whose scenes
+// the row fills in, and the picture's path.
+async function pictureProject(session, id, title, source) {
+  const p = {
+    id,
+    title,
+    schemaVersion: 1,
+    aspectRatio: "16:9",
+    fps: FPS,
+    sourceMode: "ai-image",
+    script: "",
+    caption: { enabled: false },
+    scenes: [],
+  };
+  const picture = `${await w.projectMedia(session, p)}/picture.png`;
+  execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", `${source}:size=1920x1080`, "-frames:v", "1",
+    picture]);
+  return { p, picture };
+}
+
 // Opens a stored project and draws its pending clips through the runner: started without waiting for the answer
 // and then polled, as a slow machine may take longer than one WebDriver call is allowed to. Answers the run's
 // failures, warnings, project and where each clip's time went, and the seconds the whole run took.
@@ -342,21 +363,7 @@ await w.check(
     const SHOT_MS = 6000;
     const said = "From the port the ship sailed to the island that night".split(" ");
     const words = said.map((word, i) => ({ word, startMs: i * 300, endMs: i * 300 + 250 }));
-    const p = {
-      id: "bench-route",
-      title: "Bench route",
-      schemaVersion: 1,
-      aspectRatio: "16:9",
-      fps: FPS,
-      sourceMode: "ai-image",
-      script: "",
-      caption: { enabled: false },
-      scenes: [],
-    };
-    const media = await w.projectMedia(session, p);
-    const picture = `${media}/sea.png`;
-    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x204060:size=1920x1080",
-      "-frames:v", "1", picture]);
+    const { p, picture } = await pictureProject(session, "bench-route", "Bench route", "color=c=0x204060");
     p.scenes = [
       {
         id: "scene_1",
@@ -390,22 +397,8 @@ await w.check(
       },
     ];
     await w.saveProject(session, p);
-    const start = Date.now();
-    await w.run(
-      session,
-      `
-      const [id, done] = arguments;
-      window.__routeBench = null;
-      (async () => { await window.__lumarroTest.openProject(id); return window.__lumarroTest.redrawClips(); })()
-        .then((r) => { window.__routeBench = { failed: r.failed, warnings: r.warnings, project: r.project, times: r.times }; },
-              (e) => { window.__routeBench = { error: String(e) }; });
-      done(null);`,
-      [p.id],
-    );
-    await w.waitFor(session, `return window.__routeBench !== null`, "the route clip", 600000);
-    const r = await w.sync(session, `return window.__routeBench`);
-    const seconds = (Date.now() - start) / 1000;
-    if (r.error || r.failed.length) throw new Error(r.error ?? r.warnings.join("; "));
+    const r = await drawnInWindow(session, p.id, "the route clip");
+    const { seconds } = r;
     const clip = r.project.scenes[0].shots[0].marks[0].clip?.path;
     if (!clip) throw new Error(`no route clip: ${r.warnings.join("; ")}`);
     const frames = Number(
@@ -425,20 +418,7 @@ if (process.env.BENCH_QUICK !== "1") await w.check(
   "rain and snow loops over pictures (1920 × 1080, PNG frames with alpha) through the runner",
   async () => {
     const kinds = ["rain", "snow"];
-    const p = {
-      id: "bench-atmos",
-      title: "Bench atmospheres",
-      schemaVersion: 1,
-      aspectRatio: "16:9",
-      fps: FPS,
-      sourceMode: "ai-image",
-      script: "",
-      caption: { enabled: false },
-      scenes: [],
-    };
-    const picture = `${await w.projectMedia(session, p)}/street.png`;
-    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x405060:size=1920x1080",
-      "-frames:v", "1", picture]);
+    const { p, picture } = await pictureProject(session, "bench-atmos", "Bench atmospheres", "color=c=0x405060");
     p.scenes = [
       {
         id: "scene_1",
