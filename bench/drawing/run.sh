@@ -2,9 +2,9 @@
 # Card, chart, timeline and map drawing costs at 1920 x 1080 in headless Chromium (Debian's chromium), then
 # drawn clips through graphic_frame and graphic_finish in the real window under Xvfb (needs
 # build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the slowest
-# card, chart and map frames against their targets, the drawn clip's frame rate against real time and a route
-# mark clip's frame rate against its target, and the whiteboard's analysis, frames, pen sound, 20 s board through
-# the runner and the web process's peak memory while it is drawn.
+# card, chart and map frames against their targets, the drawn clip's frame rate against real time, the frame
+# rates of a route mark clip and of the rain and snow loops against their target, and the whiteboard's analysis,
+# frames, pen sound, 20 s board through the runner and the web process's peak memory while it is drawn.
 # `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
 # Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
@@ -46,6 +46,13 @@ route=$(grep -aoE '^# mark route: [0-9]+ (PNG )?frames with alpha in [0-9.]+ s =
 if [ -n "$route" ]; then
   bench_row "drawing, 1080p30 route mark clip through the real window's runner (frames per second, higher is better)" "$route" fps target 15
 fi
+# Each full-size atmosphere loop drawn in the window (rain and snow; not in the quick mode): its own frame rate.
+for kind in rain snow; do
+  afps=$(grep -aoE "^# atmos $kind: [0-9]+ frames with alpha in [0-9.]+ s = [0-9.]+ fps" "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
+  if [ -n "$afps" ]; then
+    bench_row "drawing, 1080p30 $kind loop through the real window's runner (frames per second, higher is better)" "$afps" fps target 15
+  fi
+done
 mfps=$(grep -aoE '^# map: [0-9]+ (JPEG )?frames of a relief route in [0-9.]+ s = [0-9.]+ fps' "$out" | sed -E 's/.* = ([0-9.]+) fps/\1/' | head -1 || true)
 if [ -n "$mfps" ]; then
   bench_row "drawing, 4.3 s relief map clip through the real window's runner (frames per second, higher is better)" "$mfps" fps target 15

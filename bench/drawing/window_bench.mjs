@@ -2,10 +2,11 @@
 // and sent with graphic_frame into graphic_finish (the runner's own road), the same length of
 // JPEG frames sent the same way, what one frame costs to encode, a 4.3 s relief map clip drawn by the
 // runner (target: at least 15 frames a second) and a 60 s talking host drawn into a transparent clip by
-// the runner (target: at least 30 frames a second), a route mark over a picture, and a 4 s statement hook
-// (121 PNG frames) end to end (target: 10 s), and a 20 s whiteboard board of 12 items (601 JPEG frames and its pen
-// sound) end to end (target: at least 15 frames a second) with the web process's peak resident memory while it is
-// drawn. Prints figures; asserts nothing.
+// the runner (target: at least 30 frames a second), a route mark over a picture, the rain and snow atmosphere
+// loops (full frame, transparent; target: at least 15 frames a second each), a 4 s statement hook (121 PNG frames)
+// end to end (target: 10 s), and a 20 s whiteboard board of 12 items (601 JPEG frames and its pen sound) end to end
+// (target: at least 15 frames a second) with the web process's peak resident memory while it is drawn. Prints
+// figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -131,6 +132,27 @@ async function openAndRedraw(session, id, what, { timeoutMs = 1800000, whilePoll
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+// A project of still pictures without captions, with one 1920 × 1080 picture made by an ffmpeg source (such as
+// "color=c=0x204060") in the project's own folder, where the page may read it. Answers the project, whose scenes
+// the row fills in, and the picture's path.
+async function pictureProject(session, id, title, source) {
+  const p = {
+    id,
+    title,
+    schemaVersion: 1,
+    aspectRatio: "16:9",
+    fps: FPS,
+    sourceMode: "ai-image",
+    script: "",
+    caption: { enabled: false },
+    scenes: [],
+  };
+  const picture = `${await w.projectMedia(session, p)}/picture.png`;
+  execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", `${source}:size=1920x1080`, "-frames:v", "1",
+    picture]);
+  return { p, picture };
+}
 
 // Where a drawn clip's time went, stage by stage: each stage's time per frame and the frames a second
 // it alone would allow (draw, take from the canvas, encode, upload to the native side, finish), then
@@ -311,21 +333,7 @@ await w.check(
     const SHOT_MS = 6000;
     const said = "From the port the ship sailed to the island that night".split(" ");
     const words = said.map((word, i) => ({ word, startMs: i * 300, endMs: i * 300 + 250 }));
-    const p = {
-      id: "bench-route",
-      title: "Bench route",
-      schemaVersion: 1,
-      aspectRatio: "16:9",
-      fps: FPS,
-      sourceMode: "ai-image",
-      script: "",
-      caption: { enabled: false },
-      scenes: [],
-    };
-    const media = await w.projectMedia(session, p);
-    const picture = `${media}/sea.png`;
-    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x204060:size=1920x1080",
-      "-frames:v", "1", picture]);
+    const { p, picture } = await pictureProject(session, "bench-route", "Bench route", "color=c=0x204060");
     p.scenes = [
       {
         id: "scene_1",
@@ -371,6 +379,45 @@ await w.check(
       `# mark route: ${frames} frames with alpha in ${seconds.toFixed(1)} s = ${(frames / seconds).toFixed(1)} fps (target 15 fps)`,
     );
     printStages("mark route", r.times, seconds);
+  },
+);
+
+// A loop is always one whole loop (rain 3 s, 90 frames; snow 12 s, 360 frames), so the quick mode leaves it out: the
+// window tests draw the same rain loop.
+if (process.env.BENCH_QUICK !== "1") await w.check(
+  "rain and snow loops over pictures (1920 × 1080, PNG frames with alpha) through the runner",
+  async () => {
+    const kinds = ["rain", "snow"];
+    const { p, picture } = await pictureProject(session, "bench-atmos", "Bench atmospheres", "color=c=0x405060");
+    p.scenes = [
+      {
+        id: "scene_1",
+        index: 0,
+        narration: "",
+        visualPrompt: "",
+        durationMs: 3000 * kinds.length,
+        shots: kinds.map((kind, k) => ({
+          id: `shot_${k + 1}`,
+          footage: "ai-image",
+          weight: 1,
+          visualPrompt: "a street",
+          visual: { kind: "image", source: "ai", path: picture, size: [1920, 1080] },
+          atmos: { kind, strength: "heavy", flip: false, why: "" },
+          atmosBy: "user",
+        })),
+      },
+    ];
+    await w.saveProject(session, p);
+    const r = await openAndRedraw(session, p.id, "the atmosphere loops");
+    // The loops are drawn in order of first use, one clip each: each one's rate is its own frames over its own time.
+    kinds.forEach((kind, k) => {
+      const t = r.times[k];
+      console.log(
+        `# atmos ${kind}: ${t.frames} frames with alpha in ${(t.wallMs / 1000).toFixed(1)} s = ` +
+          `${((t.frames * 1000) / t.wallMs).toFixed(1)} fps (target 15 fps)`,
+      );
+      printStages(`atmos ${kind}`, [t], r.seconds);
+    });
   },
 );
 

@@ -199,7 +199,9 @@ const smoke = painter(
             const grey = Math.round(62 + (132 - 62) * c);
             const x = s.column * f.w + (s.drift * c + s.sway * Math.sin(TAU * s.swayCycles * f.p + s.phase)) * f.u;
             const y = 1.08 * f.h - c * 1.25 * f.h;
-            blob(ctx, x, y, (70 + 300 * c) * f.u, `${grey}, ${grey}, ${grey}`, a, 0.4);
+            // A puff's alpha falls in one straight line from a at its centre to nothing at its rim: two stops of a
+            // gradient draw it, and a fill of two stops costs far less than one of more.
+            blob(ctx, x, y, (70 + 300 * c) * f.u, `${grey}, ${grey}, ${grey}`, a);
         }
     },
 );
