@@ -376,13 +376,14 @@ Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& 
     in.work = p.work;
     in.workers = scene_workers(p.enc);
     // Frames waiting for their turn: about 96 MB (31 at 1080p) while scene
-    // graphs draw, which start slowly and run at an uneven pace; a few when
-    // every scene is drawn here, which keeps well ahead of the encoder (the
-    // next scene's picture is decoded while the scene before is encoded).
+    // graphs draw, which start slowly and run at an uneven pace; two when
+    // every scene is drawn here, which draws a frame in a fraction of the
+    // time the encoder takes for it (the next scene's picture is decoded
+    // while the scene before is encoded, so its first frames are ready).
     const bool all_drawn_here =
         std::all_of(in.scenes.begin(), in.scenes.end(), [](const StreamScene& s) { return s.plan.still.has_value(); });
     in.buffer_bytes =
-        all_drawn_here ? 4 * raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
+        all_drawn_here ? 2 * raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
     in.encoder_per_scene = p.chunked;
     const double total = p.total_seconds;
     in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {

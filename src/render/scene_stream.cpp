@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
-// Frames of the scene being encoded that may wait for the encoder: a few
-// suffice, as every drawer keeps well ahead of it.
-constexpr size_t kCurrentQueue = 4;
+// Frames of the scene being encoded that may wait for the encoder: two
+// suffice, as every drawer keeps ahead of it, and each is megabytes.
+constexpr size_t kCurrentQueue = 2;
 // Decoded pictures kept for scenes that show them again.
 constexpr size_t kKeptPictures = 4;
 

@@ -70,7 +70,11 @@ void sample_plane(const uint8_t* src, int32_t width, int32_t height, const std::
 }  // namespace
 
 std::vector<std::string> still_decode_args(const std::string& picture, uint32_t width, uint32_t height) {
+    // One filter thread: the one frame gains nothing from more, and each
+    // costs the process memory while the encoder is at its largest.
     return {"-y",
+            "-filter_threads",
+            "1",
             "-i",
             picture,
             "-vf",
