@@ -17,7 +17,8 @@ each kind of process (the encoder, the program, picture decodes, the sound
 mix...), each kind's own peak, and the program's resident memory when it has
 just started (its code and libraries, before any frame). Every ffmpeg process
 also counts the pages of the shared libraries it maps (about 50 MiB), so the
-summed figure counts those once per process.
+summed figure counts those once per process; the same peak is also given
+with the pages of each library counted once.
 
 The render and the floor run as interleaved pairs (render, floor, render,
 floor...), each figure a median with its minimum and maximum, the processor
@@ -129,27 +130,60 @@ def memory_kind(pid, root, command):
     return "the program (lumarro-cmd)" if pid == root else process_kind(command)
 
 
+def files_counted_once(pids):
+    """The summed resident memory (bytes) of the processes with the pages of
+    each file they map counted once: their own pages (anonymous, and the
+    copies of a library's pages that each process changes) summed, and for
+    each file the most any one of them holds of it. The plain sum counts the
+    pages of ffmpeg's and the program's libraries again in every process."""
+    own, files = 0, {}
+    for pid in pids:
+        held, path, rss = {}, None, 0
+        try:
+            with open(f"/proc/{pid}/smaps") as f:
+                for line in f:
+                    head = line.split(None, 1)[0]
+                    if not head.endswith(":"):
+                        parts = line.split(None, 5)
+                        path = parts[5].strip() if len(parts) > 5 and parts[5].startswith("/") else None
+                    elif head == "Rss:":
+                        rss = int(line.split()[1]) * 1024
+                    elif head == "Anonymous:":
+                        anonymous = int(line.split()[1]) * 1024
+                        own += anonymous if path else rss
+                        if path:
+                            held[path] = held.get(path, 0) + rss - anonymous
+        except OSError:
+            continue
+        for path, size in held.items():
+            files[path] = max(files.get(path, 0), size)
+    return own + sum(files.values())
+
+
 class PeakMemory:
     """Samples the process tree of `pid` every 50 ms until stopped: the peak
     of the summed resident memory, what each kind of process held at that
-    moment, and each kind's own peak."""
+    moment, each kind's own peak, and the same peak with the pages of each
+    file counted once (read at each new peak)."""
 
     def __init__(self, pid):
         self.pid, self.peak, self.done = pid, 0, threading.Event()
-        self.at_peak, self.own_peaks = {}, {}
+        self.at_peak, self.own_peaks, self.once_at_peak = {}, {}, 0
         self.thread = threading.Thread(target=self.sample, daemon=True)
         self.thread.start()
 
     def sample(self):
         while not self.done.wait(0.05):
             kinds = {}
-            for pid, (command, rss) in tree_processes(self.pid).items():
+            tree = tree_processes(self.pid)
+            for pid, (command, rss) in tree.items():
                 kind = memory_kind(pid, self.pid, command)
                 kinds[kind] = kinds.get(kind, 0) + rss
                 self.own_peaks[kind] = max(self.own_peaks.get(kind, 0), rss)
             total = sum(kinds.values())
             if total > self.peak:
                 self.peak, self.at_peak = total, kinds
+                self.once_at_peak = files_counted_once(tree)
 
     def stop(self):
         self.done.set()
@@ -323,8 +357,10 @@ def memory_rows(label, memories, idle):
     print(f"{label}: at the peak of {mib(top.peak)}: " + ", ".join(f"{k} {mib(v)}" for k, v in at_peak))
     print(f"{label}: each kind's own peak: " + ", ".join(f"{k} {mib(v)}" for k, v in own))
     print(f"{label}: the program just started holds {mib(idle)}, at the peak {mib(max(program - idle, 0))} more")
+    print(f"{label}: the peak with the pages of each library counted once: {mib(top.once_at_peak)}")
     return [(f"{label}: peak memory by process", ", ".join(f"{k} {mib(v)}" for k, v in at_peak),
-             f"the program just started: {mib(idle)}", "")]
+             f"the program just started: {mib(idle)}", ""),
+            (f"{label}: the same peak with the pages of each library counted once", mib(top.once_at_peak), "", "")]
 
 
 def load():
