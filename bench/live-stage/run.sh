@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The live stage in the real window (WebKitGTK under Xvfb): 600 frames at 960 x 540 of a picture shot under a keyed
 # camera move with captions, grain and vignette, painted as the Timeline's Live mode paints them (needs
-# build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the median and 95th-percentile frame cost against the
-# 16 ms of a 60 Hz display. `--quick` paints 30 frames and checks no target.
+# build/lumarro: cmake --build build -j2). Prints the measurements and where a frame's time goes (the same frames
+# without grain, vignette or captions, with a colour look, on the engine's default canvas), then the table's rows: the
+# median and 95th-percentile frame cost against the 16 ms of a 60 Hz display. `--quick` paints 30 frames and checks
+# no target. The target is for 2 cores: `taskset -c 0,1 bench/live-stage/run.sh`.
 # Usage: bench/live-stage/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { assert, startWindowRun, unfinishedScript } from "./harness.mjs";
+import { assert, psnrOfPictures, startWindowRun, unfinishedScript } from "./harness.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
@@ -294,6 +294,41 @@ try {
     assert(seen.word > 50, `no highlighted word: ${JSON.stringify(seen)}`);
     assert(seen.picture > seen.w * 100, `the shot's picture is not shown: ${JSON.stringify(seen)}`);
     await screenshot(session, "visuals-live-stage.png");
+  });
+
+  await check("the live stage paints the colour look as the engine's own canvas does, on a picture leaving under a dissolve too", async () => {
+    const frame = async (name, t, options) => {
+      const url = await driver.run(
+        session,
+        `const [t, options, done] = arguments;
+         window.__lumarroTest.liveFrameImage(t, 480, 270, options).then(done, (e) => done("error: " + e));`,
+        [t, options],
+      );
+      assert(String(url).startsWith("data:image/png;base64,"), String(url).slice(0, 200));
+      const file = path.join(w.artifacts, `visuals-live-${name}.png`);
+      fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
+      return file;
+    };
+    // The frame at 1.3 s with a graded look, grain, vignette and bars, on the stage's canvas and the engine's default.
+    const finish = { grain: "heavy", vignette: "strong", letterbox: true };
+    const look = { preset: "vintage", ...finish };
+    const own = await frame("own", 1300, { look });
+    const engine = await frame("engine", 1300, { look, defaultCanvas: true });
+    const ungraded = await frame("ungraded", 1300, { look: { preset: "none", ...finish } });
+    const same = psnrOfPictures(own, engine);
+    const graded = psnrOfPictures(own, ungraded);
+    assert(same >= 40, `the two canvases differ: ${same} dB`);
+    assert(graded < 32, `the colour look is not painted: ${graded} dB from the ungraded frame`);
+    // As a dissolve begins, the frame is still the picture before the cut, graded as it was. Compared 4 px in from
+    // the edges, where the engine's filter softens the border.
+    const inner = (file) => {
+      const out = file.replace(/\.png$/, "-inner.png");
+      execFileSync("ffmpeg", ["-v", "error", "-i", file, "-vf", "crop=iw-8:ih-8", "-y", out]);
+      return out;
+    };
+    const cut = { look: { preset: "vintage" }, transition: "dissolve", fromShot: 1, without: ["captions"] };
+    const leaving = psnrOfPictures(inner(await frame("cut", 0, cut)), inner(await frame("before-cut", -1, cut)));
+    assert(leaving >= 40, `the picture leaving under the dissolve changes its look: ${leaving} dB`);
   });
 
   // ---- the shot editors ----

@@ -4,7 +4,7 @@
 
 import { assetUrl, mediaUrl } from "../bridge/api";
 import { LivePainters } from "../draw/clips/livePainters";
-import type { Source } from "../draw/live/paintLive";
+import { keepInPage, liveContext, type Source } from "../draw/live/paintLive";
 import type { Project } from "../project/document";
 import { paintLiveFrame, type LiveSources } from "../render/livePaint";
 import { liveFrameAt } from "../render/liveStage";
@@ -13,7 +13,8 @@ import { LiveMixer } from "../timeline/liveMixer";
 import { mixSources } from "../timeline/mixer";
 import { paintDeps } from "./drawnClips";
 import { placeLookFilter } from "../draw/look/lookFilter";
-import { readLook } from "../tables/looks";
+import { readLook, type Look } from "../tables/looks";
+import { placedShots } from "../timeline/captionsAndCuts";
 
 /** How far a clip may be from its time before it is moved. */
 const VIDEO_DRIFT_MS = 150;
@@ -119,47 +120,114 @@ export function createLiveSources(onReady: () => void, live = true): LiveStageSo
     };
 }
 
+/** Variations of the live stage painted under automation: for the benchmark's breakdown and the window checks. */
+export interface LiveStageOptions {
+    /** Parts of the frame left out. */
+    without?: ("grain" | "vignette" | "captions")[];
+    /** Settings of the colour look changed from the project's. */
+    look?: Partial<Look>;
+    /** Paint on the engine's default canvas rather than the live stage's own. */
+    defaultCanvas?: boolean;
+    /** Work out the frames without painting them. */
+    modelOnly?: boolean;
+    /** A transition played at every cut. */
+    transition?: string;
+    /** Times counted from the start of this shot of the timeline (0 = the first). */
+    fromShot?: number;
+}
+
+/** The project as a variation paints it. */
+function varied(project: Project, options: LiveStageOptions): Project {
+    const without = new Set(options.without ?? []);
+    const look = { ...readLook(project.look), ...options.look };
+    return {
+        ...project,
+        look: {
+            ...look,
+            grain: without.has("grain") ? "off" : look.grain,
+            vignette: without.has("vignette") ? "off" : look.vignette,
+        },
+        caption: { ...project.caption, enabled: project.caption.enabled && !without.has("captions") },
+        ...(options.transition === undefined
+            ? {}
+            : {
+                  director: { ...project.director, transitionsEnabled: true },
+                  scenes: project.scenes.map((s) => ({
+                      ...s,
+                      shots: s.shots?.map((shot) => ({ ...shot, transition: options.transition })),
+                  })),
+              }),
+    };
+}
+
+/** A w × h stage for the open project under a variation, once the project's pictures are loaded. */
+async function stageFor(w: number, h: number, options: LiveStageOptions) {
+    const open = appStore.getState().project;
+    if (!open) throw new Error("no project is open");
+    const project = varied(open, options);
+    let ready: () => void = () => undefined;
+    const sources = createLiveSources(() => ready(), false);
+    const canvas = document.createElement("canvas");
+    canvas.width = w;
+    canvas.height = h;
+    // In the page, as the Live mode's canvas is, so that the colour look's filter applies.
+    keepInPage(canvas);
+    const ctx = options.defaultCanvas ? canvas.getContext("2d")! : liveContext(canvas);
+    const fromMs = placedShots(project)[options.fromShot ?? 0]?.startMs ?? 0;
+    const paths = project.scenes.flatMap((s) => (s.shots ?? []).map((shot) => shot.visual?.path ?? ""));
+    for (const path of paths.filter(Boolean)) {
+        if (sources.picture(path)) continue;
+        await new Promise<void>((resolve) => {
+            ready = resolve;
+            setTimeout(resolve, 5000);
+        });
+    }
+    const paint = (t: number) => {
+        sources.step(project, fromMs + t, true, 0);
+        const frame = liveFrameAt(project, fromMs + t);
+        if (!options.modelOnly) paintLiveFrame(ctx, w, h, project, frame, sources, liveLookFilter(project));
+    };
+    const dispose = () => {
+        sources.dispose();
+        canvas.remove();
+    };
+    return { canvas, ctx, dispose, paint };
+}
+
 /**
- * Under automation: `liveFrames(count, w, h, fromMs)`, which paints `count` frames of the open project's live stage
- * at 30 frames a second from `fromMs` onto a w × h canvas (once its pictures are loaded) and answers each frame's
- * cost in milliseconds.
+ * Under automation: `liveFrames(count, w, h, fromMs, options)` paints `count` frames of the open project's live stage
+ * at 30 frames a second from `fromMs` onto a w × h canvas and answers each frame's cost in milliseconds;
+ * `liveFrameImage(t, w, h, options)` answers the frame at t as a PNG data URL. Times count from the start of the
+ * options' shot (the timeline's start without one).
  */
 export function installLiveStageTestHooks(automation: boolean): void {
     if (!automation || typeof window === "undefined") return;
     window.__lumarroTest = {
         ...window.__lumarroTest,
-        liveFrames: async (count: number, w: number, h: number, fromMs = 0) => {
-            const project = appStore.getState().project;
-            if (!project) throw new Error("no project is open");
-            let ready: () => void = () => undefined;
-            const sources = createLiveSources(() => ready(), false);
-            const canvas = document.createElement("canvas");
-            canvas.width = w;
-            canvas.height = h;
-            const ctx = canvas.getContext("2d")!;
-            const paths = project.scenes.flatMap((s) => (s.shots ?? []).map((shot) => shot.visual?.path ?? ""));
-            for (const path of paths.filter(Boolean)) {
-                if (sources.picture(path)) continue;
-                await new Promise<void>((resolve) => {
-                    ready = resolve;
-                    setTimeout(resolve, 5000);
-                });
-            }
+        liveFrames: async (count: number, w: number, h: number, fromMs = 0, options: LiveStageOptions = {}) => {
+            const stage = await stageFor(w, h, options);
             const costs: number[] = [];
             try {
                 for (let i = 0; i < count; i++) {
-                    const t = fromMs + (i * 1000) / 30;
                     const start = performance.now();
-                    sources.step(project, t, true, 0);
-                    paintLiveFrame(ctx, w, h, project, liveFrameAt(project, t), sources, liveLookFilter(project));
+                    stage.paint(fromMs + (i * 1000) / 30);
                     // Reading one pixel waits for the drawing to finish.
-                    ctx.getImageData(0, 0, 1, 1);
+                    if (!options.modelOnly) stage.ctx.getImageData(0, 0, 1, 1);
                     costs.push(performance.now() - start);
                 }
             } finally {
-                sources.dispose();
+                stage.dispose();
             }
             return costs;
+        },
+        liveFrameImage: async (t: number, w: number, h: number, options: LiveStageOptions = {}) => {
+            const stage = await stageFor(w, h, options);
+            try {
+                stage.paint(t);
+                return stage.canvas.toDataURL("image/png");
+            } finally {
+                stage.dispose();
+            }
         },
     };
 }

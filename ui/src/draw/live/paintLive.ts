@@ -56,6 +56,17 @@ export function pictureShot(src: Source, view: CameraView = { zoom: 1, x: 0.5, y
     };
 }
 
+/**
+ * The 2D context the live stage paints on, held in the computer's memory rather than on the graphics card: WebKitGTK
+ * draws a default canvas through OpenGL, where a frame with the look's grain (an overlay blend over the whole frame)
+ * costs several times as much under a software GL driver, and the stage has to fit a 60 Hz frame on any machine.
+ */
+export function liveContext(canvas: HTMLCanvasElement): CanvasRenderingContext2D {
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    if (!ctx) throw new Error("no 2D canvas context");
+    return ctx;
+}
+
 /** A sentence on a dark frame, for shots with nothing to show. */
 export function messageShot(text: string): ShotPainter {
     return (ctx, w, h) => {
@@ -71,12 +82,31 @@ export function messageShot(text: string): ShotPainter {
 
 let scratch: { canvas: AnyCanvas; ctx: Ctx2D } | undefined;
 
-/** A scratch canvas of at least w × h, cleared, for drawing a shot before laying it over another. */
 const isPageCanvas = (c: AnyCanvas): c is HTMLCanvasElement =>
     typeof HTMLCanvasElement !== "undefined" && c instanceof HTMLCanvasElement;
 
+/**
+ * Keeps a canvas in its page, out of sight: WebKit applies a 2D context's filter (the colour look's SVG filter among
+ * them) only on a canvas that is rendered, and ignores it on a detached one or one not displayed.
+ */
+export function keepInPage(canvas: HTMLCanvasElement): void {
+    if (canvas.isConnected) return;
+    const s = canvas.style;
+    s.position = "fixed";
+    s.left = "0";
+    s.top = "0";
+    s.width = "0";
+    s.height = "0";
+    s.visibility = "hidden";
+    s.pointerEvents = "none";
+    canvas.setAttribute("aria-hidden", "true");
+    canvas.ownerDocument.body.appendChild(canvas);
+}
+
+/** A scratch canvas of w × h, cleared, for drawing a shot before laying it over another. */
 function layer(like: AnyCanvas, w: number, h: number): { canvas: AnyCanvas; ctx: Ctx2D } {
-    // A page's canvas gets a page canvas as its layer, so that filters naming the page's SVG elements still apply.
+    // A page's canvas gets a canvas in the same page as its layer, so that filters naming the page's SVG elements
+    // still apply there.
     const paged = isPageCanvas(like);
     if (
         !scratch ||
@@ -84,10 +114,12 @@ function layer(like: AnyCanvas, w: number, h: number): { canvas: AnyCanvas; ctx:
         scratch.canvas.height !== h ||
         isPageCanvas(scratch.canvas) !== paged
     ) {
+        if (scratch && isPageCanvas(scratch.canvas)) scratch.canvas.remove();
         const canvas = paged ? like.ownerDocument.createElement("canvas") : makeCanvas(w, h);
         canvas.width = w;
         canvas.height = h;
-        scratch = { canvas, ctx: context2d(canvas) };
+        if (isPageCanvas(canvas)) keepInPage(canvas);
+        scratch = { canvas, ctx: isPageCanvas(canvas) ? liveContext(canvas) : context2d(canvas) };
     }
     scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
     scratch.ctx.globalAlpha = 1;

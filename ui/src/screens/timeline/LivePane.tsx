@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef } from "react";
 import type { Project } from "../../project/document";
 import { liveFrameAt } from "../../render/liveStage";
+import { liveContext } from "../../draw/live/paintLive";
 import { paintLiveFrame } from "../../render/livePaint";
 import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
 import { playbackStore } from "./playback";
@@ -31,17 +32,15 @@ export function LivePane({ project }: { project: Project }) {
             if (el && (dirty.current || s.playing || s.playheadMs !== last)) {
                 dirty.current = false;
                 last = s.playheadMs;
-                const ctx = el.getContext("2d");
-                if (ctx)
-                    paintLiveFrame(
-                        ctx,
-                        el.width,
-                        el.height,
-                        p,
-                        liveFrameAt(p, s.playheadMs),
-                        sources,
-                        liveLookFilter(p),
-                    );
+                paintLiveFrame(
+                    liveContext(el),
+                    el.width,
+                    el.height,
+                    p,
+                    liveFrameAt(p, s.playheadMs),
+                    sources,
+                    liveLookFilter(p),
+                );
                 el.dataset.liveMs = String(Math.round(s.playheadMs));
             }
             frame = requestAnimationFrame(step);

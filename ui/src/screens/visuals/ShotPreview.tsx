@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef, type ReactNode } from "react";
 import type { Project } from "../../project/document";
 import { liveFrameAt } from "../../render/liveStage";
+import { liveContext } from "../../draw/live/paintLive";
 import { paintLiveFrame } from "../../render/livePaint";
 import { placedShots } from "../../timeline/captionsAndCuts";
 import { createLiveSources, liveLookFilter } from "../../wiring/liveStageWiring";
@@ -34,7 +35,7 @@ export function ShotPreview({
             const p = latest.current;
             const placed = placedShots(p).find((s) => s.shot.id === shotId);
             const el = canvas.current;
-            const ctx = el?.getContext("2d");
+            const ctx = el && liveContext(el);
             if (placed && el && ctx) {
                 const into = held.current ?? (now - started) % Math.max(1, placed.durationMs);
                 const t = placed.startMs + Math.min(Math.max(0, into), Math.max(0, placed.durationMs - 1));
