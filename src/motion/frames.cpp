@@ -119,42 +119,43 @@ std::vector<std::string> encode_args(uint32_t fps, const std::string& input_patt
     return args;
 }
 
-Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers) {
-    if (!headers.contains("x-size")) return std::optional<RawFormat>();
-    std::string size = LUM_TRY(request_header(headers, "x-size"));
+Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers, std::string_view bytes) {
+    bool raw = headers.contains("x-size");
+    if (!raw && !headers.contains("x-fps")) return std::optional<RawFormat>();
+    RawFormat f;
+    if (raw) {
+        std::string size = LUM_TRY(request_header(headers, "x-size"));
+        size_t x = size.find('x');
+        auto w = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(x + 1));
+        if (!w || !h) return fail(fmt::format("bad x-size header \"{}\"", size));
+        f.width = *w;
+        f.height = *h;
+    } else {
+        auto ext = frame_extension(bytes);
+        if (!ext) return fail("frame is not a PNG or JPEG");
+        f.picture = std::string(*ext);
+    }
     std::string fps = LUM_TRY(request_header(headers, "x-fps"));
     std::string alpha = LUM_TRY(request_header(headers, "x-alpha"));
-    RawFormat f;
-    size_t x = size.find('x');
-    auto w = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(0, x));
-    auto h = x == std::string::npos ? std::nullopt : side_of(std::string_view(size).substr(x + 1));
-    if (!w || !h) return fail(fmt::format("bad x-size header \"{}\"", size));
     auto rate = parse_frame_index(fps);
     if (!rate) return fail("bad x-fps header");
     if (alpha != "0" && alpha != "1") return fail("bad x-alpha header");
-    f.width = *w;
-    f.height = *h;
     f.fps = clamp_fps(*rate);
     f.alpha = alpha == "1";
     return std::optional<RawFormat>(f);
 }
 
 std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output) {
-    std::vector<std::string> args{"-hide_banner",
-                                  "-v",
-                                  "error",
-                                  "-nostats",
-                                  "-y",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "rgba",
-                                  "-s",
-                                  fmt::format("{}x{}", format.width, format.height),
-                                  "-framerate",
-                                  std::to_string(clamp_fps(format.fps)),
-                                  "-i",
-                                  "pipe:0"};
+    std::vector<std::string> args{"-hide_banner", "-v", "error", "-nostats", "-y"};
+    if (format.raw()) {
+        args.insert(args.end(),
+                    {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", fmt::format("{}x{}", format.width, format.height)});
+    } else {
+        // One picture after another, each found by its own header and length.
+        args.insert(args.end(), {"-f", format.picture == "png" ? "png_pipe" : "jpeg_pipe"});
+    }
+    args.insert(args.end(), {"-framerate", std::to_string(clamp_fps(format.fps)), "-i", "pipe:0"});
     add_codec_args(args, format.alpha, output);
     return args;
 }

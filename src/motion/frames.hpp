@@ -58,24 +58,30 @@ uint32_t clamp_fps(uint32_t fps);
 std::vector<std::string> encode_args(uint32_t fps, const std::string& input_pattern, bool alpha,
                                      const std::string& output);
 
-// A frame of raw pixels: 8-bit RGBA (not premultiplied), rows top to bottom
+// How a job's frames stream straight into the encoder while the next ones
+// are drawn: raw pixels, 8-bit RGBA (not premultiplied), rows top to bottom
 // without padding, described by the headers "x-size" ("<width>x<height>",
 // each 1 to 8192), "x-fps" (decimal) and "x-alpha" ("1" keeps transparency,
-// "0" does not). Every frame of a job carries the same description.
+// "0" does not); or encoded pictures (PNG or JPEG, by their first bytes)
+// with "x-fps" and "x-alpha" but no "x-size". Every frame of a job carries
+// the same description.
 struct RawFormat {
-    uint32_t width = 0;
+    uint32_t width = 0;  // 0 (and height 0) for encoded pictures
     uint32_t height = 0;
     uint32_t fps = 0;
     bool alpha = false;
+    std::string picture;  // "png" or "jpg" for encoded pictures, empty for raw pixels
     bool operator==(const RawFormat&) const = default;
+    bool raw() const { return picture.empty(); }
     size_t frame_bytes() const { return size_t{width} * height * 4; }
 };
 
-// The raw description of an upload; nothing when it has no "x-size" header
-// (an encoded picture), an error when a header is malformed.
-Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers);
+// The streaming description of an upload; nothing when it has neither
+// "x-size" nor "x-fps" (a picture stored for encoding at the end), an error
+// when a header is malformed or an encoded picture is neither PNG nor JPEG.
+Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers, std::string_view bytes);
 
-// ffmpeg's arguments for encoding raw frames read from standard input into
+// ffmpeg's arguments for encoding the frames read from standard input into
 // `output`, with the same codecs as encode_args.
 std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output);
 

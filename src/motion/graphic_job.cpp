@@ -53,14 +53,15 @@ VisualAsset stored_clip(const VisualFilePath& target, const std::vector<std::str
     return asset;
 }
 
-// How far ahead of the next frame the encoder takes a raw frame may arrive.
+// How far ahead of the next frame the encoder takes a streamed frame may arrive.
 // The page keeps only a few uploads in flight; this bounds the memory held
 // for frames that wait for an earlier one.
 constexpr uint32_t kMaxFramesAhead = 16;
 // How long a frame waits for the earlier ones before the job fails.
 constexpr std::chrono::seconds kWaitForEarlierFrame{120};
 
-// A job whose raw frames go straight into a running ffmpeg, in index order,
+// A job whose frames (raw pixels or encoded pictures) go straight into a
+// running ffmpeg, in index order,
 // while the page draws the next ones. The clip is written inside the job
 // folder and moved among the project's visuals when the job is finished.
 struct LiveJob {
@@ -93,7 +94,8 @@ std::shared_ptr<LiveJob> take_live_job(const std::string& id) {
 Result<std::shared_ptr<LiveJob>> live_job(const std::string& id, const motion::RawFormat& format) {
     std::lock_guard lock(live_m);
     if (auto it = live_jobs.find(id); it != live_jobs.end()) {
-        if (it->second->format != format) return fail("a frame's size, rate or transparency differs from the first");
+        if (it->second->format != format)
+            return fail("a frame's size, rate, type or transparency differs from the first");
         return it->second;
     }
     auto job = std::make_shared<LiveJob>();
@@ -110,11 +112,11 @@ Result<std::shared_ptr<LiveJob>> live_job(const std::string& id, const motion::R
     return job;
 }
 
-// Queues a raw frame and, unless another request is already doing it, hands
+// Queues a streamed frame and, unless another request is already doing it, hands
 // ffmpeg every frame that is next in order. The request that hands a frame
 // over answers once ffmpeg has taken it, which paces the page to the encoder.
 Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawFormat& format, std::string bytes) {
-    if (bytes.size() != format.frame_bytes())
+    if (format.raw() && bytes.size() != format.frame_bytes())
         return fail(fmt::format("frame {} has {} bytes; {}x{} pixels need {}", index, bytes.size(), format.width,
                                 format.height, format.frame_bytes()));
     auto job = LUM_TRY(live_job(id, format));
@@ -194,7 +196,8 @@ Status store_graphic_frame(const RawBody& body) {
     if (!index) return fail("bad x-index header");
     if (*index >= motion::kMaxFrames)
         return fail(fmt::format("frame {} is past the {}-frame limit", *index, motion::kMaxFrames));
-    if (auto raw = LUM_TRY(motion::raw_format(body.headers))) {
+    if (auto raw = LUM_TRY(motion::raw_format(body.headers, body.bytes))) {
+        if (raw->alpha && raw->picture == "jpg") return fail("a clip with a transparent background needs PNG frames");
         std::string id = motion::reduce_job_id(job);
         if (id.empty()) return fail("empty graphics job id");
         return store_raw_frame(id, *index, *raw, body.bytes);

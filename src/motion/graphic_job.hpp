@@ -14,8 +14,9 @@
 namespace lumarro {
 
 // Stores one uploaded frame of a job (headers "x-job", "x-index"): an
-// encoded picture into the job folder, or raw pixels (the headers of
-// motion::raw_format) into the job's encoder, which the first of them starts.
+// encoded picture into the job folder, or a streamed frame (raw pixels or an
+// encoded picture with the headers of motion::raw_format) into the job's
+// encoder, which the first of them starts.
 Status store_graphic_frame(const RawBody& body);
 
 // Stops a job's encoder, if it has one; the caller removes the job folder.
@@ -35,7 +36,7 @@ struct GraphicFinish {
 };
 
 // Encodes the job's frames into the scene's newest clip (or ends the encoding
-// its raw frames went into) and removes the job folder, whatever the outcome.
+// its streamed frames went into) and removes the job folder, whatever the outcome.
 Result<VisualAsset> finish_graphic(const GraphicFinish& req);
 
 }  // namespace lumarro

@@ -59,6 +59,14 @@ struct GraphicApp : testing::SetUpApp {
                                  {"x-fps", fps},
                                  {"x-alpha", alpha}}});
     }
+    // An encoded picture streamed into the job's encoder: "x-fps" and "x-alpha" without "x-size".
+    testing::Answer streamed(const std::string& job, uint32_t index, std::string bytes,
+                             const std::string& alpha = "0") {
+        return call_raw(
+            dispatcher, "graphic_frame",
+            RawBody{std::move(bytes),
+                    {{"x-job", job}, {"x-index", std::to_string(index)}, {"x-fps", "10"}, {"x-alpha", alpha}}});
+    }
     testing::Answer finish(const std::string& job, uint32_t fps, bool alpha, const std::string& scene = "s1") {
         return call(
             dispatcher, "graphic_finish",
@@ -359,9 +367,9 @@ TEST(GraphicRawFrames, RefusalsEndTheJobWithoutAClip) {
     EXPECT_EQ(app.raw("odd", 0, frame).text, "frame 0 came twice");
     EXPECT_EQ(app.raw("odd", 17, frame).text, "frame 17 came too far ahead of frame 1");
     EXPECT_EQ(app.raw("odd", 1, std::string(16, 'x'), "2x2").text,
-              "a frame's size, rate or transparency differs from the first");
+              "a frame's size, rate, type or transparency differs from the first");
     EXPECT_EQ(app.raw("odd", 1, frame, "32x32", "25").text,
-              "a frame's size, rate or transparency differs from the first");
+              "a frame's size, rate, type or transparency differs from the first");
     // Frame 3 waits for frames 1 and 2, which never come, until the job is discarded.
     auto waiting = std::async(std::launch::async, [&] { return app.raw("odd", 3, frame); });
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
@@ -394,6 +402,81 @@ TEST(GraphicRawFrames, RefusalsEndTheJobWithoutAClip) {
     auto fresh = app.finish("again", 10, false);
     ASSERT_TRUE(fresh.ok) << fresh.text;
     EXPECT_EQ(probe(nlohmann::json::parse(fresh.text)["path"].get<std::string>())["nb_read_frames"], "1");
+}
+
+// Encoded pictures streamed into the encoder as they arrive give the same clip as the same pictures stored and
+// encoded at the end, whatever order they come in.
+TEST(GraphicStreamedPictures, GiveTheClipOfTheStoredPictures) {
+    GraphicApp app;
+    struct {
+        const char* job;
+        const char* ext;
+        bool alpha;
+        std::vector<uint32_t> order;
+        const char* codec;
+    } cases[] = {
+        {"png-mp4", "png", false, {2, 0, 1, 5, 4, 3, 9, 6, 8, 7}, "h264"},
+        {"jpg-mp4", "jpg", false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "h264"},
+        {"png-webm", "png", true, {1, 0, 3, 2, 4, 5, 7, 6, 9, 8}, "vp9"},
+    };
+    for (const auto& c : cases) {
+        auto frames = make_frames(app.dir / c.job, c.ext);
+        std::vector<std::future<testing::Answer>> sent;
+        for (uint32_t i : c.order)
+            sent.push_back(std::async(std::launch::async,
+                                      [&, i] { return app.streamed(c.job, i, frames[i], c.alpha ? "1" : "0"); }));
+        for (auto& answer : sent) ASSERT_TRUE(answer.get().ok) << c.job;
+        EXPECT_TRUE(names_in(app.job_dir(c.job)).count(motion::frame_file_name(0, c.ext)) == 0)
+            << c.job << ": streamed pictures are not stored";
+        auto done = app.finish(c.job, 10, c.alpha, std::string("live-") + c.job);
+        ASSERT_TRUE(done.ok) << c.job << ": " << done.text;
+        fs::path live = nlohmann::json::parse(done.text)["path"].get<std::string>();
+
+        std::string stored_job = std::string("stored-") + c.job;
+        for (uint32_t i = 0; i < frames.size(); ++i)
+            ASSERT_TRUE(app.frame(stored_job, std::to_string(i), frames[i]).ok);
+        auto stored = app.finish(stored_job, 10, c.alpha, stored_job);
+        ASSERT_TRUE(stored.ok) << c.job << ": " << stored.text;
+        fs::path reference = nlohmann::json::parse(stored.text)["path"].get<std::string>();
+
+        auto p = probe(live);
+        EXPECT_EQ(p["codec_name"], c.codec) << c.job;
+        EXPECT_EQ(p["nb_read_frames"], "10") << c.job;
+        if (c.alpha) EXPECT_EQ(p["tags"]["alpha_mode"], "1") << c.job;
+        EXPECT_EQ(live.extension(), c.alpha ? ".webm" : ".mp4") << c.job;
+        EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
+        std::string got = decoded_rgb(live), want = decoded_rgb(reference);
+        ASSERT_EQ(got.size(), want.size()) << c.job;
+        EXPECT_TRUE(got == want) << c.job << ": the streamed clip differs from the stored pictures' clip";
+    }
+}
+
+TEST(GraphicStreamedPictures, RefusalsEndTheJobWithoutAClip) {
+    GraphicApp app;
+    auto png = make_frames(app.dir / "png", "png");
+    auto jpg = make_frames(app.dir / "jpg", "jpg");
+    struct {
+        std::string bytes;
+        const char* alpha;
+        const char* error;
+    } refused[] = {
+        {"not a picture", "0", "frame is not a PNG or JPEG"},
+        {jpg[0], "1", "a clip with a transparent background needs PNG frames"},
+        {png[0], "maybe", "bad x-alpha header"},
+    };
+    for (const auto& c : refused) EXPECT_EQ(app.streamed("bad", 0, c.bytes, c.alpha).text, c.error);
+    EXPECT_FALSE(fs::exists(app.job_dir("bad")) && !names_in(app.job_dir("bad")).empty());
+
+    // A JPEG among a job's PNG pictures, or a raw frame among them, ends nothing else but is refused.
+    ASSERT_TRUE(app.streamed("mixed", 0, png[0]).ok);
+    EXPECT_EQ(app.streamed("mixed", 1, jpg[1]).text,
+              "a frame's size, rate, type or transparency differs from the first");
+    EXPECT_EQ(app.raw("mixed", 1, std::string(32 * 32 * 4, 'x')).text,
+              "a frame's size, rate, type or transparency differs from the first");
+    ASSERT_TRUE(app.streamed("mixed", 1, png[1]).ok);
+    auto done = app.finish("mixed", 10, false);
+    ASSERT_TRUE(done.ok) << done.text;
+    EXPECT_EQ(probe(nlohmann::json::parse(done.text)["path"].get<std::string>())["nb_read_frames"], "2");
 }
 
 TEST(GraphicSound, StoresTheRecordingAndPrunesItsMediaName) {

@@ -163,18 +163,20 @@ export const visuals = {
 
 export const graphics = {
     // Raw-body calls go straight to the transport: no watch, no failure logging.
-    // A frame is an encoded picture, or raw RGBA pixels described by `raw`.
+    // A frame is an encoded picture, or raw RGBA pixels when `stream` gives their size; with `stream`, the native
+    // side encodes each frame into the clip as it arrives.
     frame: (
         job: string,
         index: number,
         bytes: ArrayBuffer | Uint8Array | Blob,
-        raw?: { width: number; height: number; fps: number; alpha: boolean },
+        stream?: { fps: number; alpha: boolean; width?: number; height?: number },
     ) =>
         callNativeBytes("graphic_frame", bytes, {
             "x-job": job,
             "x-index": String(index),
-            ...(raw
-                ? { "x-size": `${raw.width}x${raw.height}`, "x-fps": String(raw.fps), "x-alpha": raw.alpha ? "1" : "0" }
+            ...(stream ? { "x-fps": String(stream.fps), "x-alpha": stream.alpha ? "1" : "0" } : {}),
+            ...(stream?.width !== undefined && stream.height !== undefined
+                ? { "x-size": `${stream.width}x${stream.height}` }
                 : {}),
         }),
     sound: (projectId: string, media: string, wav: ArrayBuffer | Uint8Array | Blob, keep?: string) =>

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { graphics } from "./api";
 import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl, NATIVE_EVENT } from "./native";
 
 // A page inside the window: the bridge object the window injects, and fetch.
@@ -48,6 +49,26 @@ describe("transport", () => {
         expect(headers["x-job"]).toBe("j");
         expect(headers["x-index"]).toBe("4");
         expect(headers["x-lumarro-key"]).toBe("k1");
+    });
+
+    // Which road a frame takes on the native side is read from these headers: stored for the end, encoded into the
+    // clip as it arrives, or raw pixels of the given size.
+    it.each([
+        ["a picture stored for the end", undefined, {}],
+        ["a picture encoded as it arrives", { fps: 30, alpha: true }, { "x-fps": "30", "x-alpha": "1" }],
+        [
+            "raw pixels",
+            { fps: 25, alpha: false, width: 6, height: 4 },
+            { "x-fps": "25", "x-alpha": "0", "x-size": "6x4" },
+        ],
+    ] as const)("a frame upload: %s", async (_, stream, want) => {
+        const page = inPage();
+        page.respond.text = "null";
+        await graphics.frame("j", 3, new Uint8Array([1]), stream);
+        const headers = { ...(page.calls[0]!.init.headers as Record<string, string>) };
+        delete headers["x-lumarro-key"];
+        delete headers["content-type"];
+        expect(headers).toEqual({ "x-job": "j", "x-index": "3", ...want });
     });
 
     it("sends a Blob body as its bytes, never as a Blob", async () => {

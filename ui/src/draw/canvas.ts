@@ -12,10 +12,22 @@ export function makeCanvas(w: number, h: number): AnyCanvas {
     return canvas;
 }
 
+/**
+ * The 2D context of a canvas. Off-screen canvases (a clip's frame, the drawings' layers and tiles) are drawn by the
+ * processor: their pixels are read back every frame and they are drawn onto one another, and a canvas kept by the
+ * graphics pipeline would have to finish its drawing and copy it back at each of those reads (in WebKitGTK, most of
+ * a frame's cost). Canvases on the page keep the engine's own choice.
+ */
 export function context2d(canvas: AnyCanvas): Ctx2D {
-    const ctx = canvas.getContext("2d") as Ctx2D | null;
+    const ctx = (
+        isOffscreen(canvas) ? canvas.getContext("2d", { willReadFrequently: true }) : canvas.getContext("2d")
+    ) as Ctx2D | null;
     if (!ctx) throw new Error("no 2D canvas context");
     return ctx;
+}
+
+function isOffscreen(canvas: AnyCanvas): canvas is OffscreenCanvas {
+    return typeof OffscreenCanvas !== "undefined" && canvas instanceof OffscreenCanvas;
 }
 
 /** A rounded rectangle path; the radius never exceeds half the shorter side. */

@@ -155,7 +155,7 @@ let timesCollected: ClipTimes[] | null = null;
 
 const runnerDeps: RunnerDeps = {
     bridge: {
-        frame: (job, index, bytes, raw) => graphics.frame(job, index, bytes, raw),
+        frame: (job, index, bytes, stream) => graphics.frame(job, index, bytes, stream),
         finish: (projectId, mediaId, job, fps, keep, alpha) =>
             graphics.finish(projectId, mediaId, job, fps, keep, alpha) as Promise<VisualAsset>,
         discard: (job) => graphics.discard(job),

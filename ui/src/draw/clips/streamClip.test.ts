@@ -142,7 +142,9 @@ describe("streaming a drawn clip", () => {
         expect(sent.map((x) => x.index).sort((a, b) => a - b)).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8]);
         for (const x of sent) {
             expect(x.bytes).toBe(withPixels ? 96 : 4);
-            expect(x.raw).toEqual(withPixels ? { width: 6, height: 4, fps: 25, alpha: true } : undefined);
+            expect(x.raw).toEqual(
+                withPixels ? { width: 6, height: 4, fps: 25, alpha: true } : { fps: 25, alpha: true },
+            );
         }
         expect(encodes).toEqual(withPixels ? [] : Array(9).fill("image/png"));
         // The fake clock moves 5 ms in each drawing; uploads (and encodings) overlap the next drawings.

@@ -1,8 +1,8 @@
 // Turning a drawing into a video clip: every frame is drawn, encoded and uploaded to the native
-// side (up to six uploads at a time), then the native side encodes the frames into a stored clip.
-// Where the canvas hands out its raw pixels, those are uploaded instead of an encoded picture: the
-// native side feeds them straight to its video encoder while the next frames are drawn, so no
-// picture is encoded on the page nor decoded again for the clip.
+// side (up to six uploads at a time), which feeds each one, in frame order, straight to its video
+// encoder while the next frames are drawn; the clip is stored when the last frame is in.
+// Where the canvas hands out its raw pixels, those are uploaded instead of an encoded picture, so
+// no picture is encoded on the page nor decoded again for the clip.
 // Everything outside the drawing (bridge, clock, job ids, yielding) is handed in.
 import type { VisualAsset } from "../../project/document";
 
@@ -27,17 +27,20 @@ export interface DrawnClipSpec<C = unknown> {
     mediaId?: string;
 }
 
-/** What the native side needs to read a frame of raw pixels (8-bit RGBA, not premultiplied). */
-export interface RawFrame {
-    width: number;
-    height: number;
+/**
+ * What the native side needs to encode a frame as it arrives: the clip's rate and transparency, and for raw pixels
+ * (8-bit RGBA, not premultiplied) their size.
+ */
+export interface FrameStream {
     fps: number;
     alpha: boolean;
+    width?: number;
+    height?: number;
 }
 
 export interface ClipBridge {
-    /** Uploads an encoded picture, or raw pixels when `raw` describes them. */
-    frame(job: string, index: number, bytes: ArrayBuffer, raw?: RawFrame): Promise<unknown>;
+    /** Uploads an encoded picture, or raw pixels when `stream` gives their size. */
+    frame(job: string, index: number, bytes: ArrayBuffer, stream: FrameStream): Promise<unknown>;
     finish(
         projectId: string,
         mediaId: string,
@@ -127,12 +130,11 @@ export async function streamDrawnClip<C>(
     try {
         const { canvas, encode, pixels } = deps.makeCanvas(spec.width, spec.height);
         const type = spec.jpeg ? "image/jpeg" : "image/png";
-        const raw: RawFrame | undefined = pixels
-            ? { width: spec.width, height: spec.height, fps, alpha: spec.alpha === true }
-            : undefined;
+        const alpha = spec.alpha === true;
+        const stream: FrameStream = pixels ? { width: spec.width, height: spec.height, fps, alpha } : { fps, alpha };
         const times: ClipTimes = {
             frames: count,
-            raw: raw !== undefined,
+            raw: pixels !== undefined,
             drawMs: 0,
             takeMs: 0,
             encodeMs: 0,
@@ -156,7 +158,7 @@ export async function streamDrawnClip<C>(
                 .then((bytes) => {
                     const sent = deps.now();
                     if (!pixels) times.encodeMs += sent - encodeStart;
-                    return deps.bridge.frame(job, i, bytes, raw).then(() => {
+                    return deps.bridge.frame(job, i, bytes, stream).then(() => {
                         times.uploadMs += deps.now() - sent;
                     });
                 })
@@ -185,7 +187,7 @@ export async function streamDrawnClip<C>(
             job,
             fps,
             keep,
-            spec.alpha === true,
+            alpha,
         );
         const end = deps.now();
         deps.onTimes?.({ ...times, finishMs: end - finishStart, wallMs: end - start });
