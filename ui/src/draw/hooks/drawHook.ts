@@ -567,8 +567,15 @@ function glitch(fr: Frame): void {
             ),
         );
     }
-    ctx.fillStyle = `rgba(0,0,0,${0.18 * fade})`;
-    for (let y = 0; y < h; y += 4 * u) ctx.fillRect(0, y, w, 1.5 * u);
+    // The scan lines are one layer painted once and laid on at their alpha, not hundreds of thin fills a frame.
+    const lines = stillLayer(`scan lines ${w}x${h}`, w, h, (c) => {
+        c.fillStyle = "#000000";
+        for (let y = 0; y < h; y += 4 * u) c.fillRect(0, y, w, 1.5 * u);
+    });
+    ctx.save();
+    ctx.globalAlpha = 0.18 * fade;
+    ctx.drawImage(lines, 0, 0);
+    ctx.restore();
     darkEdges(ctx, w, h, 0.6);
 }
 
