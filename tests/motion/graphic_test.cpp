@@ -320,7 +320,9 @@ TEST(GraphicRawFrames, StreamIntoTheClipInIndexOrder) {
         EXPECT_EQ(p["codec_name"], c.codec) << c.job;
         EXPECT_EQ(p["width"], 32) << c.job;
         EXPECT_EQ(p["nb_read_frames"], "10") << c.job;
-        if (c.alpha) EXPECT_EQ(p["tags"]["alpha_mode"], "1");
+        if (c.alpha) {
+            EXPECT_EQ(p["tags"]["alpha_mode"], "1");
+        }
         EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
         EXPECT_FALSE(fs::exists(previous)) << "the scene's older clip is pruned";
         previous = clip;
@@ -442,7 +444,9 @@ TEST(GraphicStreamedPictures, GiveTheClipOfTheStoredPictures) {
         auto p = probe(live);
         EXPECT_EQ(p["codec_name"], c.codec) << c.job;
         EXPECT_EQ(p["nb_read_frames"], "10") << c.job;
-        if (c.alpha) EXPECT_EQ(p["tags"]["alpha_mode"], "1") << c.job;
+        if (c.alpha) {
+            EXPECT_EQ(p["tags"]["alpha_mode"], "1") << c.job;
+        }
         EXPECT_EQ(live.extension(), c.alpha ? ".webm" : ".mp4") << c.job;
         EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
         std::string got = decoded_rgb(live), want = decoded_rgb(reference);
