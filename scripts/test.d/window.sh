@@ -47,6 +47,9 @@ probe || echo "window: the keyring has no usable default collection; tests that 
 timeout 20 secret-tool clear lumarro-probe 1 >/dev/null 2>&1
 status=0
 for file in $WINDOW_FILES; do
+  # Every file starts without saved keys: a key one file saves would otherwise choose the services of the files
+  # after it in the group (such as a vision model it has no loopback fake for).
+  timeout 20 secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
   started=$SECONDS
   xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1

@@ -158,7 +158,8 @@ try {
       await waitStage(session, `the ${key} row`, `return document.querySelector('${row} input') !== null`);
       await driver.type(session, `${row} input`, value);
       await driver.click(session, `${row} [data-key-save]`);
-      await waitStage(session, `${key} saved`, `return document.querySelector('${row} [data-key-saved]') !== null`);
+      // "Saved" shows for a moment only; the row's state stays "Set".
+      await waitStage(session, `${key} saved`, `return document.querySelector('${row} [data-key-state]')?.textContent === "Set"`);
     }
     await screenshot(session, "road-settings.png");
   });
