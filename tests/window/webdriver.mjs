@@ -94,8 +94,18 @@ export async function startDriver(binary, env) {
         read();`,
         [css],
       );
-      const el = await driver.find(id, css);
-      await wd("POST", `/session/${id}/element/${el}/click`, {});
+      // Something passing over the element at that moment (a banner sliding in on a loaded machine) takes the
+      // click: try again for a few seconds, as a user would, before calling it covered.
+      for (let tries = 1; ; tries++) {
+        const el = await driver.find(id, css);
+        try {
+          await wd("POST", `/session/${id}/element/${el}/click`, {});
+          return;
+        } catch (error) {
+          if (tries >= 10 || !/element click intercepted/.test(String(error))) throw error;
+          await new Promise((r) => setTimeout(r, 300));
+        }
+      }
     },
     /** Types text into an element as keystrokes. */
     async type(id, css, text) {
