@@ -40,7 +40,8 @@ export interface DrawStatus {
 
 export const REDRAW_DELAY_MS = 900;
 
-const jobName = (job: ClipJob) => `${job.scene.id}/${job.shot?.id ?? ""}/${job.kind}`;
+const itemName = (sceneId: string, shotId: string | undefined, kind: string) => `${sceneId}/${shotId ?? ""}/${kind}`;
+const jobName = (job: ClipJob) => itemName(job.scene.id, job.shot?.id, job.kind);
 
 /** Draws the clip of a job from the project's current inputs and answers its record. */
 export async function renderDrawnClip(
@@ -196,7 +197,7 @@ export function createClipRunner(deps: RunnerDeps) {
         return inTurn(async () => {
             const turn = ++turns;
             const result = await work();
-            drawnOnRequest.set(`${item.sceneId}/${item.shotId ?? ""}/${item.kind}`, turn);
+            drawnOnRequest.set(itemName(item.sceneId, item.shotId, item.kind), turn);
             return result;
         });
     }
