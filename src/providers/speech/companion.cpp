@@ -68,10 +68,12 @@ Result<json::Value> run_companion_at(const fs::path& program, const std::vector<
         return fail(fmt::format("tts sidecar not found: {} is missing", program.string()));
     platform::SpawnOptions options;
     options.env = companion_environment();
+    // The deadline counts from before the start: a companion that answers
+    // (or hangs) at once must not find its clock read after it began.
+    const auto until = clock().now() + deadline;
     auto started = platform::Process::start(program, args, options);
     if (!started) return fail(fmt::format("tts sidecar failed to run: {}", started.error()));
     std::shared_ptr<platform::Process> child = *started;
-    const auto until = clock().now() + deadline;
 
     // The outputs are read on a thread of their own while this one watches
     // the deadline on the process clock, in short real-time steps so that a
