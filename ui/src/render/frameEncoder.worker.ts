@@ -1,6 +1,8 @@
 // A frame encoder off the page's thread: each message carries a frame's pixels (handed over), the
 // image type and quality; the answer carries the encoded bytes (handed back) or the error. The pool
-// sends one frame at a time, so the canvas is reused.
+// sends one frame at a time, so the canvas is reused. PNG frames are written by the app's own PNG
+// writer, several times faster than the canvas's encoder; JPEG frames by the canvas.
+import { writePng } from "./pngWriter";
 
 interface EncodeRequest {
     picture: ImageData;
@@ -11,6 +13,7 @@ interface EncodeRequest {
 let canvas: OffscreenCanvas | null = null;
 
 async function encode({ picture, type, quality }: EncodeRequest): Promise<ArrayBuffer> {
+    if (type === "image/png") return writePng(picture);
     const { width, height } = picture;
     if (!canvas || canvas.width !== width || canvas.height !== height) canvas = new OffscreenCanvas(width, height);
     const ctx = canvas.getContext("2d");
