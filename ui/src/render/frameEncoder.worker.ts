@@ -2,7 +2,7 @@
 // image type and quality; the answer carries the encoded bytes (handed back) or the error. The pool
 // sends one frame at a time, so the canvas is reused. PNG frames are written by the app's own PNG
 // writer, several times faster than the canvas's encoder; JPEG frames by the canvas.
-import { writePng } from "./pngWriter";
+import { canWritePng, writePng } from "./pngWriter";
 
 interface EncodeRequest {
     picture: ImageData;
@@ -13,7 +13,7 @@ interface EncodeRequest {
 let canvas: OffscreenCanvas | null = null;
 
 async function encode({ picture, type, quality }: EncodeRequest): Promise<ArrayBuffer> {
-    if (type === "image/png") return writePng(picture);
+    if (type === "image/png" && canWritePng) return writePng(picture);
     const { width, height } = picture;
     if (!canvas || canvas.width !== width || canvas.height !== height) canvas = new OffscreenCanvas(width, height);
     const ctx = canvas.getContext("2d");

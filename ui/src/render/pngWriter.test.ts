@@ -64,10 +64,16 @@ const CASES: [string, RgbaPixels, "RGB" | "RGBA"][] = [
         "RGBA",
     ],
     [
-        "zero runs of every length around the longest copy",
-        frame(1, 1300, (_, y) => (y % 263 === 0 || y % 257 === 1 ? [9, 9, 9, 9] : [0, 0, 0, 0])),
+        "runs of zeros of every length, the longest copy and past it",
+        frame(600, 300, (x, y) => (x === y || x === 2 * y ? [9, 9, 9, 9] : [0, 0, 0, 0])),
         "RGBA",
     ],
+    [
+        "rows of one colour each, changing from row to row, at an odd width",
+        frame(101, 40, (x, y) => (x < 60 ? [y * 6, 255 - y, 7, 255] : [y, y, y, 255])),
+        "RGB",
+    ],
+    ["half-transparent rows of one colour each", frame(64, 40, (_, y) => [y * 6, 20, 200, 100 + y]), "RGBA"],
     [
         "noise, which no code makes smaller",
         frame(211, 150, () => [noise() * 256, noise() * 256, noise() * 256, noise() * 256]),
@@ -104,9 +110,9 @@ describe("writePng", () => {
     });
 
     it("writes one frame after another of other sizes with the buffers it keeps", () => {
-        const big = CASES[7]![1];
+        const big = CASES.find(([name]) => name.startsWith("a 1920 × 1080 rain"))![1];
         const small = CASES[3]![1];
-        for (const pixels of [big, small, big])
+        for (const pixels of [small, big, small])
             expect(decode(writePng(pixels)).findIndex((v, i) => v !== pixels.data[i])).toBe(-1);
     });
 

@@ -1,9 +1,8 @@
-// A PNG writer for drawn frames, fast enough to keep up with the drawing: the canvas's own PNG encoder
-// tries several row filters and compresses at a middle zlib level, which costs it 130–290 ms a 1080p frame
-// in the window's engine. This one filters every row by "Up" (each byte less the byte above it), four bytes
-// at a time, and compresses with Huffman codes made for each block of rows plus copies for runs of zero
-// words. Frames drawn by the app are mostly flat colour, smooth gradients and transparent areas, where the
-// filtered rows are long runs of zeros that cost a few bits each.
+// A PNG writer for drawn frames, fast enough to keep up with the drawing: the canvas's own PNG encoder costs
+// 130–290 ms a 1080p frame in the window's engine. This one filters each row by "Up" or "Sub", four bytes at a
+// time, and compresses with Huffman codes made for each block of rows plus copies for runs of zero words.
+// Frames drawn by the app are mostly flat colour, smooth gradients and transparent areas, where the filtered
+// rows are long runs of zeros that cost a few bits each.
 //
 // The pixels go in as the canvas gives them (RGBA, straight alpha) and decode to exactly the same bytes.
 // A frame whose every pixel is opaque is written as RGB.
@@ -24,7 +23,8 @@ export const canWritePng = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 // Rows are compressed in blocks of about this many bytes, each with its own codes.
 const BLOCK_BYTES = 1 << 18;
 const MAX_MATCH = 258;
-// The filter type written before every row: "Up". Above the first row the frame counts as zeros.
+// The row filters used: a row's filter type is written before it.
+const SUB = 1;
 const UP = 2;
 // Bytes-wise a − b of four bytes at once, each byte wrapping on its own.
 const HIGH = 0x80808080 | 0;
@@ -35,6 +35,8 @@ let pixels32 = new Uint32Array(0);
 let filtered = new Uint32Array(0);
 let packedA = new Uint32Array(0);
 let packedB = new Uint32Array(0);
+let side = new Uint32Array(0);
+const rowFilter = new Uint8Array(1 << 18);
 let stored = new Uint8Array(0);
 let out = new Uint8Array(0);
 
@@ -124,38 +126,24 @@ function isOpaque(src: Uint32Array): boolean {
     return all >>> 24 === 255;
 }
 
-/** Rows y0 … y0 + rows − 1 of RGBA pixels filtered by "Up" into `filtered`. */
+/** Rows y0 … y0 + rows − 1 of RGBA pixels, each filtered into `filtered` as `filterRow` picks. */
 function filterRgba(src: Uint32Array, width: number, y0: number, rows: number): void {
-    const f = filtered;
-    let o = 0;
-    for (let y = y0; y < y0 + rows; y++) {
-        const cur = y * width;
-        if (y === 0) {
-            f.set(src.subarray(0, width), 0);
-            o = width;
-            continue;
-        }
-        const up = cur - width;
-        for (let i = 0; i < width; i++) {
-            const a = src[cur + i]!;
-            const b = src[up + i]!;
-            f[o++] = ((a | HIGH) - (b & LOW)) ^ ((a ^ ~b) & HIGH);
-        }
+    for (let r = 0; r < rows; r++) {
+        const y = y0 + r;
+        filterRow(src, y * width, y > 0 ? src : null, (y - 1) * width, width, 4, r);
     }
 }
 
 /**
- * Rows y0 … y0 + rows − 1 of opaque pixels packed as RGB and filtered by "Up" into `filtered`; the row above
- * is kept packed between blocks. A row's last word is padded with zeros.
+ * Rows y0 … y0 + rows − 1 of opaque pixels packed as RGB, each filtered into `filtered` as `filterRow` picks; the
+ * row above is kept packed between blocks. A row's last word is padded with zeros.
  */
 function filterRgb(src: Uint32Array, width: number, y0: number, rows: number, rowWords: number): void {
-    const f = filtered;
     const quads = width >> 2;
-    let o = 0;
-    for (let y = y0; y < y0 + rows; y++) {
+    for (let r = 0; r < rows; r++) {
         const cur = packedA;
         const prev = packedB;
-        let s = y * width;
+        let s = (y0 + r) * width;
         let p = 0;
         for (let q = 0; q < quads; q++, s += 4) {
             const p0 = src[s]!;
@@ -177,13 +165,71 @@ function filterRgb(src: Uint32Array, width: number, y0: number, rows: number, ro
                 bytes[j++] = src8[k + 2]!;
             }
         }
-        for (let i = 0; i < rowWords; i++) {
-            const a = cur[i]!;
-            const b = prev[i]!;
-            f[o++] = ((a | HIGH) - (b & LOW)) ^ ((a ^ ~b) & HIGH);
-        }
+        filterRow(cur, 0, prev, 0, rowWords, 3, r);
         packedA = prev;
         packedB = cur;
+    }
+}
+
+/**
+ * Filters row r of the block into `filtered`, by "Up" (each byte less the byte above; no row above counts as zeros)
+ * or by "Sub" (each byte less the byte of the pixel before), whichever leaves more words of zeros, which cost
+ * almost nothing. Rows of `words` words start at `at` in `cur` and at `upAt` in `up`; a pixel has `bpp` bytes.
+ */
+function filterRow(
+    cur: Uint32Array,
+    at: number,
+    up: Uint32Array | null,
+    upAt: number,
+    words: number,
+    bpp: number,
+    r: number,
+): void {
+    const f = filtered;
+    const o = r * words;
+    let upZeros = 0;
+    if (up) {
+        for (let i = 0; i < words; i++) {
+            const a = cur[at + i]!;
+            const b = up[upAt + i]!;
+            const d = ((a | HIGH) - (b & LOW)) ^ ((a ^ ~b) & HIGH);
+            f[o + i] = d;
+            if (d === 0) upZeros++;
+        }
+    } else {
+        for (let i = 0; i < words; i++) {
+            const a = cur[at + i]!;
+            f[o + i] = a;
+            if (a === 0) upZeros++;
+        }
+    }
+    rowFilter[r] = UP;
+    // Every fourth word tells whether "Sub" may do better before the whole row is filtered again.
+    if (upZeros === words) return;
+    let sampled = 0;
+    for (let i = 1; i < words; i += 4) {
+        const a = cur[at + i]!;
+        const before = cur[at + i - 1]!;
+        const b = bpp === 4 ? before : (before >>> 8) | (a << 24);
+        if (a === b) sampled++;
+    }
+    if (sampled * 4 <= upZeros) return;
+    if (side.length < words) side = new Uint32Array(words);
+    const g = side;
+    let subZeros = 0;
+    let before = 0;
+    for (let i = 0; i < words; i++) {
+        const a = cur[at + i]!;
+        // The bytes of the pixel before: the word before in RGBA; in RGB three bytes back, across two words.
+        const b = bpp === 4 ? before : (before >>> 8) | (a << 24);
+        const d = ((a | HIGH) - (b & LOW)) ^ ((a ^ ~b) & HIGH);
+        g[i] = d;
+        if (d === 0) subZeros++;
+        before = a;
+    }
+    if (subZeros > upZeros) {
+        f.set(g.subarray(0, words), o);
+        rowFilter[r] = SUB;
     }
 }
 
@@ -245,8 +291,9 @@ function countBlock(rows: number, rowWords: number, rowBytes: number): void {
     let b = adlerB;
     for (let r = 0; r < rows; r++) {
         const start = r * rowWords;
-        freq[UP]!++;
-        a += UP;
+        const type = rowFilter[r]!;
+        freq[type]!++;
+        a += type;
         b += a;
         let zeros = 0;
         for (let i = start; i < start + full; i++) {
@@ -419,11 +466,11 @@ function emitBlock(rows: number, rowWords: number, rowBytes: number): void {
     const o = out;
     const table = litTable;
     const full = rowBytes >> 2;
-    const up = table[UP]!;
     for (let r = 0; r < rows; r++) {
         const start = r * rowWords;
-        let bits = bitBuf | ((up & 0xffff) << bitCount);
-        let held = bitCount + (up >>> 16);
+        const type = table[rowFilter[r]!]!;
+        let bits = bitBuf | ((type & 0xffff) << bitCount);
+        let held = bitCount + (type >>> 16);
         let at = pos;
         if (held >= 16) {
             o[at++] = bits;
@@ -505,7 +552,7 @@ function writeStored(rows: number, rowWords: number, rowBytes: number, last: boo
     if (stored.length < n) stored = new Uint8Array(n);
     const bytes = new Uint8Array(filtered.buffer);
     for (let r = 0; r < rows; r++) {
-        stored[r * (rowBytes + 1)] = UP;
+        stored[r * (rowBytes + 1)] = rowFilter[r]!;
         stored.set(bytes.subarray(r * rowWords * 4, r * rowWords * 4 + rowBytes), r * (rowBytes + 1) + 1);
     }
     for (let s = 0; s < n; s += 65535) {
@@ -541,46 +588,52 @@ function putBits(value: number, n: number): void {
  * unused symbol). When the tree is too deep, the counts are flattened and the tree made again.
  */
 function huffmanLengths(counts: Uint32Array, n: number, limit: number, lengths: Uint8Array): void {
-    const weights = Array.from(counts.subarray(0, n));
+    const weights = treeWeights.subarray(0, n);
+    weights.set(counts.subarray(0, n));
     for (;;) {
         lengths.fill(0, 0, n);
-        const symbols: number[] = [];
-        for (let s = 0; s < n; s++) if (weights[s]! > 0) symbols.push(s);
-        if (symbols.length === 1) {
-            lengths[symbols[0]!] = 1;
+        // The symbols in order of weight, then of symbol: sorted as numbers weight × 512 + symbol.
+        let m = 0;
+        for (let s = 0; s < n; s++) if (weights[s]! > 0) treeKeys[m++] = weights[s]! * 512 + s;
+        if (m === 1) {
+            lengths[treeKeys[0]! % 512] = 1;
             return;
         }
-        // Two queues: the leaves sorted by weight, and the joined nodes, which come out in weight order.
-        symbols.sort((a, b) => weights[a]! - weights[b]! || a - b);
-        const m = symbols.length;
-        const weight = new Float64Array(2 * m);
-        const parent = new Int32Array(2 * m).fill(-1);
-        for (let k = 0; k < m; k++) weight[k] = weights[symbols[k]!]!;
+        const keys = treeKeys.subarray(0, m).sort();
+        // Two queues: the leaves by weight, and the joined nodes, which come out in weight order.
+        const weight = treeWeight;
+        const parent = treeParent;
+        for (let k = 0; k < m; k++) weight[k] = Math.floor(keys[k]! / 512);
         let leaf = 0;
         let node = m;
         let made = m;
-        const pick = () => (leaf < m && (node >= made || weight[leaf]! <= weight[node]!) ? leaf++ : node++);
         while (made < 2 * m - 1) {
-            const a = pick();
-            const b = pick();
+            const a = leaf < m && (node >= made || weight[leaf]! <= weight[node]!) ? leaf++ : node++;
+            const b = leaf < m && (node >= made || weight[leaf]! <= weight[node]!) ? leaf++ : node++;
             weight[made] = weight[a]! + weight[b]!;
             parent[a] = made;
             parent[b] = made;
             made++;
         }
-        const depth = new Uint8Array(2 * m);
+        const depth = treeDepth;
+        depth[2 * m - 2] = 0;
         let deepest = 0;
         for (let k = 2 * m - 3; k >= 0; k--) {
             depth[k] = depth[parent[k]!]! + 1;
             if (k < m && depth[k]! > deepest) deepest = depth[k]!;
         }
         if (deepest <= limit) {
-            for (let k = 0; k < m; k++) lengths[symbols[k]!] = depth[k]!;
+            for (let k = 0; k < m; k++) lengths[keys[k]! % 512] = depth[k]!;
             return;
         }
-        for (const s of symbols) weights[s] = (weights[s]! >> 1) + 1;
+        for (let s = 0; s < n; s++) if (weights[s]! > 0) weights[s] = (weights[s]! >> 1) + 1;
     }
 }
+const treeWeights = new Float64Array(286);
+const treeKeys = new Float64Array(286);
+const treeWeight = new Float64Array(2 * 286);
+const treeParent = new Int32Array(2 * 286);
+const treeDepth = new Uint8Array(2 * 286);
 
 /** Canonical codes for the lengths, bit-reversed so that they are written low bit first. */
 function canonicalCodes(lengths: Uint8Array, n: number, codes: Uint16Array): void {
