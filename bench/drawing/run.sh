@@ -4,7 +4,8 @@
 # build/lumarro: cmake --build build -j2). Prints the measurements, then the table's rows: the slowest
 # card, chart and map frames against their targets, the drawn clip's frame rate against real time, the frame
 # rates of a route mark clip and of the rain and snow loops against their target, and the whiteboard's analysis,
-# frames, pen sound, 20 s board through the runner and the web process's peak memory while it is drawn.
+# frames, pen sound, 20 s board through the runner and the web process's peak memory while it is drawn, and each
+# PNG kind's frame encoded in the window's worker by the app's PNG writer against the canvas's encoder.
 # `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
 # Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
@@ -18,6 +19,12 @@ status=0
   npx vitest run --config vitest.drawbench.config.ts --reporter=verbose) 2>&1 | tee "$out" || status=1
 if [ -x build/lumarro ]; then
   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing 2>&1 | tee -a "$out" || status=1
+  # PNG encoding in the window's own engine, in a worker: the app's PNG writer against the canvas's encoder on the
+  # frames the Chromium part left in build/bench-frames/.
+  rounds=5
+  [ "$BENCH_QUICK" = 1 ] && rounds=1
+  xvfb-run -a node bench/drawing/encode_window.mjs build/lumarro build/bench-encode "$rounds" 2>&1 | tee -a "$out" ||
+    status=1
 else
   echo "bench drawing: build/lumarro is missing; the real-window part is skipped"
 fi
@@ -61,6 +68,14 @@ hook=$(grep -aoE '^# hook: 121 frames of a statement hook in [0-9.]+ s' "$out" |
 if [ -n "$hook" ]; then
   bench_row "drawing, a 4 s statement hook (121 PNG frames) through the real window's runner, end to end: wall time" "$hook" s target 10
 fi
+# Each PNG kind's frame encoded in the window's worker: the PNG writer's time against the canvas encoder's.
+grep -aE '^# encode .*: canvas PNG [0-9.]+ ms, .*; PNG writer [0-9.]+ ms' "$out" | while IFS= read -r line; do
+  kind=$(sed -E 's/^# encode (.*) \(.*/\1/' <<<"$line")
+  canvas=$(sed -E 's/.*: canvas PNG ([0-9.]+) ms.*/\1/' <<<"$line")
+  writer=$(sed -E 's/.*; PNG writer ([0-9.]+) ms.*/\1/' <<<"$line")
+  bench_row "drawing, a $kind frame encoded as PNG in the window's frame encoder: the app's PNG writer" "$writer" ms \
+    "the canvas's encoder" "$canvas"
+done || true
 # The whiteboard: the slowest first analysis in a fresh worker and on the page, board frames, pen sound, and
 # the 20 s board of 12 items through the runner with the web process's peak memory.
 # The largest figure of the lines matching a pattern, the figure being the first "N ms" after the prefix.
