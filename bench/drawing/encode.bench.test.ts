@@ -7,8 +7,9 @@
 import { beforeAll, describe, it } from "vitest";
 import { commands } from "vitest/browser";
 import { frameCount } from "./quick";
+import { picture } from "./picture";
 import { defaultCaption, type Shot } from "../../ui/src/project/document";
-import { context2d, makeCanvas, type AnyCanvas } from "../../ui/src/draw/canvas";
+import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
 import { cardSpec } from "../../ui/src/draw/card/cardInputs";
 import { TYPE_STYLES } from "../../ui/src/draw/card/cardTypes";
 import { cardAssets, cardFaces, drawCardFrame } from "../../ui/src/draw/card/drawCardFrame";
@@ -41,17 +42,6 @@ const H = 1080;
 const FRAMES = frameCount(6);
 const ROUNDS = frameCount(3);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
-
-function picture(): AnyCanvas {
-  const c = makeCanvas(2496, 1404);
-  const ctx = context2d(c);
-  const g = ctx.createLinearGradient(0, 0, 0, 1404);
-  g.addColorStop(0, "#2a5d9f");
-  g.addColorStop(1, "#f0b36b");
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, 2496, 1404);
-  return c;
-}
 
 async function kinds(): Promise<Kind[]> {
   const project = { aspectRatio: "16:9" as const, cardBackground: "#101018", caption: { ...defaultCaption(), size: 64 } };

@@ -5,7 +5,6 @@ import { beforeAll, describe, it } from "vitest";
 import {
   context2d,
   makeCanvas,
-  type AnyCanvas,
 } from "../../ui/src/draw/canvas";
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
 import {
@@ -29,23 +28,13 @@ import { TEXT_KINDS } from "../../ui/src/draw/treatments/textKinds";
 import type { TreatmentInputs } from "../../ui/src/draw/treatments/treatmentInputs";
 import { drawWipe, WIPE_KINDS } from "../../ui/src/draw/wipes/drawWipe";
 import { frameCount } from "./quick";
+import { picture } from "./picture";
 
 const W = 1920;
 const H = 1080;
 const FRAMES = frameCount(40);
 const median = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
-
-function picture(): AnyCanvas {
-  const c = makeCanvas(2496, 1404);
-  const ctx = context2d(c);
-  const g = ctx.createLinearGradient(0, 0, 0, 1404);
-  g.addColorStop(0, "#2a5d9f");
-  g.addColorStop(1, "#f0b36b");
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, 2496, 1404);
-  return c;
-}
 
 /** The median cost of drawing frames over a clip of clipMs. */
 function cost(
