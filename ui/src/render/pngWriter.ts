@@ -121,9 +121,14 @@ function wordsOf(data: Uint8Array | Uint8ClampedArray): Uint32Array {
 }
 
 function isOpaque(src: Uint32Array): boolean {
+    // Alpha is the high byte of each word; a transparent frame is usually told by its first row.
     let all = -1;
-    for (let i = 0; i < src.length; i++) all &= src[i]!;
-    return all >>> 24 === 255;
+    for (let start = 0; start < src.length; start += 1024) {
+        const end = Math.min(src.length, start + 1024);
+        for (let i = start; i < end; i++) all &= src[i]!;
+        if (all >>> 24 !== 255) return false;
+    }
+    return true;
 }
 
 /** Rows y0 … y0 + rows − 1 of RGBA pixels, each filtered into `filtered` as `filterRow` picks. */
