@@ -110,8 +110,9 @@ describe("writePng", () => {
     });
 
     it("writes one frame after another of other sizes with the buffers it keeps", () => {
-        const big = CASES.find(([name]) => name.startsWith("a 1920 × 1080 rain"))![1];
-        const small = CASES[3]![1];
+        // Larger and smaller than the frame before, RGB after RGBA and back.
+        const big = CASES.find(([name]) => name.startsWith("noise"))![1];
+        const small = CASES.find(([name]) => name.startsWith("an odd width"))![1];
         for (const pixels of [small, big, small])
             expect(decode(writePng(pixels)).findIndex((v, i) => v !== pixels.data[i])).toBe(-1);
     });
