@@ -500,42 +500,17 @@ function emitBlock(rows: number, rowWords: number, rowBytes: number): void {
                 at = pos;
                 zeros = 0;
             }
-            // Four literals; at most 15 bits each, written out whenever 16 bits are held.
-            let c = table[w & 0xff]!;
-            bits |= (c & 0xffff) << held;
-            held += c >>> 16;
-            if (held >= 16) {
-                o[at++] = bits;
-                o[at++] = bits >>> 8;
-                bits >>>= 16;
-                held -= 16;
-            }
-            c = table[(w >>> 8) & 0xff]!;
-            bits |= (c & 0xffff) << held;
-            held += c >>> 16;
-            if (held >= 16) {
-                o[at++] = bits;
-                o[at++] = bits >>> 8;
-                bits >>>= 16;
-                held -= 16;
-            }
-            c = table[(w >>> 16) & 0xff]!;
-            bits |= (c & 0xffff) << held;
-            held += c >>> 16;
-            if (held >= 16) {
-                o[at++] = bits;
-                o[at++] = bits >>> 8;
-                bits >>>= 16;
-                held -= 16;
-            }
-            c = table[w >>> 24]!;
-            bits |= (c & 0xffff) << held;
-            held += c >>> 16;
-            if (held >= 16) {
-                o[at++] = bits;
-                o[at++] = bits >>> 8;
-                bits >>>= 16;
-                held -= 16;
+            // Four literals of at most 15 bits each, written out whenever 16 bits are held.
+            for (let shift = 0; shift < 32; shift += 8) {
+                const c = table[(w >>> shift) & 0xff]!;
+                bits |= (c & 0xffff) << held;
+                held += c >>> 16;
+                if (held >= 16) {
+                    o[at++] = bits;
+                    o[at++] = bits >>> 8;
+                    bits >>>= 16;
+                    held -= 16;
+                }
             }
         }
         bitBuf = bits;
