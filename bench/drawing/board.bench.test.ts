@@ -117,12 +117,22 @@ describe("whiteboard costs", () => {
     const ctx = canvas.getContext("2d")!;
     const count = Math.ceil((twelve.durMs / 1000) * 30) + 1;
     const times: number[] = [];
+    // The most the items' working canvases held at once (each item's are made when it starts and let go
+    // once it is final), against seven canvases of every item's size held all along (`allAtOnce`).
+    const held = () =>
+      board.items.reduce((sum, it) => sum + (it.revealer?.heldBytes() ?? 0), 0);
+    const allAtOnce = board.items.reduce(
+      (sum, it) => sum + (it.revealer ? it.aw * it.ah * 4 * 7 : 0),
+      0,
+    );
+    let heldPeak = 0;
     start = performance.now();
     for (let k = 0; k < frameCount(count); k++) {
       const t0 = performance.now();
       drawBoardFrame(canvas, board, k / 30);
       ctx.getImageData(0, 0, 1, 1);
       times.push(performance.now() - t0);
+      heldPeak = Math.max(heldPeak, held());
     }
     const all = performance.now() - start;
     console.log(
@@ -130,6 +140,8 @@ describe("whiteboard costs", () => {
         `12-item board: prepared in ${prepareMs.toFixed(0)} ms`,
         `12-item board frames at 1080p, every frame of 20 s: ${median(times).toFixed(2)} ms median, ${p95(times).toFixed(2)} ms p95, ` +
           `slowest ${Math.max(...times).toFixed(1)} ms, all ${(all / 1000).toFixed(2)} s`,
+        `12-item board: the items' working canvases held at most ${(heldPeak / 2 ** 20).toFixed(1)} MiB at once ` +
+          `(seven of every item's size held all along: ${(allAtOnce / 2 ** 20).toFixed(1)} MiB)`,
       ].join("\n"),
     );
   });

@@ -42,9 +42,26 @@ export function useCanvasFilter(works: boolean | undefined): void {
     filterWorks = works;
 }
 
+/** The attached canvas kept for copies that ask to keep it, while they are of one size. */
+let kept: HTMLCanvasElement | null = null;
+
+/** An attached w × h canvas, cleared: the kept one when asked and of that size, else a new one. */
+function attachedFor(w: number, h: number, keep: boolean): HTMLCanvasElement | null {
+    if (!keep) return attachedCanvas(w, h);
+    if (kept?.width === w && kept.height === h && kept.isConnected) {
+        kept.getContext("2d")!.clearRect(0, 0, w, h);
+        return kept;
+    }
+    kept?.remove();
+    kept = attachedCanvas(w, h);
+    return kept;
+}
+
 /**
  * The source drawn into a w × h canvas by `place` (a transform set before drawing) and blurred by
- * `radius` pixels.
+ * `radius` pixels. `keep` keeps the attached canvas for the next copy of the same size: a series of
+ * copies (a wash's masks, one per step) then skips making and setting up a new one each time, a
+ * large part of a copy's cost where the filter is drawn by the graphics pipeline.
  */
 export function blurredCopy(
     source: CanvasImageSource,
@@ -52,17 +69,20 @@ export function blurredCopy(
     h: number,
     radius: number,
     place: (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void = () => {},
+    keep = false,
 ): AnyCanvas {
     const out = makeCanvas(w, h);
     const ctx = context2d(out);
-    const attached = canvasFilterWorks() ? attachedCanvas(w, h) : null;
+    const attached = canvasFilterWorks() ? attachedFor(w, h, keep) : null;
     if (attached) {
         const a = attached.getContext("2d")!;
+        a.save();
         a.filter = `blur(${radius}px)`;
         place(a);
         a.drawImage(source, 0, 0);
+        a.restore();
         ctx.drawImage(attached, 0, 0);
-        attached.remove();
+        if (attached !== kept) attached.remove();
         return out;
     }
     place(ctx);

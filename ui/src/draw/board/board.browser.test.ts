@@ -29,21 +29,45 @@ describe("whiteboard boards", () => {
     });
 
     it.each([
-        ["lettering while its lines are drawn", 0, [0.2, 0.55, 1.0]],
-        ["a picture while its lines are drawn and coloured by hand", 1, [0.3, 0.9, 1.45, 1.7, 2.1]],
-    ] as const)("shows %s as a walk frame by frame does, when reached by a jump back", async (_, index, times) => {
+        ["lettering while its lines are drawn", 0, "hand", [0.2, 0.55, 1.0]],
+        ["a picture while its lines are drawn and coloured by hand", 1, "hand", [0.3, 0.9, 1.45, 1.7, 2.1]],
+        // The wash holds each of its steps for a few frames, then the white fill takes over.
+        ["a picture while a wash colours it", 1, "wash", [1.45, 1.5, 1.8, 2.2, 2.4, 2.45, 2.7]],
+    ] as const)(
+        "shows %s as a walk frame by frame does, when reached by a jump back",
+        async (_, index, colour, times) => {
+            await loadHandFaces();
+            const inputs = boardOf(EVERY_KIND, { colour });
+            const walked = (await prepareBoard(inputs, deps)).items[index]!;
+            const jumped = (await prepareBoard(inputs, deps)).items[index]!;
+            let step = 0;
+            for (const t of times) {
+                for (; step / 30 <= t; step++) walked.revealer!.at(step / 30, colourState(walked, step / 30));
+                const straight = await pixelHash(walked.revealer!.at(t, colourState(walked, t)));
+                // From past the end of the drawing, the masks are made anew from a checkpoint or the start.
+                jumped.revealer!.at(jumped.done + 1, colourState(jumped, jumped.done + 1));
+                expect(await pixelHash(jumped.revealer!.at(t, colourState(jumped, t)))).toBe(straight);
+            }
+        },
+    );
+
+    it("makes an item's working canvases when it starts, and a streamed board lets go of them once it is final", async () => {
         await loadHandFaces();
-        const inputs = boardOf(EVERY_KIND, { colour: "hand" });
-        const walked = (await prepareBoard(inputs, deps)).items[index]!;
-        const jumped = (await prepareBoard(inputs, deps)).items[index]!;
-        let step = 0;
-        for (const t of times) {
-            for (; step / 30 <= t; step++) walked.revealer!.at(step / 30, colourState(walked, step / 30));
-            const straight = await pixelHash(walked.revealer!.at(t, colourState(walked, t)));
-            // From past the end of the drawing, the masks are made anew from a checkpoint or the start.
-            jumped.revealer!.at(jumped.done + 1, colourState(jumped, jumped.done + 1));
-            expect(await pixelHash(jumped.revealer!.at(t, colourState(jumped, t)))).toBe(straight);
-        }
+        const board = await prepareBoard(boardOf(EVERY_KIND, { colour: "hand" }), deps);
+        board.forwardOnly = true;
+        const held = () => board.items.map((it) => it.revealer!.heldBytes() > 0);
+        expect(held()).toEqual([false, false, false, false, false]);
+        const canvas = makeCanvas(board.inputs.w, board.inputs.h);
+        // At 2 s the lettering (final at 1.7 s) is done and the ring (from 1.2 s) is being drawn.
+        for (let k = 0; k <= 60; k++) drawBoardFrame(canvas, board, k / 30);
+        expect(held()).toEqual([false, true, false, false, false]);
+        expect(board.items[0]!.final).toBeDefined();
+        expect(board.items[0]!.ink).toBeUndefined();
+        for (let k = 61; k <= 210; k++) drawBoardFrame(canvas, board, k / 30);
+        expect(held()).toEqual([false, false, false, false, false]);
+        expect(board.items.every((it) => it.final && !it.ink && !it.colourLayer)).toBe(true);
+        // A finished item of a streamed board is drawn from its final canvas alone; its reveal is gone.
+        expect(() => board.items[1]!.revealer!.at(1, colourState(board.items[1]!, 1))).toThrow(/let go/);
     });
 
     it("prepares every kind of element and leaves off a picture that does not load", async () => {

@@ -99,7 +99,8 @@ export interface PreparedItem {
     lineAfter: number;
     colourStart: number;
     done: number;
-    ink: AnyCanvas;
+    /** The item's layers; a streamed clip lets go of a drawn item's once its final canvas is made. */
+    ink?: AnyCanvas;
     colourLayer?: AnyCanvas;
     revealer?: Revealer;
     final?: AnyCanvas;
@@ -141,6 +142,6 @@ export interface PreparedBoard {
     penTool: PenFamily;
     tool: ToolKind;
     wipe?: AnyCanvas;
-    /** Streamed clips move forward only: finished items let go of their revealer canvases. */
+    /** Streamed clips move forward only: finished items let go of their reveals and layers. */
     forwardOnly?: boolean;
 }

@@ -22,17 +22,23 @@ const surfaceOfBoard = (board: PreparedBoard) => surfaceOf(board.inputs.look.boa
 
 /** The item's picture at item time lt: its final canvas once done, else the revealer's output. */
 function itemCanvas(board: PreparedBoard, it: PreparedItem, lt: number): AnyCanvas {
-    if (!it.revealer) return it.colourLayer ?? it.ink;
-    if (lt >= it.done) {
-        if (!it.final) {
-            const out = makeCanvas(it.aw, it.ah);
-            context2d(out).drawImage(it.revealer.at(it.done + 1, colourState(it, it.done + 1)), 0, 0);
-            it.final = out;
-            if (board.forwardOnly) it.revealer.release();
+    if (!it.revealer) return it.colourLayer ?? it.ink!;
+    if (lt < it.done) return it.revealer.at(lt, colourState(it, lt));
+    if (!it.final) {
+        const shown = it.revealer.at(it.done + 1, colourState(it, it.done + 1));
+        if (board.forwardOnly) {
+            // A streamed clip never goes back: the finished item keeps only its final canvas, the
+            // reveal's own output, which nothing draws on again.
+            it.final = shown;
+            it.revealer.release();
+            it.ink = undefined;
+            it.colourLayer = undefined;
+        } else {
+            it.final = makeCanvas(it.aw, it.ah);
+            context2d(it.final).drawImage(shown, 0, 0);
         }
-        return it.final;
     }
-    return it.revealer.at(lt, colourState(it, lt));
+    return it.final;
 }
 
 /** The glow of a finished or arriving item on a glowing surface (made once). */

@@ -7,7 +7,7 @@ import { paintChart, paintIcon, paintShape, shapeAspect } from "./figures";
 import { fitAspect, slotRect, type Rect, type Strip } from "./layout";
 import { handFont, paintLettering, textAspect, textLines } from "./lettering";
 import { planStrokes } from "./penPlan";
-import { Revealer } from "./revealer";
+import { Revealer, Scratch } from "./revealer";
 import { handSprite, mirrorSprite, ownHandSprite, toolSprite, type Sprite } from "./sprites";
 import { classifyPicture } from "./strokes/classify";
 import { analyseStrokes } from "./strokes/client";
@@ -425,6 +425,8 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
     const strip: Strip = look.camera === "follow" && !erasing ? (w >= h ? "across" : "down") : undefined;
     const texts = elements.map((el) => el.text ?? (typeof el.note === "string" ? el.note : ""));
     const items: PreparedItem[] = [];
+    // The items' reveals share the canvases a frame uses only while it is composed.
+    const scratch = new Scratch();
     for (const el of elements) {
         const page = erasing ? 1 : Math.max(1, el.page || 1);
         const slot = slotRect(w, h, pages, page, el.slot, strip, inputs.band, inputs.host);
@@ -453,7 +455,14 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
             under: el.kind === "shape" && el.shape === "highlight",
         };
         if (!el.enter)
-            item.revealer = new Revealer(plan, { ink: made.ink, colour: made.colourLayer }, made.aw, made.ah, u);
+            item.revealer = new Revealer(
+                plan,
+                { ink: made.ink, colour: made.colourLayer },
+                made.aw,
+                made.ah,
+                u,
+                scratch,
+            );
         items.push(item);
     }
     const erases = erasing ? pageErases(items, D) : [];

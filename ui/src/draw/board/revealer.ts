@@ -35,7 +35,7 @@ export function washMask(w: number, h: number, wash: number, u: number): AnyCanv
     ctx.lineTo(0, hh);
     ctx.closePath();
     ctx.fill();
-    mask = blurredCopy(shape, hw, hh, Math.max(1, 22 * (u / 2)));
+    mask = blurredCopy(shape, hw, hh, Math.max(1, 22 * (u / 2)), undefined, true);
     washCache.set(key, mask);
     return mask;
 }
@@ -167,24 +167,73 @@ class Shown {
         showThrough(work, this.layer, inverse, context2d(this.canvas), box);
         return this.canvas;
     }
+}
 
-    release(): void {
-        this.canvas.width = 1;
-        this.canvas.height = 1;
+/**
+ * The canvas a frame of an item uses only while it is being composed (the inverse of a mask), shared
+ * by every item of a board: one at the largest item's size, made at the first frame that needs it. It
+ * is only filled and copied onto box by box, pixel for pixel, so a canvas larger than an item serves
+ * it exactly as its own would. (Strokes are not painted on it: the engine may smooth the edges of a
+ * path differently on a canvas of another size.)
+ */
+export class Scratch {
+    private canvas?: AnyCanvas;
+
+    constructor(
+        private w = 1,
+        private h = 1,
+    ) {}
+
+    /** Grows the canvas's size to hold a w × h item (before the first frame). */
+    fit(w: number, h: number): void {
+        this.w = Math.max(this.w, w);
+        this.h = Math.max(this.h, h);
+    }
+
+    inverse(): AnyCanvas {
+        return (this.canvas ??= makeCanvas(this.w, this.h));
+    }
+}
+
+/**
+ * What an item's reveal draws on while it runs: its output, the line mask, the ink shown through it
+ * and the mask of a frame's unfinished stroke; where colouring is involved the scribble mask, the
+ * colour mask and the colour shown through the scribbles. Made at the item's first frame, each colour
+ * canvas when first needed.
+ */
+class Working {
+    readonly out: AnyCanvas;
+    readonly line: AnyCanvas;
+    readonly live: AnyCanvas;
+    readonly inkShown: Shown;
+    scribble?: AnyCanvas;
+    colourMask?: AnyCanvas;
+    colourShown?: Shown;
+    /** What the colour mask holds: the colour through the union it was last made of, or nothing. */
+    colourMaskOf?: string;
+    /** How often the scribble mask has been painted on: part of what the colour mask was made of. */
+    scribbles = 0;
+
+    constructor(
+        readonly w: number,
+        readonly h: number,
+        ink: AnyCanvas,
+    ) {
+        this.out = makeCanvas(w, h);
+        this.line = makeCanvas(w, h);
+        this.live = makeCanvas(w, h);
+        this.inkShown = new Shown(this.line, ink, w, h);
+    }
+
+    scribbleCanvas(): AnyCanvas {
+        return (this.scribble ??= makeCanvas(this.w, this.h));
     }
 }
 
 export class Revealer {
-    readonly out: AnyCanvas;
-    private readonly line: AnyCanvas;
-    private readonly colourMask: AnyCanvas;
-    private readonly scribble: AnyCanvas;
-    private readonly live: AnyCanvas;
-    private readonly inverse: AnyCanvas;
-    private readonly ink: AnyCanvas;
-    private readonly colour?: AnyCanvas;
-    private readonly inkShown: Shown;
-    private colourShown?: Shown;
+    private work?: Working;
+    private ink?: AnyCanvas;
+    private colour?: AnyCanvas;
     private readonly boxes: Box[];
     private seg = 0;
     private lastT = -Infinity;
@@ -198,21 +247,23 @@ export class Revealer {
         private readonly w: number,
         private readonly h: number,
         private readonly u: number,
+        private readonly scratch = new Scratch(w, h),
     ) {
-        this.out = makeCanvas(w, h);
-        this.line = makeCanvas(w, h);
-        this.colourMask = makeCanvas(w, h);
-        this.scribble = makeCanvas(w, h);
-        this.live = makeCanvas(w, h);
-        this.inverse = makeCanvas(w, h);
+        scratch.fit(w, h);
         this.ink = sized(layers.ink, w, h);
         this.colour = layers.colour && sized(layers.colour, w, h);
-        this.inkShown = new Shown(this.line, this.ink, w, h);
         this.boxes = plan.segs.map((seg) => this.boxOf(seg));
     }
 
-    /** The item at item time t in the given colour state, composed into `out`. */
+    /** The working canvases, made at the first frame. */
+    private working(): Working {
+        if (!this.ink) throw new Error("The item's reveal was let go of and cannot be drawn again.");
+        return (this.work ??= new Working(this.w, this.h, this.ink));
+    }
+
+    /** The item at item time t in the given colour state, composed into its output. */
     at(t: number, cs: ColourState): AnyCanvas {
+        const work = this.working();
         if (t < this.lastT) this.rewind(t);
         this.lastT = t;
         const segs = this.plan.segs;
@@ -238,19 +289,21 @@ export class Revealer {
                   }
                 : undefined;
         if (live?.colour) this.scribbled = true;
-        this.compose(cs, live);
-        return this.out;
+        this.compose(work, cs, live);
+        return work.out;
     }
 
     private maskOf(seg: Seg): AnyCanvas {
-        if (seg.layer !== "colour") return this.line;
+        const work = this.working();
+        if (seg.layer !== "colour") return work.line;
         this.scribbled = true;
-        return this.scribble;
+        work.scribbles++;
+        return work.scribbleCanvas();
     }
 
     /** The shown picture kept for a segment's mask (the colour's only once made). */
     private shownOf(seg: Seg): Shown | undefined {
-        return seg.layer === "colour" ? this.colourShown : this.inkShown;
+        return seg.layer === "colour" ? this.work?.colourShown : this.work?.inkShown;
     }
 
     /** The pixels a draw segment's whole stroke can touch, its round ends and edge pixels included. */
@@ -324,35 +377,26 @@ export class Revealer {
         if (width > 0) ctx.stroke();
     }
 
-    private compose(cs: ColourState, live?: { colour: boolean; box: Box; paint: (ctx: Ctx) => void }): void {
-        const out = context2d(this.out);
+    private compose(
+        work: Working,
+        cs: ColourState,
+        live?: { colour: boolean; box: Box; paint: (ctx: Ctx) => void },
+    ): void {
+        const out = context2d(work.out);
         out.clearRect(0, 0, this.w, this.h);
-        const { colour, ink } = this;
+        const { colour } = this;
+        const ink = this.ink!;
+        const inverse = this.scratch.inverse();
         if (colour && (cs.wash > 0 || cs.residual > 0 || this.scribbled)) {
             if (cs.residual >= 1) out.drawImage(colour, 0, 0, this.w, this.h);
             else if (cs.wash === 0 && cs.residual === 0) {
                 // The scribbles alone: the colour through them is kept and mended where they grew.
-                this.colourShown ??= new Shown(this.scribble, colour, this.w, this.h);
-                out.drawImage(this.colourShown.update(this.live, this.inverse, live?.colour ? live : undefined), 0, 0);
-            } else {
-                const m = context2d(this.colourMask);
-                m.globalAlpha = 1;
-                m.clearRect(0, 0, this.w, this.h);
-                m.drawImage(this.scribble, 0, 0);
-                if (live?.colour) live.paint(m);
-                if (cs.wash > 0) m.drawImage(washMask(this.w, this.h, cs.wash, this.u), 0, 0, this.w, this.h);
-                if (cs.residual > 0) {
-                    m.globalAlpha = cs.residual;
-                    m.fillStyle = "#fff";
-                    m.fillRect(0, 0, this.w, this.h);
-                    m.globalAlpha = 1;
-                }
-                showThrough(this.colourMask, colour, this.inverse, m, [0, 0, this.w, this.h]);
-                out.drawImage(this.colourMask, 0, 0);
-            }
+                work.colourShown ??= new Shown(work.scribbleCanvas(), colour, this.w, this.h);
+                out.drawImage(work.colourShown.update(work.live, inverse, live?.colour ? live : undefined), 0, 0);
+            } else out.drawImage(this.colourThroughMask(work, cs, inverse, live?.colour ? live : undefined), 0, 0);
         }
         if (cs.lineAlpha > 0) {
-            const shown = this.inkShown.update(this.live, this.inverse, live && !live.colour ? live : undefined);
+            const shown = work.inkShown.update(work.live, inverse, live && !live.colour ? live : undefined);
             if (cs.inkResidual > 0) {
                 out.globalAlpha = cs.lineAlpha * cs.inkResidual;
                 out.drawImage(ink, 0, 0, this.w, this.h);
@@ -363,49 +407,99 @@ export class Revealer {
         }
     }
 
+    /**
+     * The colour through the union of the scribbles, the wash mask of the current wash step and a white
+     * fill at alpha residual. Kept while none of those change: a wash holds each of its steps for a few
+     * frames, and making the union and showing the colour through it takes several whole-canvas passes.
+     */
+    private colourThroughMask(
+        work: Working,
+        cs: ColourState,
+        inverse: AnyCanvas,
+        live?: { paint: (ctx: Ctx) => void },
+    ): AnyCanvas {
+        const step = cs.wash > 0 ? Math.round(cs.wash * 48) : -1;
+        const made = live ? undefined : `${work.scribbles} ${step} ${cs.residual}`;
+        const mask = (work.colourMask ??= makeCanvas(this.w, this.h));
+        if (made !== undefined && made === work.colourMaskOf) return mask;
+        work.colourMaskOf = made;
+        const m = context2d(mask);
+        m.globalAlpha = 1;
+        m.clearRect(0, 0, this.w, this.h);
+        if (work.scribble) m.drawImage(work.scribble, 0, 0);
+        live?.paint(m);
+        if (cs.wash > 0) m.drawImage(washMask(this.w, this.h, cs.wash, this.u), 0, 0, this.w, this.h);
+        if (cs.residual > 0) {
+            m.globalAlpha = cs.residual;
+            m.fillStyle = "#fff";
+            m.fillRect(0, 0, this.w, this.h);
+            m.globalAlpha = 1;
+        }
+        showThrough(mask, this.colour!, inverse, m, [0, 0, this.w, this.h]);
+        return mask;
+    }
+
     private maybeCheckpoint(t: number): void {
-        if (!this.rewound) return;
+        if (!this.rewound || !this.work) return;
         const every = Math.max(8, Math.ceil(this.plan.segs.length / 5));
         if (this.seg % every) return;
         if (this.checkpoints.some((c) => c.seg === this.seg)) return;
         this.checkpoints.push({
             seg: this.seg,
             t,
-            line: copyOf(this.line),
-            scribble: this.scribbled ? copyOf(this.scribble) : undefined,
+            line: copyOf(this.work.line),
+            scribble: this.scribbled && this.work.scribble ? copyOf(this.work.scribble) : undefined,
         });
     }
 
     private rewind(t: number): void {
+        const work = this.working();
         this.rewound = true;
-        const line = context2d(this.line);
-        const scribble = context2d(this.scribble);
+        const line = context2d(work.line);
         line.clearRect(0, 0, this.w, this.h);
-        scribble.clearRect(0, 0, this.w, this.h);
+        if (work.scribble) context2d(work.scribble).clearRect(0, 0, this.w, this.h);
+        work.scribbles++;
         this.scribbled = false;
         this.seg = 0;
-        this.inkShown.reset();
-        this.colourShown?.reset();
+        work.inkShown.reset();
+        work.colourShown?.reset();
         let best: Checkpoint | undefined;
         for (const c of this.checkpoints) if (c.t <= t && (!best || c.seg > best.seg)) best = c;
         if (best) {
             line.drawImage(best.line, 0, 0);
             if (best.scribble) {
-                scribble.drawImage(best.scribble, 0, 0);
+                context2d(work.scribbleCanvas()).drawImage(best.scribble, 0, 0);
                 this.scribbled = true;
             }
             this.seg = best.seg;
         }
     }
 
-    /** Lets go of the working canvases (a streamed clip never goes back). */
+    /** Bytes of pixels the working canvases and checkpoints hold now (none before the first frame). */
+    heldBytes(): number {
+        const work = this.work;
+        const canvases: (AnyCanvas | undefined)[] = this.checkpoints.flatMap((c) => [c.line, c.scribble]);
+        if (work)
+            canvases.push(
+                work.out,
+                work.line,
+                work.live,
+                work.inkShown.canvas,
+                work.scribble,
+                work.colourMask,
+                work.colourShown?.canvas,
+            );
+        return canvases.reduce((sum, c) => sum + (c ? c.width * c.height * 4 : 0), 0);
+    }
+
+    /**
+     * Lets go of the working canvases and the layers (a streamed clip never goes back, and a finished
+     * item is drawn from its final canvas); the reveal cannot be drawn again after this.
+     */
     release(): void {
-        for (const c of [this.line, this.colourMask, this.scribble, this.live, this.inverse]) {
-            c.width = 1;
-            c.height = 1;
-        }
-        this.inkShown.release();
-        this.colourShown?.release();
+        this.work = undefined;
+        this.ink = undefined;
+        this.colour = undefined;
         this.checkpoints = [];
     }
 }
