@@ -38,6 +38,7 @@ import {
     type ReliefPixels,
 } from "./relief";
 import { type BaseSpan, baseSpans, spanAt, spanCovers } from "./baseSpans";
+import { type Rect, coversCanvas } from "./cover";
 import {
     type PolygonPart,
     type SphereRings,
@@ -348,42 +349,72 @@ function paintSky(ctx: Ctx2D, theme: MapTheme, w: number, h: number): void {
 const BASES_KEPT = 2;
 
 /**
- * The graticule, land, relief and borders of a frame, copied from the painted base of its stretch;
- * painted in place when the stretch's base does not hold the frame's ground.
+ * The sky, then the graticule, land, relief and borders of a frame, copied from the painted base of
+ * its stretch; painted in place when the stretch's base does not hold the frame's ground. The sky is
+ * left out when the relief hides every pixel of it.
  */
-function drawBase(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: number, dy: number): void {
+function drawGround(ctx: Ctx2D, scene: MapScene, t: number, k: number, dx: number, dy: number): void {
+    const { w, h, theme } = scene;
+    const sky = () =>
+        ctx.drawImage(
+            stillLayer(`map sky ${w} ${h} ${theme.ocean} ${theme.deep}`, w, h, (c) => paintSky(c, theme, w, h)),
+            0,
+            0,
+        );
     const index = spanAt(scene.spans, Math.min(Math.max(0, t), scene.timing.clipMs));
     const span = scene.spans[index];
-    if (!span || !spanCovers(span, k, [-dx / k, -dy / k, (scene.w - dx) / k, (scene.h - dy) / k])) {
-        paintBase(ctx, scene, k, dx, dy, scene.w, scene.h);
+    if (!span || !spanCovers(span, k, [-dx / k, -dy / k, (w - dx) / k, (h - dy) / k])) {
+        const relief = reliefOn(scene, k, dx, dy, w, h);
+        if (!relief?.hidesAll) sky();
+        paintBase(ctx, scene, k, dx, dy, w, h, relief);
         return;
     }
+    const [x0, y0, x1, y1] = span.box;
+    const size = [Math.ceil((x1 - x0) * span.k), Math.ceil((y1 - y0) * span.k)] as const;
+    const f = k / span.k;
+    const [ox, oy] = [dx + x0 * k, dy + y0 * k];
+    // A base the relief covers whole is opaque: copied over every pixel of the frame, it hides the sky.
+    const relief = reliefOn(scene, span.k, -x0 * span.k, -y0 * span.k, size[0], size[1]);
+    if (!relief?.hidesAll || !coversCanvas([[ox, oy, size[0] * f, size[1] * f]], w, h)) sky();
     let base = scene.bases.get(index);
     if (base) scene.bases.delete(index);
     else {
-        const [x0, y0, x1, y1] = span.box;
-        base = makeCanvas(Math.ceil((x1 - x0) * span.k), Math.ceil((y1 - y0) * span.k));
-        paintBase(context2d(base), scene, span.k, -x0 * span.k, -y0 * span.k, base.width, base.height);
+        base = makeCanvas(size[0], size[1]);
+        paintBase(context2d(base), scene, span.k, -x0 * span.k, -y0 * span.k, base.width, base.height, relief);
     }
     scene.bases.set(index, base);
     for (const old of scene.bases.keys()) {
         if (scene.bases.size <= BASES_KEPT) break;
         scene.bases.delete(old);
     }
-    const f = k / span.k;
     ctx.save();
-    ctx.setTransform(f, 0, 0, f, dx + span.box[0] * k, dy + span.box[1] * k);
+    ctx.setTransform(f, 0, 0, f, ox, oy);
     ctx.drawImage(base, 0, 0);
     ctx.restore();
 }
 
-/** Paints the graticule, land, relief and borders at a scale and offset onto a canvas of a size. */
-function paintBase(ctx: Ctx2D, scene: MapScene, k: number, dx: number, dy: number, width: number, height: number) {
+/** The part of the world a canvas of a size shows at a scale and offset, as a view round its middle. */
+function canvasView(k: number, dx: number, dy: number, width: number, height: number): View {
+    return { x: (width / 2 - dx) / k, y: (height / 2 - dy) / k, width: width / k };
+}
+
+/**
+ * Paints the graticule, land, relief and borders at a scale and offset onto a canvas of a size; the
+ * relief as laid out for that canvas (nothing without it). Land the relief hides is not painted.
+ */
+export function paintBase(
+    ctx: Ctx2D,
+    scene: MapScene,
+    k: number,
+    dx: number,
+    dy: number,
+    width: number,
+    height: number,
+    relief: ReliefOnCanvas | undefined,
+) {
     const { theme, box } = scene;
     const u = box.u;
-    // The part of the world the canvas shows, as a view round its middle.
-    const view: View = { x: (width / 2 - dx) / k, y: (height / 2 - dy) / k, width: width / k };
-    const offsets = wraps(view);
+    const offsets = wraps(canvasView(k, dx, dy, width, height));
     const inWorld = (draw: () => void) => {
         for (const m of offsets) {
             ctx.save();
@@ -398,11 +429,12 @@ function paintBase(ctx: Ctx2D, scene: MapScene, k: number, dx: number, dy: numbe
             ctx.lineWidth = u / k;
             ctx.stroke(scene.graticule);
         });
-    inWorld(() => {
-        ctx.fillStyle = theme.land;
-        ctx.fill(scene.countries);
-    });
-    if (theme.relief && scene.relief) drawRelief(ctx, scene, view, k, dx, dy, width, height);
+    if (!relief?.hidesAll)
+        inWorld(() => {
+            ctx.fillStyle = theme.land;
+            ctx.fill(scene.countries);
+        });
+    if (relief) drawRelief(ctx, relief);
     inWorld(() => {
         ctx.strokeStyle = theme.border;
         ctx.lineWidth = Math.max(1, theme.borderWidth * u) / k;
@@ -430,12 +462,7 @@ function drawFlatFrame(ctx: Ctx2D, scene: MapScene, t: number): void {
     const { k, dx, dy } = placement(view, w, h);
     const kind = scene.map.spec.kind;
 
-    ctx.drawImage(
-        stillLayer(`map sky ${w} ${h} ${theme.ocean} ${theme.deep}`, w, h, (c) => paintSky(c, theme, w, h)),
-        0,
-        0,
-    );
-    drawBase(ctx, scene, t, k, dx, dy);
+    drawGround(ctx, scene, t, k, dx, dy);
 
     // The spotlight: the rest of the world dims as the first place comes.
     const first = earliestTime(scene);
@@ -974,46 +1001,95 @@ function drawDistance(ctx: Ctx2D, scene: MapScene, t: number, toScreen: ToScreen
     ctx.restore();
 }
 
-function drawRelief(
-    ctx: Ctx2D,
+/** A relief picture and where it lands on a canvas. */
+interface ReliefDraw {
+    picture: CanvasImageSource;
+    at: Rect;
+}
+
+/** The relief pictures a canvas shows, in drawing order, and what they hide of what lies under them. */
+export interface ReliefOnCanvas {
+    /** The overview's copies round the world. */
+    overview: ReliefDraw[];
+    /** The tiles laid over it once the view would enlarge the overview. */
+    tiles: ReliefDraw[];
+    /** The pictures cover every pixel: the land and sky under them never show. */
+    hidesAll: boolean;
+    /** The tiles alone cover every pixel: the overview under them never shows. */
+    tilesHideOverview: boolean;
+}
+
+/**
+ * Where the relief pictures land on a canvas of a size at a scale and offset (nothing for a theme
+ * without relief). The pictures are opaque, so where they wholly cover the canvas what lies under
+ * them need not be painted.
+ */
+export function reliefOn(
     scene: MapScene,
-    view: View,
     k: number,
     dx: number,
     dy: number,
     width: number,
     height: number,
-): void {
+): ReliefOnCanvas | undefined {
     const pictures = scene.relief;
+    if (!scene.theme.relief || !pictures) return undefined;
+    const view = canvasView(k, dx, dy, width, height);
     const meridian = scene.camera?.meridian ?? 0;
-    if (!pictures) return;
     const left = reliefLeft(meridian);
     const heightUnits = (RELIEF.height / RELIEF.width) * TAU;
     const overview = pictures(OVERVIEW);
     const offsets = wraps(view, left);
-    if (overview)
-        for (const m of offsets)
-            ctx.drawImage(overview, dx + (left + m * TAU) * k, dy + RELIEF_TOP * k, TAU * k, heightUnits * k);
-    if (!needsTiles(view, width)) return;
-    const unit = (RELIEF.tile / RELIEF.width) * TAU;
-    const seam = 1 + 0.5 / RELIEF.tile;
-    const [x0, y0, x1, y1] = [-dx / k, -dy / k, (width - dx) / k, (height - dy) / k];
-    const mx = 0.04 * (x1 - x0);
-    const my = 0.04 * (y1 - y0);
-    for (const name of tilesInBox([x0 - mx, y0 - my, x1 + mx, y1 + my], meridian)) {
-        const tile = pictures(name);
-        const m = /^r(\d+)c(\d+)$/.exec(name);
-        if (!tile || !m) continue;
-        const row = Number(m[1]);
-        const col = Number(m[2]);
-        const rows = row === RELIEF.rows - 1 ? (RELIEF.height - row * RELIEF.tile) / RELIEF.tile : 1;
-        for (const wrap of offsets) {
-            const x = dx + (left + col * unit + wrap * TAU) * k;
-            const y = dy + (RELIEF_TOP + row * unit) * k;
-            if (x > width || x + unit * k < 0) continue;
-            ctx.drawImage(tile, x, y, unit * k * seam, unit * rows * k * seam);
+    const copies: ReliefDraw[] = overview
+        ? offsets.map((m) => ({
+              picture: overview,
+              at: [dx + (left + m * TAU) * k, dy + RELIEF_TOP * k, TAU * k, heightUnits * k],
+          }))
+        : [];
+    const tiles: ReliefDraw[] = [];
+    if (needsTiles(view, width)) {
+        const unit = (RELIEF.tile / RELIEF.width) * TAU;
+        const seam = 1 + 0.5 / RELIEF.tile;
+        const [x0, y0, x1, y1] = [-dx / k, -dy / k, (width - dx) / k, (height - dy) / k];
+        const mx = 0.04 * (x1 - x0);
+        const my = 0.04 * (y1 - y0);
+        for (const name of tilesInBox([x0 - mx, y0 - my, x1 + mx, y1 + my], meridian)) {
+            const tile = pictures(name);
+            const m = /^r(\d+)c(\d+)$/.exec(name);
+            if (!tile || !m) continue;
+            const row = Number(m[1]);
+            const col = Number(m[2]);
+            const rows = row === RELIEF.rows - 1 ? (RELIEF.height - row * RELIEF.tile) / RELIEF.tile : 1;
+            for (const wrap of offsets) {
+                const x = dx + (left + col * unit + wrap * TAU) * k;
+                const y = dy + (RELIEF_TOP + row * unit) * k;
+                if (x > width || x + unit * k < 0) continue;
+                tiles.push({ picture: tile, at: [x, y, unit * k * seam, unit * rows * k * seam] });
+            }
         }
     }
+    const tilesHideOverview = coversCanvas(
+        tiles.map((d) => d.at),
+        width,
+        height,
+    );
+    return {
+        overview: copies,
+        tiles,
+        hidesAll:
+            tilesHideOverview ||
+            coversCanvas(
+                [...copies, ...tiles].map((d) => d.at),
+                width,
+                height,
+            ),
+        tilesHideOverview,
+    };
+}
+
+function drawRelief(ctx: Ctx2D, relief: ReliefOnCanvas): void {
+    const draws = relief.tilesHideOverview ? relief.tiles : [...relief.overview, ...relief.tiles];
+    for (const { picture, at } of draws) ctx.drawImage(picture, ...at);
 }
 
 // ---- globes ----
