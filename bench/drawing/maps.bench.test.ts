@@ -1,6 +1,7 @@
 // Map frame costs at 1920 × 1080 in Chromium: the median over a whole clip of relief maps (the camera
 // flying into their tiles), a turning globe (plain and in relief), a dive and a true-size comparison. Targets: relief map
-// ≤ 30 ms, globe ≤ 25 ms. Prints a table; asserts nothing.
+// ≤ 30 ms, globe ≤ 25 ms. Each row also gives the mean: a flat map paints its base anew a few times while the camera
+// flies in, which the median leaves out and a clip's drawing time does not. Prints a table; asserts nothing.
 import { describe, it } from "vitest";
 import { frameCount } from "./quick";
 import { context2d, makeCanvas } from "../../ui/src/draw/canvas";
@@ -17,6 +18,12 @@ const CASES: [string, Record<string, unknown>, string][] = [
   [
     "relief route",
     { kind: "route", places: ["Paris", "Rome", "Athens"], vehicle: "plane" },
+    "relief",
+  ],
+  // The route the real window's map clip draws (bench/drawing/window_bench.mjs).
+  [
+    "relief route west",
+    { kind: "route", places: ["Lisbon", "Madrid", "Paris"], vehicle: "plane" },
     "relief",
   ],
   [
@@ -66,8 +73,9 @@ describe("map drawing costs at 1920 × 1080", () => {
         ctx.getImageData(0, 0, 1, 1); // waits for the drawing to finish
         times.push(performance.now() - start);
       }
+      const mean = times.reduce((a, b) => a + b, 0) / times.length;
       rows.push(
-        `map ${name}: ${median(times).toFixed(2)} ms (worst ${Math.max(...times).toFixed(2)} ms)`,
+        `map ${name}: ${median(times).toFixed(2)} ms (worst ${Math.max(...times).toFixed(2)} ms, mean ${mean.toFixed(2)} ms)`,
       );
     }
     console.log(rows.join("\n"));
