@@ -112,11 +112,40 @@ export async function startDriver(binary, env) {
       const el = await driver.find(id, css);
       await wd("POST", `/session/${id}/element/${el}/value`, { text });
     },
+    /**
+     * Waits until a script (a function body) answers true, for `ms` at most. The script is tried every 20 ms inside
+     * the page, a couple of seconds per round trip: a round trip every 20 ms through the driver, the application
+     * and the web process kept them busy for as long as a test waited. A script that throws ends the wait with
+     * its error.
+     */
     async waitFor(id, script, what, ms = 20000) {
       const end = Date.now() + ms;
       while (Date.now() < end) {
-        if (await driver.sync(id, script)) return;
-        await new Promise((r) => setTimeout(r, 20));
+        const r = await driver.run(
+          id,
+          `const [slice, done] = arguments;
+          const check = () => {
+            ${script}
+          };
+          const stop = Date.now() + slice;
+          const poll = () => {
+            let answer;
+            try {
+              answer = check();
+            } catch (e) {
+              done({ error: String(e) });
+              return;
+            }
+            Promise.resolve(answer).then(
+              (ok) => (ok ? done({ ok: true }) : Date.now() >= stop ? done({ ok: false }) : setTimeout(poll, 20)),
+              (e) => done({ error: String(e) }),
+            );
+          };
+          poll();`,
+          [Math.max(0, Math.min(end - Date.now(), 2000))],
+        );
+        if (r?.error) throw new Error(`javascript error while waiting for ${what}: ${r.error}`);
+        if (r?.ok) return;
       }
       throw new Error(`timed out waiting for ${what}`);
     },
