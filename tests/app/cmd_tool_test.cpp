@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/build_paths.hpp"
 #include "support/call.hpp"
 
 namespace lumarro {
@@ -32,6 +33,16 @@ TEST(CommandTool, ReadsTheArgumentsFromAFileOrStandardInput) {
     EXPECT_EQ(unreadable.out, "cannot read " + (home / "nothing.json").string());
     testing::write_file(home / "bad.json", "{");
     EXPECT_EQ(testing::run_tool(home, "app_info @" + (home / "bad.json").string()).status, 2);
+}
+
+// The tool runs beside a render's encoder: it loads no library of the
+// window (toolkit, web engine), whose pages it would otherwise carry.
+TEST(CommandTool, LoadsNoneOfTheWindowsLibraries) {
+    auto listed = testing::run_shell("ldd " + testing::shell_quote(testing::cmd_path().string()) + " 2>&1");
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    ASSERT_NE(listed.out.find("libc.so"), std::string::npos) << listed.out;
+    for (const char* window : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "libjavascriptcoregtk", "libsoup-3"})
+        EXPECT_EQ(listed.out.find(window), std::string::npos) << window;
 }
 
 }  // namespace
