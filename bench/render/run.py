@@ -26,7 +26,12 @@ time (user + system of the whole process tree) beside the wall time. The last
 lines are the benchmark table's rows. `--quick` renders 2 s of 320x180 once,
 without the slideshow and the 10-minute request, and checks no figure.
 
-usage: bench/render/run.py [--quick] [path/to/lumarro-cmd] [runs]
+Given an earlier build as BASELINE (a lumarro-cmd), each pair also renders
+the request with a dissolve into every scene with it (render, earlier
+build, floor...), and its rows follow, so the two builds are compared in one
+interleaved run.
+
+usage: bench/render/run.py [--quick] [path/to/lumarro-cmd] [runs] [BASELINE]
 """
 import json
 import os
@@ -45,6 +50,7 @@ ARGS = [a for a in sys.argv[1:] if a != "--quick"]
 QUICK = "--quick" in sys.argv[1:] or os.environ.get("BENCH_QUICK") == "1"
 CMD = ARGS[0] if ARGS else os.path.join(ROOT, "build", "lumarro-cmd")
 RUNS = 1 if QUICK else int(ARGS[1]) if len(ARGS) > 1 else 3
+BASELINE = ARGS[2] if len(ARGS) > 2 else None
 SECONDS = 2 if QUICK else 60
 SCENES = 2 if QUICK else 12
 WIDTH, HEIGHT = (320, 180) if QUICK else (1920, 1080)
@@ -251,16 +257,17 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def render_once(req, env, work, memory_by_kind=None):
-    """Renders `req` through `lumarro-cmd render_video @FILE`: (seconds, phases, peak bytes, processor seconds).
-    With `memory_by_kind` (a list), appends the PeakMemory of the run to it."""
+def render_once(req, env, work, memory_by_kind=None, program=None):
+    """Renders `req` through `lumarro-cmd render_video @FILE` (`program`, else the
+    benchmarked build): (seconds, phases, peak bytes, processor seconds). With
+    `memory_by_kind` (a list), appends the PeakMemory of the run to it."""
     args = os.path.join(work, "request.json")
     with open(args, "w") as f:
         json.dump({"req": req}, f)
     cpu = children_cpu()
     start = time.monotonic()
     phases = {}
-    proc = subprocess.Popen([CMD, "render_video", "@" + args], stdout=subprocess.PIPE,
+    proc = subprocess.Popen([program or CMD, "render_video", "@" + args], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, env=env)
     memory = PeakMemory(proc.pid)
     current, since = None, start
@@ -337,10 +344,10 @@ def spread(values, unit=" s", digits=1):
     return f"{statistics.median(v):.{digits}f}{unit} ({v[0]:.{digits}f}-{v[-1]:.{digits}f})"
 
 
-def idle_program_rss(env):
+def idle_program_rss(env, program=None):
     """The program's peak resident memory (bytes) when it has just started: a
     command that reads its request and fails before any work."""
-    proc = subprocess.Popen([CMD, "render_video", "{}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    proc = subprocess.Popen([program or CMD, "render_video", "{}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             env=env)
     _, _, usage = os.wait4(proc.pid, 0)
     proc.returncode = 0
@@ -378,12 +385,17 @@ def main():
         pics = make_pictures(work)
         # Interleaved: render, render with dissolves, floor, then again.
         plain, dissolved, floors, kinds, memories = [], [], [], {}, []
+        earlier, earlier_memories = [], []
         for _ in range(RUNS):
             plain.append(render_once(make_request(work, pics), env, work, memories))
             for kind, seconds in cpu_by_process(process_log, plain[-1][3]).items():
                 kinds[kind] = kinds.get(kind, 0.0) + seconds
             dissolved.append(render_once(make_request(work, pics, dissolve=True), env, work))
             cpu_by_process(process_log, 0)
+            if BASELINE:
+                earlier.append(render_once(make_request(work, pics, dissolve=True), env, work, earlier_memories,
+                                           BASELINE))
+                cpu_by_process(process_log, 0)
             floors.append(floor_once(work))
         total = report("render", plain)
         dissolves = report("render with dissolves", dissolved)
@@ -393,7 +405,10 @@ def main():
               f"{floor_cpu:.1f} s of processor time")
         print(f"ratio render / floor: {total / floor:.2f}   with dissolves: {dissolves / floor:.2f}")
         rows = []
-        for label, results in (("render", plain), ("render with a dissolve into every scene", dissolved)):
+        compared = [("render", plain), ("render with a dissolve into every scene", dissolved)]
+        if BASELINE:
+            compared.append(("the earlier build's render with a dissolve into every scene", earlier))
+        for label, results in compared:
             walls = [r[0] / f[0] for r, f in zip(results, floors)]
             cpus = [r[3] / f[1] for r, f in zip(results, floors)]
             name = f"{label}, {SECONDS} s {WIDTH}x{HEIGHT}"
@@ -411,6 +426,9 @@ def main():
                      ", ".join(f"{k} {100 * v / spent:.1f} %" for k, v in shares), "", ""))
         idle = idle_program_rss(env)
         rows += memory_rows(f"render, {SECONDS} s {WIDTH}x{HEIGHT}", memories, idle)
+        if BASELINE:
+            rows += memory_rows(f"the earlier build's render with dissolves, {SECONDS} s {WIDTH}x{HEIGHT}",
+                                earlier_memories, idle_program_rss(env, BASELINE))
         if not QUICK:
             shows = [slideshow(work, pics) for _ in range(RUNS)]
             show = statistics.median(shows)
