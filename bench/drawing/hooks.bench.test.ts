@@ -37,6 +37,24 @@ const FRAMES = frameCount(40);
 const median = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 
+/** The inputs of a 4 s treatment of a kind at 1920 × 1080, with the given fields. */
+const treatmentAt1080 = (
+  kind: string,
+  more: Partial<TreatmentInputs>,
+): TreatmentInputs => ({
+  v: 3,
+  kind,
+  pictures: ["a", "b", "c"],
+  w: W,
+  h: H,
+  clipMs: 4000,
+  pace: 1,
+  latin: true,
+  rtl: false,
+  font: "Arial",
+  ...more,
+});
+
 /** A painting with shapes to draw and colours to wash in, so the sketch has strokes and colouring. */
 function painting(): AnyCanvas {
   const c = picture();
@@ -124,18 +142,8 @@ describe("hook, treatment and wipe frame costs", () => {
     const rows: string[] = [];
     for (const kind of DRAWN_TREATMENT_KINDS) {
       const text = kind in TEXT_KINDS;
-      const inputs: TreatmentInputs = {
-        v: 3,
-        kind,
+      const inputs = treatmentAt1080(kind, {
         text: "The river came back",
-        pictures: ["a", "b", "c"],
-        w: W,
-        h: H,
-        clipMs: 4000,
-        pace: 1,
-        latin: true,
-        rtl: false,
-        font: "Arial",
         ...(text
           ? {
               kicker: "News",
@@ -146,7 +154,7 @@ describe("hook, treatment and wipe frame costs", () => {
               exit: true,
             }
           : {}),
-      };
+      });
       const state = await loadTreatment(inputs, async () => pic, true);
       rows.push(
         `treatment ${kind}: ${cost(4000, (ctx, t) => drawTreatment(ctx, inputs, t, state)).toFixed(2)} ms`,
@@ -156,20 +164,11 @@ describe("hook, treatment and wipe frame costs", () => {
   });
 
   it("sketch-reveal, every frame of a 4 s clip at 30 fps, 1920 × 1080", async () => {
-    const inputs: TreatmentInputs = {
-      v: 3,
-      kind: "sketch-reveal",
+    const inputs = treatmentAt1080("sketch-reveal", {
       pictures: ["a"],
-      w: W,
-      h: H,
-      clipMs: 4000,
-      pace: 1,
-      latin: true,
-      rtl: false,
-      font: "Arial",
       sketch: { pen: "marker", colour: "wash", draws: "tool", skin: "light" },
       wb: 3,
-    };
+    });
     const state = await loadTreatment(inputs, async () => painting(), true);
     const ctx = context2d(makeCanvas(W, H));
     const n = inject("benchQuick") ? 2 : 121;
