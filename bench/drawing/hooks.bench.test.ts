@@ -1,10 +1,11 @@
 // Frame costs of opening hooks and photo treatments at 1920 × 1080 and of drawn wipes at 960 × 540
 // in Chromium: the median over the clip per style or kind. Targets: a hook frame within 12 ms, a
 // treatment frame within 16 ms, a wipe frame within 4 ms. Prints a table; asserts nothing.
-import { beforeAll, describe, it } from "vitest";
+import { beforeAll, describe, inject, it } from "vitest";
 import {
   context2d,
   makeCanvas,
+  type AnyCanvas,
 } from "../../ui/src/draw/canvas";
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
 import {
@@ -35,6 +36,45 @@ const H = 1080;
 const FRAMES = frameCount(40);
 const median = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+
+/** The inputs of a 4 s treatment of a kind at 1920 × 1080, with the given fields. */
+const treatmentAt1080 = (
+  kind: string,
+  more: Partial<TreatmentInputs>,
+): TreatmentInputs => ({
+  v: 3,
+  kind,
+  pictures: ["a", "b", "c"],
+  w: W,
+  h: H,
+  clipMs: 4000,
+  pace: 1,
+  latin: true,
+  rtl: false,
+  font: "Arial",
+  ...more,
+});
+
+/** A painting with shapes to draw and colours to wash in, so the sketch has strokes and colouring. */
+function painting(): AnyCanvas {
+  const c = picture();
+  const ctx = context2d(c);
+  const shapes: [string, number, number, number][] = [
+    ["#f4d35e", 700, 420, 220],
+    ["#ee6c4d", 1500, 700, 300],
+    ["#3d5a80", 1100, 1050, 260],
+    ["#2a9d8f", 400, 1000, 200],
+  ];
+  for (const [colour, x, y, r] of shapes) {
+    ctx.fillStyle = colour;
+    ctx.beginPath();
+    ctx.arc(x, y, r, 0, Math.PI * 2);
+    ctx.fill();
+  }
+  ctx.fillStyle = "#1b1b1b";
+  ctx.fillRect(1800, 200, 400, 500);
+  return c;
+}
 
 /** The median cost of drawing frames over a clip of clipMs. */
 function cost(
@@ -102,18 +142,8 @@ describe("hook, treatment and wipe frame costs", () => {
     const rows: string[] = [];
     for (const kind of DRAWN_TREATMENT_KINDS) {
       const text = kind in TEXT_KINDS;
-      const inputs: TreatmentInputs = {
-        v: 3,
-        kind,
+      const inputs = treatmentAt1080(kind, {
         text: "The river came back",
-        pictures: ["a", "b", "c"],
-        w: W,
-        h: H,
-        clipMs: 4000,
-        pace: 1,
-        latin: true,
-        rtl: false,
-        font: "Arial",
         ...(text
           ? {
               kicker: "News",
@@ -124,13 +154,43 @@ describe("hook, treatment and wipe frame costs", () => {
               exit: true,
             }
           : {}),
-      };
+      });
       const state = await loadTreatment(inputs, async () => pic, true);
       rows.push(
         `treatment ${kind}: ${cost(4000, (ctx, t) => drawTreatment(ctx, inputs, t, state)).toFixed(2)} ms`,
       );
     }
     console.log(rows.join("\n"));
+  });
+
+  it("sketch-reveal, every frame of a 4 s clip at 30 fps, 1920 × 1080", async () => {
+    const inputs = treatmentAt1080("sketch-reveal", {
+      pictures: ["a"],
+      sketch: { pen: "marker", colour: "wash", draws: "tool", skin: "light" },
+      wb: 3,
+    });
+    const state = await loadTreatment(inputs, async () => painting(), true);
+    const ctx = context2d(makeCanvas(W, H));
+    const n = inject("benchQuick") ? 2 : 121;
+    const times: number[] = [];
+    for (let k = 0; k < n; k++) {
+      const start = performance.now();
+      drawTreatment(ctx, inputs, (k * 1000) / 30, state);
+      ctx.getImageData(0, 0, 1, 1);
+      times.push(performance.now() - start);
+    }
+    const sorted = [...times].sort((a, b) => a - b);
+    const p95 =
+      sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * 0.95))]!;
+    // The colour washes in from about 1.9 s to 3.4 s.
+    const washing = times.filter((_, k) => k >= 57 && k <= 102);
+    console.log(
+      `treatment sketch-reveal, every frame: ${median(times).toFixed(2)} ms median, ` +
+        `${p95.toFixed(2)} ms p95, ${sorted[sorted.length - 1]!.toFixed(2)} ms max over ${n} frames` +
+        (washing.length
+          ? `; ${median(washing).toFixed(2)} ms median from 1.9 to 3.4 s`
+          : ""),
+    );
   });
 
   it("wipes at 960 × 540", () => {

@@ -2,7 +2,8 @@
 # The real-window part of the drawing benchmark for two builds in turn (A, B, A, B ...), so that a change to the
 # drawn-clip road is measured as a ratio on a shared machine: each run's frame rates and stage times are printed
 # under the build's name with the load average at its start, then each clip's frame rate B / A per round.
-# Usage: bench/drawing/window_ab.sh <binary A> <binary B> [rounds, default 2]   (BENCH_QUICK=1 for short clips)
+# Usage: bench/drawing/window_ab.sh <binary A> <binary B> [rounds, default 2]   (BENCH_QUICK=1 for short clips,
+# BENCH_ONLY=<words of a row's name> for that row alone)
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 a=$1 b=$2 rounds=${3:-2}

@@ -8,6 +8,7 @@
 // (target: at least 15 frames a second) with the web process's peak resident memory while it is drawn. Prints
 // figures; asserts nothing.
 //   xvfb-run -a node bench/drawing/window_bench.mjs build/lumarro build/bench-drawing
+//   (BENCH_ONLY="statement hook" for the hook's row alone)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import { startWindowRun } from "../../tests/window/harness.mjs";
@@ -16,6 +17,11 @@ import { descendants } from "../processes.mjs";
 const TWELVE = JSON.parse(fs.readFileSync(new URL("./twelveItemBoard.json", import.meta.url), "utf8"));
 
 const w = await startWindowRun();
+// BENCH_ONLY=<words> runs only the rows whose names hold them, for a quick comparison of one clip.
+if (process.env.BENCH_ONLY) {
+  const check = w.check;
+  w.check = (name, fn) => (name.includes(process.env.BENCH_ONLY) ? check(name, fn) : Promise.resolve());
+}
 const FPS = 30;
 // The quick mode (BENCH_QUICK=1) streams one second.
 const CLIP_MS = process.env.BENCH_QUICK === "1" ? 1000 : 12000;

@@ -1,44 +1,12 @@
 // The reveal of one item: the pen's strokes painted into a line mask up to the current time, the
 // colouring scribbles into their own mask, and the ink and colour layers shown through them. It
 // moves forward frame by frame; going back rewinds from the latest checkpoint at or before the time.
-import { blurredCopy } from "../blur";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
 import type { Plan, Seg } from "./boardTypes";
-import { smoothNoise } from "./strokes/tools";
 import type { ColourState } from "./timing";
+import { WashLayer } from "./washMask";
 
 type Ctx = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
-
-const washCache = new Map<string, AnyCanvas>();
-
-/** The wash mask for wash w: a soft white area whose wavy right edge sweeps across (half size, cached). */
-export function washMask(w: number, h: number, wash: number, u: number): AnyCanvas {
-    const i = Math.round(wash * 48);
-    const key = `${w}x${h}:${i}`;
-    let mask = washCache.get(key);
-    if (mask) return mask;
-    if (washCache.size > 200) washCache.clear();
-    const hw = Math.max(1, Math.round(w / 2));
-    const hh = Math.max(1, Math.round(h / 2));
-    const d = hw;
-    const shape = makeCanvas(hw, hh);
-    const ctx = context2d(shape);
-    ctx.fillStyle = "#fff";
-    ctx.beginPath();
-    ctx.moveTo(0, 0);
-    const steps = 24;
-    for (let k = 0; k <= steps; k++) {
-        const y = (k / steps) * hh;
-        const x = -0.2 * d + (1.6 * d * i) / 48 + (smoothNoise(y / 40) - 0.5) * 120 * (u / 2) - (y / hh) * d * 0.22;
-        ctx.lineTo(x, y);
-    }
-    ctx.lineTo(0, hh);
-    ctx.closePath();
-    ctx.fill();
-    mask = blurredCopy(shape, hw, hh, Math.max(1, 22 * (u / 2)), undefined, true);
-    washCache.set(key, mask);
-    return mask;
-}
 
 interface Checkpoint {
     seg: number;
@@ -209,6 +177,8 @@ class Working {
     scribble?: AnyCanvas;
     colourMask?: AnyCanvas;
     colourShown?: Shown;
+    /** The wash mask at full size, mended from step to step. */
+    wash?: WashLayer;
     /** What the colour mask holds: the colour through the union it was last made of, or nothing. */
     colourMaskOf?: string;
     /** How often the scribble mask has been painted on: part of what the colour mask was made of. */
@@ -426,9 +396,19 @@ export class Revealer {
         const m = context2d(mask);
         m.globalAlpha = 1;
         m.clearRect(0, 0, this.w, this.h);
+        const wash = cs.wash > 0 ? (work.wash ??= new WashLayer(this.w, this.h, this.u)).at(cs.wash) : undefined;
+        const under = work.scribble !== undefined || live !== undefined;
+        if (wash && !under && cs.residual === 0) {
+            // The wash alone: the colour through its kept mask, up to where the mask is empty.
+            showThrough(wash.canvas, this.colour!, inverse, m, [0, 0, wash.clearFrom, this.h]);
+            return mask;
+        }
         if (work.scribble) m.drawImage(work.scribble, 0, 0);
         live?.paint(m);
-        if (cs.wash > 0) m.drawImage(washMask(this.w, this.h, cs.wash, this.u), 0, 0, this.w, this.h);
+        // Over scribbles the half-size mask is scaled as it is laid on; on nothing, the kept full-size
+        // one has the same pixels.
+        if (wash && under) m.drawImage(work.wash!.half, 0, 0, this.w, this.h);
+        else if (wash) m.drawImage(wash.canvas, 0, 0);
         if (cs.residual > 0) {
             m.globalAlpha = cs.residual;
             m.fillStyle = "#fff";
@@ -488,6 +468,8 @@ export class Revealer {
                 work.scribble,
                 work.colourMask,
                 work.colourShown?.canvas,
+                work.wash?.canvas,
+                work.wash?.half,
             );
         return canvases.reduce((sum, c) => sum + (c ? c.width * c.height * 4 : 0), 0);
     }

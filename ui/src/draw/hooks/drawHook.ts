@@ -21,6 +21,7 @@ import {
     flash,
     paintText,
     ramp,
+    onProcessor,
     shakeAt,
     softShadow,
     wrapInto,
@@ -85,9 +86,9 @@ export function softCopy(picture: Picture): AnyCanvas {
 }
 
 /**
- * Loads the hook's pictures (a video picture as its still at its time); one that fails is left out
- * with a warning, and the hook draws on its background. Makes the soft copy or the page the style
- * needs.
+ * Loads the hook's pictures (a video picture as its still at its time), each kept on a canvas the
+ * processor draws from; one that fails is left out with a warning, and the hook draws on its
+ * background. Makes the soft copy or the page the style needs.
  */
 export async function loadHookPictures(
     inputs: HookInputs,
@@ -106,8 +107,8 @@ export async function loadHookPictures(
             warn(`${HOOK_PICTURE_FAILED} (${String(error)})`);
         }
     }
-    const out: HookPictures = { pictures };
-    if (inputs.style === "focus" && pictures[0]) out.soft = softCopy(pictures[0]);
+    const out: HookPictures = { pictures: pictures.map(onProcessor) };
+    if (inputs.style === "focus" && out.pictures[0]) out.soft = softCopy(out.pictures[0]);
     if (inputs.style === "redacted") out.paper = redactedPaper(inputs.w, inputs.h);
     return out;
 }

@@ -30,6 +30,19 @@ export function coverPicture(
     ctx.drawImage(picture, x + (w - dw) / 2 + dx, y + (h - dh) / 2 + dy, dw, dh);
 }
 
+/**
+ * A picture as a canvas drawn by the processor, as the frames are. Every frame draws its picture
+ * scaled, and a decoded bitmap may be kept where the engine fetches it back for each of those draws
+ * (in WebKitGTK, most of a hook frame's cost); the copy is drawn from directly. The bitmap is let go.
+ */
+export function onProcessor(picture: AnyCanvas | ImageBitmap): AnyCanvas {
+    if (!("close" in picture)) return picture;
+    const canvas = makeCanvas(picture.width, picture.height);
+    context2d(canvas).drawImage(picture, 0, 0);
+    picture.close();
+    return canvas;
+}
+
 /** A shake after time s of amplitude a pixels: fading out over 0.5 s. */
 export function shakeAt(t: number, s: number, a: number): [number, number] {
     if (t < s) return [0, 0];

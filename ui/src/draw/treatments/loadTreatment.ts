@@ -8,6 +8,7 @@ import type { FaceRequest } from "../fonts/loadFaces";
 import { parseHex } from "../math/colour";
 import { mulberry32 } from "../math/random";
 import { preparePictureBoard } from "../board/pictureBoard";
+import { onProcessor } from "../hooks/stage";
 import { prepareSketch, type PreparedSketch } from "./sketchReveal";
 import type { TreatmentInputs } from "./treatmentInputs";
 
@@ -108,9 +109,9 @@ function copiesOf(kind: string, picture: Picture, w: number, h: number): Record<
 }
 
 /**
- * Loads a treatment's pictures at frame size. When the first fails, a preview builds on a grey
- * placeholder; a strict load (a clip that will be kept) fails instead. Other pictures that fail are
- * left out.
+ * Loads a treatment's pictures at frame size, each kept on a canvas the processor draws from (frames
+ * draw them every time). When the first fails, a preview builds on a grey placeholder; a strict load
+ * (a clip that will be kept) fails instead. Other pictures that fail are left out.
  */
 export async function loadTreatment(
     inputs: TreatmentInputs,
@@ -121,7 +122,7 @@ export async function loadTreatment(
     let isPlaceholder = false;
     for (const [k, path] of inputs.pictures.entries()) {
         try {
-            pictures.push(await load(path, inputs.w, inputs.h));
+            pictures.push(onProcessor(await load(path, inputs.w, inputs.h)));
         } catch (error) {
             if (k > 0) continue;
             if (strict) throw error;
