@@ -5,6 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "keychain/credential_store.hpp"
 #include "music/music_tracks.hpp"
@@ -116,9 +117,16 @@ TEST(StockSources, AStalledCredentialStoreDoesNotHoldUpTheListing) {
     EXPECT_TRUE(answered_while_stalled);
     EXPECT_EQ(ids(a.text), (std::vector<std::string>{"wikimedia", "nasa", "archive"}));
 
-    // Once the store answers, the keyed sources are listed again.
-    auto later = call(app.dispatcher, "stock_sources", R"({"kind":"video"})");
-    EXPECT_EQ(ids(later.text), (std::vector<std::string>{"pexels", "pixabay", "wikimedia", "nasa", "archive"}));
+    // Once the store answers, the keyed sources are listed again. The reads
+    // the stalled listing started end on their own threads, which a loaded
+    // machine may not run within one listing's budget: ask again a while.
+    const std::vector<std::string> all{"pexels", "pixabay", "wikimedia", "nasa", "archive"};
+    std::vector<std::string> later;
+    for (int i = 0; i < 50 && later != all; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        later = ids(call(app.dispatcher, "stock_sources", R"({"kind":"video"})").text);
+    }
+    EXPECT_EQ(later, all);
 }
 
 TEST(StockSources, TableOrderAndKinds) {
