@@ -68,7 +68,9 @@ std::vector<std::string> tested_text(const GpuStatus& s) {
 
 TEST_F(ChoiceFixture, PreferenceAdaptersAndProbesDecide) {
     const FakeCodec nvenc_fast{.codec = "h264_nvenc"};
-    const FakeCodec x264_slow{.codec = "libx264", .timed_seconds = 1.0};
+    // Where the hardware should win the race, x264 runs past its limit, so
+    // the verdict does not hang on how fast a loaded machine starts scripts.
+    const FakeCodec x264_slow{.codec = "libx264", .timed_seconds = 30};
     struct Case {
         const char* name;
         std::string preference;
@@ -212,12 +214,12 @@ TEST_F(ChoiceFixture, PreferenceAdaptersAndProbesDecide) {
 TEST_F(ChoiceFixture, TheRaceIsRecordedAndItsVerdictExplained) {
     ASSERT_TRUE(settings_set("gpuPreference", "auto"));
     gpus = {kGeForce};
-    use({{.codec = "h264_nvenc", .timed_seconds = 1.0}, {.codec = "libx264"}}, std::nullopt);
+    use({{.codec = "h264_nvenc", .timed_seconds = 2.0}, {.codec = "libx264"}}, std::nullopt);
     EncoderChoice slow = choose_encoder(machine, true);
     EXPECT_EQ(slow.encoder, VideoEncoder::Cpu);
     ASSERT_TRUE(slow.status.benchmark);
     EXPECT_EQ(slow.status.benchmark->hardware_label, "NVIDIA NVENC");
-    EXPECT_GE(slow.status.benchmark->hardware_ms, 1000u);
+    EXPECT_GE(slow.status.benchmark->hardware_ms, 2000u);
     ASSERT_TRUE(slow.status.benchmark->cpu_ms);
     ASSERT_TRUE(slow.status.note);
     EXPECT_TRUE(slow.status.note->starts_with("NVIDIA NVENC works, but x264 encoded the test faster on this machine ("))
