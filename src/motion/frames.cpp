@@ -92,7 +92,7 @@ uint32_t clamp_fps(uint32_t fps) { return std::clamp<uint32_t>(fps, 1, 120); }
 namespace {
 
 // H.264 for an opaque clip, VP9 with alpha for a transparent one.
-void add_codec_args(std::vector<std::string>& args, bool alpha, const std::string& output) {
+void add_codec_args(std::vector<std::string>& args, bool alpha) {
     if (alpha) {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "34", "-deadline",
                                  "realtime", "-cpu-used", "8", "-row-mt", "1", "-auto-alt-ref", "0"});
@@ -100,7 +100,6 @@ void add_codec_args(std::vector<std::string>& args, bool alpha, const std::strin
         args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-pix_fmt", "yuv420p",
                                  "-movflags", "+faststart"});
     }
-    args.push_back(output);
 }
 
 std::optional<uint32_t> side_of(std::string_view text) {
@@ -115,7 +114,8 @@ std::vector<std::string> encode_args(uint32_t fps, const std::string& input_patt
                                      const std::string& output) {
     std::vector<std::string> args{"-nostdin", "-hide_banner", "-y", "-framerate", std::to_string(clamp_fps(fps)),
                                   "-i",       input_pattern};
-    add_codec_args(args, alpha, output);
+    add_codec_args(args, alpha);
+    args.push_back(output);
     return args;
 }
 
@@ -156,7 +156,13 @@ std::vector<std::string> stream_encode_args(const RawFormat& format, const std::
         args.insert(args.end(), {"-f", format.picture == "png" ? "png_pipe" : "jpeg_pipe"});
     }
     args.insert(args.end(), {"-framerate", std::to_string(clamp_fps(format.fps)), "-i", "pipe:0"});
-    add_codec_args(args, format.alpha, output);
+    add_codec_args(args, format.alpha);
+    // libvpx holds up to 25 frames back by default before it encodes the first. Its real-time mode without
+    // alternate reference frames makes nothing of them (the clip decodes to the same pictures), but while
+    // they wait the encoder sits idle as the page draws, and all of them are encoded only once the last frame
+    // is in. Taken one by one, each frame is encoded while the next ones are drawn.
+    if (format.alpha) args.insert(args.end(), {"-lag-in-frames", "0"});
+    args.push_back(output);
     return args;
 }
 

@@ -82,7 +82,8 @@ struct RawFormat {
 Result<std::optional<RawFormat>> raw_format(const std::map<std::string, std::string>& headers, std::string_view bytes);
 
 // ffmpeg's arguments for encoding the frames read from standard input into
-// `output`, with the same codecs as encode_args.
+// `output`, with the same codecs as encode_args; a transparent clip's encoder
+// encodes each frame as it comes rather than holding some back.
 std::vector<std::string> stream_encode_args(const RawFormat& format, const std::string& output);
 
 // The last three lines of ffmpeg's error output (empty lines count, a final

@@ -85,11 +85,13 @@ std::set<std::string> names_in(const fs::path& dir) {
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
 const std::string kJpg = "\xFF\xD8\xFF";
 
-// Ten 32x32 frames drawn by ffmpeg, half-transparent when rgba.
+// Ten 32x32 frames drawn by ffmpeg; PNG ones with an alpha that changes across the frame and from frame to frame.
 std::vector<std::string> make_frames(const fs::path& dir, const std::string& ext) {
     fs::create_directories(dir);
     std::string filter =
-        ext == "png" ? "testsrc2=s=32x32:r=10,format=rgba,colorchannelmixer=aa=0.5" : "testsrc2=s=32x32:r=10";
+        ext == "png"
+            ? "testsrc2=s=32x32:r=10,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(8*X+4*Y+25*N,256)'"
+            : "testsrc2=s=32x32:r=10";
     auto run = testing::run_shell("ffmpeg -nostdin -v error -f lavfi -i " + testing::shell_quote(filter) +
                                   " -frames:v 10 " + testing::shell_quote((dir / ("%d." + ext)).string()));
     EXPECT_EQ(run.status, 0) << run.out;
@@ -109,10 +111,12 @@ std::vector<std::string> make_raw_frames() {
     return frames;
 }
 
-// Every frame of a clip decoded by ffmpeg into RGB bytes, one frame after another.
-std::string decoded_rgb(const fs::path& clip) {
-    auto run = testing::run_shell("ffmpeg -nostdin -v error -i " + testing::shell_quote(clip.string()) +
-                                  " -f rawvideo -pix_fmt rgb24 -");
+// Every frame of a clip decoded by ffmpeg into RGB bytes, one frame after another; with `alpha`, RGBA
+// bytes read through libvpx, whose decoder also reads the alpha channel of a VP9 clip.
+std::string decoded_rgb(const fs::path& clip, bool alpha = false) {
+    auto run = testing::run_shell("ffmpeg -nostdin -v error " + std::string(alpha ? "-c:v libvpx-vp9 " : "") +
+                                  "-i " + testing::shell_quote(clip.string()) + " -f rawvideo -pix_fmt " +
+                                  (alpha ? "rgba" : "rgb24") + " -");
     EXPECT_EQ(run.status, 0) << run.out;
     return run.out;
 }
@@ -449,8 +453,9 @@ TEST(GraphicStreamedPictures, GiveTheClipOfTheStoredPictures) {
         }
         EXPECT_EQ(live.extension(), c.alpha ? ".webm" : ".mp4") << c.job;
         EXPECT_FALSE(fs::exists(app.job_dir(c.job))) << c.job;
-        std::string got = decoded_rgb(live), want = decoded_rgb(reference);
+        std::string got = decoded_rgb(live, c.alpha), want = decoded_rgb(reference, c.alpha);
         ASSERT_EQ(got.size(), want.size()) << c.job;
+        ASSERT_EQ(got.size(), 10u * 32 * 32 * (c.alpha ? 4 : 3)) << c.job;
         EXPECT_TRUE(got == want) << c.job << ": the streamed clip differs from the stored pictures' clip";
     }
 }
