@@ -76,19 +76,20 @@ describe("decoding relief pictures on workers", () => {
     it.each<[string, (port: FakePort) => void]>([
         ["answers with an error", (port) => port.answer({ id: port.asked[0]!.id, error: "no canvas in workers" })],
         ["stops", (port) => port.onerror?.(new Event("error"))],
-    ])("decodes on the page everything a worker had in hand when it %s, and ends that worker", async (_, fail) => {
-        const { ports, here, decoder } = setup(1);
-        const pending = [decoder.decode("r2c2"), decoder.decode("r2c3")];
-        fail(ports[0]!);
-        expect((await Promise.all(pending)).map(label)).toEqual(["page r2c2", "page r2c3"]);
-        expect(here.sort()).toEqual(["r2c2", "r2c3"]);
-        expect(ports[0]!.ended).toBe(true);
-        // The next picture goes to a new worker.
-        const next = decoder.decode("r3c3");
-        expect(ports).toHaveLength(2);
-        ports[1]!.decoded("r3c3");
-        expect(label(await next)).toBe("worker r3c3");
-    });
+    ])(
+        "decodes on the page everything the workers had in hand when one %s, and every picture after",
+        async (_, fail) => {
+            const { ports, here, decoder } = setup(2);
+            const pending = ["r2c2", "r2c3", "r2c4"].map((n) => decoder.decode(n));
+            expect(ports).toHaveLength(2);
+            fail(ports[0]!);
+            expect((await Promise.all(pending)).map(label)).toEqual(["page r2c2", "page r2c3", "page r2c4"]);
+            expect(here.sort()).toEqual(["r2c2", "r2c3", "r2c4"]);
+            expect(ports.map((p) => p.ended)).toEqual([true, true]);
+            expect(label(await decoder.decode("r3c3"))).toBe("page r3c3");
+            expect(ports).toHaveLength(2);
+        },
+    );
 
     it("decodes on the page where no worker starts, and keeps the workers it has when no more start", async () => {
         const none = setup(4, 0);

@@ -56,24 +56,28 @@ interface Waiting {
 
 /**
  * Decodes pictures on up to `size` workers, the next picture to the worker with the fewest in hand.
- * A worker that fails, or answers with an error, is ended, and what it had in hand is decoded on
- * the page, as is everything once no worker starts.
+ * Once a worker fails, or answers with an error, every worker is ended and what they had in hand, and
+ * every picture after, is decoded on the page (workers here will not decode the next one either); so
+ * is every picture when no worker starts at all.
  */
 export function createReliefDecoder(deps: ReliefDecoderDeps) {
     const workers: { port: DecodePort; waiting: Map<number, Waiting> }[] = [];
     let nextId = 1;
     let workersFail = false;
+    let broken = false;
     let idleTimer: ReturnType<typeof setTimeout> | undefined;
 
     const here = (w: Waiting) => deps.decodeHere(w.name).then(w.resolve, () => w.resolve(undefined));
 
-    function drop(worker: (typeof workers)[number]): void {
-        const i = workers.indexOf(worker);
-        if (i >= 0) workers.splice(i, 1);
-        worker.port.terminate();
-        const left = [...worker.waiting.values()];
-        worker.waiting.clear();
-        for (const w of left) void here(w);
+    /** Ends every worker and decodes what they had in hand on the page, as every picture from now on. */
+    function fail(): void {
+        broken = true;
+        for (const worker of workers.splice(0)) {
+            worker.port.terminate();
+            const left = [...worker.waiting.values()];
+            worker.waiting.clear();
+            for (const w of left) void here(w);
+        }
     }
 
     function settle(): void {
@@ -104,14 +108,13 @@ export function createReliefDecoder(deps: ReliefDecoderDeps) {
             if (!w) return;
             worker.waiting.delete(data.id);
             if (data.error !== undefined) {
-                // A worker that cannot decode will not decode the next picture either.
                 void here(w);
-                drop(worker);
+                fail();
             } else w.resolve(data.pixels);
             settle();
         };
         port.onerror = () => {
-            drop(worker);
+            fail();
             settle();
         };
         workers.push(worker);
@@ -124,6 +127,10 @@ export function createReliefDecoder(deps: ReliefDecoderDeps) {
         idleTimer = undefined;
         return new Promise((resolve) => {
             const waiting: Waiting = { name, resolve };
+            if (broken) {
+                void here(waiting);
+                return;
+            }
             const least = workers.reduce<(typeof workers)[number] | undefined>(
                 (best, w) => (!best || w.waiting.size < best.waiting.size ? w : best),
                 undefined,
