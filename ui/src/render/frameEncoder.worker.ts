@@ -16,7 +16,9 @@ async function encode({ picture, type, quality }: EncodeRequest): Promise<ArrayB
     if (type === "image/png" && canWritePng) return writePng(picture);
     const { width, height } = picture;
     if (!canvas || canvas.width !== width || canvas.height !== height) canvas = new OffscreenCanvas(width, height);
-    const ctx = canvas.getContext("2d");
+    // A canvas kept by the processor: a canvas of the graphics pipeline would upload each frame's pixels and read
+    // them back to encode them (in WebKitGTK without a GPU, several times the encode itself). The bytes are the same.
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
     if (!ctx) throw new Error("no 2D canvas context in the frame encoder");
     ctx.putImageData(picture, 0, 0);
     return (await canvas.convertToBlob({ type, quality })).arrayBuffer();

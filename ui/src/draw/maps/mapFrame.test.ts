@@ -1,5 +1,6 @@
+import { geoMercator, geoPath } from "d3-geo";
 import { beforeAll, describe, expect, it } from "vitest";
-import { countryReach, visibleBox, visibleOnGlobe } from "./mapFrame";
+import { ShapeCalls, countryReach, visibleBox, visibleOnGlobe } from "./mapFrame";
 import type { Country } from "./places";
 import { loadWorld, type World } from "./world";
 
@@ -73,5 +74,57 @@ describe("the part of a risen country in sight", () => {
         ["a frame over open sea sees nothing", [10, 10, 12, 12], 0.5, undefined],
     ])("%s", (_, ground, margin, box) => {
         expect(visibleBox(parts, ground, margin)).toEqual(box);
+    });
+});
+
+/** A path that writes down its calls. */
+function callLog() {
+    const log: string[] = [];
+    return {
+        log,
+        moveTo: (x: number, y: number) => log.push(`M ${x} ${y}`),
+        lineTo: (x: number, y: number) => log.push(`L ${x} ${y}`),
+        closePath: () => log.push("Z"),
+        arc: () => log.push("A"),
+    };
+}
+
+describe("projected outlines kept as calls", () => {
+    const projection = geoMercator().scale(1).translate([0, 0]).rotate([-20, 0]);
+
+    it.each(["Japan", "Chile", "Fiji", "Russia", "Italy"])(
+        "%s: every point and box as d3 draws and measures them",
+        (name) => {
+            const c = country(name);
+            const calls = new ShapeCalls();
+            geoPath(projection, calls as unknown as CanvasRenderingContext2D)(c.shape);
+            const direct = callLog();
+            geoPath(projection, direct as unknown as CanvasRenderingContext2D)(c.shape);
+            const replayed = callLog();
+            calls.replay(replayed);
+            expect(replayed.log).toEqual(direct.log);
+            const [[x0, y0], [x1, y1]] = geoPath(projection).bounds(c.shape);
+            expect([calls.x0, calls.y0, calls.x1, calls.y1]).toEqual([x0, y0, x1, y1]);
+        },
+    );
+
+    it.each<[string, number, string[]]>([
+        ["every point at step 0", 0, ["M 0 0", "L 0.5 0", "L 0.5 0.5", "Z", "M 3 3", "L 3 3", "Z"]],
+        // Points are measured from the last one kept, x and y distances added; a ring's start is always kept.
+        ["near points left out", 1, ["M 0 0", "L 0.5 0.5", "Z", "M 3 3", "Z"]],
+        ["all but the starts left out", 5, ["M 0 0", "Z", "M 3 3", "Z"]],
+    ])("%s", (_, step, expected) => {
+        const calls = new ShapeCalls();
+        calls.moveTo(0, 0);
+        calls.lineTo(0.5, 0);
+        calls.lineTo(0.5, 0.5);
+        calls.closePath();
+        calls.moveTo(3, 3);
+        calls.lineTo(3, 3);
+        calls.closePath();
+        const out = callLog();
+        calls.replay(out, step);
+        expect(out.log).toEqual(expected);
+        expect([calls.x0, calls.y0, calls.x1, calls.y1]).toEqual([0, 0, 3, 3]);
     });
 });

@@ -142,7 +142,8 @@ export interface MapScene extends MapSceneInput {
     timing: MapTiming;
     places: ScenePlace[];
     camera?: Camera;
-    countries: Path2D;
+    /** Every country's outline at scale 1 (flat maps), made when a frame first fills the land. */
+    countries: () => Path2D;
     /** Each country's outline at a few levels of detail, with its projected box, for the borders. */
     borders: CountryBorders[];
     graticule: Path2D;
@@ -220,20 +221,15 @@ export function mapScene(input: MapSceneInput): MapScene {
             bottom,
         };
     });
-    const countries = new Path2D();
-    const borders: CountryBorders[] = [];
-    if (projection)
-        for (const c of world.countries) {
-            countries.addPath(pathOf(projection, c.shape));
-            borders.push(countryBorders(projection, c));
-        }
+    const borders = projection ? world.countries.map((c) => countryBorders(projection, c)) : [];
+    let countries: Path2D | undefined;
     return {
         ...input,
         theme,
         timing,
         places,
         camera,
-        countries,
+        countries: () => (countries ??= landPath(borders)),
         borders,
         graticule: projection ? pathOf(projection, geoGraticule10()) : new Path2D(),
         seed: hashSeed(`${kind} ${map.names.join("|")}`),
@@ -254,41 +250,91 @@ const DETAIL_STEPS = [0, 0.0004, 0.0016, 0.0064];
 interface CountryBorders {
     /** x0, y0, x1, y1 at scale 1. */
     box: [number, number, number, number];
-    /** One outline per entry of DETAIL_STEPS. */
-    outlines: Path2D[];
+    /** The projected outline as d3 draws it, from which every level of detail is made. */
+    calls: ShapeCalls;
+    /** One outline per entry of DETAIL_STEPS, each made when a frame first strokes it. */
+    outlines: (Path2D | undefined)[];
 }
 
-/** A path-drawing context for d3 that leaves out points within `step` of the last one kept. */
-class ThinningPath {
-    readonly path = new Path2D();
-    private x = 0;
-    private y = 0;
-    constructor(private readonly step: number) {}
+const MOVE = 0;
+const LINE = 1;
+const CLOSE = 2;
+
+/**
+ * A path-drawing context for d3 that keeps its calls (a code, then x and y) and the box of their
+ * points: projecting a shape costs far more than drawing it, so it is projected once and its paths
+ * at each level of detail are made from the calls. The box is the one d3 measures, as d3 measures
+ * the same projected points.
+ */
+export class ShapeCalls {
+    readonly calls: number[] = [];
+    x0 = Infinity;
+    y0 = Infinity;
+    x1 = -Infinity;
+    y1 = -Infinity;
     moveTo(x: number, y: number): void {
-        this.path.moveTo(x, y);
-        this.x = x;
-        this.y = y;
+        this.calls.push(MOVE, x, y);
+        this.extend(x, y);
     }
     lineTo(x: number, y: number): void {
-        if (Math.abs(x - this.x) + Math.abs(y - this.y) < this.step) return;
-        this.path.lineTo(x, y);
-        this.x = x;
-        this.y = y;
+        this.calls.push(LINE, x, y);
+        this.extend(x, y);
     }
     closePath(): void {
-        this.path.closePath();
+        this.calls.push(CLOSE, 0, 0);
     }
     arc(): void {}
+    private extend(x: number, y: number): void {
+        if (x < this.x0) this.x0 = x;
+        if (x > this.x1) this.x1 = x;
+        if (y < this.y0) this.y0 = y;
+        if (y > this.y1) this.y1 = y;
+    }
+
+    /** Draws the calls into a path, leaving out each point within `step` (x and y distances added) of the last one kept. */
+    replay(path: Pick<Path2D, "moveTo" | "lineTo" | "closePath">, step = 0): void {
+        const c = this.calls;
+        let x = 0;
+        let y = 0;
+        for (let i = 0; i < c.length; i += 3) {
+            const code = c[i];
+            if (code === CLOSE) {
+                path.closePath();
+                continue;
+            }
+            const px = c[i + 1]!;
+            const py = c[i + 2]!;
+            if (code === LINE && Math.abs(px - x) + Math.abs(py - y) < step) continue;
+            if (code === MOVE) path.moveTo(px, py);
+            else path.lineTo(px, py);
+            x = px;
+            y = py;
+        }
+    }
 }
 
 function countryBorders(projection: GeoProjection, country: Country): CountryBorders {
-    const [[x0, y0], [x1, y1]] = geoPath(projection).bounds(country.shape);
-    const outlines = DETAIL_STEPS.map((step) => {
-        const thin = new ThinningPath(step);
-        geoPath(projection, thin as unknown as CanvasRenderingContext2D)(country.shape);
-        return thin.path;
-    });
-    return { box: [x0, y0, x1, y1], outlines };
+    const calls = new ShapeCalls();
+    geoPath(projection, calls as unknown as CanvasRenderingContext2D)(country.shape);
+    return { box: [calls.x0, calls.y0, calls.x1, calls.y1], calls, outlines: DETAIL_STEPS.map(() => undefined) };
+}
+
+/** A country's outline at a level of detail. */
+function borderOutline(border: CountryBorders, level: number): Path2D {
+    let path = border.outlines[level];
+    if (!path) {
+        path = new Path2D();
+        border.calls.replay(path, DETAIL_STEPS[level]);
+        border.outlines[level] = path;
+    }
+    return path;
+}
+
+/** All the countries' outlines in one path, every point kept. */
+function landPath(borders: readonly CountryBorders[]): Path2D {
+    const path = new Path2D();
+    for (const border of borders) border.calls.replay(path);
+    return path;
 }
 
 /** Strokes the borders of the countries in sight, each at the coarsest detail finer than a pixel. */
@@ -306,7 +352,7 @@ function strokeBorders(ctx: Ctx2D, scene: MapScene, k: number, width: number, he
     for (const border of scene.borders) {
         const [x0, y0, x1, y1] = border.box;
         if (x1 < left || x0 > right || y1 < top || y0 > bottom) continue;
-        ctx.stroke(border.outlines[level]!);
+        ctx.stroke(borderOutline(border, level));
     }
 }
 
@@ -432,7 +478,7 @@ export function paintBase(
     if (!relief?.hidesAll)
         inWorld(() => {
             ctx.fillStyle = theme.land;
-            ctx.fill(scene.countries);
+            ctx.fill(scene.countries());
         });
     if (relief) drawRelief(ctx, relief);
     inWorld(() => {

@@ -33,18 +33,22 @@ export async function planMapClip(
     // keeps its own hold on them: frames never wait, and never depend on what the shared cache kept.
     const held = new Map<string, CanvasImageSource>();
     const kind = map.spec.kind;
+    let loaded: Promise<void> | undefined;
     if (theme.relief) {
         // A globe shows the whole overview wrapped round it; a flat map the tiles its camera flies over.
         const globe = kind === "globe" || kind === "dive";
         const camera = globe ? undefined : mapCamera(kind, map.places, timing, w, h);
         const names = camera ? clipTiles(camera.at, timing.clipMs, camera.meridian, w, h) : [OVERVIEW];
-        const pictures = await Promise.all(names.map((name) => reliefCache.request(name)));
-        names.forEach((name, i) => {
-            const picture = pictures[i];
-            if (picture) held.set(name, picture);
-        });
+        loaded = Promise.all(names.map((name) => reliefCache.request(name))).then((pictures) =>
+            names.forEach((name, i) => {
+                const picture = pictures[i];
+                if (picture) held.set(name, picture);
+            }),
+        );
     }
+    // The scene is made while the pictures are decoded.
     const title = (typeof map.spec.label === "string" && map.spec.label.trim()) || shot.visualPrompt;
     const scene = mapScene({ map, world, palette, box, w, h, shotMs, title, relief: (name) => held.get(name) });
+    await loaded;
     return { clipMs: timing.clipMs, jpeg: true, frame: (ctx, tMs) => drawMapFrame(ctx, scene, tMs) };
 }

@@ -5,7 +5,9 @@
 //
 // Tiles are loaded before a clip's first frame (the views of the whole clip are known in advance),
 // so a frame only ever draws what is already decoded.
+import { type AnyCanvas, context2d, makeCanvas } from "../canvas";
 import { placement, type View } from "./camera";
+import { type DecodePort, createReliefDecoder, decodeReliefPixels } from "./reliefDecode";
 
 export const RELIEF = {
     width: 10240,
@@ -141,15 +143,29 @@ export class ReliefCache<T> {
     }
 }
 
-/** Decodes one relief picture of the interface's static files; undefined when it cannot be had. */
-export async function fetchRelief(name: string): Promise<ImageBitmap | undefined> {
-    const answer = await fetch(`/relief/${name}.webp`);
-    if (!answer.ok) return undefined;
-    return createImageBitmap(await answer.blob());
+const decoder = createReliefDecoder({
+    spawn: () =>
+        typeof Worker === "undefined"
+            ? undefined
+            : (new Worker(new URL("./reliefDecode.worker.ts", import.meta.url), {
+                  type: "module",
+              }) as unknown as DecodePort),
+    size: Math.max(1, Math.min(4, (globalThis.navigator?.hardwareConcurrency || 4) - 2)),
+    decodeHere: decodeReliefPixels,
+    idleMs: 10000,
+});
+
+/** One relief picture of the interface's static files on a processor canvas; undefined when it cannot be had. */
+export async function fetchRelief(name: string): Promise<AnyCanvas | undefined> {
+    const pixels = await decoder.decode(name);
+    if (!pixels) return undefined;
+    const canvas = makeCanvas(pixels.width, pixels.height);
+    context2d(canvas).putImageData(pixels, 0, 0);
+    return canvas;
 }
 
 /** The relief pictures of every map of this page. */
-export const reliefCache = new ReliefCache<ImageBitmap>(fetchRelief);
+export const reliefCache = new ReliefCache<AnyCanvas>(fetchRelief);
 
 // ---- the relief on a globe ----
 
