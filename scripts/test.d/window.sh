@@ -22,6 +22,39 @@ for tool in xvfb-run WebKitWebDriver node dbus-run-session gnome-keyring-daemon;
 done
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
+# Runs one test file and ends its output with "# <file> took N s, P s of processor time". The processor time is that
+# of every process the file started, also those that outlive their parent (the web and network processes once the
+# WebDriver ends the application): the counter is a child subreaper, so such a process is handed to it and reaped,
+# and counted, there (they usually end within a second; it waits 15 s at most). Without Python the line gives the
+# wall time alone.
+# The system's own Python first: a version manager's shim takes seconds to start.
+WINDOW_PYTHON=$(command -v /usr/bin/python3 python3 | head -1)
+cat >"$TMP/counted.py" <<'COUNTED'
+import ctypes, os, resource, sys, time
+
+label, command = sys.argv[1], sys.argv[2:]
+ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+started = time.monotonic()
+pid = os.fork()
+if pid == 0:
+    try:
+        os.execvp(command[0], command)
+    finally:
+        os._exit(127)
+_, status = os.waitpid(pid, 0)
+took = time.monotonic() - started
+end = time.monotonic() + 15
+while time.monotonic() < end:
+    try:
+        if os.waitpid(-1, os.WNOHANG)[0] == 0:
+            time.sleep(0.05)
+    except ChildProcessError:
+        break
+used = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"# {label} took {round(took)} s, {round(used.ru_utime + used.ru_stime)} s of processor time", flush=True)
+code = os.waitstatus_to_exitcode(status)
+sys.exit(code if code >= 0 else 128 - code)
+COUNTED
 cat >"$TMP/inner.sh" <<'INNER'
 set -uo pipefail
 export HOME="$WINDOW_TMP/home" XDG_RUNTIME_DIR="$WINDOW_TMP/run"
@@ -51,9 +84,14 @@ for file in $WINDOW_FILES; do
   # after it in the group (such as a vision model it has no loopback fake for).
   timeout 20 secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
-  started=$SECONDS
-  xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
-  echo "# $file took $((SECONDS - started)) s"
+  if [ -n "$WINDOW_PYTHON" ]; then
+    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro \
+      build/window-e2e || status=1
+  else
+    started=$SECONDS
+    xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
+    echo "# $file took $((SECONDS - started)) s"
+  fi
 done
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
@@ -80,7 +118,7 @@ TIMES=build/test-logs/window-times
 # A file's time is the one noted by the last run of every file; without one, its length in lines stands for it.
 groups_of() {
   for file in $WINDOW_FILES; do
-    took=$( { [ -f "$TIMES" ] && grep -aE "^# $file took [0-9]+ s" "$TIMES" | tail -1 | sed -E 's/.* took ([0-9]+) s/\1/'; } || true)
+    took=$( { [ -f "$TIMES" ] && grep -aE "^# $file took [0-9]+ s" "$TIMES" | tail -1 | sed -E 's/.* took ([0-9]+) s.*/\1/'; } || true)
     echo "${took:-$(wc -l <"$file")} $file"
   done | sort -rn | awk -v n="$JOBS" '
     { best = 1; for (g = 2; g <= n; g++) if (load[g] < load[best]) best = g
@@ -98,6 +136,7 @@ run_group() {
   mkdir -p "$dir/home/.local/share" "$dir/home/.config" "$dir/home/.cache" "$dir/run"
   chmod 700 "$dir/run"
   WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
+    WINDOW_PYTHON="$WINDOW_PYTHON" WINDOW_COUNTED="$TMP/counted.py" \
     XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
     timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
     if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
