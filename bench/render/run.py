@@ -7,7 +7,8 @@ wall second, the time of each phase, the peak memory of the whole process tree
 ratios against:
 - one plain x264 "fast" encode of 60 s of 1080p30 testsrc2 (the floor);
 - the render's own x264 settings (CRF 20) on the render's own frames, read
-  raw from a file decoded once from the first render (the own floor): the
+  raw from a file decoded once from the first render of each request (the
+  own floor; the dissolves' frames for the renders with dissolves): the
   encode no render of those frames can avoid, so the rest of each ratio is
   the render's own work (the sound, frame hand-over, camera sampling and
   fades, captions, process starts and probes);
@@ -343,10 +344,10 @@ def floor_once(work):
     return time.monotonic() - t, children_cpu() - cpu
 
 
-def raw_frames_of(video, work):
+def raw_frames_of(video, work, name):
     """The frames of a rendered video decoded once into a raw yuv420p file,
     for the floor on the render's own frames."""
-    raw = os.path.join(work, "own-frames.yuv")
+    raw = os.path.join(work, name)
     ffmpeg("-i", video, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw)
     return raw
 
@@ -411,13 +412,15 @@ def main():
         pics = make_pictures(work)
         # Interleaved: render, render with dissolves, floor, then again.
         plain, dissolved, floors, kinds, memories = [], [], [], {}, []
-        earlier, earlier_memories, own_floors, raw = [], [], [], None
+        earlier, earlier_memories, own_floors, own_dissolved_floors, raw, raw_dissolved = [], [], [], [], None, None
         for _ in range(RUNS):
             plain.append(render_once(make_request(work, pics), env, work, memories))
-            raw = raw or raw_frames_of(os.path.join(work, "bench.mp4"), work)
+            raw = raw or raw_frames_of(os.path.join(work, "bench.mp4"), work, "own-frames.yuv")
             for kind, seconds in cpu_by_process(process_log, plain[-1][3]).items():
                 kinds[kind] = kinds.get(kind, 0.0) + seconds
             dissolved.append(render_once(make_request(work, pics, dissolve=True), env, work))
+            raw_dissolved = raw_dissolved or raw_frames_of(os.path.join(work, "bench.mp4"), work,
+                                                           "own-dissolved-frames.yuv")
             cpu_by_process(process_log, 0)
             if BASELINE:
                 earlier.append(render_once(make_request(work, pics, dissolve=True), env, work, earlier_memories,
@@ -425,7 +428,9 @@ def main():
                 cpu_by_process(process_log, 0)
             floors.append(floor_once(work))
             own_floors.append(own_floor_once(raw, work))
+            own_dissolved_floors.append(own_floor_once(raw_dissolved, work))
         os.remove(raw)
+        os.remove(raw_dissolved)
         total = report("render", plain)
         dissolves = report("render with dissolves", dissolved)
         floor = statistics.median(f[0] for f in floors)
@@ -433,14 +438,18 @@ def main():
         print(f"floor: plain x264 fast encode of {SECONDS} s {WIDTH}x{HEIGHT} 30 fps testsrc2: {floor:.1f} s, "
               f"{floor_cpu:.1f} s of processor time")
         print(f"ratio render / floor: {total / floor:.2f}   with dissolves: {dissolves / floor:.2f}")
-        own = statistics.median(f[0] for f in own_floors)
-        print(f"floor on the render's own frames: its x264 settings on its frames read raw: {own:.1f} s, "
-              f"{statistics.median(f[1] for f in own_floors):.1f} s of processor time")
+        for label, own_runs in (("render", own_floors), ("render with dissolves", own_dissolved_floors)):
+            print(f"own floor of the {label}: its x264 settings on its own frames read raw: "
+                  f"{statistics.median(f[0] for f in own_runs):.1f} s, "
+                  f"{statistics.median(f[1] for f in own_runs):.1f} s of processor time")
         rows = []
-        compared = [("render", plain), ("render with a dissolve into every scene", dissolved)]
+        # Each request against the encode of its own frames (the dissolves' frames for the renders with dissolves).
+        compared = [("render", plain, own_floors),
+                    ("render with a dissolve into every scene", dissolved, own_dissolved_floors)]
         if BASELINE:
-            compared.append(("the earlier build's render with a dissolve into every scene", earlier))
-        for label, results in compared:
+            compared.append(("the earlier build's render with a dissolve into every scene", earlier,
+                             own_dissolved_floors))
+        for label, results, own_floors in compared:
             walls = [r[0] / f[0] for r, f in zip(results, floors)]
             cpus = [r[3] / f[1] for r, f in zip(results, floors)]
             name = f"{label}, {SECONDS} s {WIDTH}x{HEIGHT}"
