@@ -567,10 +567,12 @@ bool sound_waits_for_picture(const JobPlan& p) {
 
 // The frames x264 encodes while the mix runs: some 3.3 full-HD frames for
 // each second of sound, on a quiet machine as on a busy one, where both
-// slow down alike; fewer for larger frames, which take longer each. Started
-// that many frames before the picture ends, the mix ends (and its loudness
-// filter holds the most) just after the encoder.
-constexpr double kSoundLeadFrames = 3.3;
+// slow down alike (the mix on one core, the encoder on all), though by up
+// to a quarter more or less from run to run; fewer for larger frames, which
+// take longer each. Started 2.6 such frames per second of sound before the
+// picture ends, the mix ends (and its loudness filter holds the most) after
+// the encoder, by about a second.
+constexpr double kSoundLeadFrames = 2.6;
 uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height) {
     const double full_hd = 1920.0 * 1080.0 / std::max(double(width) * double(height), 1.0);
     return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFrames * full_hd);
