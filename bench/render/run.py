@@ -6,6 +6,12 @@ wall second, the time of each phase, the peak memory of the whole process tree
 (lumarro-cmd and its ffmpeg children, summed, sampled every 50 ms), and the
 ratios against:
 - one plain x264 "fast" encode of 60 s of 1080p30 testsrc2 (the floor);
+- the render's own x264 settings (CRF 20) on the render's own frames, read
+  raw from a file decoded once from the first render of each request (the
+  own floor; the dissolves' frames for the renders with dissolves): the
+  encode no render of those frames can avoid, so the rest of each ratio is
+  the render's own work (the sound, frame hand-over, camera sampling and
+  fades, captions, process starts and probes);
 - a plain ffmpeg slideshow of the same pictures with the same zoom/pan moves
   (zoompan) and half-second crossfades (xfade), encoded with x264 "fast".
 Then the same request with a dissolve between every scene, a 10-minute
@@ -20,8 +26,8 @@ also counts the pages of the shared libraries it maps (about 50 MiB), so the
 summed figure counts those once per process; the same peak is also given
 with the pages of each library counted once.
 
-The render and the floor run as interleaved pairs (render, floor, render,
-floor...), each figure a median with its minimum and maximum, the processor
+The render and the floors run interleaved (render, floor, own floor,
+render...), each figure a median with its minimum and maximum, the processor
 time (user + system of the whole process tree) beside the wall time. The last
 lines are the benchmark table's rows. `--quick` renders 2 s of 320x180 once,
 without the slideshow and the 10-minute request, and checks no figure.
@@ -338,6 +344,27 @@ def floor_once(work):
     return time.monotonic() - t, children_cpu() - cpu
 
 
+def raw_frames_of(video, work, name):
+    """The frames of a rendered video decoded once into a raw yuv420p file,
+    for the floor on the render's own frames."""
+    raw = os.path.join(work, name)
+    ffmpeg("-i", video, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw)
+    return raw
+
+
+def own_floor_once(raw, work):
+    """The render's own x264 settings (those of the CPU encoder: "fast" from
+    721 pixels wide, CRF 20, every core) on the render's own frames, read raw
+    from a file: the encode that no render of those frames can avoid.
+    (seconds, processor seconds)."""
+    preset = "fast" if WIDTH > 720 else "veryfast"
+    cpu, t = children_cpu(), time.monotonic()
+    ffmpeg("-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", f"{WIDTH}x{HEIGHT}", "-framerate", "30",
+           "-i", raw, "-c:v", "libx264", "-preset", preset, "-crf", "20", "-pix_fmt", "yuv420p", "-threads", "0",
+           "-an", os.path.join(work, "own-floor.mp4"))
+    return time.monotonic() - t, children_cpu() - cpu
+
+
 def spread(values, unit=" s", digits=1):
     """The median of the values with their minimum and maximum."""
     v = sorted(values)
@@ -385,18 +412,25 @@ def main():
         pics = make_pictures(work)
         # Interleaved: render, render with dissolves, floor, then again.
         plain, dissolved, floors, kinds, memories = [], [], [], {}, []
-        earlier, earlier_memories = [], []
+        earlier, earlier_memories, own_floors, own_dissolved_floors, raw, raw_dissolved = [], [], [], [], None, None
         for _ in range(RUNS):
             plain.append(render_once(make_request(work, pics), env, work, memories))
+            raw = raw or raw_frames_of(os.path.join(work, "bench.mp4"), work, "own-frames.yuv")
             for kind, seconds in cpu_by_process(process_log, plain[-1][3]).items():
                 kinds[kind] = kinds.get(kind, 0.0) + seconds
             dissolved.append(render_once(make_request(work, pics, dissolve=True), env, work))
+            raw_dissolved = raw_dissolved or raw_frames_of(os.path.join(work, "bench.mp4"), work,
+                                                           "own-dissolved-frames.yuv")
             cpu_by_process(process_log, 0)
             if BASELINE:
                 earlier.append(render_once(make_request(work, pics, dissolve=True), env, work, earlier_memories,
                                            BASELINE))
                 cpu_by_process(process_log, 0)
             floors.append(floor_once(work))
+            own_floors.append(own_floor_once(raw, work))
+            own_dissolved_floors.append(own_floor_once(raw_dissolved, work))
+        os.remove(raw)
+        os.remove(raw_dissolved)
         total = report("render", plain)
         dissolves = report("render with dissolves", dissolved)
         floor = statistics.median(f[0] for f in floors)
@@ -404,11 +438,18 @@ def main():
         print(f"floor: plain x264 fast encode of {SECONDS} s {WIDTH}x{HEIGHT} 30 fps testsrc2: {floor:.1f} s, "
               f"{floor_cpu:.1f} s of processor time")
         print(f"ratio render / floor: {total / floor:.2f}   with dissolves: {dissolves / floor:.2f}")
+        for label, own_runs in (("render", own_floors), ("render with dissolves", own_dissolved_floors)):
+            print(f"own floor of the {label}: its x264 settings on its own frames read raw: "
+                  f"{statistics.median(f[0] for f in own_runs):.1f} s, "
+                  f"{statistics.median(f[1] for f in own_runs):.1f} s of processor time")
         rows = []
-        compared = [("render", plain), ("render with a dissolve into every scene", dissolved)]
+        # Each request against the encode of its own frames (the dissolves' frames for the renders with dissolves).
+        compared = [("render", plain, own_floors),
+                    ("render with a dissolve into every scene", dissolved, own_dissolved_floors)]
         if BASELINE:
-            compared.append(("the earlier build's render with a dissolve into every scene", earlier))
-        for label, results in compared:
+            compared.append(("the earlier build's render with a dissolve into every scene", earlier,
+                             own_dissolved_floors))
+        for label, results, own_floors in compared:
             walls = [r[0] / f[0] for r, f in zip(results, floors)]
             cpus = [r[3] / f[1] for r, f in zip(results, floors)]
             name = f"{label}, {SECONDS} s {WIDTH}x{HEIGHT}"
@@ -418,6 +459,15 @@ def main():
                          f"floor {spread([f[1] for f in floors])}", spread(cpus, "", 2)))
             rows.append((f"{name}: peak memory of the process tree", f"{max(r[2] for r in results) / 2**20:.0f} MiB",
                          "", ""))
+            # The same against the encode of the render's own frames with its own settings.
+            walls = [r[0] / f[0] for r, f in zip(results, own_floors)]
+            cpus = [r[3] / f[1] for r, f in zip(results, own_floors)]
+            rows.append((f"{name}: wall against its own frames' encode",
+                         spread([r[0] for r in results]), f"own floor {spread([f[0] for f in own_floors])}",
+                         spread(walls, "", 2)))
+            rows.append((f"{name}: processor time against its own frames' encode",
+                         spread([r[3] for r in results]), f"own floor {spread([f[1] for f in own_floors])}",
+                         spread(cpus, "", 2)))
         spent = sum(kinds.values()) or 1.0
         shares = sorted(kinds.items(), key=lambda kv: -kv[1])
         print("render: processor time by process: " +

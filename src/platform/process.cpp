@@ -235,6 +235,11 @@ Result<std::shared_ptr<Process>> Process::start(const fs::path& program, const s
         close_all();
         return fail(why);
     }
+    if (options.pipe_bytes) {
+        // A refused size leaves the default pipe, which works all the same.
+        if (options.pipe_stdin) (void)::fcntl(in[1], F_SETPIPE_SZ, *options.pipe_bytes);
+        (void)::fcntl(out[0], F_SETPIPE_SZ, *options.pipe_bytes);
+    }
 
     std::vector<char*> argv;
     std::string arg0 = program.filename().string();

@@ -39,6 +39,11 @@ struct SpawnOptions {
     // Environment variables set (or replaced) for the child; the rest of this
     // process's environment is passed on unchanged.
     std::vector<std::pair<std::string, std::string>> env;
+    // The capacity asked for the pipes of standard input and output, for a
+    // child that passes megabyte frames through them: each full pipe costs a
+    // switch between the two processes. The system's default (64 KiB) when
+    // unset, or when the system refuses the size.
+    std::optional<int> pipe_bytes;
 };
 
 // Receive the child's output as it arrives; a missing sink discards.

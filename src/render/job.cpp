@@ -29,6 +29,7 @@
 #include "render/layers.hpp"
 #include "render/loudness.hpp"
 #include "render/picture.hpp"
+#include "render/picture_clock.hpp"
 #include "render/preflight.hpp"
 #include "render/progress.hpp"
 #include "render/runner.hpp"
@@ -354,7 +355,8 @@ namespace {
 // the captions ("picture.mp4"). With so many layers that they are drawn in
 // chunks, the scenes go into lossless files of their own instead
 // ("seg_NNN.mkv"), which the layer pass then encodes.
-Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p) {
+Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p,
+                             PictureClock* clock) {
     LUM_CHECK(check_cancelled(state));
     if (p.captions_on) {
         auto target = LUM_TRY(workspace_temp_path("captions.ass"));
@@ -376,15 +378,18 @@ Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& 
     in.work = p.work;
     in.workers = scene_workers(p.enc);
     // Frames waiting for their turn: about 96 MB (31 at 1080p) while scene
-    // graphs draw, which start slowly and run at an uneven pace; two when
-    // every scene is drawn here, which draws a frame in a fraction of the
-    // time the encoder takes for it (the next scene's picture is decoded
-    // while the scene before is encoded, so its first frames are ready).
+    // graphs draw, which start slowly and run at an uneven pace; one for the
+    // scene ahead and one for the scene being encoded when every scene is
+    // drawn here, which draws a frame in a fraction of the time the encoder
+    // takes for it (the next scene's picture is decoded while the scene
+    // before is encoded, so its first frames are ready).
     const bool all_drawn_here =
         std::all_of(in.scenes.begin(), in.scenes.end(), [](const StreamScene& s) { return s.plan.still.has_value(); });
     in.buffer_bytes =
-        all_drawn_here ? 2 * raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
+        all_drawn_here ? raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
+    in.current_frames = all_drawn_here ? 1 : 2;
     in.encoder_per_scene = p.chunked;
+    in.clock = clock;
     const double total = p.total_seconds;
     in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {
         std::vector<std::string> raw = raw_input_args(e);
@@ -552,9 +557,34 @@ Result<std::string> level_sound(Host& host, RenderState& state, const JobPlan& p
     return best;
 }
 
+// Whether the sound's mix waits for the picture's last frames: when one
+// x264 encoder of full-HD frames or larger takes the whole picture, beside
+// which the mix would otherwise hold its memory (picture_clock.hpp).
+bool sound_waits_for_picture(const JobPlan& p) {
+    return !p.chunked && p.enc.encoder == gpu::VideoEncoder::Cpu &&
+           uint64_t(p.enc.width) * p.enc.height >= 1920ull * 1080;
+}
+
+// The frames x264 encodes while the mix runs: some 3.3 full-HD frames for
+// each second of sound, on a quiet machine as on a busy one, where both
+// slow down alike (the mix on one core, the encoder on all), though by up
+// to a quarter more or less from run to run; fewer for larger frames, which
+// take longer each. Started 2.6 such frames per second of sound before the
+// picture ends, the mix ends (and its loudness filter holds the most) after
+// the encoder, by about a second.
+constexpr double kSoundLeadFrames = 2.6;
+uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height) {
+    const double full_hd = 1920.0 * 1080.0 / std::max(double(width) * double(height), 1.0);
+    return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFrames * full_hd);
+}
+
 // Phase "audio", second half of the sound: the sound mixed on its own into
-// "sound.m4a", while the picture is still being drawn.
-Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound) {
+// "sound.m4a", while the picture is still being drawn (in its last seconds,
+// when `clock` times the picture).
+Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound, PictureClock* clock,
+                              uint64_t lead_frames) {
+    if (clock) clock->wait_for_end(lead_frames, state.cancel);
+    LUM_CHECK(check_cancelled(state));
     const auto [a0, a1] = p.progress.audio;
     const double a40 = a0 + (a1 - a0) * 0.4, a90 = a0 + (a1 - a0) * 0.9;
     AudioMixInputs& mix = sound.mix;
@@ -654,16 +684,20 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     JobPlan plan = LUM_TRY(plan_job(host, req));
     // The sound is made on a thread of its own while the picture is drawn.
     HeldEvents sound_events(host);
+    PictureClock clock;
+    PictureClock* timed = sound_waits_for_picture(plan) ? &clock : nullptr;
+    const uint64_t lead_frames = sound_lead_frames(plan.video_ms, plan.enc.width, plan.enc.height);
     Result<std::string> sound = fail("cancelled");
     std::thread sound_thread([&] {
         auto parts = sound_pass(sound_events, req, state, plan);
-        sound =
-            parts ? sound_mix(sound_events, state, plan, std::move(*parts)) : Result<std::string>(fail(parts.error()));
+        sound = parts ? sound_mix(sound_events, state, plan, std::move(*parts), timed, lead_frames)
+                      : Result<std::string>(fail(parts.error()));
     });
     auto picture = [&]() -> Result<std::string> {
-        const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
+        const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan, timed));
         return picture_pass(host, state, plan, scenes);
     }();
+    clock.finish();
     sound_events.release();
     sound_thread.join();
     if (!picture) return fail(picture.error());

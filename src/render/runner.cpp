@@ -192,6 +192,10 @@ Result<std::unique_ptr<RenderChild>> RenderChild::start(Host& host, RenderState&
     LUM_CHECK(check_cancelled(state));
     platform::SpawnOptions options;
     options.pipe_stdin = pipe_stdin;
+    // Raw frames of megabytes pass through these pipes (to an encoder, from a
+    // picture decode or a scene graph): 1 MiB pipes take a frame in a few
+    // writes rather than fifty, each a switch between the two processes.
+    options.pipe_bytes = 1 << 20;
     auto started = platform::Process::start(*program, graphs.args, options);
     if (!started) return fail(fmt::format("failed to start ffmpeg: {}", started.error()));
     child->proc_ = *started;

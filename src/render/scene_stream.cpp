@@ -27,9 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
-// Frames of the scene being encoded that may wait for the encoder: two
-// suffice, as every drawer keeps ahead of it, and each is megabytes.
-constexpr size_t kCurrentQueue = 2;
 // Decoded pictures kept for scenes that show them again.
 constexpr size_t kKeptPictures = 4;
 
@@ -120,12 +117,14 @@ struct Frames {
 class Encoder {
 public:
     static Result<std::unique_ptr<Encoder>> start(Host& host, RenderState& state, gpu::VideoEncoder encoder,
-                                                  std::vector<std::string> args, const StepProgress& step) {
+                                                  std::vector<std::string> args, const StepProgress& step,
+                                                  PictureClock* clock = nullptr) {
         args.insert(args.begin(), {"-progress", "pipe:1", "-nostats"});
         auto child = LUM_TRY(RenderChild::start(host, state, encoder, std::move(args), true));
         std::unique_ptr<Encoder> e(new Encoder());
         e->child_ = std::move(child);
         e->step_ = step;
+        e->clock_ = clock;
         e->reader_ = ProgressReader{&host, &e->step_};
         e->thread_ = std::thread([raw = e.get()] {
             platform::LineSplitter lines([raw](std::string_view line) { raw->reader_.line(line); });
@@ -145,7 +144,9 @@ public:
 
     Status write(std::string_view frame) {
         ++frames_;
-        return child_->process().write_stdin(frame);
+        auto written = child_->process().write_stdin(frame);
+        if (clock_) clock_->wrote(frames_);
+        return written;
     }
     // Closes the input and waits for the encoder to finish the file.
     Status finish() {
@@ -163,6 +164,7 @@ private:
     std::thread thread_;
     Status status_;
     uint64_t frames_ = 0;
+    PictureClock* clock_ = nullptr;
 };
 
 // The camera's view of frame `i` of a still scene's stream: the blended
@@ -218,8 +220,11 @@ public:
         for (size_t w = 0; w < workers; ++w) workers_.emplace_back([this] { draw_scenes(); });
 
         std::unique_ptr<Encoder> encoder;
-        if (!in_.encoder_per_scene)
-            encoder = LUM_TRY(Encoder::start(host_, state_, enc_.encoder, in_.encoder(enc_, std::nullopt), step_));
+        if (!in_.encoder_per_scene) {
+            encoder =
+                LUM_TRY(Encoder::start(host_, state_, enc_.encoder, in_.encoder(enc_, std::nullopt), step_, in_.clock));
+            if (in_.clock) in_.clock->begin(planned_frames());
+        }
         // Lossless scene files are written by the CPU encoder whatever the setting.
         report_step_progress(step_, host_, 0.0, 0.0);
         std::vector<uint64_t> counts;
@@ -276,6 +281,17 @@ public:
     }
 
 private:
+    // The frames the encoder is to take, as the pass below counts them.
+    uint64_t planned_frames() const {
+        uint64_t done_ms = 0, frames = 0;
+        for (const StreamScene& s : in_.scenes) {
+            const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames);
+            frames += limit ? std::min(s.main_frames, *limit) : s.main_frames;
+            done_ms = saturating_add(done_ms, s.duration_ms);
+        }
+        return frames;
+    }
+
     // A worker: draws the next scene not yet taken until none is left.
     void draw_scenes() {
         while (true) {
@@ -346,23 +362,41 @@ private:
         return {};
     }
 
+    // Whether a scene after k shows the picture that scene k shows.
+    bool shown_later(size_t k) const {
+        const std::string& path = in_.scenes[k].plan.still->picture;
+        return std::any_of(in_.scenes.begin() + std::ptrdiff_t(k) + 1, in_.scenes.end(),
+                           [&](const StreamScene& s) { return s.plan.still && s.plan.still->picture == path; });
+    }
+
     // Scene k's picture filled to the frame. Pictures are opened one at a
     // time (decoding a large picture takes more memory than drawing from
-    // it), and the last few are kept, so a picture that several scenes show
-    // is decoded once.
+    // it), and the last few that a later scene shows again are kept, so a
+    // picture that several scenes show is decoded once; one that no later
+    // scene shows is let go once drawn.
     Result<std::shared_ptr<const YuvPicture>> decoded(size_t k) {
         const StreamScene& s = in_.scenes[k];
         const std::string& path = s.plan.still->picture;
+        const bool again = shown_later(k);
         std::lock_guard one_at_a_time(decoding_);
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->first != path) continue;
             auto found = *it;
             kept_.erase(it);
-            kept_.push_back(found);
+            if (again) kept_.push_back(found);
             return found.second;
         }
         auto picture = std::make_shared<YuvPicture>(YuvPicture{enc_.width, enc_.height, {}});
         picture->bytes.reserve(frame_bytes_);
+        // The sound waits while a picture decodes, so the two never hold
+        // memory beside the encoder at once.
+        if (in_.clock) in_.clock->decoding(true);
+        struct DecodeEnd {
+            PictureClock* clock;
+            ~DecodeEnd() {
+                if (clock) clock->decoding(false);
+            }
+        } decode_end{in_.clock};
         auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
                                                 still_decode_args(path, enc_.width, enc_.height), false));
         auto status = child->wait([&](std::string_view bytes) {
@@ -372,7 +406,7 @@ private:
         if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
         if (picture->bytes.size() != frame_bytes_)
             return fail(fmt::format("{}: the picture could not be read", s.origin));
-        kept_.emplace_back(path, picture);
+        if (again) kept_.emplace_back(path, picture);
         if (kept_.size() > kKeptPictures) kept_.pop_front();
         return std::shared_ptr<const YuvPicture>(std::move(picture));
     }
@@ -385,7 +419,7 @@ private:
         // for later fill the budget; the scene being encoded waits while the
         // encoder has a few of its frames.
         auto full = [&] {
-            if (frames_.current == k) return frames_.scenes[k].frames.size() >= kCurrentQueue;
+            if (frames_.current == k) return frames_.scenes[k].frames.size() >= std::max<size_t>(in_.current_frames, 1);
             return frames_.held + frame_bytes_ > in_.buffer_bytes;
         };
         while (!frames_.stop && !state_.cancel.load() && full()) frames_.cv.wait_for(lk, kPoll);
@@ -610,7 +644,7 @@ private:
     const StreamPassInput& in_;
     StepProgress step_;
     uint64_t frame_bytes_;
-    FramePool pool_{frame_bytes_, size_t(in_.buffer_bytes / std::max<uint64_t>(frame_bytes_, 1)) + kCurrentQueue +
+    FramePool pool_{frame_bytes_, size_t(in_.buffer_bytes / std::max<uint64_t>(frame_bytes_, 1)) + in_.current_frames +
                                       2 * std::max<size_t>(in_.workers, 1) + 2};
     Frames frames_;
     std::atomic<size_t> next_{0};

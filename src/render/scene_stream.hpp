@@ -20,6 +20,7 @@
 #include "core/result.hpp"
 #include "platform/host.hpp"
 #include "render/layers.hpp"
+#include "render/picture_clock.hpp"
 #include "render/progress.hpp"
 #include "render/render_state.hpp"
 
@@ -38,12 +39,20 @@ struct StreamPassInput {
     std::filesystem::path work;
     size_t workers = 1;         // scene graphs drawing at once
     uint64_t buffer_bytes = 0;  // raw frames held for later scenes at most
+    // Frames of the scene being encoded that may wait for the encoder (at
+    // least one): two absorb the uneven pace of scene graphs; one suffices
+    // when every scene is drawn here, each frame in a fraction of the time
+    // the encoder takes for it. Each is megabytes.
+    size_t current_frames = 2;
     // The encoder reading raw frames on standard input: its whole command
     // for the settings given, for all scenes (scene none) or, when
     // `encoder_per_scene` is set, for one scene.
     std::function<std::vector<std::string>(const EncoderSetup&, std::optional<size_t> scene)> encoder;
     bool encoder_per_scene = false;
     StepProgress step;
+    // Told of the frames written to the one encoder and of picture decodes,
+    // when the sound is timed by them.
+    PictureClock* clock = nullptr;
 };
 
 // The most scene graphs that draw at once on this computer for frames of

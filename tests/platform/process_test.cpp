@@ -148,6 +148,30 @@ TEST(ChildProcess, TalksThroughAPipeWhenAsked) {
     EXPECT_TRUE(st.success());
 }
 
+// The pipes of a child that passes frames are as large as asked.
+TEST(ChildProcess, PipesTakeTheCapacityAskedFor) {
+    struct Case {
+        std::optional<int> asked;
+        const char* capacities;  // of standard input and output, as the child sees them
+    };
+    const Case cases[] = {{std::nullopt, "65536 65536"}, {1 << 18, "262144 262144"}, {1 << 20, "1048576 1048576"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.value_or(0));
+        SpawnOptions options;
+        options.pipe_stdin = true;
+        options.pipe_bytes = c.asked;
+        auto p = Process::start(*find_program("python3"),
+                                {"-c", "import fcntl; print(fcntl.fcntl(0, 1032), fcntl.fcntl(1, 1032))"}, options);
+        ASSERT_TRUE(p) << p.error();
+        (*p)->close_stdin();
+        std::string out;
+        OutputSinks sinks;
+        sinks.out = [&](std::string_view b) { out.append(b); };
+        EXPECT_TRUE((*p)->wait(sinks).success());
+        EXPECT_EQ(out, std::string(c.capacities) + "\n");
+    }
+}
+
 TEST(ChildProcess, TerminateStopsTheWholeProcessGroup) {
     testing::TempDir tmp;
     fs::path late = tmp / "late";

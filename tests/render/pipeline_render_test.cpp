@@ -316,6 +316,62 @@ TEST(RenderPipeline, LoudnessLandsOnTheTargetWhateverTheSource) {
     }
 }
 
+// At full HD the sound is mixed in the picture's last frames rather than
+// from the start: the video still gets all of its sound, at the loudness
+// target; and a render cancelled while its sound waits for the picture ends
+// at once, with no ffmpeg left.
+TEST(RenderPipeline, AFullHdRenderMixesItsSoundAsThePictureEnds) {
+    RenderApp app;
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=2400x1350", "-frames:v", "1", app.m("pic.png")});
+    ffmpeg({"-f", "lavfi", "-i", "aevalsrc='0.5*sin(2*PI*300*t)*lt(mod(t,1),0.6)':s=44100:d=40", app.m("voice.wav")});
+    ffmpeg({"-f", "lavfi", "-i", "aevalsrc='0.2*sin(2*PI*3000*t)':s=44100:d=1", app.m("music.wav")});
+    auto request = [&](const fs::path& out, uint64_t ms) {
+        return fmt::format(R"({{"req":{{"fps":30,"width":1920,"height":1080,"outPath":"{}","scenes":[
+          {{"visualPath":"{}","visualKind":"image","durationMs":{},"kenBurns":{{"startZoom":1,"endZoom":1.2}}}},
+          {{"visualPath":"{}","visualKind":"image","durationMs":{},"transition":{{"kind":"dissolve","durationMs":300}}}}],
+          "caption":{},"narration":{{"path":"{}"}},"music":{{"path":"{}","volume":0.4,"duck":0.8}},
+          "loudness":true}}}})",
+                           out.string(), app.m("pic.png"), ms, app.m("pic.png"), ms, kCaption, app.m("voice.wav"),
+                           app.m("music.wav"));
+    };
+
+    const fs::path out = app.dir / "hd.mp4";
+    auto answer = call(app.dispatcher, "render_video", request(out, 1000), std::chrono::seconds(120));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    auto info = probe(out);
+    ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
+    EXPECT_EQ(info["streams"][0]["width"], 1920);
+    EXPECT_EQ(info["streams"][0]["nb_read_frames"], "60");
+    EXPECT_NEAR(std::stod(info["streams"][1]["duration"].get<std::string>()), 2.0, 0.05);
+    EXPECT_NEAR(integrated_loudness(out), -14.0, 1.5);
+
+    const fs::path cancelled = app.dir / "cancelled.mp4";
+    std::mutex m;
+    std::condition_variable cv;
+    bool encoding = false;
+    app.host.on_event([&](const platform::HeadlessHost::Event& e) {
+        if (e.name == "render://progress" && e.payload["phase"] == "scenes" && e.payload["value"] > 0.02) {
+            std::lock_guard g(m);
+            encoding = true;
+            cv.notify_all();
+        }
+    });
+    testing::Answer stopped;
+    std::thread render(
+        [&] { stopped = call(app.dispatcher, "render_video", request(cancelled, 20000), std::chrono::seconds(120)); });
+    {
+        std::unique_lock lk(m);
+        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(60), [&] { return encoding; }));
+    }
+    EXPECT_TRUE(call(app.dispatcher, "render_cancel").ok);
+    render.join();
+    EXPECT_EQ(stopped.text, "cancelled");
+    for (int i = 0; i < 100 && !ffmpeg_children().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(ffmpeg_children().empty());
+    EXPECT_FALSE(fs::exists(cancelled));
+}
+
 TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     RenderApp app;
     const fs::path out = app.dir / "keep.mp4";
