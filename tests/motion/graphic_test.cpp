@@ -114,8 +114,8 @@ std::vector<std::string> make_raw_frames() {
 // Every frame of a clip decoded by ffmpeg into RGB bytes, one frame after another; with `alpha`, RGBA
 // bytes read through libvpx, whose decoder also reads the alpha channel of a VP9 clip.
 std::string decoded_rgb(const fs::path& clip, bool alpha = false) {
-    auto run = testing::run_shell("ffmpeg -nostdin -v error " + std::string(alpha ? "-c:v libvpx-vp9 " : "") +
-                                  "-i " + testing::shell_quote(clip.string()) + " -f rawvideo -pix_fmt " +
+    auto run = testing::run_shell("ffmpeg -nostdin -v error " + std::string(alpha ? "-c:v libvpx-vp9 " : "") + "-i " +
+                                  testing::shell_quote(clip.string()) + " -f rawvideo -pix_fmt " +
                                   (alpha ? "rgba" : "rgb24") + " -");
     EXPECT_EQ(run.status, 0) << run.out;
     return run.out;
