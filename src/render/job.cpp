@@ -578,6 +578,13 @@ uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height) {
     return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFrames * full_hd);
 }
 
+// The mix's last seconds of sound that wait for the encoder's exit when the
+// mix runs ahead of it: ffmpeg reports its progress every half second, some
+// 8 to 15 s of sound of a mix, and the loudness filter gives out its last
+// 3 s only at the end of the input, so a mix stopped this far from its end
+// has not reached the memory of its last moments yet.
+constexpr double kHeldBackSeconds = 24.0;
+
 // Phase "audio", second half of the sound: the sound mixed on its own into
 // "sound.m4a", while the picture is still being drawn (in its last seconds,
 // when `clock` times the picture).
@@ -591,7 +598,15 @@ Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, 
     mix.picture_path.clear();
     mix.output_path = (p.work / "sound.m4a").string();
     StepProgress step = step_progress(sound.folded ? a40 : a0, a90, "audio", "Mixing the sound…", p.total_seconds);
-    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step));
+    OutTimeHook hold;
+    bool held = false;
+    if (clock && mix.loudness)
+        hold = [&, end = double(p.video_ms) / 1000.0](platform::Process& proc, double written) {
+            if (held || written + kHeldBackSeconds < end) return;
+            held = true;
+            clock->hold_until_finished(proc.pid(), state.cancel);
+        };
+    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step, hold));
     if (!mix.loudness) return mix.output_path;
     return level_sound(host, state, p, mix.output_path);
 }

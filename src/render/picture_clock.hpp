@@ -6,12 +6,17 @@
 // the sound's mix waits for the picture's last frames (as many as the
 // encoder encodes while the mix runs) and for no picture to be decoding,
 // then runs beside the end of the picture: its own end falls after the
-// encoder's, and the helpers of the render hold memory one at a time.
+// encoder's, and the helpers of the render hold memory one at a time. A mix
+// that runs ahead of that reckoning is stopped before its last seconds (in
+// which its loudness filter lets go of its look-ahead and the sound's
+// encoder holds some 50 MB more for a moment) until the picture is done.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include <sys/types.h>
 
 namespace lumarro::render {
 
@@ -36,6 +41,10 @@ public:
     bool near_end(uint64_t frames) const;
     // Waits until near_end(frames) holds or `cancel` is set.
     void wait_for_end(uint64_t frames, const std::atomic<bool>& cancel);
+    // Stops the process group led by `pid` (a render's child) until the
+    // picture is finished or `cancel` is set, then lets it go on; does
+    // nothing once either holds.
+    void hold_until_finished(pid_t pid, const std::atomic<bool>& cancel);
 
     // Frames an x264 encoder of full-HD frames holds after the last one
     // written (its look-ahead and frame threads) and encodes once the
