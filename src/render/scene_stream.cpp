@@ -248,8 +248,7 @@ public:
                 part.seconds = std::max(double(s.duration_ms) / 1000.0, 0.3);
                 encoder = LUM_TRY(Encoder::start(host_, state_, gpu::VideoEncoder::Cpu, in_.encoder(enc_, k), part));
             }
-            const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames_before);
-            const uint64_t keep = limit ? std::min(s.main_frames, *limit) : s.main_frames;
+            const uint64_t keep = kept_frames(s, done_ms, frames_before);
             const uint64_t start = encoder->frames();
 
             // The blended start, when the scene before left its tail.
@@ -281,12 +280,18 @@ public:
     }
 
 private:
+    // The frames of scene `s` the encoder takes, after `done_ms` of scenes
+    // that gave it `frames_before` frames.
+    uint64_t kept_frames(const StreamScene& s, uint64_t done_ms, uint64_t frames_before) const {
+        const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames_before);
+        return limit ? std::min(s.main_frames, *limit) : s.main_frames;
+    }
+
     // The frames the encoder is to take, as the pass below counts them.
     uint64_t planned_frames() const {
         uint64_t done_ms = 0, frames = 0;
         for (const StreamScene& s : in_.scenes) {
-            const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames);
-            frames += limit ? std::min(s.main_frames, *limit) : s.main_frames;
+            frames += kept_frames(s, done_ms, frames);
             done_ms = saturating_add(done_ms, s.duration_ms);
         }
         return frames;
