@@ -112,8 +112,14 @@ async function planFillExport(s, name, scenes) {
   assert(audio?.codec_name === "aac" && audio.channels === 2, JSON.stringify(audio));
   const errors = execFileSync("ffmpeg", ["-v", "error", "-i", exported, "-f", "null", "-"], { stdio: ["ignore", "pipe", "pipe"] });
   assert(errors.toString() === "", `decoding errors: ${errors}`);
-  // The saved document, as project.json holds it.
-  const project = await w.invoke(s, "project_load", { id: (await openProject(s)).id });
+  // The saved document, as project.json holds it. The render is recorded by an edit of the project, which
+  // reaches the file with the next autosave, moments after the export's dialog.
+  const id = (await openProject(s)).id;
+  let project = await w.invoke(s, "project_load", { id });
+  for (let tries = 0; !(project.renderedAt && project.renderPath) && tries < 20; tries++) {
+    await new Promise((r) => setTimeout(r, 500));
+    project = await w.invoke(s, "project_load", { id });
+  }
   assert(project.renderedAt && project.renderPath, "the project does not record its render");
   const timing = await videoTiming(s, project);
   const expectMs = timing.scenesMs + timing.leadInMs;
