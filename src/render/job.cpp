@@ -1,6 +1,7 @@
 #include "render/job.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -565,25 +566,27 @@ bool sound_waits_for_picture(const JobPlan& p) {
            uint64_t(p.enc.width) * p.enc.height >= 1920ull * 1080;
 }
 
-// The frames x264 encodes while the mix runs: some 3.3 full-HD frames for
-// each second of sound, on a quiet machine as on a busy one, where both
-// slow down alike (the mix on one core, the encoder on all), though by up
-// to a quarter more or less from run to run; fewer for larger frames, which
-// take longer each. Started 2.6 such frames per second of sound before the
-// picture ends, the mix ends (and its loudness filter holds the most) after
-// the encoder, by about a second.
-constexpr double kSoundLeadFrames = 2.6;
-uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height) {
-    const double full_hd = 1920.0 * 1080.0 / std::max(double(width) * double(height), 1.0);
-    return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFrames * full_hd);
+// The processors this process may run on, as x264 counts them for its
+// threads (a render pinned to some cores encodes with those only).
+size_t usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max<unsigned>(std::thread::hardware_concurrency(), 1);
 }
 
-// The mix's last seconds of sound that wait for the encoder's exit when the
-// mix runs ahead of it: ffmpeg reports its progress every half second, some
-// 8 to 15 s of sound of a mix, and the loudness filter gives out its last
-// 3 s only at the end of the input, so a mix stopped this far from its end
-// has not reached the memory of its last moments yet.
-constexpr double kHeldBackSeconds = 24.0;
+// The frames x264 encodes while the mix and its loudness measure run: the
+// mix works on one core, the encoder on all of them, so each second of
+// sound takes as long as some 0.8 full-HD frames per core (4.6 on six
+// cores, on a quiet machine as on a busy one, where both slow down alike);
+// fewer for larger frames, which take longer each. Started 0.85 such frames
+// per core and second of sound before the picture ends, the sound is done
+// just before the encoder, so the render does not wait for it.
+constexpr double kSoundLeadFramesPerCore = 0.85;
+uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height, size_t cores) {
+    const double full_hd = 1920.0 * 1080.0 / std::max(double(width) * double(height), 1.0);
+    return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFramesPerCore * double(cores) * full_hd);
+}
 
 // Phase "audio", second half of the sound: the sound mixed on its own into
 // "sound.m4a", while the picture is still being drawn (in its last seconds,
@@ -598,15 +601,7 @@ Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, 
     mix.picture_path.clear();
     mix.output_path = (p.work / "sound.m4a").string();
     StepProgress step = step_progress(sound.folded ? a40 : a0, a90, "audio", "Mixing the sound…", p.total_seconds);
-    OutTimeHook hold;
-    bool held = false;
-    if (clock && mix.loudness)
-        hold = [&, end = double(p.video_ms) / 1000.0](platform::Process& proc, double written) {
-            if (held || written + kHeldBackSeconds < end) return;
-            held = true;
-            clock->hold_until_finished(proc.pid(), state.cancel);
-        };
-    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step, hold));
+    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step));
     if (!mix.loudness) return mix.output_path;
     return level_sound(host, state, p, mix.output_path);
 }
@@ -701,7 +696,7 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     HeldEvents sound_events(host);
     PictureClock clock;
     PictureClock* timed = sound_waits_for_picture(plan) ? &clock : nullptr;
-    const uint64_t lead_frames = sound_lead_frames(plan.video_ms, plan.enc.width, plan.enc.height);
+    const uint64_t lead_frames = sound_lead_frames(plan.video_ms, plan.enc.width, plan.enc.height, usable_cores());
     Result<std::string> sound = fail("cancelled");
     std::thread sound_thread([&] {
         auto parts = sound_pass(sound_events, req, state, plan);

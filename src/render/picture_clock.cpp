@@ -1,7 +1,6 @@
 #include "render/picture_clock.hpp"
 
 #include <chrono>
-#include <csignal>
 
 namespace lumarro::render {
 
@@ -63,16 +62,6 @@ void PictureClock::wait_for_end(uint64_t frames, const std::atomic<bool>& cancel
     std::unique_lock lk(m_);
     // The cancel flag is not tied to this clock: looked at every 50 ms.
     while (!near_end_locked(frames) && !cancel.load()) cv_.wait_for(lk, std::chrono::milliseconds(50));
-}
-
-void PictureClock::hold_until_finished(pid_t pid, const std::atomic<bool>& cancel) {
-    std::unique_lock lk(m_);
-    if (finished_ || cancel.load()) return;
-    // The whole group, as a cancel kills it: a wrapper that starts ffmpeg stops with it.
-    ::kill(-pid, SIGSTOP);
-    while (!finished_ && !cancel.load()) cv_.wait_for(lk, std::chrono::milliseconds(50));
-    // A cancel kills the group (SIGKILL ends a stopped one too); going on costs nothing then.
-    ::kill(-pid, SIGCONT);
 }
 
 }  // namespace lumarro::render

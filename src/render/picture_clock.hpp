@@ -2,21 +2,16 @@
 // How much of the picture the encoder still has to encode, for the sound
 // made beside it. A full-HD x264 encoder holds some 550 MB from its first
 // seconds to its end; the sound's mix, with its loudness filter, holds
-// another 80 MB, and 130 MB as it ends; a picture decode holds 70 MB. So
-// the sound's mix waits for the picture's last frames (as many as the
-// encoder encodes while the mix runs) and for no picture to be decoding,
-// then runs beside the end of the picture: its own end falls after the
-// encoder's, and the helpers of the render hold memory one at a time. A mix
-// that runs ahead of that reckoning is stopped before its last seconds (in
-// which its loudness filter lets go of its look-ahead and the sound's
-// encoder holds some 50 MB more for a moment) until the picture is done.
+// another 75 MB; a picture decode holds 70 MB. So the sound's mix waits for
+// the picture's last frames (as many as the encoder encodes while the mix
+// and its loudness measure run) and for no picture to be decoding, then
+// runs beside the end of the picture: it is done just before the encoder,
+// and the helpers of the render hold memory one at a time.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-
-#include <sys/types.h>
 
 namespace lumarro::render {
 
@@ -41,10 +36,6 @@ public:
     bool near_end(uint64_t frames) const;
     // Waits until near_end(frames) holds or `cancel` is set.
     void wait_for_end(uint64_t frames, const std::atomic<bool>& cancel);
-    // Stops the process group led by `pid` (a render's child) until the
-    // picture is finished or `cancel` is set, then lets it go on; does
-    // nothing once either holds.
-    void hold_until_finished(pid_t pid, const std::atomic<bool>& cancel);
 
     // Frames an x264 encoder of full-HD frames holds after the last one
     // written (its look-ahead and frame threads) and encodes once the

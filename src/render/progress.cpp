@@ -99,12 +99,11 @@ void ProgressReader::line(std::string_view text) {
         if (auto n = parse_integer<uint64_t>(trim(text.substr(6)))) frames = *n;
         return;
     }
+    if (!step || !host) return;
     if (text.size() >= 12 && (text.starts_with("out_time_us=") || text.starts_with("out_time_ms="))) {
         auto v = parse_integer<int64_t>(trim(text.substr(12)));
         if (!v || *v < 0) return;
         double t = double(*v) / 1000000.0;
-        out_time = t;
-        if (!step || !host) return;
         double total = std::isnan(step->seconds) ? 0.001 : std::max(step->seconds, 0.001);
         double fraction = std::min(1.0, t / total);
         if (fraction >= 1.0 || fraction - last_fraction >= 0.002) {

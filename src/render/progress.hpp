@@ -43,7 +43,6 @@ struct ProgressReader {
     const StepProgress* step = nullptr;  // none: only the frame count is kept
     uint64_t frames = 0;
     double last_fraction = 0;
-    double out_time = -1;  // seconds of output written, as last reported (-1: none yet)
 
     // Handles one line ("frame=", "out_time_us=", "out_time_ms="; others ignored).
     void line(std::string_view text);

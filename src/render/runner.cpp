@@ -235,8 +235,7 @@ Status RenderChild::wait(const std::function<void(std::string_view)>& out) {
 }
 
 Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
-                                   std::vector<std::string> args, const StepProgress* progress,
-                                   const OutTimeHook& on_time) {
+                                   std::vector<std::string> args, const StepProgress* progress) {
     if (progress) {
         args.insert(args.begin(), {"-progress", "pipe:1", "-nostats"});
         report_step_progress(*progress, host, 0.0, 0.0);
@@ -244,11 +243,7 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
     auto child = LUM_TRY(RenderChild::start(host, state, encoder, std::move(args), false));
     ProgressReader reader{&host, progress};
     platform::LineSplitter lines([&](std::string_view line) { reader.line(line); });
-    LUM_CHECK(child->wait([&](std::string_view bytes) {
-        const double before = reader.out_time;
-        lines.feed(utf8_lossy(bytes));
-        if (on_time && reader.out_time != before) on_time(child->process(), reader.out_time);
-    }));
+    LUM_CHECK(child->wait([&](std::string_view bytes) { lines.feed(utf8_lossy(bytes)); }));
     lines.finish();
     if (progress) report_step_progress(*progress, host, 1.0, progress->seconds);
     return reader.frames;

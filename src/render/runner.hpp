@@ -24,12 +24,8 @@ namespace lumarro::render {
 
 // Runs one ffmpeg step and answers the frame count of its last "frame=" line
 // (0 when there was none), or the error sentence ("cancelled" after a cancel).
-// With `on_time` (and `progress`), it is called with the process and the
-// seconds of output written at each new report, on the thread that waits.
-using OutTimeHook = std::function<void(platform::Process&, double)>;
 Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
-                                   std::vector<std::string> args, const StepProgress* progress,
-                                   const OutTimeHook& on_time = {});
+                                   std::vector<std::string> args, const StepProgress* progress);
 
 // One ffmpeg process of a render, started with its graphs moved into files
 // and registered in the render state so a cancel stops it. Ending the object

@@ -1,20 +1,13 @@
 // When the sound may start beside the picture: only once the encoder has
 // started, has no more than the lead of frames left (those it holds
 // counted) and no picture is being decoded; at once when the picture is
-// finished; and a waiting sound is let go by a cancel. A sound mix held
-// back from its end stays stopped until the picture is done.
+// finished; and a waiting sound is let go by a cancel.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
-#include <string>
 #include <thread>
 
-#include "platform/process.hpp"
 #include "render/picture_clock.hpp"
 
 namespace lumarro::render {
@@ -133,76 +126,6 @@ TEST(PictureClock, AWaitingSoundIsLetGo) {
         c.release(clock, cancel);
         sound.join();
         EXPECT_TRUE(waited.load());
-    }
-}
-
-// The scheduling states of the processes of group `group`, one letter each
-// ('T' while stopped).
-std::string group_states(pid_t group) {
-    std::string states;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(it->path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        long parent = 0, pgrp = 0;
-        if (rest >> state >> parent >> pgrp && pgrp == group) states += state;
-    }
-    return states;
-}
-
-// A held process stays stopped (it would otherwise end within half a
-// second) until the picture finishes or the render is cancelled, then runs
-// to its end; a picture already done never stops it.
-TEST(PictureClock, AHeldProcessWaitsForThePicture) {
-    struct Case {
-        const char* name;
-        bool done_before;
-        std::function<void(PictureClock&, std::atomic<bool>&)> release;
-    };
-    const Case cases[] = {
-        {"picture finished", false, [](PictureClock& c, std::atomic<bool>&) { c.finish(); }},
-        {"cancelled", false, [](PictureClock&, std::atomic<bool>& cancel) { cancel = true; }},
-        {"picture already finished", true, [](PictureClock& c, std::atomic<bool>&) { c.finish(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The shell waits for a child of its own, which must stop with it.
-        auto proc = platform::Process::start(*platform::find_program("sh"), {"-c", "sleep 0.5; true"});
-        ASSERT_TRUE(proc) << proc.error();
-        const pid_t pid = (*proc)->pid();
-        for (int i = 0; i < 200 && group_states(pid).size() < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        PictureClock clock;
-        clock.begin(1800);
-        std::atomic<bool> cancel{false}, held{false};
-        if (c.done_before) c.release(clock, cancel);
-        std::thread mix([&] {
-            clock.hold_until_finished(pid, cancel);
-            held = true;
-        });
-        const auto all_stopped = [&] {
-            auto states = group_states(pid);
-            return states.size() == 2 && states.find_first_not_of('T') == std::string::npos;
-        };
-        if (!c.done_before) {
-            for (int i = 0; i < 200 && !all_stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_TRUE(all_stopped()) << group_states(pid);
-            // Stopped for longer than it would run.
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            EXPECT_TRUE(all_stopped()) << group_states(pid);
-            EXPECT_FALSE(held.load());
-            c.release(clock, cancel);
-        }
-        mix.join();
-        EXPECT_TRUE(held.load());
-        EXPECT_EQ(group_states(pid).find('T'), std::string::npos);
-        EXPECT_TRUE((*proc)->wait().success());
     }
 }
 

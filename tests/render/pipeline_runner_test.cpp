@@ -2,7 +2,6 @@
 // real runs) and the picture helpers (concat lists, chunk plans, chunk captions).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/headless_host.hpp"
@@ -107,26 +106,6 @@ TEST(RenderRunner, RealRunsReportProgressFramesAndFailures) {
     EXPECT_EQ(too_long.error(),
               "this render step needs a 30047-character command, more than Windows allows; please send this message "
               "to support");
-}
-
-// Each new output time ffmpeg reports reaches the hook with the running
-// process (the sound's mix is held by it near its end), in order, up to
-// the whole length written.
-TEST(RenderRunner, OutputTimesReachTheHook) {
-    RunnerApp app;
-    StepProgress step = step_progress(0, 1, "audio", "Mixing the sound…", 2.0);
-    std::vector<double> times;
-    auto run = run_render_ffmpeg(
-        app.host, app.render, gpu::VideoEncoder::Cpu,
-        {"-y", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "2", "-c:a", "pcm_f32le", "-f", "null", "-"},
-        &step, [&](platform::Process& proc, double t) {
-            EXPECT_GT(proc.pid(), 0);
-            times.push_back(t);
-        });
-    ASSERT_TRUE(run) << run.error();
-    ASSERT_FALSE(times.empty());
-    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-    EXPECT_NEAR(times.back(), 2.0, 0.05);
 }
 
 TEST(Picture, ConcatListsAndPictureGraphs) {
