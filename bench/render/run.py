@@ -356,13 +356,22 @@ def own_floor_once(raw, work):
     """The render's own x264 settings (those of the CPU encoder: "fast" from
     721 pixels wide, CRF 20, every core) on the render's own frames, read raw
     from a file: the encode that no render of those frames can avoid.
-    (seconds, processor seconds)."""
+    (seconds, processor seconds, peak resident bytes: x264's own memory)."""
     preset = "fast" if WIDTH > 720 else "veryfast"
     cpu, t = children_cpu(), time.monotonic()
-    ffmpeg("-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", f"{WIDTH}x{HEIGHT}", "-framerate", "30",
-           "-i", raw, "-c:v", "libx264", "-preset", preset, "-crf", "20", "-pix_fmt", "yuv420p", "-threads", "0",
-           "-an", os.path.join(work, "own-floor.mp4"))
-    return time.monotonic() - t, children_cpu() - cpu
+    proc = subprocess.Popen(
+        ["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", f"{WIDTH}x{HEIGHT}",
+         "-framerate", "30", "-i", raw, "-c:v", "libx264", "-preset", preset, "-crf", "20", "-pix_fmt", "yuv420p",
+         "-threads", "0", "-an", os.path.join(work, "own-floor.mp4")])
+    memory = PeakMemory(proc.pid)
+    if proc.wait() != 0:
+        sys.exit("the own floor's encode failed")
+    seconds = time.monotonic() - t
+    return seconds, children_cpu() - cpu, memory.stop()
+
+
+def mib(size):
+    return f"{size / 2**20:.0f} MiB"
 
 
 def spread(values, unit=" s", digits=1):
@@ -384,7 +393,6 @@ def idle_program_rss(env, program=None):
 def memory_rows(label, memories, idle):
     """The rows telling where the memory of the tree's largest peak went."""
     top = max(memories, key=lambda m: m.peak)
-    mib = lambda b: f"{b / 2**20:.0f} MiB"
     at_peak = sorted(top.at_peak.items(), key=lambda kv: -kv[1])
     own = sorted(top.own_peaks.items(), key=lambda kv: -kv[1])
     program = top.at_peak.get("the program (lumarro-cmd)", 0)
@@ -398,7 +406,11 @@ def memory_rows(label, memories, idle):
 
 
 def load():
-    return f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}"
+    """The cores the benchmark may run on (of the machine's, when it is pinned
+    to some) and the load average."""
+    usable, cores = len(os.sched_getaffinity(0)), os.cpu_count()
+    which = f"{usable} cores" if usable == cores else f"{usable} of {cores} cores"
+    return f"{which}, load {os.getloadavg()[0]:.2f}"
 
 
 def row(what, figure, reference, ratio):
@@ -457,8 +469,11 @@ def main():
                          spread(walls, "", 2)))
             rows.append((f"{name}: processor time", spread([r[3] for r in results]),
                          f"floor {spread([f[1] for f in floors])}", spread(cpus, "", 2)))
-            rows.append((f"{name}: peak memory of the process tree", f"{max(r[2] for r in results) / 2**20:.0f} MiB",
-                         "", ""))
+            # Against x264's own peak on the same frames: what the render adds to the encode it cannot avoid.
+            peak, own_peak = max(r[2] for r in results), max(f[2] for f in own_floors)
+            rows.append((f"{name}: peak memory of the process tree", mib(peak), f"x264's own {mib(own_peak)}",
+                         f"{peak / own_peak:.2f}"))
+            rows.append((f"{name}: peak memory above x264's own", mib(peak - own_peak), "target 90 MB (86 MiB)", ""))
             # The same against the encode of the render's own frames with its own settings.
             walls = [r[0] / f[0] for r, f in zip(results, own_floors)]
             cpus = [r[3] / f[1] for r, f in zip(results, own_floors)]
