@@ -167,8 +167,18 @@ try {
 
   await check("the finished dialog looks right in both themes at 1360×860 and 1080×700", async () => {
     assert(exported, "nothing was exported");
-    await sync(session, `const v = document.querySelector("#export-video"); if (v) { v.pause(); v.currentTime = 1; } return null;`);
-    await waitFor(session, `const v = document.querySelector("#export-video"); return !v || (!v.seeking && v.readyState >= 2)`, "the video to seek");
+    // The video starts playing by itself; paused at 1 s, it shows the same frame in every picture. On a
+    // busy machine WebKit's media pipeline now and then loses a seek asked for while the video is still
+    // starting (it stays "seeking"), so the seek is asked again, up to three times.
+    for (let attempt = 1; ; attempt++) {
+      await sync(session, `const v = document.querySelector("#export-video"); if (v) { v.pause(); v.currentTime = 1; } return null;`);
+      try {
+        await waitFor(session, `const v = document.querySelector("#export-video"); return !v || (!v.seeking && v.readyState >= 2)`, "the video to seek", 10000);
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
     const before = await w.wd("GET", `/session/${session}/window/rect`);
     for (const [width, height] of [[1360, 860], [1080, 700]]) {
       await w.wd("POST", `/session/${session}/window/rect`, { width, height });
