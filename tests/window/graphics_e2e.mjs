@@ -351,10 +351,12 @@ try {
 
   // The middle of the shot: the chart has built and the push-in is under way; the map's places are
   // coming in while the camera settles on them. The chart is drawn for the export; the map takes
-  // the clip the runner drew (its words are the same, so it is current).
-  for (const [name, sceneIndex, shotMs, visual] of [
+  // the clip the runner drew (its words are the same, so it is current). The same map in the relief
+  // theme, its pictures decoded on workers, is drawn for the export too.
+  for (const [name, sceneIndex, shotMs, visual, mapTheme] of [
     ["chart", 0, SHOT_MS, undefined],
     ["map", 3, MAP_SHOT_MS, () => drawnVisual[MAP_CASE.shotId]],
+    ["relief-map", 3, MAP_SHOT_MS, undefined, "relief"],
   ]) {
     await check(
       `an exported ${name} shot shows its drawn clip (PSNR at least 35 dB in the middle of the shot)`,
@@ -366,9 +368,11 @@ try {
             {
               ...project.scenes[sceneIndex],
               index: 0,
-              shots: project.scenes[sceneIndex].shots.map((shot) =>
-                visual ? { ...shot, visual: visual() } : shot,
-              ),
+              shots: project.scenes[sceneIndex].shots.map((shot) => ({
+                ...shot,
+                ...(visual ? { visual: visual() } : {}),
+                ...(mapTheme ? { map: { ...shot.map, theme: mapTheme } } : {}),
+              })),
             },
           ],
         };

@@ -445,7 +445,8 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
 
         /**
          * Compares frame `index` of an exported video with the same frame of the drawn clip it should show,
-         * keeps the exported frame as the artifact `export-<name>-frame.png`, and answers the PSNR.
+         * keeps the exported frame and the clip's as the artifacts `export-<name>-frame.png` and
+         * `export-<name>-clip.png` (to be looked at side by side), and answers the PSNR.
          */
         exportShowsClip({ clip, exported, index, name, minDb = 35 }) {
             assert(clip && fs.existsSync(clip), `no drawn clip: ${clip}`);
@@ -454,6 +455,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             const drawn = frameOf(clip, index, path.join(dir, "clip.png"));
             const video = frameOf(exported, index, path.join(dir, "export.png"));
             fs.copyFileSync(video, path.join(artifacts, `export-${name}-frame.png`));
+            fs.copyFileSync(drawn, path.join(artifacts, `export-${name}-clip.png`));
             const psnr = psnrOfPictures(drawn, video);
             console.log(`# PSNR of the exported ${name} against its drawn clip: ${psnr} dB`);
             assert(psnr >= minDb, `PSNR ${psnr} dB`);
