@@ -16,12 +16,14 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
     to.insert(to.end(), from.begin(), from.end());
 }
 
+double mix_seconds(uint64_t video_ms) { return std::max(double(video_ms) / 1000.0, 0.5); }
+
 double clip_len(uint64_t start, uint64_t end) { return std::max(double(end > start ? end - start : 0) / 1000.0, 0.05); }
 
 }  // namespace
 
 std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
-    const double D = std::max(double(in.video_ms) / 1000.0, 0.5);
+    const double D = mix_seconds(in.video_ms);
     // Without a picture the sound is mixed on its own, its inputs numbered from 0.
     const bool picture = !in.picture_path.empty();
     std::vector<std::string> args{"-y"};
@@ -163,10 +165,21 @@ std::vector<std::string> build_audio_mix(const AudioMixInputs& in) {
         args.insert(args.end(), {"-map", "0:v", "-map", "[aout]", "-c:v", "copy"});
     else
         args.insert(args.end(), {"-map", "[aout]"});
-    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2", "-t", s3(D)});
-    if (in.output_format) args.insert(args.end(), {"-f", *in.output_format});
+    if (in.raw_samples) {
+        args.insert(args.end(), {"-c:a", "pcm_f32le", "-ar", "44100", "-ac", "2", "-t", s3(D), "-f", "f32le"});
+    } else {
+        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "44100", "-ac", "2", "-t", s3(D)});
+        if (in.output_format) args.insert(args.end(), {"-f", *in.output_format});
+    }
     args.push_back(in.output_path);
     return args;
+}
+
+std::vector<std::string> sound_encode_args(uint64_t video_ms, const std::string& output) {
+    return {"-y",  "-f",   "f32le", "-ar",    "44100",
+            "-ac", "2",    "-i",    "pipe:0", "-c:a",
+            "aac", "-b:a", "192k",  "-t",     s3(mix_seconds(video_ms)),
+            output};
 }
 
 std::vector<MixInput> narration_mix_inputs(const std::vector<NarrationClipSpec>& clips) {

@@ -30,10 +30,17 @@ struct AudioMixInputs {
     // The container of the output; the render writes "<out>.part" and names
     // the format itself, since the extension no longer tells it.
     std::optional<std::string> output_format;
+    // The mix written as raw samples (32-bit float, 44.1 kHz stereo) to
+    // output_path, for `sound_encode_args` to encode from a pipe.
+    bool raw_samples = false;
 };
 
 // The complete argument list of the final mix (without program and runner flags).
 std::vector<std::string> build_audio_mix(const AudioMixInputs& in);
+
+// Encodes the raw samples of a mix (`raw_samples`), read from standard
+// input, into the sound file `output` of the video's length.
+std::vector<std::string> sound_encode_args(uint64_t video_ms, const std::string& output);
 
 // One prepared input of a folding pass.
 struct MixInput {

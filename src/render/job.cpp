@@ -1,7 +1,6 @@
 #include "render/job.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +29,6 @@
 #include "render/layers.hpp"
 #include "render/loudness.hpp"
 #include "render/picture.hpp"
-#include "render/picture_clock.hpp"
 #include "render/preflight.hpp"
 #include "render/progress.hpp"
 #include "render/runner.hpp"
@@ -356,8 +354,7 @@ namespace {
 // the captions ("picture.mp4"). With so many layers that they are drawn in
 // chunks, the scenes go into lossless files of their own instead
 // ("seg_NNN.mkv"), which the layer pass then encodes.
-Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p,
-                             PictureClock* clock) {
+Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& state, JobPlan& p) {
     LUM_CHECK(check_cancelled(state));
     if (p.captions_on) {
         auto target = LUM_TRY(workspace_temp_path("captions.ass"));
@@ -390,7 +387,6 @@ Result<ScenePass> scene_pass(Host& host, const RenderRequest& req, RenderState& 
         all_drawn_here ? raw_frame_bytes(p.enc) : std::max<uint64_t>(96ull << 20, 4 * raw_frame_bytes(p.enc));
     in.current_frames = all_drawn_here ? 1 : 2;
     in.encoder_per_scene = p.chunked;
-    in.clock = clock;
     const double total = p.total_seconds;
     in.encoder = [&](const EncoderSetup& e, std::optional<size_t> scene) {
         std::vector<std::string> raw = raw_input_args(e);
@@ -558,52 +554,32 @@ Result<std::string> level_sound(Host& host, RenderState& state, const JobPlan& p
     return best;
 }
 
-// Whether the sound's mix waits for the picture's last frames: when one
-// x264 encoder of full-HD frames or larger takes the whole picture, beside
-// which the mix would otherwise hold its memory (picture_clock.hpp).
-bool sound_waits_for_picture(const JobPlan& p) {
+// Whether the sound is made after the picture rather than beside it: when
+// one x264 encoder of full-HD frames or larger takes the whole picture. Such
+// an encoder holds some 550 MB from its first seconds to its end, and the
+// sound's mix another 75 MB with its loudness filter; one after the other,
+// the render's memory stays that of the encoder and the program.
+bool sound_after_picture(const JobPlan& p) {
     return !p.chunked && p.enc.encoder == gpu::VideoEncoder::Cpu &&
            uint64_t(p.enc.width) * p.enc.height >= 1920ull * 1080;
 }
 
-// The processors this process may run on, as x264 counts them for its
-// threads (a render pinned to some cores encodes with those only).
-size_t usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max<unsigned>(std::thread::hardware_concurrency(), 1);
-}
-
-// The frames x264 encodes while the mix and its loudness measure run: the
-// mix works on one core, the encoder on all of them, so each second of
-// sound takes as long as some 0.8 full-HD frames per core (4.6 on six
-// cores, on a quiet machine as on a busy one, where both slow down alike);
-// fewer for larger frames, which take longer each. Started 0.85 such frames
-// per core and second of sound before the picture ends, the sound is done
-// just before the encoder, so the render does not wait for it.
-constexpr double kSoundLeadFramesPerCore = 0.85;
-uint64_t sound_lead_frames(uint64_t video_ms, uint32_t width, uint32_t height, size_t cores) {
-    const double full_hd = 1920.0 * 1080.0 / std::max(double(width) * double(height), 1.0);
-    return static_cast<uint64_t>(double(video_ms) / 1000.0 * kSoundLeadFramesPerCore * double(cores) * full_hd);
-}
-
 // Phase "audio", second half of the sound: the sound mixed on its own into
-// "sound.m4a", while the picture is still being drawn (in its last seconds,
-// when `clock` times the picture).
-Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound, PictureClock* clock,
-                              uint64_t lead_frames) {
-    if (clock) clock->wait_for_end(lead_frames, state.cancel);
+// "sound.m4a". The mix and its loudness filter run in one process and the
+// sound's encoder in another, fed through a pipe, so the two take two cores.
+Result<std::string> sound_mix(Host& host, RenderState& state, const JobPlan& p, SoundPass sound) {
     LUM_CHECK(check_cancelled(state));
     const auto [a0, a1] = p.progress.audio;
     const double a40 = a0 + (a1 - a0) * 0.4, a90 = a0 + (a1 - a0) * 0.9;
     AudioMixInputs& mix = sound.mix;
     mix.picture_path.clear();
-    mix.output_path = (p.work / "sound.m4a").string();
+    mix.output_path = "pipe:1";
+    mix.raw_samples = true;
+    std::string mixed = (p.work / "sound.m4a").string();
     StepProgress step = step_progress(sound.folded ? a40 : a0, a90, "audio", "Mixing the sound…", p.total_seconds);
-    LUM_TRY(run_render_ffmpeg(host, state, gpu::VideoEncoder::Cpu, build_audio_mix(mix), &step));
-    if (!mix.loudness) return mix.output_path;
-    return level_sound(host, state, p, mix.output_path);
+    LUM_CHECK(run_render_pipe(host, state, build_audio_mix(mix), sound_encode_args(p.video_ms, mixed), &step));
+    if (!mix.loudness) return mixed;
+    return level_sound(host, state, p, mixed);
 }
 
 // The last step: the picture and the sound copied together into
@@ -692,24 +668,27 @@ Result<std::string> run_render_job(Host& host, const RenderRequest& req, RenderS
     // no check, no encoder trial, no frame, and the earlier work folder stays.
     LUM_CHECK(check_cancelled(state));
     JobPlan plan = LUM_TRY(plan_job(host, req));
-    // The sound is made on a thread of its own while the picture is drawn.
-    HeldEvents sound_events(host);
-    PictureClock clock;
-    PictureClock* timed = sound_waits_for_picture(plan) ? &clock : nullptr;
-    const uint64_t lead_frames = sound_lead_frames(plan.video_ms, plan.enc.width, plan.enc.height, usable_cores());
-    Result<std::string> sound = fail("cancelled");
-    std::thread sound_thread([&] {
-        auto parts = sound_pass(sound_events, req, state, plan);
-        sound = parts ? sound_mix(sound_events, state, plan, std::move(*parts), timed, lead_frames)
-                      : Result<std::string>(fail(parts.error()));
-    });
-    auto picture = [&]() -> Result<std::string> {
-        const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan, timed));
+    auto make_sound = [&](Host& to) -> Result<std::string> {
+        auto parts = LUM_TRY(sound_pass(to, req, state, plan));
+        return sound_mix(to, state, plan, std::move(parts));
+    };
+    auto make_picture = [&]() -> Result<std::string> {
+        const ScenePass scenes = LUM_TRY(scene_pass(host, req, state, plan));
         return picture_pass(host, state, plan, scenes);
-    }();
-    clock.finish();
-    sound_events.release();
-    sound_thread.join();
+    };
+    Result<std::string> picture = fail("cancelled");
+    Result<std::string> sound = fail("cancelled");
+    if (sound_after_picture(plan)) {
+        picture = make_picture();
+        if (picture) sound = make_sound(host);
+    } else {
+        // The sound is made on a thread of its own while the picture is drawn.
+        HeldEvents sound_events(host);
+        std::thread sound_thread([&] { sound = make_sound(sound_events); });
+        picture = make_picture();
+        sound_events.release();
+        sound_thread.join();
+    }
     if (!picture) return fail(picture.error());
     if (!sound) return fail(sound.error());
     LUM_CHECK(final_mux(host, req, state, plan, *picture, *sound));

@@ -249,4 +249,40 @@ Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEnc
     return reader.frames;
 }
 
+Status run_render_pipe(Host& host, RenderState& state, std::vector<std::string> from, std::vector<std::string> into,
+                       const StepProgress* progress) {
+    if (progress) {
+        into.insert(into.begin(), {"-progress", "pipe:1", "-nostats"});
+        report_step_progress(*progress, host, 0.0, 0.0);
+    }
+    auto sink = LUM_TRY(RenderChild::start(host, state, gpu::VideoEncoder::Cpu, std::move(into), true));
+    auto source = LUM_TRY(RenderChild::start(host, state, gpu::VideoEncoder::Cpu, std::move(from), false));
+    ProgressReader reader{&host, progress};
+    Status sink_status;
+    std::thread sink_thread([&] {
+        platform::LineSplitter lines([&](std::string_view line) { reader.line(line); });
+        sink_status = sink->wait([&](std::string_view bytes) { lines.feed(utf8_lossy(bytes)); });
+        lines.finish();
+    });
+    // Once the sink stops reading, the source is stopped too rather than
+    // left writing into a closed pipe.
+    bool sink_gone = false;
+    Status source_status = source->wait([&](std::string_view bytes) {
+        if (sink_gone) return;
+        if (!sink->process().write_stdin(bytes)) {
+            sink_gone = true;
+            source->process().terminate();
+        }
+    });
+    sink->process().close_stdin();
+    sink_thread.join();
+    if (state.cancel.load()) return fail("cancelled");
+    // A sink that stopped reading has either failed or taken all it needs
+    // (a length limit): either way the source's stop is not the news.
+    if (!sink_gone) LUM_CHECK(source_status);
+    LUM_CHECK(sink_status);
+    if (progress) report_step_progress(*progress, host, 1.0, progress->seconds);
+    return {};
+}
+
 }  // namespace lumarro::render

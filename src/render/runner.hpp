@@ -27,6 +27,14 @@ namespace lumarro::render {
 Result<uint64_t> run_render_ffmpeg(Host& host, RenderState& state, gpu::VideoEncoder encoder,
                                    std::vector<std::string> args, const StepProgress* progress);
 
+// Runs two ffmpeg steps as one: the standard output of `from` is piped into
+// the standard input of `into`, so each works on a core of its own. Progress
+// is read from `into`. Answers "cancelled" after a cancel, else the error
+// sentence of the step that failed (a source stopped because its sink quit
+// is not blamed: the sink failed, or had all it needed).
+Status run_render_pipe(Host& host, RenderState& state, std::vector<std::string> from, std::vector<std::string> into,
+                       const StepProgress* progress);
+
 // One ffmpeg process of a render, started with its graphs moved into files
 // and registered in the render state so a cancel stops it. Ending the object
 // stops a process that was not waited for and removes its graph files.

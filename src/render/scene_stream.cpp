@@ -117,14 +117,12 @@ struct Frames {
 class Encoder {
 public:
     static Result<std::unique_ptr<Encoder>> start(Host& host, RenderState& state, gpu::VideoEncoder encoder,
-                                                  std::vector<std::string> args, const StepProgress& step,
-                                                  PictureClock* clock = nullptr) {
+                                                  std::vector<std::string> args, const StepProgress& step) {
         args.insert(args.begin(), {"-progress", "pipe:1", "-nostats"});
         auto child = LUM_TRY(RenderChild::start(host, state, encoder, std::move(args), true));
         std::unique_ptr<Encoder> e(new Encoder());
         e->child_ = std::move(child);
         e->step_ = step;
-        e->clock_ = clock;
         e->reader_ = ProgressReader{&host, &e->step_};
         e->thread_ = std::thread([raw = e.get()] {
             platform::LineSplitter lines([raw](std::string_view line) { raw->reader_.line(line); });
@@ -144,9 +142,7 @@ public:
 
     Status write(std::string_view frame) {
         ++frames_;
-        auto written = child_->process().write_stdin(frame);
-        if (clock_) clock_->wrote(frames_);
-        return written;
+        return child_->process().write_stdin(frame);
     }
     // Closes the input and waits for the encoder to finish the file.
     Status finish() {
@@ -164,7 +160,6 @@ private:
     std::thread thread_;
     Status status_;
     uint64_t frames_ = 0;
-    PictureClock* clock_ = nullptr;
 };
 
 // The camera's view of frame `i` of a still scene's stream: the blended
@@ -221,9 +216,7 @@ public:
 
         std::unique_ptr<Encoder> encoder;
         if (!in_.encoder_per_scene) {
-            encoder =
-                LUM_TRY(Encoder::start(host_, state_, enc_.encoder, in_.encoder(enc_, std::nullopt), step_, in_.clock));
-            if (in_.clock) in_.clock->begin(planned_frames());
+            encoder = LUM_TRY(Encoder::start(host_, state_, enc_.encoder, in_.encoder(enc_, std::nullopt), step_));
         }
         // Lossless scene files are written by the CPU encoder whatever the setting.
         report_step_progress(step_, host_, 0.0, 0.0);
@@ -285,16 +278,6 @@ private:
     uint64_t kept_frames(const StreamScene& s, uint64_t done_ms, uint64_t frames_before) const {
         const auto limit = scene_frame_limit(done_ms, s.duration_ms, enc_.fps, frames_before);
         return limit ? std::min(s.main_frames, *limit) : s.main_frames;
-    }
-
-    // The frames the encoder is to take, as the pass below counts them.
-    uint64_t planned_frames() const {
-        uint64_t done_ms = 0, frames = 0;
-        for (const StreamScene& s : in_.scenes) {
-            frames += kept_frames(s, done_ms, frames);
-            done_ms = saturating_add(done_ms, s.duration_ms);
-        }
-        return frames;
     }
 
     // A worker: draws the next scene not yet taken until none is left.
@@ -393,15 +376,6 @@ private:
         }
         auto picture = std::make_shared<YuvPicture>(YuvPicture{enc_.width, enc_.height, {}});
         picture->bytes.reserve(frame_bytes_);
-        // The sound waits while a picture decodes, so the two never hold
-        // memory beside the encoder at once.
-        if (in_.clock) in_.clock->decoding(true);
-        struct DecodeEnd {
-            PictureClock* clock;
-            ~DecodeEnd() {
-                if (clock) clock->decoding(false);
-            }
-        } decode_end{in_.clock};
         auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
                                                 still_decode_args(path, enc_.width, enc_.height), false));
         auto status = child->wait([&](std::string_view bytes) {

@@ -20,7 +20,6 @@
 #include "core/result.hpp"
 #include "platform/host.hpp"
 #include "render/layers.hpp"
-#include "render/picture_clock.hpp"
 #include "render/progress.hpp"
 #include "render/render_state.hpp"
 
@@ -50,9 +49,6 @@ struct StreamPassInput {
     std::function<std::vector<std::string>(const EncoderSetup&, std::optional<size_t> scene)> encoder;
     bool encoder_per_scene = false;
     StepProgress step;
-    // Told of the frames written to the one encoder and of picture decodes,
-    // when the sound is timed by them.
-    PictureClock* clock = nullptr;
 };
 
 // The most scene graphs that draw at once on this computer for frames of

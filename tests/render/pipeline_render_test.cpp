@@ -316,11 +316,11 @@ TEST(RenderPipeline, LoudnessLandsOnTheTargetWhateverTheSource) {
     }
 }
 
-// At full HD the sound is mixed in the picture's last frames rather than
-// from the start: the video still gets all of its sound, at the loudness
-// target; and a render cancelled while its sound waits for the picture ends
-// at once, with no ffmpeg left.
-TEST(RenderPipeline, AFullHdRenderMixesItsSoundAsThePictureEnds) {
+// At full HD the sound is mixed once the picture is done rather than beside
+// it: the video still gets all of its sound, at the loudness target; and a
+// render cancelled while its sound waits for the picture ends at once, with
+// no ffmpeg left.
+TEST(RenderPipeline, AFullHdRenderMixesItsSoundAfterThePicture) {
     RenderApp app;
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=2400x1350", "-frames:v", "1", app.m("pic.png")});
     ffmpeg({"-f", "lavfi", "-i", "aevalsrc='0.5*sin(2*PI*300*t)*lt(mod(t,1),0.6)':s=44100:d=40", app.m("voice.wav")});

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/headless_host.hpp"
+#include "platform/process.hpp"
 #include "render/picture.hpp"
 #include "render/runner.hpp"
 #include "support/call.hpp"
@@ -68,6 +69,16 @@ struct RunnerApp : testing::TestApp {
     }
 };
 
+// The length of a file's sound in seconds, as ffprobe reads it (0 when unreadable).
+double sound_seconds(const fs::path& file) {
+    auto probe = platform::find_program("ffprobe");
+    if (!probe) return 0;
+    auto out = platform::run_process(
+        *probe, {"-v", "error", "-show_entries", "stream=duration", "-of", "default=nw=1:nk=1", file.string()});
+    if (!out || !out->status.success()) return 0;
+    return std::atof(out->out.c_str());
+}
+
 TEST(RenderRunner, RealRunsReportProgressFramesAndFailures) {
     RunnerApp app;
     reset_graph_syntax_probe();
@@ -106,6 +117,61 @@ TEST(RenderRunner, RealRunsReportProgressFramesAndFailures) {
     EXPECT_EQ(too_long.error(),
               "this render step needs a 30047-character command, more than Windows allows; please send this message "
               "to support");
+}
+
+// Two steps piped into one another: the sound reaches the file whole, with
+// the progress read from the second; the step that failed is the one named,
+// and a source stopped because its sink had all it needed is no failure.
+TEST(RenderRunner, PipedStepsPassTheSoundAndNameTheStepThatFailed) {
+    RunnerApp app;
+    reset_graph_syntax_probe();
+    auto raw = [](const std::string& source) {
+        return std::vector<std::string>{"-f",    "lavfi", "-i", source, "-c:a",  "pcm_f32le", "-ar",
+                                        "44100", "-ac",   "2",  "-f",   "f32le", "pipe:1"};
+    };
+    auto encode = [](const std::string& seconds, const fs::path& out) {
+        return std::vector<std::string>{"-y", "-f",     "f32le", "-ar",   "44100", "-ac", "2",
+                                        "-i", "pipe:0", "-t",    seconds, "-c:a",  "aac", out.string()};
+    };
+    StepProgress step = step_progress(0.5, 0.9, "audio", "Mixing the sound…", 2.0);
+    const fs::path whole = app.dir / "whole.m4a";
+    auto piped = run_render_pipe(app.host, app.render, raw("sine=d=2"), encode("2", whole), &step);
+    ASSERT_TRUE(piped) << piped.error();
+    EXPECT_NEAR(sound_seconds(whole), 2.0, 0.05);
+    auto events = app.host.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().payload["value"].get<double>(), 0.5);
+    EXPECT_EQ(events.back().payload["value"].get<double>(), 0.9);
+    EXPECT_EQ(events.back().payload["detail"], "0:02 of 0:02");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> from, into;
+        std::string error;  // a piece of the error; empty: the run succeeds
+    };
+    const Case cases[] = {
+        {"the source fails", raw("nosuchsource"), encode("2", app.dir / "a.m4a"), "nosuchsource"},
+        {"the sink fails", raw("sine=d=2"), encode("2", app.dir / "missing" / "b.m4a"), "missing"},
+        // Ten hours of sound would keep the source busy for minutes.
+        {"the sink has all it needs", raw("sine=d=36000"), encode("1", app.dir / "c.m4a"), ""},
+    };
+    for (const auto& c : cases) {
+        auto run = run_render_pipe(app.host, app.render, c.from, c.into, nullptr);
+        if (c.error.empty()) {
+            EXPECT_TRUE(run) << c.name << ": " << run.error();
+        } else {
+            ASSERT_FALSE(run) << c.name;
+            EXPECT_TRUE(run.error().starts_with("ffmpeg failed (exit Some(")) << c.name << ": " << run.error();
+            EXPECT_NE(run.error().find(c.error), std::string::npos) << c.name << ": " << run.error();
+        }
+        EXPECT_FALSE(app.render.running()) << c.name;
+    }
+    EXPECT_NEAR(sound_seconds(app.dir / "c.m4a"), 1.0, 0.05);
+
+    app.render.cancel = true;
+    auto cancelled = run_render_pipe(app.host, app.render, raw("sine=d=2"), encode("2", app.dir / "d.m4a"), nullptr);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error(), "cancelled");
 }
 
 TEST(Picture, ConcatListsAndPictureGraphs) {

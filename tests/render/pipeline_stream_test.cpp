@@ -57,14 +57,8 @@ std::pair<std::vector<uint64_t>, std::string> stream_to_raw(testing::TestApp& ap
     };
     in.step = step_progress(0, 1, "scenes", "Rendering scenes", 2.6);
     EncoderSetup e = enc;
-    PictureClock clock;
-    in.clock = &clock;
     auto frames = stream_scenes(app.host, state, e, in);
     EXPECT_TRUE(frames) << frames.error();
-    // The clock counted the frames the encoder was to take: none is left
-    // but those the encoder holds, and no decode is under way.
-    EXPECT_EQ(clock.frames_left(), PictureClock::kHeldFrames);
-    EXPECT_TRUE(clock.near_end(PictureClock::kHeldFrames));
     // The blends' raw frames are gone once used.
     for (const auto& f : fs::directory_iterator(work)) EXPECT_EQ(f.path().filename(), "frames.yuv");
     EXPECT_FALSE(state.running());
