@@ -19,6 +19,7 @@
 #include "render/runner.hpp"
 #include "render/scene_graph.hpp"
 #include "render/still_camera.hpp"
+#include "render/still_decode.hpp"
 
 namespace lumarro::render {
 
@@ -375,14 +376,22 @@ private:
             return found.second;
         }
         auto picture = std::make_shared<YuvPicture>(YuvPicture{enc_.width, enc_.height, {}});
-        picture->bytes.reserve(frame_bytes_);
-        auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
-                                                still_decode_args(path, enc_.width, enc_.height), false));
-        auto status = child->wait([&](std::string_view bytes) {
-            picture->bytes.append(
-                bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture->bytes.size())));
-        });
-        if (!status) return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
+        // Decoded in this process when its decoders take the file (no ffmpeg
+        // beside the encoder); any other file, or one they fail on, goes to
+        // an ffmpeg child, which does not start after a cancel.
+        if (auto in_process = decode_still(path, enc_.width, enc_.height, &state_.cancel)) {
+            picture->bytes = std::move(in_process->bytes);
+        } else {
+            picture->bytes.reserve(frame_bytes_);
+            auto child = LUM_TRY(RenderChild::start(host_, state_, gpu::VideoEncoder::Cpu,
+                                                    still_decode_args(path, enc_.width, enc_.height), false));
+            auto status = child->wait([&](std::string_view bytes) {
+                picture->bytes.append(
+                    bytes.substr(0, std::min<size_t>(bytes.size(), frame_bytes_ - picture->bytes.size())));
+            });
+            if (!status)
+                return fail(state_.cancel.load() ? "cancelled" : fmt::format("{}: {}", s.origin, status.error()));
+        }
         if (picture->bytes.size() != frame_bytes_)
             return fail(fmt::format("{}: the picture could not be read", s.origin));
         if (again) kept_.emplace_back(path, picture);

@@ -35,34 +35,40 @@ RenderScene picture_scene(const fs::path& pic, uint64_t ms, std::optional<Transi
     return s;
 }
 
-// Streams the scenes into a raw file in `work` with `workers` drawing at
-// once and at most `buffer_frames` waiting; answers the frames of each scene
-// and the file's bytes.
-std::pair<std::vector<uint64_t>, std::string> stream_to_raw(testing::TestApp& app, std::vector<StreamScene> plans,
-                                                            const EncoderSetup& enc, const fs::path& work,
-                                                            size_t workers, uint64_t buffer_frames) {
-    RenderState state;
+// A pass that streams the scenes into a raw file in `work` with `workers`
+// drawing at once and at most `buffer_frames` waiting.
+StreamPassInput raw_pass(std::vector<StreamScene> plans, const EncoderSetup& enc, const fs::path& work, size_t workers,
+                         uint64_t buffer_frames) {
     fs::create_directories(work);
-    const fs::path out = work / "frames.yuv";
     StreamPassInput in;
     in.scenes = std::move(plans);
     in.work = work;
     in.workers = workers;
     in.buffer_bytes = buffer_frames * raw_frame_bytes(enc);
-    in.encoder = [&](const EncoderSetup& e, std::optional<size_t>) {
+    in.encoder = [out = work / "frames.yuv"](const EncoderSetup& e, std::optional<size_t>) {
         auto args = raw_input_args(e);
         args.insert(args.begin(), "-y");
         args.insert(args.end(), {"-i", "pipe:0", "-f", "rawvideo", out.string()});
         return args;
     };
     in.step = step_progress(0, 1, "scenes", "Rendering scenes", 2.6);
+    return in;
+}
+
+// Streams the scenes through raw_pass; answers the frames of each scene and
+// the file's bytes.
+std::pair<std::vector<uint64_t>, std::string> stream_to_raw(testing::TestApp& app, std::vector<StreamScene> plans,
+                                                            const EncoderSetup& enc, const fs::path& work,
+                                                            size_t workers, uint64_t buffer_frames) {
+    RenderState state;
+    StreamPassInput in = raw_pass(std::move(plans), enc, work, workers, buffer_frames);
     EncoderSetup e = enc;
     auto frames = stream_scenes(app.host, state, e, in);
     EXPECT_TRUE(frames) << frames.error();
     // The blends' raw frames are gone once used.
     for (const auto& f : fs::directory_iterator(work)) EXPECT_EQ(f.path().filename(), "frames.yuv");
     EXPECT_FALSE(state.running());
-    return {frames ? *frames : std::vector<uint64_t>{}, testing::read_file(out)};
+    return {frames ? *frames : std::vector<uint64_t>{}, testing::read_file(work / "frames.yuv")};
 }
 
 TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
@@ -107,7 +113,10 @@ TEST(RenderStream, ScenesDrawnSideBySideGiveTheFramesOfOneAtATime) {
 // and the frames run on for the next scene's blend included.
 TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
     testing::TestApp app;
-    const fs::path pic = app.dir / "pic.png";
+    // A BMP, which the program's own decoders leave to an ffmpeg child: the
+    // picture drawn from is then the graph's own to the byte, so the frames
+    // can be compared byte for byte.
+    const fs::path pic = app.dir / "pic.bmp";
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x300", "-frames:v", "1", pic.string()});
     std::vector<RenderScene> scenes{
         picture_scene(pic, 1000),
@@ -157,6 +166,32 @@ TEST(RenderStream, CameraMovesDrawnHereGiveTheFramesOfTheGraph) {
             EXPECT_GE(psnr, 45.0) << "frame " << f << " plane " << plane;
         }
     }
+}
+
+// A picture under a camera move that neither this program's decoder nor
+// the ffmpeg decode after it can read fails its scene, named by its origin,
+// and the render with it.
+TEST(RenderStream, APictureThatCannotBeReadFailsItsScene) {
+    testing::TestApp app;
+    const fs::path pic = app.dir / "cut.png";
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x200", "-frames:v", "1", pic.string()});
+    const std::string whole = testing::read_file(pic);
+    testing::write_file(pic, whole.substr(0, whole.size() / 3));
+    std::vector<RenderScene> scenes{picture_scene(pic, 500)};
+    scenes[0].ken_burns = KenBurnsSpec{};
+    scenes[0].origin = "Part 1";
+    SceneGraphInput common;
+    common.enc = {gpu::VideoEncoder::Cpu, 160, 90, 30, "veryfast"};
+    auto plans = stream_scene_plans(app.host, scenes, common);
+    ASSERT_TRUE(plans[0].plan.still);
+    RenderState state;
+    EncoderSetup e = common.enc;
+    auto frames = stream_scenes(app.host, state, e, raw_pass(std::move(plans), common.enc, app.dir / "work", 1, 4));
+    ASSERT_FALSE(frames);
+    // The ffmpeg decode was tried after this program's, and its failure is
+    // the one told.
+    EXPECT_TRUE(frames.error().starts_with("Part 1: ffmpeg failed")) << frames.error();
+    EXPECT_FALSE(state.running());
 }
 
 }  // namespace
