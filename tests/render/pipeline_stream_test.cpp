@@ -179,7 +179,7 @@ TEST(RenderStream, APictureThatCannotBeReadFailsItsScene) {
     testing::write_file(pic, whole.substr(0, whole.size() / 3));
     std::vector<RenderScene> scenes{picture_scene(pic, 500)};
     scenes[0].ken_burns = KenBurnsSpec{};
-    scenes[0].origin = "Part 1";
+    scenes[0].origin = "Scene 1";
     SceneGraphInput common;
     common.enc = {gpu::VideoEncoder::Cpu, 160, 90, 30, "veryfast"};
     auto plans = stream_scene_plans(app.host, scenes, common);
@@ -190,7 +190,7 @@ TEST(RenderStream, APictureThatCannotBeReadFailsItsScene) {
     ASSERT_FALSE(frames);
     // The ffmpeg decode was tried after this program's, and its failure is
     // the one told.
-    EXPECT_TRUE(frames.error().starts_with("Part 1: ffmpeg failed")) << frames.error();
+    EXPECT_TRUE(frames.error().starts_with("Scene 1: ffmpeg failed")) << frames.error();
     EXPECT_FALSE(state.running());
 }
 
