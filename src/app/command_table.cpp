@@ -46,7 +46,7 @@ namespace {
 constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"ai33_clone_create", CommandKind::Async, &commands::ai33_clone_create, kLongHeld},
     {"ai33_clone_delete", CommandKind::Async, &commands::ai33_clone_delete, kLongHeld},
-    {"allow_music_file", CommandKind::Sync, &commands::allow_music_file},
+    {"allow_music_file", CommandKind::Async, &commands::allow_music_file},
     {"app_info", CommandKind::Sync, &commands::app_info},
     {"audio_import", CommandKind::Async, &commands::audio_import},
     {"audio_probe", CommandKind::Async, &commands::audio_probe},

@@ -57,10 +57,12 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     auto code = host.run(dispatcher.dispatch_function(), [&]() -> Status {
         if (auto s = app_setup(host); !s) panic(fmt::format("the setup hook failed: {}", s.error()));
         log::info("lumarro_lib", "{} {} started", context.product, context.version);
+        // Files changed from now on may be this run's own: the sweep leaves them.
+        const auto started = std::filesystem::file_time_type::clock::now();
         // Off the start-up path: the window shows while the sweep walks the library.
-        blocking_pool().post([] {
+        blocking_pool().post([started] {
             try {
-                sweep_leftovers();
+                sweep_leftovers(started);
             } catch (...) {
                 (void)report_panic(std::current_exception(), "blocking");
             }
@@ -70,6 +72,7 @@ int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     // Tasks still running end with the process; the programs they started
     // (a render's ffmpeg) must not run on without it.
     platform::stop_all_children();
+    end_run_record();
     if (!code) panic(fmt::format("error while running {}: {}", context.product, code.error()));
     log::info("lumarro_lib", "{} ended", context.product);
     log::shutdown();

@@ -10,6 +10,7 @@
 #include "library/library_move.hpp"
 #include "library/library_root.hpp"
 #include "platform/known_folders.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 #include "sfx/library.hpp"
 
@@ -65,6 +66,17 @@ Status app_setup(Host& host) {
     if (ec) return fail(fmt::format("failed to create app data dir: {}", ec.message()));
     record_app_data_dir(*data);
 
+    // A client waiting before it tries a service again tells the page, which
+    // shows what is waited for and the try to come.
+    providers::set_service_wait_listener([&host](const providers::ServiceWait& w) {
+        json::Out payload = json::Out::object();
+        payload["service"] = w.service;
+        payload["try"] = w.next_try;
+        payload["seconds"] = w.seconds;
+        payload["reason"] = w.reason;
+        host.emit("service://waiting", payload);
+    });
+
     // A move of the library that a kill interrupted is settled before the
     // stored root is read.
     std::optional<std::string> moved_root = finish_library_move();
@@ -92,9 +104,20 @@ Status app_setup(Host& host) {
     return {};
 }
 
-void sweep_leftovers() {
+void end_run_record() { forget_this_run(app_data_dir() / "runs"); }
+
+void sweep_leftovers(fs::file_time_type started) {
+    const fs::path runs = app_data_dir() / "runs";
+    const EarlierRuns earlier = record_this_run(runs);
     size_t workspace = sweep_workspace_leftovers(platform::workspace_root());
     size_t library = sweep_library_leftovers(projects_root());
+    // A killed run may have finished downloads that no project came to name.
+    // Another run under way may be about to name its own: then the records
+    // stay for a later start.
+    if (earlier.killed && !earlier.others_running) {
+        library += sweep_unreferenced_visuals(projects_root(), started);
+        forget_killed_runs(runs);
+    }
     if (workspace + library > 0)
         log::info("lumarro_lib", "swept {} leftover(s) of earlier runs from the workspace and {} from the library",
                   workspace, library);

@@ -9,8 +9,7 @@ namespace lumarro::commands {
 Result<json::Out> audio_import(CommandContext& c) {
     auto project_id = LUM_TRY(c.arg<std::string>("projectId"));
     auto src = LUM_TRY(c.arg<std::string>("srcPath"));
-    Host& host = c.host();
-    ImportedAudio a = LUM_TRY(run_blocking([&] { return lumarro::audio_import(host, project_id, src); }));
+    ImportedAudio a = LUM_TRY(run_blocking([&] { return lumarro::audio_import(project_id, src); }));
     json::Out out = json::Out::object();
     out["path"] = a.path;
     out["label"] = a.label;

@@ -1,12 +1,14 @@
 #include "commands/music.hpp"
 
+#include "core/runtime.hpp"
 #include "music/music_tracks.hpp"
 
 namespace lumarro::commands {
 
 Result<json::Out> allow_music_file(CommandContext& c) {
     auto path = LUM_TRY(c.arg<std::string>("path"));
-    return json::Out(LUM_TRY(lumarro::allow_music_file(c.host(), std::move(path))));
+    Host& host = c.host();
+    return json::Out(LUM_TRY(run_blocking([&] { return lumarro::allow_music_file(host, std::move(path)); })));
 }
 
 Result<json::Out> list_music(CommandContext& c) {

@@ -76,24 +76,29 @@ BatchResult direct_batch_request(const DirectionJob& job, const std::vector<size
         {"user", batch_message(request, job.bible, positions, context)},
     };
     const auto budget = static_cast<uint32_t>(std::min<size_t>(700 * positions.size() + 512, 16000));
+    const std::string service = providers::service_label(request.provider);
+    bool ran_on = false;  // the last unusable answer was cut off at its budget
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (job.cancelled.load()) return std::unexpected(BatchFailure{"cancelled", true});
+        if (job.cancelled.load()) return std::unexpected(BatchFailure{"cancelled", true, "cancelled"});
         stats.calls += 1;
         auto reply = job.chat->chat(request.provider, request.model, messages, attempt == 1 ? 0.8f : 0.4f, budget);
         if (!reply) {
             const providers::LlmError& e = reply.error();
-            if (e.stops_work()) return std::unexpected(BatchFailure{e.message, true});
-            if (e.too_large || attempt == 3) return std::unexpected(BatchFailure{e.message, false});
+            if (e.stops_work()) return std::unexpected(BatchFailure{e.message, true, e.message});
+            if (e.too_large || attempt == 3) return std::unexpected(BatchFailure{e.message, false, e.message});
             continue;
         }
         stats.usage.promptTokens += reply->usage.promptTokens;
         stats.usage.cachedTokens += reply->usage.cachedTokens;
         stats.usage.completionTokens += reply->usage.completionTokens;
+        ran_on = reply->truncated;
         if (reply->truncated) continue;
         if (auto scenes = read_answer(job, reply->content)) return std::move(*scenes);
     }
     return std::unexpected(BatchFailure{
-        fmt::format("The director could not plan scenes {}-{}", positions.front() + 1, positions.back() + 1), false});
+        fmt::format("The director could not plan scenes {}-{}", positions.front() + 1, positions.back() + 1), false,
+        fmt::format("{}'s answers {} \u2014 try again, or pick another model in Settings.", service,
+                    ran_on ? "kept running past their length limit" : "were not the plan the director asks for")});
 }
 
 std::expected<RunResult, std::string> direct_sequence_batches(const DirectionJob& job,
@@ -123,6 +128,7 @@ std::expected<RunResult, std::string> direct_sequence_batches(const DirectionJob
         auto planned = direct_batch_request(job, positions, context, run.stats);
         if (!planned) {
             if (planned.error().stop) return std::unexpected(std::move(planned.error().text));
+            if (run.why.empty()) run.why = planned.error().why;
             if (size > 1) {
                 size_t half = size / 2;
                 pending.emplace_front(start + half, size - half);
@@ -160,6 +166,7 @@ std::expected<RunResult, std::string> direct_sequence_batches(const DirectionJob
         auto planned = direct_batch_request(job, positions, context, run.stats);
         if (!planned) {
             if (planned.error().stop) return std::unexpected(std::move(planned.error().text));
+            if (run.why.empty()) run.why = planned.error().why;
             for (size_t p : positions) failed[p - range.from] = true;
             continue;
         }

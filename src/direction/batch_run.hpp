@@ -70,6 +70,9 @@ struct DirectionJob {
 struct BatchFailure {
     std::string text;
     bool stop = false;
+    // Why, as the user reads it: the service's own failure, or what was wrong
+    // with its answers, naming the service and what to do.
+    std::string why;
 };
 
 using BatchResult = std::expected<std::vector<DirectedScene>, BatchFailure>;
@@ -89,6 +92,7 @@ struct RunResult {
     std::vector<std::string> lines;
     DirectStats stats;
     std::vector<size_t> failed;
+    std::string why;  // why the first failed batch failed (BatchFailure::why)
 };
 
 // Directs one range in batches of `batch` scenes; the failure text of a

@@ -32,8 +32,9 @@ struct Answer {
         for (size_t k = 0; k < run.scenes.size(); ++k) slots[range.from + k] = std::move(run.scenes[k]);
         for (size_t p : run.failed) failed[p] = true;
         if (!run.failed.empty() && !first_failure)
-            first_failure =
-                fmt::format("The director could not plan scenes {}-{}", run.failed.front() + 1, run.failed.back() + 1);
+            first_failure = !run.why.empty() ? run.why
+                                             : fmt::format("The director could not plan scenes {}-{}",
+                                                           run.failed.front() + 1, run.failed.back() + 1);
         stats.add(run.stats);
     }
 };
@@ -68,6 +69,8 @@ Result<json::Out> answer_json(const Answer& a) {
     o["scenes"] = std::move(scenes);
     o["stats"] = stats_json(a.stats);
     if (!failed.empty()) o["failed"] = failed;
+    // Why those scenes were left out, for the user to read beside the gap.
+    if (!failed.empty() && a.first_failure) o["failure"] = *a.first_failure;
     return o;
 }
 
@@ -86,7 +89,7 @@ Result<json::Out> plain_mode(DirectionJob& job, Answer& answer) {
         auto planned = direct_batch_request(job, positions, BatchContext{}, answer.stats);
         if (!planned) {
             if (planned.error().stop) return fail(std::move(planned.error().text));
-            if (!answer.first_failure) answer.first_failure = planned.error().text;
+            if (!answer.first_failure) answer.first_failure = planned.error().why;
             if (size > 1) {
                 size_t half = size / 2;
                 queue.emplace_front(start + half, size - half);

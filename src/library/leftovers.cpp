@@ -9,13 +9,19 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "core/log.hpp"
 #include "core/utf8.hpp"
+#include "json/value.hpp"
+#include "library/project_files.hpp"
+#include "motion/frames.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/real_folders.hpp"
+#include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +179,115 @@ size_t sweep_library_leftovers(const fs::path& library_root, std::chrono::second
                     break;
                 }
             }
+        }
+    }
+    return removed;
+}
+
+EarlierRuns record_this_run(const fs::path& runs_dir) {
+    std::error_code ec;
+    fs::create_directories(runs_dir, ec);
+    const std::string self = std::to_string(::getpid());
+    // Written first, so two runs starting together each see the other.
+    if (auto written = platform::replace_file(runs_dir / self, ""); !written)
+        log::warn(kTarget, "could not record this run: {}", written.error().code.message());
+    EarlierRuns seen;
+    for (fs::directory_iterator it(runs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        auto pid = parse_pid(name);
+        if (!pid || name != std::to_string(*pid) || name == self || !is_regular(*it)) continue;
+        if (process_runs(*pid))
+            seen.others_running = true;
+        else
+            seen.killed = true;
+    }
+    return seen;
+}
+
+void forget_this_run(const fs::path& runs_dir) {
+    std::error_code ec;
+    fs::remove(runs_dir / std::to_string(::getpid()), ec);
+}
+
+void forget_killed_runs(const fs::path& runs_dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(runs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        auto pid = parse_pid(name);
+        if (pid && name == std::to_string(*pid) && is_regular(*it) && !process_runs(*pid)) remove_file(it->path());
+    }
+}
+
+namespace {
+
+// The file names that a text of a document may name: its last path piece,
+// as written and with %-escapes decoded (an address of the page), without a
+// query or fragment.
+void add_named_files(std::string_view text, std::set<std::string, std::less<>>& names) {
+    auto last_piece = [](std::string_view t) {
+        t = t.substr(0, t.find_first_of("?#"));
+        size_t slash = t.find_last_of("/\\");
+        return std::string(slash == std::string_view::npos ? t : t.substr(slash + 1));
+    };
+    names.insert(last_piece(text));
+    if (text.find('%') != std::string_view::npos) names.insert(last_piece(motion::percent_decode(text)));
+}
+
+void collect_named_files(const json::Value& v, std::set<std::string, std::less<>>& names) {
+    if (v.is_string()) {
+        add_named_files(v.as_string(), names);
+    } else if (v.is_array()) {
+        for (const auto& e : v.as_array()) collect_named_files(e, names);
+    } else if (v.is_object()) {
+        for (const auto& [key, e] : v.as_object()) collect_named_files(e, names);
+    }
+}
+
+// The name of a stored visual: "<prefix>_<milliseconds>.<picture or clip extension>".
+bool named_as_a_visual(const std::string& name) {
+    static const RE2 pattern(R"(.+_\d{13,}\.([A-Za-z0-9]+))");
+    std::string ext;
+    if (!RE2::FullMatch(name, pattern, &ext)) return false;
+    auto kind = media_kind(ascii_lower(ext));
+    return kind == "image" || kind == "video";
+}
+
+}  // namespace
+
+size_t sweep_unreferenced_visuals(const fs::path& library_root, fs::file_time_type started) {
+    std::set<std::string, std::less<>> named;
+    std::vector<fs::path> visuals_folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(library_root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->symlink_status(sec).type() != fs::file_type::directory) continue;
+        const fs::path dir = it->path();
+        // A project never saved has no document to name its files: its
+        // folder is left alone.
+        if (!fs::exists(dir / "project.json", sec)) continue;
+        settle_project_files(dir);
+        for (const char* file : {"project.json", "summary.json"}) {
+            if (!fs::exists(dir / file, sec) && std::string_view(file) == "summary.json") continue;
+            auto text = platform::read_file_bytes(dir / file);
+            auto doc = text ? json::parse(*text) : Result<json::Value>(fail(text.error().message()));
+            if (!doc) {
+                log::warn(kTarget, "no picture is swept while {} cannot be read", path_text(dir / file));
+                return 0;
+            }
+            collect_named_files(*doc, named);
+        }
+        if (auto visuals = platform::real_folder_below(library_root, dir.filename() / "visuals", false))
+            visuals_folders.push_back(*visuals);
+    }
+    size_t removed = 0;
+    for (const auto& folder : visuals_folders) {
+        for (fs::directory_iterator v(folder, ec), vend; !ec && v != vend; v.increment(ec)) {
+            const std::string name = v->path().filename().native();
+            std::error_code tec;
+            auto modified = v->last_write_time(tec);
+            if (tec || modified >= started || !is_regular(*v) || !named_as_a_visual(name) || named.contains(name))
+                continue;
+            removed += remove_file(v->path());
         }
     }
     return removed;

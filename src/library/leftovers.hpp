@@ -40,4 +40,26 @@ size_t sweep_workspace_leftovers(const std::filesystem::path& root, std::chrono:
 // are links are not entered. Answers how many files were removed.
 size_t sweep_library_leftovers(const std::filesystem::path& library_root, std::chrono::seconds min_age = kLeftoverAge);
 
+// Each run of the window records itself with a file named by its process id
+// in `runs_dir`, taken away when the run ends cleanly; a record whose process
+// no longer runs was left by a killed run.
+struct EarlierRuns {
+    bool killed = false;          // a run ended without taking its record away
+    bool others_running = false;  // another run of the program is under way
+};
+// Records this run, then looks at the records of the others.
+EarlierRuns record_this_run(const std::filesystem::path& runs_dir);
+// Takes this run's record away (a clean end).
+void forget_this_run(const std::filesystem::path& runs_dir);
+// Takes away the records of runs that no longer run, once their leftovers are swept.
+void forget_killed_runs(const std::filesystem::path& runs_dir);
+
+// After a killed run: removes the pictures and clips of the projects'
+// "visuals" folders that no project's document or summary names, as a killed
+// automatic run leaves its finished downloads. Only files named as the
+// program names visuals and last changed before `started` (this run's start)
+// go; nothing goes while a project's document cannot be read. Answers how
+// many files were removed.
+size_t sweep_unreferenced_visuals(const std::filesystem::path& library_root, std::filesystem::file_time_type started);
+
 }  // namespace lumarro

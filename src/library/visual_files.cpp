@@ -16,6 +16,7 @@
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
+#include "library/picture_header.hpp"
 #include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
@@ -114,6 +115,17 @@ Result<Source> check_source(const std::string& src_path) {
     return s;
 }
 
+// A picture is read as far as its header before it is copied: one the
+// render's decoder could not take is refused here, naming the user's file,
+// rather than at export.
+Status check_picture_source(const std::string& src_path, const Source& src) {
+    if (src.kind != "image") return {};
+    auto problem = picture_file_problem(src_path);
+    if (!problem) return {};
+    auto name = last_path_component(src_path);
+    return fail(picture_refusal(name && is_utf8(*name) ? *name : std::string("That picture"), *problem));
+}
+
 std::mutex scene_locks_m;
 std::map<std::string, std::shared_ptr<std::mutex>, std::less<>> scene_locks;
 
@@ -209,6 +221,7 @@ Result<std::string> reference_import(const std::string& project_id, const std::s
 Result<ImportedMedia> media_import(const std::string& project_id, const std::string& src_path) {
     Source src = LUM_TRY(check_source(src_path));
     if (!src.kind) return fail(fmt::format("unsupported file type: .{}", src.ext));
+    LUM_CHECK(check_picture_source(src_path, src));
     auto file_name = last_path_component(src_path);
     std::string stem;
     if (file_name) {
@@ -231,6 +244,7 @@ Result<VisualAsset> visual_import(const std::string& project_id, const std::stri
     Source src = LUM_TRY(check_source(src_path));
     if (!src.kind) return fail(fmt::format("unsupported file type: .{}", src.ext));
     if (src.kind == "audio") return fail("that is an audio file \u2014 drop it on an audio layer instead");
+    LUM_CHECK(check_picture_source(src_path, src));
     std::string stem = safe_file_stem(scene_id);
     fs::path folder = LUM_TRY(project_subdir(project_id, "visuals"));
     auto guard = lock_scene_visuals(project_id, stem);

@@ -4,6 +4,7 @@
 
 #include "core/utf8.hpp"
 #include "scenesync/sync_files.hpp"
+#include "voiceover/audio_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,13 @@ Result<std::string> allow_music_file(Host& host, std::string path) {
     for (auto e : kMusicExtensions) accepted = accepted || e == ext;
     std::error_code ec;
     if (!accepted || !fs::is_regular_file(path, ec)) return fail(fmt::format("not a music file: {}", path));
+    // Probed when chosen, so a file without sound is named now rather than
+    // failing the export.
+    if (auto sound = probe_sound(path); !sound) {
+        auto name = last_path_component(path);
+        return fail(
+            fmt::format("{} can't be used as music: {}.", name && is_utf8(*name) ? *name : path, sound.error()));
+    }
     if (auto s = host.grant_file(path); !s)
         return fail(fmt::format("could not open the music for reading: {}", s.error()));
     return path;

@@ -23,8 +23,8 @@ json::Out to_json(const MusicTrack& t);
 // The built-in tracks whose files are installed, in table order.
 std::vector<MusicTrack> list_music(Host& host);
 
-// Grants the page read access to one music file of the user's; answers the
-// path as granted.
+// Grants the page read access to one music file of the user's once ffmpeg
+// finds sound in it; answers the path as granted. Blocks on the probe.
 Result<std::string> allow_music_file(Host& host, std::string path);
 
 }  // namespace lumarro

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "keychain/keys.hpp"
@@ -13,8 +14,10 @@
 #include "library/visual_files.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/ffmpeg.hpp"
+#include "providers/ratelimit.hpp"
 #include "providers/speech/companion.hpp"
 #include "providers/speech/speech.hpp"
+#include "voiceover/audio_files.hpp"
 #include "voiceover/whisper.hpp"
 
 namespace fs = std::filesystem;
@@ -22,6 +25,8 @@ namespace fs = std::filesystem;
 namespace lumarro {
 
 namespace {
+
+constexpr std::string_view kTarget = "lumarro_lib::commands::tts";
 
 std::atomic<uint64_t> g_take_counter{0};
 
@@ -99,7 +104,7 @@ Result<TtsResult> companion_take(Host& host, const TtsRequest& req) {
     return result;
 }
 
-Result<TtsResult> service_take(Host& host, const TtsRequest& req) {
+Result<TtsResult> service_take(const TtsRequest& req) {
     std::string key;
     if (auto name = speech::tts_key_name(req.provider)) {
         key = LUM_TRY(keychain::read_secret(*name));
@@ -124,7 +129,20 @@ Result<TtsResult> service_take(Host& host, const TtsRequest& req) {
         remove_quietly(made);
         return fail(fmt::format("failed to save narration audio: {}", s.error()));
     }
-    uint64_t duration_ms = LUM_TRY(checked_length(host, made));
+    // A service that answers a message or a web page with a success status
+    // sent no take: the user reads which service, and what it sent goes to
+    // the log.
+    auto sound = probe_sound(made);
+    if (!sound) {
+        remove_quietly(made);
+        log::warn(kTarget, "{} sent {} bytes that are not audio, beginning: {}", req.provider, audio.audio.size(),
+                  utf8_lossy(audio.audio.substr(0, 160)));
+        return fail(
+            fmt::format("{} sent something that is not audio \u2014 try again in a few minutes, or choose "
+                        "another voice.",
+                        providers::service_label(req.provider)));
+    }
+    const uint64_t duration_ms = *sound;
     LUM_CHECK(install_take(made, take));
     return TtsResult{path_text(take), duration_ms, {}};
 }
@@ -183,7 +201,7 @@ std::vector<render::WordTiming> companion_words(const json::Value& answer) {
 
 Result<TtsResult> synthesize_take(Host& host, const TtsRequest& req) {
     if (req.provider == "edge") return companion_take(host, req);
-    return service_take(host, req);
+    return service_take(req);
 }
 
 }  // namespace lumarro

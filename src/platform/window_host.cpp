@@ -91,6 +91,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTarget = "lumarro_lib::platform::window";
+// The page's own memory limit in MiB: past half of it the engine collects and gives back what it no longer uses,
+// past 70 % it does so at once.
+constexpr unsigned kPageMemoryLimitMiB = 700;
 
 GInputStream* open_slice(const FileSlice& slice) {
     int fd = ::open(slice.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -733,8 +736,24 @@ struct WindowHost::Impl {
         WebKitWebsiteDataManager* data =
             webkit_website_data_manager_new("base-data-directory", (store / "data").c_str(), "base-cache-directory",
                                             (store / "cache").c_str(), nullptr);
-        context = webkit_web_context_new_with_website_data_manager(data);
+        // The page is one long-lived view whose stages build and drop large trees (a long project's rows, its
+        // derived lanes): the engine gives freed memory back only under memory pressure, whose limit by default
+        // follows the machine's memory, so the page would keep the peak of every stage visited. A limit of its own
+        // makes it collect and hand back what earlier stages left once it grows past a few hundred MiB.
+        WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMiB);
+        webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+        webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.7);
+        webkit_memory_pressure_settings_set_poll_interval(pressure, 2.0);
+        // Never past it: a page over its limit is slowed by collections, not killed.
+        webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+        context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+        webkit_memory_pressure_settings_free(pressure);
         g_object_unref(data);
+        // The page is our own, read from this machine: keeping the resources and decoded pictures of earlier views
+        // in memory (a browser's cache) only holds on to what stages no longer show.
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());

@@ -16,6 +16,7 @@
 #include "core/ascii.hpp"
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::http {
 
@@ -732,7 +733,7 @@ Result<Response> send_with_retry(std::string_view label, const RequestFactory& m
                             "{} history before retrying, or you may pay twice",
                             label, label));
         }
-        return fail(fmt::format("{} request failed: {}", label, answer.error().text));
+        return fail(providers::request_failure_text(label, answer.error()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/ollama.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 
 namespace lumarro::providers {
@@ -26,6 +27,16 @@ constexpr Seconds kDefaultWait{5};
 
 // Whole-request time-out of a chat request.
 constexpr std::chrono::seconds kChatTimeout{90};
+
+// Tries of a service whose connection is refused.
+constexpr uint32_t kConnectTries = 3;
+
+// wait_before_retry, with the granted wait reported to the interface first.
+bool wait_reported(std::string_view provider, uint32_t attempt, Seconds wait, Seconds& waited) {
+    if (auto granted = granted_wait(wait, waited))
+        report_service_wait({service_label(provider), attempt + 1, granted->count(), "busy"});
+    return wait_before_retry(wait, waited);
+}
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -282,10 +293,28 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
         auto sent = client.send(request);
         if (!sent) {
             const http::Error& e = sent.error();
+            if (e.kind == http::ErrorKind::TooLarge) {
+                log_service_detail(provider, e.text);
+                return std::unexpected(LlmError{oversized_answer_text(
+                    provider, "an answer", request.answer_cap, "try again, or pick another model in Settings.")});
+            }
             if (e.after_head) return std::unexpected(LlmError{fmt::format("failed to read response: {}", e.text)});
+            // A refused connection is not a busy service: it is tried twice
+            // more after short waits, then the caller stops rather than
+            // asking again.
+            if (e.kind == http::ErrorKind::Connect) {
+                if (attempt < kConnectTries) {
+                    const auto wait = http::retry_backoff_delay(attempt);
+                    report_service_wait({service_label(provider), attempt + 1,
+                                         std::chrono::duration<double>(wait).count(), "unreachable"});
+                    clock().sleep_for(wait);
+                    continue;
+                }
+                return std::unexpected(LlmError{request_failure_text(provider, e), false, false, true});
+            }
             // A request that could not even be built fails the same way on
             // every attempt: waiting would only delay the sentence.
-            if (e.kind != http::ErrorKind::Builder && wait_before_retry(kDefaultWait, waited)) continue;
+            if (e.kind != http::ErrorKind::Builder && wait_reported(provider, attempt, kDefaultWait, waited)) continue;
             return std::unexpected(LlmError{fmt::format("request to {} failed: {}", provider, e.text)});
         }
 
@@ -333,7 +362,7 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
 
             if (retryable_status(status)) {
                 auto hint = retry_wait_hint(headers, text);
-                if (wait_before_retry(hint.value_or(kDefaultWait), waited)) continue;
+                if (wait_reported(provider, attempt, hint.value_or(kDefaultWait), waited)) continue;
                 return std::unexpected(LlmError{retry_exhausted_message(provider, static_cast<uint16_t>(status), hint,
                                                                         static_cast<uint64_t>(waited.count())),
                                                 true, false});

@@ -394,9 +394,29 @@ struct Label {
 };
 
 constexpr Label kLabels[] = {
-    {"openai", "OpenAI", "OpenAI"},       {"gemini", "Gemini", "Gemini"}, {"groq", "Groq", "Groq"},
-    {"deepseek", "DeepSeek", "DeepSeek"}, {"ollama", "Ollama", "ollama"}, {"together", "Together AI", "together"},
+    {"openai", "OpenAI", "OpenAI"},
+    {"gemini", "Gemini", "Gemini"},
+    {"groq", "Groq", "Groq"},
+    {"deepseek", "DeepSeek", "DeepSeek"},
+    {"ollama", "Ollama", "ollama"},
+    {"together", "Together AI", "together"},
     {"deepgram", "Deepgram", "deepgram"},
+    // Services whose own sentences use their lower-case label.
+    {"replicate", "Replicate", "replicate"},
+    {"runware", "Runware", "runware"},
+    {"modal", "Modal", "modal"},
+    {"ai33", "AI33", "ai33"},
+    {"elevenlabs", "ElevenLabs", "elevenlabs"},
+    {"fish audio", "Fish Audio", "fish audio"},
+    {"ttsninja", "TTSNinja", "ttsninja"},
+    {"genaipro", "GenAI Pro", "genaipro"},
+    {"zeri", "ZeriTTS", "zeri"},
+    {"zeri voice clone", "ZeriTTS", "zeri voice clone"},
+    {"lumarro", "Lumarro Image Server", "lumarro"},
+    // Speech provider keys of the interface.
+    {"fishaudio", "Fish Audio", "fishaudio"},
+    {"ai33clone", "AI33", "ai33clone"},
+    {"musaclone", "ZeriTTS", "musaclone"},
 };
 
 }  // namespace

@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
-#include <unordered_map>
 
 #include "ass/text.hpp"
 #include "ass/write.hpp"
 #include "core/log.hpp"
 #include "core/runtime.hpp"
+#include "library/picture_header.hpp"
+#include "scenesync/sync_files.hpp"
 #include "sfx/library.hpp"
 #include "subtitles/srt.hpp"
+#include "voiceover/audio_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,11 +53,29 @@ namespace {
 
 std::string time_origin(uint64_t ms) { return fmt::format("{}:{:02}", ms / 60000, (ms / 1000) % 60); }
 
+// What a file is checked for beyond being there: a picture's header, or the
+// sound in music.
+enum class Holds { Anything, Picture, Sound };
+
+std::optional<std::string> content_problem(const std::string& path, Holds holds) {
+    if (auto missing = file_problem(path)) return missing;
+    if (holds == Holds::Picture) return picture_file_problem(path);
+    if (holds == Holds::Sound) {
+        if (auto sound = probe_sound(path); !sound) return sound.error();
+    }
+    return std::nullopt;
+}
+
+// Layers and marks are pictures when their name says so.
+Holds picture_or_any(const std::string& path) {
+    return media_kind(lowercase_extension(path)) == "image" ? Holds::Picture : Holds::Anything;
+}
+
 class Checks {
 public:
-    void file(std::string origin, std::string_view label, const std::string& path) {
-        auto it = known_.find(path);
-        if (it == known_.end()) it = known_.emplace(path, file_problem(path)).first;
+    void file(std::string origin, std::string_view label, const std::string& path, Holds holds = Holds::Anything) {
+        auto it = known_.find({path, holds});
+        if (it == known_.end()) it = known_.emplace(std::pair{path, holds}, content_problem(path, holds)).first;
         if (it->second) list_.push_back({true, std::move(origin), fmt::format("{}: {}", label, *it->second), path});
     }
     void note(std::string origin, std::string text) {
@@ -68,8 +89,9 @@ public:
 
 private:
     std::vector<RenderProblem> list_;
-    // Each distinct path is opened once per run.
-    std::unordered_map<std::string, std::optional<std::string>> known_;
+    // Each distinct path is opened once per run (and looked into once for
+    // each thing it must hold).
+    std::map<std::pair<std::string, Holds>, std::optional<std::string>> known_;
 };
 
 }  // namespace
@@ -82,7 +104,7 @@ std::vector<RenderProblem> check_request(const RenderRequest& req, const std::op
         const auto& scene = req.scenes[i];
         std::string origin = scene.origin.empty() ? fmt::format("Part {}", i + 1) : scene.origin;
         if (scene.visual_path) {
-            c.file(origin, "Picture", *scene.visual_path);
+            c.file(origin, "Picture", *scene.visual_path, scene.shows_picture() ? Holds::Picture : Holds::Anything);
         } else if (!scene.graphic) {
             c.note(origin, "No picture yet, so this part will be a dark frame");
         }
@@ -91,7 +113,7 @@ std::vector<RenderProblem> check_request(const RenderRequest& req, const std::op
         // still-picture scene; a missing one must stop the render here rather
         // than inside the encoder.
         if (scene.shows_picture()) {
-            for (const auto& mark : scene.marks) c.file(origin, "Mark", mark.path);
+            for (const auto& mark : scene.marks) c.file(origin, "Mark", mark.path, picture_or_any(mark.path));
             if (scene.atmosphere && scene.atmosphere->loop_ms != 0)
                 c.file(origin, "Atmosphere", scene.atmosphere->path);
         }
@@ -110,10 +132,10 @@ std::vector<RenderProblem> check_request(const RenderRequest& req, const std::op
     for (uint32_t n : req.silent_scenes) c.note(fmt::format("Scene {}", n), "No voice, so this scene will be silent");
 
     if (req.music && !text::is_blank(req.music->path) && req.music->volume > 0)
-        c.file("Background music", "Music", req.music->path);
+        c.file("Background music", "Music", req.music->path, Holds::Sound);
 
     for (const auto* o : render::active_overlays(req.overlays, end))
-        c.file("Layer at " + time_origin(o->start_ms), "Layer", o->path);
+        c.file("Layer at " + time_origin(o->start_ms), "Layer", o->path, picture_or_any(o->path));
     for (const auto* a : render::audible_audio_clips(req.audio_clips, end))
         c.file("Sound layer at " + time_origin(a->start_ms), "Sound", a->path);
     for (const auto& pen : req.pen_clips)

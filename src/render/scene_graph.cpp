@@ -226,8 +226,10 @@ PictureGraph picture_graph(const SceneShape& s) {
     PictureGraph out;
     if (s.video && sc.hold_last) {
         out.graph = fmt::format("tpad=stop_mode=clone:stop_duration={},{}", s.total_text, filled);
-        if (s.in.held_video_ms && *s.in.held_video_ms > 0 && s.dur > 2.0) {
-            double clip = double(*s.in.held_video_ms) / 1000.0;
+        // The clip stops where its file ends, less the offset the scene entered it at.
+        const uint64_t entered = sc.source_in_ms;
+        if (s.in.held_video_ms && *s.in.held_video_ms > entered && s.dur > 2.0) {
+            double clip = double(*s.in.held_video_ms - entered) / 1000.0;
             if (s.dur - clip >= 2.0) {
                 double first = std::round(clip * fps);
                 double n = std::max(std::floor(s.dur * fps) - 1, first + 1) - first;

@@ -13,6 +13,7 @@
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -108,8 +109,8 @@ Result<std::string> sync_read_cues(const std::string& path) {
     }
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return fail(fmt::format("could not open that file: {}", errno_text()));
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kCueFileLimit)
-        return fail("that file is too large to be a timing file");
+    if (!S_ISREG(st.st_mode)) return fail(platform::not_a_regular_file(path));
+    if (static_cast<uint64_t>(st.st_size) > kCueFileLimit) return fail("that file is too large to be a timing file");
     auto bytes = platform::read_file_bytes(path);
     if (!bytes) return fail(fmt::format("could not read that file: {}", bytes.error().message()));
     // The size is checked again on what was read, in case the file grew.

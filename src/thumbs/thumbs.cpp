@@ -1,6 +1,7 @@
 #include "thumbs/thumbs.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,7 +230,11 @@ Result<std::string> visual_thumb(const std::string& path) {
     fs::path dir = LUM_TRY(thumbs_folder(thumbs_dir().filename(), "could not make the thumbnail folder: {}"));
     fs::path target = dir / (src.key + ".jpg");
     if (is_regular(target)) return path_text(target);
-    std::string jpeg = LUM_TRY(fitted_jpeg(src.canonical, kThumbBox, kThumbQuality)).jpeg;
+    auto fitted = fitted_jpeg(src.canonical, kThumbBox, kThumbQuality);
+    // The decoder's strips are freed by now, but each worker thread's heap keeps their pages for reuse: a long
+    // project asks for many thumbnails at once, so hand them back rather than keep the peak for the session.
+    malloc_trim(0);
+    std::string jpeg = LUM_TRY(std::move(fitted)).jpeg;
     // Each write has a temporary file of its own, so two requests for one
     // picture at once cannot mix their bytes.
     if (auto w = platform::replace_file(target, jpeg); !w)

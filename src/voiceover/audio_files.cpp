@@ -269,6 +269,27 @@ Result<std::vector<std::pair<uint64_t, uint64_t>>> detect_silences(Host& host, c
     return parse_silences(out.stderr_text);
 }
 
+Result<uint64_t> probe_sound(const fs::path& path) {
+    if (platform::path_kind(path) != platform::PathKind::Regular) return fail("it can't be opened");
+    std::error_code ec;
+    if (fs::file_size(path, ec) == 0 && !ec) return fail("it is empty");
+    auto out = run_ffmpeg_at(LUM_TRY(ffmpeg_path()), {"-i", ffmpeg_local_path(path_text(path))}, kProbeTimeLimit);
+    if (!out) return fail(out.error());
+    // A line "Stream #0:0: Audio: mp3, ..." names an audio stream.
+    bool audio = false;
+    std::string_view report = out->stderr_text;
+    for (size_t at = report.find("Stream #"); !audio && at != std::string_view::npos;
+         at = report.find("Stream #", at + 1)) {
+        std::string_view line = report.substr(at, report.find('\n', at) - at);
+        // "Audio: none" is a stream no decoder reads.
+        audio = line.find(": Audio:") != std::string_view::npos && line.find(": Audio: none") == std::string_view::npos;
+    }
+    auto ms = parse_ffmpeg_duration(out->stderr_text);
+    if (audio && ms && *ms > 0) return *ms;
+    log::warn(kLogTarget, "{} has no sound ffmpeg can read: {}", path_text(path), stderr_tail(out->stderr_text));
+    return fail(std::string(kNoSound));
+}
+
 Result<AudioCut> read_json(const json::Value& v, json::Tag<AudioCut>) {
     AudioCut out;
     json::Record r(v, "AudioCut");
@@ -285,7 +306,7 @@ Result<AudioSliceRequest> read_json(const json::Value& v, json::Tag<AudioSliceRe
     return out;
 }
 
-Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, const std::string& src_path) {
+Result<ImportedAudio> audio_import(const std::string& project_id, const std::string& src_path) {
     std::error_code ec;
     fs::path src(src_path);
     if (!fs::exists(src, ec)) return fail(fmt::format("no such file: {}", src_path));
@@ -319,18 +340,20 @@ Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, co
     }
     repair_or_warn(dest);
 
-    // Measured before the earlier voiceovers go: a recording that cannot be
-    // used must not cost the project the one it already has.
-    auto duration = audio_length_ms(host, path_text(dest));
-    if (!duration || *duration == 0) {
-        fs::remove(dest, ec);
-        if (!duration) return fail(duration.error());
-        return fail("that recording has no audio in it");
-    }
-    remove_earlier_voiceovers(dest);
-
     std::string label = src.filename().string();
     if (label.empty() || !is_utf8(label)) label = "Voiceover";
+
+    // Measured before the earlier voiceovers go: a recording that cannot be
+    // used must not cost the project the one it already has. The sentence
+    // names the user's file, not the project's copy.
+    auto duration = probe_sound(dest);
+    if (!duration) {
+        fs::remove(dest, ec);
+        if (duration.error() != kNoSound) return fail(duration.error());
+        return fail(fmt::format(
+            "{} has no sound the app can read \u2014 choose a recording such as an mp3 or wav file.", label));
+    }
+    remove_earlier_voiceovers(dest);
     return ImportedAudio{path_text(dest), label, *duration};
 }
 

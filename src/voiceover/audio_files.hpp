@@ -78,6 +78,15 @@ struct AudioSlice {
     uint64_t duration_ms = 0;
 };
 
+// The length of the sound in a file the user chose (a recording, music), in
+// milliseconds: ffmpeg reads its header within the probe's time limit and
+// must find an audio stream of some length. Otherwise why it can't be used,
+// for a sentence that names the file ("it can't be opened", "it is empty",
+// "it has no sound the app can read"); what ffmpeg reported goes to the log.
+Result<uint64_t> probe_sound(const std::filesystem::path& path);
+
+inline constexpr std::string_view kNoSound = "it has no sound the app can read";
+
 struct ImportedAudio {
     std::string path;
     std::string label;
@@ -85,7 +94,7 @@ struct ImportedAudio {
 };
 
 // Block; the commands run them on the blocking pool.
-Result<ImportedAudio> audio_import(Host& host, const std::string& project_id, const std::string& src_path);
+Result<ImportedAudio> audio_import(const std::string& project_id, const std::string& src_path);
 Result<std::vector<AudioSlice>> audio_slice(Host& host, const AudioSliceRequest& req);
 
 }  // namespace lumarro

@@ -25,6 +25,7 @@
 #include "app/setup.hpp"
 #include "support/build_paths.hpp"
 #include "support/setup_app.hpp"
+#include "support/slowdown.hpp"
 
 extern char** environ;
 
@@ -66,7 +67,7 @@ bool run_and_kill(const testing::TempDir& home, const std::string& name, const s
     pid_t pid = spawn_tool(home, name, args);
     if (pid <= 0) return false;
     int status = 0;
-    auto give_up = Clock::now() + 30s;
+    auto give_up = Clock::now() + testing::hang_guard(30s);
     while (!ready() && Clock::now() < give_up) {
         if (waitpid(pid, &status, WNOHANG) == pid) return false;
         std::this_thread::sleep_for(50us);

@@ -25,13 +25,15 @@ TEST(Dispatcher, TableHasTheInterfaceCommands) {
     EXPECT_EQ(table.size(), 92u);
     size_t sync = 0;
     for (const auto& e : table) sync += e.kind == CommandKind::Sync;
-    EXPECT_EQ(sync, 12u);
+    EXPECT_EQ(sync, 11u);
     TestApp app;
     for (const char* name :
          {"app_info", "log_frontend", "log_frontend_error", "support_log_dir", "update_install", "stock_sources",
-          "visuals_cancel", "render_scratch_mp4", "render_cancel", "list_music", "allow_music_file", "sfx_library_dir"})
+          "visuals_cancel", "render_scratch_mp4", "render_cancel", "list_music", "sfx_library_dir"})
         EXPECT_EQ(app.dispatcher.kind_of(name), CommandKind::Sync) << name;
     EXPECT_EQ(app.dispatcher.kind_of("render_video"), CommandKind::Async);
+    // Probes the file with ffmpeg, which must not hold the window's thread.
+    EXPECT_EQ(app.dispatcher.kind_of("allow_music_file"), CommandKind::Async);
     EXPECT_EQ(app.dispatcher.kind_of("zeri_clone_download_presets"), CommandKind::Async);
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 
 #include "app/setup.hpp"
+#include "library/leftovers.hpp"
 #include "library/library_root.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 #include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
@@ -118,6 +122,19 @@ TEST(SetupHook, EndsWithASentenceWhenAFolderCannotBeCreated) {
     }
 }
 
+// A client that waits before trying a service again tells the interface
+// which service, which try comes next and for how long.
+TEST(SetupHook, ServiceWaitsReachTheInterfaceAsEvents) {
+    testing::TestApp app;
+    ASSERT_TRUE(app_setup(app.host));
+    providers::report_service_wait({"Groq", 3, 20.0, "busy"});
+    std::vector<std::string> seen;
+    for (const auto& e : app.host.events())
+        if (e.name == "service://waiting") seen.push_back(e.payload.dump());
+    EXPECT_EQ(seen, std::vector<std::string>{R"({"service":"Groq","try":3,"seconds":20.0,"reason":"busy"})"});
+    testing::forget_app_state();
+}
+
 // The sweep the application runs after start-up reaches the workspace and
 // the projects of the library in force.
 TEST(SetupHook, TheLeftoverSweepCoversTheWorkspaceAndTheLibrary) {
@@ -131,9 +148,42 @@ TEST(SetupHook, TheLeftoverSweepCoversTheWorkspaceAndTheLibrary) {
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(7));
     }
     fs::permissions(runtime / "lumarro", fs::perms::owner_all);
-    sweep_leftovers();
+    sweep_leftovers(fs::file_time_type::clock::now());
     EXPECT_FALSE(fs::exists(captions));
     EXPECT_FALSE(fs::exists(import));
+}
+
+// After a killed run, the pictures it downloaded but no project came to name
+// are swept; a picture a project names stays, and so does everything when
+// the earlier run ended cleanly.
+TEST(SetupHook, AKilledRunsUnnamedPicturesAreSweptAtTheNextStart) {
+    testing::SetUpApp app;
+    testing::TempDir runtime;
+    testing::ScopedEnv workspace("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const fs::path visuals = app.root() / "p1" / "visuals";
+    const fs::path named = visuals / "s1_1700000000000.png", unnamed = visuals / "s2_1700000000001.png";
+    for (const auto& p : {named, unnamed}) {
+        write_file(p, "x");
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    write_file(app.root() / "p1" / "project.json", R"({"scenes":[{"visual":{"path":")" + named.string() + R"("}}]})");
+    const fs::path runs = app_data_dir() / "runs";
+
+    // The run before ended cleanly: nothing to sweep.
+    sweep_leftovers(fs::file_time_type::clock::now());
+    EXPECT_TRUE(fs::exists(unnamed));
+    forget_this_run(runs);
+
+    // The run before was killed: its record is still there.
+    pid_t killed = ::fork();
+    if (killed == 0) ::_exit(0);
+    ::waitpid(killed, nullptr, 0);
+    write_file(runs / std::to_string(killed), "");
+    sweep_leftovers(fs::file_time_type::clock::now());
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_FALSE(fs::exists(unnamed));
+    EXPECT_FALSE(fs::exists(runs / std::to_string(killed)));
+    forget_this_run(runs);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "providers/images/store.hpp"
 #include "support/pictures.hpp"
 #include "support/setup_app.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -149,7 +150,7 @@ TEST_F(ImageCommand, CancellingARunEndsItsHangingRequestsOnly) {
     EXPECT_EQ(first.wait_for(0ms), std::future_status::timeout);
 
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"run-img-2"})").ok);
-    ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(first.wait_for(testing::hang_guard(10s)), std::future_status::ready);
     EXPECT_EQ(first.get().text, "cancelled");
     server.release();
     server.on("POST", kCreate, {Reply::json(201, done())});
@@ -190,7 +191,7 @@ TEST_F(ImageCommand, ACancelLandingDuringTheStoreNeverLosesTheOlderPicture) {
         // after the store commits; the cancel has the time to be heard.
         auto land_cancel = [&](CommandContext& c) {
             cancel_registry().cancel(tag);
-            for (int i = 0; i < 30 && !c.cancelled(); ++i) std::this_thread::sleep_for(10ms);
+            testing::eventually([&c] { return c.cancelled(); }, 300ms);
         };
         std::promise<void> stored;
         app.dispatcher.set_handler("image_generate", [&](CommandContext& c) -> Result<json::Out> {

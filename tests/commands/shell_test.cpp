@@ -9,8 +9,11 @@
 
 #include "keychain/credential_store.hpp"
 #include "music/music_tracks.hpp"
+#include "platform/ffmpeg.hpp"
 #include "providers/stock/sources.hpp"
 #include "support/call.hpp"
+#include "support/pictures.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +95,7 @@ protected:
         std::unique_lock g(m_);
         // Bounded, so that a listing that waits for the store fails the test
         // instead of hanging it.
-        cv_.wait_for(g, std::chrono::seconds(20), [&] { return released_; });
+        cv_.wait_for(g, testing::hang_guard(std::chrono::seconds(20)), [&] { return released_; });
         return std::string("stock-key");
     }
     keychain::StoreResult<void> write_checked(std::string_view, std::string_view) override { return {}; }
@@ -122,10 +125,12 @@ TEST(StockSources, AStalledCredentialStoreDoesNotHoldUpTheListing) {
     // machine may not run within one listing's budget: ask again a while.
     const std::vector<std::string> all{"pexels", "pixabay", "wikimedia", "nasa", "archive"};
     std::vector<std::string> later;
-    for (int i = 0; i < 50 && later != all; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        later = ids(call(app.dispatcher, "stock_sources", R"({"kind":"video"})").text);
-    }
+    testing::eventually(
+        [&] {
+            later = ids(call(app.dispatcher, "stock_sources", R"({"kind":"video"})").text);
+            return later == all;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(100));
     EXPECT_EQ(later, all);
 }
 
@@ -184,7 +189,8 @@ TEST(Music, ListsInstalledTracksAndGrantsUserFiles) {
                   .dump());
 
     testing::TempDir dir;
-    write_file(dir / "Song.MP3", "x");
+    ASSERT_TRUE(
+        run_ffmpeg(app.host, {"-f", "lavfi", "-i", "sine=duration=0.3", "-f", "mp3", (dir / "Song.MP3").string()}));
     write_file(dir / "song.mp3.txt", "x");
     write_file(dir / "noext", "x");
     fs::create_directories(dir / "music.wav");
@@ -200,6 +206,12 @@ TEST(Music, ListsInstalledTracksAndGrantsUserFiles) {
         auto a = allow((dir / bad).string());
         EXPECT_EQ(a.text, "not a music file: " + (dir / bad).string());
     }
+    // Music is probed when it is chosen: a file that holds no sound is named.
+    write_file(dir / "notes.mp3", "These are notes, not music.");
+    testing::make_picture(dir / "cover.ogg", 8, 8, {0});
+    for (const char* bad : {"notes.mp3", "cover.ogg"})
+        EXPECT_EQ(allow((dir / bad).string()).text,
+                  std::string(bad) + " can't be used as music: it has no sound the app can read.");
     EXPECT_EQ(app.host.grants().size(), 1u);
 }
 

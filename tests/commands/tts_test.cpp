@@ -143,6 +143,9 @@ TEST_F(TtsCommand, EachServiceVoicesAScene) {
     }
 }
 
+constexpr const char* kNotAudio =
+    "Fish Audio sent something that is not audio \u2014 try again in a few minutes, or choose another voice.";
+
 TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
     FakeEdgeVoices edge(clip, 1500);
     {
@@ -167,10 +170,13 @@ TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
          "The connection to Murmuro TTS was lost ("},
         {"elevenlabs", [&] { server.on("POST", "/v1/text-to-speech/v1", {Reply::text(500, "down")}); },
          "elevenlabs returned 500: down"},
-        {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "not audio at all")}); },
-         "could not read the length of that audio: "},
-        {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "")}); },
-         "could not read the length of that audio: "},
+        {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "not audio at all")}); }, kNotAudio},
+        {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "")}); }, kNotAudio},
+        // A service that answers a message or a web page with a success status.
+        {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::json(200, R"({"status":"queued"})")}); }, kNotAudio},
+        {"elevenlabs",
+         [&] { server.on("POST", "/v1/text-to-speech/v1", {Reply::text(200, "<!DOCTYPE html><html>Login</html>")}); },
+         "ElevenLabs sent something that is not audio \u2014 try again in a few minutes, or choose another voice."},
         {"ttsninja",
          [&] {
              server.on("POST", "/api/v1/tts/generate",
@@ -183,6 +189,7 @@ TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
         auto answer = call(app.dispatcher, "tts_synthesize", request(c.provider));
         ASSERT_FALSE(answer.ok) << c.provider;
         EXPECT_TRUE(answer.text.starts_with(c.error)) << c.provider << ": " << answer.text;
+        EXPECT_EQ(answer.text.find("ffmpeg"), std::string::npos) << answer.text;
         EXPECT_EQ(testing::read_file(take()), good) << c.provider;
     }
     auto tmp = *workspace_dir("tmp");

@@ -12,6 +12,7 @@
 #include "fakes/fake_server.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +103,7 @@ TEST(UpdateAndGpuTool, CheckDownloadAndInstall) {
     auto install = tool(home, "update_install", {{"path", file.string()}});
     ASSERT_EQ(install.status, 0) << install.out;
     EXPECT_EQ(install.out, "null");
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::eventually([&] { return fs::exists(marker); }, std::chrono::seconds(5));
     EXPECT_EQ(testing::read_file(marker), "/P /R\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include "direction/batch_run.hpp"
 #include "direction/scripted_chat.hpp"
+#include "providers/ratelimit.hpp"
 
 namespace lumarro::direction {
 namespace {
@@ -126,6 +127,22 @@ TEST(BatchRequest, AttemptsAndReading) {
     EXPECT_EQ(failed.error().text, "The director could not plan scenes 3-8");
     EXPECT_FALSE(failed.error().stop);
     EXPECT_EQ(never->count(), 3u);
+    // Why, for the user: the service and what to do.
+    const std::string service = providers::service_label(request->provider);
+    EXPECT_EQ(failed.error().why, service +
+                                      "'s answers were not the plan the director asks for \u2014 try again, or "
+                                      "pick another model in Settings.");
+    auto endless = std::make_shared<ScriptedChat>(
+        [](const ChatCall&) { return providers::ChatReply{R"({"scenes":[{"shots":[)", {}, true}; });
+    DirectionJob cut(request, {}, endless);
+    EXPECT_EQ(direct_batch_request(cut, {0}, {}, stats).error().why,
+              service +
+                  "'s answers kept running past their length limit \u2014 try again, or pick another model "
+                  "in Settings.");
+    auto refused =
+        std::make_shared<ScriptedChat>([](const ChatCall&) { return testing::refusal("groq returned 400: bad"); });
+    DirectionJob turned_down(request, {}, refused);
+    EXPECT_EQ(direct_batch_request(turned_down, {0}, {}, stats).error().why, "groq returned 400: bad");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "providers/ratelimit.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro::direction {
 namespace {
@@ -199,7 +200,9 @@ TEST(Director, AnswersWithoutAnyReadableShotAreNotSuccess) {
         auto chat = std::make_shared<ScriptedChat>([&](const ChatCall&) { return reply(text); });
         auto r = direct_scenes(request(3), chat);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), "The director could not plan any scene: The director could not plan scenes 1-3");
+        EXPECT_EQ(r.error(),
+                  "The director could not plan any scene: Ollama's answers were not the plan the director asks for "
+                  "\u2014 try again, or pick another model in Settings.");
     }
     // Some scenes planned: the others are answered as failed, by position.
     // The first pass leaves scene 3 out; its second pass never reads.
@@ -210,6 +213,10 @@ TEST(Director, AnswersWithoutAnyReadableShotAreNotSuccess) {
     auto r = direct_scenes(request(3, {"ai-image"}, true), chat);
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["failed"].dump(), "[2]");
+    // The answer says why, so the interface can show more than the gap.
+    EXPECT_EQ((*r)["failure"].get<std::string>(),
+              "Ollama's answers were not the plan the director asks for \u2014 try again, or pick another model in "
+              "Settings.");
 }
 
 TEST(Director, PlanningModeCarriesTheStoryFromRangeToRange) {
@@ -291,7 +298,7 @@ TEST_F(PaidKey, RunsAtMostThreeRangesAtOnceAndAnswersInOrder) {
             std::unique_lock lock(m);
             if (++started <= 3) {
                 cv.notify_all();
-                cv.wait_for(lock, std::chrono::seconds(5), [&] { return started >= 3; });
+                cv.wait_for(lock, testing::hang_guard(std::chrono::seconds(5)), [&] { return started >= 3; });
             }
         }
         // Later ranges answer sooner, so the workers finish out of order.
@@ -332,7 +339,7 @@ TEST_F(PaidKey, ASpentKeyInOneWorkerStopsTheOthers) {
         if (first == 2) return refusal("OpenAI says this key has no credit left.", true);
         // The other ranges are still waiting for their answer.
         std::unique_lock lock(m);
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        cv.wait_for(lock, testing::hang_guard(std::chrono::seconds(10)), [&] { return released; });
         return reply(plan_each(c.user));
     });
     auto r = direct_scenes(ranged(6), chat);

@@ -11,6 +11,7 @@
 #include "fakes/fake_ffmpeg.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -246,7 +247,7 @@ TEST_F(ChoiceFixture, AnX264RunPastItsLimitLeavesTheHardwareIn) {
     use({{.codec = "h264_nvenc"}, {.codec = "libx264", .timed_seconds = 30}}, std::nullopt);
     auto started = std::chrono::steady_clock::now();
     EncoderChoice choice = choose_encoder(machine, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::hang_guard(seconds(20)));
     EXPECT_EQ(choice.encoder, VideoEncoder::Nvenc);
     ASSERT_TRUE(choice.status.benchmark);
     EXPECT_FALSE(choice.status.benchmark->cpu_ms);
@@ -259,7 +260,7 @@ TEST_F(ChoiceFixture, AHangingProbeIsKilledAtItsLimit) {
     machine.probe_limit = milliseconds(300);
     auto started = std::chrono::steady_clock::now();
     EncoderChoice choice = choose_encoder(machine, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::hang_guard(seconds(10)));
     EXPECT_EQ(choice.encoder, VideoEncoder::Cpu);
     EXPECT_EQ(tested_text(choice.status), (std::vector<std::string>{"nvenc failed", "nvenc-basic failed"}));
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/ascii.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro::fakes {
 
@@ -63,7 +64,16 @@ struct FakeServer::Impl {
 
 FakeServer::FakeServer() : impl_(std::make_unique<Impl>()) {
     auto& srv = impl_->server;
-    srv.set_keep_alive_timeout(1);
+    // Every answer closes its connection, so a client never sends its next request on a connection that the
+    // server is closing at that moment (which it would read as an empty reply). The server waits for a
+    // connection's request, and for a client to take each piece of an answer, as long as a stalled test may take:
+    // a client starved of the processor must not see its answer cut short by the fake.
+    const auto patience =
+        std::chrono::duration_cast<std::chrono::seconds>(testing::hang_guard(std::chrono::minutes(2)));
+    srv.set_keep_alive_max_count(1);
+    srv.set_keep_alive_timeout(patience.count());
+    srv.set_read_timeout(patience.count(), 0);
+    srv.set_write_timeout(patience.count(), 0);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Received r;
         r.method = req.method;
@@ -254,12 +264,12 @@ size_t FakeServer::count(std::string_view path) const {
 
 bool FakeServer::wait_for_requests(size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, timeout, [&] { return received_.size() >= n; });
+    return cv_.wait_for(lock, testing::hang_guard(timeout), [&] { return received_.size() >= n; });
 }
 
 bool FakeServer::wait_for_waiting(size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, timeout, [&] { return waiting_ >= n; });
+    return cv_.wait_for(lock, testing::hang_guard(timeout), [&] { return waiting_ >= n; });
 }
 
 // ---------------------------------------------------------------- plain sockets

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/call.hpp"
@@ -133,6 +134,73 @@ TEST(Leftovers, ProjectsLoseTheUnfinishedSavesOfTheirVisuals) {
     expect_swept(visuals, entries);
     EXPECT_TRUE(fs::exists(outside / "visuals" / ".import-Ab12Cd.part"));
     EXPECT_EQ(sweep_library_leftovers(library / "missing"), 0u);
+}
+
+TEST(Leftovers, RunRecordsTellAKilledRunFromOneStillRunning) {
+    testing::TempDir data;
+    const fs::path runs = data / "runs";
+    // Nothing before: no run was killed.
+    auto first = record_this_run(runs);
+    EXPECT_FALSE(first.killed);
+    EXPECT_FALSE(first.others_running);
+    EXPECT_TRUE(fs::exists(runs / std::to_string(::getpid())));
+
+    write_file(runs / std::to_string(ended_process()), "");
+    write_file(runs / std::to_string(::getppid()), "");
+    write_file(runs / "notes.txt", "not a record");
+    auto seen = record_this_run(runs);
+    EXPECT_TRUE(seen.killed);
+    EXPECT_TRUE(seen.others_running);
+
+    // The killed run's record goes once its leftovers are swept; a clean end
+    // takes this run's own record away.
+    forget_killed_runs(runs);
+    forget_this_run(runs);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(runs)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{std::to_string(::getppid()), "notes.txt"}));
+}
+
+struct Unreferenced : ::testing::Test {
+    testing::TempDir library;
+    const fs::path p1 = library / "p1", visuals = p1 / "visuals";
+    // The moment this run started: what is newer may belong to it.
+    const fs::file_time_type started = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+
+    void SetUp() override {
+        for (const char* name :
+             {"s1_1700000000000.png", "s1__shot2_1700000000001.jpg", "s3_1700000000003.png", "s4_1700000000004.mp4",
+              "s5_1700000000005.webp", "hand_1700000000006.png", "notes.txt", "s6_1700000000007.wav"}) {
+            write_file(visuals / name, "x");
+            age(visuals / name, std::chrono::hours(1));
+        }
+        write_file(visuals / "s7_1700000000008.png", "written by this run");
+        // The document names its pictures by path, with a query, as an
+        // address of the page, or from another project.
+        write_file(p1 / "project.json",
+                   R"({"scenes":[{"visual":{"path":")" + (visuals / "s1_1700000000000.png").string() +
+                       R"("},"shots":[{"visual":{"path":")" + (visuals / "s1__shot2_1700000000001.jpg").string() +
+                       R"(?v=2"}}]}],"whiteboard":{"hand":"/__asset/)" +
+                       "%2Fsomewhere%2Fvisuals%2Fhand_1700000000006.png" + R"("}})");
+        write_file(p1 / "summary.json", R"({"thumb":"s5_1700000000005.webp"})");
+        write_file(library / "p2" / "project.json",
+                   R"({"scenes":[{"visual":{"path":")" + (visuals / "s6_1700000000007.wav").string() + R"("}}]})");
+    }
+};
+
+TEST_F(Unreferenced, PicturesNoProjectNamesAreRemovedAfterAKilledRun) {
+    EXPECT_EQ(sweep_unreferenced_visuals(library.path(), started), 2u);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(visuals)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"s1_1700000000000.png", "s1__shot2_1700000000001.jpg",
+                                           "s5_1700000000005.webp", "hand_1700000000006.png", "notes.txt",
+                                           "s6_1700000000007.wav", "s7_1700000000008.png"}));
+}
+
+TEST_F(Unreferenced, NothingGoesWhileAProjectCannotBeRead) {
+    write_file(library / "p3" / "project.json", "{\"scenes\": [");
+    EXPECT_EQ(sweep_unreferenced_visuals(library.path(), started), 0u);
+    EXPECT_TRUE(fs::exists(visuals / "s3_1700000000003.png"));
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST(Workspace, IsAPrivateFolderOfThisUser) {
 
 TEST(Workspace, WriteFileCreatesOrTruncates) {
     testing::TempDir tmp;
-    ASSERT_TRUE(write_file(tmp / "f", "long content"));
-    ASSERT_TRUE(write_file(tmp / "f", "short"));
+    ASSERT_TRUE(lumarro::write_file(tmp / "f", "long content"));
+    ASSERT_TRUE(lumarro::write_file(tmp / "f", "short"));
     EXPECT_EQ(testing::read_file(tmp / "f"), "short");
-    EXPECT_EQ(write_file(tmp / "none" / "f", "x").error(), "No such file or directory");
+    EXPECT_EQ(lumarro::write_file(tmp / "none" / "f", "x").error(), "No such file or directory");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/visual_files.hpp"
+#include "support/pictures.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -34,9 +35,9 @@ nlohmann::json value(const testing::Answer& a) {
 TEST(Imports, NameCopiesAfterTheirStemTimeAndExtension) {
     testing::SetUpApp app;
     testing::TempDir src;
-    write_file(src / "Cat Photo.PNG", "png-bytes");
+    testing::make_picture(src / "Cat Photo.PNG", 4, 3, {10, 20, 30});
     write_file(src / "Intro Clip.MOV", "mov-bytes");
-    write_file(src / "shot.JPG", "jpg-bytes");
+    testing::make_picture(src / "shot.JPG", 4, 3, {10, 20, 30}, ".jpg");
     write_file(src / "song.flac", "flac");
 
     struct Case {
@@ -123,12 +124,30 @@ TEST(Imports, RefuseWrongKindsBeforeCreatingAnything) {
     EXPECT_FALSE(fs::exists(app.root() / "fresh"));
 
     // A project id cannot lead the copy out of the library.
-    write_file(src / "ok.png", "x");
+    testing::make_picture(src / "ok.png", 2, 2, {0});
     auto inside = call(app.dispatcher, "media_import",
                        nlohmann::json{{"projectId", "../../evil"}, {"srcPath", (src / "ok.png").string()}}.dump());
     ASSERT_TRUE(inside.ok) << inside.text;
     EXPECT_EQ(fs::path(nlohmann::json::parse(inside.text)["path"].get<std::string>()).parent_path(),
               app.root() / "______evil" / "media");
+}
+
+TEST(Imports, PicturesTheRenderCannotTakeAreRefusedWhenTheyComeIn) {
+    testing::SetUpApp app;
+    testing::TempDir src;
+    for (const auto& bad : testing::write_bad_pictures(src.path())) {
+        const std::string path = (src / bad.name).string();
+        const std::string sentence = bad.name + " can't be used: " + bad.problem + ".";
+        auto media =
+            call(app.dispatcher, "media_import", nlohmann::json{{"projectId", "p1"}, {"srcPath", path}}.dump());
+        EXPECT_EQ(media.text, sentence);
+        auto visual = call(app.dispatcher, "visual_import",
+                           nlohmann::json{{"projectId", "p1"}, {"sceneId", "s1"}, {"srcPath", path}}.dump());
+        EXPECT_EQ(visual.text, sentence);
+    }
+    // Nothing was copied, and the scene's picture is still the one it had.
+    EXPECT_TRUE(names_in(app.root() / "p1" / "media").empty());
+    EXPECT_TRUE(names_in(app.root() / "p1" / "visuals").empty());
 }
 
 TEST(PruneSceneVisuals, RemovesOnlyTheItemsOwnEarlierFiles) {
@@ -158,7 +177,7 @@ TEST(PruneSceneVisuals, RemovesOnlyTheItemsOwnEarlierFiles) {
 TEST(VisualImport, KeepsOneVisualPerSceneAndConcurrentImportsKeepOne) {
     testing::SetUpApp app;
     testing::TempDir src;
-    write_file(src / "a.png", "a");
+    testing::make_picture(src / "a.png", 2, 2, {0});
     fs::path visuals = app.root() / "p1" / "visuals";
     for (const char* n : {"scene-3_100.png", "scene-3.png", "scene-3__card.png", "scene-30_100.png", "scene-4_100.png",
                           "scene_3_100.png"})

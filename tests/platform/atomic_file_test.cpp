@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using testing::read_file;
 using testing::write_file;
 
-std::set<std::string> names_in(const fs::path& dir) {
+std::set<std::string> entries_in(const fs::path& dir) {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
     return out;
@@ -67,7 +67,7 @@ TEST(AtomicFile, TheFirstWriteIntoAFolderSweepsItAndLeavesNoTemporaryOfItsOwn) {
     write_file(dir / "settings.json.lumarro-Kill01.tmp", std::string(100000, 'x'));
     age(dir / "settings.json.lumarro-Kill01.tmp", std::chrono::minutes(5));
     ASSERT_TRUE(platform::replace_file(dir / "settings.json", "{}"));
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(entries_in(dir.path()), std::set<std::string>{"settings.json"});
     EXPECT_EQ(read_file(dir / "settings.json"), "{}");
 }
 
@@ -79,7 +79,7 @@ TEST(AtomicFile, AUnitOfFilesIsReplacedWholeOrNotAtAll) {
     ASSERT_TRUE(platform::replace_files(dir.path(), v2));
     EXPECT_EQ(read_file(dir / "a.json"), "a2");
     EXPECT_EQ(read_file(dir / "b.json"), "b2");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(entries_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
 
     // A target that cannot be replaced: refused before either file changes.
     fs::remove(dir / "b.json");
@@ -90,7 +90,7 @@ TEST(AtomicFile, AUnitOfFilesIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(refused.error().stage, platform::WriteError::Replace);
     EXPECT_EQ(refused.error().file, dir / "b.json");
     EXPECT_EQ(read_file(dir / "a.json"), "a2");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(entries_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
 }
 
 TEST(AtomicFile, AUnitAKillInterruptedIsCompletedByTheNextReader) {
@@ -104,7 +104,7 @@ TEST(AtomicFile, AUnitAKillInterruptedIsCompletedByTheNextReader) {
     ASSERT_TRUE(platform::finish_pending_replace(dir.path()));
     EXPECT_EQ(read_file(dir / "a.json"), "a2");
     EXPECT_EQ(read_file(dir / "b.json"), "b2");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(entries_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
     ASSERT_TRUE(platform::finish_pending_replace(dir.path()));  // nothing pending: nothing changes
 
     // The next unit written completes a pending one first, then replaces it.
@@ -114,7 +114,7 @@ TEST(AtomicFile, AUnitAKillInterruptedIsCompletedByTheNextReader) {
     ASSERT_TRUE(platform::replace_files(dir.path(), a4));
     EXPECT_EQ(read_file(dir / "a.json"), "a4");
     EXPECT_EQ(read_file(dir / "b.json"), "b3");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(entries_in(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
 }
 
 }  // namespace

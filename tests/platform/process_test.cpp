@@ -10,6 +10,7 @@
 #include "render/render_state.hpp"
 #include "support/build_paths.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro::platform {
 namespace {
@@ -83,11 +84,13 @@ TEST(ChildProcess, AProgramThatCannotBeStartedIsAnError) {
 
 TEST(ChildProcess, ATimeLimitKillsTheChildAndSaysSo) {
     SpawnOptions options;
-    options.time_limit = std::chrono::milliseconds(300);
+    // Long enough for the shell to start and say "begun" however busy the machine, far shorter than its sleep.
+    options.time_limit = testing::hang_guard(std::chrono::seconds(1));
     auto started = std::chrono::steady_clock::now();
-    auto r = run_process(sh(), {"-c", "echo begun; sleep 30"}, {}, options);
+    auto r = run_process(sh(), {"-c", "echo begun; sleep 3600"}, {}, options);
     ASSERT_TRUE(r) << r.error();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              *options.time_limit + testing::hang_guard(std::chrono::seconds(10)));
     EXPECT_EQ(r->out, "begun\n");
     EXPECT_TRUE(r->status.timed_out);
     EXPECT_EQ(r->status.signal, SIGKILL);
@@ -214,7 +217,7 @@ TEST(ChildProcess, StoppingAllChildrenEndsTheRunningOnesAndRefusesNewOnes) {
     } reopen;
     auto started = std::chrono::steady_clock::now();
     ExitStatus st = (*running)->wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::hang_guard(std::chrono::seconds(10)));
     EXPECT_FALSE(st.exited);
     EXPECT_EQ(st.signal, SIGKILL);
 

@@ -8,6 +8,7 @@
 #include "platform/url_path.hpp"
 #include "platform/window_host.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro::platform {
 namespace {
@@ -59,7 +60,7 @@ struct Fixture {
         auto promise = std::make_shared<std::promise<SchemeResponse>>();
         auto future = promise->get_future();
         handler.handle(std::move(r), [promise](SchemeResponse resp) { promise->set_value(std::move(resp)); });
-        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        if (future.wait_for(testing::hang_guard(std::chrono::seconds(30))) != std::future_status::ready) {
             ADD_FAILURE() << "no answer";
             return {};
         }

@@ -6,6 +6,7 @@
 
 #include "providers/cancel.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro {
 namespace {
@@ -49,7 +50,7 @@ TEST(CancelRegistry, WaiterWakesOnlyForItsOwnTag) {
     r.cancel("run-2");  // wakes the waiter, which goes back to waiting
     EXPECT_EQ(waiter.wait_for(50ms), std::future_status::timeout);
     r.cancel("run-1");
-    ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(waiter.wait_for(testing::hang_guard(10s)), std::future_status::ready);
     EXPECT_TRUE(waiter.get());
     // Cancelled long ago: a new waiter returns at once.
     EXPECT_TRUE(r.wait_cancelled("run-1/y", {}));
@@ -61,7 +62,7 @@ TEST(CancelRegistry, WaiterStopsWhenItsWorkFinishesFirst) {
     auto waiter = std::async(std::launch::async, [&] { return r.wait_cancelled("job", stop.get_token()); });
     EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout);
     stop.request_stop();
-    ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(waiter.wait_for(testing::hang_guard(10s)), std::future_status::ready);
     EXPECT_FALSE(waiter.get());
 }
 
@@ -74,7 +75,7 @@ TEST(CancelRegistry, NoCancelIsLostBetweenTestAndWait) {
             waiters.push_back(std::async(std::launch::async, [&] { return r.wait_cancelled("t/1", {}); }));
         r.cancel("t");
         for (auto& w : waiters) {
-            ASSERT_EQ(w.wait_for(10s), std::future_status::ready);
+            ASSERT_EQ(w.wait_for(testing::hang_guard(10s)), std::future_status::ready);
             EXPECT_TRUE(w.get());
         }
     }

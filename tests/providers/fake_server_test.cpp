@@ -1,7 +1,11 @@
 // The fake-server kit itself: routes, handlers, recording, delays and holds.
 #include "fakes/fake_server.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -56,6 +60,29 @@ TEST(FakeServer, HoldsRequestsUntilReleased) {
     fake.release();
     waiter.join();
     EXPECT_EQ(body, "now");
+}
+
+// A client that a busy machine holds up between connecting and sending its request still gets its answer: the fake
+// never closes a connection it has not answered yet.
+TEST(FakeServer, WaitsForASlowClientsRequest) {
+    FakeServer fake;
+    fake.on("GET", "/late", {Reply::text(200, "answered")});
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(fake.port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string request = "GET /late HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_TRUE(answer.ends_with("answered")) << answer;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "fakes/fake_server.hpp"
+#include "fakes/virtual_clock.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/images/providers.hpp"
@@ -26,6 +27,9 @@ using fakes::Reply;
 constexpr std::string_view kKey = "sk-live-0123456789abcdef";
 
 struct ServiceAnswers : ::testing::Test {
+    // The services' own time limits run on this clock, which stands still: an endless answer reaches its cap
+    // however slowly a busy machine moves it along.
+    fakes::VirtualClock clock;
     testing::SetUpApp app;
     FakeServer server;
     std::list<endpoints::ScopedOverride> overrides;

@@ -412,7 +412,7 @@ TEST(Retry, RefusedConnectionsAreRetriedThenReported) {
     VirtualClock clock;
     auto answer = send_with_retry("ai33", factory_for(fakes::refused_url("/x")));
     ASSERT_FALSE(answer);
-    EXPECT_TRUE(answer.error().starts_with("ai33 request failed: ")) << answer.error();
+    EXPECT_EQ(answer.error(), "AI33 can't be reached \u2014 check your connection and try again.");
     EXPECT_EQ(clock.sleeps(), secs({2, 4}));
 }
 

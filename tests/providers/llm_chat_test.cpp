@@ -11,6 +11,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/llm_chat.hpp"
 #include "providers/ratelimit.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
@@ -265,12 +266,49 @@ TEST_F(LlmChat, SuccessAnswersOfTheWrongShape) {
     EXPECT_EQ(r->content, R"({"a":)");
 }
 
-TEST_F(LlmChat, UnreachableServiceIsRetriedWithinTheBudget) {
+TEST_F(LlmChat, UnreachableServiceIsTriedThreeTimesThenStopsTheWork) {
+    std::vector<ServiceWait> waits;
+    set_service_wait_listener([&](const ServiceWait& w) { waits.push_back(w); });
     auto r = chat_with_messages(fakes::refused_url(kPath), "deepseek", "deepseek-chat", {{"user", "x"}}, kKey, 0, 10);
+    set_service_wait_listener({});
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().message.starts_with("request to deepseek failed: ")) << r.error().message;
-    EXPECT_FALSE(r.error().exhausted);
-    EXPECT_EQ(clock.sleeps().size(), 60u);
+    EXPECT_EQ(r.error().message, "DeepSeek can't be reached \u2014 check your connection and try again.");
+    // A refused connection is not waited out like a busy service: two short
+    // waits, then the caller stops rather than asking again.
+    EXPECT_EQ(clock.sleeps(), (std::vector<Clock::duration>{2s, 4s}));
+    EXPECT_TRUE(r.error().stops_work());
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[1].service, "DeepSeek");
+    EXPECT_EQ(waits[1].next_try, 3u);
+    EXPECT_EQ(waits[1].seconds, 4.0);
+    EXPECT_EQ(waits[1].reason, "unreachable");
+}
+
+TEST_F(LlmChat, BusyWaitsAreReportedWithTheirTry) {
+    std::vector<ServiceWait> waits;
+    set_service_wait_listener([&](const ServiceWait& w) { waits.push_back(w); });
+    fake.on("POST", kPath, {answer_with(429, "slow down", {{"retry-after", "20"}}), answer_with(200, kAnswer)});
+    auto r = chat();
+    set_service_wait_listener({});
+    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].service, "Groq");
+    EXPECT_EQ(waits[0].next_try, 2u);
+    EXPECT_EQ(waits[0].seconds, 20.0);
+    EXPECT_EQ(waits[0].reason, "busy");
+}
+
+TEST_F(LlmChat, AnAnswerOverItsCapNamesTheService) {
+    Reply huge = Reply::bytes(9ull * 1048576);
+    huge.content_type = "application/json";
+    fake.on("POST", kPath, {huge});
+    auto r = chat();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message,
+              "Groq sent an answer larger than 8 MB, more than the app can read \u2014 try again, or pick another "
+              "model in Settings.");
+    EXPECT_EQ(fake.count(), 1u);
+    EXPECT_TRUE(clock.sleeps().empty());
 }
 
 TEST_F(LlmChat, TraceGoesToStandardErrorOnlyWhenAskedExactly) {

@@ -11,6 +11,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/speech/companion.hpp"
 #include "support/call.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -101,11 +102,11 @@ TEST(SpeechCompanion, AHangIsKilledAtTheDeadlineWithNothingLeftRunning) {
         return speech::run_companion_at(program, {"--synthesize", "x"}, std::chrono::seconds(90));
     });
     // Let it start, then move time past the deadline.
-    for (int i = 0; i < 500 && !fs::exists(pids); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testing::eventually([&] { return fs::exists(pids); }, std::chrono::seconds(5)));
     clock.advance(std::chrono::seconds(89));
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     clock.advance(std::chrono::seconds(1));
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(testing::hang_guard(std::chrono::seconds(10))), std::future_status::ready);
     EXPECT_EQ(answer.get().error(),
               "EdgeTTS did not answer within 90 seconds. Check your internet connection and try again.");
     std::istringstream ids(testing::read_file(pids));
@@ -115,7 +116,7 @@ TEST(SpeechCompanion, AHangIsKilledAtTheDeadlineWithNothingLeftRunning) {
     ASSERT_GT(sleeper, 0);
     EXPECT_FALSE(running(shell));
     // The grandchild went with its process group.
-    for (int i = 0; i < 200 && running(sleeper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::eventually([&] { return !running(sleeper); }, std::chrono::seconds(2));
     EXPECT_FALSE(running(sleeper));
 }
 

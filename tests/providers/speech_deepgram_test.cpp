@@ -170,7 +170,7 @@ TEST_F(DeepgramFake, RefusalsAreWorded) {
     }
     endpoints::ScopedOverride nowhere("deepgram", fakes::refused_url(""));
     auto refused = deepgram_tts(request("aura-asteria-en", ""));
-    EXPECT_TRUE(refused.error().starts_with("deepgram request failed: ")) << refused.error();
+    EXPECT_EQ(refused.error(), "Deepgram can't be reached \u2014 check your connection and try again.");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "support/build_paths.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -275,7 +276,7 @@ TEST_F(VoicesFake, CloneSamplesThatAreNotFilesAreRefusedUnopened) {
         for (const fs::path& sample : {pipe, dir / "folder.wav"}) {
             SCOPED_TRACE(std::string(label) + " " + sample.filename().string());
             auto answer = std::async(std::launch::async, clone, sample.string());
-            if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            if (answer.wait_for(testing::hang_guard(std::chrono::seconds(5))) != std::future_status::ready) {
                 ADD_FAILURE() << "the command waits on the sample";
                 // A writer that comes and goes lets the waiting open return.
                 int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

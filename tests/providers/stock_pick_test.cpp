@@ -10,6 +10,7 @@
 #include "library/paths.hpp"
 #include "providers/cancel.hpp"
 #include "providers/stock/pick.hpp"
+#include "support/pictures.hpp"
 #include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,8 @@ TEST(StockPick, ExtensionFromTheAddressOrTheKindsFallback) {
 TEST(StockPick, StoresTheFileAsTheScenesVisualWithItsCredit) {
     testing::SetUpApp app;
     FakeServer fake;
-    fake.on("GET", "/files/Photo.JPG", {Reply::text(200, "jpeg-bytes")});
+    const std::string jpeg = testing::picture_bytes(8, 6, {200, 10, 10}, ".jpg");
+    fake.on("GET", "/files/Photo.JPG", {Reply::text(200, jpeg)});
     fs::path visuals = *project_subdir("p1", "visuals");
     testing::write_file(visuals / "scene-1_100.png", "old");
     testing::write_file(visuals / "scene-1_200.part", "stale");
@@ -72,7 +74,7 @@ TEST(StockPick, StoresTheFileAsTheScenesVisualWithItsCredit) {
     EXPECT_EQ(stored.parent_path(), visuals);
     EXPECT_TRUE(stored.filename().string().starts_with("scene-1_"));
     EXPECT_EQ(stored.extension(), ".jpg");
-    EXPECT_EQ(testing::read_file(stored), "jpeg-bytes");
+    EXPECT_EQ(testing::read_file(stored), jpeg);
     EXPECT_EQ(v, (nlohmann::json{{"kind", "image"},
                                  {"source", "pexels"},
                                  {"path", stored.string()},
@@ -122,6 +124,21 @@ TEST(StockPick, RefusedDownloadsKeepTheirSentencesAndLeaveNothing) {
     auto missing = call(app.dispatcher, "stock_pick", pick_req({{"projectId", "p1"}}));
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.text.find("missing field `sceneId`"), std::string::npos) << missing.text;
+}
+
+TEST(StockPick, APictureTheRenderCannotTakeIsRefusedAndLeavesTheScenesPicture) {
+    testing::SetUpApp app;
+    testing::TempDir src;
+    FakeServer fake;
+    fs::path visuals = *project_subdir("p1", "visuals");
+    testing::write_file(visuals / "scene-1_100.png", "old");
+    for (const auto& bad : testing::write_bad_pictures(src.path())) {
+        fake.on("GET", "/files/" + bad.name, {Reply::text(200, testing::read_file(src / bad.name))});
+        auto a = call(app.dispatcher, "stock_pick", pick_req(base_req(fake.url("/files/" + bad.name))));
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, "The picture from Pexels can't be used: " + bad.problem + ". Pick another.");
+        EXPECT_EQ(names_in(visuals), std::set<std::string>{"scene-1_100.png"});
+    }
 }
 
 TEST(StockPick, CancelledThroughTheJobTag) {

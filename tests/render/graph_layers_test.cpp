@@ -270,7 +270,8 @@ TEST(SceneGraph, InputsAndChainsPerSceneKind) {
     p = scene_segment_plan(in);
     EXPECT_EQ(p.inputs, (std::vector<std::string>{"-y", "-ss", "0.250", "-i", "/m/v.mp4"}));
     EXPECT_TRUE(p.chain.starts_with("tpad=stop_mode=clone:stop_duration=6.567,scale=640:360:"));
-    EXPECT_NE(p.chain.find(":enable='gte(n,90)'"), std::string::npos) << p.chain;
+    // The 3 s clip entered 0.25 s in stops 2.75 s into the scene, where the slow push starts.
+    EXPECT_NE(p.chain.find(":enable='gte(n,83)'"), std::string::npos) << p.chain;
     EXPECT_TRUE(p.use_graph);
     EXPECT_EQ(p.handle_path, "h.mp4");
 

@@ -14,7 +14,7 @@
 namespace lumarro::render {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const std::string kFin = "fps=30,format=yuv420p,setsar=1,settb=AVTB,setpts=PTS-STARTPTS";
 
@@ -53,11 +53,11 @@ TEST(CrossTransition, EachKindJoinsBothSidesIntoOneStream) {
     };
     for (const auto& c : cases) {
         auto g = cross_transition_graph("S", {c.kind, c.seconds, 1, c.matte}, {c.width, 1920, 30});
-        EXPECT_TRUE(has(g, c.part)) << c.kind << ": " << g;
+        EXPECT_TRUE(mentions(g, c.part)) << c.kind << ": " << g;
         EXPECT_FALSE(g.ends_with("]")) << g;
     }
     // A matte only counts for the kinds drawn through one.
-    EXPECT_FALSE(has(cross_transition_graph("S", {"dissolve", 1, 1, true}, f), "overlay"));
+    EXPECT_FALSE(mentions(cross_transition_graph("S", {"dissolve", 1, 1, true}, f), "overlay"));
     EXPECT_EQ(cross_transition_graph("S", {"Ink", 1, 1}, f), "S");
 }
 
@@ -117,8 +117,8 @@ TEST(SceneGraphTransition, HandleAndMatteInputsFollowTheScene) {
                                                   "-i", matte}));
     EXPECT_TRUE(p.use_graph);
     EXPECT_TRUE(p.chain.starts_with("[0:v]scale=640:360:")) << p.chain;
-    EXPECT_TRUE(has(p.chain, "[1:v]scale=640:360,")) << p.chain;
-    EXPECT_TRUE(has(p.chain, "[2:v]scale=640:360:flags=bicubic,format=rgba[td]")) << p.chain;
+    EXPECT_TRUE(mentions(p.chain, "[1:v]scale=640:360,")) << p.chain;
+    EXPECT_TRUE(mentions(p.chain, "[2:v]scale=640:360:flags=bicubic,format=rgba[td]")) << p.chain;
     auto cmd = segment_command(p, s.in.enc);
     auto graph = std::find(cmd.begin(), cmd.end(), "-filter_complex");
     ASSERT_NE(graph, cmd.end());
@@ -156,7 +156,7 @@ TEST(SceneGraphTransition, EntranceThenFadeOutAndTheHandleCarriesOn) {
     auto cmd = segment_command(p, s.in.enc);
     auto graph = std::find(cmd.begin(), cmd.end(), "-filter_complex");
     ASSERT_NE(graph, cmd.end());
-    EXPECT_TRUE(has(graph[1], "fade=t=out:st=2.600:d=0.400,split=2[vm][hraw]")) << graph[1];
+    EXPECT_TRUE(mentions(graph[1], "fade=t=out:st=2.600:d=0.400,split=2[vm][hraw]")) << graph[1];
 }
 
 }  // namespace

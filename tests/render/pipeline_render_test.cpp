@@ -28,6 +28,7 @@
 #include "settings/settings.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
+#include "support/slowdown.hpp"
 
 namespace lumarro {
 namespace {
@@ -361,13 +362,13 @@ TEST(RenderPipeline, AFullHdRenderMixesItsSoundAfterThePicture) {
         [&] { stopped = call(app.dispatcher, "render_video", request(cancelled, 20000), std::chrono::seconds(120)); });
     {
         std::unique_lock lk(m);
-        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(60), [&] { return encoding; }));
+        ASSERT_TRUE(cv.wait_for(lk, testing::hang_guard(std::chrono::seconds(60)), [&] { return encoding; }));
     }
     EXPECT_TRUE(call(app.dispatcher, "render_cancel").ok);
     render.join();
     EXPECT_EQ(stopped.text, "cancelled");
-    for (int i = 0; i < 100 && !ffmpeg_children().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::eventually([] { return ffmpeg_children().empty(); }, std::chrono::seconds(10),
+                        std::chrono::milliseconds(100));
     EXPECT_TRUE(ffmpeg_children().empty());
     EXPECT_FALSE(fs::exists(cancelled));
 }
@@ -400,7 +401,7 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
     {
         std::unique_lock lk(m);
-        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(60), [&] { return scene_started; }));
+        ASSERT_TRUE(cv.wait_for(lk, testing::hang_guard(std::chrono::seconds(60)), [&] { return scene_started; }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto cancelled_at = std::chrono::steady_clock::now();
@@ -413,7 +414,7 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
     EXPECT_EQ(answer.text, "cancelled");
     // The render left would take far longer: a generous bound shows the cancel
     // stopped it, without depending on how loaded the machine is.
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, testing::hang_guard(std::chrono::seconds(10)));
     EXPECT_TRUE(ffmpeg_children().empty());
     EXPECT_FALSE(app.render.running());
     EXPECT_EQ(testing::read_file(out), "an earlier render");
@@ -442,8 +443,8 @@ TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
     // The encoder and at least two scene graphs at once (one on a machine
     // with too few cores to draw two).
     const size_t wanted = 1 + std::min<size_t>(render::scene_workers({.width = 1280, .height = 720}), 2);
-    for (int i = 0; i < 600 && ffmpeg_children().size() < wanted; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::eventually([&] { return ffmpeg_children().size() >= wanted; }, std::chrono::seconds(60),
+                        std::chrono::milliseconds(100));
     EXPECT_GE(ffmpeg_children().size(), wanted);
     auto cancel = call(app.dispatcher, "render_cancel");
     EXPECT_TRUE(cancel.ok);
@@ -451,8 +452,8 @@ TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.text, "cancelled");
     // Generous: the children were killed, only their ending may lag.
-    for (int i = 0; i < 100 && !ffmpeg_children().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::eventually([] { return ffmpeg_children().empty(); }, std::chrono::seconds(10),
+                        std::chrono::milliseconds(100));
     EXPECT_TRUE(ffmpeg_children().empty());
     EXPECT_FALSE(app.render.running());
     EXPECT_FALSE(fs::exists(out));
@@ -614,12 +615,14 @@ TEST(RenderPipeline, AFailedMixKeepsTheEarlierFile) {
     RenderApp app;
     const fs::path out = app.dir / "keep.mp4";
     testing::write_file(out, "an earlier render");
-    testing::write_file(app.media / "music.mp3", "this is no sound file");
+    // The preflight only sees that the recording is there; the mix finds it
+    // holds no sound.
+    testing::write_file(app.media / "voice.mp3", "this is no sound file");
     auto answer = call(app.dispatcher, "render_video",
                        fmt::format(R"({{"req":{{"fps":30,"width":64,"height":64,"outPath":"{}",
                                    "scenes":[{{"visualKind":"image","durationMs":500}}],"caption":{},
-                                   "music":{{"path":"{}","volume":0.5}}}}}})",
-                                   out.string(), kCaption, app.m("music.mp3")));
+                                   "narration":{{"path":"{}"}}}}}})",
+                                   out.string(), kCaption, app.m("voice.mp3")));
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(answer.text.starts_with("ffmpeg failed (exit Some(")) << answer.text;
     EXPECT_EQ(testing::read_file(out), "an earlier render");

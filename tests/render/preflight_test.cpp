@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ffmpeg.hpp"
 #include "support/build_paths.hpp"
 #include "support/call.hpp"
+#include "support/pictures.hpp"
 
 namespace lumarro {
 namespace {
@@ -119,7 +121,7 @@ void expect_problems(const std::vector<RenderProblem>& got, const std::vector<En
 
 TEST(RenderPreflight, EveryLayerWithItsOrigin) {
     TempDir d;
-    write_file(d / "ok.png", "x");
+    testing::make_picture(d / "ok.png", 4, 4, {0});
     write_file(d / "empty.wav", "");
     const std::string ok = (d / "ok.png").string(), gone = (d / "gone.png").string(),
                       empty = (d / "empty.wav").string();
@@ -211,9 +213,54 @@ TEST(RenderPreflight, VoiceClipsMusicAndSoundEffectsWithoutLibrary) {
     EXPECT_EQ(check_request(req, std::nullopt).size(), 3u);
 }
 
+TEST(RenderPreflight, PicturesAndMusicAreCheckedForWhatTheyHold) {
+    TempDir d;
+    auto bad = testing::write_bad_pictures(d.path());
+    write_file(d / "song.mp3", "{\"error\":\"not audio\"}");
+    testing::make_picture(d / "cover.mp3", 8, 8, {0});
+    render::RenderRequest req;
+    std::vector<Entry> want;
+    for (const auto& b : bad) {
+        const std::string path = (d / b.name).string();
+        req.scenes.push_back(picture(b.name, path));
+        // An empty file is told as the file check tells it.
+        want.push_back({true, b.name, "Picture: " + (b.problem == "it is empty" ? "file is empty" : b.problem), path});
+    }
+    auto layer = overlay((d / bad[1].name).string(), 0, 10);
+    layer.kind = "image";
+    req.overlays = {layer};
+    want.push_back({true, "Layer at 0:00", "Layer: " + bad[1].problem, layer.path});
+    req.music = with_path<render::MusicSpec>((d / "song.mp3").string());
+    req.music->volume = 0.5;
+    want.insert(want.end() - 1,
+                {true, "Background music", "Music: it has no sound the app can read", (d / "song.mp3").string()});
+    expect_problems(check_request(req, std::nullopt), want);
+
+    // A picture named as music has no sound either, nor a stream that no
+    // decoder reads; a real recording passes.
+    req = {};
+    req.scenes.push_back(picture("", std::nullopt));
+    req.scenes[0].graphic = render::GraphicCardSpec{};
+    req.music = with_path<render::MusicSpec>((d / "cover.mp3").string());
+    req.music->volume = 0.5;
+    expect_problems(check_request(req, std::nullopt),
+                    {{true, "Background music", "Music: it has no sound the app can read", req.music->path}});
+    std::string odd_wav = "RIFF" + std::string("\x34\x00\x00\x00", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                          std::string("\x34\x12\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00", 16) + "data" +
+                          std::string("\x10\0\0\0", 4) + std::string(16, 'a');
+    write_file(d / "odd.wav", odd_wav);
+    req.music->path = (d / "odd.wav").string();
+    expect_problems(check_request(req, std::nullopt),
+                    {{true, "Background music", "Music: it has no sound the app can read", req.music->path}});
+    testing::TestApp app;
+    ASSERT_TRUE(run_ffmpeg(app.host, {"-f", "lavfi", "-i", "sine=duration=0.3", (d / "tone.mp3").string()}));
+    req.music->path = (d / "tone.mp3").string();
+    EXPECT_TRUE(check_request(req, std::nullopt).empty());
+}
+
 TEST(RenderPreflight, CommandsAnswerRealRequests) {
     testing::TestApp app;
-    write_file(app.dir / "ok.png", "x");
+    testing::make_picture(app.dir / "ok.png", 4, 4, {0});
     ASSERT_EQ(mkfifo((app.dir / "pipe").c_str(), 0600), 0);
     // The library shipped with the application's resources.
     write_file(app.dir / "resources" / "resources" / "sfx" / "CREDITS.txt", "x");
@@ -250,7 +297,7 @@ TEST(RenderPreflight, CommandsAnswerRealRequests) {
 
 TEST(RenderPreflight, CommandLineTool) {
     TempDir d;
-    write_file(d / "ok.png", "x");
+    testing::make_picture(d / "ok.png", 4, 4, {0});
     std::string args = fmt::format(
         R"('{{"req":{{"fps":30,"width":640,"height":360,"outPath":"o.mp4","scenes":[{{"visualKind":"image","visualPath":"{}","durationMs":1000}}],"caption":[false,"",40,"#fff","#000",2,"bottom",3,false,"x","#f00","#000"]}}}}')",
         (d / "ok.png").string());

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ffmpeg(std::vector<std::string> args) {
+std::string ffmpeg_output(std::vector<std::string> args) {
     args.insert(args.begin(), {"-v", "error", "-y"});
     auto program = platform::find_program("ffmpeg");
     if (!program) {
@@ -34,7 +34,7 @@ std::string ffmpeg(std::vector<std::string> args) {
 
 // One frame of a lavfi source written as `file` in the pixel format given.
 void make_picture(const fs::path& file, const std::string& source, const std::string& pix_fmt) {
-    ffmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", pix_fmt, file.string()});
+    ffmpeg_output({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", pix_fmt, file.string()});
 }
 
 // The JPEG with an Exif orientation tag put in after its start marker.
@@ -105,7 +105,7 @@ TEST(StillDecode, GivesTheFrameOfTheFfmpegDecode) {
         if (c.orientation) tag_orientation(file, c.orientation);
         auto args = still_decode_args(file.string(), c.width, c.height);
         args.insert(args.begin(), {"-v", "error"});
-        const std::string want = ffmpeg(args);
+        const std::string want = ffmpeg_output(args);
         auto got = decode_still(file.string(), c.width, c.height);
         ASSERT_TRUE(got) << got.error();
         EXPECT_EQ(got->width, c.width);

@@ -114,8 +114,12 @@ TEST(SceneSyncCues, ReadsTimingFilesAsText) {
     EXPECT_EQ(read(dir / "noext").text, "a . file can't hold timings " + refusal);
 
     EXPECT_EQ(read(dir / "missing.vtt").text, "could not open that file: No such file or directory");
+    // Only a regular file is a timing file: a folder or a pipe is refused as
+    // what it is (a pipe without a writer would otherwise hold the read).
     fs::create_directory(dir / "folder.csv");
-    EXPECT_EQ(read(dir / "folder.csv").text, "that file is too large to be a timing file");
+    EXPECT_EQ(read(dir / "folder.csv").text, (dir / "folder.csv").string() + " is not a regular file");
+    ASSERT_EQ(::mkfifo((dir / "cues.srt").c_str(), 0600), 0);
+    EXPECT_EQ(read(dir / "cues.srt").text, (dir / "cues.srt").string() + " is not a regular file");
 
     write_file(dir / "max.tsv", std::string(kCueFileLimit, 'a'));
     auto max = read(dir / "max.tsv");

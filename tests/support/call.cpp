@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/build_paths.hpp"
+#include "support/slowdown.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +20,14 @@ json::Out Answer::value() const { return json::Out::parse(text); }
 static Answer wait(Dispatcher& d, Request req, std::chrono::milliseconds timeout) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
+    const std::string name = req.name;
     req.responder =
         Responder([promise](bool ok, std::string text) { promise->set_value(Answer{ok, std::move(text)}); });
     d.handle(std::move(req));
-    if (future.wait_for(timeout) != std::future_status::ready) {
-        ADD_FAILURE() << "no answer within the time-out";
+    const auto limit = hang_guard(timeout);
+    if (future.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "no answer within " << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+                      << " s: " << name;
         return Answer{false, "<no answer>"};
     }
     return future.get();

@@ -17,12 +17,14 @@ struct Answer {
     json::Out value() const;  // the parsed value (ok answers)
 };
 
-// Calls a command with JSON arguments (text) and waits up to `timeout`.
+// Calls a command with JSON arguments (text) and waits for its answer: up to
+// `timeout` on a quiet machine, a hang guard stretched by the slowdown factor
+// (support/slowdown.hpp).
 Answer call(Dispatcher& d, std::string_view name, std::string_view args = "{}",
-            std::chrono::milliseconds timeout = std::chrono::seconds(60));
+            std::chrono::milliseconds timeout = std::chrono::seconds(120));
 // Calls a command with a raw body.
 Answer call_raw(Dispatcher& d, std::string_view name, RawBody body,
-                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 class TempDir {
 public:

@@ -4,6 +4,7 @@
 
 #include "app/setup.hpp"
 #include "library/library_root.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 
 namespace lumarro::testing {
@@ -11,6 +12,8 @@ namespace lumarro::testing {
 void forget_app_state() {
     forget_app_data_dir();
     forget_library_root();
+    // The setup hook's listener speaks to its host, which goes with the test.
+    providers::set_service_wait_listener({});
 }
 
 SetUpApp::SetUpApp() {

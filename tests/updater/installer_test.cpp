@@ -17,6 +17,7 @@
 #include "providers/endpoints.hpp"
 #include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
+#include "support/slowdown.hpp"
 #include "updater/check.hpp"
 #include "updater/installer.hpp"
 
@@ -116,7 +117,7 @@ TEST_F(UpdateFixture, DownloadsWithProgressAndInstalls) {
     ASSERT_TRUE(installed.ok) << installed.text;
     EXPECT_EQ(installed.text, "null");
     EXPECT_EQ(app.host.wait_for_exit(), 0);
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::eventually([&] { return fs::exists(marker); }, std::chrono::seconds(5));
     EXPECT_EQ(testing::read_file(marker), "/P /R\n");
 }
 

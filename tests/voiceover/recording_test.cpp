@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "platform/ffmpeg.hpp"
+#include "support/pictures.hpp"
 #include "support/scoped_env.hpp"
 #include "support/setup_app.hpp"
 #include "voiceover/audio_files.hpp"
@@ -209,6 +210,16 @@ TEST_F(Recording, ImportRefusesWhatItCannotUse) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(audio())) ++files;
     EXPECT_EQ(files, 1u);
+
+    // A file that is no recording is named as the user chose it, with what to
+    // do; ffmpeg's report and the project's copy stay out of the sentence.
+    write_file(src / "My Talk.mp3", "<html><body>Not found</body></html>");
+    testing::make_picture(src / "photo.wav", 8, 8, {0});
+    for (const char* name : {"My Talk.mp3", "photo.wav", "silent.wav"})
+        EXPECT_EQ(import(src / name).text,
+                  std::string(name) +
+                      " has no sound the app can read \u2014 choose a recording such as an mp3 or wav "
+                      "file.");
 }
 
 TEST_F(Recording, SliceCutsOneClipPerSceneAndReportsProgress) {

@@ -10,6 +10,7 @@
 #include "platform/ffmpeg.hpp"
 #include "platform/known_folders.hpp"
 #include "providers/endpoints.hpp"
+#include "providers/http.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
@@ -168,6 +169,37 @@ TEST_F(TranscribeFake, RefusalsAndExhaustedWaitsEndTheCall) {
     auto missing = transcribe::transcribe_file(std::chrono::seconds(1), *transcribe::transcription_provider("groq"),
                                                "k", app.dir / "absent.mp3", std::nullopt);
     EXPECT_TRUE(missing.error().starts_with("failed to read audio " + (app.dir / "absent.mp3").string() + ": "));
+}
+
+TEST_F(TranscribeFake, AnswersItCannotUseEndTheCallWithASentenceNamingTheService) {
+    fakes::VirtualClock clock;
+    Reply huge = Reply::bytes(http::kLargeAnswerCap + 1);
+    huge.content_type = "application/json";
+    server.on("POST", "/openai/v1/audio/transcriptions", {huge});
+    auto big = send("groq");
+    ASSERT_FALSE(big);
+    // An answer over its cap is final: asking again brings the same answer.
+    EXPECT_EQ(server.count(), 1u);
+    EXPECT_TRUE(clock.sleeps().empty());
+    EXPECT_EQ(big.error(),
+              "Groq sent a transcript larger than 32 MB, more than the app can read \u2014 try a shorter recording, "
+              "or another transcription service.");
+
+    server.on("POST", "/v1/listen", {Reply::text(200, "<html><body>Gateway</body></html>")});
+    auto page = send("deepgram");
+    ASSERT_FALSE(page);
+    EXPECT_EQ(page.error(),
+              "Deepgram answered with something that is not a transcript \u2014 try again in a few minutes, or "
+              "choose another transcription service.");
+}
+
+TEST_F(TranscribeFake, AnUnreachableServiceIsNotWaitedOut) {
+    fakes::VirtualClock clock;
+    endpoints::ScopedOverride gone{"groq", fakes::refused_url("/openai/v1")};
+    auto r = send("groq");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Groq can't be reached \u2014 check your connection and try again.");
+    EXPECT_EQ(clock.sleeps(), (std::vector<Clock::duration>{std::chrono::seconds(2), std::chrono::seconds(4)}));
 }
 
 struct WhisperCommand : TranscribeFake {

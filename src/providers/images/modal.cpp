@@ -6,6 +6,7 @@
 #include "providers/http.hpp"
 #include "providers/images/providers.hpp"
 #include "providers/images/store.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -47,7 +48,7 @@ Result<std::string> modal_generate(const ImageJob& job) {
     auto answer = client.send(request);
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("modal read failed: {}", answer.error().text));
-        return fail(fmt::format("modal request failed: {}", answer.error().text));
+        return fail(providers::request_failure_text("modal", answer.error()));
     }
     if (answer->status == 404) return fail("modal: endpoint not found — re-check the URL from `modal deploy`");
     if (!answer->success())

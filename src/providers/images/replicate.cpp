@@ -8,6 +8,7 @@
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/images/providers.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -69,7 +70,7 @@ Result<std::string> replicate_generate(const ImageJob& job) {
     auto created = creator.send(create);
     if (!created) {
         if (created.error().after_head) return fail(fmt::format("replicate read failed: {}", created.error().text));
-        return fail(fmt::format("replicate request failed: {}", created.error().text));
+        return fail(providers::request_failure_text("replicate", created.error()));
     }
     if (!created->success())
         return fail(fmt::format("replicate {}: {}", created->status, http::first_chars(created->body, 300)));

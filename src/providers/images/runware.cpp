@@ -8,6 +8,7 @@
 #include "providers/http.hpp"
 #include "providers/images/models.hpp"
 #include "providers/images/providers.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -67,7 +68,7 @@ Result<std::string> runware_generate(const ImageJob& job) {
     auto answer = client.send(request);
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("runware read failed: {}", answer.error().text));
-        return fail(fmt::format("runware request failed: {}", answer.error().text));
+        return fail(providers::request_failure_text("runware", answer.error()));
     }
     if (!answer->success())
         return fail(fmt::format("runware {}: {}", answer->status, http::first_chars(answer->body, 300)));

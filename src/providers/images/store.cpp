@@ -5,6 +5,7 @@
 #include <vips/vips8>
 
 #include "core/utf8.hpp"
+#include "library/picture_header.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/vips.hpp"
 #include "providers/http.hpp"
@@ -99,11 +100,9 @@ Result<std::string_view> check_picture(std::string_view bytes) {
             bytes.data(), bytes.size(), "",
             vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
         if (img.width() <= 0 || img.height() <= 0) return fail("the image service sent an empty picture");
-        auto w = static_cast<uint64_t>(img.width()), h = static_cast<uint64_t>(img.height());
-        if (w > kMaxPictureSide || h > kMaxPictureSide)
-            return damaged(fmt::format("{} × {} pixels is more than {} a side", w, h, kMaxPictureSide));
-        if (w * h * static_cast<uint64_t>(img.bands()) * vips_format_sizeof(img.format()) > kMaxPictureBytes)
-            return damaged(fmt::format("{} × {} pixels would take more than 1 GiB of memory", w, h));
+        if (auto too_big = picture_size_problem(static_cast<uint64_t>(img.width()), static_cast<uint64_t>(img.height()),
+                                                static_cast<uint64_t>(img.bands()) * vips_format_sizeof(img.format())))
+            return damaged(*too_big);
         // Then every pixel: a truncated or corrupt picture fails here, before
         // anything is stored.
         pull_every_row(img);

@@ -28,13 +28,9 @@ std::string encode_base64(std::string_view bytes);
 // "png", "jpg", "gif" or "webp" from the first bytes; none for anything else.
 std::optional<std::string_view> picture_type(std::string_view bytes);
 
-// The largest picture stored: the sides and decoded size that the render's
-// decoder and the previews take.
-inline constexpr uint64_t kMaxPictureSide = 16000;
-inline constexpr uint64_t kMaxPictureBytes = 1'073'741'824;
-
 // The type of the picture, refused when the bytes are not a PNG, JPEG, GIF or
-// WebP that the image library decodes whole within those limits.
+// WebP that the image library decodes whole within the limits every picture
+// of a project keeps (library/picture_header.hpp).
 Result<std::string_view> check_picture(std::string_view bytes);
 
 // The picture's bytes from a service's answer.

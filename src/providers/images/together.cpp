@@ -8,6 +8,7 @@
 #include "providers/http.hpp"
 #include "providers/images/providers.hpp"
 #include "providers/ratelimit.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -65,7 +66,7 @@ Result<std::string> together_generate(const ImageJob& job) {
         auto answer = client.send(request);
         if (!answer) {
             if (answer.error().after_head) return fail(fmt::format("together read failed: {}", answer.error().text));
-            return fail(fmt::format("together request failed: {}", answer.error().text));
+            return fail(providers::request_failure_text("together", answer.error()));
         }
         if (answer->success()) return together_picture(answer->body);
         if (!retried_status(answer->status)) {

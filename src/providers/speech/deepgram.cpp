@@ -7,6 +7,7 @@
 #include "core/utf8.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/speech.hpp"
 #include "providers/speech/voices.hpp"
 
@@ -113,7 +114,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
             auto answer = client.send(request);
             if (!answer && answer.error().after_head)
                 return fail(fmt::format("deepgram read failed: {}", answer.error().text));
-            if (!answer) return fail(fmt::format("deepgram request failed: {}", answer.error().text));
+            if (!answer) return fail(providers::request_failure_text("deepgram", answer.error()));
             if (answer->success()) {
                 audio += answer->body;
                 break;

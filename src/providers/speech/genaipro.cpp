@@ -4,6 +4,7 @@
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/speech.hpp"
 #include "providers/speech/task_poll.hpp"
 
@@ -76,7 +77,7 @@ Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& r) {
     http::with_bearer(request, r.key);
     http::with_json_body(request, body);
     auto answer = client.send(request);
-    if (!answer) return fail(fmt::format("genaipro request failed: {}", answer.error().text));
+    if (!answer) return fail(providers::request_failure_text("genaipro", answer.error()));
     if (!answer->success()) return fail(http::http_status_error("genaipro", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(fmt::format("genaipro parse failed: {}", parsed.error()));

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "providers/service_text.hpp"
+
 namespace lumarro::speech {
 
 Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, const http::Request& request) {
@@ -33,7 +35,7 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
             fmt::format("{} read failed: the audio is larger than {} MB", label, http::kDownloadBytesCap / 1048576));
     if (!answer) {
         if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
-        return fail(fmt::format("{} request failed: {}", label, answer.error().text));
+        return fail(providers::request_failure_text(label, answer.error()));
     }
     if (!answer->success())
         return fail(http::http_status_error(label, answer->status, http::hide_secrets(std::move(body), request)));

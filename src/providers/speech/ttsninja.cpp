@@ -3,6 +3,7 @@
 
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/speech.hpp"
 
 namespace lumarro::speech {
@@ -18,7 +19,7 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& r) {
     http::with_json_body(request, body);
 
     auto answer = client.send(request);
-    if (!answer) return fail(fmt::format("ttsninja request failed: {}", answer.error().text));
+    if (!answer) return fail(providers::request_failure_text("ttsninja", answer.error()));
     if (!answer->success()) return fail(http::http_status_error("ttsninja", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(fmt::format("ttsninja parse failed: {}", parsed.error()));

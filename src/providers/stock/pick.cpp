@@ -14,10 +14,12 @@
 #include "core/utf8.hpp"
 #include "json/read.hpp"
 #include "library/paths.hpp"
+#include "library/picture_header.hpp"
 #include "providers/cancel.hpp"
 #include "providers/http.hpp"
 #include "providers/stock/hit.hpp"
 #include "providers/stock/search.hpp"
+#include "providers/stock/sources.hpp"
 #include "scenesync/sync_files.hpp"
 
 namespace fs = std::filesystem;
@@ -66,6 +68,16 @@ Result<VisualAsset> stock_download(const StockPickRequest& request, const StoreC
     http::DownloadLimits limits;
     limits.cancelled = cancel.cancelled;
     LUM_CHECK(http::download_to_file(request.full_url, staging, kStockPickCap, limits));
+    // A picture the render's decoder could not take never becomes the scene's.
+    if (request.kind != "video") {
+        if (auto problem = picture_file_problem(staging)) {
+            std::error_code ec;
+            fs::remove(staging, ec);
+            const auto* source = stock::stock_source(request.source);
+            std::string from = source ? std::string(source->label) : request.source;
+            return fail(picture_refusal("The picture from " + from, *problem) + " Pick another.");
+        }
+    }
     {
         auto guard = lock_scene_visuals(request.project_id, target.prefix);
         std::error_code ec;

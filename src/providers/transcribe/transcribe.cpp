@@ -5,11 +5,13 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/clock.hpp"
 #include "core/utf8.hpp"
 #include "platform/atomic_file.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
 #include "providers/ratelimit.hpp"
+#include "providers/service_text.hpp"
 #include "providers/stock/hit.hpp"
 
 namespace lumarro::transcribe {
@@ -17,6 +19,9 @@ namespace lumarro::transcribe {
 namespace {
 
 using Kind = TranscriptionProvider::Kind;
+
+// Tries of a service whose connection is refused.
+constexpr uint32_t kConnectTries = 3;
 using nlohmann::json;
 
 std::string trimmed(std::string_view s) { return std::string(trim_unicode(s)); }
@@ -158,24 +163,58 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
     options.timeout = timeout;  // no product User-Agent on these requests
     http::Client client = LUM_TRY(http::Client::build(options));
 
+    const std::string service = providers::service_label(provider.name);
+    // Waits within the shared budget, each reported to the interface first.
+    auto wait_again = [&](providers::Seconds wait, providers::Seconds& total, uint32_t attempt) {
+        if (auto granted = providers::granted_wait(wait, total))
+            providers::report_service_wait({service, attempt + 1, granted->count(), "busy"});
+        return providers::wait_before_retry(wait, total);
+    };
     providers::Seconds waited{0};
-    for (;;) {
+    for (uint32_t attempt = 1;; ++attempt) {
         http::Request request = LUM_TRY(build_request(provider, key, *bytes, language));
         request.answer_cap = http::kLargeAnswerCap;  // word timings of a long recording
         auto answer = client.send(request);
         if (!answer) {
-            if (answer.error().kind == http::ErrorKind::Builder) return fail(answer.error().text);
-            if (providers::wait_before_retry(providers::Seconds(5), waited)) continue;
-            return fail(fmt::format("transcription request failed: {}", answer.error().text));
+            const http::Error& e = answer.error();
+            if (e.kind == http::ErrorKind::Builder) return fail(e.text);
+            // An answer over its cap comes back the same however often it is asked for.
+            if (e.kind == http::ErrorKind::TooLarge) {
+                providers::log_service_detail(provider.name, e.text);
+                return fail(
+                    providers::oversized_answer_text(provider.name, "a transcript", request.answer_cap,
+                                                     "try a shorter recording, or another transcription service."));
+            }
+            // A refused connection is not waited out like a busy service.
+            if (e.kind == http::ErrorKind::Connect) {
+                if (attempt < kConnectTries) {
+                    auto wait = http::retry_backoff_delay(attempt);
+                    providers::report_service_wait(
+                        {service, attempt + 1, std::chrono::duration<double>(wait).count(), "unreachable"});
+                    clock().sleep_for(wait);
+                    continue;
+                }
+                return fail(providers::request_failure_text(provider.name, e));
+            }
+            if (wait_again(providers::Seconds(5), waited, attempt)) continue;
+            return fail(fmt::format("transcription request failed: {}", e.text));
         }
         const http::Response& r = *answer;
         std::string body = utf8_lossy(r.body);
-        if (r.success()) return parse_transcription(provider.kind, body);
+        if (r.success()) {
+            auto read = parse_transcription(provider.kind, body);
+            if (read) return read;
+            providers::log_service_detail(provider.name, read.error());
+            return fail(
+                fmt::format("{} answered with something that is not a transcript \u2014 try again in a few "
+                            "minutes, or choose another transcription service.",
+                            service));
+        }
         if (r.status == 408 || r.status == 429 || (r.status >= 500 && r.status <= 599)) {
             providers::Headers headers;
             for (const auto& h : r.headers) headers.emplace_back(h.name, h.value);
             auto hint = providers::retry_wait_hint(headers, body);
-            if (providers::wait_before_retry(hint.value_or(providers::Seconds(5)), waited)) continue;
+            if (wait_again(hint.value_or(providers::Seconds(5)), waited, attempt)) continue;
             return fail(providers::retry_exhausted_message(provider.name, static_cast<uint16_t>(r.status), hint,
                                                            static_cast<uint64_t>(waited.count())));
         }

@@ -117,7 +117,8 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
     }
     EXPECT_TRUE(generate_image("replicate", job()).error().starts_with("replicate 404: "));
     endpoints::ScopedOverride nowhere("replicate", fakes::refused_url(""));
-    EXPECT_TRUE(generate_image("replicate", job()).error().starts_with("replicate request failed: "));
+    EXPECT_EQ(generate_image("replicate", job()).error(),
+              "Replicate can't be reached \u2014 check your connection and try again.");
 }
 
 TEST(ImageFrame, UnknownServicesAndPictureSizes) {

@@ -71,31 +71,8 @@ TEST(PictureBytes, OnlyPicturesArePictures) {
     EXPECT_TRUE(broken.error().starts_with("the image service sent a damaged picture: ")) << broken.error();
 }
 
-// A PNG chunk: length, type, data and the CRC-32 of type and data.
-std::string png_chunk(std::string_view type, std::string_view data) {
-    auto be32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char c : std::string(type) + std::string(data)) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return be32(static_cast<uint32_t>(data.size())) + std::string(type) + std::string(data) + be32(~crc);
-}
-
-// 74 bytes whose header claims a 60000 × 60000 RGB picture: the header reads
-// well, the pixels are not there.
-std::string huge_claim_png() {
-    const std::string ihdr("\x00\x00\xEA\x60\x00\x00\xEA\x60\x08\x02\x00\x00\x00", 13);
-    // A zlib stream of one zero byte, and padding.
-    const std::string idat = std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9) + std::string(8, '\0');
-    return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) + png_chunk("IDAT", idat) +
-           png_chunk("IEND", "");
-}
-
 TEST(PictureBytes, PicturesThatCannotBeDecodedWholeAreRefused) {
+    using testing::huge_claim_png;
     ASSERT_EQ(huge_claim_png().size(), 74u);
     std::string whole = testing::picture_bytes(64, 48, {10, 200, 30}, ".png");
     std::string jpeg = testing::picture_bytes(64, 48, {10, 200, 30}, ".jpg");

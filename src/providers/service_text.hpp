@@ -1,0 +1,47 @@
+#pragma once
+// The plain sentences a user reads when a service cannot be reached or sends
+// something the app cannot use, with the technical detail sent to the log
+// instead; and the reporting of the waits a client sits through before it
+// tries a busy or unreachable service again, so the interface can say what
+// it waits for.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "providers/http.hpp"
+
+namespace lumarro::providers {
+
+// "{Service} can't be reached — check your connection and try again." with
+// the service's display name.
+std::string unreachable_text(std::string_view service);
+
+// The sentence of a request that could not be sent: the unreachable sentence
+// for a connection that could not be made, else "{label} request failed: {}".
+// The transfer library's own text goes to the log.
+std::string request_failure_text(std::string_view label, const http::Error& error);
+
+// "{Service} sent {what} larger than {cap} MB, more than the app can read — {advice}"
+// for an answer refused at its size cap.
+std::string oversized_answer_text(std::string_view service, std::string_view what, uint64_t cap_bytes,
+                                  std::string_view advice);
+
+// Writes a failure's technical detail to the log under the providers' target.
+void log_service_detail(std::string_view service, std::string_view detail);
+
+// One wait before a service is tried again.
+struct ServiceWait {
+    std::string service;    // the display name
+    uint32_t next_try = 0;  // the try that follows the wait, from 2
+    double seconds = 0;
+    std::string reason;  // "busy" (a refusal asking to wait) or "unreachable"
+};
+
+// Where waits are reported: one listener for the process (the application
+// sends them to the interface as "service://waiting"); none by default.
+void set_service_wait_listener(std::function<void(const ServiceWait&)> listener);
+void report_service_wait(const ServiceWait& wait);
+
+}  // namespace lumarro::providers
