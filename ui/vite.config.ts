@@ -6,9 +6,10 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig(({ mode }) => {
     // The pictures that the native build renders (cmake/assets.cmake): public/ holds the favicons and the
     // look previews, served under their own names; the logo is imported as "@generated/logo.png".
-    const assets =
-        loadEnv(mode, ".", "LUMARRO_").LUMARRO_ASSETS ??
-        decodeURIComponent(new URL("../build/assets", import.meta.url).pathname);
+    const env = loadEnv(mode, ".", "LUMARRO_");
+    // Test time limits are hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
+    const slowdown = Math.max(1, Number(env.LUMARRO_TEST_SLOWDOWN) || 1);
+    const assets = env.LUMARRO_ASSETS ?? decodeURIComponent(new URL("../build/assets", import.meta.url).pathname);
     return {
         plugins: [react(), tailwindcss()],
         clearScreen: false,
@@ -30,7 +31,8 @@ export default defineConfig(({ mode }) => {
             exclude: [...configDefaults.exclude, "src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
             // A test that draws or loads a module graph can take seconds when the machine is busy (CI may have two
             // cores): the limit is for a test that hangs, not a measure of speed.
-            testTimeout: 30000,
+            testTimeout: 30000 * slowdown,
+            hookTimeout: 30000 * slowdown,
             // Benchmarks live beside the native ones in bench/; run them with `npx vitest bench --run`.
             benchmark: { include: ["../bench/**/*.bench.ts"] },
         },

@@ -1,6 +1,9 @@
 // Runs the interface's benchmarks under bench/ (bench/ui-split/run.sh), one at a time.
 import { defineConfig } from "vitest/config";
 
+// Time limits are hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
+const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
+
 export default defineConfig({
     root: "..",
     test: {
@@ -11,6 +14,7 @@ export default defineConfig({
             "bench/director/**/*.bench.test.ts",
         ],
         maxWorkers: 1,
-        testTimeout: 120000,
+        testTimeout: 120000 * slowdown,
+        hookTimeout: 120000 * slowdown,
     },
 });

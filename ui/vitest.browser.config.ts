@@ -9,15 +9,24 @@ const chromium =
 if (!chromium)
     throw new Error("drawing goldens need Debian's chromium (scripts/setup installs it) or LUMARRO_CHROMIUM");
 
+// Test time limits are hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
+const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
+
 export default defineConfig({
     // Failing goldens leave their actual and difference pictures in build/test-logs/goldens/.
     server: { fs: { allow: [".", "../build"] } },
+    // Screens rendered in a test need React's client renderer: optimised from the start, so that finding it later
+    // does not reload a test under way.
+    optimizeDeps: { include: ["react", "react-dom/client"] },
     test: {
         provide: { updateGoldens: process.env.LUMARRO_UPDATE_GOLDENS === "1" },
         include: ["src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
-        testTimeout: 120000,
+        testTimeout: 120000 * slowdown,
+        hookTimeout: 120000 * slowdown,
         browser: {
             enabled: true,
+            // Starting Chromium and its page takes long on a busy machine.
+            connectTimeout: 60000 * slowdown,
             headless: true,
             screenshotFailures: false,
             provider: playwright({

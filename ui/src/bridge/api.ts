@@ -5,11 +5,13 @@
 // it), so those calls take the caller's types.
 
 import type { KeyStatusRow } from "./keyStatus";
+import type { ServiceWait } from "./serviceSentences";
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
 import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl } from "./native";
 
 export { assetUrl, inWindow, listen, logError, logLine, mediaUrl };
+export { serviceWaitLine, type ServiceWait } from "./serviceSentences";
 
 /** The page-wide event sent after a service key was stored or removed. */
 export const KEYS_CHANGED = "keychain-changed";
@@ -84,11 +86,6 @@ export const projects = {
     dirPath: (id: string) => invoke<string>("project_dir_path", { id }),
     list: () => invoke("project_list"),
     renderPath: (id: string, name: string) => invoke<string>("project_render_path", { id, name }),
-};
-
-export const library = {
-    info: () => invoke("library_info"),
-    setRoot: (path: string, moveExisting: boolean) => invoke("library_set_root", { path, moveExisting }),
 };
 
 export const tts = {
@@ -272,4 +269,6 @@ export const events = {
     renderEncoder: <Notice>(fn: (p: Notice) => void) => listen("render://encoder", fn),
     voiceoverProgress: (fn: (p: VoiceoverProgress) => void) => listen("voiceover://progress", fn),
     updateProgress: (fn: (p: UpdateProgress) => void) => listen("update://progress", fn),
+    /** A service client waiting before it tries a busy or unreachable service again. */
+    serviceWaiting: (fn: (w: ServiceWait) => void) => listen("service://waiting", fn),
 };

@@ -142,6 +142,21 @@ describe("failure logging", () => {
         expect(h.lines[0]![1].startsWith("command failed: script_read: xxx")).toBe(true);
     });
 
+    it("shows a missing key as the service and where its key goes; the log keeps the native sentence", async () => {
+        const h = harness();
+        const p = h.invoke("llm_write_hook", {});
+        h.pending.get("llm_write_hook")!.reject("GROQ_API_KEY is not set — add it in Settings");
+        await expect(p).rejects.toBe(
+            "Groq has no key yet — add it in Settings → API keys, under Language & Transcription",
+        );
+        expect(h.lines).toEqual([
+            ["warn", "command failed: llm_write_hook: GROQ_API_KEY is not set — add it in Settings"],
+        ]);
+        const q = h.invoke("image_generate", {});
+        h.pending.get("image_generate")!.reject(new Error("RUNWARE_API_KEY is not set — add it in Settings"));
+        await expect(q).rejects.toThrow("Runware has no key yet — add it in Settings → API keys, under AI Images");
+    });
+
     it("redacts keys and tokens from logged failures", async () => {
         const h = harness();
         await fail(

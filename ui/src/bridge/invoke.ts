@@ -1,8 +1,11 @@
 // The wrapper around every ordinary command call: a watch that reports slow
-// commands and rate-limited logging of failures. The answer or the failure
-// reaches the caller unchanged; logging never changes the outcome.
+// commands and rate-limited logging of failures. The answer reaches the caller
+// unchanged; a failure reaches it as the sentence the user reads
+// (serviceSentences.ts), while the log keeps the native sentence. Logging never
+// changes the outcome.
 
 import { redact } from "./redact";
+import { presentFailure } from "./serviceSentences";
 
 export const ORDINARY_LIMIT_MS = 10_000;
 export const LONG_LIMIT_MS = 600_000;
@@ -52,6 +55,14 @@ export function failureMessage(err: unknown): string {
     return String(err);
 }
 
+/** The failure as the caller receives it: the same value unless its sentence reads differently for the user. */
+function presented(err: unknown): unknown {
+    const text = failureMessage(err);
+    const shown = presentFailure(text);
+    if (shown === text) return err;
+    return err instanceof Error ? new Error(shown) : shown;
+}
+
 export function createInvoke(deps: InvokeDeps): Invoke {
     let lastFailure = { text: "", at: 0, set: false };
 
@@ -83,7 +94,7 @@ export function createInvoke(deps: InvokeDeps): Invoke {
         } catch (err) {
             settle();
             noteFailure(name, err);
-            throw err;
+            throw presented(err);
         }
     };
 }

@@ -1,18 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Palette } from "../draw/backdrops";
+import { NO_CHART_DATA } from "../draw/charts/drawChart";
 import { GRAPHIC_DRAWERS } from "../draw/clips/graphicClip";
+import { NO_TIMELINE_EVENTS } from "../draw/timelines/drawTimeline";
 import { frameBox } from "../draw/frameBox";
 import type { Scene, Shot } from "../project/document";
 import type { PlannedShot } from "./fallbackCards";
-import {
-    checkPlannedShots,
-    GRAPHIC_FOOTAGE,
-    graphicFootage,
-    NO_CHART_DATA,
-    NO_TIMELINE_EVENTS,
-    type GraphicClipPlan,
-    type GraphicFootage,
-} from "./graphicsRegistry";
+import { GRAPHIC_FOOTAGE, graphicFootage, type GraphicClipPlan } from "./graphicsRegistry";
 
 const scene = (narration: string): Scene => ({ id: "s1", index: 0, narration, visualPrompt: "" });
 const planned = (over: Partial<PlannedShot>): PlannedShot => ({
@@ -146,34 +140,5 @@ describe("graphics registry", () => {
             undefined,
         )) as GraphicClipPlan;
         expect([timeline.clipMs, timeline.jpeg]).toEqual([3100, false]);
-    });
-
-    it("runs each prepare step once before checking, a failed one giving no data", async () => {
-        const calls: string[] = [];
-        // Entries of different prepared data share one registry.
-        const entry = <P>(footage: GraphicFootage["footage"], prepare: () => Promise<P>): GraphicFootage<P> => ({
-            footage,
-            prepare: () => {
-                calls.push(footage);
-                return prepare();
-            },
-            check: (p, _scene, data) => ({ ...p, visualPrompt: `${p.visualPrompt}:${String(data)}` }),
-            adopt: (_p, s) => s,
-            plan: () => "no",
-        });
-        const registry = [
-            entry("map", async () => "world"),
-            entry("figures", () => Promise.reject(new Error("offline"))),
-        ];
-        const items = [
-            { shot: planned({ footage: "map", visualPrompt: "a" }), scene: scene("") },
-            { shot: planned({ footage: "map", visualPrompt: "b" }), scene: scene("") },
-            { shot: planned({ footage: "figures", visualPrompt: "c" }), scene: scene("") },
-            { shot: planned({ footage: "image", visualPrompt: "d" }), scene: scene("") },
-        ];
-        const checked = await checkPlannedShots(items, registry);
-        expect(checked.map((s) => s.visualPrompt)).toEqual(["a:world", "b:world", "c:undefined", "d"]);
-        expect(calls.sort()).toEqual(["figures", "map"]);
-        expect(await checkPlannedShots([], registry)).toEqual([]);
     });
 });

@@ -1,10 +1,9 @@
 // The registry of footage the app draws itself (charts, timelines, maps, figure scenes): each kind
 // checks its planned data against the narration, falling back to a text card when the data does not
 // hold up, copies the checked data onto the shot, and plans the clip its shot becomes.
-import { NO_CHART_DATA, planChartClip } from "../draw/charts/drawChart";
+import { planChartClip } from "../draw/charts/drawChart";
 import type { FootagePlanner, GraphicClipPlan } from "../draw/clips/graphicClip";
-import { NO_PLACES } from "../draw/maps/planMap";
-import { NO_TIMELINE_EVENTS, planTimelineClip } from "../draw/timelines/drawTimeline";
+import { planTimelineClip } from "../draw/timelines/drawTimeline";
 import type { Scene, Shot } from "../project/document";
 import { checkChart } from "./chartCheck";
 import { fallbackCard, type PlannedShot } from "./fallbackCards";
@@ -15,7 +14,7 @@ import { checkFigureScene } from "./figures/checkFigureScene";
 import { recordLibraryMisses, type LibraryMiss } from "./figures/libraryMisses";
 import type { FiguresData } from "../project/document";
 
-export { NO_CHART_DATA, NO_TIMELINE_EVENTS, NO_PLACES, type GraphicClipPlan };
+export type { GraphicClipPlan };
 
 export interface GraphicFootage<P = unknown> {
     footage: "chart" | "map" | "timeline" | "figures";
@@ -73,27 +72,4 @@ export function graphicFootage(
     registry: readonly GraphicFootage[] = GRAPHIC_FOOTAGE,
 ): GraphicFootage | undefined {
     return registry.find((entry) => entry.footage === footage);
-}
-
-/**
- * Checks planned shots of drawn footage against their scenes' narration: every needed prepare step
- * runs once first (a failed one gives no data), then each shot is checked with its kind's data.
- * Other shots come back as they are.
- */
-export async function checkPlannedShots(
-    planned: readonly { shot: PlannedShot; scene: Scene }[],
-    registry: readonly GraphicFootage[] = GRAPHIC_FOOTAGE,
-): Promise<PlannedShot[]> {
-    const needed = new Set(planned.map((p) => graphicFootage(p.shot.footage, registry)).filter((e) => e?.prepare));
-    const prepared = new Map<GraphicFootage, unknown>();
-    await Promise.all(
-        [...needed].map(async (entry) => {
-            const data = await entry!.prepare!().catch(() => undefined);
-            prepared.set(entry!, data);
-        }),
-    );
-    return planned.map(({ shot, scene }) => {
-        const entry = graphicFootage(shot.footage, registry);
-        return entry ? entry.check(shot, scene, prepared.get(entry)) : shot;
-    });
 }

@@ -1,15 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene } from "../project/document";
-import {
-    hostBeats,
-    hostBeatTimes,
-    hostSentences,
-    planHost,
-    sentenceMood,
-    sentencePose,
-    thinHost,
-    type PoseContext,
-} from "./hostPlan";
+import { hostBeatTimes } from "../project/hostBeatTimes";
+import { hostBeats, hostSentences, planHost, sentenceMood, sentencePose, thinHost, type PoseContext } from "./hostPlan";
 
 const ctx = (o: Partial<PoseContext> = {}): PoseContext => ({
     opensVideo: false,

@@ -162,8 +162,6 @@ export function hostBeats(
     });
 }
 
-export { hostBeatTimes } from "../project/hostBeatTimes";
-
 // ---- planning ---------------------------------------------------------------------------------------------------
 
 const ADDRESS =

@@ -32,9 +32,6 @@ export const HOOK_STYLES: HookStyle[] = [
 ];
 
 export const HOOK_MS = 4000;
-export const HOOK_HIT_MS = 1750;
-export const COLD_OPEN_FLASH_MS = 300;
-export const RAPID_FIRE_CUTS_MS = [150, 950, 1750];
 
 const cue = (id: string, ms: number, gain: number): Cue => ({ id, ms, gain });
 const slam = [cue("cinematic-reverse-3", 1750, 0.9), cue("cinematic-heavy-hit", 1750, 1)];

@@ -2,7 +2,16 @@ import { describe, expect, it } from "vitest";
 import { boardInputs } from "../draw/board/boardClip";
 import { GRAPHIC_DRAWERS, screenSig, shotMsOf } from "../draw/clips/graphicClip";
 import { newProject, newScene, newShot, type Project, type WordTiming } from "../project/document";
-import { captionWords, screenProject, screenShot, screenTextPending, setScreenTextMode } from "../project/screenText";
+import {
+    captionWords,
+    SCREEN_LANGUAGES,
+    screenProject,
+    screenShot,
+    screenStrings,
+    screenTargets,
+    screenTextPending,
+    setScreenTextMode,
+} from "../project/screenText";
 import { systemClock } from "../store/clock";
 import {
     captionChunks,
@@ -326,20 +335,18 @@ describe("captions", () => {
     });
 });
 
+/** The project with these strings stored as its current conversion into Hindi. */
+const inHindi = (p: Project, strings: Record<string, string>): Project => ({
+    ...p,
+    screenText: { mode: "translate", target: "Hindi", madeFor: "translate:Hindi", strings },
+});
+
 describe("applying conversions", () => {
     it("a card emphasis that the translation dropped is no longer highlighted", () => {
         let p = project(1);
         const shot = { ...p.scenes[0]!.shots![0]!, graphicText: "A brave crossing", graphicEmphasis: "brave" };
         p.scenes[0]!.shots = [shot];
-        p = {
-            ...p,
-            screenText: {
-                mode: "translate",
-                target: "Hindi",
-                madeFor: "translate:Hindi",
-                strings: { "A brave crossing": "एक साहसी यात्रा", brave: "बहादुर" },
-            },
-        };
+        p = inHindi(p, { "A brave crossing": "एक साहसी यात्रा", brave: "बहादुर" });
         expect(screenShot(p, shot)).toMatchObject({ graphicText: "एक साहसी यात्रा" });
         expect(screenShot(p, shot).graphicEmphasis).toBeUndefined();
         const kept = {
@@ -395,6 +402,39 @@ describe("applying conversions", () => {
         expect(out.tracks[0]!.clips[0]!.text).toBe("H");
         expect(screenProject(p)).toBe(out);
         expect(screenProject(setScreenTextMode(p, "original"))).not.toBe(out);
+    });
+
+    it("a timeline's dates are sent and shown converted with its events", () => {
+        let p = project(1);
+        const shot = {
+            ...p.scenes[0]!.shots![0]!,
+            footage: "timeline" as const,
+            timeline: {
+                title: "The race",
+                events: [
+                    { when: "July 1969", label: "Apollo 11 lands" },
+                    { when: "1972", label: "The last landing" },
+                ],
+            },
+        };
+        p.scenes[0]!.shots = [shot];
+        expect(screenStrings(p)).toEqual(
+            expect.arrayContaining(["The race", "July 1969", "Apollo 11 lands", "1972", "The last landing"]),
+        );
+        p = inHindi(p, { "July 1969": "जुलाई 1969", "Apollo 11 lands": "अपोलो 11 उतरा" });
+        expect(screenShot(p, shot).timeline).toMatchObject({
+            events: [
+                { when: "जुलाई 1969", label: "अपोलो 11 उतरा" },
+                { when: "1972", label: "The last landing" },
+            ],
+        });
+    });
+
+    it("offers the 22 languages to translate into, keeping a stored target of another name", () => {
+        expect(SCREEN_LANGUAGES).toHaveLength(22);
+        expect(screenTargets()).toEqual(SCREEN_LANGUAGES);
+        expect(screenTargets("Punjabi")).toEqual(SCREEN_LANGUAGES);
+        expect(screenTargets("Panjabi")).toEqual(["Panjabi", ...SCREEN_LANGUAGES]);
     });
 
     it("romanising leaves Latin-only strings alone", () => {

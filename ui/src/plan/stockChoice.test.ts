@@ -86,6 +86,9 @@ describe("isRetryablePick", () => {
         ["The server took too long to answer", true],
         ["cancelled", false],
         ["download returned 4040", false],
+        // a downloaded picture the render could not take: the next result may be fine
+        ["The picture from Pexels can't be used: it is not a picture the app can read. Pick another.", true],
+        ["The picture from Pixabay can't be used: 60000 × 60000 pixels is more than 16000 a side. Pick another.", true],
     ])("%s", (message, retry) => {
         expect(isRetryablePick(message)).toBe(retry);
     });

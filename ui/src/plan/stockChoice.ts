@@ -90,7 +90,8 @@ export function chooseStockResult(
     return (scored.find((s) => !usedKeys.has(stockKey(s.c))) ?? scored[0]!).c;
 }
 
-const RETRYABLE = /too big to use|unsupported file type|download stalled|download too slow|took too long to answer/iu;
+const RETRYABLE =
+    /too big to use|unsupported file type|download stalled|download too slow|took too long to answer|can't be used: /iu;
 const CLIENT_STATUS = /download returned\D{0,20}(4\d\d)(?!\d)/iu;
 
 /** Whether a failed download lets the run try the next result (any other failure ends the shot). */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../project/document";
 import { TREATMENT_KINDS, cueWordsHeld } from "./treatmentKinds";
+import { treatmentClipMs, treatmentPace, treatmentPictures } from "../draw/treatments/treatmentTiming";
 import {
     autoTreatments,
     chapterNumber,
@@ -8,10 +9,7 @@ import {
     clausePhrases,
     readDate,
     readFigure,
-    treatmentClipMs,
     treatmentFits,
-    treatmentPace,
-    treatmentPictures,
     treatmentProblems,
     treatmentSuggestions,
     treatmentText,

@@ -13,10 +13,8 @@ import {
     type TreatmentKind,
 } from "./treatmentKinds";
 import { isPictureShot, videoSpans, withShot, type ShotSpan } from "../project/shotSpans";
-import { flatShots, treatmentClipMs, treatmentPace, treatmentPictures } from "../draw/treatments/treatmentTiming";
-
-export { treatmentClipMs, treatmentPace, treatmentPictures };
-import { saidInScene, saidWords } from "../readers/said";
+import { flatShots } from "../draw/treatments/treatmentTiming";
+import { saidWords } from "../readers/said";
 import { cleanTreatment, countWords, present, treatmentProblems, type Treatment } from "../readers/treatmentRules";
 import {
     bare,
@@ -29,7 +27,7 @@ import {
     sentencesOf,
 } from "../readers/phrases";
 
-export { clausePhrases, sentencesOf, saidInScene, saidWords, cleanTreatment, treatmentProblems, type Treatment };
+export { clausePhrases, sentencesOf, saidWords, cleanTreatment, treatmentProblems, type Treatment };
 
 /** Words on screen: text, sub and a kicker that is not a numeral. */
 export function treatmentWords(t: Pick<Treatment, "text" | "kicker" | "sub" | "kind">): number {

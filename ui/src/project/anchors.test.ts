@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { anchorsValid, canMoveCut, normaliseAnchors, reanchorShots, shotWords, weightsFromAnchors } from "./anchors";
+import { anchorsValid, normaliseAnchors, reanchorShots, shotWords, weightsFromAnchors } from "./anchors";
 import { repairAnchors, splitPoints } from "./splits";
 import type { Shot } from "./document";
 
@@ -70,18 +70,6 @@ describe("shot words, cut moves and weights", () => {
         const shots = at(0, 3, 6);
         expect([0, 1, 2].map((k) => shotWords(shots, text, k))).toEqual(["a b c", "d e f", "g h"]);
         expect(shotWords(at(0, 0), text, 0)).toBeUndefined();
-    });
-
-    it.each([
-        [1, -2, true],
-        [1, -3, false],
-        [1, 2, true],
-        [1, 3, false],
-        [2, 1, true],
-        [2, 2, false],
-        [0, 1, false],
-    ])("moving cut %i by %i allowed: %s", (k, d, ok) => {
-        expect(canMoveCut(at(0, 3, 6), 8, k, d)).toBe(ok);
     });
 
     it("weighs shots by the time between their anchor words", () => {

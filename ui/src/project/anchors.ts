@@ -128,15 +128,6 @@ export function shotWords(shots: readonly Anchored[], narration: string, k: numb
     return words.slice(shots[k]!.fromWord!, end).join(" ");
 }
 
-/** Whether the cut before shot k (k ≥ 1) may move by d words. */
-export function canMoveCut(shots: readonly Anchored[], wordCount: number, k: number, d: number): boolean {
-    if (k < 1 || k >= shots.length || !anchorsValid(shots, wordCount)) return false;
-    const a = shots[k]!.fromWord! + d;
-    const lo = shots[k - 1]!.fromWord! + 1;
-    const hi = k + 1 < shots.length ? shots[k + 1]!.fromWord! - 1 : wordCount - 1;
-    return a >= lo && a <= hi;
-}
-
 /** Weights from anchors: the time from each anchor word's start to the next one's (L for the last), at least 1. */
 export function weightsFromAnchors(
     shots: readonly Anchored[],

@@ -4,6 +4,7 @@
 import { newId } from "./ids";
 import { DEFAULT_LLM } from "../tables/models";
 import { defaultVoiceName } from "../tables/voices";
+import { DEFAULT_STYLE } from "../tables/styles";
 import { randomCameraMove, type CameraMove } from "../tables/camera";
 import type { ShotAtmos } from "./atmos";
 
@@ -433,7 +434,7 @@ export function newProject(clock: Clock): Project {
         script: "",
         chunkMode: "auto",
         targetScenes: 0,
-        imageStyle: "cinematic",
+        imageStyle: DEFAULT_STYLE,
         aspectRatio: "16:9",
         sourceMode: "ai-image",
         llm: { ...DEFAULT_LLM },

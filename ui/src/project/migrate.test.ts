@@ -1,6 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { NewerProjectError, openDocument } from "./migrate";
 import { newProject } from "./document";
+import { computeSummary } from "./summary";
+import { videoSpans } from "./shotSpans";
+import { assembleRequest, assembleSources } from "../render/assemble";
+import { youtubeCheck } from "../render/youtubeCheck";
 
 const fixedClock = { now: () => 1_700_000_000_000, random: () => 0.25 };
 
@@ -160,5 +164,438 @@ describe("normalisation", () => {
         ).project;
         expect(p.scenes.map((s) => s.index)).toEqual([0, 1]);
         expect(p.chunkMode).toBe("manual");
+    });
+});
+
+describe("hostile documents (fault: a wrong-typed field took a stage down)", () => {
+    const said = "In 1900 the river rose by 12 metres and 40 towns from Lisbon to Porto were flooded.";
+    /** One voiced scene with one picture shot; each row breaks one field of it. */
+    const base = () =>
+        stored({
+            sourceMode: "ai-director",
+            script: said,
+            scenes: [
+                {
+                    id: "scene_a",
+                    index: 0,
+                    narration: said,
+                    visualPrompt: "a flood",
+                    audio: { path: "/a.wav", durationMs: 6000 },
+                    words: said.split(" ").map((word, k) => ({ word, startMs: k * 400, endMs: k * 400 + 300 })),
+                    shots: [
+                        {
+                            id: "shot_a",
+                            footage: "ai-image",
+                            visualPrompt: "a flood",
+                            weight: 1,
+                            visual: { kind: "image", source: "ai", path: "/p.png" },
+                        },
+                    ],
+                },
+            ],
+        });
+    type Doc = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+    const scene = (d: Doc) => d.scenes[0];
+    const shot = (d: Doc) => d.scenes[0].shots[0];
+    const ROWS: [string, (d: Doc) => void, (p: Doc) => unknown, string, unknown][] = [
+        [
+            "SceneSync scene audio: 5",
+            (d) => ((d.origin = "scenesync"), (scene(d).audio = 5)),
+            (p) => scene(p).audio,
+            "Scene 1: audio.",
+            undefined,
+        ],
+        [
+            "scene audio without a length",
+            (d) => (scene(d).audio = { path: "/a.wav", durationMs: "x" }),
+            (p) => scene(p).audio,
+            "Scene 1: audio.",
+            undefined,
+        ],
+        ["scene words: [null, 5]", (d) => (scene(d).words = [null, 5]), (p) => scene(p).words, "Scene 1: words.", []],
+        ['voiced words: "w"', (d) => (scene(d).words = "w"), (p) => scene(p).words, "Scene 1: words.", undefined],
+        [
+            'scene durationMs: "long"',
+            (d) => (scene(d).durationMs = "long"),
+            (p) => scene(p).durationMs,
+            "Scene 1: duration ms.",
+            undefined,
+        ],
+        [
+            'scene animation: "a"',
+            (d) => (scene(d).animation = "a"),
+            (p) => scene(p).animation,
+            "Scene 1: animation.",
+            undefined,
+        ],
+        [
+            "scene kenBurns: 5",
+            (d) => (scene(d).animation = { kenBurns: 5 }),
+            (p) => scene(p).animation.kenBurns.enabled,
+            "Scene 1: animation ken burns.",
+            false,
+        ],
+        ['scene host: "h"', (d) => (scene(d).host = "h"), (p) => scene(p).host, "Scene 1: host.", undefined],
+        [
+            "scene host beats: 5",
+            (d) => (scene(d).host = { on: true, beats: 5 }),
+            (p) => scene(p).host.beats,
+            "Scene 1: host beats.",
+            undefined,
+        ],
+        ['scene board: "b"', (d) => (scene(d).board = "b"), (p) => scene(p).board, "Scene 1: board.", undefined],
+        ["scene narration: 5", (d) => (scene(d).narration = 5), (p) => scene(p).narration, "Scene 1: narration.", ""],
+        ["shot id: 5", (d) => (shot(d).id = 5), (p) => shot(p).id, "Scene 1, shot 1: id.", "shot_1"],
+        [
+            "whiteboard shot without visualPrompt",
+            (d) => delete shot(d).visualPrompt,
+            (p) => shot(p).visualPrompt,
+            "",
+            "",
+        ],
+        ['shot weight: "w"', (d) => (shot(d).weight = "w"), (p) => shot(p).weight, "Scene 1, shot 1: weight.", 1],
+        [
+            'shot fromWord: "a"',
+            (d) => (shot(d).fromWord = "a"),
+            (p) => shot(p).fromWord,
+            "Scene 1, shot 1: from word.",
+            undefined,
+        ],
+        [
+            'shot visual: "v"',
+            (d) => (shot(d).visual = "v"),
+            (p) => shot(p).visual,
+            "Scene 1, shot 1: visual.",
+            undefined,
+        ],
+        [
+            "shot visual path: 5",
+            (d) => (shot(d).visual.path = 5),
+            (p) => shot(p).visual.path,
+            "Scene 1, shot 1: visual path.",
+            "",
+        ],
+        [
+            "shot graphicText: 5",
+            (d) => (shot(d).graphicText = 5),
+            (p) => shot(p).graphicText,
+            "Scene 1, shot 1: graphic text.",
+            undefined,
+        ],
+        [
+            'shot cardClip: "c"',
+            (d) => (shot(d).cardClip = "c"),
+            (p) => shot(p).cardClip,
+            "Scene 1, shot 1: card clip.",
+            undefined,
+        ],
+        [
+            'shot chart.points: "x"',
+            (d) => (shot(d).chart = { kind: "bar", points: "x" }),
+            (p) => shot(p).chart.points,
+            "Scene 1, shot 1: chart points.",
+            [],
+        ],
+        [
+            "chart points: [null, text value]",
+            (d) =>
+                (shot(d).chart = { kind: "bar", points: [null, { label: "a", value: "12" }, { label: 4, value: 40 }] }),
+            (p) => shot(p).chart.points,
+            "Scene 1, shot 1: chart points label, chart points.",
+            [{ label: "", value: 40 }],
+        ],
+        [
+            'chart stages: "s"',
+            (d) => (shot(d).chart = { kind: "race", stages: "s", points: [] }),
+            (p) => shot(p).chart.stages,
+            "Scene 1, shot 1: chart stages.",
+            undefined,
+        ],
+        [
+            'shot map.places: "Lisbon"',
+            (d) => (shot(d).map = { kind: "pins", places: "Lisbon" }),
+            (p) => shot(p).map.places,
+            "Scene 1, shot 1: map places.",
+            [],
+        ],
+        [
+            'map values: "v"',
+            (d) => (shot(d).map = { kind: "bubbles", places: ["Lisbon"], values: "v" }),
+            (p) => shot(p).map.values,
+            "Scene 1, shot 1: map values.",
+            undefined,
+        ],
+        [
+            'shot timeline.events: "x"',
+            (d) => (shot(d).timeline = { events: "x" }),
+            (p) => shot(p).timeline.events,
+            "Scene 1, shot 1: timeline events.",
+            [],
+        ],
+        [
+            "timeline event when: 1900",
+            (d) => (shot(d).timeline = { events: [{ when: 1900, label: "a" }] }),
+            (p) => shot(p).timeline.events,
+            "Scene 1, shot 1: timeline events when.",
+            [{ when: "", label: "a" }],
+        ],
+        [
+            'figures: "f"',
+            (d) => (shot(d).figures = "f"),
+            (p) => shot(p).figures,
+            "Scene 1, shot 1: figures.",
+            undefined,
+        ],
+        [
+            "figures labels: 5",
+            (d) => (shot(d).figures = { labels: 5 }),
+            (p) => shot(p).figures.labels,
+            "Scene 1, shot 1: figures labels.",
+            [],
+        ],
+        ['shot hook: "h"', (d) => (shot(d).hook = "h"), (p) => shot(p).hook, "Scene 1, shot 1: hook.", undefined],
+        [
+            'hook beats: "b"',
+            (d) => (shot(d).hook = { style: "rapid-fire", beats: "b" }),
+            (p) => shot(p).hook.beats,
+            "Scene 1, shot 1: hook beats.",
+            undefined,
+        ],
+        [
+            'photoTreatment: "p"',
+            (d) => (shot(d).photoTreatment = "p"),
+            (p) => shot(p).photoTreatment,
+            "Scene 1, shot 1: photo treatment.",
+            undefined,
+        ],
+        [
+            "treatment kind: 5",
+            (d) => (shot(d).photoTreatment = { kind: 5 }),
+            (p) => shot(p).photoTreatment.kind,
+            "Scene 1, shot 1: photo treatment kind.",
+            "none",
+        ],
+        ['wb: "w"', (d) => (shot(d).wb = "w"), (p) => shot(p).wb, "Scene 1, shot 1: wb.", undefined],
+        [
+            "marks: [5, text word]",
+            (d) => (shot(d).marks = [5, { id: "m", kind: "circle", word: "x", at: "y" }]),
+            (p) => shot(p).marks,
+            "Scene 1, shot 1: marks word, marks at, marks.",
+            [{ id: "m", kind: "circle" }],
+        ],
+        ["atmos: 5", (d) => (shot(d).atmos = 5), (p) => shot(p).atmos, "Scene 1, shot 1: atmos.", undefined],
+        [
+            'characterIds: "c"',
+            (d) => (shot(d).characterIds = "c"),
+            (p) => shot(p).characterIds,
+            "Scene 1, shot 1: character ids.",
+            undefined,
+        ],
+        [
+            "voice.name: {}",
+            (d) => (d.voice.name = {}),
+            (p) => p.voice.name,
+            "Project: voice name.",
+            "en-US-AndrewMultilingualNeural",
+        ],
+        [
+            "voice of another service, name: {}",
+            (d) => (d.voice = { provider: "elevenlabs", name: {} }),
+            (p) => p.voice.name,
+            "Project: voice name.",
+            "",
+        ],
+        ['caption: "c"', (d) => (d.caption = "c"), (p) => p.caption.font, "Project: caption.", "Arial Black"],
+        ['caption size: "big"', (d) => (d.caption.size = "big"), (p) => p.caption.size, "Project: caption size.", 80],
+        ["music: 5", (d) => (d.music = 5), (p) => p.music.volume, "Project: music.", 0.18],
+        ['sfx: "s"', (d) => (d.sfx = "s"), (p) => p.sfx, "Project: sfx.", undefined],
+        ["tracks: [5, null]", (d) => (d.tracks = [5, null]), (p) => p.tracks, "Project: tracks.", []],
+        [
+            'track clips: "x"',
+            (d) => (d.tracks = [{ id: "t", kind: "overlay", clips: "x" }]),
+            (p) => p.tracks[0].clips,
+            "Project: tracks clips.",
+            [],
+        ],
+        [
+            "clip startMs: text",
+            (d) =>
+                (d.tracks = [
+                    {
+                        id: "t",
+                        kind: "audio",
+                        clips: [{ id: "c", kind: "audio", path: "/m.mp3", startMs: "a", durationMs: 900 }],
+                    },
+                ]),
+            (p) => p.tracks[0].clips[0].startMs,
+            "Project: tracks clips start ms.",
+            0,
+        ],
+        [
+            'storyBible.chapters: "x"',
+            (d) => (d.storyBible = { logline: "x", chapters: "x" }),
+            (p) => p.storyBible.chapters,
+            "Project: story bible chapters.",
+            [],
+        ],
+        ['storyBible: "x"', (d) => (d.storyBible = "x"), (p) => p.storyBible, "Project: story bible.", undefined],
+        ['voiceover: "v"', (d) => (d.voiceover = "v"), (p) => p.voiceover, "Project: voiceover.", undefined],
+        [
+            'voiceover words: "w"',
+            (d) => (d.voiceover = { path: "/r.wav", label: "r", durationMs: 9, transcript: "t", words: "w" }),
+            (p) => p.voiceover.words,
+            "Project: voiceover words.",
+            [],
+        ],
+        [
+            "cast: [5, bad member]",
+            (d) => (d.cast = [5, { id: "cast_a", name: 5, images: "i" }]),
+            (p) => p.cast,
+            "Project: cast name, cast images, cast.",
+            [{ id: "cast_a", name: "", description: "", images: [] }],
+        ],
+        ['styleLock: "s"', (d) => (d.styleLock = "s"), (p) => p.styleLock, "Project: style lock.", undefined],
+        ["look: 5", (d) => (d.look = 5), (p) => p.look, "Project: look.", undefined],
+        ['screenText: "x"', (d) => (d.screenText = "x"), (p) => p.screenText, "Project: screen text.", undefined],
+        ['host: "h"', (d) => (d.host = "h"), (p) => p.host, "Project: host.", undefined],
+        ['characters: "c"', (d) => (d.characters = "c"), (p) => p.characters, "Project: characters.", undefined],
+        [
+            'director.palette: "x"',
+            (d) => (d.director = { palette: "x" }),
+            (p) => p.director.palette,
+            "Project: director palette.",
+            ["ai-image", "stock-image", "stock-video"],
+        ],
+        [
+            'director maxShotsPerScene: "4"',
+            (d) => (d.director = { maxShotsPerScene: "4" }),
+            (p) => p.director.maxShotsPerScene,
+            "Project: director max shots per scene.",
+            4,
+        ],
+        ["auto: 5", (d) => (d.auto = 5), (p) => p.auto.imageProvider, "Project: auto.", "replicate"],
+        [
+            'youtubeCheck items: "i"',
+            (d) => (d.youtubeCheck = { items: "i" }),
+            (p) => p.youtubeCheck.items,
+            "Project: youtube check items.",
+            [],
+        ],
+        [
+            'musicBeats beats: "b"',
+            (d) => (d.musicBeats = { key: "m", beats: "b" }),
+            (p) => p.musicBeats.beats,
+            "Project: music beats beats.",
+            [],
+        ],
+        [
+            'atmosClips: {a: "x"}',
+            (d) => (d.atmosClips = { a: "x", b: { path: "/b.webm", key: "k" } }),
+            (p) => p.atmosClips,
+            "Project: atmos clips.",
+            { b: { path: "/b.webm", key: "k" } },
+        ],
+        ['llm: "x"', (d) => (d.llm = "x"), (p) => p.llm.provider, "Project: llm.", "groq"],
+        [
+            'renderedAt: "yesterday"',
+            (d) => (d.renderedAt = "yesterday"),
+            (p) => p.renderedAt,
+            "Project: rendered at.",
+            undefined,
+        ],
+        ["origin: 7", (d) => (d.origin = 7), (p) => p.origin, "Project: origin.", undefined],
+    ];
+
+    it.each(ROWS)("%s becomes its default with a note", (_name, fault, read, note, want) => {
+        const doc = base();
+        fault(doc);
+        const opened = openDocument(doc);
+        expect(read(opened.project)).toEqual(want);
+        if (note) expect(opened.notes).toContain(note);
+        else expect(opened.notes).toEqual([]);
+    });
+
+    it("a sound document opens without a note", () => {
+        expect(openDocument(base()).notes).toEqual([]);
+    });
+
+    it("every damaged document still gives its summary, timing, render request and YouTube check", () => {
+        for (const [name, fault] of ROWS) {
+            const doc = base();
+            fault(doc);
+            const p = openDocument(doc).project;
+            expect(() => {
+                computeSummary(p);
+                videoSpans(p);
+                assembleRequest(p, { width: 1920, height: 1080, sources: assembleSources(p) });
+                youtubeCheck(p, [], 0);
+            }, name).not.toThrow();
+        }
+    });
+});
+
+describe("huge documents are cut to what the screens show (fault: a huge chart or text hung the page)", () => {
+    it("cuts a million chart points, 50,000 timeline events, many places and 10 MB texts, saying what was cut", () => {
+        const ten = "word ".repeat(2_097_152);
+        const point = (i: number) => ({ label: `p${i}`, value: i });
+        const doc = stored({
+            title: ten,
+            script: ten,
+            scenes: [
+                {
+                    id: "scene_a",
+                    narration: ten,
+                    visualPrompt: ten,
+                    shots: [
+                        {
+                            id: "chart",
+                            footage: "chart",
+                            chart: { kind: "bar", points: Array.from({ length: 1_000_000 }, (_, i) => point(i)) },
+                        },
+                        {
+                            id: "timeline",
+                            footage: "timeline",
+                            timeline: {
+                                events: Array.from({ length: 50_000 }, (_, i) => ({ when: `${1000 + i}`, label: "x" })),
+                            },
+                        },
+                        {
+                            id: "map",
+                            footage: "map",
+                            map: { kind: "pins", places: Array.from({ length: 9_000 }, () => "Lisbon") },
+                        },
+                        { id: "card", footage: "motion-graphic", visualPrompt: "", graphicText: ten },
+                    ],
+                },
+            ],
+        });
+        const started = performance.now();
+        const opened = openDocument(doc);
+        // A hang guard, not a speed target: opening must not take minutes.
+        expect(performance.now() - started).toBeLessThan(20_000);
+        const p = opened.project;
+        const [chart, timeline, map, card] = p.scenes[0]!.shots!;
+        expect(chart!.chart!.points).toHaveLength(8);
+        expect(timeline!.timeline!.events).toHaveLength(6);
+        expect(map!.map!.places).toHaveLength(8);
+        expect(p.script).toHaveLength(250_000);
+        expect(p.scenes[0]!.narration).toHaveLength(10_000);
+        expect(p.scenes[0]!.visualPrompt).toHaveLength(4_000);
+        expect(card!.graphicText).toHaveLength(500);
+        expect(opened.notes).toEqual([
+            "Project: the title was 10,485,760 characters long; only its first 200 are kept.",
+            "Project: the script was 10,485,760 characters long; only its first 250,000 are kept.",
+            "Scene 1: the narration was 10,485,760 characters long; only its first 10,000 are kept.",
+            "Scene 1: the visual prompt was 10,485,760 characters long; only its first 4,000 are kept.",
+            "Scene 1, shot 1: the chart had 1,000,000 points; it draws at most 8, so the rest were left out.",
+            "Scene 1, shot 2: the timeline had 50,000 events; it shows at most 6, so the rest were left out.",
+            "Scene 1, shot 3: the map had 9,000 places; it shows at most 8, so the rest were left out.",
+            "Scene 1, shot 4: the graphic text was 10,485,760 characters long; only its first 500 are kept.",
+        ]);
+    });
+
+    it("never splits a character made of two when cutting", () => {
+        const doc = stored({ title: "a".repeat(199) + "😀😀" });
+        expect(openDocument(doc).project.title).toBe("a".repeat(199));
     });
 });

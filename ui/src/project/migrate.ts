@@ -1,19 +1,14 @@
 // Opening a stored project: format-version migration, refusal of newer formats, and normalisation of old or
 // incomplete documents so that every screen can rely on the document's shape.
 
-import {
-    DEFAULT_PALETTE,
-    SCHEMA_VERSION,
-    VOICE_TUNING,
-    defaultAuto,
-    defaultCaption,
-    defaultDirector,
-    defaultMusic,
-    defaultVoice,
-    type Project,
-    type Scene,
-} from "./document";
+import { SCHEMA_VERSION, type Project, type Scene } from "./document";
 import { fixLlmModel, DEFAULT_LLM } from "../tables/models";
+import { LIMITS } from "./limits";
+import { isRecord, Reading, type Place } from "./readKit";
+import { readScene } from "./readScene";
+import { readSettings } from "./readSettings";
+
+export { isRecord };
 
 export class NewerProjectError extends Error {
     readonly found: number;
@@ -36,10 +31,6 @@ type Doc = Record<string, unknown>;
 /** Steps from format i to i + 1, in order. */
 const MIGRATIONS: ((doc: Doc) => Doc)[] = [(doc) => doc];
 
-export function isRecord(v: unknown): v is Record<string, unknown> {
-    return typeof v === "object" && v !== null && !Array.isArray(v);
-}
-
 /** The stored format: `schemaVersion` when it is a whole number of at least 0, else 0. */
 export function foundFormat(doc: Doc): number {
     const v = doc.schemaVersion;
@@ -52,18 +43,18 @@ export interface Migrated {
     upgraded: boolean;
 }
 
+/**
+ * Brings a loaded document to the supported format. The document is taken over, not copied (each caller has just
+ * read it from its file, and copying a huge one takes seconds): it is changed in place once it is not refused.
+ */
 export function migrate(raw: unknown): Migrated {
     if (!isRecord(raw)) throw new Error("This project file is damaged: it does not hold a project.");
     const found = foundFormat(raw);
     if (found > SCHEMA_VERSION) throw new NewerProjectError(found, SCHEMA_VERSION);
-    let doc: Doc = structuredClone(raw);
+    let doc: Doc = raw;
     for (let v = found; v < SCHEMA_VERSION; v++) doc = MIGRATIONS[v]!(doc);
     doc.schemaVersion = SCHEMA_VERSION;
     return { doc, found, upgraded: found < SCHEMA_VERSION };
-}
-
-function fillFrom<T extends object>(defaults: T, value: unknown): T {
-    return isRecord(value) ? ({ ...defaults, ...value } as T) : defaults;
 }
 
 function boardOn(scene: unknown): boolean {
@@ -79,31 +70,66 @@ export function defaultTranscription(llmProvider: unknown): string {
     return llmProvider === "openai" ? "openai" : "groq";
 }
 
-/** Makes a migrated document whole and applies the fixes of older formats. Unknown fields are kept. */
-export function normalise(doc: Doc, fallbackId = ""): Project {
-    const p = doc;
-    // Members that every screen relies on; a damaged or missing one gets its default, nothing else is dropped.
-    if (typeof p.id !== "string" || !p.id) p.id = fallbackId;
-    if (typeof p.title !== "string") p.title = "";
-    if (typeof p.script !== "string") p.script = "";
-    const now = Date.now();
-    if (typeof p.createdAt !== "number") p.createdAt = typeof p.updatedAt === "number" ? p.updatedAt : now;
-    if (typeof p.updatedAt !== "number") p.updatedAt = p.createdAt;
-    if (!Array.isArray(p.scenes)) p.scenes = [];
-    p.scenes = (p.scenes as unknown[]).filter(isRecord).map((s, i) => normaliseScene(s, i));
-    if (typeof p.imageStyle !== "string" || !p.imageStyle) p.imageStyle = "cinematic";
-    if (p.aspectRatio !== "9:16") p.aspectRatio = "16:9";
-    if (!["ai-image", "stock-image", "stock-video", "ai-director"].includes(p.sourceMode as string)) {
-        p.sourceMode = "ai-image";
+const ORIGINS = ["video", "whiteboard", "scenesync"];
+const WHITEBOARD_STAGES = ["voice", "plan", "making", "ready"];
+const OPTIONAL_TEXTS = [
+    "template",
+    "transcriptionLanguage",
+    "mapTheme",
+    "graphicsType",
+    "cardBackdrop",
+    "graphicsDirection",
+    "editFamily",
+    "marks",
+    "atmosphere",
+    "editing",
+    "storyBibleHash",
+    "renderPath",
+];
+
+/** The members of the document itself, each read as the screens use it. */
+function readTopLevel(p: Doc, at: Place, fallbackId: string): void {
+    if (typeof p.id !== "string" || !p.id) {
+        if (p.id !== undefined) at.bad("id");
+        p.id = fallbackId;
     }
-    if (typeof p.targetScenes !== "number" || !Number.isFinite(p.targetScenes)) p.targetScenes = 0;
-    if (typeof p.fps !== "number" || !(p.fps > 0)) p.fps = 30;
-    if (typeof p.cardBackground !== "string") p.cardBackground = "#101018";
-    p.caption = fillFrom(defaultCaption(), p.caption);
-    p.music = fillFrom(defaultMusic(), p.music);
+    at.str(p, "title", "", LIMITS.titleChars);
+    at.str(p, "script", "", LIMITS.scriptChars);
+    const now = Date.now();
+    at.num(p, "createdAt", typeof p.updatedAt === "number" && Number.isFinite(p.updatedAt) ? p.updatedAt : now);
+    at.num(p, "updatedAt", p.createdAt as number);
+    at.oneOf(p, "origin", ORIGINS);
+    at.oneOf(p, "whiteboardStage", WHITEBOARD_STAGES);
+    at.oneOf(p, "scriptSource", ["text", "voiceover"]);
+    for (const key of OPTIONAL_TEXTS) at.str(p, key);
+    at.num(p, "renderedAt");
+    for (const key of ["loudness", "consistency", "skipPortraits"]) at.bool(p, key);
+    at.num(p, "cutPunch");
+    at.str(p, "imageStyle", "cinematic");
+    if (!p.imageStyle) p.imageStyle = "cinematic";
+    at.oneOf(p, "aspectRatio", ["16:9", "9:16"], "16:9");
+    at.oneOf(p, "sourceMode", ["ai-image", "stock-image", "stock-video", "ai-director"], "ai-image");
+    at.num(p, "targetScenes", 0, { min: 0, whole: true });
+    at.num(p, "fps", 30, { min: 1 });
+    at.str(p, "cardBackground", "#101018");
+    at.str(p, "transcription");
+}
+
+/**
+ * Makes a migrated document whole and applies the fixes of older formats. Every record the screens read is read by
+ * its own reader; what was reset or cut is noted in `reading`. Unknown fields are kept.
+ */
+export function normalise(doc: Doc, fallbackId = "", reading = new Reading()): Project {
+    const p = doc;
+    const at = reading.at("Project");
+    readTopLevel(p, at, fallbackId);
+    const sceneIds = new Set<string>();
+    at.list(p, "scenes", (s, i) => readScene(s, i, reading, sceneIds), { def: [] });
+    p.scenes = (p.scenes as Scene[]).map((s, i) => (s.index === i ? s : { ...s, index: i }));
+    readSettings(p, at);
 
     // 1. The old director field that marked whole projects as boards is removed (its meaning is read first).
-    const director = isRecord(p.director) ? p.director : {};
+    const director = p.director as Record<string, unknown>;
     const oldAllBoards = allScenesAreBoards(director.whiteboardScenes);
     delete director.whiteboardScenes;
 
@@ -128,36 +154,13 @@ export function normalise(doc: Doc, fallbackId = ""): Project {
     }
 
     // 4. Settings completed from their defaults.
+    if (p.llm !== undefined && !(isRecord(p.llm) && typeof p.llm.provider === "string")) at.bad("llm");
     const llm = isRecord(p.llm) && typeof p.llm.provider === "string" ? p.llm : { ...DEFAULT_LLM };
     llm.model = fixLlmModel(llm.provider as string, typeof llm.model === "string" ? llm.model : "");
     p.llm = llm;
     if (typeof p.transcription !== "string" || !p.transcription) p.transcription = defaultTranscription(llm.provider);
-    const voice = isRecord(p.voice) ? p.voice : defaultVoice();
-    for (const [k, v] of Object.entries(VOICE_TUNING)) if (voice[k] === undefined) voice[k] = v;
-    p.voice = { ...defaultVoice(), ...voice };
-    if (!Array.isArray(p.tracks)) p.tracks = [];
-    p.auto = fillFrom(defaultAuto(), p.auto);
-    p.director = readDirector(director);
     p.chunkMode = p.chunkMode === "manual" ? "manual" : "auto";
     return p as Project;
-}
-
-function normaliseScene(s: Record<string, unknown>, index: number): Scene {
-    if (typeof s.id !== "string") s.id = `scene_${index}`;
-    s.index = index;
-    if (typeof s.narration !== "string") s.narration = "";
-    if (typeof s.visualPrompt !== "string") s.visualPrompt = "";
-    if (s.shots !== undefined && !Array.isArray(s.shots)) delete s.shots;
-    if (Array.isArray(s.shots)) s.shots = s.shots.filter(isRecord);
-    return s as Scene;
-}
-
-/** The director record as read: defaults filled, an empty palette is the default palette. */
-export function readDirector(value: unknown): Project["director"] {
-    const d = fillFrom(defaultDirector(), value);
-    if (!Array.isArray(d.palette) || d.palette.length === 0) d.palette = [...DEFAULT_PALETTE];
-    d.storyContinuity = !(isRecord(value) && value.storyContinuity === false);
-    return d;
 }
 
 export interface Opened {
@@ -166,14 +169,17 @@ export interface Opened {
     upgraded: boolean;
     /** The line the store logs at "info". */
     logLine: string;
+    /** What opening reset or cut, as sentences for the user (empty for a sound document). */
+    notes: string[];
 }
 
 /** Migrates and normalises a loaded document; throws `NewerProjectError` for a newer format. */
 export function openDocument(raw: unknown, id = ""): Opened {
     const { doc, found, upgraded } = migrate(raw);
-    const project = normalise(doc, id);
+    const reading = new Reading();
+    const project = normalise(doc, id, reading);
     const logLine =
         `opened project ${project.id} (${project.origin ?? "ai"}, ${project.scenes.length} scenes, format ${found}` +
         (upgraded ? ` upgraded to ${SCHEMA_VERSION})` : ")");
-    return { project, found, upgraded, logLine };
+    return { project, found, upgraded, logLine, notes: reading.notes() };
 }

@@ -39,6 +39,12 @@ export const SCREEN_LANGUAGES = [
     "Chinese",
 ];
 
+/** The languages offered to translate into: these, with a stored target of another name kept first. */
+export function screenTargets(target?: string): string[] {
+    const stored = target?.trim();
+    return stored && !SCREEN_LANGUAGES.includes(stored) ? [stored, ...SCREEN_LANGUAGES] : [...SCREEN_LANGUAGES];
+}
+
 const settingOf = (p: Pick<Project, "screenText">): ScreenText | undefined => p.screenText as ScreenText | undefined;
 
 /** "" for the words as spoken, "roman", or "translate:" and the target. */
@@ -144,7 +150,7 @@ function convertShot(shot: Shot, c: Convert, board: boolean): Shot {
     if (shot.map) out.map = withFields(shot.map, ["label", "unit"], c) as Shot["map"];
     if (shot.timeline) {
         const tl = withFields(shot.timeline, ["title"], c) as Record<string, unknown>;
-        tl.events = listOf(tl.events, ["label"], c);
+        tl.events = listOf(tl.events, ["when", "label"], c);
         out.timeline = tl;
     }
     if (shot.figures) {

@@ -1,21 +1,8 @@
 // Reading the sound and light settings of a project as the renderer and the screens use them.
 
-import {
-    defaultLight,
-    defaultSfx,
-    type LightSettings,
-    type MusicSettings,
-    type Project,
-    type SfxSettings,
-} from "./document";
+import { defaultLight, defaultSfx, type LightSettings, type Project, type SfxSettings } from "./document";
 
 const clamp01 = (v: number) => Math.max(0, Math.min(1, v));
-
-/** The music ducking fraction: clamped to 0..1, 0.75 when absent or not a number. */
-export function musicDuck(music: Partial<MusicSettings> | undefined): number {
-    const d = music?.duck;
-    return typeof d === "number" && Number.isFinite(d) ? clamp01(d) : 0.75;
-}
 
 /** Effect sounds: the stored record, or the defaults switched off when the project has none. */
 export function readSfx(p: Pick<Project, "sfx">): SfxSettings {
@@ -25,11 +12,6 @@ export function readSfx(p: Pick<Project, "sfx">): SfxSettings {
 /** Light on cuts: the stored record, or the defaults switched off when the project has none. */
 export function readLight(p: Pick<Project, "lightFx">): LightSettings {
     return p.lightFx ? { ...defaultLight(), ...p.lightFx } : { ...defaultLight(), enabled: false };
-}
-
-/** Loudness normalisation is on unless explicitly switched off. */
-export function loudnessOn(p: Pick<Project, "loudness">): boolean {
-    return p.loudness !== false;
 }
 
 /** Beat-cut punch strength, clamped to 0..1 (0 when absent). */
@@ -43,11 +25,4 @@ export function castForModel(p: Pick<Project, "consistency" | "cast">): { name: 
     return (p.cast ?? [])
         .filter((c) => c.name.trim() !== "")
         .map((c) => ({ name: c.name, description: c.description }));
-}
-
-/** The timeline's length: the scenes' total or the end of the last clip on any track, whichever is larger. */
-export function timelineLength(scenesTotalMs: number, tracks: Project["tracks"]): number {
-    let end = scenesTotalMs;
-    for (const t of tracks) for (const c of t.clips) end = Math.max(end, c.startMs + c.durationMs);
-    return end;
 }

@@ -133,3 +133,15 @@ export function isPictureShot(shot: Pick<Shot, "footage" | "visual">): boolean {
     if (shot.visual === undefined) return true;
     return shot.visual.kind === "image" && shot.visual.source !== "graphic";
 }
+
+/**
+ * The file a still view of a shot shows (a card on the Visuals stage, a block of the Timeline): its visual, or, for a
+ * text card, the card's drawn clip; none while it has neither.
+ */
+export function shownFile(
+    shot: Pick<Shot, "footage" | "visual" | "cardClip">,
+): { path: string; kind: "image" | "video" } | undefined {
+    if (shot.visual?.path) return { path: shot.visual.path, kind: shot.visual.kind === "video" ? "video" : "image" };
+    if (shot.footage === "motion-graphic" && shot.cardClip?.path) return { path: shot.cardClip.path, kind: "video" };
+    return undefined;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { computeSummary, formatAge, formatLength, formatTime, projectProgress, type SummaryCounts } from "./summary";
+import { computeSummary, formatAge, formatLength, projectProgress, type SummaryCounts } from "./summary";
 import { newProject, titleFromScript, type Scene } from "./document";
 
 const clock = { now: () => 1_000, random: () => 0.5 };
@@ -95,9 +95,7 @@ describe("texts", () => {
         [3_723_000, "1:02:03"],
     ])("length %i is %s", (ms, text) => expect(formatLength(ms)).toBe(text));
 
-    it("formats times and ages", () => {
-        expect(formatTime(83_400)).toBe("1:23");
-        expect(formatTime(83_460, true)).toBe("1:23.4");
+    it("formats ages", () => {
         const now = 100 * 86_400_000;
         expect(formatAge(now - 30_000, now)).toBe("just now");
         expect(formatAge(now - 3 * 60_000, now)).toBe("3 minutes ago");

@@ -194,20 +194,6 @@ export function projectProgress(s: SummaryCounts): ProjectProgress {
     return { key: status, ...STATUS_TEXT[status], progress, ready: status === "visualized" || status === "exported" };
 }
 
-/** A time as m:ss, or m:ss.d when `fine`. */
-export function formatTime(ms: number, fine = false): string {
-    const t = Math.max(0, ms);
-    if (fine) {
-        const tenths = Math.floor(t / 100);
-        const m = Math.floor(tenths / 600);
-        const rest = tenths - m * 600;
-        const sec = Math.floor(rest / 10);
-        return `${m}:${String(sec).padStart(2, "0")}.${rest % 10}`;
-    }
-    const total = Math.floor(t / 1000);
-    return `${Math.floor(total / 60)}:${String(total % 60).padStart(2, "0")}`;
-}
-
 /** A length: 4.5s under 10 seconds, 42s under a minute, m:ss from a minute, h:mm:ss from an hour. */
 export function formatLength(ms: number): string {
     const t = Math.max(0, ms);

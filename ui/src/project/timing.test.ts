@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { projectTimeline, sceneLength, shotLimits, timeShots, limitsFromNumber, MIN_SHOT_MS } from "./timing";
+import { projectTimeline, sceneLength, shotLimits, timeShots, MIN_SHOT_MS, type ShotLimits } from "./timing";
 import { newProject, type Scene, type Shot } from "./document";
 import { systemClock } from "../store/clock";
 
@@ -18,6 +18,11 @@ function words(text: string, stepMs: number) {
 }
 
 const spans = (t: ReturnType<typeof timeShots>) => t.filter((x) => x.timed).map((x) => [x.startMs, x.durationMs]);
+
+/** Limits given as a plain number: pictures at most that long, data shots at least 1200 ms. */
+function limitsFromNumber(pictureMax: number): ShotLimits {
+    return { pictureMax, dataMin: MIN_SHOT_MS, dataMax: Infinity };
+}
 
 describe("scene length and timeline", () => {
     it.each([

@@ -1,7 +1,7 @@
 // Scene and shot timing: how long a scene lasts, where scenes sit on the timeline, and the start and length of
 // every shot inside a scene (from word anchors, from where its data is spoken, or from weights).
 
-import { splitWords, type Project, type Scene, type Shot } from "./document";
+import { splitWords, type Project, type Scene, type SceneAudio, type Shot } from "./document";
 import { anchorsValid } from "./anchors";
 import { soloShotId } from "./ids";
 import { findSpokenData, isDataFootage } from "./spoken";
@@ -54,11 +54,6 @@ export function shotLimits(project: Pick<Project, "sourceMode" | "director">): S
     if (pacing === "documentary") return { pictureMax: 7000, dataMin: 5000, dataMax: 12000, cardMin: 2500 };
     const known = PACINGS.find((p) => p.id === pacing);
     return { pictureMax: known ? known.largest : 4000, dataMin: 3000, dataMax: Infinity, cardMin: 2000 };
-}
-
-/** Limits given as a plain number: pictures at most that long, data shots at least 1200 ms. */
-export function limitsFromNumber(pictureMax: number): ShotLimits {
-    return { pictureMax, dataMin: MIN_SHOT_MS, dataMax: Infinity };
 }
 
 export interface ShotTime {
@@ -277,4 +272,19 @@ export function timeShots(scene: Scene, sourceMode: string, L: number, limits: S
     }));
     for (const shot of all.slice(n)) out.push({ shot, startMs: L, durationMs: 0, timed: false });
     return out;
+}
+
+/**
+ * Where a scene's take starts in its own file. In a project voiced from the user's recording, each take is a slice
+ * cut out of the recording, a file of its own whose `sourceInMs` says where in the recording it was cut (the whole
+ * recording plays from there when the takes run back to back): the slice starts at its own beginning. Any other take
+ * starts at its `sourceInMs`.
+ */
+export function takeStartMs(
+    project: Pick<Project, "voiceover">,
+    audio: Pick<SceneAudio, "path" | "sourceInMs">,
+): number {
+    const recording = project.voiceover?.path;
+    if (recording && audio.path !== recording) return 0;
+    return Math.max(0, Number(audio.sourceInMs) || 0);
 }

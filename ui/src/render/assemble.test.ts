@@ -128,7 +128,7 @@ describe("range, lead-in and tracks", () => {
         expect(r.narrationClips).toEqual([
             { path: "/a/3.mp3", startMs: 0, sourceInMs: 250, volume: 1, origin: "Scene 3" },
         ]);
-        expect(r.penClips).toEqual([{ path: "/pen.wav", startMs: 0, sourceInMs: 0, volume: 1.6 }]);
+        expect(r.penClips).toEqual([{ path: "/pen.wav", startMs: 0, sourceInMs: 0, volume: 0.8 }]);
         // Scene 3 sits at 10000..13000 after the 4000 ms hook: the head of the picture layer is cut off.
         expect(r.overlays).toEqual([
             {
@@ -145,6 +145,17 @@ describe("range, lead-in and tracks", () => {
             },
         ]);
         expect(r.audioClips.map((c) => [c.startMs, c.durationMs, c.sourceInMs])).toEqual([[2500, 500, 0]]);
+    });
+
+    it.each([
+        [undefined, [0.8]],
+        ["subtle", [0.8]],
+        ["normal", [1.6]],
+        ["off", []],
+    ])("mixes the drawing sound set to %s at its level", (sounds, volumes) => {
+        const p = { ...hooked(), whiteboard: sounds === undefined ? undefined : { sounds } };
+        const r = assembleRequest(p, { ...SIZE, sources: boards });
+        expect(r.penClips.map((c) => [c.startMs, c.volume])).toEqual(volumes.map((v) => [10000, v]));
     });
 
     it("opens a preview of scene 1 with the hook and its lead-in", () => {
@@ -236,6 +247,20 @@ describe("narration", () => {
         const r = assembleRequest(voiced(takes), SIZE);
         expect(r.narration).toBeUndefined();
         expect(r.narrationClips).toHaveLength(2);
+    });
+
+    it("plays the slices cut out of the recording from their own start when it falls back to clips", () => {
+        const p = voiced([
+            [0, 3000, 3000],
+            [3000, 2000, 2500],
+        ]);
+        p.scenes[1]!.audio!.path = "/slices/2.mp3";
+        const r = assembleRequest(p, SIZE);
+        expect(r.narration).toBeUndefined();
+        expect(r.narrationClips.map((c) => [c.path, c.startMs, c.sourceInMs])).toEqual([
+            ["/vo.mp3", 0, 0],
+            ["/slices/2.mp3", 3000, 0],
+        ]);
     });
 
     it("starts the recording after the hook, whose video picture plays from its own offset", () => {

@@ -4,11 +4,20 @@
 // project and never changes it. The parts drawn by the interface (cards, hooks, boards, wipes, host clips, light
 // and cue lists) reach it through `AssembleSources`; without them every drawn kind falls back to its picture.
 
+import { penSoundLevel } from "../draw/board/boardClip";
 import { CLIP_KINDS, drawnSources, type DrawnSources } from "../draw/clips/clipKinds";
 import type { CameraMove, Clip, DrawnClip, Project, Scene, Shot, WordTiming } from "../project/document";
 import { splitWords } from "../project/document";
 import { captionWords, screenProject } from "../project/screenText";
-import { projectTimeline, sceneLength, shotLimits, timeShots, wordStarts, type TimelineItem } from "../project/timing";
+import {
+    projectTimeline,
+    sceneLength,
+    shotLimits,
+    takeStartMs,
+    timeShots,
+    wordStarts,
+    type TimelineItem,
+} from "../project/timing";
 import { activeTreatment, captionsHidden, cardKind } from "../tables/catalog";
 import { lookFilters } from "../tables/looks";
 import { fittedTransitionMs, isDrawnWipe, isOverlapTransition, plainTransitionMs } from "../tables/transitions";
@@ -34,8 +43,6 @@ import {
     type RenderScene,
     type SfxCueSpec,
 } from "./request";
-
-export { HOOK_LEAD_IN_MS } from "../timeline/captionsAndCuts";
 
 /** A current board clip of a whiteboard scene. */
 export interface BoardClip {
@@ -518,7 +525,8 @@ function cutToWindow(startMs: number, durationMs: number, sourceInMs: number, w:
     };
 }
 
-function timelineLayers(project: Project, w: TimeWindow) {
+/** The layer clips of the timeline inside a window, as the render request carries them (times from the window's start). */
+export function timelineLayers(project: Project, w: TimeWindow) {
     const overlays: OverlaySpec[] = [];
     const graphics: GraphicLayer[] = [];
     const audioClips: AudioClipSpec[] = [];
@@ -652,8 +660,8 @@ export function assembleRequest(written: Project, options: AssembleOptions): Ren
     const narrationClips: NarrationClip[] = [];
     const silentScenes: number[] = [];
     const penClips: PenClip[] = [];
-    const penVolume = project.whiteboard?.sounds === "subtle" ? 0.8 : 1.6;
-    const penOn = project.whiteboard?.sounds !== "off";
+    const penVolume = penSoundLevel(project);
+    const penOn = penVolume > 0;
     let t = leadInMs;
     for (const { number, item } of items) {
         const audio = item.scene.audio;
@@ -662,7 +670,7 @@ export function assembleRequest(written: Project, options: AssembleOptions): Ren
                 narrationClips.push({
                     path: audio.path,
                     startMs: wholeMs(t),
-                    sourceInMs: wholeMs(numberOr(audio.sourceInMs, 0)),
+                    sourceInMs: wholeMs(takeStartMs(project, audio)),
                     volume: numberOr(item.scene.audioVolume, 1),
                     origin: `Scene ${number}`,
                 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+    captionsLeftOut,
     clockText,
     defaultRenderPath,
     easeProgress,
@@ -497,5 +498,23 @@ describe("progress display", () => {
             },
         ];
         expect(exportEnabled(p)).toBe(true);
+    });
+});
+
+describe("captions left out for want of word timings", () => {
+    it("names the voiced scenes without timings while captions are on", () => {
+        const p = fixture();
+        p.caption = { ...p.caption, enabled: true };
+        p.scenes[0]!.words = [{ word: "hello", startMs: 0, endMs: 400 }];
+        expect(captionsLeftOut(p)).toBe(
+            "Captions are on, but scene 2 has no word timings yet, so its captions are left out of this video; the " +
+                "subtitles file spreads its words by length. Time its captions on the Voice stage (it needs a " +
+                "transcription key in Settings), then export again.",
+        );
+        p.scenes[0]!.words = [];
+        expect(captionsLeftOut(p)).toMatch(/^Captions are on, but scenes 1 and 2 have no word timings yet, so their /);
+        expect(captionsLeftOut({ ...p, caption: { ...p.caption, enabled: false } })).toBeUndefined();
+        p.scenes.forEach((s) => (s.words = [{ word: "hello", startMs: 0, endMs: 400 }]));
+        expect(captionsLeftOut(p)).toBeUndefined();
     });
 });

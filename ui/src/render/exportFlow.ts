@@ -15,6 +15,7 @@ import {
 } from "./assemble";
 import { PREPARE_TEXT, prepareProject, type PrepareStep } from "./prepare";
 import type { RenderRequest } from "./request";
+import { joinList } from "../plan/storyMarks";
 
 export type ExportPhase = "rendering" | "problems" | "done" | "error" | "cancelled";
 export type StepId = "prepare" | "scenes" | "join" | "picture" | "sound";
@@ -192,6 +193,26 @@ export function exportSubtitle(
     return parts.join(" · ");
 }
 
+/**
+ * What the dialog says when captions are on but voiced scenes have no word timings: the burned captions are made
+ * from the words' timings, so those scenes are exported without them (the subtitles file spreads their words by
+ * length). None when captions are off or every voiced scene is timed.
+ */
+export function captionsLeftOut(project: Pick<Project, "caption" | "scenes">): string | undefined {
+    if (!project.caption.enabled) return undefined;
+    const untimed = project.scenes.flatMap((s, i) =>
+        s.audio?.path.trim() && s.narration.trim() !== "" && !(s.words?.length ?? 0) ? [i + 1] : [],
+    );
+    if (untimed.length === 0) return undefined;
+    const one = untimed.length === 1;
+    const their = one ? "its" : "their";
+    return (
+        `Captions are on, but ${one ? "scene" : "scenes"} ${joinList(untimed.map(String))} ${one ? "has" : "have"} no word ` +
+        `timings yet, so ${their} captions are left out of this video; the subtitles file spreads ${their} words by ` +
+        `length. Time ${their} captions on the Voice stage (it needs a transcription key in Settings), then export again.`
+    );
+}
+
 /** Export MP4 is offered once some shot has a picture or is a motion graphic, or a board has something to draw. */
 export function exportEnabled(project: Pick<Project, "scenes" | "sourceMode" | "director" | "whiteboard">): boolean {
     return project.scenes.some(
@@ -255,6 +276,8 @@ export interface ExportState {
     startedAt?: number;
     renderedMs?: number;
     subtitles?: { saved: true; file: string } | { saved: false; error: string };
+    /** Why some scenes are exported without their burned captions; none when all have theirs. */
+    captionsNote?: string;
     muted: boolean;
     cancel: "idle" | "asking" | "cancelling";
     width: number;
@@ -328,7 +351,14 @@ export class ExportFlow {
         const req = assembleRequest(project, { width, height, outPath: "", sources: assembleSources(project) });
         this.request = req;
         const lengthMs = req.scenes.reduce((a, s) => a + s.durationMs, 0);
-        this.set({ status: "Checking your files…", detail: "", steps: exportSteps(req), fps: req.fps, lengthMs });
+        this.set({
+            status: "Checking your files…",
+            detail: "",
+            steps: exportSteps(req),
+            fps: req.fps,
+            lengthMs,
+            captionsNote: captionsLeftOut(project),
+        });
         let problems: RenderProblem[] = [];
         try {
             problems = (await this.deps.check(req)) ?? [];

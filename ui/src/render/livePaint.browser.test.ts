@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { context2d, makeCanvas } from "../draw/canvas";
 import { SLICE_BANDS, type Source } from "../draw/live/paintLive";
-import { newProject, newScene, type Project, type Shot } from "../project/document";
+import { newClip, newProject, newScene, type Clip, type Project, type Shot } from "../project/document";
 import { placedShots } from "../timeline/captionsAndCuts";
 import { cameraFor } from "../project/camera";
 import { liveFrameAt } from "./liveStage";
@@ -136,6 +136,112 @@ describe("the live stage in the browser", () => {
         expect(Math.abs(got.sx - (256 - sw) / 2)).toBeLessThanOrEqual(1);
         const settled = edges(paint(p, cut + 300, { "/a.png": coordinates(), "/b.png": coordinates() }), 256, 144);
         expect(Math.abs(settled.sx)).toBeLessThanOrEqual(1);
+    });
+
+    it("a drawn clip that ends 2 s or more before its shot holds its last frame and pushes it in by up to 4 %", () => {
+        // One 4000 ms shot drawn by a painter whose clip lasts 1000 ms: the push runs from 1000 ms to the shot's end.
+        const p = project([shot("a", { footage: "motion-graphic", visual: undefined, graphicText: "A card" })]);
+        p.director = { ...p.director, transitionsEnabled: false };
+        const picture = coordinates();
+        const drawn = (clipMs: number): LivePaint =>
+            Object.assign(
+                (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, w: number, h: number) =>
+                    ctx.drawImage(picture.source, 0, 0, w, h),
+                { clipMs },
+            );
+        const paintWith = (t: number, clipMs: number) => {
+            const canvas = makeCanvas(W, H);
+            const ctx = context2d(canvas);
+            const sources: LiveSources = {
+                picture: () => undefined,
+                painters: (_, r) => (r === "picture" ? [drawn(clipMs)] : []),
+            };
+            paintLiveFrame(ctx, W, H, p, liveFrameAt(p, t), sources);
+            return ctx.getImageData(0, 0, W, H).data;
+        };
+        const leftEdge = (t: number, clipMs: number, scale: number) =>
+            edges(paintWith(t, clipMs), 256 / scale, 144 / scale).sx;
+        for (const [t, scale] of [
+            [500, 1],
+            [2500, 1.02],
+            [3990, 1.04],
+        ] as const)
+            expect(Math.abs(leftEdge(t, 1000, scale) - (256 - 256 / scale) / 2)).toBeLessThanOrEqual(1);
+        // A clip that ends less than 2 s before the shot does not push.
+        expect(Math.abs(leftEdge(3990, 2500, 1))).toBeLessThanOrEqual(1);
+    });
+
+    it("a held clip entered part-way pushes in from where it stops in the shot, not from its file's length", () => {
+        // A 2000 ms drawn clip entered 1000 ms in stops 1000 ms into the 4000 ms shot: the push runs from 1000 ms.
+        const p = project([
+            shot("a", { visual: { kind: "video", source: "graphic", path: "/clip.mp4" }, sourceInMs: 1000 }),
+        ]);
+        p.director = { ...p.director, transitionsEnabled: false };
+        const picture = coordinates();
+        const asked: number[] = [];
+        const sources: LiveSources = {
+            picture: () => undefined,
+            video: (_path, atMs) => (asked.push(atMs), { ...picture, lengthMs: 2000 }),
+        };
+        const leftEdgeAt = (t: number, scale: number) => {
+            const canvas = makeCanvas(W, H);
+            const ctx = context2d(canvas);
+            paintLiveFrame(ctx, W, H, p, liveFrameAt(p, t), sources);
+            return edges(ctx.getImageData(0, 0, W, H).data, 256 / scale, 144 / scale).sx;
+        };
+        expect(Math.abs(leftEdgeAt(2500, 1.02) - (256 - 256 / 1.02) / 2)).toBeLessThanOrEqual(1);
+        expect(asked.at(-1)).toBe(3500);
+    });
+
+    it("lays the layer clips over the frame: a picture at its place and width, a text entering from below", () => {
+        const blue = solid("#0000ff");
+        const p = project([shot("a")]);
+        p.director = { ...p.director, transitionsEnabled: false };
+        const clip = (fields: Partial<Clip>) => ({ ...newClip({ kind: "text", durationMs: 4000 }, clock), ...fields });
+        p.tracks = [
+            {
+                id: "t",
+                kind: "overlay",
+                name: "Overlay 1",
+                muted: false,
+                locked: false,
+                clips: [
+                    clip({ kind: "image", path: "/o.png", x: 0.25, y: 0.5, scale: 0.5, fadeMs: 0, startMs: 0 }),
+                    clip({ text: "HELLO", x: 0.75, y: 0.5, scale: 0.7, animationPreset: "fade-up", color: "#ffffff" }),
+                ],
+            },
+        ];
+        p.caption = { ...p.caption, size: 200 };
+        const pictures = { "/a.png": solid("#000000"), "/o.png": blue };
+        const settled = paint(p, 2000, pictures);
+        // The picture: half the frame's width, its own shape, centred a quarter in.
+        expect(px(settled, 40, 45)[2]).toBeGreaterThan(250);
+        expect(px(settled, 40, 25)[2]).toBeGreaterThan(250);
+        expect(px(settled, 40, 15)[2]).toBeLessThan(5);
+        expect(px(settled, 84, 45)[2]).toBeLessThan(5);
+        /** The middle row of the text's white pixels, and how white they are at most. */
+        const text = (data: Uint8ClampedArray) => {
+            let rows = 0;
+            let n = 0;
+            let most = 0;
+            for (let y = 0; y < H; y++)
+                for (let x = W / 2; x < W; x++) {
+                    const [r, , b] = px(data, x, y);
+                    if (r! > 40 && b! > 40) {
+                        rows += y;
+                        n++;
+                        most = Math.max(most, r!);
+                    }
+                }
+            return { y: rows / Math.max(n, 1), most };
+        };
+        const still = text(settled);
+        expect(Math.abs(still.y - H / 2)).toBeLessThanOrEqual(2);
+        // 200 ms into its 400 ms entrance: half as opaque, and 4 % of the height below its place.
+        const entering = text(paint(p, 200, pictures));
+        expect(Math.abs(entering.y - still.y - 0.04 * H)).toBeLessThanOrEqual(1);
+        expect(entering.most).toBeGreaterThan(100);
+        expect(entering.most).toBeLessThan(160);
     });
 
     it("the spoken word is picked out in the highlight colour", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newProject, newScene, type Project, type Shot } from "../project/document";
+import { newClip, newProject, newScene, type Clip, type Project, type Shot } from "../project/document";
 import { placedShots } from "../timeline/captionsAndCuts";
 import { cameraMove } from "./assemble";
 import { cameraAt, liveFrameAt, PUNCH_MS } from "./liveStage";
@@ -179,5 +179,60 @@ describe("the colour look", () => {
         expect(takesLook(at(1500), none)).toBe(false);
         expect(takesLook(at(3000), none)).toBe(false);
         expect(takesLook(at(100), { painters: () => [() => undefined] })).toBe(false);
+    });
+});
+
+describe("layer clips", () => {
+    /** The 8 s project with an overlay track of the clips (and a muted one with a text). */
+    function layered(clips: Partial<Clip>[]): Project {
+        const p = project({ aspectRatio: "16:9" });
+        const made = clips.map((c) => ({
+            ...newClip({ kind: c.kind ?? "text", durationMs: 1, path: "/o.png" }, clock),
+            ...c,
+        }));
+        const muted = newClip({ kind: "text", startMs: 0, durationMs: 8000 }, clock);
+        p.tracks = [
+            { id: "t1", kind: "overlay", name: "Overlay 1", muted: false, locked: false, clips: made },
+            { id: "t2", kind: "overlay", name: "Overlay 2", muted: true, locked: false, clips: [muted] },
+        ];
+        return p;
+    }
+
+    it("a text enters and fades out as the renderer draws it, in fractions of the frame", () => {
+        const p = layered([
+            {
+                kind: "text",
+                text: "Hello",
+                startMs: 1000,
+                durationMs: 3000,
+                fadeMs: 200,
+                opacity: 0.8,
+                animationPreset: "fade-up",
+            },
+        ]);
+        const at = (t: number) => liveFrameAt(p, t).overlays;
+        expect(at(999)).toEqual([]);
+        // Halfway through its 400 ms entrance: smoothstep(0.5) of its opacity, risen half of 8 % of the height.
+        const [half] = at(1200);
+        if (half?.kind !== "graphic") throw new Error("no text on screen");
+        expect(half.dx).toBe(0);
+        expect(half.alpha).toBeCloseTo(0.4, 6);
+        expect(half.dy).toBeCloseTo(0.04, 6);
+        expect(at(3900)[0]!.alpha).toBeCloseTo(0.4, 6);
+        expect(at(4001)).toEqual([]);
+    });
+
+    it("pictures fade at both ends, at most half their length; shapes appear a little into their entrance", () => {
+        const p = layered([
+            { kind: "image", path: "/o.png", startMs: 2000, durationMs: 1000, fadeMs: 800, opacity: 0.5 },
+            { kind: "shape", startMs: 5000, durationMs: 2000, opacity: 0.7 },
+        ]);
+        const media = (t: number) => liveFrameAt(p, t).overlays.filter((o) => o.kind === "media");
+        expect(media(2250)[0]!.alpha).toBeCloseTo(0.25, 6);
+        expect(media(2500)[0]!.alpha).toBeCloseTo(0.5, 6);
+        expect(media(2900)[0]).toMatchObject({ fileMs: 900 });
+        const shapes = (t: number) => liveFrameAt(p, t).overlays.filter((o) => o.kind === "graphic");
+        expect(shapes(5110)).toEqual([]);
+        expect(shapes(5130)).toEqual([expect.objectContaining({ alpha: 0.7, dx: 0, dy: 0 })]);
     });
 });

@@ -1,8 +1,8 @@
 // The live stage: what the timeline shows at a time t, worked out from the project without rendering. The scene and
 // shot at t (the opening hook before the lead-in), the shot's camera (its keyed or plain move, scaled as the render
 // request scales it, followed as the renderer follows it), the punch-in after a plain cut, the overlapping transition
-// drawn over the start of a shot, and the caption on screen with its spoken word. A pure function of the project and
-// t; the painter draws what it answers.
+// drawn over the start of a shot, the caption on screen with its spoken word, and the layer clips on screen with their
+// entrances and fades. A pure function of the project and t; the painter draws what it answers.
 
 import type { Project, Scene, Shot } from "../project/document";
 import { sceneLength } from "../project/timing";
@@ -17,9 +17,9 @@ import {
     placedShots,
     sceneTimeline,
 } from "../timeline/captionsAndCuts";
-import { punchZoom } from "../timeline/preview";
-import { cameraMove } from "./assemble";
-import type { KenBurnsSpec } from "./request";
+import { fadeEnvelope, overlayEntrance, punchZoom } from "../timeline/preview";
+import { cameraMove, frameSizeAt, requestRange, timelineLayers } from "./assemble";
+import { wholeMs, type GraphicLayer, type KenBurnsSpec, type OverlaySpec } from "./request";
 import type { CameraView } from "../draw/live/paintLive";
 
 export type { CameraView };
@@ -42,10 +42,32 @@ export interface LiveShot {
     lengthMs: number;
     /** Time since the scene's start (scene-wide drawings run on it). */
     sceneAtMs: number;
-    /** "hook" before the lead-in, "video" for a clip, "picture" for a still, "none" without a visual. */
+    /** "hook" before the lead-in (with the first shot's clip, which shows until the hook is drawn), "video" for a clip, "picture" for a still, "none" without a visual. */
     layer: "hook" | "picture" | "video" | "none";
     /** The camera over a still picture. */
     camera?: CameraView;
+    /** A clip's time into its file (its offset plus the time into the shot, before any wrap) and what it does past
+     * its end. */
+    video?: { fileMs: number; end: VideoEnd };
+}
+
+/** What a clip does past the end of its file: holds its last frame, plays again from the file's start, or is gone. */
+export type VideoEnd = "hold" | "loop" | "stop";
+
+/** How far before its end a held clip is shown, so that the element still has a frame to show. */
+const HOLD_BACK_MS = 40;
+
+/**
+ * Where in a file of `lengthMs` (unknown until the file is read) a clip `wantMs` into it is, as the export plays
+ * it: a held clip stays on its last frame, a looped one starts again from the file's start (wherever it was entered),
+ * and a stopping one is gone (undefined) once its file has ended.
+ */
+export function videoFileMs(wantMs: number, lengthMs: number | undefined, end: VideoEnd): number | undefined {
+    const want = Math.max(0, wantMs);
+    if (lengthMs === undefined || !(lengthMs > 0)) return want;
+    if (end === "hold") return Math.max(0, Math.min(want, lengthMs - HOLD_BACK_MS));
+    if (want < lengthMs) return want;
+    return end === "loop" ? want % lengthMs : undefined;
 }
 
 export interface LiveCaption {
@@ -68,7 +90,18 @@ export interface LiveFrame {
     /** The previous shot drawn over the start of this one, and how far the transition is (0..1). */
     transition?: { kind: string; progress: number; previous: LiveShot };
     caption?: LiveCaption;
+    /** The layer clips on screen, in the order the export lays them over the video. */
+    overlays: LiveOverlay[];
 }
+
+/**
+ * A layer clip on screen, as the render request carries it: a picture or a video at a time into its file, faded at
+ * both ends; a text entering and fading out; a shape once it appears. `dx` and `dy`: the entrance's offsets, in
+ * fractions of the frame's width and height.
+ */
+export type LiveOverlay =
+    | { kind: "media"; layer: OverlaySpec; fileMs: number; alpha: number }
+    | { kind: "graphic"; layer: GraphicLayer; alpha: number; dx: number; dy: number };
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
@@ -145,8 +178,16 @@ function liveShot(
         out.camera = move
             ? cameraAt(move, Math.min(atMs, placed.durationMs * 2), placed.durationMs, project.fps || 30)
             : { zoom: 1, x: 0.5, y: 0.5 };
+    } else if (layer === "video") {
+        // As the render request plays it: held when the app drew it, else looped.
+        out.video = clipAt(shot, atMs, shot.visual?.source === "graphic" ? "hold" : "loop");
     }
     return out;
+}
+
+/** A shot's clip at a time into the shot, as the render request plays it: from the shot's offset into its file. */
+function clipAt(shot: Shot, atMs: number, end: VideoEnd): LiveShot["video"] {
+    return { fileMs: wholeMs(Number(shot.sourceInMs ?? 0)) + atMs, end };
 }
 
 /** The spans where no caption shows: the opening hook, and shots whose graphics hide the captions. */
@@ -186,6 +227,47 @@ function captionAt(project: Project, leadInMs: number, shots: ReturnType<typeof 
     };
 }
 
+const layersOf = new WeakMap<Project, ReturnType<typeof timelineLayers>>();
+
+/** The layer clips of the whole video's render request, worked out once per project object. */
+function videoLayers(project: Project) {
+    let layers = layersOf.get(project);
+    if (!layers) {
+        layers = timelineLayers(project, requestRange(project).window);
+        layersOf.set(project, layers);
+    }
+    return layers;
+}
+
+/** A shape shows from 30 % into its entrance, which is at most 400 ms and half its length. */
+const shapeAppearsMs = (layer: GraphicLayer) => 0.3 * Math.min(400, Math.max(layer.durationMs, 50) / 2);
+
+/** The layer clips on screen at t, placed and faded as the renderer draws them on a frame of the project's size. */
+export function overlaysAt(project: Project, t: number): LiveOverlay[] {
+    const { overlays, graphics } = videoLayers(project);
+    const out: LiveOverlay[] = [];
+    for (const layer of overlays) {
+        const at = t - layer.startMs;
+        if (!(at >= 0 && at <= layer.durationMs)) continue;
+        const alpha = clamp(layer.opacity, 0, 1) * fadeEnvelope(at, layer.durationMs, layer.fadeMs);
+        out.push({ kind: "media", layer, fileMs: layer.sourceInMs + at, alpha });
+    }
+    const { width, height } = frameSizeAt(project.aspectRatio, 1);
+    for (const layer of graphics) {
+        const at = t - layer.startMs;
+        if (!(at >= 0 && at <= layer.durationMs)) continue;
+        const opacity = clamp(layer.opacity, 0, 1);
+        if (layer.kind === "shape") {
+            if (at >= shapeAppearsMs(layer)) out.push({ kind: "graphic", layer, alpha: opacity, dx: 0, dy: 0 });
+            continue;
+        }
+        const length = Math.max(layer.durationMs, 50);
+        const e = overlayEntrance(layer.preset, at, length, layer.fadeMs, opacity, width, height);
+        out.push({ kind: "graphic", layer, alpha: e.opacity, dx: e.dx / width, dy: e.dy / height });
+    }
+    return out;
+}
+
 /** The frame of the timeline at t. */
 export function liveFrameAt(project: Project, t: number): LiveFrame {
     const leadInMs = hookLeadInMs(project);
@@ -195,6 +277,7 @@ export function liveFrameAt(project: Project, t: number): LiveFrame {
         return {
             tMs: t,
             punch: 1,
+            overlays: overlaysAt(project, t),
             current: {
                 sceneIndex: 0,
                 shotIndex: 0,
@@ -204,17 +287,26 @@ export function liveFrameAt(project: Project, t: number): LiveFrame {
                 lengthMs: leadInMs,
                 sceneAtMs: t,
                 layer: "hook",
+                // Until the hook is drawn, the export opens on the first shot's clip, held on its last frame.
+                ...(shot.visual?.kind === "video" && shot.visual.path ? { video: clipAt(shot, t, "hold") } : {}),
             },
         };
     }
     const shots = placedShots(project);
-    if (shots.length === 0) return { tMs: t, punch: 1, message: "Nothing on the timeline yet" };
+    if (shots.length === 0)
+        return { tMs: t, punch: 1, overlays: overlaysAt(project, t), message: "Nothing on the timeline yet" };
     let k = shots.findIndex((p) => t >= p.startMs && t < p.startMs + p.durationMs);
     if (k < 0) k = t < shots[0]!.startMs ? 0 : shots.length - 1;
     const p = shots[k]!;
     const atMs = clamp(t - p.startMs, 0, p.durationMs);
     const current = liveShot(project, p, atMs);
-    const frame: LiveFrame = { tMs: t, punch: 1, current, caption: captionAt(project, leadInMs, shots, t) };
+    const frame: LiveFrame = {
+        tMs: t,
+        punch: 1,
+        current,
+        caption: captionAt(project, leadInMs, shots, t),
+        overlays: overlaysAt(project, t),
+    };
     if (current.layer === "none") {
         const many = (p.scene.shots?.length ?? 0) > 1;
         frame.message = many

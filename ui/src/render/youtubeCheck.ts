@@ -513,7 +513,9 @@ export const AI_IMAGE_SOURCES = ["replicate", "runware", "together", "modal", "a
 
 /** Whether the project's pictures are meant to look like photographs. */
 export function photorealLook(project: Pick<Project, "customStyle" | "imageStyle">): boolean {
-    if (project.customStyle) return PHOTOREAL_PROMPT.test(project.customStyle.prompt ?? "");
+    // A custom style counts only while it is the style in use; one left over from before is not.
+    const custom = project.customStyle?.id === project.imageStyle ? project.customStyle : undefined;
+    if (custom) return PHOTOREAL_PROMPT.test(custom.prompt ?? "");
     const style = project.imageStyle ?? "";
     return findStyle(style)?.category === "Realistic" || /photoreal|realistic|cinematic/.test(style);
 }

@@ -1,13 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newProject, newScene, type Project } from "../project/document";
 import { projectProgress, type ProjectSummary } from "../project/summary";
-import {
-    applyWizardDefaults,
-    createAppStore,
-    RECHUNK_REFUSED,
-    wizardDefaultsOf,
-    type AppStore,
-} from "../store/appStore";
+import { createAppStore, type AppStore } from "../store/appStore";
+import { applyWizardDefaults, wizardDefaultsOf } from "../store/slices/projects";
+import { RECHUNK_REFUSED } from "../store/slices/scenes";
 import type { StorageLike } from "../store/storage";
 import {
     chartScale,
@@ -264,6 +260,15 @@ describe("project frame", () => {
         expect(saveState(p(), [])).toBe("Not saved yet");
         expect(saveState(project, [])).toBe("Saving…");
         expect(saveState(project, [summary(project.id)])).toBe("Saved");
+        // A sync has scenes cut from its recording and no script of its own; once listed, it is saved.
+        const sync = {
+            ...project,
+            script: "",
+            origin: "scenesync" as const,
+            scenes: [newScene("Hi.", "", 0, systemClock)],
+        };
+        expect(saveState(sync, [])).toBe("Saving…");
+        expect(saveState(sync, [summary(project.id)])).toBe("Saved");
     });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { matchTokens, splitTimedWords, tidyTranscript, timeScriptLines, timeScriptWords } from "./align";
+import { matchTokens, splitTimedWords, tidyTranscript, timeScriptWords } from "./align";
 import { timed } from "./timedWords.fixture";
 
 describe("transcript tidying", () => {
@@ -74,42 +74,7 @@ describe("token matching", () => {
     });
 });
 
-describe("timing script lines", () => {
-    it("a line the recording never says shares the gap around it", () => {
-        const heard = timed("alpha beta gamma delta", 1000, 500);
-        const lines = timeScriptLines(
-            [
-                { text: "alpha beta", para: 0 },
-                { text: "unsaid words here", para: 0 },
-                { text: "gamma delta", para: 0 },
-            ],
-            heard,
-            5000,
-        );
-        expect(lines.map((l) => [l.startMs, l.endMs])).toEqual([
-            [0, 1500],
-            [1500, 2000],
-            [2000, 3500],
-        ]);
-    });
-
-    it("unmatched lines at the end share the time up to the total", () => {
-        const lines = timeScriptLines(
-            [
-                { text: "alpha", para: 0 },
-                { text: "x y", para: 0 },
-                { text: "z", para: 0 },
-            ],
-            timed("alpha", 1000, 1000),
-            4000,
-        );
-        expect(lines.map((l) => [l.startMs, l.endMs])).toEqual([
-            [0, 1000],
-            [1000, 3000],
-            [3000, 4000],
-        ]);
-    });
-
+describe("timing the script", () => {
     it("times every word", () => {
         expect(timeScriptWords("alpha beta", timed("alpha beta"), 1000)).toEqual([
             { word: "alpha", startMs: 0, endMs: 300 },

@@ -162,23 +162,6 @@ function tokensOf(text: string): string[] {
     return text.split(/\s+/u).filter(Boolean);
 }
 
-/** Start and end times for each script line, lines the recording never says sharing the time around them. */
-export function timeScriptLines(
-    lines: readonly ScriptLine[],
-    rawWords: readonly TimedWord[],
-    totalMs: number,
-): TimedLine[] {
-    const all: string[] = [];
-    const counts: number[] = [];
-    for (const l of lines) {
-        const toks = tokensOf(l.text);
-        for (const t of toks) all.push(t);
-        counts.push(toks.length);
-    }
-    const { starts, ends } = lineTimes(all, counts, rawWords, totalMs);
-    return lines.map((l, i) => ({ ...l, startMs: starts[i]!, endMs: ends[i]! }));
-}
-
 /**
  * Start and end of each line, the lines given as one token list and each line's token count: a line runs from its
  * first matched word's start to its last one's end; runs of lines without a match share the time around them by

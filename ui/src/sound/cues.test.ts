@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot, type WordTiming } from "../project/document";
-import { chooseCuts, gainUnderSpeech, soundCues, speechSpans } from "./cues";
+import { chooseCuts, soundCues, SpeechIndex, speechSpans } from "./cues";
 import { lightEffects } from "./light";
 import { SOUND_LIBRARY, type LibrarySound } from "./library";
 import { cutList, type Cut } from "../timeline/captionsAndCuts";
@@ -120,10 +120,10 @@ describe("gain under speech", () => {
         [2100, 0.783], // 2020…2150 covers 130 of 300 ms
         [2300, 1],
     ])("at %i ms the gain is %f", (t, gain) => {
-        expect(gainUnderSpeech(t, spans)).toBe(gain);
+        expect(new SpeechIndex(spans, true).gainAt(t)).toBe(gain);
     });
     it("is 1 when speech is not avoided", () => {
-        expect(gainUnderSpeech(1080, spans, false)).toBe(1);
+        expect(new SpeechIndex(spans, false).gainAt(1080)).toBe(1);
     });
     it("reads the spoken words of every scene on the video's timeline", () => {
         const p = project([1000, 1000], [], {}, [
@@ -208,6 +208,48 @@ describe("hook, treatment and editor sounds", () => {
         );
         expect(soundCues(project([500], [rain("heavy")], editing), SOUND_LIBRARY).filter((c) => c.looped)).toEqual([]);
     });
+
+    it.each<[string, Partial<Shot>]>([
+        ["a stock clip", { visual: { kind: "video", source: "stock", path: "/v/street.mp4" } }],
+        ["a chart", { footage: "chart", visual: { kind: "image", source: "graphic", path: "/g/chart.png" } }],
+        ["a picture under a photo treatment", { photoTreatment: { kind: "polaroid" } }],
+    ])("gives no bed to an atmosphere that is not drawn: %s", (_, over) => {
+        const editing = { editFamily: "documentary", editing: "normal" } as Partial<Project>;
+        const rainy = { atmos: [{ kind: "rain", strength: "heavy" }] };
+        const beds = (p: Project) => soundCues(p, SOUND_LIBRARY).filter((c) => c.looped);
+        expect(beds(project([3000], [rainy], editing))).toHaveLength(1);
+        expect(beds(project([3000], [{ ...rainy, ...over }], editing))).toEqual([]);
+    });
+
+    it("times a punch-in's swish from the words as the camera places them, timed or not", () => {
+        const editing = { editFamily: "documentary", editing: "normal" } as Partial<Project>;
+        const punch = {
+            animation: {
+                kenBurns: {
+                    enabled: true,
+                    startZoom: 1,
+                    endZoom: 1,
+                    keys: [
+                        { word: 2, offsetMs: -60, zoom: 1 },
+                        { word: 2, offsetMs: 540, zoom: 1.25 },
+                    ],
+                },
+            },
+        } as Partial<Shot>;
+        const narrated = (words?: WordTiming[]) => {
+            const p = project([4000], [punch], editing, words ? [words] : []);
+            p.scenes[0]!.narration = "ship went down";
+            return soundCues(p, SOUND_LIBRARY).filter((c) => c.key.startsWith("edit:punch:"));
+        };
+        const timed = narrated([
+            { word: "ship", startMs: 0, endMs: 400 },
+            { word: "went", startMs: 500, endMs: 900 },
+            { word: "down", startMs: 1000, endMs: 1400 },
+        ]);
+        expect(timed.map((c) => c.cutMs)).toEqual([1000 - 60 + 200]);
+        // Not timed yet: "down" starts 10 characters into the 14 of the line, so at 10 / 14 of the 4 s scene.
+        expect(narrated().map((c) => c.cutMs)).toEqual([Math.round((10 / 14) * 4000) - 60 + 200]);
+    });
 });
 
 describe("sounds under marks", () => {
@@ -252,5 +294,64 @@ describe("light on cuts", () => {
         });
         const lights = lightEffects(p, SHUTTERS, soundCues(p, SHUTTERS));
         expect(lights.map((l) => [l.key, l.holdMs, l.kind])).toEqual([["s2", 0, "flash"]]);
+    });
+
+    const lightOn = (extra: Partial<Project["lightFx"]> = {}) => ({
+        lightFx: { enabled: true, strength: 0.7, cuts: "all", style: "auto", ...extra },
+    });
+    /** The light of each cut of three 3 s scenes, as [shot after the cut, effect, picked]. */
+    const lightsOf = (p: Project, library: readonly LibrarySound[] = SOUND_LIBRARY) =>
+        lightEffects(p, library, soundCues(p, library)).map((l) => [l.key, l.kind, l.picked]);
+
+    it.each([
+        ["whoosh", "leak"],
+        ["swoosh", "leak"],
+        ["swish", "leak"],
+        ["paper", "leak"],
+        ["riser", "bloom"],
+        ["buildup", "bloom"],
+        ["impact", "flash"],
+        ["boom", "flash"],
+        ["shutter", "flash"],
+        ["thump", "flash"],
+        ["ui", "glitch"],
+    ])("follows a %s on the cut with a %s", (category, kind) => {
+        const library = [sound(`one-${category}`, category, 300, 100)];
+        const p = project([3000, 3000, 3000], [], {
+            sfx: { enabled: true, volume: 0.35, cuts: "all", style: category },
+            ...lightOn(),
+        });
+        expect(lightsOf(p, library)).toEqual([
+            ["s2", kind, false],
+            ["s3", kind, false],
+        ]);
+    });
+
+    it.each([
+        ["a slide", "slide", "leak"],
+        ["a rise", "rise", "bloom"],
+        ["a zoom", "zoom", "flash"],
+        ["a hard cut", "none", "flash"],
+    ])("follows %s with no sound on the cut", (_, transition, kind) => {
+        const p = project([3000, 3000], [{}, { transition }], { sfx: undefined, ...lightOn() });
+        expect(lightsOf(p)).toEqual([["s2", kind, false]]);
+    });
+
+    it("puts the style's light on every cut, the shot's own choice first and always; none keeps a cut dark", () => {
+        const styled = project([3000, 3000, 3000], [], lightOn({ style: "glitch" }));
+        expect(lightsOf(styled)).toEqual([
+            ["s2", "glitch", false],
+            ["s3", "glitch", false],
+        ]);
+        // The shot's own bloom lands 400 ms after the cut before it, which gives way; a shot saying none stays dark.
+        const own = project(
+            [3000, 3000, 400, 3000, 3000],
+            [{}, {}, {}, { lightFx: "bloom" }, { lightFx: "none" }],
+            lightOn({ style: "glitch" }),
+        );
+        expect(lightsOf(own)).toEqual([
+            ["s2", "glitch", false],
+            ["s4", "bloom", true],
+        ]);
     });
 });

@@ -3,8 +3,10 @@
 // editor cuts, small sounds under marks and punch-ins and looped ambience beds under atmospheres. Every list comes
 // back sorted by start; times are on the whole video's timeline (after the hook's lead-in).
 
-import type { Project, Scene, Shot } from "../project/document";
-import type { ProjectTimeline } from "../project/timing";
+import type { Project, Shot } from "../project/document";
+import { readAtmos } from "../project/atmos";
+import { isPlainPicture } from "../project/things";
+import { sceneLength, wordStarts, type ProjectTimeline } from "../project/timing";
 import { readSfx } from "../project/settings";
 import { fnv1a } from "../draw/card/cardInputs";
 import { activeTreatment } from "../tables/catalog";
@@ -98,11 +100,6 @@ export class SpeechIndex {
         }
         return round3(1 - (0.5 * Math.min(overlap, 300)) / 300);
     }
-}
-
-/** The gain of a sound at a moment over the given speech spans (1 when `avoid` is false). */
-export function gainUnderSpeech(t: number, spans: readonly SpeechSpan[], avoid = true): number {
-    return new SpeechIndex(spans, avoid).gainAt(t);
 }
 
 /**
@@ -350,10 +347,16 @@ const BED_OF_ATMOSPHERE: Record<string, { sound: string; gain: number }> = {
 const STRENGTH_FACTOR: Record<string, number> = { light: 0.6, medium: 0.8, heavy: 1 };
 
 /** When a word of a scene starts on the video's timeline; undefined for a word the scene has no timing for. */
-function wordAt(scene: Scene, sceneStartMs: number, word: unknown): number | undefined {
+/**
+ * When a camera key on a word falls in the video, as the camera places it: the word's start (its timing, or its
+ * place in the text for a scene not timed yet) plus the key's offset, kept within the shot.
+ */
+function keyAt(placed: PlacedShot, word: unknown, offsetMs: number): number | undefined {
     if (typeof word !== "number" || !Number.isInteger(word)) return undefined;
-    const w = scene.words?.[word];
-    return w ? sceneStartMs + w.startMs : undefined;
+    const start = wordStarts(placed.scene, sceneLength(placed.scene))[word];
+    if (start === undefined) return undefined;
+    const sceneStart = placed.startMs - placed.offsetMs;
+    return Math.min(Math.max(sceneStart + start + offsetMs, placed.startMs), placed.startMs + placed.durationMs);
 }
 
 function records(v: unknown): Record<string, unknown>[] {
@@ -381,7 +384,6 @@ function editorSounds(
     const wanted: { at: number; kind: "pen" | "stamp" | "punch"; key: string }[] = [];
     for (const placed of shots) {
         const { scene, shot } = placed;
-        const sceneStart = placed.startMs - placed.offsetMs;
         // Each drawn mark sounds when it starts to draw (a mark on a thing waits for the camera to hold).
         markStarts(project, scene, shot).forEach(({ kind, startMs }, n) => {
             const at = placed.startMs + startMs;
@@ -390,8 +392,8 @@ function editorSounds(
         });
         const keys = records((shot.animation?.kenBurns as { keys?: unknown } | undefined)?.keys);
         const first = keys.find((k) => k.offsetMs === -60 && keys.some((o) => o.offsetMs === 540 && o.word === k.word));
-        const firstAt = first && wordAt(scene, sceneStart, first.word);
-        if (firstAt !== undefined) wanted.push({ at: firstAt - 60 + 200, kind: "punch", key: `edit:punch:${shot.id}` });
+        const firstAt = first && keyAt(placed, first.word, -60);
+        if (firstAt !== undefined) wanted.push({ at: firstAt + 200, kind: "punch", key: `edit:punch:${shot.id}` });
     }
     wanted.sort((a, b) => a.at - b.at);
     const out: SoundCueRecord[] = [];
@@ -429,19 +431,19 @@ function editorSounds(
 function beds(ctx: Context, shots: readonly PlacedShot[]): SoundCueRecord[] {
     const runs: { sound: LibrarySound; gain: number; from: number; to: number; first: Shot }[] = [];
     for (const placed of shots) {
-        for (const a of records(placed.shot.atmos)) {
-            if (a.off === true) continue;
-            const bed = BED_OF_ATMOSPHERE[String(a.kind ?? "")];
-            const sound = bed && ctx.byId.get(bed.sound);
-            if (!bed || !sound) continue;
-            const gain = bed.gain * (STRENGTH_FACTOR[String(a.strength ?? "")] ?? STRENGTH_FACTOR.medium!);
-            const end = placed.startMs + placed.durationMs;
-            const last = [...runs].reverse().find((r) => r.sound === sound);
-            if (last && placed.startMs - last.to <= 1500) {
-                last.to = Math.max(last.to, end);
-                last.gain = Math.max(last.gain, gain);
-            } else runs.push({ sound, gain, from: placed.startMs, to: end, first: placed.shot });
-        }
+        // Only an atmosphere that is drawn has its bed: a shot that became a clip or a graphic keeps its choice unseen.
+        const a = isPlainPicture(placed.scene, placed.shot) ? readAtmos(placed.shot.atmos) : undefined;
+        if (!a) continue;
+        const bed = BED_OF_ATMOSPHERE[a.kind];
+        const sound = bed && ctx.byId.get(bed.sound);
+        if (!bed || !sound) continue;
+        const gain = bed.gain * (STRENGTH_FACTOR[a.strength] ?? STRENGTH_FACTOR.medium!);
+        const end = placed.startMs + placed.durationMs;
+        const last = [...runs].reverse().find((r) => r.sound === sound);
+        if (last && placed.startMs - last.to <= 1500) {
+            last.to = Math.max(last.to, end);
+            last.gain = Math.max(last.gain, gain);
+        } else runs.push({ sound, gain, from: placed.startMs, to: end, first: placed.shot });
     }
     const out: SoundCueRecord[] = [];
     for (const r of runs) {

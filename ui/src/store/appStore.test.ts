@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createAppStore, RECHUNK_REFUSED, type AppStore, type StoreDeps } from "./appStore";
+import { createAppStore, type AppStore, type StoreDeps } from "./appStore";
+import { RECHUNK_REFUSED } from "./slices/scenes";
 import { newProject, type Project } from "../project/document";
 import type { StorageLike } from "./storage";
 import { systemClock } from "./clock";
@@ -453,6 +454,49 @@ describe("blank scripts (fault: existing projects stopped saving)", () => {
         await store.getState().openProject("proj_blank");
         await store.getState().closeProject();
         expect(saves()).toBe(0);
+    });
+});
+
+describe("a project only looked at keeps its file (fault: rewritten without an edit)", () => {
+    it("writes nothing for a screen's own settling or an explicit save of an unedited project", async () => {
+        storedProject("proj_a");
+        await store.getState().openProject("proj_a");
+        store.getState().settleProject({ auto: { ...store.getState().project!.auto, imageModel: "first-listed" } });
+        await vi.advanceTimersByTimeAsync(6000);
+        expect(await store.getState().save()).toBe("saved");
+        await store.getState().closeProject();
+        expect(saves()).toBe(0);
+    });
+
+    it("writes what settled with the next edit", async () => {
+        storedProject("proj_a");
+        await store.getState().openProject("proj_a");
+        store.getState().settleProject({ auto: { ...store.getState().project!.auto, imageModel: "first-listed" } });
+        store.getState().patchProject({ title: "Edited" });
+        await vi.advanceTimersByTimeAsync(1200);
+        expect(saves()).toBe(1);
+        expect(native.disk.get("proj_a")!.project).toMatchObject({
+            title: "Edited",
+            auto: { imageModel: "first-listed" },
+        });
+    });
+
+    it("shows what opening reset, logs it, and writes the reset document only after an edit", async () => {
+        storedProject("proj_d", {
+            voice: "v" as never,
+            scenes: [{ id: "s", index: 0, narration: "x", words: "w" }] as never,
+        });
+        await store.getState().openProject("proj_d");
+        expect(store.getState().openNotes).toEqual(["Scene 1: words.", "Project: voice."]);
+        expect(logs).toContain("warn: project proj_d: Scene 1: words.");
+        await vi.advanceTimersByTimeAsync(6000);
+        expect(saves()).toBe(0);
+        expect(native.disk.get("proj_d")!.project.voice).toBe("v");
+        store.getState().patchProject({ title: "Edited" });
+        await vi.advanceTimersByTimeAsync(1200);
+        expect(native.disk.get("proj_d")!.project.voice.provider).toBe("edge");
+        store.getState().dismissOpenNotes();
+        expect(store.getState().openNotes).toEqual([]);
     });
 });
 

@@ -5,7 +5,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { Clock, Project } from "../project/document";
-import { Autosave } from "./autosave";
+import { Autosave, fingerprint } from "./autosave";
 import { systemClock } from "./clock";
 import type { StorageLike } from "./storage";
 import { Prefs } from "./storage";
@@ -20,10 +20,9 @@ import { createSyncSlice, type SyncSlice } from "./slices/sync";
 import { createTracksSlice, type TracksSlice } from "./slices/tracks";
 import { createVisualsSlice, type VisualsSlice } from "./slices/visuals";
 
-export { STAGES, WHITEBOARD_STAGES, WIZARD_VIEWS, type Stage, type View } from "./slices/navigation";
+export { STAGES, type Stage, type View } from "./slices/navigation";
 export type { LibraryInfo } from "./slices/library";
-export { applyWizardDefaults, WIZARD_DEFAULT_KEYS, wizardDefaultsOf, type NewProjectOptions } from "./slices/projects";
-export { RECHUNK_REFUSED } from "./slices/scenes";
+export type { NewProjectOptions } from "./slices/projects";
 
 export interface GeneratedScene {
     narration: string;
@@ -110,6 +109,16 @@ export function createAppStore(deps: StoreDeps): AppStore {
                 if (!p) return;
                 const next = fn(p);
                 if (next && next !== p) set({ project: next });
+            },
+            settle: (fn: (p: Project) => Project | undefined) => {
+                const p = get().project;
+                if (!p) return;
+                const next = fn(p);
+                if (!next || next === p) return;
+                // With nothing unsaved, the file stands for the settled copy too: no save follows from this change.
+                const clean = disk.onDisk.get(p.id) === fingerprint(p);
+                set({ project: next });
+                if (clean) disk.onDisk.set(next.id, fingerprint(next));
             },
         };
         return {

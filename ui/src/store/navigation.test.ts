@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { railItems, themeSwitch, stageLabel } from "./navigation";
+import { railItems, themeSwitch } from "./navigation";
 import { holdCloseForSave } from "./autosave";
 
 describe("left rail", () => {
@@ -22,11 +22,9 @@ describe("left rail", () => {
         expect(items.filter((i) => i.active).map((i) => i.label)).toEqual(active);
     });
 
-    it("labels the theme switch and the stages", () => {
+    it("labels the theme switch", () => {
         expect(themeSwitch("dark")).toEqual({ label: "Switch to light theme", text: "Dark", checked: true });
         expect(themeSwitch("light").label).toBe("Switch to dark theme");
-        expect(stageLabel("visuals", true)).toBe("Boards");
-        expect(stageLabel("visuals", false)).toBe("Visuals");
     });
 });
 

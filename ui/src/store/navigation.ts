@@ -56,9 +56,3 @@ export function themeSwitch(theme: Theme): { label: string; text: string; checke
         ? { label: "Switch to light theme", text: "Dark", checked: true }
         : { label: "Switch to dark theme", text: "Light", checked: false };
 }
-
-/** The label of a stage in the project view; a whiteboard's pictures are its boards. */
-export function stageLabel(stage: string, whiteboard: boolean): string {
-    if (whiteboard && stage === "visuals") return "Boards";
-    return stage.charAt(0).toUpperCase() + stage.slice(1);
-}

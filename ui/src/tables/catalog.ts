@@ -1,4 +1,4 @@
-// Smaller fixed tables: source modes, frames, caption fonts and colour swatches, card colour themes, card,
+// Smaller fixed tables: frames, caption fonts and colour swatches, card colour themes, card,
 // footage and treatment kinds, when captions hide under graphics, and the callout arrow positions.
 
 export interface Choice {
@@ -6,13 +6,6 @@ export interface Choice {
     label: string;
     hint?: string;
 }
-
-export const SOURCE_MODES: Choice[] = [
-    { id: "ai-image", label: "AI Images", hint: "Generate every scene with Replicate / Runware / Together." },
-    { id: "stock-image", label: "Stock Images", hint: "Search Pexels / Pixabay photos per scene." },
-    { id: "stock-video", label: "Stock Videos", hint: "Search Pexels / Pixabay clips per scene." },
-    { id: "ai-director", label: "AI Director", hint: "The model mixes all three per scene and decides where to cut." },
-];
 
 export interface Frame extends Choice {
     width: number;
@@ -95,12 +88,6 @@ export const CARD_THEMES: CardTheme[] = [
     { id: "ember", label: "Ember", background: "#1C0F0A", accent: "#FF9F1C" },
     { id: "paper", label: "Paper", background: "#F4F1EA", accent: "#E11D48" },
 ];
-
-/** The card theme of a background colour; the default theme when none has it. */
-export function cardThemeOf(background: string | undefined): CardTheme {
-    const bg = (background ?? "").toUpperCase();
-    return CARD_THEMES.find((t) => t.background === bg) ?? CARD_THEMES[0]!;
-}
 
 export const CARD_KINDS = [
     "statement",

@@ -4,7 +4,6 @@ import {
     characterFileText,
     characterFromPreset,
     cleanCharacter,
-    importMessage,
     readCharacterFile,
     refreshProjectCharacters,
     sameCharacter,
@@ -96,14 +95,6 @@ describe("character records", () => {
         );
         expect(out[0]).toEqual(mine);
         expect(out[1]).toEqual({ id: "other", face: "robot" });
-    });
-
-    it("reports imports", () => {
-        const c = characterFromPreset(HOST_PRESETS[0]!, "Ann", "own:a");
-        expect(importMessage([c], [])).toBe("Imported Ann.");
-        expect(importMessage([c, c], [{ file: "x.json", message: NOT_JSON }])).toBe(
-            `Imported 2 characters. · x.json: ${NOT_JSON}`,
-        );
     });
 });
 

@@ -5,7 +5,7 @@ import { newId } from "./ids";
 import { characterFromRow, FLAGS, type CharacterRow, type HostCharacter } from "./characterRecord";
 import { HOST_LIBRARY } from "./hostLibrary";
 
-export { characterFromRow, FLAGS, type CharacterRow, type Flag, type HostCharacter } from "./characterRecord";
+export type { CharacterRow, Flag, HostCharacter } from "./characterRecord";
 
 export const FACES = ["human", "robot", "dog"] as const;
 export const HATS = [
@@ -279,13 +279,4 @@ export function readCharacterFile(text: string, id: string = newOwnId()): HostCh
 
 export function savedMessage(name: string, path: string): string {
     return `Saved ${name} to ${path}. Import it on another computer to use it there.`;
-}
-
-/** The message after importing files: the imported names and the failures, each as "file: message". */
-export function importMessage(imported: HostCharacter[], failures: { file: string; message: string }[]): string {
-    const parts: string[] = [];
-    if (imported.length === 1) parts.push(`Imported ${imported[0]!.name}.`);
-    else if (imported.length > 1) parts.push(`Imported ${imported.length} characters.`);
-    for (const f of failures) parts.push(`${f.file}: ${f.message}`);
-    return parts.join(" · ");
 }

@@ -199,7 +199,10 @@ export interface StyleChecks {
     canSave: boolean;
 }
 
-/** The editor's checks of a draft; `editingId` is the style being edited, whose own name is not a clash. */
+/**
+ * The editor's checks of a draft; `editingId` is the style being edited, whose own name is not a clash. Saving needs
+ * a name, a finished text within the limit and no clash; quality words only draw a warning.
+ */
 export function checkStyleDraft(draft: StyleDraft, styles: readonly CustomStyle[], editingId?: string): StyleChecks {
     const name = draft.label.trim();
     const clash = styles.find((s) => s.id !== editingId && s.label.trim().toLowerCase() === name.toLowerCase());
@@ -230,7 +233,6 @@ export function checkStyleDraft(draft: StyleDraft, styles: readonly CustomStyle[
         Array.from(name).length <= MAX_LABEL_CHARS &&
         !out.nameTaken &&
         !out.placeholders &&
-        !out.boosters &&
         !over &&
         joined.length > 0;
     return out;

@@ -8,6 +8,8 @@ export interface ModelChoice {
 export interface ProviderModels {
     id: string;
     label: string;
+    /** The key the provider needs (none for a local server). */
+    key?: string;
     models: ModelChoice[];
 }
 
@@ -16,6 +18,7 @@ export const LLM_PROVIDERS: ProviderModels[] = [
     {
         id: "groq",
         label: "Groq",
+        key: "GROQ_API_KEY",
         models: [
             { id: "openai/gpt-oss-120b", label: "GPT-OSS 120B" },
             { id: "openai/gpt-oss-20b", label: "GPT-OSS 20B" },
@@ -24,6 +27,7 @@ export const LLM_PROVIDERS: ProviderModels[] = [
     {
         id: "openai",
         label: "OpenAI",
+        key: "OPENAI_API_KEY",
         models: [
             { id: "gpt-6-luna", label: "GPT-6 Luna" },
             { id: "gpt-5.6-luna", label: "GPT-5.6 Luna" },
@@ -33,6 +37,7 @@ export const LLM_PROVIDERS: ProviderModels[] = [
     {
         id: "deepseek",
         label: "DeepSeek",
+        key: "DEEPSEEK_API_KEY",
         models: [
             { id: "deepseek-flash", label: "DeepSeek V4.1 Flash · cheap" },
             { id: "deepseek-v4-pro", label: "DeepSeek V4 Pro · ~4× the price" },
@@ -41,6 +46,7 @@ export const LLM_PROVIDERS: ProviderModels[] = [
     {
         id: "gemini",
         label: "Google Gemini",
+        key: "GEMINI_API_KEY",
         models: [
             { id: "gemini-3.5-flash-lite", label: "Gemini 3.5 Flash Lite · free ~500/day" },
             { id: "gemini-3.1-flash-lite", label: "Gemini 3.1 Flash Lite · free ~500/day" },

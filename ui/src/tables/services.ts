@@ -102,9 +102,6 @@ export const SPEECH_SERVICES: Service[] = [
     },
 ];
 
-/** Speech services whose voice is typed freely rather than picked from a list. */
-export const FREE_VOICE_SERVICES = ["fishaudio"];
-
 export const TRANSCRIPTION_SERVICES: Service[] = [
     {
         id: "groq",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { looksLikeVoiceId, nameFromVoiceId, voiceLabel } from "./voiceLabel";
+import { nameFromVoiceId, voiceLabel } from "./voiceLabel";
 
 describe("voiceLabel", () => {
     it.each([
@@ -25,15 +25,5 @@ describe("voiceLabel", () => {
         ["voice/with/slashes", "voice/with/slashes"],
     ])("reads %s", (id, name) => {
         expect(nameFromVoiceId(id)).toBe(name);
-    });
-
-    it.each([
-        ["en-US-AndrewMultilingualNeural", true],
-        ["af_bella", true],
-        ["Andrew - English (United States)", false],
-        ["Bella", false],
-        ["Default voice", false],
-    ])("%s looks like an id: %s", (text, yes) => {
-        expect(looksLikeVoiceId(text)).toBe(yes);
     });
 });

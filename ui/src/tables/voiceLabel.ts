@@ -31,8 +31,3 @@ export function voiceLabel(id: string, listed: readonly NamedVoice[] = []): stri
     if (found?.friendly) return found.friendly;
     return nameFromVoiceId(id);
 }
-
-/** Whether a text is a voice id of the kind the services use (what no screen should show as it is). */
-export function looksLikeVoiceId(text: string): boolean {
-    return EDGE_ID.test(text) || /^[a-z]{1,2}_[a-z]+$/u.test(text);
-}

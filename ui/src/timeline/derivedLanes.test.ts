@@ -1,7 +1,21 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project } from "../project/document";
-import { clockTenths, cutHeading, cutTitle, deriveLanes } from "./derivedLanes";
+import {
+    clockTenths,
+    cutHeading,
+    cutTitle,
+    deriveEffectLanes,
+    derivePictureLanes,
+    type DerivedLanes,
+} from "./derivedLanes";
+import { SOUND_LIBRARY, type LibrarySound } from "../sound/library";
 import { systemClock } from "../store/clock";
+
+/** Every lane of the Timeline: the picture lanes, then the sounds and light on their cuts. */
+function deriveLanes(project: Project, library: readonly LibrarySound[] = SOUND_LIBRARY): DerivedLanes {
+    const lanes = derivePictureLanes(project);
+    return { ...lanes, ...deriveEffectLanes(project, lanes, library) };
+}
 
 describe("derived lanes", () => {
     it.each([

@@ -82,11 +82,6 @@ export function deriveEffectLanes(
     return { sounds, lights: lightEffects(project, library, sounds, lanes.cuts) };
 }
 
-export function deriveLanes(project: Project, library: readonly LibrarySound[] = SOUND_LIBRARY): DerivedLanes {
-    const lanes = derivePictureLanes(project);
-    return { ...lanes, ...deriveEffectLanes(project, lanes, library) };
-}
-
 /** Minutes, seconds and tenths: "1:05.3". */
 export function clockTenths(ms: number): string {
     const tenths = Math.max(0, Math.floor(ms / 100));

@@ -4,39 +4,11 @@ import {
     fadeEnvelope,
     fadeLength,
     overlayEntrance,
-    previewCamera,
     punchZoom,
     slowDrift,
     wordPop,
     wordRise,
 } from "./preview";
-
-describe("previewCamera", () => {
-    it.each([
-        [
-            "zoom 1.25 panned fully right",
-            { startZoom: 1.25, endZoom: 1.25, startX: 1, endX: 1 },
-            0,
-            "scale(1.25000) translate(-20.0000%, -10.0000%)",
-        ],
-        [
-            "no zoom, nothing to pan",
-            { startZoom: 1, endZoom: 1, startX: 0, endX: 1 },
-            0.5,
-            "scale(1.00000) translate(-0.0000%, -0.0000%)",
-        ],
-        [
-            "halfway from 1 to 2 and 0 to 1",
-            { startZoom: 1, endZoom: 2, startX: 0, endX: 1, startY: 0, endY: 0 },
-            0.5,
-            "scale(1.50000) translate(-16.6667%, -0.0000%)",
-        ],
-    ])("%s", (_, move, p, transform) => {
-        const cam = previewCamera(move, p);
-        expect(cam.transform).toBe(transform);
-        expect(cam.origin).toBe("0 0");
-    });
-});
 
 describe("small zooms", () => {
     it.each([
@@ -120,6 +92,10 @@ describe("fades", () => {
         ["a fade of 10 ms shows at once", 0, 1000, 10, 1],
     ])("fadeEnvelope %s", (_, t, length, fade, want) => {
         expect(fadeEnvelope(t, length, fade)).toBeCloseTo(want, 10);
+    });
+
+    it("fades out alone when the fade in is none", () => {
+        expect([0, 500, 900, 1000].map((t) => fadeEnvelope(t, 1000, 0, 200))).toEqual([1, 1, 0.5, 0]);
     });
 
     it.each([

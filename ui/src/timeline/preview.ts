@@ -1,41 +1,11 @@
-// Motion of the in-app preview, which plays a project without rendering it: the camera transform of a picture, the
-// small zooms around cuts, the caption's size and word motion, and the entrance and fade of overlay texts. Every
-// function is a pure function of a time in milliseconds.
+// Motion of the in-app preview, which plays a project without rendering it, as the export moves it: the small zooms of
+// a picture (the punch after a cut, the slow push on a held last frame), the caption's size and word motion, the
+// entrance and fade of layer clips, and the fades of the sounds. Every function is a pure function of a time in
+// milliseconds.
 
-import type { CameraMove } from "../project/document";
 import { smoothstep } from "../draw/math/easing";
 
 const clamp01 = (x: number): number => (x <= 0 ? 0 : x >= 1 ? 1 : x);
-
-export interface PreviewCamera {
-    zoom: number;
-    x: number;
-    y: number;
-    /** CSS transform origin. */
-    origin: string;
-    /** CSS transform: scale, then a pan that keeps the zoomed picture covering the frame. */
-    transform: string;
-}
-
-/** The camera of a picture at a progress 0..1 through its move: zoom and pan interpolated linearly. */
-export function previewCamera(
-    move: Pick<CameraMove, "startZoom" | "endZoom" | "startX" | "endX" | "startY" | "endY">,
-    progress: number,
-): PreviewCamera {
-    const p = clamp01(progress);
-    const lerp = (a: number, b: number) => a + (b - a) * p;
-    const zoom = lerp(move.startZoom, move.endZoom);
-    const x = lerp(move.startX ?? 0.5, move.endX ?? 0.5);
-    const y = lerp(move.startY ?? 0.5, move.endY ?? 0.5);
-    const pan = (v: number) => ((1 - 1 / zoom) * v * 100).toFixed(4);
-    return {
-        zoom,
-        x,
-        y,
-        origin: "0 0",
-        transform: `scale(${zoom.toFixed(5)}) translate(-${pan(x)}%, -${pan(y)}%)`,
-    };
-}
 
 /** A punch-in at a cut that settles back: 1 + amount × (1 − t/length)² during the punch, else 1. */
 export function punchZoom(t: number, amount: number, length: number): number {
@@ -86,12 +56,19 @@ export function wordRise(t: number, size: number): number {
     return (1 - smoothstep(clamp01(t / 150))) * 0.03 * size;
 }
 
-/** Opacity of an item `length` ms long at t: ramps in and out over `fade` ms (at most half the item); none outside. */
-export function fadeEnvelope(t: number, length: number, fade: number): number {
+/**
+ * Opacity (or gain) of an item `length` ms long at t, as the export fades it: none outside the item; a ramp in over
+ * its first `fade` ms and out over its last `fadeOut` ms (`fade` unless given), each at most half the item and left
+ * out when 10 ms or shorter.
+ */
+export function fadeEnvelope(t: number, length: number, fade: number, fadeOut = fade): number {
     if (!(t >= 0) || !(t <= length)) return 0;
-    const f = Math.min(fade, length / 2);
-    if (!(f > 10)) return 1;
-    return Math.min(1, t / f, (length - t) / f);
+    const fin = Math.min(fade, length / 2);
+    const fout = Math.min(fadeOut, length / 2);
+    let g = 1;
+    if (fin > 10) g = Math.min(g, t / fin);
+    if (fout > 10) g = Math.min(g, (length - t) / fout);
+    return g;
 }
 
 /** A clip's fade: 5 % of its length in seconds (counted at least half a second), between 0.1 and 1.5 s, in ms. */

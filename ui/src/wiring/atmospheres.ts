@@ -3,7 +3,9 @@
 import { setFinishingPass } from "../plan/director/run/finishing";
 import { pictureBrightSide, SAMPLE_H, SAMPLE_W, type Side } from "../plan/atmos/brightSide";
 import { atmospherePass, brightSidePictures, placeAtmospheres, type AtmosChange } from "../plan/atmos/place";
+import { automaticAtmos, automaticSidePictures } from "../plan/editing/atmosEdit";
 import { appStore } from "../store/instance";
+import { editOpenProject } from "./director";
 import { loadClipPicture } from "./drawnClips";
 
 const sides = new Map<string, Side | undefined>();
@@ -35,6 +37,19 @@ export async function placeOpenProjectAtmospheres(): Promise<number> {
     const { changes, shown } = placeAtmospheres(project, (path) => found.get(path));
     if (changes.length > 0) writeChanges(changes);
     return shown;
+}
+
+/**
+ * "Automatic" on a shot of the open project: the shot given back to the automatic choice and the atmospheres
+ * placed again, turned toward the bright sides of their pictures as the run turned them.
+ */
+export async function automaticShotAtmosphere(sceneId: string, shotId: string): Promise<void> {
+    const before = appStore.getState().project;
+    if (!before) return;
+    const found = new Map<string, Side | undefined>();
+    for (const path of automaticSidePictures(before, sceneId, shotId))
+        found.set(path, await sideOf(path).catch(() => undefined));
+    editOpenProject(before.id, (p) => automaticAtmos(p, sceneId, shotId, (path) => found.get(path)));
 }
 
 /** Puts the atmosphere pass in place. */

@@ -2,16 +2,19 @@
 // commands, the open store, the page's clock and timers, and the drawn-clip runner.
 
 import { inWindow, llm, logLine, projects, tts, visuals, whisper } from "../bridge/api";
-import { migrate } from "../project/migrate";
+import { openDocument } from "../project/migrate";
 import { computeSummary } from "../project/summary";
 import type { Project, VisualAsset, WordTiming } from "../project/document";
 import { createPipeline } from "../plan/director/run/pipeline";
-import { setFinishingPass } from "../plan/director/run/finishing";
+import { finishingPasses, SCREEN_TEXT_WARNING, setFinishingPass } from "../plan/director/run/finishing";
 import { cameraPass } from "../plan/aim";
 import { marksPass } from "../plan/marks";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
+import { readCustomStyles } from "../store/ownLists";
 import { clipRunner, renderGraphic } from "./drawnClips";
+import { cutTheVideo } from "./editorCuts";
+import { screenTextRunner } from "./screenText";
 
 type Req = Record<string, unknown>;
 
@@ -41,6 +44,7 @@ export const director = createPipeline({
         stockPick: (req) => visuals.pickStock(req) as Promise<VisualAsset>,
         cancel: (tag) => visuals.cancel(tag),
         referenceImport: (projectId, srcPath, name) => visuals.importReference(projectId, srcPath, name),
+        referenceRemove: (projectId, path) => visuals.removeReference(projectId, path),
         drawShot: async (project, sceneId, shotId) => {
             const scene = project.scenes.find((s) => s.id === sceneId);
             const shot = scene?.shots?.find((s) => s.id === shotId);
@@ -51,7 +55,7 @@ export const director = createPipeline({
             return { kind: "video", source: "graphic", path: drawn?.path ?? "" };
         },
         redrawClips: (report) => clipRunner.redrawClips(undefined, report),
-        loadProject: async (id) => migrate(await projects.load(id)).doc as unknown as Project,
+        loadProject: async (id) => openDocument(await projects.load(id), id).project,
         saveProject: (doc) => projects.save(doc.id, doc, computeSummary(doc)),
     },
     host: {
@@ -62,6 +66,7 @@ export const director = createPipeline({
         inWindow,
         log: (level, line) => logLine(level, line),
     },
+    savedStyles: () => readCustomStyles(appStore.prefs),
     clock: { now: () => Date.now(), random: () => Math.random() },
     timers: {
         set: (fn, ms) => setTimeout(fn, ms),
@@ -84,6 +89,20 @@ setFinishingPass(
     "marks",
     marksPass({ project: () => appStore.getState().project, edit: editOpenProject, now: () => Date.now() }),
 );
+
+// With another language, the captions are converted once every scene is voiced; a failure is only logged, and the
+// conversion before the export tries again.
+const captionsLabel = finishingPasses().find((p) => p.id === "captions")?.progress ?? "";
+setFinishingPass("captions", async (ctx) => {
+    const r = await screenTextRunner.convert({ onProgress: (i, n) => ctx.progress(captionsLabel, i, n) });
+    if (r.error) logLine("warn", `${SCREEN_TEXT_WARNING} ${r.error}`);
+});
+
+// The editor's cuts, as "Cut the video" makes them; the wipes are drawn again when any transition was placed.
+setFinishingPass("cuts", async () => {
+    const out = await cutTheVideo(() => undefined);
+    return { changed: (out?.result.transitions ?? 0) > 0 };
+});
 
 /** Under automation: `startAutoRun(options)`, which starts the automatic run on the open project and answers at once. */
 export function installDirectorTestHooks(automation: boolean): void {

@@ -6,13 +6,13 @@ import { logLine } from "../bridge/log";
 import { BOARD_ROW } from "../draw/board/boardClip";
 import { listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { newId } from "../project/ids";
-import { newScene, type Project, type Scene, type VisualAsset } from "../project/document";
+import { newScene, type Scene, type VisualAsset } from "../project/document";
 import { voiceoverProgress } from "../script/importVoiceover";
 import type { SliceAnswer } from "../script/recording";
 import type { PlanThing } from "../plan/board/answers";
 import { boardsFromRecording, boardsFromScript, convertingText, titleFromScript } from "../plan/board/doodle";
 import { SCREEN_TEXT_WARNING } from "../plan/director/run/finishing";
-import { conversionKey, screenProject } from "../project/screenText";
+import { conversionKey } from "../project/screenText";
 import { planAllBoards, planOneBoard, type PlanDeps } from "../plan/board/planBoards";
 import { asLineArt, picturesToMake, portraitsFirst, withoutAiPictures } from "../plan/board/pictures";
 import { systemClock } from "../store/clock";
@@ -75,6 +75,11 @@ function planDeps(projectId: string, progress: (text: string) => void): PlanDeps
         sleep: (ms) => planWait(ms),
         log: (message) => logLine("warn", message),
         progress,
+        // The cast of consistent characters from the story bible (read when it no longer matches the boards).
+        characters: async () => {
+            await director.readStoryBible(false);
+            return appStore.getState().project?.cast;
+        },
         stillOpen: () => openId() === projectId,
         newId: () => newId("shot_", systemClock.random, systemClock.now),
     };
@@ -105,13 +110,6 @@ export async function planBoardsNow(progress: (text: string) => void): Promise<b
 export async function drawBoardNow(sceneId: string, progress?: (done: number, total: number) => void): Promise<void> {
     await clipRunner.drawPendingClips((job) => job.kind === "board" && job.scene.id === sceneId, progress);
     if (openId()) await appStore.getState().save();
-}
-
-/** Whether the board of a scene is drawn and current. */
-export function boardDrawn(project: Project, sceneId: string): boolean {
-    // Boards are drawn in the words shown on screen, so they are current by those words.
-    const job = listDrawnClipJobs(screenProject(project)).find((j) => j.kind === "board" && j.scene.id === sceneId);
-    return job?.drawn ?? false;
 }
 
 /** Plans one board again; answers the sentence that says why it was left as it was, or nothing. */

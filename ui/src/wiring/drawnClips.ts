@@ -1,10 +1,11 @@
 // The drawn-clip runner of the application: the streaming routine wired to the native side, the
 // open project in the store, the page's clock, the picture loader and the host's voice reader.
+import { createStore } from "zustand/vanilla";
 import { assetUrl, avatar, graphics, render, visuals } from "../bridge/api";
 import { logError, logLine } from "../bridge/log";
 import { type AnyCanvas, context2d } from "../draw/canvas";
 import { entryPatch, type PaintDeps } from "../draw/clips/clipKinds";
-import { createClipRunner, type RunnerDeps } from "../draw/clips/clipRunner";
+import { createClipRunner, type DrawStatus, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
 import { MAX_IN_FLIGHT, type ClipCanvas, type ClipTimes } from "../draw/clips/streamClip";
@@ -14,6 +15,7 @@ import type { ScenePicture } from "../draw/figures/drawScene";
 import type { Pixels } from "../draw/figures/inkCutout";
 import type { FigureScene } from "../draw/figures/sceneTypes";
 import { loadFigurePictures, makeFigurePictures } from "../plan/figures/figurePictures";
+import { loadFontCatalog } from "../store/fontCatalog";
 import { appStore } from "../store/instance";
 import { createEncoderPool, onePixelFrame, type EncodeJob } from "../render/frameEncoders";
 import type { PrepareStep } from "../render/prepare";
@@ -96,8 +98,9 @@ async function loadPixels(path: string, w: number, h: number): Promise<Pixels> {
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const ctx = context2d(canvas);
     ctx.drawImage(bitmap, 0, 0);
+    // A closed bitmap reads as 0 × 0: the canvas keeps the size.
     bitmap.close();
-    return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+    return ctx.getImageData(0, 0, canvas.width, canvas.height);
 }
 
 /** Ink cut-out pixels as a picture a figures scene draws. */
@@ -149,6 +152,9 @@ async function figurePictures(project: Project, sceneId: string, shot: Shot) {
     return { shot: updated, pictures };
 }
 
+/** What the clip runner draws now and which items failed, as the views show them (a copy per change). */
+export const clipDrawStatus = createStore<DrawStatus>()(() => ({ current: null, failed: new Set<string>() }));
+
 // Warnings of the run a test hook is waiting for, and where each of its clips' time went.
 let collected: string[] | null = null;
 let timesCollected: ClipTimes[] | null = null;
@@ -182,7 +188,12 @@ const runnerDeps: RunnerDeps = {
         else if (sceneId !== undefined) store.updateScene(sceneId, patch);
         else store.patchProject(patch);
     },
-    loadFaces,
+    // The faces are loaded once the font catalogue is in, so that a caption font of the renderer's fonts folder
+    // (a card in the caption style) is known to the page.
+    loadFaces: async (faces) => {
+        await loadFontCatalog();
+        await loadFaces(faces);
+    },
     warn: (message) => {
         collected?.push(message);
         console.warn(message);
@@ -191,6 +202,7 @@ const runnerDeps: RunnerDeps = {
     screenText: screenTextForClips,
     avatarVoice: (path, sourceInMs, durationMs, fps) => avatar.voice(path, sourceInMs, durationMs, fps),
     figurePictures,
+    onStatus: ({ current, failed }) => clipDrawStatus.setState({ current, failed: new Set(failed) }, true),
     logInfo: (message) => logLine("info", message),
     storeSound: (projectId, mediaId, wav, keep) => graphics.sound(projectId, mediaId, wav, keep) as Promise<string>,
     loadPicture: (path, w, h, atMs) =>

@@ -1,13 +1,13 @@
 // The live stage's sources in the page: pictures loaded once per file, clips played in video elements kept in step
 // with the playhead (moved when more than 150 ms off; a held clip keeps its last frame), the live painters of drawn
-// kinds, and the sounds through the live mixer.
+// kinds, and the sounds through the live mixer (the sound effects from the effect library's folder).
 
-import { assetUrl, mediaUrl } from "../bridge/api";
+import { assetUrl, inWindow, mediaUrl, sfx } from "../bridge/api";
 import { LivePainters } from "../draw/clips/livePainters";
-import { keepInPage, liveContext, type Source } from "../draw/live/paintLive";
+import { keepInPage, liveContext } from "../draw/live/paintLive";
 import type { Project } from "../project/document";
-import { paintLiveFrame, type LiveSources } from "../render/livePaint";
-import { liveFrameAt } from "../render/liveStage";
+import { paintLiveFrame, type ClipSource, type LiveSources } from "../render/livePaint";
+import { liveFrameAt, videoFileMs, type LiveShot, type VideoEnd } from "../render/liveStage";
 import { appStore } from "../store/instance";
 import { LiveMixer } from "../timeline/liveMixer";
 import { mixSources } from "../timeline/mixer";
@@ -15,6 +15,10 @@ import { paintDeps } from "./drawnClips";
 import { placeLookFilter } from "../draw/look/lookFilter";
 import { readLook, type Look } from "../tables/looks";
 import { placedShots } from "../timeline/captionsAndCuts";
+
+/** A clip's file length once its file is open. */
+const lengthMs = (v: HTMLVideoElement) =>
+    v.duration > 0 && Number.isFinite(v.duration) ? v.duration * 1000 : undefined;
 
 /** How far a clip may be from its time before it is moved. */
 const VIDEO_DRIFT_MS = 150;
@@ -40,8 +44,12 @@ export function liveLookFilter(project: Project): string {
 }
 
 export interface LiveStageSources extends LiveSources {
+    /** Whether any drawing of the shot (in place of its picture, under or over it) is still being prepared. */
+    settling(shot: LiveShot): boolean;
     /** Plays or pauses the clips and the sounds for the playhead. */
     step(project: Project, playheadMs: number, playing: boolean, volume: number): void;
+    /** Whether every clip asked for has a frame at its place (not still loading or seeking). */
+    clipsReady(): boolean;
     dispose(): void;
 }
 
@@ -61,8 +69,34 @@ export function createLiveSources(onReady: () => void, live = true): LiveStageSo
             },
         });
     });
+    // The sound effects play once the effect library's folder is known.
+    let sfxDir: string | undefined;
+    if (live && inWindow())
+        void sfx
+            .dir()
+            .then((dir) => (sfxDir = dir ?? undefined))
+            .catch(() => undefined);
     let playing = false;
     let project: Project | undefined;
+    /**
+     * Keeps a clip at its time into its file: looped, held or gone past its end as the export plays it. Answers
+     * whether the clip is on screen.
+     */
+    const keepAt = (v: HTMLVideoElement, atMs: number, end: VideoEnd): boolean => {
+        const fileMs = lengthMs(v);
+        const want = videoFileMs(atMs, fileMs, end);
+        v.loop = end === "loop";
+        if (want === undefined) {
+            if (!v.paused) v.pause();
+            return false;
+        }
+        // Moved only once the file is open: a time set before that is not kept by every engine.
+        if (v.readyState >= 1 && Math.abs(v.currentTime * 1000 - want) > VIDEO_DRIFT_MS) v.currentTime = want / 1000;
+        const running = fileMs === undefined || end === "loop" || atMs < fileMs;
+        if (playing && v.paused && running) void v.play().catch(() => undefined);
+        if (!playing && !v.paused) v.pause();
+        return true;
+    };
     return {
         picture(path) {
             let img = pictures.get(path);
@@ -77,35 +111,52 @@ export function createLiveSources(onReady: () => void, live = true): LiveStageSo
                 ? { source: img, width: img.naturalWidth, height: img.naturalHeight }
                 : undefined;
         },
-        video(path, atMs): Source | undefined {
+        video(path, atMs, end): ClipSource | undefined {
             let v = videos.get(path);
             if (!v) {
                 v = document.createElement("video");
                 v.muted = true;
                 v.preload = "auto";
                 v.playsInline = true;
+                // Read from the media server's origin: anonymous, so that frames drawn on a canvas leave it readable.
+                v.crossOrigin = "anonymous";
                 v.onloadeddata = onReady;
+                v.onseeked = onReady;
                 v.src = mediaUrl(path);
                 videos.set(path, v);
             }
             used.add(v);
-            const want = v.duration > 0 ? Math.min(atMs / 1000, v.duration - 0.04) : atMs / 1000;
-            if (Math.abs(v.currentTime - want) * 1000 > VIDEO_DRIFT_MS) v.currentTime = Math.max(0, want);
-            if (playing && v.paused && atMs / 1000 < v.duration) void v.play().catch(() => undefined);
-            if (!playing && !v.paused) v.pause();
-            return v.readyState >= 2 ? { source: v, width: v.videoWidth, height: v.videoHeight } : undefined;
+            if (!keepAt(v, atMs, end)) return undefined;
+            if (v.readyState < 2) return undefined;
+            return { source: v, width: v.videoWidth, height: v.videoHeight, lengthMs: lengthMs(v) };
         },
         painters(shot, role) {
             if (!project) return [];
             const hook = shot.layer === "hook";
             return painters.forShot(project, shot.scene.id, shot.shot.id, role, (kind) => (kind === "hook") === hook);
         },
+        preparing(shot) {
+            if (!project) return false;
+            const hook = shot.layer === "hook";
+            return painters.preparing(project, shot.scene.id, shot.shot.id, "picture", (k) => (k === "hook") === hook);
+        },
+        settling(shot) {
+            if (!project) return false;
+            const hook = shot.layer === "hook";
+            const wanted = (k: string) => (k === "hook") === hook;
+            return (["picture", "dress", "over"] as const).some((role) =>
+                painters.preparing(project!, shot.scene.id, shot.shot.id, role, wanted),
+            );
+        },
         step(p, playheadMs, nowPlaying, volume) {
             project = p;
             playing = nowPlaying;
             for (const v of videos.values()) if (!used.has(v) && !v.paused) v.pause();
             used.clear();
-            if (live) mixer.frame(mixSources(p), playheadMs, nowPlaying, volume);
+            if (live) mixer.frame(mixSources(p, sfxDir), playheadMs, nowPlaying, volume);
+        },
+        clipsReady() {
+            return [...videos.values()].every((v) => v.readyState >= 2 && !v.seeking);
         },
         dispose() {
             mixer.frame([], 0, false, 0);
@@ -174,7 +225,13 @@ async function stageFor(w: number, h: number, options: LiveStageOptions) {
     keepInPage(canvas);
     const ctx = options.defaultCanvas ? canvas.getContext("2d")! : liveContext(canvas);
     const fromMs = placedShots(project)[options.fromShot ?? 0]?.startMs ?? 0;
-    const paths = project.scenes.flatMap((s) => (s.shots ?? []).map((shot) => shot.visual?.path ?? ""));
+    const paths = [
+        ...project.scenes.flatMap((s) => (s.shots ?? []).map((shot) => shot.visual?.path ?? "")),
+        ...project.tracks
+            .flatMap((t) => (t.kind === "overlay" ? t.clips : []))
+            .filter((c) => c.kind === "image")
+            .map((c) => c.path ?? ""),
+    ];
     for (const path of paths.filter(Boolean)) {
         if (sources.picture(path)) continue;
         await new Promise<void>((resolve) => {
@@ -182,16 +239,30 @@ async function stageFor(w: number, h: number, options: LiveStageOptions) {
             setTimeout(resolve, 5000);
         });
     }
-    const paint = (t: number) => {
-        sources.step(project, fromMs + t, true, 0);
+    const paint = (t: number, playing = true) => {
+        sources.step(project, fromMs + t, playing, 0);
         const frame = liveFrameAt(project, fromMs + t);
         if (!options.modelOnly) paintLiveFrame(ctx, w, h, project, frame, sources, liveLookFilter(project));
+    };
+    /** Waits (20 s at most) until the drawings of the shot at t are prepared, then until its clips are in place. */
+    const settle = async (t: number) => {
+        sources.step(project, fromMs + t, false, 0);
+        const shot = liveFrameAt(project, fromMs + t).current;
+        for (let waited = 0; shot && sources.settling(shot) && waited < 20000; waited += 100)
+            await new Promise((r) => setTimeout(r, 100));
+        // The clips on screen are asked for by a paint, then given time to load; a second paint places them within
+        // their files, now that their lengths are known.
+        for (let round = 0; round < 2; round++) {
+            paint(t, false);
+            for (let waited = 0; !sources.clipsReady() && waited < 10000; waited += 50)
+                await new Promise((r) => setTimeout(r, 50));
+        }
     };
     const dispose = () => {
         sources.dispose();
         canvas.remove();
     };
-    return { canvas, ctx, dispose, paint };
+    return { canvas, ctx, dispose, paint, settle };
 }
 
 /**
@@ -223,7 +294,8 @@ export function installLiveStageTestHooks(automation: boolean): void {
         liveFrameImage: async (t: number, w: number, h: number, options: LiveStageOptions = {}) => {
             const stage = await stageFor(w, h, options);
             try {
-                stage.paint(t);
+                await stage.settle(t);
+                stage.paint(t, false);
                 return stage.canvas.toDataURL("image/png");
             } finally {
                 stage.dispose();

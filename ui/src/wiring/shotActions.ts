@@ -9,6 +9,7 @@ import { sceneShots } from "../project/timing";
 import { imageRequestFor } from "../plan/director/pictures";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
+import { readCustomStyles } from "../store/ownLists";
 import { director } from "./director";
 
 export const DESKTOP_ONLY = "This runs in the Lumarro desktop application.";
@@ -111,7 +112,7 @@ export function pickStock(sceneId: string, shotId: string, hit: StockHit): Promi
 export async function fullPrompt(project: Project, sceneId: string, shot: Shot, prompt: string): Promise<string> {
     if (!inWindow()) throw new Error(DESKTOP_ONLY);
     const answer = await visuals.previewImagePrompt(
-        imageRequestFor(project, sceneId, { ...shot, visualPrompt: prompt }),
+        imageRequestFor(project, sceneId, { ...shot, visualPrompt: prompt }, readCustomStyles(appStore.prefs)),
     );
     return typeof answer === "string" ? answer : String((answer as { prompt?: unknown })?.prompt ?? "");
 }

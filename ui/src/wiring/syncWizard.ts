@@ -3,21 +3,21 @@
 // The screens render this store and call its actions.
 
 import { createStore } from "zustand/vanilla";
-import { assetUrl, audio as audioApi, events, keychain, media, projects, sync, whisper } from "../bridge/api";
+import { assetUrl, audio as audioApi, events, keychain, media, mediaUrl, projects, sync, whisper } from "../bridge/api";
 import { keyStatusOf } from "../bridge/keyStatus";
 import { dialogs, opener } from "../bridge/dialogs";
 import { newProject, type WordTiming } from "../project/document";
 import { newId } from "../project/ids";
 import { tidyTranscript, type TimedWord } from "../script/align";
 import { buildSyncProject } from "../script/sync/buildSync";
-import { guidedScenes, guideWords, joinGuide, splitGuide } from "../script/sync/guidedScenes";
+import { guidedScenes, guideSplitAt, guideWords, joinGuide, splitGuide } from "../script/sync/guidedScenes";
 import { sortByNumber } from "../script/sync/pictureOrder";
 import { sceneSheet, sheetId } from "../script/sync/sceneSheet";
 import { newDraft, syncId, type SyncDraft, type SyncItem, type SyncMode } from "../script/sync/syncDraft";
 import { computeCuts, dragCut } from "../script/sync/syncTiming";
 import { folderTimingFile, type TimingFormat } from "../script/sync/timingFile";
 import { randomCameraMove } from "../tables/camera";
-import { TRANSCRIPTION_SERVICES } from "../tables/services";
+import { proposedTranscription, TRANSCRIPTION_SERVICES } from "../tables/services";
 import { analyseBeat, trackBeats } from "../timeline/beat";
 import { BEAT_RATE, decodeAudioFile, mixToMono, resample } from "../timeline/musicBeat";
 import { waveformPeaks } from "../timeline/waveform";
@@ -274,14 +274,14 @@ export async function transcribe(): Promise<void> {
     } catch {
         status = {};
     }
-    const service = TRANSCRIPTION_SERVICES.find((s) => s.key && status[s.key]);
+    const service = proposedTranscription((key) => status[key] === true);
     if (!service) {
         syncWizard.setState({ transcription: { state: "nokey" } });
         return;
     }
     syncWizard.setState({ transcription: { state: "running" } });
     try {
-        const heard = (await whisper.transcribe({ provider: service.id, audioPath: a.path })) as {
+        const heard = (await whisper.transcribe({ provider: service, audioPath: a.path })) as {
             text?: string;
             words?: TimedWord[];
         };
@@ -313,6 +313,12 @@ const timedWords = () => {
     return guideWords(d.transcript, d.words, d.audio?.durationMs ?? 0);
 };
 
+/** Which guided scenes can be split: those with a word gap far enough from both their ends. */
+export function splittableScenes(): boolean[] {
+    const words = timedWords();
+    return get().draft.guide.map((scene) => guideSplitAt(words, scene) !== undefined);
+}
+
 export function splitScene(index: number): void {
     update({ guide: splitGuide(get().draft.guide, index, timedWords(), random) }, "force");
 }
@@ -335,7 +341,7 @@ function clipLength(path: string): Promise<number | undefined> {
         v.preload = "metadata";
         v.onloadedmetadata = () => done(Number.isFinite(v.duration) ? Math.round(v.duration * 1000) : undefined);
         v.onerror = () => done(undefined);
-        v.src = assetUrl(path);
+        v.src = mediaUrl(path);
     });
 }
 
@@ -456,6 +462,12 @@ export async function saveSheet(): Promise<void> {
         syncWizard.setState({ sheet: { path, id: sheet.id } });
         await opener.revealItemInDir(path).catch(() => undefined);
     });
+}
+
+/** "Open": the folder of the saved scene sheet. */
+export async function openSheet(): Promise<void> {
+    const sheet = get().sheet;
+    if (sheet) await opener.revealItemInDir(sheet.path).catch(() => undefined);
 }
 
 /** Whether the saved sheet still matches the scenes. */

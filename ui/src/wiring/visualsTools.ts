@@ -1,6 +1,6 @@
 // The Visuals stage's stage-wide tools, joined to the open store: aiming the camera, drawing the words and marks,
-// adding atmosphere, cutting the video like an editor (with the music's beat) and redrawing every graphic; and a shot's
-// own look at its picture.
+// adding atmosphere, cutting the video (the cuts themselves are planned in editorCuts.ts) and drawing its wipes,
+// and redrawing every graphic; and a shot's own look at its picture.
 
 import { inWindow, visuals } from "../bridge/api";
 import { readAtmos } from "../project/atmos";
@@ -9,15 +9,11 @@ import { sceneShots } from "../project/timing";
 import { aimCameras, findThingsInPictures, lookAndAim, lookAtShot } from "../plan/aim";
 import { placeMarks } from "../plan/marks/placeMarks";
 import { placeOpenProjectAtmospheres } from "./atmospheres";
-import { CLIP_KINDS } from "../draw/clips/clipKinds";
-import { planEditorCuts, type EditedProject } from "../plan/editorCuts";
-import { recentEdits, sameAsLastVideo } from "../render/editMemory";
-import { findMusicBeat } from "../timeline/musicBeat";
+import { CLIP_KINDS, listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { appStore } from "../store/instance";
 import { editOpenProject } from "./director";
 import { clipRunner } from "./drawnClips";
-import { prefsEditMemory } from "./editMemoryPrefs";
-import { windowMusicBeatDeps } from "./musicBeatWiring";
+import { cutTheVideo } from "./editorCuts";
 
 /** The names of drawn items in the stage's texts, by drawn kind. */
 export const ITEM_NAMES: Record<string, string> = {
@@ -35,26 +31,15 @@ export const ITEM_NAMES: Record<string, string> = {
 /** The kinds "Redraw graphics" clears and draws again. */
 const REDRAWN = new Set(["card", "graphic", "treatment", "hook"]);
 
-/** Cuts the open project: finds the music's beat first when there is music, then plans every cut. */
-export async function cutTheVideo(step: (text: string) => void) {
-    const start = appStore.getState().project;
-    if (!start) return undefined;
-    if (start.music?.enabled && start.music.path) {
-        step("Finding the beat…");
-        const beats = await findMusicBeat(start, windowMusicBeatDeps());
-        if (beats && appStore.getState().project?.id === start.id)
-            appStore.getState().patchProject({ musicBeats: beats } as Partial<Project>);
-    } else step("Cutting…");
+/** "Cut the video": the editor's cuts, then the drawn wipes they call for ("Drawing the wipes…"). */
+export async function cutAndDrawWipes(step: (text: string) => void) {
+    const out = await cutTheVideo(step);
     const project = appStore.getState().project;
-    if (!project || project.id !== start.id) return undefined;
-    const memory = prefsEditMemory(appStore.prefs);
-    const result = planEditorCuts(project, recentEdits(memory, project));
-    if (result.project && result.project !== project) {
-        const out = result.project as EditedProject;
-        appStore.getState().patchProject({ scenes: out.scenes, editFamily: out.editFamily } as Partial<Project>);
+    if (out && project && listDrawnClipJobs(project).some((job) => job.kind === "doodle" && !job.drawn)) {
+        step("Drawing the wipes…");
+        await clipRunner.drawPendingClips((job) => job.kind === "doodle");
     }
-    const now = appStore.getState().project;
-    return { result, same: now ? sameAsLastVideo(memory, now) : [] };
+    return out;
 }
 
 /** Clears every card, chart, map, timeline, treatment and the hook and draws them again. */

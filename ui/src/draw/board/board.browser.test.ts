@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { makeCanvas } from "../canvas";
+import { context2d, makeCanvas } from "../canvas";
 import { pixelHash } from "../testing/golden";
-import { boardOf, EVERY_KIND, testPicture } from "./boardFixtures";
+import { boardOf, EVERY_KIND, testPicture } from "./board.fixture";
 import { drawBoardFrame, penStateAt } from "./drawBoardFrame";
+import { planPenAt } from "./penPlan";
 import { loadHandFaces } from "./handFaces";
-import { prepareBoard } from "./prepareBoard";
+import { boardViewAt, prepareBoard } from "./prepareBoard";
 import { colourState } from "./timing";
 
 const deps = { loadPicture: testPicture };
@@ -118,5 +119,50 @@ describe("whiteboard boards", () => {
         expect(it.colour).toBe("none");
         expect(it.done).toBeCloseTo(it.el.draw + 0.5);
         expect(it.colourLayer).toBeUndefined();
+    });
+
+    it("glows on a glowing surface while its lines are drawn, as it does once finished", async () => {
+        await loadHandFaces();
+        const board = await prepareBoard(boardOf([EVERY_KIND[0]!], { board: "glass", draws: "none" }), deps);
+        const canvas = makeCanvas(board.inputs.w, board.inputs.h);
+        const pixels = (t: number) => {
+            drawBoardFrame(canvas, board, t);
+            return context2d(canvas).getImageData(0, 0, canvas.width, canvas.height).data;
+        };
+        const empty = pixels(0);
+        // Pixels lit above the empty board, and those of the ink itself: a glow lights far more than the ink.
+        const spread = (t: number) => {
+            const d = pixels(t);
+            let lit = 0;
+            let ink = 0;
+            for (let i = 0; i < d.length; i += 4) {
+                const rise = d[i]! + d[i + 1]! + d[i + 2]! - empty[i]! - empty[i + 1]! - empty[i + 2]!;
+                if (rise > 24) lit++;
+                if (d[i]! + d[i + 1]! + d[i + 2]! > 600) ink++;
+            }
+            return { lit, ink, ratio: lit / Math.max(1, ink) };
+        };
+        const drawing = spread(0.7);
+        const finished = spread(3);
+        expect(drawing.ink).toBeGreaterThan(50);
+        // Without its glow, a line under way lights little beyond its own edges (about 3.4 times its ink here).
+        expect(drawing.ratio).toBeGreaterThan(finished.ratio * 0.7);
+    });
+
+    it("pans after the pen as it draws along a stroke, not the stroke's start", async () => {
+        // A long line across the caption, drawn left to right (or right to left) over two seconds.
+        const line = { ...EVERY_KIND[4]!, at: 0.5, draw: 2 };
+        const board = await prepareBoard(boardOf([line], { camera: "follow", draws: "none", pullBack: false }), deps);
+        const it = board.items[0]!;
+        const first = it.plan.segs.find((s) => s.kind === "draw")!;
+        const cx = it.rect[0] + it.rect[2] / 2;
+        const screenX = (x: number) => it.rect[0] + (x / it.aw) * it.rect[2];
+        const startSide = Math.sign(screenX(first.s!.p[0]![0]) - cx);
+        // Late in the first stroke the pen is on the far side of the line from where the stroke began.
+        const lt = first.a + 0.85 * (first.b - first.a);
+        const pen = planPenAt(it.plan, lt)!;
+        expect(Math.sign(screenX(pen.x) - cx)).toBe(-startSide);
+        const view = boardViewAt(board, line.at + lt);
+        expect(Math.sign(view.x + view.w / 2 - cx)).toBe(-startSide);
     });
 });

@@ -1,7 +1,7 @@
 import { describe, it } from "vitest";
 import { context2d, makeCanvas } from "../canvas";
 import { expectGolden } from "../testing/golden";
-import { boardOf, EVERY_KIND, testPicture } from "./boardFixtures";
+import { boardOf, EVERY_KIND, testPicture } from "./board.fixture";
 import { drawBoardFrame } from "./drawBoardFrame";
 import { loadHandFaces } from "./handFaces";
 import { prepareBoard } from "./prepareBoard";

@@ -96,6 +96,12 @@ export function boardSoundWav(board: PreparedBoard, fps: number): ArrayBuffer {
 /** Whether the project's boards have a drawing sound. */
 const soundsOn = (project: Pick<Project, "whiteboard">) => (project.whiteboard?.sounds ?? "subtle") !== "off";
 
+/** The level the boards' drawing sound is mixed at: 1.6 when "normal", none when "off", else "subtle" (the default). */
+export function penSoundLevel(project: Pick<Project, "whiteboard">): number {
+    if (!soundsOn(project)) return 0;
+    return project.whiteboard?.sounds === "normal" ? 1.6 : 0.8;
+}
+
 const recordOf = (scene: Scene): BoardRecord | undefined => {
     const r = scene.boardClip as BoardRecord | undefined;
     return r?.path ? r : undefined;

@@ -41,9 +41,14 @@ function itemCanvas(board: PreparedBoard, it: PreparedItem, lt: number): AnyCanv
     return it.final;
 }
 
-/** The glow of a finished or arriving item on a glowing surface (made once). */
-function glowOf(board: PreparedBoard, it: PreparedItem, src: AnyCanvas): AnyCanvas {
-    if (!it.glow) it.glow = blurredCopy(src, src.width, src.height, Math.max(3, board.inputs.w / 160));
+/**
+ * The glow of an item on a glowing surface: made once for a finished or arriving item, whose picture no longer
+ * changes; made anew each frame while its lines are being drawn.
+ */
+function glowOf(board: PreparedBoard, it: PreparedItem, src: AnyCanvas, still: boolean): AnyCanvas {
+    const radius = Math.max(3, board.inputs.w / 160);
+    if (!still) return blurredCopy(src, src.width, src.height, radius, undefined, true);
+    if (!it.glow) it.glow = blurredCopy(src, src.width, src.height, radius);
     return it.glow;
 }
 
@@ -68,12 +73,12 @@ function drawItem(ctx: Ctx, board: PreparedBoard, it: PreparedItem, t: number, m
         ctx.translate((mirrored ? -0.42 : 0.42) * board.inputs.w * k * off, 0.38 * board.inputs.h * k * off);
     }
     if (it.under && !surface.dark) ctx.globalCompositeOperation = "multiply";
-    if (surface.glow && (enter || lt >= it.done)) {
+    if (surface.glow) {
         const a = ctx.globalAlpha;
         const op = ctx.globalCompositeOperation;
         ctx.globalCompositeOperation = "lighter";
         ctx.globalAlpha = a * 0.9;
-        ctx.drawImage(glowOf(board, it, src), x, y, w, h);
+        ctx.drawImage(glowOf(board, it, src, !!enter || lt >= it.done), x, y, w, h);
         ctx.globalAlpha = a;
         ctx.globalCompositeOperation = op;
     }

@@ -2,8 +2,9 @@ import { describe, expect, it } from "vitest";
 import { barLayout, shapeAspect, valueLabel } from "./figures";
 import { fitAspect, pageCell, slotRect } from "./layout";
 import { handFont, textLines } from "./lettering";
-import { keyOwnHand } from "./sprites";
-import { picture } from "./strokes/fixtures";
+import { drawTool, keyOwnHand } from "./sprites";
+import { recordingContext } from "../testing/recordingContext";
+import { picture } from "./strokes/strokes.fixture";
 import { surfaceOf } from "./surfaces";
 import { pictureBoardInputs } from "./pictureBoard";
 
@@ -22,6 +23,25 @@ describe("board surfaces", () => {
 
     it("draws the whiteboard for a surface it does not know", () => {
         expect(surfaceOf("plywood").id).toBe("whiteboard");
+    });
+});
+
+describe("tools", () => {
+    /** The length of the part of a tool whose shading starts from the given colour. */
+    function partLength(tool: Parameters<typeof drawTool>[1], light: string): number | undefined {
+        const { ctx, log } = recordingContext();
+        drawTool(ctx, tool, "#1d2330");
+        const at = log.findIndex((r) => r[0] === "addColorStop" && r[1] === 0 && r[2] === light);
+        const rect = log.slice(at).find((r) => r[0] === "fillRect");
+        return at < 0 || !rect ? undefined : (rect[3] as number);
+    }
+
+    it.each([
+        ["marker", "its white barrel 300 long", "#ffffff", 300],
+        ["pencil", "its yellow body 250 long", "#ffd34d", 250],
+        ["chalk", "its stick 150 long", "#f6f4ec", 150],
+    ] as const)("draws the %s with %s", (tool, _, light, length) => {
+        expect(partLength(tool, light)).toBe(length);
     });
 });
 

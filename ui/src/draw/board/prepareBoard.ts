@@ -6,7 +6,7 @@ import type { BoardElement, BoardInputs, BoardLook, PreparedBoard, PreparedItem,
 import { paintChart, paintIcon, paintShape, shapeAspect } from "./figures";
 import { fitAspect, slotRect, type Rect, type Strip } from "./layout";
 import { handFont, paintLettering, textAspect, textLines } from "./lettering";
-import { planStrokes } from "./penPlan";
+import { planPenAt, planStrokes } from "./penPlan";
 import { Revealer, Scratch } from "./revealer";
 import { handSprite, mirrorSprite, ownHandSprite, toolSprite, type Sprite } from "./sprites";
 import { classifyPicture } from "./strokes/classify";
@@ -509,14 +509,11 @@ function followPath(board: PreparedBoard, whole: View): View[] {
             const cy = it.rect[1] + it.rect[3] / 2;
             aim = [cx, cy];
             const lt = t - it.el.at;
-            if (lt >= 0 && lt <= it.plan.end) {
-                const segs = it.plan.segs.filter((s) => s.kind === "draw" && s.a <= lt);
-                const s = segs.at(-1)?.s;
-                if (s) {
-                    const px = it.rect[0] + (s.p[0]![0] / it.aw) * it.rect[2];
-                    const py = it.rect[1] + (s.p[0]![1] / it.ah) * it.rect[3];
-                    aim = [cx + (px - cx) * 0.35, cy + (py - cy) * 0.2];
-                }
+            const pen = lt >= 0 && lt <= it.plan.end ? planPenAt(it.plan, lt) : undefined;
+            if (pen) {
+                const px = it.rect[0] + (pen.x / it.aw) * it.rect[2];
+                const py = it.rect[1] + (pen.y / it.ah) * it.rect[3];
+                aim = [cx + (px - cx) * 0.35, cy + (py - cy) * 0.2];
             }
         }
         xs[k] = aim[0];

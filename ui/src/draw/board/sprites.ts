@@ -66,15 +66,15 @@ export function drawTool(ctx: Ctx, tool: ToolKind, colour: string): void {
             cone(ctx, 0, 3, 14, 9, "#222");
             cone(ctx, 14, 9, 34, 16, colour);
             barrel(ctx, 34, 48, 20, "#b9bec4", "#7d8389");
-            barrel(ctx, 48, 260, 22, "#ffffff", "#c9ced4");
-            barrel(ctx, 260, 340, 24, colour, "#000000");
+            barrel(ctx, 48, 348, 22, "#ffffff", "#c9ced4");
+            barrel(ctx, 348, 428, 24, colour, "#000000");
             break;
         case "pencil":
             cone(ctx, 0, 1.5, 10, 5, "#3a3a3a");
             cone(ctx, 10, 5, 40, 15, "#ecc89a");
-            barrel(ctx, 40, 250, 15, "#ffd34d", "#c98f00");
-            barrel(ctx, 250, 272, 16, "#c4c7cb", "#85898e");
-            barrel(ctx, 272, 300, 15, "#e98d9b", "#c7707e");
+            barrel(ctx, 40, 290, 15, "#ffd34d", "#c98f00");
+            barrel(ctx, 290, 312, 16, "#c4c7cb", "#85898e");
+            barrel(ctx, 312, 340, 15, "#e98d9b", "#c7707e");
             break;
         case "chalk":
             barrel(ctx, 0, 150, 14, "#f6f4ec", "#d6d3c8");

@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { defaultCaption, type Project, type Shot } from "../../project/document";
-import { cardClipPath, cardKey, cardSpec, cardWordTimes, fnv1a, type CardContext } from "./cardInputs";
+import { cardKey, cardSpec, cardWordTimes, fnv1a, type CardContext } from "./cardInputs";
+
+/** The stored clip's path while its key still matches the shot, else null (draw it again). */
+function cardClipPath(
+    project: Parameters<typeof cardSpec>[0],
+    shot: Shot,
+    shotLength: number,
+    context: CardContext = {},
+): string | null {
+    if (shot.footage !== "motion-graphic" || !shot.cardClip?.path) return null;
+    return shot.cardClip.key === cardKey(cardSpec(project, shot, shotLength, context)) ? shot.cardClip.path : null;
+}
 
 const project = (over: Partial<Project> & { graphicsDirection?: string } = {}) => ({
     aspectRatio: "16:9" as const,

@@ -307,17 +307,6 @@ export function cardSpec(
 /** The clip key: the card inputs as JSON, absent fields left out. */
 export const cardKey = (spec: CardSpec): string => JSON.stringify(spec);
 
-/** The stored clip's path while its key still matches the shot, else null (draw it again). */
-export function cardClipPath(
-    project: Parameters<typeof cardSpec>[0],
-    shot: Shot,
-    shotLength: number,
-    context: CardContext = {},
-): string | null {
-    if (shot.footage !== "motion-graphic" || !shot.cardClip?.path) return null;
-    return shot.cardClip.key === cardKey(cardSpec(project, shot, shotLength, context)) ? shot.cardClip.path : null;
-}
-
 /**
  * The picture behind a "footage" backdrop: the nearest earlier image shot of the scene that is not a
  * card, else the last such shot of the previous scene.

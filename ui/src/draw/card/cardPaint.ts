@@ -5,6 +5,7 @@ import { drawIcon } from "../icons/drawIcon";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { layoutCardText, type MeasureText, type TextBlock } from "../text/layout";
 import { paintText, type FaceStyle, type LineMotion, type PaintOptions } from "../text/paint";
+import { scrambleOpacity } from "../text/scramble";
 import { withAlpha } from "../math/colour";
 import { settledMs, wordKey, type CardSpec } from "./cardInputs";
 import { templateRow } from "./cardTypes";
@@ -120,7 +121,7 @@ export function blockOptions(p: CardPaint, colour: string, e: BlockEntrance = {}
             break;
         case "scramble": {
             const time = settledMs(spec);
-            o.opacity = progress(t, 0, 150);
+            o.opacity = scrambleOpacity(t);
             o.settled = (i) => (chars > 0 ? (i / chars) * time : 0) <= t;
             break;
         }

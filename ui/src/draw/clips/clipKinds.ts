@@ -13,11 +13,17 @@ import type { Ctx2D } from "../canvas";
 import { cardKey, cardSpec, previousPicture, spokenInShot, type CardContext, type CardSpec } from "../card/cardInputs";
 import { cardFaces, drawCardFrame, prepareCardAssets, type CardAssets } from "../card/drawCardFrame";
 import type { FaceRequest } from "../fonts/loadFaces";
-import type { ScenePicture } from "../figures/drawScene";
 import { hostRow, type HostOverlay } from "../host/hostClip";
 import { MARKS_ROW } from "../marks/markClip";
 import type { AvatarVoice } from "../host/hostVoice";
-import { GRAPHIC_DRAWERS, planGraphic, screenSig, type GraphicPlan } from "./graphicClip";
+import {
+    GRAPHIC_DRAWERS,
+    planGraphic,
+    screenSig,
+    withFigurePictures,
+    type FigurePictures,
+    type GraphicPlan,
+} from "./graphicClip";
 import { shotMediaId } from "./streamClip";
 import { drawHook, hookFaces, loadHookPictures, type HookPictures } from "../hooks/drawHook";
 import { HOOK_CLIP_MS, hookInputs, hookKey, hookMediaId, hookPlace, type HookInputs } from "../hooks/hookInputs";
@@ -116,11 +122,7 @@ export interface PaintDeps {
      * open project) and loads them as ink cut-outs: the shot as updated, and the pictures by object name. Absent
      * outside the desktop application, where the substitutes are left out.
      */
-    figurePictures?: (
-        project: Project,
-        sceneId: string,
-        shot: Shot,
-    ) => Promise<{ shot: Shot; pictures: Record<string, ScenePicture> }>;
+    figurePictures?: FigurePictures;
     /** Stores a clip's sound track (WAV bytes) under a media id, keeping the previous file; answers its path. */
     storeSound?: (projectId: string, mediaId: string, wav: ArrayBuffer, keep?: string) => Promise<string>;
     /** Frames per second of the clips being drawn. */
@@ -334,11 +336,9 @@ const GRAPHIC: ClipKindRow<GraphicInputs, GraphicPlan> = {
     // The drawer plans the clip (faces loaded, data checked) before the format is known. A figures shot first gets
     // its substitute pictures; the key then signs the shot with their paths, as it is stored.
     prepare: async (deps, inputs) => {
-        if (inputs.shot.footage !== "figures" || !deps.figurePictures)
-            return planGraphic(deps, inputs.project, inputs.shot, inputs.shotMs);
-        const made = await deps.figurePictures(inputs.project, inputs.sceneId, inputs.shot);
+        const made = await withFigurePictures(deps, inputs.project, inputs.sceneId, inputs.shot);
         inputs.shot = made.shot;
-        return planGraphic(deps, inputs.project, made.shot, inputs.shotMs, { pictures: made.pictures });
+        return planGraphic(deps, inputs.project, made.shot, inputs.shotMs, made.extra);
     },
     format: (_, plan) => ({ width: plan.width, height: plan.height, clipMs: plan.clipMs, jpeg: plan.jpeg }),
     paint: (ctx, _, tMs, plan) => plan.draw(ctx.canvas, tMs),

@@ -30,6 +30,8 @@ export interface RunnerDeps extends StreamDeps<AnyCanvas>, PaintDeps {
      * wants it now (with words still shown as written), `convert` runs it (its failure only warns). Clips are drawn in the converted words.
      */
     screenText?: { due: () => boolean; convert: () => Promise<void> };
+    /** Told after the item being drawn or the failed set changed, for the views that show them. */
+    onStatus?: (status: DrawStatus) => void;
 }
 
 export interface DrawStatus {
@@ -41,7 +43,8 @@ export interface DrawStatus {
 export const REDRAW_DELAY_MS = 900;
 
 const itemName = (sceneId: string, shotId: string | undefined, kind: string) => `${sceneId}/${shotId ?? ""}/${kind}`;
-const jobName = (job: ClipJob) => itemName(job.scene.id, job.shot?.id, job.kind);
+/** The name of a job in the failed set: "sceneId/shotId/kind". */
+export const jobName = (job: ClipJob) => itemName(job.scene.id, job.shot?.id, job.kind);
 
 /** Draws the clip of a job from the project's current inputs and answers its record. */
 export async function renderDrawnClip(
@@ -67,6 +70,7 @@ export async function renderDrawnClip(
 export function createClipRunner(deps: RunnerDeps) {
     const kinds = deps.kinds ?? CLIP_KINDS;
     const status: DrawStatus = { current: null, failed: new Set() };
+    const told = () => deps.onStatus?.(status);
     let running: Promise<unknown> = Promise.resolve();
     let failedFor: string | undefined;
     // One drawing at a time, in the order asked: two drawings of one item would stream into the same stored clip.
@@ -83,7 +87,10 @@ export function createClipRunner(deps: RunnerDeps) {
 
     /** The failures are the open project's: another project's (whose ids may be the same) go once it is left. */
     function failuresOf(projectId: string): void {
-        if (failedFor !== projectId) status.failed.clear();
+        if (failedFor !== projectId && status.failed.size > 0) {
+            status.failed.clear();
+            told();
+        }
         failedFor = projectId;
     }
 
@@ -94,15 +101,17 @@ export function createClipRunner(deps: RunnerDeps) {
         if ((drawnOnRequest.get(jobName(job)) ?? 0) > listedAt) return true;
         const sceneNumber = project.scenes.findIndex((s) => s.id === job.scene.id) + 1;
         status.current = { kind: job.kind, sceneId: job.scene.id, shotId: job.shot?.id, sceneNumber };
+        told();
         const row = clipKind(job.kind, kinds)!;
         try {
             const record = await renderDrawnClip(deps, row, project, job);
+            if (status.failed.delete(jobName(job))) told();
             deps.writeRecord(project.id, row.write(job.scene, job.shot, record));
-            status.failed.delete(jobName(job));
         } catch (error) {
             if (error instanceof LeftProject) return false;
             deps.warn(`${row.warning(sceneNumber, job)} (${String(error)})`);
             status.failed.add(jobName(job));
+            told();
         }
         return true;
     }
@@ -122,6 +131,7 @@ export function createClipRunner(deps: RunnerDeps) {
             progress(done + 1, jobs.length);
         }
         status.current = null;
+        told();
     }
 
     /** Draws the pending jobs that pass the filter; runs never overlap. */
@@ -196,9 +206,22 @@ export function createClipRunner(deps: RunnerDeps) {
     ): Promise<T> {
         return inTurn(async () => {
             const turn = ++turns;
-            const result = await work();
-            drawnOnRequest.set(itemName(item.sceneId, item.shotId, item.kind), turn);
-            return result;
+            const name = itemName(item.sceneId, item.shotId, item.kind);
+            const sceneNumber = (deps.project()?.scenes.findIndex((s) => s.id === item.sceneId) ?? -1) + 1;
+            status.current = { ...item, sceneNumber };
+            told();
+            try {
+                const result = await work();
+                drawnOnRequest.set(name, turn);
+                status.failed.delete(name);
+                return result;
+            } catch (error) {
+                if (!(error instanceof LeftProject)) status.failed.add(name);
+                throw error;
+            } finally {
+                status.current = null;
+                told();
+            }
         });
     }
 

@@ -87,10 +87,10 @@ describe("drawn footage", () => {
             ...deps,
             screenShot: (_p, s) => ({ ...s, chart: { ...(s.chart as object), title: "Lluvia" } as never }),
         };
-        const visual = await renderGraphicClip(translated, project([shot]), project([shot]).scenes[0]!, shot, { k: 1 });
+        const visual = await renderGraphicClip(translated, project([shot]), project([shot]).scenes[0]!, shot);
         expect(seen.faces).toEqual([GRAPHIC_FACES]);
         // The only shot of a 6 s scene lasts 6 s; the drawer sees the converted words.
-        expect(plans).toEqual([{ title: "Lluvia", shotMs: 6000, extra: { k: 1 } }]);
+        expect(plans).toEqual([{ title: "Lluvia", shotMs: 6000, extra: undefined }]);
         // fps 0 counts as 30: 1000 ms are 31 frames.
         expect(seen.frames).toHaveLength(31);
         expect(seen.finishes).toEqual([["p1", "s1__c1", "gjob", 30, ["/v/s1__c1.png"], false]]);

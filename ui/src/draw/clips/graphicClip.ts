@@ -11,6 +11,7 @@ import { fnv1a } from "../card/cardInputs";
 import { graphicPalette } from "../card/palette";
 import { planChartClip } from "../charts/drawChart";
 import { figuresDrawer } from "../figures/figureClip";
+import type { ScenePicture } from "../figures/drawScene";
 import { frameBox, type FrameBox } from "../frameBox";
 import { planMapClip } from "../maps/planMap";
 import { planTimelineClip } from "../timelines/drawTimeline";
@@ -88,11 +89,38 @@ export const GRAPHIC_FACES: readonly FaceRequest[] = [
     { family: "Caveat", weight: 700 },
 ];
 
+/**
+ * Makes the pictures a figures shot's substitute objects ask for (the paths and failure marks are stored on the
+ * open project) and loads them as ink cut-outs: the shot as updated, and the pictures by object name.
+ */
+export type FigurePictures = (
+    project: Project,
+    sceneId: string,
+    shot: Shot,
+) => Promise<{ shot: Shot; pictures: Record<string, ScenePicture> }>;
+
 export interface GraphicDeps extends StreamDeps<AnyCanvas> {
     loadFaces: (faces: readonly FaceRequest[]) => Promise<void>;
     /** The shot with its on-screen words converted for the screen. */
     screenShot?: (project: Project, shot: Shot) => Shot;
     drawers?: readonly GraphicDrawer[];
+    /** Absent outside the desktop application, where a figures shot's substitute pictures are left out. */
+    figurePictures?: FigurePictures;
+}
+
+/**
+ * The shot as it is drawn and what its drawer needs beyond it: a figures shot first gets its substitute pictures
+ * (made when missing, loaded when made), and is drawn and signed with their paths as it is stored.
+ */
+export async function withFigurePictures(
+    deps: Pick<GraphicDeps, "figurePictures">,
+    project: Project,
+    sceneId: string,
+    shot: Shot,
+): Promise<{ shot: Shot; extra?: { pictures: Record<string, ScenePicture> } }> {
+    if (shot.footage !== "figures" || !deps.figurePictures) return { shot };
+    const made = await deps.figurePictures(project, sceneId, shot);
+    return { shot: made.shot, extra: { pictures: made.pictures } };
 }
 
 export async function planGraphic(
@@ -146,14 +174,17 @@ export function screenSig(shot: Shot): string {
     return `${words.length}:${fnv1a(words.join("|")).toString(36)}`;
 }
 
-/** Draws a graphic shot and answers the stored visual with the signature of its words. */
+/**
+ * Draws a graphic shot and answers the stored visual with the signature of its words. A figures shot's substitute
+ * pictures are made and loaded first, so the clip shows them and counts as current only once they are in.
+ */
 export async function renderGraphicClip(
     deps: GraphicDeps,
     project: Project,
     scene: Scene,
-    shot: Shot,
-    extra?: unknown,
+    given: Shot,
 ): Promise<VisualAsset & { screenSig: string; arriveSig?: string }> {
+    const { shot, extra } = await withFigurePictures(deps, project, scene.id, given);
     const shown = deps.screenShot ? deps.screenShot(project, shot) : shot;
     const shotMs = shotMsOf(project, scene, shot);
     const plan = await planGraphic(deps, project, shown, shotMs, extra);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project } from "../../project/document";
 import type { ClipKindRow, ClipPlace, PaintDeps } from "./clipKinds";
-import { LIVE_PAINTERS, LivePainters, registerLivePainter } from "./livePainters";
+import { LIVE_PAINTERS, LivePainters } from "./livePainters";
 
 const clock = { now: () => 1, random: () => 0.5 };
 
@@ -51,9 +51,15 @@ describe("live painters", () => {
         const id = p.scenes[0]!.id;
         expect(painters.forShot(p, id, "a", "picture")).toEqual([]);
         expect(painters.forShot(p, id, "b", "picture")).toEqual([]);
+        // Until then the stage can say it is drawing the card; the picture shot has nothing to wait for.
+        expect([painters.preparing(p, id, "a", "picture"), painters.preparing(p, id, "b", "picture")]).toEqual([
+            true,
+            false,
+        ]);
         fake.release("assets");
         await flush();
         expect(ready).toBe(1);
+        expect(painters.preparing(p, id, "a", "picture")).toBe(false);
         expect(painters.forShot(p, id, "a", "picture")).toHaveLength(1);
         expect(painters.forShot(p, id, "a", "over")).toEqual([]);
         expect(painters.forShot(p, id, "a", "picture", (kind) => kind === "hook")).toEqual([]);
@@ -67,12 +73,9 @@ describe("live painters", () => {
         expect(fake.prepared).toEqual(["one", "two"]);
     });
 
-    it("the kinds already drawn have rows, and a new kind registers its own", () => {
+    it("the kinds already drawn have rows", () => {
         expect(LIVE_PAINTERS.map((r) => r.kind)).toEqual(
             expect.arrayContaining(["card", "graphic", "hook", "treatment", "board", "host"]),
         );
-        registerLivePainter({ kind: "marks-test", role: "over" });
-        registerLivePainter({ kind: "marks-test", role: "picture" });
-        expect(LIVE_PAINTERS.filter((r) => r.kind === "marks-test")).toEqual([{ kind: "marks-test", role: "picture" }]);
     });
 });

@@ -7,6 +7,7 @@
 import type { Project } from "../../project/document";
 import { context2d, makeCanvas, type AnyCanvas, type Ctx2D } from "../canvas";
 import { ATMOS_LIVE } from "../atmos/atmosLive";
+import { HOST_LIVE } from "../host/hostLive";
 import { MARKS_LIVE } from "../marks/markLive";
 import { CLIP_KINDS, type ClipKindRow, type ClipPlace, type PaintDeps } from "./clipKinds";
 
@@ -53,7 +54,7 @@ const ROWS: LivePainterRow[] = [
     { kind: "hook", role: "picture" },
     { kind: "treatment", role: "picture" },
     { kind: "board", role: "picture" },
-    { kind: "host", role: "over" },
+    { kind: "host", role: "over", fit: HOST_LIVE },
     { kind: "atmos", role: "dress", fit: ATMOS_LIVE },
     { kind: "marks", role: "over", fit: MARKS_LIVE },
 ];
@@ -61,15 +62,11 @@ const ROWS: LivePainterRow[] = [
 /** The registered live painters, in drawing order. */
 export const LIVE_PAINTERS: readonly LivePainterRow[] = ROWS;
 
-/** Registers the live painter of a drawn kind (a kind already registered is replaced). */
-export function registerLivePainter(row: LivePainterRow): void {
-    const at = ROWS.findIndex((r) => r.kind === row.kind);
-    if (at >= 0) ROWS[at] = row;
-    else ROWS.push(row);
-}
-
-/** Paints a drawn item over the whole w × h frame at a time since its start. */
-export type LivePaint = (ctx: Ctx2D, w: number, h: number, tMs: number) => void;
+/**
+ * Paints a drawn item over the whole w × h frame at a time since its start. `clipMs`: the length of the clip it stands
+ * for, whose last frame holds after it.
+ */
+export type LivePaint = ((ctx: Ctx2D, w: number, h: number, tMs: number) => void) & { clipMs?: number };
 
 interface Prepared {
     key: string;
@@ -161,7 +158,38 @@ export class LivePainters {
         };
     }
 
-    private painter(project: Project, row: ClipKindRow, place: ClipPlace, suffix = ""): LivePaint | undefined {
+    /**
+     * Whether a drawing of a shot with the role (a chart, a map, a card... in place of its picture; a host over it) is
+     * still being prepared: until it is, the stage shows the shot without it (a chart's picture, or nothing yet).
+     */
+    preparing(
+        project: Project,
+        sceneId: string,
+        shotId: string,
+        role: LivePainterRow["role"],
+        kindWanted: (kind: string) => boolean = () => true,
+    ): boolean {
+        for (const r of this.rows) {
+            if (r.role !== role || !kindWanted(r.kind)) continue;
+            const row = this.kinds.find((k) => k.kind === r.kind);
+            if (!row) continue;
+            const all = this.placesOf(project, row);
+            const places = r.fit
+                ? r.fit.on(all, project, sceneId, shotId).map((p) => [p, `#${all.indexOf(p)}`] as const)
+                : all
+                      .filter((p) => p.scene.id === sceneId && (p.shot === undefined || p.shot.id === shotId))
+                      .slice(0, 1)
+                      .map((p) => [p, ""] as const);
+            for (const [place, suffix] of places) {
+                const { item } = this.prepare(project, row, place, suffix);
+                if (item.assets === undefined && !item.failed) return true;
+            }
+        }
+        return false;
+    }
+
+    /** An item's inputs and their preparation, started once per key. */
+    private prepare(project: Project, row: ClipKindRow, place: ClipPlace, suffix = "") {
         let known = this.specs.get(place);
         if (!known) {
             const made = row.inputs(project, place);
@@ -182,13 +210,19 @@ export class LivePainters {
                 },
                 () => {
                     fresh.failed = true;
+                    if (this.prepared.get(id) === fresh) this.onReady();
                 },
             );
         }
+        return { spec, item };
+    }
+
+    private painter(project: Project, row: ClipKindRow, place: ClipPlace, suffix = ""): LivePaint | undefined {
+        const { spec, item } = this.prepare(project, row, place, suffix);
         if (item.assets === undefined || item.failed) return undefined;
         const ready = item;
         const format = row.format(spec, ready.assets);
-        return (ctx, w, h, tMs) => {
+        const paint: LivePaint = (ctx, w, h, tMs) => {
             if (!ready.canvas || ready.canvas.width !== format.width || ready.canvas.height !== format.height)
                 ready.canvas = makeCanvas(format.width, format.height);
             const own = context2d(ready.canvas);
@@ -197,5 +231,6 @@ export class LivePainters {
             row.paint(own, spec, Math.max(0, Math.min(tMs, format.clipMs)), ready.assets);
             ctx.drawImage(ready.canvas, 0, 0, w, h);
         };
+        return Object.assign(paint, { clipMs: format.clipMs });
     }
 }

@@ -3,7 +3,6 @@
 import { easeInOutCubic, easeOutCubic } from "../math/easing";
 import {
     ARM_POSES,
-    IDLE_ARM,
     STANDING_LEGS,
     type ArmPose,
     type HeldProp,
@@ -304,5 +303,3 @@ export function idleMotion(t: number, stress: number, seed: number): IdleMotion 
         blink: phase < 1 ? Math.sin(Math.PI * phase) : 0,
     };
 }
-
-export { IDLE_ARM };

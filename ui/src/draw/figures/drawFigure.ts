@@ -7,7 +7,6 @@ import {
     circle,
     ellipse,
     limb,
-    OUTLINE_W,
     paint,
     shade,
     STANDING_LEGS,
@@ -20,7 +19,7 @@ import {
 } from "./figureTypes";
 import { drawHat, drawHatBehind, HIDES_EARS } from "./hats";
 import { stampHead, stampTorso, type FaceValues } from "./keptParts";
-import { drawTorso, torsoColour } from "./outfits";
+import { drawTorso } from "./outfits";
 import type { Ctx2D } from "../canvas";
 
 export * from "./figureTypes";
@@ -308,7 +307,3 @@ export function drawFigure(
     }
     ctx.restore();
 }
-
-/** The garment colour a figure shows (for callers that tint a group). */
-export { torsoColour };
-export const FIGURE_OUTLINE_W = OUTLINE_W;

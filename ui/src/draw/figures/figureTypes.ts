@@ -60,8 +60,6 @@ export interface FigureOptions {
     keptParts?: boolean;
 }
 
-export const IDLE_ARM: [number, number] = [10, -6];
-
 export const ARM_POSES: Record<PoseName, ArmPose> = {
     idle: { L: [10, -6], R: [10, -6], hand: "fist" },
     point: { L: [10, -6], R: [112, -14], hand: "point" },

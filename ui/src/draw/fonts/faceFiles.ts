@@ -25,6 +25,8 @@ import courierPrime700Ext from "@fontsource/courier-prime/files/courier-prime-la
 import dmSerifDisplay400 from "@fontsource/dm-serif-display/files/dm-serif-display-latin-400-normal.woff2?url";
 import dmSerifDisplay400Ext from "@fontsource/dm-serif-display/files/dm-serif-display-latin-ext-400-normal.woff2?url";
 import inter500 from "@fontsource/inter/files/inter-latin-500-normal.woff2?url";
+import inter500Italic from "@fontsource/inter/files/inter-latin-500-italic.woff2?url";
+import inter500ItalicExt from "@fontsource/inter/files/inter-latin-ext-500-italic.woff2?url";
 import inter600 from "@fontsource/inter/files/inter-latin-600-normal.woff2?url";
 import inter700 from "@fontsource/inter/files/inter-latin-700-normal.woff2?url";
 import inter500Ext from "@fontsource/inter/files/inter-latin-ext-500-normal.woff2?url";
@@ -89,4 +91,10 @@ export const FACE_FILES: Readonly<Record<string, Readonly<Record<number, FaceSub
         600: subsets(spaceGrotesk, spaceGroteskExt),
         700: subsets(spaceGrotesk, spaceGroteskExt),
     },
+};
+
+/** The italic faces bundled, by family and weight, for drawings that set words in a true italic. */
+export const ITALIC_FACE_FILES: Readonly<Record<string, Readonly<Record<number, FaceSubsets>>>> = {
+    // The cold-open hook's line under its title.
+    Inter: { 500: subsets(inter500Italic, inter500ItalicExt) },
 };

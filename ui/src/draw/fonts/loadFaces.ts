@@ -1,15 +1,23 @@
 // Loading the faces a drawing needs before its first frame. Bundled faces are added to the document
 // from their own files, so a frame never paints with a fallback face that a later frame replaces.
-import { FACE_FILES, SUBSET_RANGES, type FaceSubsets, type Subset } from "./faceFiles";
+import { FACE_FILES, ITALIC_FACE_FILES, SUBSET_RANGES, type FaceSubsets, type Subset } from "./faceFiles";
+
+export type FaceStyle = "normal" | "italic";
 
 export interface FaceRequest {
     family: string;
     weight: number;
+    /** Upright when absent. */
+    style?: FaceStyle;
 }
 
 /** The bundled files closest in weight (the lighter ones on a tie), or null for a face not bundled. */
-export function bundledFile(family: string, weight: number): { files: FaceSubsets; weight: number } | null {
-    const files = FACE_FILES[family];
+function bundledFile(
+    family: string,
+    weight: number,
+    style: FaceStyle = "normal",
+): { files: FaceSubsets; weight: number } | null {
+    const files = (style === "italic" ? ITALIC_FACE_FILES : FACE_FILES)[family];
     if (!files) return null;
     const weights = Object.keys(files).map(Number);
     const best = weights.reduce((a, b) => (Math.abs(b - weight) < Math.abs(a - weight) ? b : a));
@@ -19,13 +27,13 @@ export function bundledFile(family: string, weight: number): { files: FaceSubset
 const loading = new Map<string, Promise<void>>();
 
 /** Adds one subset's file of a face to the document, for the characters of that subset only. */
-function loadSubset(family: string, weight: number, subset: Subset, url: string): Promise<void> {
-    const key = `${family}\u0000${weight}\u0000${subset}`;
+function loadSubset(family: string, weight: number, style: FaceStyle, subset: Subset, url: string): Promise<void> {
+    const key = `${family}\u0000${weight}\u0000${style}\u0000${subset}`;
     let done = loading.get(key);
     if (!done) {
         const face = new FontFace(family, `url("${url}")`, {
             weight: String(weight),
-            style: "normal",
+            style,
             unicodeRange: SUBSET_RANGES[subset],
         });
         done = face.load().then(
@@ -34,7 +42,8 @@ function loadSubset(family: string, weight: number, subset: Subset, url: string)
             },
             (error: unknown) => {
                 loading.delete(key);
-                throw new Error(`the face ${family} ${weight} (${subset}) could not be loaded: ${String(error)}`);
+                const name = style === "italic" ? `${family} ${weight} italic` : `${family} ${weight}`;
+                throw new Error(`the face ${name} (${subset}) could not be loaded: ${String(error)}`);
             },
         );
         loading.set(key, done);
@@ -42,9 +51,13 @@ function loadSubset(family: string, weight: number, subset: Subset, url: string)
     return done;
 }
 
-async function loadBundled(family: string, file: { files: FaceSubsets; weight: number }): Promise<void> {
+async function loadBundled(
+    family: string,
+    style: FaceStyle,
+    file: { files: FaceSubsets; weight: number },
+): Promise<void> {
     const subsets = Object.entries(file.files) as [Subset, string][];
-    await Promise.all(subsets.map(([subset, url]) => loadSubset(family, file.weight, subset, url)));
+    await Promise.all(subsets.map(([subset, url]) => loadSubset(family, file.weight, style, subset, url)));
 }
 
 /**
@@ -53,10 +66,10 @@ async function loadBundled(family: string, file: { files: FaceSubsets; weight: n
  */
 export async function loadFaces(requests: readonly FaceRequest[]): Promise<void> {
     await Promise.all(
-        requests.map(async ({ family, weight }) => {
-            const file = bundledFile(family, weight);
-            if (file) return loadBundled(family, file);
-            await document.fonts.load(`${weight} 16px ${cssFamily(family)}`);
+        requests.map(async ({ family, weight, style = "normal" }) => {
+            const file = bundledFile(family, weight, style);
+            if (file) return loadBundled(family, style, file);
+            await document.fonts.load(`${style === "italic" ? "italic " : ""}${weight} 16px ${cssFamily(family)}`);
         }),
     );
 }

@@ -121,6 +121,7 @@ export function hookFaces(inputs: Pick<HookInputs, "latin" | "font">): FaceReque
         { family: "Amiri", weight: 700 },
         { family: "Courier Prime", weight: 700 },
         { family: "Inter", weight: 500 },
+        { family: "Inter", weight: 500, style: "italic" },
         { family: "Inter", weight: 600 },
         { family: "Inter", weight: 700 },
     ];
@@ -648,17 +649,16 @@ function focus(fr: Frame): void {
     const { ctx, i, p, t, w, h, u, tall, fade, f } = fr;
     const sharp = out(ramp(t, HIT, 0.3));
     const zoom = 1.12 - 0.08 * out(ramp(t, HIT, 0.5)) + 0.03 * ramp(t, HIT, 3);
-    const shake = shakeAt(t, HIT, 10 * u);
     // Once sharp, the picture covers the soft copy whole: the soft one is left out.
     if (p.soft && !(sharp >= 1 && p.pictures[0])) {
-        background(fr, zoom, shake, p.soft);
+        background(fr, zoom, [0, 0], p.soft);
         if (sharp > 0 && p.pictures[0]) {
             ctx.save();
             ctx.globalAlpha = sharp;
-            coverPicture(ctx, p.pictures[0], w, h, zoom, shake[0], shake[1]);
+            coverPicture(ctx, p.pictures[0], w, h, zoom, 0, 0);
             ctx.restore();
         }
-    } else background(fr, zoom, shake);
+    } else background(fr, zoom);
     darken(ctx, w, h, (0.5 - 0.15 * sharp) * fade);
     centreText(fr);
     const punchSize = fitLine(ctx, f.up(i.punch), f.display, (tall ? 260 : 280) * u, 0.9 * w);

@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
-import { newProject, type Project, type Shot } from "../../project/document";
+import { newProject, type DrawnClip, type Project, type Scene, type Shot } from "../../project/document";
 import { clipKind } from "../clips/clipKinds";
 import { createClipRunner } from "../clips/clipRunner";
 import { recordingRunner } from "../testing/runnerDeps";
@@ -14,7 +14,13 @@ import {
     loadHookPictures,
     rapidShot,
 } from "./drawHook";
-import { hookClipPath, hookInputs, hookKey } from "./hookInputs";
+import { hookInputs, hookKey } from "./hookInputs";
+
+/** The shot's hook clip when it was drawn from the hook's inputs as they stand. */
+function hookClipPath(project: Project, scene: Scene, shot: Shot): string | undefined {
+    const clip = shot.hookClip as DrawnClip | undefined;
+    return clip?.path && clip.key === hookKey(hookInputs(project, scene, shot)) ? clip.path : undefined;
+}
 
 const shot = (id: string, over: Partial<Shot> = {}): Shot => ({
     id,
@@ -158,6 +164,27 @@ describe("hook drawing", () => {
         ["NO FIGURE", 0.5, "NO FIGURE"],
     ])("the number %j at %f counts as %j", (punch, p, text) => {
         expect(countedPunch(punch, p)).toBe(text);
+    });
+
+    it("loads Inter italic 500 for Latin text, the cold open's line under its title", () => {
+        const i = inputsOf(hooked({ style: "cold-open", punch: "Gone", sub: "and nobody came" }));
+        expect(hookFaces(i)).toContainEqual({ family: "Inter", weight: 500, style: "italic" });
+    });
+
+    it("reveals focus without a shake: the picture stays centred through the hit", () => {
+        const i = inputsOf(hooked({ style: "focus", punch: "Gone" }));
+        const sharp = new RecordingCanvas(640, 360);
+        const soft = new RecordingCanvas(160, 90);
+        for (const t of [1500, 1800, 1900, 2200]) {
+            const { ctx, log } = recordingContext();
+            drawHook(ctx, i, t, { pictures: [sharp as never], soft: soft as never });
+            const drawn = log.filter((c) => c[0] === "drawImage" && (c[1] === sharp || c[1] === soft));
+            expect(drawn.length, `${t} ms`).toBeGreaterThan(0);
+            for (const [, , x, y, dw, dh] of drawn as [string, unknown, number, number, number, number][]) {
+                expect(x + dw / 2, `${t} ms`).toBeCloseTo(i.w / 2, 6);
+                expect(y + dh / 2, `${t} ms`).toBeCloseTo(i.h / 2, 6);
+            }
+        }
     });
 
     it("zooms and pans the repeats of rapid fire's one picture", () => {

@@ -1,7 +1,7 @@
 // What the opening hook's clip is drawn from: its words and style, the pictures behind it, the card
 // colours, the script test of its words, the direction and the caption font. The JSON text of these
 // inputs is the clip's key, so any change to them draws the hook again.
-import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+import type { Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { DATA_FOOTAGE, frameSize } from "../../tables/catalog";
 import { cardColours, isRightToLeft, LATIN_ONLY } from "../card/cardInputs";
@@ -112,12 +112,6 @@ export function hookInputs(project: Project, scene: Scene, shot: Shot): HookInpu
 }
 
 export const hookKey = (inputs: HookInputs): string => JSON.stringify(inputs);
-
-/** The shot's hook clip when it was drawn from the hook's inputs as they stand. */
-export function hookClipPath(project: Project, scene: Scene, shot: Shot): string | undefined {
-    const clip = shot.hookClip as DrawnClip | undefined;
-    return clip?.path && clip.key === hookKey(hookInputs(project, scene, shot)) ? clip.path : undefined;
-}
 
 /** Media id of a hook clip: the shot's media id with "_hook" added. */
 export const hookMediaId = (shotMediaId: string): string => `${shotMediaId}_hook`;

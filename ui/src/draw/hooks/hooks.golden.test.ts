@@ -59,6 +59,14 @@ describe("opening hook styles", () => {
         await loadFaces(hookFaces({ latin: true, font: "Arial" }));
     });
 
+    it("paints the cold open's line in Inter's own italic, not a slanted upright face", () => {
+        const italic = [...document.fonts].filter(
+            (f) => f.family.replace(/"/g, "") === "Inter" && f.style === "italic" && f.weight === "500",
+        );
+        expect(italic.length).toBeGreaterThan(0);
+        expect(italic.every((f) => f.status === "loaded")).toBe(true);
+    });
+
     it("draw each style at three times as the golden sheet shows, the same again when drawn again", async () => {
         const sheet = makeCanvas(W * TIMES.length, H * HOOK_STYLE_IDS.length);
         const s = context2d(sheet);

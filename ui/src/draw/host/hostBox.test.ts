@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hostBox, hostSeed, type BoxCaptions } from "./hostBox";
+import { HOST_PLACES, hostBox, hostFrameRect, hostSeed, type BoxCaptions } from "./hostBox";
 
 describe("hostBox", () => {
     it.each([
@@ -61,4 +61,18 @@ describe("hostSeed", () => {
     ])("%j seeds %d", (id, seed) => {
         expect(hostSeed(id)).toBe(seed);
     });
+
+    it.each(["16:9", "9:16"])(
+        "%s: the frame rect is the box as the export lays it, standing on the bottom",
+        (aspect) => {
+            const [W, H] = aspect === "16:9" ? [1920, 1080] : [1080, 1920];
+            for (const place of HOST_PLACES) {
+                const box = hostBox(place, aspect);
+                const r = hostFrameRect(box, aspect);
+                expect([r.w * W, r.h * H]).toEqual([box.w, box.h].map((v) => Math.min(v, W)));
+                expect(r.x + r.w / 2).toBeCloseTo(box.x, 9);
+                expect(r.y + r.h).toBeCloseTo(1, 9);
+            }
+        },
+    );
 });

@@ -78,3 +78,25 @@ export function hostSeed(sceneId: string): number {
     for (let i = 0; i < sceneId.length; i++) h = (31 * h + sceneId.charCodeAt(i)) % 9973;
     return 1 + (h % 97);
 }
+
+/** A rectangle of the frame, in fractions of its width and height. */
+export interface FrameRect {
+    x: number;
+    y: number;
+    w: number;
+    h: number;
+}
+
+/**
+ * Where the export lays the host's clip (box.w × box.h) placed by its box as an overlay {x, y, scale}: scaled to an
+ * even width of scale × W, its height kept to the clip's shape (even), centred at (x W, y H). The live stage and the
+ * editors' previews draw the host in this rectangle, so the host stands where the exported video shows it.
+ */
+export function hostFrameRect(box: HostBox, aspectRatio: string): FrameRect {
+    const { width: W, height: H } = frameSize(aspectRatio);
+    let w = Math.floor(Math.min(1, Math.max(0.02, box.scale)) * W);
+    if (w % 2 === 1) w += 1;
+    if (w < 3) w = 2;
+    const h = even((w * box.h) / Math.max(1, box.w));
+    return { x: box.x - w / 2 / W, y: box.y - h / 2 / H, w: w / W, h: h / H };
+}

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { newProject, type DrawnClip, type Project, type VisualAsset } from "../../project/document";
+import { newProject, type DrawnClip, type Project, type Scene, type VisualAsset } from "../../project/document";
+import { sceneLength } from "../../project/timing";
 import type { AnyCanvas } from "../canvas";
-import { CLIP_KINDS, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
-import { createClipRunner, type RunnerDeps } from "../clips/clipRunner";
+import { CLIP_KINDS, clipKind, listDrawnClipJobs, storedClips } from "../clips/clipKinds";
+import { createClipRunner, renderDrawnClip, type RunnerDeps } from "../clips/clipRunner";
 import { withRecordWrite } from "../testing/drawnRecords";
 import { recordingContext } from "../testing/recordingContext";
 import { FIGURES, type FigureKit } from "./drawHostFrame";
@@ -12,7 +13,18 @@ import { hostRow, tooLongForHost } from "./hostClip";
 import { hostClipInputs, hostKey } from "./hostInputs";
 import { VOICE_UNREAD } from "./hostVoice";
 import { mouthTrack } from "./mouthTrack";
-import { renderHostClip } from "./renderHostClip";
+
+/** Draws the host clip of a scene from the project's current inputs, through the host row, and answers its record. */
+async function renderHostClip(deps: RunnerDeps, project: Project, scene: Scene): Promise<DrawnClip> {
+    const row = clipKind("host", deps.kinds ?? CLIP_KINDS)!;
+    const sceneIndex = project.scenes.findIndex((s) => s.id === scene.id);
+    const place = row.places(project).find((p) => p.scene.id === scene.id) ?? {
+        scene,
+        durMs: sceneLength(scene),
+        at: [Math.max(0, sceneIndex), 0] as const,
+    };
+    return renderDrawnClip(deps, row, project, { ...place, kind: "host", drawn: false });
+}
 
 interface Drawn {
     x: number;

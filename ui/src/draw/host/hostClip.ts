@@ -6,6 +6,7 @@ import { HOOK_CLIP_MS, hookPlays } from "../hooks/hookInputs";
 import type { ClipKindRow } from "../clips/clipKinds";
 import { shotMediaId } from "../clips/streamClip";
 import { drawHostFrame, FIGURES, type FigureKit } from "./drawHostFrame";
+import { hostFrameRect, type FrameRect } from "./hostBox";
 import { hostClipInputs, hostKey, type HostInputs } from "./hostInputs";
 import { hostVoice, voiceFrames } from "./hostVoice";
 import { mouthLogLine, mouthTrack, type MouthTrack } from "./mouthTrack";
@@ -41,6 +42,43 @@ export interface HostOverlay {
 /** How long a host fades in and out where it comes and goes. */
 export const HOST_FADE_MS = 220;
 
+/** The host each scene shows (none where it is off), with the look that says whether it carries on. */
+function shownHosts(project: Project): ({ inputs: HostInputs; look: string } | undefined)[] {
+    return project.scenes.map((scene) => {
+        if (scene.host?.on !== true) return undefined;
+        const inputs = hostClipInputs(project, scene);
+        return { inputs, look: `${inputs.character}\n${inputs.place}` };
+    });
+}
+
+/** A scene's host fades in and out unless the scene before or after shows the same character at the same place. */
+function fadeOf(shown: ReturnType<typeof shownHosts>, i: number): number {
+    const host = shown[i];
+    const continues = !!host && [shown[i - 1], shown[i + 1]].some((n) => n?.look === host.look);
+    return continues ? 0 : HOST_FADE_MS;
+}
+
+/**
+ * How a scene's host shows on the live stage at a time since the scene's start: in the rectangle the export lays its
+ * clip in, fading in and out as the export fades it; none when the scene shows no host.
+ */
+export function liveHost(
+    project: Project,
+    sceneId: string,
+): ((sceneAtMs: number) => { rect: FrameRect; alpha: number }) | undefined {
+    const i = project.scenes.findIndex((s) => s.id === sceneId);
+    const shown = shownHosts(project);
+    const host = shown[i];
+    if (!host) return undefined;
+    const rect = hostFrameRect(host.inputs.box, project.aspectRatio);
+    const lengthMs = host.inputs.durMs;
+    const fade = Math.min(fadeOf(shown, i), 0.5 * Math.max(lengthMs, 50));
+    return (t) => ({
+        rect,
+        alpha: fade > 10 ? Math.min(1, Math.max(0, t / fade), Math.max(0, (lengthMs - t) / fade)) : 1,
+    });
+}
+
 /**
  * The current host clips of the whole video that fall inside the window (times on the whole video, after the
  * opening hook's lead-in), each cut to it: placed at its scene's host box, fading in and out unless the scene before
@@ -54,11 +92,7 @@ export function hostOverlays(
     const isCurrent = new Set(current.map((r) => `${r.path}\n${r.key}`));
     const first = project.scenes[0];
     const leadIn = first && hookPlays(first.shots?.[0] ?? first) ? HOOK_CLIP_MS : 0;
-    const shown = project.scenes.map((scene) => {
-        if (scene.host?.on !== true) return undefined;
-        const inputs = hostClipInputs(project, scene);
-        return { inputs, look: `${inputs.character}\n${inputs.place}` };
-    });
+    const shown = shownHosts(project);
     const out: HostOverlay[] = [];
     projectTimeline(project.scenes, leadIn).items.forEach((item, i) => {
         const host = shown[i];
@@ -67,7 +101,6 @@ export function hostOverlays(
         const start = Math.max(item.startMs, w.startMs);
         const end = Math.min(item.endMs, w.endMs);
         if (!(end > start)) return;
-        const continues = [shown[i - 1], shown[i + 1]].some((n) => n?.look === host.look);
         const { box } = host.inputs;
         out.push({
             path: record.path,
@@ -79,7 +112,7 @@ export function hostOverlays(
             y: box.y,
             scale: box.scale,
             opacity: 1,
-            fadeMs: continues ? 0 : HOST_FADE_MS,
+            fadeMs: fadeOf(shown, i),
         });
     });
     return out;

@@ -1,7 +1,7 @@
 // What a scene's host clip is drawn from, and the key that says whether a stored clip is current.
 import type { Project, Scene, WordTiming } from "../../project/document";
 import { hostBeatTimes } from "../../project/hostBeatTimes";
-import { sceneLength } from "../../project/timing";
+import { sceneLength, takeStartMs } from "../../project/timing";
 import { findCharacter, type HostCharacter } from "../../tables/characters";
 import { projectFps } from "../clips/streamClip";
 import { hostBox, hostPlace, hostSeed, type HostBox, type HostPlace } from "./hostBox";
@@ -67,7 +67,7 @@ export function hostClipInputs(project: Project, scene: Scene): HostInputs {
         moods: beats.map((b, i) => ({ t: times[i]!, mood: b.mood })),
         audio: audio && {
             path: audio.path,
-            sourceInMs: Number(audio.sourceInMs) || 0,
+            sourceInMs: takeStartMs(project, audio),
             durationMs: Number(audio.durationMs) || 0,
         },
         words: scene.words ?? [],

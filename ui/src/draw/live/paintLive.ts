@@ -303,3 +303,100 @@ export function paintCaption(ctx: Ctx2D, w: number, h: number, line: CaptionLine
     });
     ctx.restore();
 }
+
+/** Where a layer clip sits and how much of it shows: its centre (fractions of the frame) and its opacity. */
+export interface LayerPlace {
+    x: number;
+    y: number;
+    alpha: number;
+}
+
+/**
+ * A renderer's colour ("#rrggbb", "#rrggbbaa", "0xrrggbb", a name; each maybe with "@alpha") as the canvas takes it;
+ * the fallback where the renderer would not take it either.
+ */
+export function canvasColour(colour: string, fallback = "white"): { css: string; alpha: number } {
+    const text = colour.trim();
+    const at = text.indexOf("@");
+    const name = at < 0 ? text : text.slice(0, at);
+    const alpha = at < 0 ? undefined : text.slice(at + 1);
+    const valid =
+        (/^(#|0x)([0-9a-f]{6}|[0-9a-f]{8})$/i.test(name) || /^[a-z]+$/i.test(name)) &&
+        (alpha === undefined || (/^\d*\.?\d*$/.test(alpha) && /\d/.test(alpha)));
+    if (!valid) return fallback === colour ? { css: "white", alpha: 1 } : canvasColour(fallback);
+    const css = /^0x/i.test(name) ? `#${name.slice(2)}` : name;
+    return { css, alpha: alpha === undefined ? 1 : Math.min(1, Number(alpha)) };
+}
+
+/** A picture or a video frame laid over the frame: `lw` wide (canvas pixels), as tall as its shape makes it. */
+export function paintMediaLayer(ctx: Ctx2D, w: number, h: number, src: Source, lw: number, place: LayerPlace): void {
+    if (!(place.alpha > 0) || !(src.width > 0) || !(src.height > 0)) return;
+    const lh = (lw * src.height) / src.width;
+    ctx.save();
+    ctx.globalAlpha = Math.min(1, place.alpha);
+    ctx.drawImage(src.source, place.x * w - lw / 2, place.y * h - lh / 2, lw, lh);
+    ctx.restore();
+}
+
+export interface TextLayerLook {
+    text: string;
+    /** The font family and its size in canvas pixels. */
+    font: string;
+    size: number;
+    colour: string;
+    /** The colour when the renderer would not take `colour`. */
+    fallbackColour?: string;
+    /** Where the text starts from its anchor: "left", "right", or centred. */
+    align?: string;
+}
+
+/**
+ * A text layer as the renderer writes it: its lines start together, the block's left edge at the anchor ("left"), its
+ * right edge ("right") or its middle, and its inked height centred on the anchor; moved by the entrance's offsets
+ * (canvas pixels).
+ */
+export function paintTextLayer(
+    ctx: Ctx2D,
+    w: number,
+    h: number,
+    look: TextLayerLook,
+    place: LayerPlace & { dx: number; dy: number },
+): void {
+    const lines = look.text.split("\n");
+    if (!(place.alpha > 0) || lines.every((l) => l.trim() === "")) return;
+    const { css, alpha } = canvasColour(look.colour, look.fallbackColour);
+    ctx.save();
+    ctx.font = `${look.size}px "${look.font}", sans-serif`;
+    ctx.textAlign = "left";
+    ctx.textBaseline = "alphabetic";
+    const metrics = lines.map((l) => ctx.measureText(l));
+    const tw = Math.max(...metrics.map((m) => m.width));
+    const lineHeight = (metrics[0]!.fontBoundingBoxAscent ?? look.size) + (metrics[0]!.fontBoundingBoxDescent ?? 0);
+    const ascent = Math.max(...metrics.map((m) => m.actualBoundingBoxAscent));
+    const descent = metrics[metrics.length - 1]!.actualBoundingBoxDescent;
+    const th = ascent + (lines.length - 1) * lineHeight + descent;
+    const left = place.x * w + (look.align === "left" ? 0 : look.align === "right" ? -tw : -tw / 2) + place.dx;
+    const top = place.y * h - th / 2 + place.dy;
+    ctx.globalAlpha = Math.min(1, place.alpha) * alpha;
+    ctx.fillStyle = css;
+    lines.forEach((line, i) => ctx.fillText(line, left, top + ascent + i * lineHeight));
+    ctx.restore();
+}
+
+/** A shape layer: a filled box `bw` × `bh` (canvas pixels) centred on its place, in its colour at its alpha. */
+export function paintShapeLayer(
+    ctx: Ctx2D,
+    w: number,
+    h: number,
+    colour: { css: string; alpha: number },
+    bw: number,
+    bh: number,
+    place: LayerPlace,
+): void {
+    const { css, alpha } = colour;
+    ctx.save();
+    ctx.globalAlpha = Math.min(1, place.alpha) * alpha;
+    ctx.fillStyle = css;
+    ctx.fillRect(place.x * w - bw / 2, place.y * h - bh / 2, bw, bh);
+    ctx.restore();
+}

@@ -1,7 +1,26 @@
 import { describe, expect, it } from "vitest";
-import { readLook } from "../../tables/looks";
-import { lookFilterMarkup, lookFilterNodes } from "./lookFilter";
+import { readLook, type Look } from "../../tables/looks";
+import { FILTER_ATTRS, lookFilterNodes, type FilterNode } from "./lookFilter";
 import { cinemaBarShare, grainFrame, grainOffset, lookOverlayActive, vignetteAlpha } from "./lookOverlay";
+
+function nodeMarkup(n: FilterNode): string {
+    const attrs = Object.entries(n.attrs)
+        .map(([k, v]) => ` ${k}="${v}"`)
+        .join("");
+    return n.children?.length
+        ? `<${n.tag}${attrs}>${n.children.map(nodeMarkup).join("")}</${n.tag}>`
+        : `<${n.tag}${attrs}/>`;
+}
+
+/** The filter as SVG markup with the given id, or undefined when the look has nothing to apply. */
+function lookFilterMarkup(id: string, look: Look): string | undefined {
+    const nodes = lookFilterNodes(look);
+    if (nodes.length === 0) return undefined;
+    const attrs = Object.entries(FILTER_ATTRS)
+        .map(([k, v]) => ` ${k}="${v}"`)
+        .join("");
+    return `<filter id="${id.replace(/[^A-Za-z0-9_-]/g, "_")}"${attrs}>${nodes.map(nodeMarkup).join("")}</filter>`;
+}
 
 describe("the vignette", () => {
     it.each([

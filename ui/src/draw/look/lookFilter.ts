@@ -65,30 +65,6 @@ export function lookFilterNodes(look: Look): FilterNode[] {
     return nodes;
 }
 
-/** Whether the look has a filter to apply at all. */
-export function hasLookFilter(look: Look): boolean {
-    return previewSteps(look).steps.length > 0;
-}
-
-function nodeMarkup(n: FilterNode): string {
-    const attrs = Object.entries(n.attrs)
-        .map(([k, v]) => ` ${k}="${v}"`)
-        .join("");
-    return n.children?.length
-        ? `<${n.tag}${attrs}>${n.children.map(nodeMarkup).join("")}</${n.tag}>`
-        : `<${n.tag}${attrs}/>`;
-}
-
-/** The filter as SVG markup with the given id, or undefined when the look has nothing to apply. */
-export function lookFilterMarkup(id: string, look: Look): string | undefined {
-    const nodes = lookFilterNodes(look);
-    if (nodes.length === 0) return undefined;
-    const attrs = Object.entries(FILTER_ATTRS)
-        .map(([k, v]) => ` ${k}="${v}"`)
-        .join("");
-    return `<filter id="${id.replace(/[^A-Za-z0-9_-]/g, "_")}"${attrs}>${nodes.map(nodeMarkup).join("")}</filter>`;
-}
-
 function buildNode(doc: Document, n: FilterNode): Element {
     const el = doc.createElementNS(SVG_NS, n.tag);
     for (const [k, v] of Object.entries(n.attrs)) el.setAttribute(k, v);

@@ -11,8 +11,6 @@ export const MASK_W = 192;
 export const MASK_H = 108;
 /** The noise tile's side, in pixels. */
 export const GRAIN_TILE = 160;
-/** How long one grain position stays, in milliseconds (24 positions a second). */
-export const GRAIN_STEP_MS = 1000 / 24;
 /** The noise tile's opacity per grain setting. */
 export const GRAIN_OPACITY: Readonly<Record<string, number>> = { fine: 0.11, heavy: 0.2 };
 /** The vignette's angle per setting: the larger, the darker the edges. */

@@ -183,7 +183,34 @@ const OUTLINES: Record<Vehicle, readonly [number, number][]> = {
 
 const LENGTHS: Record<Vehicle, number> = { plane: 100, ship: 92, car: 76, train: 100 };
 
-/** A vehicle of the given kind centred at (x, y), facing along `angle`. */
+/**
+ * A ship's wake in the ship's own frame (facing +x, `length` long): two curling lines of foam opening from the
+ * stern to 0.4 of a length to each side, fading out 1.4 lengths behind it.
+ */
+function drawWake(ctx: Ctx2D, length: number, u: number): void {
+    const stern = -0.45 * length;
+    const tail = -1.85 * length;
+    const foam = ctx.createLinearGradient(stern, 0, tail, 0);
+    foam.addColorStop(0, withAlpha("#ffffff", 0.7));
+    foam.addColorStop(1, withAlpha("#ffffff", 0));
+    ctx.strokeStyle = foam;
+    ctx.lineCap = "round";
+    ctx.lineWidth = 3 * u;
+    for (const side of [1, -1]) {
+        ctx.beginPath();
+        ctx.moveTo(stern, side * 0.1 * length);
+        ctx.quadraticCurveTo(-0.95 * length, side * 0.16 * length, tail, side * 0.4 * length);
+        ctx.stroke();
+    }
+    // The churned water right behind the stern.
+    ctx.lineWidth = 6 * u;
+    ctx.beginPath();
+    ctx.moveTo(stern, 0);
+    ctx.lineTo(-1.1 * length, 0);
+    ctx.stroke();
+}
+
+/** A vehicle of the given kind centred at (x, y), facing along `angle`; a ship trails its wake. */
 export function drawVehicle(
     ctx: Ctx2D,
     theme: MapTheme,
@@ -211,6 +238,7 @@ export function drawVehicle(
     ctx.globalAlpha = alpha;
     ctx.translate(x, y);
     ctx.rotate(angle);
+    if (vehicle === "ship") drawWake(ctx, length, u);
     ctx.shadowColor = withAlpha("#000000", 0.35);
     ctx.shadowBlur = 10 * u * grow;
     ctx.shadowOffsetY = 8 * u * grow;

@@ -13,8 +13,6 @@ import { OVERVIEW, clipTiles, reliefCache } from "./relief";
 import { shotMap } from "./shotMap";
 import { loadWorld } from "./world";
 
-export { NO_PLACES, notFound } from "./shotMap";
-
 /** Plans a map shot's clip; the sentence of a failure when its map cannot be placed. */
 export async function planMapClip(
     shot: Shot,

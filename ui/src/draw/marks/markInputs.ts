@@ -238,23 +238,4 @@ export function markOverlays(
     });
 }
 
-/** The marks of a shot whose clip is missing or no longer matches their inputs. */
-export function marksToDraw(
-    project: Project,
-    scene: Scene,
-    shot: Shot,
-    checks: (mark: Mark) => boolean = () => true,
-): { mark: Mark; inputs: MarkInputs }[] {
-    const span = shotSpanOf(project, scene, shot);
-    if (!span) return [];
-    const camera = shotCamera(span);
-    return shownMarks(project, scene, span.shot).flatMap((mark) => {
-        if (!checks(mark)) return [];
-        const made = markInputs(project, span, mark, camera);
-        if (!made) return [];
-        const current = !!mark.clip?.path && mark.clip.key === markKey(made.inputs);
-        return current ? [] : [{ mark, inputs: made.inputs }];
-    });
-}
-
 export type { DrawnClip };

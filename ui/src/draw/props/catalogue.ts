@@ -582,7 +582,7 @@ const ROWS: Record<PropGroup, Row[]> = {
         [
             "fire",
             "Fire",
-            "fire",
+            "orange",
             "burn smoke",
             [-250, -450, 500, 450],
             "fire, fires, flames, burning, blaze, wildfire, campfire",
@@ -732,7 +732,8 @@ const ROWS: Record<PropGroup, Row[]> = {
             "walk roar",
             [-560, -820, 1190, 820],
             "t-rex, t. rex, tyrannosaurus, dinosaur, dinosaurs, predator, jurassic, cretaceous",
-            { head: [320, -640] },
+            // Its body leans forward: labels point at its chest and above its head, not the middle of its bounds.
+            { center: [0, -420], top: [220, -760], head: [320, -640] },
             T.tRex,
         ],
         [

@@ -9,9 +9,21 @@ describe("props catalogue", () => {
         for (const p of PROPS) {
             expect(p.variants.length, p.id).toBeGreaterThan(0);
             expect(p.anchors.center, p.id).toBeDefined();
-            expect(p.anchors.top, p.id).toEqual([p.bounds.left + p.bounds.width / 2, p.bounds.top]);
+            if (p.id !== "t-rex")
+                expect(p.anchors.top, p.id).toEqual([p.bounds.left + p.bounds.width / 2, p.bounds.top]);
             expect(p.bounds.top + p.bounds.height, p.id).toBe(0);
         }
+    });
+
+    it("gives the t-rex its own label anchors and the fire its orange flames", () => {
+        const rex = findProp("t-rex")!;
+        expect(rex.bounds).toEqual({ left: -560, top: -820, width: 1190, height: 820 });
+        expect(rex.anchors).toEqual({ center: [0, -420], top: [220, -760], head: [320, -640] });
+        const fire = findProp("fire")!;
+        expect(fire.variants.map((v) => [v.id, v.name, v.color, v.accent])).toEqual([
+            ["orange", "Orange", "#f07a1a", "#f7d54a"],
+        ]);
+        expect(findProp("explosion")!.variants.map((v) => v.id)).toEqual(["fire"]);
     });
 
     it("uses the shared military and dinosaur colours", () => {

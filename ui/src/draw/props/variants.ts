@@ -57,6 +57,8 @@ const BY_GROUP: Record<string, Record<string, Pair>> = {
         gold: ["#e2b53a", "#fbe7a1"],
     },
     nature: {
+        // The flames of the fire.
+        orange: ["#f07a1a", "#f7d54a"],
         green: ["#5aa04a", "#6b4a2a"],
         blue: ["#3a8fd8", "#2f6fb0"],
         yellow: ["#f7c948", "#f2a516"],

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { testPicture } from "../board/boardFixtures";
+import { testPicture } from "../board/board.fixture";
 import { penStateAt } from "../board/drawBoardFrame";
 import { prepareBoard } from "../board/prepareBoard";
 import { type AnyCanvas, context2d, makeCanvas } from "../canvas";

@@ -1,12 +1,18 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
-import { newProject, type Project, type Shot } from "../../project/document";
+import { newProject, type DrawnClip, type Project, type Shot } from "../../project/document";
 import { clipKind } from "../clips/clipKinds";
 import { RecordingCanvas, recordingContext } from "../testing/recordingContext";
 import { drawTreatment } from "./drawTreatment";
 import { loadTreatment, type TreatmentState } from "./loadTreatment";
 import { bigStatText } from "./textKinds";
 import { sketchBoard, sketchSurface, sketchTiming } from "./sketchReveal";
-import { treatmentClipPath, treatmentInputs, treatmentKey } from "./treatmentInputs";
+import { treatmentInputs, treatmentKey } from "./treatmentInputs";
+
+/** The shot's treatment clip when it was drawn from the treatment's inputs as they stand. */
+function treatmentClipPath(project: Project, shot: Shot, shotMs: number): string | undefined {
+    const clip = shot.treatmentClip as DrawnClip | undefined;
+    return clip?.path && clip.key === treatmentKey(treatmentInputs(project, shot, shotMs)) ? clip.path : undefined;
+}
 
 // Shading layers and kept copies are drawn on canvases of their own: here they record like the frame.
 beforeAll(() => {

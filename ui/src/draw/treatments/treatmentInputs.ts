@@ -1,7 +1,7 @@
 // What a photo treatment's clip is drawn from: the kind, its words, its pictures, the frame, the
 // clip's length and pace, the script and direction of its words and, for the kinds with words over
 // the picture, the card colours and type style. The JSON text of the inputs is the clip's key.
-import type { DrawnClip, Project, Scene, Shot } from "../../project/document";
+import type { Project, Scene, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { activeTreatment, frameSize } from "../../tables/catalog";
 import { treatmentKind } from "../../tables/treatmentKinds";
@@ -115,11 +115,5 @@ export function treatmentInputs(project: Project, shot: Shot, shotMs: number): T
 }
 
 export const treatmentKey = (inputs: TreatmentInputs): string => JSON.stringify(inputs);
-
-/** The shot's treatment clip when it was drawn from the treatment's inputs as they stand. */
-export function treatmentClipPath(project: Project, shot: Shot, shotMs: number): string | undefined {
-    const clip = shot.treatmentClip as DrawnClip | undefined;
-    return clip?.path && clip.key === treatmentKey(treatmentInputs(project, shot, shotMs)) ? clip.path : undefined;
-}
 
 export const treatmentMediaId = (shotId: string): string => `${shotId}_photo`;

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { context2d, makeCanvas } from "../canvas";
 import { sha256Hex } from "../pixels";
-import { drawWipe, WIPE_KINDS } from "./drawWipe";
+import { drawWipe } from "./drawWipe";
+import { DRAWN_WIPES } from "../../tables/transitions";
 
 const W = 96;
 const H = 54;
@@ -37,7 +38,7 @@ describe("drawn wipes", () => {
         expect(data.some((v, i) => i % 4 !== 3 && v !== data[i % 4])).toBe(true);
     });
 
-    it.each(WIPE_KINDS.map((k) => [k]))(
+    it.each(DRAWN_WIPES.map((k) => [k]))(
         "the %s wipe is clear at its start and end, partly covering between",
         (kind) => {
             expect(alphas(frame(kind, 0, "#2b2b30")).every((a) => a === 0)).toBe(true);

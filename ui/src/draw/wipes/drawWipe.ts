@@ -5,7 +5,6 @@ import type { Ctx2D } from "../canvas";
 import { mulberry32 } from "../math/random";
 
 export const WIPE_MS = 800;
-export const WIPE_KINDS = ["scribble", "marker", "ink"] as const;
 
 /** Seeds of the wipes that draw random shapes. */
 export const SCRIBBLE_SEED = 17;

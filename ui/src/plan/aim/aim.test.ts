@@ -134,6 +134,16 @@ describe("aiming the whole video", () => {
         expect(cam.at(2540).z).toBeCloseTo(punch.zoom, 2);
     });
 
+    it("lets a shot punch when the shot before it was left alone, even after a punching shot", () => {
+        const strong = (ms: number, things = [SHIP]) =>
+            pictureScene(`the@0 ship@200 was@800 never@2000 seen@3000 again@4000`, ms, picture("x.png", things));
+        // the middle picture has nothing found in it, so its camera is not aimed
+        const out = aimProject(projectOf([strong(6000), strong(8000, []), strong(6000)]));
+        expect(out.aimed).toBe(2);
+        const punched = (i: number) => moveOf(out.project, i).keys.some((k) => k.offsetMs === 540);
+        expect([punched(0), punched(2)]).toEqual([true, true]);
+    });
+
     it("never replaces a move the user made, and leaves shots without usable things alone", () => {
         const user = { enabled: true, startZoom: 1.2, endZoom: 1, by: "user" };
         const huge = { label: "sky", box: [0, 0, 1, 1] as [number, number, number, number] };

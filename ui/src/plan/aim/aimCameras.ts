@@ -336,6 +336,9 @@ export function aimProject(project: Project): { project: Project; aimed: number 
         const starts = wordStarts(scene, sceneLength(scene));
         for (const span of sceneSpans(project, scene, i, 0)) {
             const shot = span.shot;
+            // Only the shot just before counts: one left alone (not aimed) did not punch.
+            const punchedBefore = previousPunched;
+            previousPunched = false;
             if (!isPlainPicture(scene, shot) || thingsOf(shot.visual).length === 0) continue;
             if (shot.animation?.kenBurns?.by === "user") continue;
             const view = aimShot(
@@ -349,7 +352,7 @@ export function aimProject(project: Project): { project: Project; aimed: number 
             );
             if (view.things.length === 0) continue;
             let punchWord: number | undefined;
-            if (!previousPunched && span.durationMs >= PUNCH_MIN_SHOT_MS)
+            if (!punchedBefore && span.durationMs >= PUNCH_MIN_SHOT_MS)
                 punchWord = view.words.find(
                     (w) =>
                         sceneStart + (starts[w] ?? 0) - lastPunch >= PUNCH_GAP_MS && isStrong(words[w]!, words[w + 1]),

@@ -9,9 +9,7 @@ import { sceneShots } from "../../project/timing";
 import { patchShot } from "../../project/shotPatch";
 
 export type { LookDeps, LookResult, VisionItem } from "./findThings";
-export { findThingsInPictures, findThingsInShot } from "./findThings";
-export { aimProject, computeMove } from "./aimCameras";
-export { thingsFromPrompt } from "./promptThings";
+export { findThingsInPictures } from "./findThings";
 
 export interface AimDeps extends LookDeps {
     /** Whether the app runs in the desktop window (pictures are looked at only there). */

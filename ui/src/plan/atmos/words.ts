@@ -58,22 +58,6 @@ export function phraseIndex(phrases: readonly string[][]): PhraseIndex {
     return out;
 }
 
-/** How often the token phrases occur in a token list (a phrase of several tokens in a row), with what matched. */
-export function tokenMatches(list: readonly string[], phrases: readonly string[][] | PhraseIndex): string[] {
-    const index: PhraseIndex = phrases instanceof Map ? phrases : phraseIndex(phrases as readonly string[][]);
-    const out: string[] = [];
-    for (let i = 0; i < list.length; i++) {
-        const starting = index.get(list[i]!);
-        if (!starting) continue;
-        for (const phrase of starting)
-            if (phrase.every((t: string, k: number) => list[i + k] === t)) {
-                out.push(phrase.join(" "));
-                break;
-            }
-    }
-    return out;
-}
-
 export interface GroupScore {
     score: number;
     /** The distinct words that matched, heaviest groups first. */

@@ -182,7 +182,7 @@ describe("ensureStoryBible", () => {
         const p = project();
         const first = await ensureStoryBible(deps, p, false);
         expect(first.fresh).toBe(true);
-        expect(bibleNotes(first)).toEqual(["Story Bible read in 2 requests: 1 places, 0 characters, 1 sequences."]);
+        expect(bibleNotes(first)).toEqual(["Story Bible read in 2 requests: 1 place, 0 characters, 1 sequence."]);
         expect((await ensureStoryBible(deps, p, false)).fresh).toBe(false);
         expect(
             (await ensureStoryBible(deps, { ...p, storyBible: first.bible, storyBibleHash: first.hash }, false)).fresh,

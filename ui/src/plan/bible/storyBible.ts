@@ -2,6 +2,7 @@
 // hooks. Its answer is read strictly (every id, range and quotation is checked, whatever does not hold up is
 // dropped with a reason), cached by a hash of the narration, and turned into the pieces the direction requests use.
 
+import { countText } from "../../project/countText";
 import type { Project } from "../../project/document";
 import { genreLookLine, genreLookOf, type GenreLook } from "./genreLooks";
 
@@ -493,11 +494,11 @@ export async function ensureStoryBible(deps: BibleDeps, project: Project, force:
     };
 }
 
-/** "Story Bible read in 2 requests: 3 places, 1 characters, 4 sequences." and the dropped note, for a fresh bible. */
+/** "Story Bible read in 2 requests: 3 places, 1 character, 4 sequences." and the dropped note, for a fresh bible. */
 export function bibleNotes(e: Pick<EnsuredBible, "bible" | "fresh" | "dropped" | "calls">): string[] {
     if (!e.fresh) return [];
     const notes = [
-        `Story Bible read in ${plural(e.calls, "request", "requests")}: ${e.bible.locations.length} places, ${e.bible.characters.length} characters, ${e.bible.sequences.length} sequences.`,
+        `Story Bible read in ${plural(e.calls, "request", "requests")}: ${countText(e.bible.locations.length, "place")}, ${countText(e.bible.characters.length, "character")}, ${countText(e.bible.sequences.length, "sequence")}.`,
     ];
     if (e.dropped.length > 0) notes.push(`Story Bible: dropped ${e.dropped.join(", ")}.`);
     return notes;

@@ -1,7 +1,6 @@
 // What the director's answer for a board becomes: shots in word order with the spacing a viewer
 // needs, only the things that hold up against the narration, and the rule plan when nothing does.
-import { splitWords, type Scene, type Shot } from "../../project/document";
-import { numbersInText } from "../../project/numbers";
+import { splitWords, type Shot } from "../../project/document";
 import { boardTextProblems } from "../../draw/board/planning/boardText";
 import { isIcon } from "../../draw/icons/iconLookup";
 import { numberSaid, readSaid } from "../../readers/said";
@@ -168,9 +167,3 @@ export function ruleShots(narration: string, newId: () => string): Shot[] {
     }
     return out;
 }
-
-/** Figures a text writes, as numbers. */
-export const figuresOf = (text: string): number[] => numbersInText(text);
-
-/** The words of a board scene. */
-export const boardWords = (scene: Pick<Scene, "narration">): string[] => splitWords(scene.narration);

@@ -3,10 +3,15 @@ import { newProject, type Project, type Scene, type Shot } from "../../project/d
 import { enoughSaid, noteProblems, ruleShots, thingsToShots, type PlanThing } from "./answers";
 import { timed } from "../../script/timedWords.fixture";
 import { systemClock } from "../../store/clock";
+import { BOARD_ROW } from "../../draw/board/boardClip";
+import { withDrawnRecords } from "../../draw/testing/drawnRecords";
 import {
+    boardDrawnStates,
     boardsFromRecording,
     boardsFromScript,
+    boardStatus,
     doodleDefaults,
+    everyBoardDrawn,
     NO_WORDS,
     planAgainText,
     planSummary,
@@ -24,7 +29,7 @@ import {
     removeThing,
     splitBoard,
 } from "./edits";
-import { BATCH, planAllBoards, planOneBoard, RETRY_MS, type PlanDeps, type PlanRequest } from "./planBoards";
+import { BATCH, castLine, planAllBoards, planOneBoard, RETRY_MS, type PlanDeps, type PlanRequest } from "./planBoards";
 import { promptKey, reviewBoards, valuesByYear } from "./review";
 
 let seq = 0;
@@ -393,7 +398,38 @@ describe("a new doodle video", () => {
                 { fromWord: 5, visualPrompt: "", wb: { kind: "text", text: "the river" } },
             ]),
         ];
-        expect(planSummary(x)).toBe("1 boards · 2 things drawn · 1 pictures to make");
+        expect(planSummary(x)).toBe("1 board · 2 things drawn · 1 picture to make");
+    });
+});
+
+describe("boards drawn", () => {
+    const pictured = (id: string) =>
+        board(id, NARRATION, [
+            { fromWord: 0, visualPrompt: "farm", visual: { kind: "image", source: "ai", path: `/v/${id}.png` } },
+        ]);
+
+    it("waits only for the boards that have something to draw", () => {
+        const x = newProject({ now: () => 1, random: () => 0.5 });
+        x.whiteboard = { sounds: "off" };
+        // The last board's last thing was taken off: it has nothing to draw and no clip.
+        x.scenes = [pictured("a"), pictured("b"), board("c", "Then nothing more was said.")];
+        expect(everyBoardDrawn(x)).toBe(false);
+        const drawn = withDrawnRecords(x, { kinds: [BOARD_ROW] });
+        expect([...boardDrawnStates(drawn)]).toEqual([
+            ["a", true],
+            ["b", true],
+        ]);
+        expect(everyBoardDrawn(drawn)).toBe(true);
+        expect(drawn.scenes.map((s) => boardStatus(s, boardDrawnStates(drawn).get(s.id)))).toEqual([
+            "Drawn",
+            "Drawn",
+            "Nothing to draw",
+        ]);
+        // A board changed since it was drawn holds the Timeline again; a video with nothing to draw has nothing drawn.
+        const changed = structuredClone(drawn);
+        changed.scenes[1]!.shots![0]!.visual = { kind: "image", source: "ai", path: "/v/flood.png" };
+        expect(everyBoardDrawn(changed)).toBe(false);
+        expect(everyBoardDrawn({ ...x, scenes: [x.scenes[2]!] })).toBe(false);
     });
 });
 
@@ -439,8 +475,37 @@ describe("planning one board", () => {
         );
         expect(sent[0]!.boards).toHaveLength(1);
         expect(sent[0]!.before).toBe(NARRATION);
+        expect(sent[0]!.brief).toBe("");
         expect("project" in out && out.project.scenes[1]!.shots![0]!.visualPrompt).toBe("a rising river");
         expect("project" in out && out.project.scenes[0]!.shots).toEqual([]);
+    });
+
+    it("sends the brief of the whole video, with the characters who come back", async () => {
+        const p = base();
+        p.consistency = true;
+        p.cast = [{ id: "c1", name: "Ada Lind", description: "a farmer in a red coat", images: [] }];
+        const scripts: string[] = [];
+        const sent: PlanRequest[] = [];
+        await planOneBoard(
+            {
+                ...depsOf(async (req) => {
+                    sent.push(req);
+                    return [[{ kind: "picture", word: 0, prompt: "a rising river" }]];
+                }),
+                brief: async (req) => {
+                    scripts.push(req.script);
+                    return "World of the video: a river valley\nThe one idea: floods feed the fields";
+                },
+            },
+            p,
+            "b",
+        );
+        expect(scripts).toEqual([`${NARRATION}\n\nThen the river rose over every field in spring.`]);
+        expect(sent[0]!.brief.split("\n")).toEqual([
+            "World of the video: a river valley",
+            "The one idea: floods feed the fields",
+            castLine(p.cast),
+        ]);
     });
 
     it.each([

@@ -1,6 +1,10 @@
 // A doodle video as a project: its defaults, its boards made from the script, the state of each
 // board and of the whole video, and the texts of its screens.
+import { BOARD_ROW } from "../../draw/board/boardClip";
+import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
+import { countText } from "../../project/countText";
 import { splitWords, type Project, type Scene, type WhiteboardStage } from "../../project/document";
+import { screenProject } from "../../project/screenText";
 import { cutRecordingIntoScenes, recordingPlan, type CutDeps } from "../../script/recording";
 import { splitScript } from "../../script/split";
 import { aiPictureCount, picturesToMake } from "./pictures";
@@ -75,26 +79,27 @@ export const missingPictures = (scene: Scene): number => picturesToMake(scene).l
 
 const drawnThings = (scene: Scene) => (scene.shots ?? []).length;
 
-/** "{n} boards · {m} things drawn · {p} pictures to make", or the line before any plan. */
+/** "{n} boards · {m} things drawn · {p} pictures to make" ("1 board", "1 thing", "1 picture"), or the line before any plan. */
 export function planSummary(p: Project): string {
     const boards = p.scenes.length;
     const things = p.scenes.reduce((a, s) => a + drawnThings(s), 0);
     if (things === 0) return "The Director decides what is drawn on every board, on the words that need it.";
     const pictures = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
-    return `${boards} boards · ${things} things drawn · ${pictures} pictures to make`;
+    return `${countText(boards, "board")} · ${countText(things, "thing")} drawn · ${countText(pictures, "picture")} to make`;
 }
 
 /** The sentence that keeps the plan waiting for voices, or none when every board has one. */
 export function voiceMissingLine(p: Project): string | undefined {
     const n = p.scenes.filter((s) => !s.audio).length;
     if (n === 0) return undefined;
-    return `${n} boards have no voice yet. The Director plans on the real word timings, so finish the voice first.`;
+    return `${n === 1 ? "1 board has" : `${n} boards have`} no voice yet. The Director plans on the real word timings, so finish the voice first.`;
 }
 
-/** A board's state in the board list. */
-export function boardStatus(scene: Scene, drawn: boolean): string {
+/** A board's state in the board list; `drawn` is none for a board with nothing to draw. */
+export function boardStatus(scene: Scene, drawn: boolean | undefined): string {
     const n = missingPictures(scene);
-    if (n > 0) return `${n} pictures to make`;
+    if (n > 0) return `${countText(n, "picture")} to make`;
+    if (drawn === undefined) return "Nothing to draw";
     return drawn ? "Drawn" : "Ready to draw";
 }
 
@@ -114,7 +119,7 @@ export function remakeQuestion(scenes: readonly Scene[], board?: number): string
 /** The footer line of the Boards stage when nothing runs and nothing failed. */
 export function boardsFooter(p: Project, allDrawn: boolean): string {
     const n = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
-    if (n > 0) return `${n} pictures to make.`;
+    if (n > 0) return `${countText(n, "picture")} to make.`;
     return allDrawn
         ? "Every board is drawn."
         : "All pictures are in. Auto fill draws every board, or draw them one by one.";
@@ -126,6 +131,21 @@ export function planAgainText(boardNumber: number, scene: Scene): string | undef
     if (n === 0) return undefined;
     const pictures = n === 1 ? "1 picture" : `${n} pictures`;
     return `Planning board ${boardNumber} again replaces ${pictures}, which will need filling again. Every other board stays as it is.`;
+}
+
+/**
+ * The boards that have something to draw, each with whether its clip is drawn and current. Boards are drawn in
+ * the words shown on screen, so they are current by those words. A board with nothing on it is not listed.
+ */
+export function boardDrawnStates(p: Project): Map<string, boolean> {
+    const jobs = listDrawnClipJobs(screenProject(p), [BOARD_ROW]);
+    return new Map(jobs.map((j) => [j.scene.id, j.drawn]));
+}
+
+/** Whether every board that needs drawing is drawn; a video with nothing to draw has nothing drawn yet. */
+export function everyBoardDrawn(p: Project): boolean {
+    const states = [...boardDrawnStates(p).values()];
+    return states.length > 0 && states.every(Boolean);
 }
 
 /** The stage a video moves to by itself: "ready" once every board is drawn while nothing runs; else none. */

@@ -126,3 +126,35 @@ export function editThing(scene: Scene, shotId: string, fields: Record<string, u
     });
     return { ...scene, shots };
 }
+
+/** The lists of a picture's drawing order: what is drawn first, last, or backwards. */
+export type OrderList = "first" | "last" | "reverse";
+export type DrawingOrder = Partial<Record<OrderList, [number, number][]>>;
+
+const fraction = (v: number) => Math.round(Math.min(1, Math.max(0, v)) * 1000) / 1000;
+
+/** A thing's drawing order read from its `wb`: only lists of points inside the picture. */
+export function drawingOrder(wb: Shot["wb"]): DrawingOrder {
+    const order = (wb as { order?: unknown } | undefined)?.order;
+    const out: DrawingOrder = {};
+    if (!order || typeof order !== "object") return out;
+    for (const list of ["first", "last", "reverse"] as const) {
+        const points = (order as Record<string, unknown>)[list];
+        if (!Array.isArray(points)) continue;
+        const kept = points.filter(
+            (p): p is [number, number] =>
+                Array.isArray(p) && p.length === 2 && p.every((v) => typeof v === "number" && Number.isFinite(v)),
+        );
+        if (kept.length > 0) out[list] = kept.map(([x, y]) => [fraction(x), fraction(y)]);
+    }
+    return out;
+}
+
+/**
+ * The drawing order with a point clicked on the picture added to one list (x, y as fractions of the picture, kept
+ * to three decimals).
+ */
+export function orderWithPoint(wb: Shot["wb"], list: OrderList, x: number, y: number): DrawingOrder {
+    const order = drawingOrder(wb);
+    return { ...order, [list]: [...(order[list] ?? []), [fraction(x), fraction(y)]] };
+}

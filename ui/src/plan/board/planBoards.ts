@@ -24,8 +24,8 @@ export interface PlanRequest {
 export interface PlanDeps {
     brief: (req: { provider: string; model: string; script: string }) => Promise<string>;
     plan: (req: PlanRequest) => Promise<PlanThing[][]>;
-    /** Reads the story bible and updates the cast (consistent characters). */
-    characters?: () => Promise<void>;
+    /** Reads the story bible and updates the cast (consistent characters); answers the cast as it stands then. */
+    characters?: () => Promise<Project["cast"] | void>;
     sleep: (ms: number) => Promise<void>;
     log: (message: string) => void;
     progress: (text: string) => void;
@@ -119,28 +119,43 @@ const stored = (scene: Scene, shots: Shot[]): Scene => ({
     visualPrompt: shots[0]?.visualPrompt ?? scene.visualPrompt,
 });
 
+/**
+ * The brief every plan request carries: the director's reading of the boards' narrations (empty when it cannot be
+ * had), then the characters who come back when they are kept consistent; and the world it names.
+ */
+async function briefOf(deps: PlanDeps, project: Project): Promise<{ brief: string; world?: string }> {
+    let brief = "";
+    try {
+        const script = project.scenes
+            .filter(hasWords)
+            .map((s) => s.narration)
+            .join("\n\n");
+        brief = await deps.brief({ ...project.llm, script });
+    } catch (error) {
+        deps.log(`whiteboard brief: ${errorText(error)}`);
+    }
+    const world = worldOf(brief);
+    if (project.consistency && project.cast?.length) brief = `${brief}\n${castLine(project.cast)}`.trim();
+    return { brief, world };
+}
+
 /** Plans every board of the project; answers the planned project, or null when the user left it meanwhile. */
 export async function planAllBoards(deps: PlanDeps, project: Project): Promise<Project | null> {
     deps.progress("Reading your script…");
+    let cast = project.cast;
     if (project.consistency) {
         deps.progress("Finding the characters…");
         try {
-            await deps.characters?.();
+            cast = (await deps.characters?.()) ?? cast;
         } catch (error) {
             deps.log(`doodle characters: ${errorText(error)}`);
         }
         if (!deps.stillOpen()) return null;
     }
     const withWords = project.scenes.filter(hasWords);
-    let brief = "";
-    try {
-        brief = await deps.brief({ ...project.llm, script: withWords.map((s) => s.narration).join("\n\n") });
-    } catch (error) {
-        deps.log(`whiteboard brief: ${errorText(error)}`);
-    }
+    // The brief names the characters as the story bible left them.
+    const { brief, world } = await briefOf(deps, { ...project, cast });
     if (!deps.stillOpen()) return null;
-    const world = worldOf(brief);
-    if (project.consistency && project.cast?.length) brief = `${brief}\n${castLine(project.cast)}`.trim();
 
     const planned = new Map<string, Scene>();
     let ruled = 0;
@@ -193,10 +208,11 @@ export async function planOneBoard(
         .sort((x, y) => x.d - y.d)
         .flatMap((o) => drawnSoFar([o.s]))
         .slice(0, 40);
+    const { brief } = await briefOf(deps, project);
     const request: PlanRequest = {
         ...project.llm,
         boards: [{ narration: scene.narration, wordMs: wordMsOf(scene) }],
-        brief: "",
+        brief,
         drawn: others,
         icons: iconsFor([scene]),
         ...neighbours(project.scenes, at, at + 1),

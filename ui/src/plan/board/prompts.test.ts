@@ -4,8 +4,9 @@ import { systemClock } from "../../store/clock";
 import { imageRequestFor } from "../director/pictures";
 import {
     BOARD_PICTURE_LINE,
-    boardPicturePrompt,
+    boardImagePrompt,
     boardPictureSubject,
+    DRAWN_STYLES,
     drawnSubjectPrompt,
     shotNeedsNoPicture,
     SUBJECT_LINE,
@@ -41,7 +42,16 @@ describe("board picture prompts", () => {
             "x",
             `A cat. ${BOARD_PICTURE_LINE}`,
         ],
-    ])("%s", (_, prompt, setting, want) => expect(boardPicturePrompt(undefined, prompt, setting)).toBe(want));
+    ])("%s", (_, prompt, setting, want) =>
+        expect(
+            boardImagePrompt(
+                { cast: [], imageStyle: DRAWN_STYLES[0]!, boardWorld: setting },
+                scene("A farmer walked to the lighthouse."),
+                shot(prompt),
+                {},
+            ),
+        ).toBe(want),
+    );
 
     it("asks for a drawable subject once", () => {
         expect(drawnSubjectPrompt("a fox")).toBe(`a fox, ${SUBJECT_LINE}`);

@@ -53,11 +53,6 @@ function withoutPhotoWords(prompt: string): string {
 const withBoardLine = (subject: string, setting?: string): string =>
     `${subject}${setting?.trim() ? ` (setting: ${setting.trim()})` : ""}. ${BOARD_PICTURE_LINE}`;
 
-/** A prompt for a board picture: its subject without photographic words, the setting, and the board picture line. */
-export function boardPicturePrompt(_scene: Scene | undefined, prompt: string, setting?: string): string {
-    return prompt.includes(BOARD_PICTURE_LINE) ? prompt : withBoardLine(withoutPhotoWords(prompt), setting);
-}
-
 /** The prompt with the line that asks for a drawable subject, once. */
 export function drawnSubjectPrompt(prompt: string): string {
     return prompt.includes(SUBJECT_LINE) ? prompt : `${prompt}, ${SUBJECT_LINE}`;

@@ -4,7 +4,7 @@
 import type { Project, Scene, Shot } from "../../project/document";
 import { boardImagePrompt } from "../board/prompts";
 import { mediaId } from "../../project/ids";
-import { styleText } from "../../tables/customStyles";
+import { styleText, type CustomStyle } from "../../tables/customStyles";
 import type { StoryBible } from "../bible/storyBible";
 
 type Member = NonNullable<Project["cast"]>[number];
@@ -69,8 +69,16 @@ export function referenceImagesFor(project: Project, shot: Shot): { images: Refe
 /** A new random seed: a whole number from 0 to 2147483646. */
 export const newSeed = (random: () => number): number => Math.min(2147483646, Math.floor(random() * 2147483647));
 
-/** The image request of a shot, as the fill sends it and the full-prompt preview builds it. */
-export function imageRequestFor(project: Project, sceneId: string, shot: Shot): Record<string, unknown> {
+/**
+ * The image request of a shot, as the fill sends it and the full-prompt preview builds it; the user's saved custom
+ * styles stand in for the project's copy of its custom style when that copy is missing.
+ */
+export function imageRequestFor(
+    project: Project,
+    sceneId: string,
+    shot: Shot,
+    styles: readonly CustomStyle[] = [],
+): Record<string, unknown> {
     const refs = referenceImagesFor(project, shot);
     return {
         projectId: project.id,
@@ -83,7 +91,7 @@ export function imageRequestFor(project: Project, sceneId: string, shot: Shot): 
             project.scenes.find((s) => s.id === sceneId),
         ),
         imageStyle: project.imageStyle,
-        stylePrompt: project.imageStyle.startsWith("custom:") ? styleText(project) : undefined,
+        stylePrompt: project.imageStyle.startsWith("custom:") ? styleText(project, styles) : undefined,
         aspectRatio: project.aspectRatio,
         referenceImages: refs.images,
         seed: refs.seed,

@@ -79,9 +79,49 @@ describe("shotsFromPlan", () => {
         ]);
         expect(shots.slice(1).map((s) => s.transition)).toEqual(["none", "none"]);
         const anchored = shotsFromPlan([plan({ fromWord: 0 })], scene, project, 3, undefined, { clock });
-        // the cuts land on sentence starts: "Nobody" (word 8) and "The storm" (word 17)
-        expect(anchored.map((s) => s.fromWord)).toEqual([0, 8, 17]);
+        // the cuts go to the words nearest 4000 and 8000 ms: "Nobody" (4068 ms, after a full stop) and "to" (7932 ms,
+        // a joining word), which beats "The" (9051 ms) even with the full stop before it
+        expect(anchored.map((s) => s.fromWord)).toEqual([0, 8, 15]);
         expect(anchored.every((s) => s.weight > 1)).toBe(true);
+    });
+
+    it("cuts a long picture at the word nearest each even share of its time, and never stacks framing phrases", () => {
+        const narration =
+            "The storm broke at dawn over the bay and the boats rocked gently on their ropes while the village slept on and on until noon";
+        // quick words, a long-held "gently", then quick again: the middle of the time is not the middle of the words
+        const times = [
+            0, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000, 3607, 4092, 7000, 7400, 7800, 8200, 8600, 9000,
+            9400, 9800, 10200, 10600, 11000, 11400,
+        ];
+        const timedScene = (ms: number) => {
+            const { project, scene } = setup(narration, ms);
+            scene.words = narration.split(" ").map((word, i) => ({ word, startMs: times[i]!, endMs: times[i]! + 200 }));
+            return { project, scene };
+        };
+        const halves = timedScene(8000);
+        const two = shotsFromPlan([plan({ fromWord: 0 })], halves.scene, halves.project, 2, undefined, { clock });
+        // the share is 4000 ms: "gently" starts 92 ms after it, "rocked" 393 ms before
+        expect(two.map((s) => s.fromWord)).toEqual([0, 12]);
+
+        // 12 s in three parts leaves the middle one (4092–8200 ms, cut before "while") over 4 s, so it is split again
+        const long = timedScene(12000);
+        const four = shotsFromPlan(
+            [plan({ fromWord: 0, visualPrompt: "a bay" })],
+            long.scene,
+            long.project,
+            4,
+            undefined,
+            {
+                clock,
+            },
+        );
+        expect(four.map((s) => s.visualPrompt)).toEqual([
+            "a bay",
+            `a bay (this time as ${FRAMING_PHRASES[0]})`,
+            `a bay (this time as ${FRAMING_PHRASES[2]})`,
+            `a bay (this time as ${FRAMING_PHRASES[1]})`,
+        ]);
+        expect(four.map((s) => s.fromWord)).toEqual([0, 12, 13, 16]);
     });
 
     it("stops when the longest picture cannot be cut (a one-word scene held 12 s)", () => {

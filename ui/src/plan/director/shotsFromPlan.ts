@@ -5,6 +5,7 @@
 
 import { cardFromDirector, cardWordsSaid } from "../../draw/card/cardPlan";
 import { anchorsValid, weightsFromAnchors } from "../../project/anchors";
+import { splitPoints } from "../../project/splits";
 import {
     DEFAULT_PALETTE,
     estimateNarrationMs,
@@ -16,6 +17,7 @@ import {
     type Scene,
     type Shot,
 } from "../../project/document";
+import { repairAnchors } from "../../project/splits";
 import { sceneLength, shotLimits, wordStarts } from "../../project/timing";
 import { moveForMotionWord, randomCameraMove } from "../../tables/camera";
 import type { PlannedShot } from "../fallbackCards";
@@ -151,6 +153,10 @@ export function shotsFromPlan(
 
     const wordCount = splitWords(scene.narration).length;
     if (!anchorsValid(shots, wordCount)) shots = shots.map(withoutAnchor);
+    // Data shots start where their data is said; cards that only repeat a chart beside them and shots that would
+    // cut into spoken data move or go.
+    shots = repairAnchors(shots, scene.narration, wordStarts(scene, planLength(scene)));
+    if (shots.length === 0) return [];
     shots = splitLongPictures(shots, scene, project, shotCount, registry, ctx.clock);
     if (firstOfVideo && shots[0]!.transition !== "none") shots[0] = { ...shots[0]!, transition: "none" };
     return shots;
@@ -193,27 +199,12 @@ function spansOf(shots: readonly Shot[], L: number, wordCount: number, starts: r
     });
 }
 
-/** Split points inside a word range: evenly spaced, moved to a nearby sentence start when one is close. */
-function splitPoints(words: readonly string[], from: number, to: number, parts: number): number[] {
-    const points: number[] = [];
-    let lo = from + 1;
-    for (let i = 1; i < parts; i++) {
-        const hi = to - (parts - i);
-        let at = Math.round(from + ((to - from) * i) / parts);
-        for (let d = 0; d <= 2; d++) {
-            const cand = [at - d, at + d].find(
-                (c) => c >= lo && c <= hi && /[.!?;:]["')\]]?$/.test(words[c - 1] ?? ""),
-            );
-            if (cand !== undefined) {
-                at = cand;
-                break;
-            }
-        }
-        at = Math.min(hi, Math.max(lo, at));
-        points.push(at);
-        lo = at + 1;
-    }
-    return points;
+const FRAMED = /^(.*?)(?: \(this time as [^()]*\))+$/s;
+
+/** The prompt as planned: without the framing phrases earlier splits added to it. */
+export function plannedPrompt(prompt: string): string {
+    const m = FRAMED.exec(prompt);
+    return m && FRAMING_PHRASES.some((f) => prompt.endsWith(`(this time as ${f})`)) ? m[1]! : prompt;
 }
 
 function splitLongPictures(
@@ -228,8 +219,14 @@ function splitLongPictures(
     const L = planLength(scene);
     const words = splitWords(scene.narration);
     const starts = wordStarts(scene, L);
+    const timed = words.map((word, i) => ({ word, startMs: starts[i] ?? 0 }));
     const pictureMax = shotLimits({ ...project, sourceMode: "ai-director" }).pictureMax;
+    // How many framed parts each planned prompt has already, so the phrases go on cycling from there.
     const uses = new Map<string, number>();
+    for (const s of input) {
+        const planned = plannedPrompt(s.visualPrompt);
+        if (planned !== s.visualPrompt) uses.set(planned, (uses.get(planned) ?? 0) + 1);
+    }
     // Shots that cannot be cut in two leave the candidates, so the loop always ends.
     const unsplittable = new Set<string>();
     for (;;) {
@@ -245,20 +242,26 @@ function splitLongPictures(
         const span = spans[best]!;
         const parts = Math.min(Math.max(2, Math.ceil(span.length / pictureMax)), shotCount - nonDrawn + 1, span.words);
         const original = shots[best]!;
-        if (parts < 2) {
+        // With word positions known, each cut goes to the word nearest its even share of the shot's time, preferring
+        // a break in the sentence; no such word leaves the shot whole.
+        const cuts =
+            parts >= 2 && span.from !== undefined && span.to !== undefined
+                ? splitPoints(timed, span.start, span.start + span.length, parts)
+                : [];
+        if (parts < 2 || cuts === undefined) {
             unsplittable.add(original.id);
             continue;
         }
         let move = original.animation?.kenBurns;
         const added: Shot[] = [];
-        const used = uses.get(original.visualPrompt) ?? 0;
+        // The phrases cycle per planned prompt, so a part split again gets the next phrase instead of a second one.
+        const planned = plannedPrompt(original.visualPrompt);
+        const used = uses.get(planned) ?? 0;
         for (let i = 1; i < parts; i++) {
             move = randomCameraMove(clock.random, move);
             const phrase = FRAMING_PHRASES[(used + i - 1) % FRAMING_PHRASES.length]!;
             const prompt =
-                original.footage === "ai-image"
-                    ? `${original.visualPrompt} (this time as ${phrase})`
-                    : original.visualPrompt;
+                original.footage === "ai-image" ? `${planned} (this time as ${phrase})` : original.visualPrompt;
             const shot = newShot(
                 { footage: original.footage, prompt, weight: original.weight / parts, move, transition: "none" },
                 clock,
@@ -267,11 +270,9 @@ function splitLongPictures(
             if (original.characterIds) shot.characterIds = [...original.characterIds];
             added.push(shot);
         }
-        uses.set(original.visualPrompt, used + parts - 1);
+        uses.set(planned, used + parts - 1);
         const head: Shot = { ...original, weight: original.weight / parts };
-        if (span.from !== undefined && span.to !== undefined) {
-            splitPoints(words, span.from, span.to, parts).forEach((at, i) => (added[i]!.fromWord = at));
-        }
+        cuts.forEach((at, i) => (added[i]!.fromWord = at));
         shots = [...shots.slice(0, best), head, ...added, ...shots.slice(best + 1)];
         if (anchorsValid(shots, words.length)) {
             const weights = weightsFromAnchors(shots, starts, L);

@@ -5,7 +5,14 @@ import { readAtmos, type ShotAtmos } from "../../project/atmos";
 import type { Project } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { ATMOS_KINDS, ATMOS_STRENGTHS, strengthRank, type AtmosStrength } from "../../tables/atmospheres";
-import { atmosphereCandidates, atmosphereExclusions, resetShotAtmosphere, setShotAtmosphere } from "../atmos/place";
+import {
+    atmosphereCandidates,
+    atmosphereExclusions,
+    brightSidePictures,
+    resetShotAtmosphere,
+    setShotAtmosphere,
+    type SideOf,
+} from "../atmos/place";
 
 /** The mirror's labels, unmirrored first, for the kinds drawn from one side. */
 export const MIRROR_LABELS: Readonly<Record<string, readonly [string, string]>> = {
@@ -85,6 +92,14 @@ export function chooseAtmos(
     return setShotAtmosphere(project, sceneId, shotId, { kind: choice.kind, strength, flip, why });
 }
 
-/** "Automatic": the shot given back to the automatic choice, placed again. */
-export const automaticAtmos = (project: Project, sceneId: string, shotId: string): Project =>
-    resetShotAtmosphere(project, sceneId, shotId).project;
+/**
+ * "Automatic": the shot given back to the automatic choice and every shot placed again, turned toward the bright
+ * sides of their pictures as the automatic run turned them (`sides` knows those of `automaticSidePictures`).
+ */
+export const automaticAtmos = (project: Project, sceneId: string, shotId: string, sides?: SideOf): Project =>
+    resetShotAtmosphere(project, sceneId, shotId, sides).project;
+
+/** The pictures whose bright side "Automatic" on a shot may turn a loop toward: the shot's own among them. */
+export function automaticSidePictures(project: Project, sceneId: string, shotId: string): string[] {
+    return brightSidePictures(resetShotAtmosphere(project, sceneId, shotId).project);
+}

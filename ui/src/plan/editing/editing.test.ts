@@ -4,7 +4,8 @@ import { readAtmos } from "../../project/atmos";
 import type { Project, Scene } from "../../project/document";
 import { picture, pictureScene, projectOf } from "../aim/aim.fixture";
 import { aimAtThing, cameraInfo, dragFrame, frameRect, zoomFrame } from "./cameraEdit";
-import { atmosChoices, automaticAtmos, chooseAtmos, currentAtmos } from "./atmosEdit";
+import { idHash, placeAtmospheres } from "../atmos/place";
+import { atmosChoices, automaticAtmos, automaticSidePictures, chooseAtmos, currentAtmos } from "./atmosEdit";
 import {
     addMark,
     automaticMarks,
@@ -13,6 +14,9 @@ import {
     dragMark,
     editMark,
     markSpots,
+    needsThingsText,
+    NEEDS_THINGS,
+    NOTHING_FOUND,
     removeMark,
     shotMarks,
     TOO_LATE,
@@ -170,6 +174,40 @@ describe("the atmosphere editor", () => {
     });
 });
 
+describe("Automatic in the atmosphere editor", () => {
+    it("places every shot again turned toward its picture's bright side, as the automatic run did", () => {
+        const nave = pictureScene(
+            "Sunbeams@0 fell@400 through@800 the@1200 cathedral.@1600",
+            4000,
+            picture("nave.png"),
+            { ...STILL, visualPrompt: "a cathedral nave" },
+        );
+        const street = pictureScene(
+            "The@0 rain@400 fell@800 on@1200 the@1600 street.@2000",
+            4000,
+            picture("street.png"),
+            {
+                ...STILL,
+                visualPrompt: "a wet street",
+            },
+        );
+        const p = projectOf([nave, street]);
+        const naveShot = `${nave.id}__solo`;
+        // The nave's bright side is the one its shot id's hash would not turn the rays to.
+        const side = idHash(naveShot) % 2 === 1 ? "left" : "right";
+        const sides = (path: string) => (path === "nave.png" ? side : undefined);
+        expect(automaticSidePictures(p, street.id, `${street.id}__solo`)).toContain("nave.png");
+        const run = placeAtmospheres(p, sides).project;
+        const rays = () => currentAtmos(run, nave.id, naveShot)!;
+        expect(rays()).toMatchObject({ kind: "rays", flip: side === "right" });
+        // The user takes the rain off the street, then gives it back to the automatic choice.
+        const none = chooseAtmos(run, street.id, `${street.id}__solo`, {});
+        const auto = automaticAtmos(none, street.id, `${street.id}__solo`, sides);
+        expect(currentAtmos(auto, nave.id, naveShot)).toEqual(rays());
+        expect(currentAtmos(auto, street.id, `${street.id}__solo`)?.kind).toBe("rain");
+    });
+});
+
 describe("the camera editor", () => {
     const shipShot = () =>
         projectOf([
@@ -212,5 +250,13 @@ describe("the camera editor", () => {
         const zoomed = zoomFrame({ start, end }, "end", 2.5);
         const after = frameRect({ z: 2.5, px: zoomed.endX!, py: zoomed.endY! });
         expect(after.x + after.size / 2).toBeCloseTo(before.x + before.size / 2, 2);
+    });
+});
+
+describe("the marks editor's word on things", () => {
+    it("points to Find things before the picture is looked at, and to Look again once it held nothing", () => {
+        const visual = { kind: "image", source: "ai", path: "/p.png" };
+        expect(needsThingsText(visual)).toBe(NEEDS_THINGS);
+        expect(needsThingsText({ ...visual, thingsBy: "gemini" })).toBe(NOTHING_FOUND);
     });
 });

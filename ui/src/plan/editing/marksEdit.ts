@@ -6,7 +6,7 @@ import { markInputs, marksOf, markTimes, shotCamera, shotSpanOf } from "../../dr
 import { FREE_KINDS, isOnThing, markKind, type Mark, type MarkKind } from "../../draw/marks/markKinds";
 import { isVehicle, markProblems } from "../../draw/marks/markProblems";
 import { PROPS } from "../../draw/props/drawProp";
-import type { Project, Scene, Shot } from "../../project/document";
+import type { Project, Scene, Shot, VisualAsset } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { thingsOf } from "../../project/things";
 import { markDefaultText, markIds, resetShotMarks, setShotMarks } from "../marks/placeMarks";
@@ -14,6 +14,13 @@ import { markDefaultText, markIds, resetShotMarks, setShotMarks } from "../marks
 export const CAMERA_MOVING = "Not shown: the camera is still moving when this is said, or the thing is off screen.";
 export const TOO_LATE = "Not shown: too close to the end of the shot.";
 export const NEEDS_THINGS = "Needs the things in this picture found by Gemini or OpenAI (Camera → Find things).";
+/** Said instead once the picture was looked at and nothing was found in it: the Camera editor then offers to look again. */
+export const NOTHING_FOUND = "Nothing was found in this picture to put a mark on (Camera → Look again).";
+
+/** Why marks on a thing cannot be added: no thing found yet, or the picture was looked at and held none. */
+export function needsThingsText(visual: VisualAsset | undefined): string {
+    return visual?.thingsBy ? NOTHING_FOUND : NEEDS_THINGS;
+}
 
 /** What the editor asks when a mark of a kind is added: the word it starts on. */
 export const WORD_PROMPTS: Record<MarkKind, string> = {

@@ -139,6 +139,10 @@ function iconRow(ctx: ShotContext): Candidate | undefined {
 
 const isMonth = (w: string | undefined) => MONTHS.includes(plain(w));
 
+/** Whether a word makes the number after it a name: "Apollo 11", "chapter 3", and the abbreviation "No. 370". */
+const isLabelWord = (w: string | undefined) =>
+    LABEL_NUMBER_WORDS.has(plain(w)) || LABEL_NUMBER_WORDS.has((w ?? "").toLowerCase().replace(/^[^\p{L}\p{N}]+/u, ""));
+
 function counter(ctx: ShotContext, skip: number | undefined): Candidate | undefined {
     const { words, from, to } = ctx.span;
     for (let i = from; i < to; i++) {
@@ -146,7 +150,7 @@ function counter(ctx: ShotContext, skip: number | undefined): Candidate | undefi
         if (!/\d/u.test(raw) || i === skip) continue;
         const token = stripEnd(raw.replace(/^["'“‘(]+/u, ""));
         if (token.startsWith("#")) continue;
-        if (LABEL_NUMBER_WORDS.has(plain(words[i - 1])) || isMonth(words[i - 1])) continue;
+        if (isLabelWord(words[i - 1]) || isMonth(words[i - 1])) continue;
         if (/\d[:/–-]\d/u.test(token)) continue;
         if (/^\d{4}$/u.test(token) && Number(token) >= 1000 && Number(token) <= 2099) continue;
         if (!/^[$€£]?\d[\d,]*(?:\.\d+)?%?$/u.test(token)) break;

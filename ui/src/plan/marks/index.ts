@@ -4,11 +4,6 @@ import type { Project } from "../../project/document";
 import type { FinishingPass } from "../director/run/finishing";
 import { placeMarks } from "./placeMarks";
 
-export { placeMarks, setShotMarks, resetShotMarks, markDefaultText, freePoints } from "./placeMarks";
-export { markProblems } from "../../draw/marks/markProblems";
-export { markInputs, markOverlays, marksToDraw } from "../../draw/marks/markInputs";
-export { drawMark } from "../../draw/marks/drawMark";
-
 /** The automatic run's marks pass: places the marks of the open project. */
 export function marksPass(deps: {
     project(): Project | undefined;

@@ -69,6 +69,9 @@ describe("numbers", () => {
 
     it.each([
         ["Apollo 11 flew to the Moon.", undefined],
+        ["Flight No. 370 vanished.", undefined],
+        ["It was ranked no. 500 then.", undefined],
+        ["There were no 500 left.", "500"],
         ["In 1969 the world watched.", undefined],
         ["At 3:45 the lights went out.", undefined],
         ["It was the #1 song.", undefined],

@@ -3,11 +3,21 @@
 // editor of the selected thing, and the footer with progress, failures and Auto fill.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { countText } from "../../project/countText";
+import { thingKindLabel } from "./doodleScreens";
 import { BOARD_ROW } from "../../draw/board/boardClip";
 import type { BoardInputs } from "../../draw/board/boardTypes";
 import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
-import { boardsFooter, boardStatus, missingPictures, planAgainText, remakeQuestion } from "../../plan/board/doodle";
+import {
+    boardDrawnStates,
+    boardsFooter,
+    boardStatus,
+    everyBoardDrawn,
+    missingPictures,
+    planAgainText,
+    remakeQuestion,
+} from "../../plan/board/doodle";
 import { addThing, canMerge, canSplit, mergeBoards, moveThing, splitBoard, type AddKind } from "../../plan/board/edits";
 import { playedTo, playStart, PREVIEW_STEP_S } from "../../plan/board/boardPlay";
 import { aiPictureCount, makingPicturesText, pictureFailureText, picturesToMake } from "../../plan/board/pictures";
@@ -17,10 +27,9 @@ import { splitWords, type Project, type Scene } from "../../project/document";
 import { newId } from "../../project/ids";
 import { systemClock } from "../../store/clock";
 import { appStore } from "../../store/instance";
-import { assetUrl } from "../../bridge/api";
+import { mediaUrl } from "../../bridge/api";
 import {
     autoFill,
-    boardDrawn,
     drawBoardNow,
     makeBoardPictures,
     newPicture,
@@ -111,7 +120,7 @@ function BoardPages({
                                         !k.selectable && "cursor-default text-muted",
                                     )}
                                 >
-                                    {k.kind} · {label}
+                                    {thingKindLabel(k.kind)} · {label}
                                 </button>
                             );
                         })}
@@ -139,7 +148,7 @@ function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (
         const from = playStart(t, durS);
         setT(from);
         if (scene?.audio?.path) {
-            const a = new Audio(assetUrl(scene.audio.path));
+            const a = new Audio(mediaUrl(scene.audio.path));
             a.currentTime = from;
             voice.current = a;
             a.play().catch(() => undefined);
@@ -178,7 +187,8 @@ export function BoardsStage({ project }: { project: Project }) {
         [project, scene?.id],
     );
     const inputs = job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined;
-    const allDrawn = project.scenes.every((s) => boardDrawn(project, s.id));
+    const drawnStates = useMemo(() => boardDrawnStates(project), [project]);
+    const allDrawn = useMemo(() => everyBoardDrawn(project), [project]);
     const play = useBoardPlay(scene, (job?.durMs ?? 0) / 1000, t, setT);
     const stopPlaying = play.stop;
     useEffect(() => {
@@ -285,12 +295,12 @@ export function BoardsStage({ project }: { project: Project }) {
                                     "w-full rounded-lg px-3 py-2 text-left text-sm",
                                     i === selected ? "bg-surface-2" : "hover:bg-surface-2",
                                 )}
-                                data-board-status={boardStatus(s, boardDrawn(project, s.id))}
+                                data-board-status={boardStatus(s, drawnStates.get(s.id))}
                             >
                                 <div className="truncate font-medium">
                                     {i + 1}. {firstWords(s)}
                                 </div>
-                                <div className="text-muted">{boardStatus(s, boardDrawn(project, s.id))}</div>
+                                <div className="text-muted">{boardStatus(s, drawnStates.get(s.id))}</div>
                             </button>
                         </li>
                     ))}
@@ -439,7 +449,9 @@ export function BoardsStage({ project }: { project: Project }) {
                             <BoardPages scene={scene} items={items} selected={thing} onSelect={setThing} />
                             {toMake.length > 0 && (
                                 <div id="pictures-to-make">
-                                    <p className="text-sm font-medium">{missingPictures(scene)} pictures to make</p>
+                                    <p className="text-sm font-medium">
+                                        {countText(missingPictures(scene), "picture")} to make
+                                    </p>
                                     <ul className="text-sm text-muted">
                                         {toMake.map((s) => (
                                             <li key={s.id}>{s.visualPrompt}</li>

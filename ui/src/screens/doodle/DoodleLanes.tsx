@@ -55,9 +55,10 @@ export function DoodleLanes({
         const r = e.currentTarget.getBoundingClientRect();
         playbackStore.getState().seek(Math.round(((e.clientX - r.left) / r.width) * total));
     };
-    const drop = () => {
+    // The drop is measured where the pointer is let go: the last move may not have been drawn yet.
+    const drop = (e: PointerEvent<HTMLDivElement>) => {
         if (!drag) return;
-        const moved = draggedThing(project, drag.bar, drag.dx, pxPerMs());
+        const moved = draggedThing(project, drag.bar, e.clientX - drag.x, pxPerMs());
         if (moved) appStore.getState().updateScene(moved.id, { shots: moved.shots });
         else if (drag.bar.shotId) onSelect({ sceneId: drag.bar.sceneId, shotId: drag.bar.shotId });
         setDrag(undefined);

@@ -2,18 +2,19 @@
 // Timeline stages.
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { planSummary, stageByItself, voiceMissingLine } from "../../plan/board/doodle";
+import { everyBoardDrawn, planSummary, stageByItself, voiceMissingLine } from "../../plan/board/doodle";
 import { isBusy } from "../../plan/director/run/runState";
 import type { Project, Scene } from "../../project/document";
 import type { Stage } from "../../store/appStore";
 import { appStore } from "../../store/instance";
-import { boardDrawn, planBoardsNow } from "../../wiring/doodle";
+import { planBoardsNow } from "../../wiring/doodle";
 import { Button, Warning } from "../shell/kit";
+import { OpenNotesBanner } from "../shell/OpenNotesBanner";
 import { StageTab } from "../shell/StageTab";
 import { VoiceStage } from "../voice/VoiceStage";
 import { BoardsStage, firstWords } from "./BoardsStage";
 import { DoodleTimeline } from "./DoodleTimeline";
-import { doodleStageDone, leaveDoodle, STAGE_TITLES } from "./doodleScreens";
+import { doodleStageDone, leaveDoodle, STAGE_TITLES, thingKindLabel } from "./doodleScreens";
 
 const STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
 
@@ -73,7 +74,7 @@ function PlanPanel({ project }: { project: Project }) {
                                 const { kind, label } = thingLabel(shot);
                                 return (
                                     <li key={shot.id} data-thing-kind={kind}>
-                                        {(start / 1000).toFixed(1)} s · {kind} · {label}
+                                        {(start / 1000).toFixed(1)} s · {thingKindLabel(kind)} · {label}
                                     </li>
                                 );
                             })}
@@ -91,11 +92,11 @@ export function DoodleProject() {
     const [leaving, setLeaving] = useState(false);
     const [saveError, setSaveError] = useState<string | undefined>();
     const running = useStore(appStore, (s) => isBusy(s.autoRun));
-    const allDrawn = !!project && project.scenes.length > 0 && project.scenes.every((s) => boardDrawn(project, s.id));
+    const allDrawn = !!project && everyBoardDrawn(project);
     // Once every board is drawn while nothing runs, the video is ready.
     useEffect(() => {
         const next = project && stageByItself(project, allDrawn, running);
-        if (next) appStore.getState().patchProject({ whiteboardStage: next });
+        if (next) appStore.getState().settleProject({ whiteboardStage: next });
     }, [project, allDrawn, running]);
     if (!project) return null;
     const planned = project.scenes.some((s) => (s.shots?.length ?? 0) > 0);
@@ -143,6 +144,7 @@ export function DoodleProject() {
                     />
                 ))}
             </nav>
+            <OpenNotesBanner />
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
                 {shown === "voice" ? (
                     <VoiceStage />

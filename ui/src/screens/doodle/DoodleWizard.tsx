@@ -13,6 +13,7 @@ import { SourceSwitch } from "../script/ScriptBox";
 import { ImagePicker } from "../style/EnginePickers";
 import { Button, Eyebrow, Warning, cx } from "../shell/kit";
 import { VoicePicker } from "../voice/VoicePicker";
+import { HostChoice } from "../wizard/Wizard";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { BoardPreview, useLoop } from "./BoardPreview";
 import { newDoodle } from "./DoodleHome";
@@ -28,34 +29,45 @@ import {
 
 type Look = BoardLook & { sounds?: string };
 
-/** A labelled list of choices. */
+/** A labelled list of choices, each with what it does when it says. */
 function Choice(props: {
     label: string;
     value: string;
-    options: [string, string][];
+    options: readonly (readonly [string, string, string?])[];
     onChange: (v: string) => void;
     wide?: boolean;
 }) {
-    return (
+    const hint = props.options.find(([v]) => v === props.value)?.[2];
+    const select = (
         <label className={cx("flex items-center gap-3 text-sm", props.wide && "justify-between")}>
             <span>{props.label}</span>
             <select
                 aria-label={props.label}
                 value={props.value}
+                title={hint}
                 onChange={(e) => props.onChange(e.target.value)}
                 className="rounded-lg border border-border bg-surface px-2 py-1"
             >
-                {props.options.map(([value, label]) => (
-                    <option key={value} value={value}>
+                {props.options.map(([value, label, what]) => (
+                    <option key={value} value={value} title={what}>
                         {label}
                     </option>
                 ))}
             </select>
         </label>
     );
+    if (!hint) return select;
+    return (
+        <div className="flex flex-col gap-0.5" data-setting={props.label}>
+            {select}
+            <p className="text-xs text-muted" data-hint>
+                {hint}
+            </p>
+        </div>
+    );
 }
 
-/** A row of choices of one board setting. */
+/** A row of choices of one board setting, with what the chosen value does. */
 export function BoardSetting({ project, setting }: { project: Project; setting: BoardSettingRow }) {
     const look = (project.whiteboard ?? {}) as Record<string, unknown>;
     return (
@@ -105,7 +117,7 @@ function BoardStep({ project }: { project: Project }) {
     const look = (project.whiteboard ?? {}) as Look;
     const { sounds: _s, ...drawn } = look;
     return (
-        <div className="grid grid-cols-2 gap-6">
+        <div className="grid grid-cols-2 items-start gap-6">
             <BoardPreview inputs={sampleBoard(drawn, project.aspectRatio === "9:16")} t={t} label="Sample board" />
             <div className="flex flex-col gap-2">
                 {boardSettingsShown(look, true).map((s) => (
@@ -135,6 +147,7 @@ function VideoStep({ project }: { project: Project }) {
             ) : (
                 <VoicePicker project={project} sliders="rate" />
             )}
+            <HostChoice p={project} />
             <BoardSetting project={project} setting={BOARD_SETTINGS.find((s) => s.key === "sounds")!} />
         </div>
     );

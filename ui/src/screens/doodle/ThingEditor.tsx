@@ -1,11 +1,14 @@
 // The editor of one thing drawn on a board: what it draws and how, how long it stays, the warning of
-// a note that will be left off, its picture, and taking it off the board.
+// a note that will be left off, its picture and the order its parts are drawn in, and taking it off the board.
+import { useState } from "react";
+import { assetUrl } from "../../bridge/api";
+import { searchIcons } from "../../draw/icons/iconLookup";
 import type { BoardItem } from "../../draw/board/planning/boardItems";
-import { editThing, removeThing } from "../../plan/board/edits";
+import { drawingOrder, editThing, orderWithPoint, removeThing, type OrderList } from "../../plan/board/edits";
 import { runSeconds, runText, thingWarning, typedNumber } from "../../plan/board/things";
 import type { Scene, Shot } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { Button, Warning } from "../shell/kit";
+import { Button, cx, Warning } from "../shell/kit";
 import { THING_CHOICES } from "./doodleScreens";
 
 const FIELD = "min-w-0 rounded-lg border border-border bg-surface px-2 py-1";
@@ -70,6 +73,105 @@ function Num(props: {
     );
 }
 
+const ORDER_LISTS: { list: OrderList; label: string; hint: string; colour: string }[] = [
+    {
+        list: "first",
+        label: "Draw first",
+        hint: "Click the parts of the picture the hand draws first.",
+        colour: "#16a34a",
+    },
+    {
+        list: "last",
+        label: "Draw last",
+        hint: "Click the parts of the picture the hand draws last.",
+        colour: "#dc2626",
+    },
+    {
+        list: "reverse",
+        label: "Backwards",
+        hint: "Click the parts of the picture drawn the other way round.",
+        colour: "#2563eb",
+    },
+];
+
+/** The picture's drawing order: points clicked on the picture name the parts drawn first, last or backwards. */
+function OrderField({
+    shot,
+    disabled,
+    onChange,
+}: {
+    shot: Shot;
+    disabled: boolean;
+    onChange: (order: ReturnType<typeof drawingOrder> | undefined) => void;
+}) {
+    const [list, setList] = useState<OrderList>("first");
+    const order = drawingOrder(shot.wb);
+    const points = ORDER_LISTS.flatMap((row) => (order[row.list] ?? []).map((p) => ({ ...row, p })));
+    const path = shot.visual?.kind === "image" ? shot.visual.path : undefined;
+    const chosen = ORDER_LISTS.find((row) => row.list === list)!;
+    return (
+        <div className="flex flex-col gap-2" id="thing-order">
+            <span className="text-xs text-muted">Drawing order</span>
+            {!path ? (
+                <p className="text-xs text-muted">The order is set on the picture once it is made.</p>
+            ) : (
+                <>
+                    <div className="flex flex-wrap items-center gap-2">
+                        {ORDER_LISTS.map((row) => (
+                            <Button
+                                key={row.list}
+                                data-order-list={row.list}
+                                tone={row.list === list ? "primary" : "plain"}
+                                disabled={disabled}
+                                onClick={() => setList(row.list)}
+                            >
+                                {row.label}
+                            </Button>
+                        ))}
+                        {points.length > 0 && (
+                            <Button id="thing-order-clear" disabled={disabled} onClick={() => onChange(undefined)}>
+                                Clear order
+                            </Button>
+                        )}
+                    </div>
+                    <span className="text-xs text-muted">{chosen.hint}</span>
+                    <div className="relative w-48 self-start">
+                        <img
+                            src={assetUrl(path)}
+                            alt="Click where the hand draws"
+                            id="thing-order-picture"
+                            className={cx(
+                                "block w-full rounded border border-border bg-white",
+                                disabled ? "cursor-not-allowed" : "cursor-crosshair",
+                            )}
+                            onClick={(e) => {
+                                if (disabled) return;
+                                const r = e.currentTarget.getBoundingClientRect();
+                                onChange(
+                                    orderWithPoint(
+                                        shot.wb,
+                                        list,
+                                        (e.clientX - r.left) / r.width,
+                                        (e.clientY - r.top) / r.height,
+                                    ),
+                                );
+                            }}
+                        />
+                        {points.map(({ list: l, colour, p: [x, y] }, k) => (
+                            <span
+                                key={`${l}${k}`}
+                                data-order-point={l}
+                                className="pointer-events-none absolute size-3 -translate-x-1/2 -translate-y-1/2 rounded-full border-2 border-white"
+                                style={{ left: `${x * 100}%`, top: `${y * 100}%`, background: colour }}
+                            />
+                        ))}
+                    </div>
+                </>
+            )}
+        </div>
+    );
+}
+
 export function ThingEditor({
     scene,
     shot,
@@ -116,7 +218,7 @@ export function ThingEditor({
                     <Warning>{warning}</Warning>
                 </div>
             )}
-            <div className="grid grid-cols-[repeat(auto-fill,minmax(8rem,1fr))] gap-2">
+            <div className="grid grid-cols-[repeat(auto-fill,minmax(11rem,1fr))] gap-2">
                 <Pick
                     label="Kind"
                     value={kind}
@@ -143,10 +245,17 @@ export function ThingEditor({
                         <input
                             aria-label="Icon"
                             className={FIELD}
+                            list="thing-icons"
                             value={str("icon")}
                             disabled={!open}
                             onChange={(e) => set({ icon: e.target.value })}
                         />
+                        {/* The icon picker: the names that hold what is typed, those starting with it first. */}
+                        <datalist id="thing-icons">
+                            {searchIcons(str("icon")).map((name) => (
+                                <option key={name} value={name} />
+                            ))}
+                        </datalist>
                     </label>
                 )}
                 {kind === "shape" && (
@@ -227,6 +336,7 @@ export function ThingEditor({
                     Stays with the thing before
                 </label>
             </div>
+            {isPicture && <OrderField shot={shot} disabled={!open} onChange={(order) => set({ order })} />}
             <div className="flex flex-wrap gap-2">
                 {isPicture && onPicture && (
                     <>

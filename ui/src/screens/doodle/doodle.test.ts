@@ -142,6 +142,21 @@ describe("the board settings shown beside a board", () => {
         expect(boardSettingValue(look, row(key))).toBe(want);
     });
 
+    it("says what every value does, each value of a setting in its own words", () => {
+        for (const r of BOARD_SETTINGS) {
+            const hints = r.values.map(([, , hint]) => hint);
+            expect(
+                hints.every((h) => h.trim().length > 0),
+                r.key,
+            ).toBe(true);
+            expect(new Set(hints).size, r.key).toBe(hints.length);
+        }
+        expect(row("board").values[0]).toEqual(["whiteboard", "Whiteboard", "Black marker on a whiteboard"]);
+        expect(row("pageTurn").values.find(([v]) => v === "erase")?.[2]).toBe(
+            "A felt eraser wipes the board clean, and the next page is drawn in the same place",
+        );
+    });
+
     it.each([
         ["wobble", "on", true],
         ["pullBack", "off", false],

@@ -36,8 +36,8 @@ export const WIZARD_STEPS = [
 export interface BoardSettingRow {
     key: keyof BoardLook | "sounds";
     label: string;
-    /** Value and label; the first is the value when none is stored (the drawing sound: the second). */
-    values: [string, string][];
+    /** Value, label and what the value does; the first is the value when none is stored (the drawing sound: the second). */
+    values: [string, string, string][];
     /** Stored as true ("on") or false ("off"). */
     flag?: true;
 }
@@ -47,93 +47,93 @@ export const BOARD_SETTINGS: BoardSettingRow[] = [
         key: "board",
         label: "Board",
         values: [
-            ["whiteboard", "Whiteboard"],
-            ["paper", "Paper"],
-            ["notebook", "Notebook"],
-            ["kraft", "Kraft"],
-            ["chalk", "Chalkboard"],
-            ["glass", "Glassboard"],
-            ["blueprint", "Blueprint"],
-            ["legal", "Legal pad"],
-            ["graph", "Graph paper"],
-            ["dots", "Dot grid"],
-            ["parchment", "Parchment"],
+            ["whiteboard", "Whiteboard", "Black marker on a whiteboard"],
+            ["paper", "Paper", "Pencil on warm drawing paper"],
+            ["notebook", "Notebook", "Pencil on a ruled notebook page"],
+            ["kraft", "Kraft", "Black marker on brown kraft paper"],
+            ["chalk", "Chalkboard", "White chalk on a green chalkboard"],
+            ["glass", "Glassboard", "A glowing pen on dark glass"],
+            ["blueprint", "Blueprint", "A light technical pen on a blue grid"],
+            ["legal", "Legal pad", "A technical pen on a yellow legal pad"],
+            ["graph", "Graph paper", "Pencil on squared graph paper"],
+            ["dots", "Dot grid", "Black marker on a dot grid page"],
+            ["parchment", "Parchment", "Brown pencil on old, stained parchment"],
         ],
     },
     {
         key: "draws",
         label: "What draws",
         values: [
-            ["hand", "Hand"],
-            ["tool", "Pen only"],
-            ["none", "Nothing"],
+            ["hand", "Hand", "A hand holds the pen and draws everything"],
+            ["tool", "Pen only", "The pen draws on its own, with no hand"],
+            ["none", "Nothing", "The lines draw themselves, with no pen in sight"],
         ],
     },
     {
         key: "skin",
         label: "Hand",
         values: [
-            ["light", "light"],
-            ["medium", "medium"],
-            ["dark", "dark"],
+            ["light", "light", "A hand with light skin"],
+            ["medium", "medium", "A hand with medium skin"],
+            ["dark", "dark", "A hand with dark skin"],
         ],
     },
     {
         key: "sleeve",
         label: "Sleeve",
         values: [
-            ["blue", "blue"],
-            ["white", "white"],
-            ["grey", "grey"],
-            ["none", "none"],
+            ["blue", "blue", "A blue shirt sleeve"],
+            ["white", "white", "A white shirt sleeve"],
+            ["grey", "grey", "A grey shirt sleeve"],
+            ["none", "none", "A bare arm"],
         ],
     },
     {
         key: "colour",
         label: "Colour",
         values: [
-            ["auto", "Auto"],
-            ["hand", "Brush"],
-            ["wash", "Wash"],
-            ["fade", "Fade"],
-            ["none", "Lines only"],
+            ["auto", "Auto", "Line drawings are coloured in by hand, other pictures washed with colour"],
+            ["hand", "Brush", "A brush colours each picture in after its lines"],
+            ["wash", "Wash", "Colour sweeps across each picture after its lines"],
+            ["fade", "Fade", "Colour fades in over each picture after its lines"],
+            ["none", "Lines only", "Only the drawn lines, never coloured"],
         ],
     },
     {
         key: "camera",
         label: "Camera",
         values: [
-            ["one", "One at a time"],
-            ["focus", "Close-ups"],
-            ["page", "Whole page"],
-            ["follow", "Pan"],
+            ["one", "One at a time", "Each page fills the screen while it is drawn"],
+            ["focus", "Close-ups", "The camera moves in close on big drawings, then back to the page"],
+            ["page", "Whole page", "The camera holds the whole page, however much is on it"],
+            ["follow", "Pan", "The camera pans along with the pen from page to page"],
         ],
     },
     {
         key: "pageTurn",
         label: "Next page",
         values: [
-            ["move", "Move on"],
-            ["erase", "Erase"],
+            ["move", "Move on", "The camera slides on to a fresh page"],
+            ["erase", "Erase", "A felt eraser wipes the board clean, and the next page is drawn in the same place"],
         ],
     },
     {
         key: "writing",
         label: "Handwriting",
         values: [
-            ["classic", "Classic"],
-            ["neat", "Neat"],
-            ["marker", "Marker"],
-            ["casual", "Casual"],
-            ["child", "Child's hand"],
+            ["classic", "Classic", "Bold marker for titles and short notes, a flowing hand for the rest"],
+            ["neat", "Neat", "Tidy, even print"],
+            ["marker", "Marker", "Bold marker letters throughout"],
+            ["casual", "Casual", "Quick, relaxed handwriting"],
+            ["child", "Child's hand", "Round letters, as a schoolchild writes"],
         ],
     },
     {
         key: "wobble",
         label: "Letters",
         values: [
-            ["off", "Even"],
-            ["on", "Natural"],
+            ["off", "Even", "Every letter sits straight and even"],
+            ["on", "Natural", "Letters written one by one, each a little uneven"],
         ],
         flag: true,
     },
@@ -141,16 +141,16 @@ export const BOARD_SETTINGS: BoardSettingRow[] = [
         key: "notes",
         label: "Notes",
         values: [
-            ["auto", "Written"],
-            ["off", "Off"],
+            ["auto", "Written", "Short notes in the narration's own words are written beside the drawings"],
+            ["off", "Off", "Only the planned things are drawn, with no extra notes"],
         ],
     },
     {
         key: "pullBack",
         label: "At the end",
         values: [
-            ["on", "Pull back"],
-            ["off", "Stay"],
+            ["on", "Pull back", "The camera pulls back to show the whole board at the end"],
+            ["off", "Stay", "The camera stays on the last drawing"],
         ],
         flag: true,
     },
@@ -158,9 +158,9 @@ export const BOARD_SETTINGS: BoardSettingRow[] = [
         key: "sounds",
         label: "Drawing sound",
         values: [
-            ["off", "Off"],
-            ["subtle", "Subtle"],
-            ["normal", "Normal"],
+            ["off", "Off", "Drawn in silence"],
+            ["subtle", "Subtle", "A quiet pen sound under the narration"],
+            ["normal", "Normal", "A clear pen sound, as if in the room"],
         ],
     },
 ];
@@ -301,3 +301,8 @@ export const THING_CHOICES: Record<"kind" | "shape" | "enter" | "recipe" | "slot
         ["badge", "Badge"],
     ],
 };
+
+/** A drawn thing's kind as the editor names it ("Words" for a note), never its id. */
+export function thingKindLabel(kind: string): string {
+    return THING_CHOICES.kind.find(([v]) => v === kind)?.[1] ?? "Thing";
+}

@@ -1,9 +1,9 @@
 // The opening-hook editor: switching the hook on and off, its style and lines, the checks of its words, drawing it
 // again and asking the language model for another one.
 
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { llm } from "../../bridge/api";
+import { events, llm, serviceWaitLine } from "../../bridge/api";
 import type { Project, Scene, Shot } from "../../project/document";
 import {
     acceptHook,
@@ -14,6 +14,7 @@ import {
     type Hook,
 } from "../../plan/openingHook";
 import { appStore } from "../../store/instance";
+import { LLM_PROVIDERS } from "../../tables/models";
 import { Button } from "../shell/kit";
 import { hookHasLastLine, hookLeadLabel, hookPunchLabel, hookText, rapidFirePunch } from "./planModel";
 
@@ -42,6 +43,14 @@ export function HookEditor() {
     const [editing, setEditing] = useState(false);
     const [report, setReport] = useState<string | undefined>();
     const [asking, setAsking] = useState(false);
+    // While the model is asked: the wait it sits through before its next try, if any.
+    const [waiting, setWaiting] = useState<string | undefined>();
+    // The ask whose answer is still wanted; Stop leaves the one under way without an answer.
+    const askNumber = useRef(0);
+    useEffect(() => {
+        if (!asking) return;
+        return events.serviceWaiting((w) => setWaiting(serviceWaitLine(w)));
+    }, [asking]);
     if (!project) return null;
     const item = firstItem(project);
     if (!item) return null;
@@ -55,8 +64,11 @@ export function HookEditor() {
         if (hook) return writeHook({ ...hook, off: false });
         writeHook(acceptHook(undefined, narration) ?? { style: "statement", lead: "", punch: "", sub: "" });
     };
+    const service = LLM_PROVIDERS.find((p) => p.id === project.llm.provider)?.label ?? project.llm.provider;
     const suggest = async () => {
+        const mine = ++askNumber.current;
         setAsking(true);
+        setWaiting(undefined);
         setReport(undefined);
         try {
             const answer = await llm.writeHook({
@@ -66,14 +78,21 @@ export function HookEditor() {
                 styles: allowedHookStyles(project),
                 aspect: project.aspectRatio,
             });
+            if (mine !== askNumber.current) return;
             const next = acceptHook(answer as Hook, narration);
             if (next) writeHook(next);
             else setReport(NO_HONEST_HOOK);
         } catch (e) {
+            if (mine !== askNumber.current) return;
             setReport(`The hook could not be written: ${e instanceof Error ? e.message : String(e)}`);
         } finally {
-            setAsking(false);
+            if (mine === askNumber.current) setAsking(false);
         }
+    };
+    const stop = () => {
+        askNumber.current++;
+        setAsking(false);
+        setReport("Stopped. The hook stays as it was.");
     };
     const problems = on && hook ? hookProblems(hook, narration) : [];
     const style = hook?.style ?? "statement";
@@ -115,6 +134,16 @@ export function HookEditor() {
                             Suggest another
                         </Button>
                     </div>
+                    {asking && (
+                        <div className="flex items-center gap-2" id="hook-asking">
+                            <p className="text-muted" role="status">
+                                {waiting ?? `Asking ${service} for another hook…`}
+                            </p>
+                            <Button tone="ghost" id="hook-stop" onClick={stop}>
+                                Stop
+                            </Button>
+                        </div>
+                    )}
                     {editing && (
                         <div className="flex flex-col gap-2">
                             <select className={field} value={style} onChange={(e) => set({ style: e.target.value })}>

@@ -4,7 +4,7 @@
 
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { inWindow, llm } from "../../bridge/api";
+import { events, inWindow, llm, serviceWaitLine } from "../../bridge/api";
 import { countText, lengthText } from "../../project/countText";
 import type { Project, Scene } from "../../project/document";
 import { visualsInProgress } from "../../plan/director/run/runState";
@@ -13,6 +13,8 @@ import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
 import { Button, cx, Eyebrow, Warning } from "../shell/kit";
+import { VirtualList } from "../shell/VirtualList";
+import { LIMITS } from "../../project/limits";
 import { BiblePanel } from "./BiblePanel";
 import { NarrationMarks } from "./NarrationMarks";
 import {
@@ -48,8 +50,17 @@ export function PlanStage() {
     const [notes, setNotes] = useState<string[]>([]);
     const [missed, setMissed] = useState<number[]>([]);
     const [hover, setHover] = useState<string | undefined>();
+    // A scene the edit strip or the missed list asked to see; the list draws only the scenes in view.
+    const [jumpTo, setJumpTo] = useState<{ key: string } | undefined>();
     const [ask, setAsk] = useState<(Ask & { resolve: (v: string) => void }) | undefined>();
     const planning = progress !== undefined;
+    // While planning: the wait the model's client sits through before its next try, if any.
+    const [waiting, setWaiting] = useState<string | undefined>();
+    useEffect(() => {
+        setWaiting(undefined);
+        if (!planning) return;
+        return events.serviceWaiting((w) => setWaiting(serviceWaitLine(w)));
+    }, [planning]);
 
     const askUser = (a: Ask) => new Promise<string>((resolve) => setAsk({ ...a, resolve }));
 
@@ -145,7 +156,7 @@ export function PlanStage() {
     const busy = planning || locked;
     const fromRecording = project.scriptSource === "voiceover" && !!project.voiceover;
     const isDirector = project.sourceMode === "ai-director";
-    const jump = (id: string) => document.getElementById(`plan-scene-${id}`)?.scrollIntoView({ block: "start" });
+    const jump = (id: string) => setJumpTo({ key: id });
 
     return (
         <div className="grid grid-cols-[minmax(0,1fr)_300px] gap-6 p-6" data-stage="plan">
@@ -202,6 +213,11 @@ export function PlanStage() {
                 {progress && (
                     <p className="text-sm" id="plan-progress" role="status">
                         {progress}
+                        {waiting && (
+                            <span className="block text-muted" id="plan-waiting">
+                                {waiting}
+                            </span>
+                        )}
                     </p>
                 )}
                 {error && <Warning>{error}</Warning>}
@@ -213,19 +229,26 @@ export function PlanStage() {
                     </ul>
                 )}
                 {missed.length > 0 && (
-                    <Missed numbers={missed} scenes={scenes} busy={busy} onPlan={(ids) => void plan(ids, false)} />
+                    <Missed
+                        numbers={missed}
+                        scenes={scenes}
+                        busy={busy}
+                        onPlan={(ids) => void plan(ids, false)}
+                        onJump={jump}
+                    />
                 )}
-                <ol className="flex flex-col gap-3" id="plan-scenes">
-                    {scenes.map((s) => (
-                        <SceneCard
-                            key={s.id}
-                            project={project}
-                            scene={s}
-                            busy={busy}
-                            onPlan={() => void plan([s.id], true)}
-                        />
-                    ))}
-                </ol>
+                <VirtualList
+                    id="plan-scenes"
+                    className="flex flex-col gap-3"
+                    gap={12}
+                    items={scenes}
+                    keyOf={(s) => s.id}
+                    estimate={(s) => 110 + 44 * (s.shots?.length ?? 0)}
+                    scrollTo={jumpTo}
+                    render={(s) => (
+                        <SceneCard project={project} scene={s} busy={busy} onPlan={() => void plan([s.id], true)} />
+                    )}
+                />
             </div>
             <aside className="flex flex-col gap-4">
                 <section
@@ -343,11 +366,13 @@ function Missed({
     scenes,
     busy,
     onPlan,
+    onJump,
 }: {
     numbers: number[];
     scenes: Scene[];
     busy: boolean;
     onPlan: (ids: string[]) => void;
+    onJump: (id: string) => void;
 }) {
     const m = missedText(numbers);
     const ids = numbers.map((n) => scenes[n - 1]?.id).filter((id): id is string => !!id);
@@ -355,7 +380,16 @@ function Missed({
         <div className="flex flex-wrap items-center gap-2 text-sm" id="plan-missed">
             <span>{m.label}</span>
             {m.shown.map((n) => (
-                <a key={n} href={`#plan-scene-${scenes[n - 1]?.id}`} className="text-accent underline">
+                <a
+                    key={n}
+                    href={`#plan-scene-${scenes[n - 1]?.id}`}
+                    className="text-accent underline"
+                    onClick={(e) => {
+                        e.preventDefault();
+                        const id = scenes[n - 1]?.id;
+                        if (id) onJump(id);
+                    }}
+                >
                     {n}
                 </a>
             ))}
@@ -383,7 +417,7 @@ function SceneCard({
     const planned = times.length > 0;
     const missing = promptsMissing(scene);
     return (
-        <li
+        <div
             id={`plan-scene-${scene.id}`}
             data-plan-scene={scene.index + 1}
             className="rounded-xl border border-border bg-surface p-4"
@@ -405,6 +439,17 @@ function SceneCard({
                 narration={scene.narration}
                 shots={times.map((t) => t.shot)}
             />
+            {!planned && narrated(scene) && (
+                <textarea
+                    aria-label={`Prompt of scene ${scene.index + 1}`}
+                    data-scene-prompt
+                    rows={1}
+                    className="mt-3 min-h-8 w-full resize-y rounded-md border border-border bg-surface-2 px-2 py-1 text-sm"
+                    value={scene.visualPrompt}
+                    placeholder={promptPlaceholder({ footage: project.sourceMode, visualPrompt: "" }, false)}
+                    onChange={(e) => appStore.getState().updateScene(scene.id, { visualPrompt: e.target.value })}
+                />
+            )}
             {planned && (
                 <ol className="mt-3 flex flex-col gap-2">
                     {times.map((t, k) => (
@@ -421,6 +466,7 @@ function SceneCard({
                                 rows={1}
                                 className="min-h-8 flex-1 resize-y rounded-md border border-border bg-surface-2 px-2 py-1 text-sm"
                                 value={t.shot.visualPrompt}
+                                maxLength={LIMITS.promptChars}
                                 placeholder={promptPlaceholder(t.shot, true)}
                                 onChange={(e) =>
                                     appStore
@@ -432,6 +478,6 @@ function SceneCard({
                     ))}
                 </ol>
             )}
-        </li>
+        </div>
     );
 }

@@ -1,13 +1,26 @@
 // The story-mark switches of the director's settings, shared by the story-marks panel and the director settings:
 // chapter titles (with a warning while story continuity is off), time jumps, name tags and re-hooks with how often.
+// The warning points at the continuity switch below it: a panel without one of its own shows it under the warning.
 
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { cx } from "../shell/kit";
 import { RE_HOOK_EVERY } from "../wizard/wizardModel";
+import { SWITCHES } from "../style/directorModel";
 import { chaptersWarning, STORY_MARK_SWITCHES } from "./marksModel";
 
-export function StoryMarkSwitches({ project, disabled = false }: { project: Project; disabled?: boolean }) {
+const CONTINUITY = SWITCHES.find((s) => s.key === "storyContinuity")!;
+
+export function StoryMarkSwitches({
+    project,
+    disabled = false,
+    continuityBelow = false,
+}: {
+    project: Project;
+    disabled?: boolean;
+    /** The panel shows the "Story continuity" switch further down. */
+    continuityBelow?: boolean;
+}) {
     const d = project.director;
     const set = (fields: Partial<Project["director"]>) =>
         appStore.getState().patchProject({ director: { ...d, ...fields } });
@@ -26,12 +39,28 @@ export function StoryMarkSwitches({ project, disabled = false }: { project: Proj
                     {label}
                 </label>
             ))}
+            {d.reHooks === true && <ReHookChoice project={project} disabled={disabled} />}
             {warning && (
                 <p className="text-xs text-danger" data-warning="chapters">
                     {warning}
                 </p>
             )}
-            {d.reHooks === true && <ReHookChoice project={project} disabled={disabled} />}
+            {warning && !continuityBelow && (
+                <label className="flex items-start gap-2">
+                    <input
+                        type="checkbox"
+                        data-switch={CONTINUITY.id}
+                        checked={false}
+                        disabled={disabled}
+                        onChange={(e) => set({ storyContinuity: e.target.checked })}
+                        className="mt-1"
+                    />
+                    <span className="flex flex-col">
+                        <span>{CONTINUITY.label}</span>
+                        <span className="text-xs text-muted">{CONTINUITY.hint}</span>
+                    </span>
+                </label>
+            )}
         </div>
     );
 }

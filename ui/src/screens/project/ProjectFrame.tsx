@@ -18,6 +18,7 @@ import { PlanStage } from "../plan/PlanStage";
 import { VisualsStage } from "../visuals/VisualsStage";
 import { AutoRunBanner } from "./AutoRunBanner";
 import { StageTab } from "../shell/StageTab";
+import { OpenNotesBanner } from "../shell/OpenNotesBanner";
 
 async function showFolder(id: string) {
     try {
@@ -82,6 +83,7 @@ export function ProjectFrame() {
                 ))}
             </nav>
             <AutoRunBanner />
+            <OpenNotesBanner />
             <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
                 {shown === "script" ? (
                     <ScriptStage />

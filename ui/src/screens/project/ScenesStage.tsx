@@ -1,4 +1,5 @@
 // The Scenes stage: every scene's line with its length, ordering and editing, the pacing strip and re-splitting.
+// A long project's list draws only the scenes near the view.
 
 import { countText } from "../../project/countText";
 import { useState } from "react";
@@ -9,7 +10,9 @@ import { REBUILD_WARNING } from "../../script/building";
 import { narrationMs, wordCount } from "../../script/sentences";
 import { maxSceneCount } from "../../script/split";
 import { lengthText } from "../wizard/wizardModel";
-import { useRowsShown } from "../shell/useRowsShown";
+import { VirtualList } from "../shell/VirtualList";
+import { LimitNote } from "../shell/LimitNote";
+import { LIMITS } from "../../project/limits";
 
 export function ScenesStage() {
     const project = useStore(appStore, (s) => s.project);
@@ -17,8 +20,8 @@ export function ScenesStage() {
     const [target, setTarget] = useState(project?.targetScenes || 1);
     const [error, setError] = useState<string | undefined>();
     const [resplitting, setResplitting] = useState(false);
-    // A long project's first rows paint at once; the others follow a slice per frame.
-    const rows = useRowsShown(project?.scenes.length ?? 0, project?.id ?? "");
+    // A scene chosen on the pacing strip, brought to the top of the list.
+    const [goTo, setGoTo] = useState<{ key: string }>();
     if (!project) return null;
     const scenes = project.scenes;
     const lengths = scenes.map((s) => (s.audio ? s.audio.durationMs : narrationMs(s.narration)));
@@ -42,9 +45,17 @@ export function ScenesStage() {
         <div className="grid grid-cols-[1fr_300px] gap-6 p-6" data-stage="scenes">
             <div className="flex flex-col gap-2">
                 <p className="text-sm text-muted">Each scene is one voice take. Edit any line before it is voiced.</p>
-                <ol className="flex flex-col gap-2" id="scene-list">
-                    {scenes.slice(0, rows).map((s, i) => (
-                        <li key={s.id} id={`scene-${s.id}`} data-scene={i + 1} className="flex flex-col gap-1">
+                <VirtualList
+                    as="ol"
+                    className="flex flex-col gap-2"
+                    gap={8}
+                    id="scene-list"
+                    items={scenes}
+                    keyOf={(s) => s.id}
+                    estimate={() => 150}
+                    scrollTo={goTo}
+                    render={(s, i) => (
+                        <li id={`scene-${s.id}`} data-scene={i + 1} className="flex flex-col gap-1">
                             <div className="rounded-xl border border-border bg-surface p-3">
                                 <div className="flex items-center gap-3 text-xs text-muted">
                                     <span className="font-display text-base font-semibold text-fg">{i + 1}</span>
@@ -90,8 +101,10 @@ export function ScenesStage() {
                                     rows={2}
                                     aria-label={`Scene ${i + 1}`}
                                     onChange={(e) => store().updateScene(s.id, { narration: e.target.value })}
+                                    maxLength={LIMITS.narrationChars}
                                     className="mt-2 w-full resize-y bg-transparent text-sm leading-relaxed outline-none"
                                 />
+                                <LimitNote text={s.narration} max={LIMITS.narrationChars} what="narration of a scene" />
                             </div>
                             {i < scenes.length - 1 && (
                                 <button
@@ -103,8 +116,8 @@ export function ScenesStage() {
                                 </button>
                             )}
                         </li>
-                    ))}
-                </ol>
+                    )}
+                />
                 <Button onClick={() => store().addScene()}>Add scene at the end</Button>
             </div>
             <aside className="flex flex-col gap-4">
@@ -135,9 +148,7 @@ export function ScenesStage() {
                                 title={`Scene ${i + 1}`}
                                 style={{ flex: Math.max(1, lengths[i]!) }}
                                 className={cx("h-full", i % 2 ? "bg-accent/50" : "bg-accent/80")}
-                                onClick={() =>
-                                    document.getElementById(`scene-${s.id}`)?.scrollIntoView({ behavior: "smooth" })
-                                }
+                                onClick={() => setGoTo({ key: s.id })}
                             />
                         ))}
                     </div>

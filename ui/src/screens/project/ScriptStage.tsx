@@ -1,7 +1,7 @@
 // The Script stage of an open project: the source, the scene cut, the settings tabs and Generate.
 
 import { countText } from "../../project/countText";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { audio, listen } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
@@ -13,6 +13,7 @@ import { generateFromSource, type BuildDeps } from "../../script/building";
 import { systemClock } from "../../store/clock";
 import { recordingPlan, type SliceAnswer } from "../../script/recording";
 import { SceneCutPanel } from "../script/SceneCutPanel";
+import { PLANNED_LIVE } from "../wizard/wizardModel";
 import { ScriptBox, SourceSwitch } from "../script/ScriptBox";
 import { wordCount } from "../../script/sentences";
 import { splitScript } from "../../script/split";
@@ -20,6 +21,7 @@ import { pictureEstimate } from "../wizard/wizardModel";
 import { VoiceoverPanel } from "../voiceover/VoiceoverPanel";
 import { HearingSettings, SoundSettings } from "../voice/SettingsPanels";
 import { AutoMode, PictureSources } from "../style/AutoMode";
+import { DirectorSettings } from "../style/DirectorSettings";
 import { LookPicker } from "../style/LookPicker";
 import { StylePicker } from "../style/StylePicker";
 
@@ -42,20 +44,27 @@ export function ScriptStage() {
     const [tab, setTabState] = useState<ScriptPanelTab>(() => appStore.prefs.scriptPanelTab());
     const [error, setError] = useState<string | undefined>();
     const [busy, setBusy] = useState(false);
+    const recording = project?.scriptSource === "voiceover";
+    const vo = project?.voiceover;
+    const script = project?.script ?? "";
+    const chunkMode = project?.chunkMode ?? "auto";
+    const targetScenes = project?.targetScenes ?? 0;
+    // The cut of a long script takes a while: it is made again only when the script or its cut settings change.
+    const { plan, scenes, pictures } = useMemo(() => {
+        const plan = recording && vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
+        const scenes = recording
+            ? plan.map((g) => g.narration)
+            : script.trim()
+              ? splitScript(script, chunkMode, targetScenes)
+              : [];
+        const pictures = pictureEstimate(scenes, recording ? plan.map((g) => g.endMs - g.startMs) : undefined);
+        return { plan, scenes, pictures };
+    }, [recording, vo, script, chunkMode, targetScenes]);
     if (!project) return null;
     const setTab = (t: ScriptPanelTab) => {
         appStore.prefs.set(KEYS.scriptPanelTab, t);
         setTabState(t);
     };
-    const recording = project.scriptSource === "voiceover";
-    const vo = project.voiceover;
-    const plan = recording && vo ? recordingPlan(vo.transcript, vo.words, vo.durationMs) : [];
-    const scenes = recording
-        ? plan.map((g) => g.narration)
-        : project.script.trim()
-          ? splitScript(project.script, project.chunkMode, project.targetScenes)
-          : [];
-    const pictures = pictureEstimate(scenes, recording ? plan.map((g) => g.endMs - g.startMs) : undefined);
     const generate = async () => {
         setError(undefined);
         setBusy(true);
@@ -91,9 +100,7 @@ export function ScriptStage() {
                 {error && <Warning>{error}</Warning>}
                 <footer className="flex items-center gap-3 text-sm text-muted">
                     <span>{countText(scenes.length, "scene")}</span>
-                    <span>
-                        {project.sourceMode === "ai-director" ? "shots (planned live)" : countText(pictures, "picture")}
-                    </span>
+                    <span>{project.sourceMode === "ai-director" ? PLANNED_LIVE : countText(pictures, "picture")}</span>
                     <span>{recording ? "narration" : "estimated"}</span>
                     <span>{project.aspectRatio}</span>
                     <div className="flex-1" />
@@ -149,6 +156,12 @@ export function ScriptStage() {
                         <div className="flex flex-col gap-4">
                             <HearingSettings project={project} />
                             <AutoMode project={project} sources={false} />
+                            {project.sourceMode === "ai-director" && (
+                                <section className="text-fg" aria-label="AI Director">
+                                    <h3 className="font-medium">AI Director</h3>
+                                    <DirectorSettings project={project} narrow />
+                                </section>
+                            )}
                         </div>
                     )}
                 </div>

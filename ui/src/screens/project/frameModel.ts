@@ -43,9 +43,15 @@ export function stageState(stage: Stage, p: Project): StageState {
     }
 }
 
+/**
+ * The header's save state: "Saved" once the library lists the project; "Not saved yet" for a new project with nothing
+ * in it yet (no script, no scenes: the autosave leaves it unwritten until it has); else "Saving…". A project voiced
+ * from a recording, a SceneSync or a Doodle video may have no script of its own and still be saved.
+ */
 export function saveState(p: Project, summaries: readonly ProjectSummary[]): string {
-    if (!p.script.trim()) return "Not saved yet";
-    return summaries.some((s) => s.id === p.id) ? "Saved" : "Saving…";
+    if (summaries.some((s) => s.id === p.id)) return "Saved";
+    if (!p.script.trim() && p.scenes.length === 0) return "Not saved yet";
+    return "Saving…";
 }
 
 /** Each scene's voice length or, without a voice, its narration estimate, after the opening hook's lead-in. */

@@ -137,6 +137,7 @@ function ScenesStep({ s }: { s: w.SyncWizardState }) {
         );
     const limit = guideLimit(d.audio?.durationMs ?? 0, d.words.length);
     const current = w.sheetCurrent();
+    const splittable = w.splittableScenes();
     return (
         <div className="flex flex-col gap-4">
             <Shape d={d} label="The video's shape, so the pictures are made to fit:" />
@@ -161,7 +162,12 @@ function ScenesStep({ s }: { s: w.SyncWizardState }) {
             <p className="text-sm text-muted">{guideLine(d.guide)}</p>
             <ol className="flex max-h-72 flex-col gap-1 overflow-auto text-sm">
                 {d.guide.map((g, i) => (
-                    <li key={g.id} className="flex items-start gap-2 rounded border border-border p-2">
+                    <li
+                        key={g.id}
+                        data-guide={i}
+                        data-length-ms={g.endMs - g.startMs}
+                        className="flex items-start gap-2 rounded border border-border p-2"
+                    >
                         <span className="tabular-nums">
                             {String(i + 1).padStart(Math.max(2, String(d.guide.length).length), "0")}
                         </span>
@@ -169,25 +175,38 @@ function ScenesStep({ s }: { s: w.SyncWizardState }) {
                             {syncTime(g.startMs)}–{syncTime(g.endMs)} · {((g.endMs - g.startMs) / 1000).toFixed(1)} s
                         </span>
                         <span className="flex-1">{g.text || "(no speech)"}</span>
-                        <Button tone="ghost" onClick={() => w.splitScene(i)}>
-                            Split
-                        </Button>
+                        {splittable[i] && (
+                            <Button tone="ghost" data-split onClick={() => w.splitScene(i)}>
+                                Split
+                            </Button>
+                        )}
                         {i + 1 < d.guide.length && (
-                            <Button tone="ghost" onClick={() => w.joinScene(i)}>
+                            <Button tone="ghost" data-join onClick={() => w.joinScene(i)}>
                                 Join next
                             </Button>
                         )}
                     </li>
                 ))}
             </ol>
-            <div className="flex items-center gap-2 text-sm">
-                <Button onClick={() => void w.saveSheet()}>{s.sheet ? "Save again" : "Save scene sheet"}</Button>
-                {s.sheet && (
-                    <span>
-                        {current
-                            ? `Saved to ${s.sheet.path}`
-                            : `Out of date — you changed the scenes after saving to ${s.sheet.path}`}
-                    </span>
+            <div className="flex flex-wrap items-center gap-2 text-sm">
+                {s.sheet ? (
+                    <>
+                        <span className="min-w-0 break-all" data-sheet={current ? "saved" : "stale"}>
+                            {current
+                                ? `Saved to ${s.sheet.path}`
+                                : `Out of date — you changed the scenes after saving to ${s.sheet.path}`}
+                        </span>
+                        <Button id="sheet-open" onClick={() => void w.openSheet()}>
+                            Open
+                        </Button>
+                        <Button id="sheet-save" onClick={() => void w.saveSheet()}>
+                            Save again
+                        </Button>
+                    </>
+                ) : (
+                    <Button id="sheet-save" onClick={() => void w.saveSheet()}>
+                        Save scene sheet
+                    </Button>
                 )}
             </div>
         </div>

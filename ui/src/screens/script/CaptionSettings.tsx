@@ -1,9 +1,9 @@
 // The caption settings (typography, colours, animation) and the motion-graphics look (card theme, type, direction,
 // background, accent, backdrop, map style), each with a live preview.
 
-import { createContext, useContext, useEffect, useRef, useState, type ReactNode } from "react";
-import { fonts, inWindow } from "../../bridge/api";
+import { createContext, useContext, useEffect, useRef, type ReactNode } from "react";
 import type { CaptionSettings as Caption, Project, Shot } from "../../project/document";
+import { useFonts } from "../../store/fontCatalog";
 import { appStore } from "../../store/instance";
 import { CARD_THEMES, offeredFonts, SWATCHES } from "../../tables/catalog";
 import { cardSpec, cardColours } from "../../draw/card/cardInputs";
@@ -124,28 +124,6 @@ function Section({ title, children, panel }: { title: string; children: ReactNod
     );
 }
 
-/** The fixed caption fonts, then the fonts the renderer has installed (asked once per panel). */
-function useFontChoices(): string[] {
-    const [list, setList] = useState<string[]>(() => offeredFonts());
-    useEffect(() => {
-        if (!inWindow()) return;
-        let live = true;
-        fonts
-            .list()
-            .then((answer) => {
-                const installed = Array.isArray(answer)
-                    ? answer.filter((f): f is { family: string } => typeof f?.family === "string")
-                    : [];
-                if (live) setList(offeredFonts(installed));
-            })
-            .catch(() => undefined);
-        return () => {
-            live = false;
-        };
-    }, []);
-    return list;
-}
-
 /** A caption as it will sit on the frame, with the spoken word picked out; `width` sets the frame's width. */
 export function CaptionPreview({ p, words, width }: { p: Project; words: string[]; width?: number }) {
     const c = p.caption;
@@ -261,7 +239,7 @@ function CaptionFields({ project: p, words }: { project: Project; words: string[
     const c = p.caption;
     const narrow = useContext(Narrow);
     const labelClass = useLabelClass();
-    const fontChoices = useFontChoices();
+    const fontChoices = offeredFonts(useFonts().all);
     const set = (fields: Partial<Caption>) => patch({ caption: { ...p.caption, ...fields } });
     const options = fontChoices.includes(c.font) ? fontChoices : [c.font, ...fontChoices];
     return (

@@ -4,9 +4,8 @@ import { useState } from "react";
 import { useStore } from "zustand";
 import type { Project } from "../../project/document";
 import { screenWordsPending } from "../../plan/screenTextRun";
-import { setScreenTextMode, type ScreenTextMode } from "../../project/screenText";
+import { screenTargets, setScreenTextMode, type ScreenTextMode } from "../../project/screenText";
 import { appStore } from "../../store/instance";
-import { LANGUAGES } from "../../tables/languages";
 import { screenTextRunner } from "../../wiring/screenText";
 import { Button, cx } from "../shell/kit";
 
@@ -63,8 +62,7 @@ function ConvertNow({ project }: { project: Project }) {
 export function LanguagePanel({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const st = project.screenText ?? { mode: "original" };
     const open = useStore(appStore, (s) => s.view === "project" && s.project?.id === project.id);
-    const names = LANGUAGES.map((l) => l.name);
-    const options = st.target && !names.includes(st.target) ? [st.target, ...names] : names;
+    const options = screenTargets(st.target);
     const choose = (mode: string, target?: string) =>
         appStore.getState().patchProject({ screenText: screenTextFor(project.screenText, mode, target ?? st.target) });
     return (

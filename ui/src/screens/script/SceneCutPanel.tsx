@@ -1,5 +1,6 @@
 // The scene cut panel: automatic or manual, the target count and what the cut will give.
 
+import { useMemo } from "react";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { cx, Range } from "../shell/kit";
@@ -8,9 +9,14 @@ import { autoSceneCount, maxSceneCount, splitScript } from "../../script/split";
 
 export function SceneCutPanel({ project }: { project: Project }) {
     const mode = project.chunkMode;
-    const max = Math.max(1, maxSceneCount(project.script));
-    const target = Math.min(max, Math.max(1, project.targetScenes || autoSceneCount(project.script)));
-    const scenes = project.script.trim() ? splitScript(project.script, mode, mode === "manual" ? target : 0) : [];
+    const { script, targetScenes } = project;
+    // Counted again only when the script or the cut changes (a long script takes a while to cut).
+    const { max, target, scenes } = useMemo(() => {
+        const max = Math.max(1, maxSceneCount(script));
+        const target = Math.min(max, Math.max(1, targetScenes || autoSceneCount(script)));
+        const scenes = script.trim() ? splitScript(script, mode, mode === "manual" ? target : 0) : [];
+        return { max, target, scenes };
+    }, [script, mode, targetScenes]);
     const set = (m: "auto" | "manual") =>
         appStore
             .getState()

@@ -1,18 +1,21 @@
 // The script box: paste or load the words, with the notice about bits copied from a chat or a web page.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { inWindow, script as scriptApi } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { Project } from "../../project/document";
 import { fileTitle, scriptStatsLine } from "../../script/scriptStats";
 import { appStore } from "../../store/instance";
 import { Button, Warning } from "../shell/kit";
+import { LimitNote } from "../shell/LimitNote";
+import { LIMITS, cutText } from "../../project/limits";
 import { cleanScript, copiedMarks, copiedNotice } from "../../script/marks";
 import { scriptFromFile } from "../../script/subtitles";
 
 export function ScriptBox({ project }: { project: Project }) {
     const [message, setMessage] = useState<string | undefined>();
-    const notice = copiedNotice(copiedMarks(project.script));
+    const notice = useMemo(() => copiedNotice(copiedMarks(project.script)), [project.script]);
+    const stats = useMemo(() => scriptStatsLine(project.script), [project.script]);
     const setScript = (script: string) => appStore.getState().patchProject({ script });
     const load = async () => {
         setMessage(undefined);
@@ -29,7 +32,7 @@ export function ScriptBox({ project }: { project: Project }) {
                 const current = appStore.getState().project;
                 if (current?.id !== project.id) return;
                 appStore.getState().patchProject({
-                    script: read.script,
+                    script: cutText(read.script, LIMITS.scriptChars),
                     ...(current.title.trim() ? {} : { title: fileTitle(path) }),
                 });
             }
@@ -44,6 +47,7 @@ export function ScriptBox({ project }: { project: Project }) {
                 aria-label="Script"
                 value={project.script}
                 onChange={(e) => setScript(e.target.value)}
+                maxLength={LIMITS.scriptChars}
                 rows={14}
                 placeholder="Paste your script here. Blank lines start new paragraphs."
                 className="min-h-64 rounded-xl border border-border bg-surface p-4 leading-relaxed"
@@ -54,9 +58,10 @@ export function ScriptBox({ project }: { project: Project }) {
                 </Button>
                 {project.script !== "" && <Button onClick={() => setScript("")}>Clear</Button>}
                 <span id="script-stats" className="ml-auto text-xs text-muted">
-                    {scriptStatsLine(project.script)}
+                    {stats}
                 </span>
             </div>
+            <LimitNote text={project.script} max={LIMITS.scriptChars} what="script" />
             {notice && (
                 <div
                     className="flex items-start gap-3 rounded-lg border border-border bg-surface-2 p-3 text-sm"

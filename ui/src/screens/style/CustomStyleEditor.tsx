@@ -147,7 +147,7 @@ export function CustomStyleEditor({
                 </div>
                 {guide && <Guide />}
                 {checks.placeholders && <p className="text-xs text-danger">{checks.placeholders}</p>}
-                {checks.boosters && <p className="text-xs text-danger">{checks.boosters}</p>}
+                {checks.boosters && <p className="text-xs text-warning">{checks.boosters}</p>}
                 {inWindow() && (
                     <div className="flex items-center gap-3">
                         <Button disabled={making || !text.trim()} onClick={() => void generate()}>

@@ -133,7 +133,8 @@ function KindsSwitch({
     );
 }
 
-export function DirectorSettings({ project }: { project: Project }) {
+/** The settings, in the wizard's Direction step and the Script stage (`narrow`: one column, for its side panel). */
+export function DirectorSettings({ project, narrow = false }: { project: Project; narrow?: boolean }) {
     const d = project.director;
     const [refused, setRefused] = useState<string | undefined>();
     const set = (fields: Partial<Director>) => appStore.getState().patchProject({ director: { ...d, ...fields } });
@@ -147,7 +148,7 @@ export function DirectorSettings({ project }: { project: Project }) {
     return (
         <div className="flex flex-col gap-3 text-sm" data-panel="director-settings">
             <Section title="It may choose from">
-                <div className="grid grid-cols-2 gap-1.5">
+                <div className={cx("grid gap-1.5", narrow ? "grid-cols-1" : "grid-cols-2")}>
                     {DIRECTOR_SOURCES.map((s) => {
                         const locked = sourceLocked(project, s.id);
                         return (
@@ -212,10 +213,14 @@ export function DirectorSettings({ project }: { project: Project }) {
                 />
             </Section>
             <Section title={STORY_MARKS_TITLE}>
-                <StoryMarkSwitches project={project} />
+                <StoryMarkSwitches project={project} continuityBelow />
             </Section>
             <Section title="Cut rhythm">
-                <div className="grid grid-cols-2 gap-1.5" role="group" aria-label="Cut rhythm">
+                <div
+                    className={cx("grid gap-1.5", narrow ? "grid-cols-1" : "grid-cols-2")}
+                    role="group"
+                    aria-label="Cut rhythm"
+                >
                     {PACING_CHOICES.map((p) => (
                         <button
                             key={p.id}

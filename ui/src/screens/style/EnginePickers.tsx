@@ -9,6 +9,7 @@ import { useStoredKeys } from "../voice/useStoredKeys";
 import {
     chooseImageService,
     chosenModel,
+    consistencyNote,
     imageServiceOptions,
     imageServiceUsable,
     keyWarning,
@@ -18,6 +19,7 @@ import {
     readImageModels,
     readStockSources,
     stockOptions,
+    type ImageModel,
     type PickerOption,
 } from "./enginesModel";
 
@@ -57,10 +59,15 @@ function Options({ options }: { options: PickerOption[] }) {
     ));
 }
 
+/** The models an image service lists, asked again when a key changes; undefined while unknown. */
+export function useImageModels(provider: string): ImageModel[] | undefined {
+    return useKeyedAnswer(provider, visuals.listModels, readImageModels);
+}
+
 export function ImagePicker({ project }: { project: Project }) {
     const keys = useStoredKeys(IMAGE_KEYS);
     const auto = project.auto;
-    const listed = useKeyedAnswer(auto.imageProvider, visuals.listModels, readImageModels);
+    const listed = useImageModels(auto.imageProvider);
     const loading = inWindow() && listed === undefined;
     const models = listed ?? [];
     const offered = offeredModels(models, project.consistency);
@@ -68,9 +75,10 @@ export function ImagePicker({ project }: { project: Project }) {
     // A model no longer listed gives way to the saved choice or the first listed one.
     useEffect(() => {
         if (!loading && offered.length > 0 && model !== auto.imageModel)
-            appStore.getState().patchProject({ auto: { ...auto, imageModel: model } });
+            appStore.getState().settleProject({ auto: { ...auto, imageModel: model } });
     }, [loading, offered.length, model, auto]);
     const status = modelsStatus(loading, offered.length);
+    const note = consistencyNote(project);
     const warning = keyWarning(
         IMAGE_SERVICES.find((s) => s.id === auto.imageProvider),
         imageServiceUsable(keys),
@@ -111,6 +119,11 @@ export function ImagePicker({ project }: { project: Project }) {
                 </select>
             </label>
             {warning && <p className="text-xs text-danger">{warning}</p>}
+            {note && (
+                <p className="text-xs text-muted" data-consistency-note>
+                    {note}
+                </p>
+            )}
         </div>
     );
 }

@@ -2,7 +2,13 @@
 // (hidden without their key unless chosen), how a model is labelled, which model stays chosen, and the texts.
 
 import type { Project } from "../../project/document";
-import { offeredImageServices, REFERENCE_SERVICES, STOCK_SOURCES, type Service } from "../../tables/services";
+import {
+    IMAGE_SERVICES,
+    offeredImageServices,
+    REFERENCE_SERVICES,
+    STOCK_SOURCES,
+    type Service,
+} from "../../tables/services";
 
 export interface PickerOption {
     id: string;
@@ -54,7 +60,21 @@ export function serviceOptions(
  * undefined means key presence is unknown and nothing is hidden.
  */
 export function imageServiceOptions(p: Pick<Project, "auto" | "consistency">, keys: ReadonlySet<string> | undefined) {
-    return serviceOptions(offeredImageServices(p.consistency), p.auto.imageProvider, (s) => usable(s, keys));
+    // The service that makes the pictures is always listed, also one that cannot keep characters consistent.
+    const offered = offeredImageServices(p.consistency);
+    const current = IMAGE_SERVICES.find((s) => s.id === p.auto.imageProvider);
+    const listed = current && !offered.includes(current) ? [current, ...offered] : offered;
+    return serviceOptions(listed, p.auto.imageProvider, (s) => usable(s, keys));
+}
+
+/**
+ * Said under the pickers when consistent characters are asked of a service that makes every picture on its own (it
+ * takes no reference pictures): the pictures are made, the characters may differ.
+ */
+export function consistencyNote(p: Pick<Project, "auto" | "consistency">): string | undefined {
+    if (!p.consistency || REFERENCE_SERVICES.includes(p.auto.imageProvider)) return undefined;
+    const label = IMAGE_SERVICES.find((s) => s.id === p.auto.imageProvider)?.label ?? "This service";
+    return `${label} makes each picture on its own, so the characters may look different from one picture to the next. Runware or your own image server keeps them the same.`;
 }
 
 /** The sources `stock_sources` lists as usable, read leniently; undefined when the answer cannot be read. */
@@ -108,9 +128,13 @@ export function modelLabel(m: ImageModel, consistency: boolean | undefined): str
     return out;
 }
 
-/** The models offered: with consistent characters, only those that accept reference pictures. */
+/**
+ * The models offered: with consistent characters, only those that accept reference pictures; all of a service whose
+ * models take none (it makes the pictures all the same, without references).
+ */
 export function offeredModels(list: readonly ImageModel[], consistency: boolean | undefined): ImageModel[] {
-    return consistency ? list.filter((m) => (m.maxRefs ?? 0) > 0) : [...list];
+    const withRefs = list.filter((m) => (m.maxRefs ?? 0) > 0);
+    return consistency && withRefs.length > 0 ? withRefs : [...list];
 }
 
 /** The model kept chosen: the saved one when listed, else the first listed model (blank when none). */

@@ -108,7 +108,9 @@ export const LOOK_FOOTNOTE =
 /** The hint under the tiles: the chosen preset's hint, and what keeps its colours when a look is chosen. */
 export function lookHint(look: Look): string {
     const p = LOOK_PRESETS.find((x) => x.id === look.preset) ?? LOOK_PRESETS[0]!;
-    return p.id === "none" ? p.hint : p.hint + KEEP_COLOURS;
+    if (p.id === "none") return p.hint;
+    // The preset's hint is a phrase: it ends as a sentence before the next one.
+    return (/[.!?]$/.test(p.hint) ? p.hint : `${p.hint}.`) + KEEP_COLOURS;
 }
 
 /** The strength slider in whole percent, in steps of 5. */

@@ -11,12 +11,13 @@ import {
     type CustomStyle,
 } from "../../tables/customStyles";
 import { IMAGE_STYLES } from "../../tables/styles";
-import { reviewLine } from "../wizard/wizardModel";
+import { llmKeyWarning, reviewLine } from "../wizard/wizardModel";
 import { readLook } from "../../tables/looks";
 import { toggleSource, sourceLocked, NEEDS_A_SOURCE, tickedLine, toggleIn, HOOK_CHOICES } from "./directorModel";
 import {
     chooseImageService,
     chosenModel,
+    consistencyNote,
     imageServiceOptions,
     modelLabel,
     offeredModels,
@@ -63,6 +64,7 @@ describe("the custom-style editor's checks", () => {
             { placeholders: "Replace every [ … ] with your own words, or delete that line." },
             false,
         ],
+        // quality words only draw a warning: the style still saves
         [
             "quality words, each named once",
             "Mine",
@@ -71,7 +73,14 @@ describe("the custom-style editor's checks", () => {
                 boosters:
                     "“8K, masterpiece, Ultra-detailed” adds little on today's image models — describe the surface or detail you want instead.",
             },
-            false,
+            true,
+        ],
+        [
+            "a film stock and a resolution",
+            "Film",
+            "Medium: 35mm photo, 8k, grain",
+            { boosters: "“8k” adds little on today's image models — describe the surface or detail you want instead." },
+            true,
         ],
         ["no name", "  ", "Medium: oil paint", {}, false],
         ["a name over 40 characters", "x".repeat(41), "Medium: oil paint", {}, false],
@@ -231,7 +240,7 @@ describe("the look picker", () => {
         expect(lookSample("noir", "9:16")).toBe("/looks/noir-tall.jpg");
         expect(lookHint(readLook({ preset: "none" }))).toBe("The pictures as they are");
         expect(lookHint(readLook({ preset: "noir" }))).toBe(
-            "Hard black and white, dark edges — drama Maps, charts, text cards and the hook keep their own colours.",
+            "Hard black and white, dark edges — drama. Maps, charts, text cards and the hook keep their own colours.",
         );
     });
 
@@ -269,6 +278,14 @@ describe("image and stock pickers", () => {
             ["runware", ""],
             "+1 more — add its key in Settings",
         ],
+        [
+            "consistent characters asked of the service that makes the pictures without references",
+            new Set(["REPLICATE_API_TOKEN"]),
+            "replicate",
+            true,
+            ["replicate", ""],
+            "Replicate",
+        ],
     ])("%s", (_n, keys, provider, consistency, ids, someLabel) => {
         const opts = imageServiceOptions({ auto: { ...p.auto, imageProvider: provider }, consistency }, keys);
         expect(opts.map((o) => o.id)).toEqual(ids);
@@ -302,6 +319,15 @@ describe("image and stock pickers", () => {
         [true, ["Beta · 4 refs · $40/1k", "c · 1 refs"]],
     ])("labels models (consistent characters %s)", (consistency, labels) => {
         expect(offeredModels(models, consistency).map((m) => modelLabel(m, consistency))).toEqual(labels);
+    });
+
+    it("offers every model of a service that takes no references, and says the characters may differ", () => {
+        const flat = readImageModels([{ id: "black-forest-labs/flux-schnell", label: "FLUX.1 Schnell" }]);
+        expect(offeredModels(flat, true).map((m) => m.label)).toEqual(["FLUX.1 Schnell"]);
+        const q = { auto: { ...p.auto, imageProvider: "replicate" }, consistency: true };
+        expect(consistencyNote(q)).toMatch(/^Replicate makes each picture on its own/);
+        expect(consistencyNote({ ...q, consistency: false })).toBeUndefined();
+        expect(consistencyNote({ ...q, auto: { ...q.auto, imageProvider: "runware" } })).toBeUndefined();
     });
 
     it("keeps the saved model when listed, else the first; a new service or consistency clears it", () => {
@@ -390,12 +416,26 @@ describe("the Review step reports what was chosen", () => {
         expect(reviewLine("style", { ...base, imageStyle: "custom:a", customStyle: custom })).toBe("Inky");
         expect(reviewLine("style", { ...base, imageStyle: "anime", customStyle: custom })).toBe("Anime");
         const ai = { ...base, consistency: true, auto: { ...base.auto, imageProvider: "runware", imageModel: "m1" } };
-        expect(reviewLine("models", ai)).toBe("Groq · Groq Whisper · Runware m1 · Consistent characters");
+        // The model by the label its service lists; never its id, which the service names only while unknown.
+        expect(reviewLine("models", ai, "Voice", "Model One")).toBe(
+            "Groq · Groq Whisper · Runware Model One · Consistent characters",
+        );
+        expect(reviewLine("models", ai)).toBe("Groq · Groq Whisper · Runware · Consistent characters");
         expect(reviewLine("models", { ...base, sourceMode: "stock-video" })).toBe(
             "Groq · Groq Whisper · All available sources",
         );
         expect(reviewLine("build", { ...base, auto: { ...base.auto, enabled: true } })).toBe(
             "One visual per scene · Auto mode",
         );
+    });
+});
+
+describe("the Models step", () => {
+    it("warns when the Director's language model has no key; a local server needs none", () => {
+        const p = newProject(clock);
+        expect(llmKeyWarning(p, new Set())).toBe("No API key for Groq. Add it in Settings, or pick another provider.");
+        expect(llmKeyWarning(p, new Set(["GROQ_API_KEY"]))).toBeUndefined();
+        expect(llmKeyWarning(p, undefined)).toBeUndefined();
+        expect(llmKeyWarning({ llm: { provider: "ollama", model: "" } }, new Set())).toBeUndefined();
     });
 });

@@ -102,6 +102,11 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
             sub={exportSubtitle(project.aspectRatio, size, s.fps, s.lengthMs)}
         >
             <div data-phase={s.phase} className="flex flex-col gap-4 text-sm">
+                {s.captionsNote && (s.phase === "rendering" || s.phase === "done") && (
+                    <p className="rounded-lg bg-surface-2 px-3 py-2 text-xs" id="export-captions-note">
+                        {s.captionsNote}
+                    </p>
+                )}
                 {s.phase === "rendering" && (
                     <>
                         {s.steps.length > 0 && (

@@ -7,6 +7,7 @@ import type { Project } from "../../project/document";
 import type { AppState } from "../../store/appStore";
 import { centreAt, clipsToPlace, pictureFrame, placingLine, scaleFromCorner, type Box } from "../../timeline/placing";
 import { cx } from "../shell/kit";
+import { ClipFrame } from "../shell/ClipFrame";
 import type { Selection } from "./selection";
 
 export interface LayerPlacingProps {
@@ -119,9 +120,7 @@ export function LayerPlacing({ project, playheadMs, selection, onSelect, updateC
                         {clip.kind === "image" && clip.path && (
                             <img src={assetUrl(clip.path)} alt="" className="w-full" draggable={false} />
                         )}
-                        {clip.kind === "video" && clip.path && (
-                            <video src={assetUrl(clip.path)} muted className="w-full" />
-                        )}
+                        {clip.kind === "video" && clip.path && <ClipFrame path={clip.path} className="w-full" />}
                         {clip.kind === "text" && (
                             <div
                                 className="p-1 text-center font-bold"

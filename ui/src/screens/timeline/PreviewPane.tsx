@@ -155,17 +155,20 @@ export function PreviewPane({
                 >
                     Preview scene {sceneNumber}
                 </Button>
-                <Button
-                    id="preview-all"
-                    disabled={shown.rendering || !hasPicture}
-                    onClick={() => void flow.start(null)}
-                >
-                    {!shown.proxy
-                        ? "Generate preview"
-                        : shown.proxy.sceneIndex === null
-                          ? "Update preview"
-                          : "Preview all scenes"}
-                </Button>
+                {/* Before the first proxy the empty preview offers the whole video itself: no second button for it. */}
+                {!(mode === "rendered" && !shown.proxy && hasPicture) && (
+                    <Button
+                        id="preview-all"
+                        disabled={shown.rendering || !hasPicture}
+                        onClick={() => void flow.start(null)}
+                    >
+                        {!shown.proxy
+                            ? "Generate preview"
+                            : shown.proxy.sceneIndex === null
+                              ? "Update preview"
+                              : "Preview all scenes"}
+                    </Button>
+                )}
             </div>
             {error !== undefined && (
                 <div

@@ -1,9 +1,10 @@
 // The lanes of the Timeline stage: the ruler, the three groups of lanes with their name column, the blocks of
-// every lane, the playhead, and the pointer drags that move and trim scenes and clips.
+// every lane, the playhead, and the pointer drags that move and trim scenes and clips. A long video's lanes are
+// thousands of blocks wide: only the blocks and ticks near the scrolled view are in the page.
 
 import { countText } from "../../project/countText";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { assetUrl } from "../../bridge/api";
+import { assetUrl, inWindow } from "../../bridge/api";
 import { defaultLight, defaultSfx, type Clip, type Project, type Track } from "../../project/document";
 import type { AppState } from "../../store/appStore";
 import {
@@ -23,11 +24,16 @@ import {
     laneRows,
     msAt,
     NAME_COLUMN,
+    RULER_HEIGHT,
     rulerStep,
     seekTime,
     xAt,
     type Lane,
 } from "../../timeline/view";
+import { shownFile } from "../../project/shotSpans";
+import { takeStartMs } from "../../project/timing";
+import { ClipFrame } from "../shell/ClipFrame";
+import { thumbOf } from "../visuals/ShotPicture";
 import { cx } from "../shell/kit";
 import type { Selection } from "./selection";
 
@@ -79,6 +85,48 @@ export interface LanesProps {
     waveform?: (wave: LaneWaveform) => React.ReactNode;
 }
 
+/** Pixels of the lanes kept in the page past each side of the view, so that scrolling shows no blank. */
+const OVERSCAN_PX = 4000;
+/** The view's left edge is followed in steps of this many pixels: scrolling within a step renders nothing again. */
+const VIEW_STEP_PX = 1000;
+
+/** The part of the lanes' content (x from the start of the video) whose blocks are in the page. */
+interface Shown {
+    from: number;
+    to: number;
+}
+const overlaps = (shown: Shown, left: number, width: number) =>
+    left < shown.to && left + Math.max(2, width) > shown.from;
+
+/** The shown part of the lanes, following the scroller's view in steps. */
+function useShown(scroller: React.RefObject<HTMLDivElement | null>): Shown {
+    const [view, setView] = useState({ left: 0, width: typeof innerWidth === "number" ? innerWidth : 1400 });
+    useEffect(() => {
+        const el = scroller.current;
+        if (!el) return;
+        let frame = 0;
+        const read = () => {
+            frame = 0;
+            const left = Math.floor(el.scrollLeft / VIEW_STEP_PX) * VIEW_STEP_PX;
+            const width = Math.ceil(el.clientWidth / VIEW_STEP_PX) * VIEW_STEP_PX;
+            setView((v) => (v.left === left && v.width === width ? v : { left, width }));
+        };
+        const later = () => {
+            if (!frame) frame = requestAnimationFrame(read);
+        };
+        read();
+        el.addEventListener("scroll", later, { passive: true });
+        const resized = typeof ResizeObserver === "function" ? new ResizeObserver(later) : undefined;
+        resized?.observe(el);
+        return () => {
+            el.removeEventListener("scroll", later);
+            resized?.disconnect();
+            if (frame) cancelAnimationFrame(frame);
+        };
+    }, [scroller]);
+    return { from: view.left - OVERSCAN_PX, to: view.left + view.width + VIEW_STEP_PX + OVERSCAN_PX };
+}
+
 const LANE_SWITCH: Record<
     string,
     { label: string; on: (p: Project) => boolean; set: (p: Project, on: boolean) => Partial<Project> }
@@ -115,6 +163,7 @@ export function TimelineLanes(props: LanesProps) {
     const width = contentWidth(derived.endMs, scale);
     const height = rows.length ? rows[rows.length - 1]!.top + rows[rows.length - 1]!.height : 28;
     const ruler = rulerStep(scale);
+    const shown = useShown(scroller);
 
     // The view follows a moving playhead unless something is dragged.
     useLayoutEffect(() => {
@@ -196,8 +245,9 @@ export function TimelineLanes(props: LanesProps) {
 
     // Ticks are counted in whole minor steps so that labels never drift from adding fractions.
     const ticks: { x: number; label?: string }[] = [];
-    const tickCount = Math.min(5000, Math.ceil(width / scale / ruler.minorSec) + 1);
-    for (let k = 0; k <= tickCount; k++) {
+    const tickPx = ruler.minorSec * scale;
+    const tickCount = Math.ceil(width / tickPx) + 1;
+    for (let k = Math.max(0, Math.floor(shown.from / tickPx)); k <= Math.min(tickCount, shown.to / tickPx); k++) {
         const sec = k * ruler.minorSec;
         ticks.push({
             x: sec * scale,
@@ -210,7 +260,7 @@ export function TimelineLanes(props: LanesProps) {
             <div className="relative" style={{ width: NAME_COLUMN + width, height }}>
                 <div
                     className="sticky top-0 z-20 flex border-b border-border bg-surface"
-                    style={{ height: 28, width: NAME_COLUMN + width }}
+                    style={{ height: RULER_HEIGHT, width: NAME_COLUMN + width }}
                 >
                     <div
                         className="sticky left-0 z-30 shrink-0 border-r border-border bg-surface"
@@ -243,7 +293,13 @@ export function TimelineLanes(props: LanesProps) {
                         <div
                             key={row.lane!.id}
                             className="absolute flex border-b border-border"
-                            style={{ top: row.top, height: row.height, width: NAME_COLUMN + width }}
+                            // Brought into view below the ruler that stays on top of the lanes.
+                            style={{
+                                top: row.top,
+                                height: row.height,
+                                width: NAME_COLUMN + width,
+                                scrollMarginTop: RULER_HEIGHT,
+                            }}
                             data-lane={row.lane!.id}
                         >
                             <LaneName {...props} lane={row.lane!} />
@@ -256,6 +312,7 @@ export function TimelineLanes(props: LanesProps) {
                                 <LaneContent
                                     {...props}
                                     lane={row.lane!}
+                                    shown={shown}
                                     drag={drag}
                                     setDrag={setDrag}
                                     contentPoint={contentPoint}
@@ -391,14 +448,16 @@ function Note({ children }: { children: React.ReactNode }) {
 
 type ContentProps = LanesProps & {
     lane: Lane;
+    shown: Shown;
     drag: Drag | null;
     setDrag: (d: Drag) => void;
     contentPoint: (e: { clientX: number; clientY: number }) => { x: number; y: number };
 };
 
 function LaneContent(props: ContentProps) {
-    const { lane, project, derived, scale } = props;
+    const { lane, project, derived, scale, shown } = props;
     const sw = LANE_SWITCH[lane.id];
+    const near = (left: number, width: number) => overlaps(shown, left, width);
     if (sw && !sw.on(project)) return <Note>{OFF_TEXT[lane.id]}</Note>;
     switch (lane.kind) {
         case "visual":
@@ -407,21 +466,23 @@ function LaneContent(props: ContentProps) {
             if (derived.captions.length === 0) return <Note>No caption timing yet — it comes with the narration</Note>;
             return (
                 <>
-                    {derived.captions.map((c) => (
-                        <Block
-                            key={c.key}
-                            left={xAt(c.startMs, scale)}
-                            width={xAt(c.endMs - c.startMs, scale)}
-                            selected={props.selection?.type === "caption" && props.selection.key === c.key}
-                            onPointerDown={() =>
-                                props.onSelect({ type: "caption", key: c.key, sceneIndex: c.sceneIndex })
-                            }
-                            title={c.text}
-                            data={{ "data-caption": c.key }}
-                        >
-                            {c.text}
-                        </Block>
-                    ))}
+                    {derived.captions
+                        .filter((c) => near(xAt(c.startMs, scale), xAt(c.endMs - c.startMs, scale)))
+                        .map((c) => (
+                            <Block
+                                key={c.key}
+                                left={xAt(c.startMs, scale)}
+                                width={xAt(c.endMs - c.startMs, scale)}
+                                selected={props.selection?.type === "caption" && props.selection.key === c.key}
+                                onPointerDown={() =>
+                                    props.onSelect({ type: "caption", key: c.key, sceneIndex: c.sceneIndex })
+                                }
+                                title={c.text}
+                                data={{ "data-caption": c.key }}
+                            >
+                                {c.text}
+                            </Block>
+                        ))}
                 </>
             );
         case "transitions":
@@ -429,39 +490,44 @@ function LaneContent(props: ContentProps) {
         case "sfx":
             return (
                 <>
-                    {derived.sounds.map((c) => (
-                        <Block
-                            key={c.key}
-                            left={xAt(c.startMs, scale)}
-                            width={Math.max(3, xAt(c.playMs, scale))}
-                            title={`${soundLabel(c)} · ${clockTenths(c.startMs)}`}
-                            data={{ "data-sfx": c.key }}
-                        >
-                            {soundLabel(c)}
-                        </Block>
-                    ))}
+                    {derived.sounds
+                        .filter((c) => near(xAt(c.startMs, scale), Math.max(3, xAt(c.playMs, scale))))
+                        .map((c) => (
+                            <Block
+                                key={c.key}
+                                left={xAt(c.startMs, scale)}
+                                width={Math.max(3, xAt(c.playMs, scale))}
+                                title={`${soundLabel(c)} · ${clockTenths(c.startMs)}`}
+                                data={{ "data-sfx": c.key }}
+                            >
+                                {soundLabel(c)}
+                            </Block>
+                        ))}
                 </>
             );
         case "light":
             return (
                 <>
-                    {derived.lights.map((l) => (
-                        <Block
-                            key={l.key}
-                            left={xAt(l.cutMs, scale) - 1}
-                            width={Math.max(72, xAt(l.holdMs + 500, scale))}
-                            title={`${lightLabel(l.kind)} · ${clockTenths(l.cutMs)}`}
-                            data={{ "data-light": l.key }}
-                        >
-                            {lightLabel(l.kind)}
-                        </Block>
-                    ))}
+                    {derived.lights
+                        .filter((l) => near(xAt(l.cutMs, scale) - 1, Math.max(72, xAt(l.holdMs + 500, scale))))
+                        .map((l) => (
+                            <Block
+                                key={l.key}
+                                left={xAt(l.cutMs, scale) - 1}
+                                width={Math.max(72, xAt(l.holdMs + 500, scale))}
+                                title={`${lightLabel(l.kind)} · ${clockTenths(l.cutMs)}`}
+                                data={{ "data-light": l.key }}
+                            >
+                                {lightLabel(l.kind)}
+                            </Block>
+                        ))}
                 </>
             );
         case "narration":
             return (
                 <>
                     {derived.scenes.map((b) => {
+                        if (!near(xAt(b.startMs, scale), xAt(b.durationMs, scale))) return null;
                         const audio = b.scene.audio;
                         return (
                             <Block
@@ -480,7 +546,7 @@ function LaneContent(props: ContentProps) {
                                     props.waveform?.({
                                         path: audio.path,
                                         widthPx: xAt(b.durationMs, scale),
-                                        sourceInMs: audio.sourceInMs ?? 0,
+                                        sourceInMs: takeStartMs(project, audio),
                                         repeat: false,
                                     })}
                                 {audio && b.scene.audioVolume === 0 ? "muted" : ""}
@@ -565,6 +631,7 @@ function SceneBlocks(props: ContentProps) {
         onSeek,
         onReplacePicture,
         onPreviewScene,
+        shown,
     } = props;
     const trim = drag?.type === "scene-trim" ? drag : undefined;
     const moving = drag?.type === "scene-move" ? drag : undefined;
@@ -587,6 +654,7 @@ function SceneBlocks(props: ContentProps) {
                 const left = xAt(b.startMs + shift, scale);
                 shift += length - b.durationMs;
                 const w = xAt(length, scale);
+                if (!overlaps(shown, left, w)) return null;
                 return (
                     <Block
                         key={b.scene.id}
@@ -613,8 +681,7 @@ function SceneBlocks(props: ContentProps) {
                                 <ShotPicture
                                     key={s.shot.id}
                                     id={s.shot.id}
-                                    path={s.shot.visual?.path}
-                                    kind={s.shot.visual?.kind}
+                                    shown={shownFile(s.shot)}
                                     share={length > 0 ? s.durationMs / b.durationMs : 0}
                                     selected={
                                         b.shots.length > 1 &&
@@ -662,8 +729,19 @@ function SceneBlocks(props: ContentProps) {
     );
 }
 
-function ShotPicture(props: { id: string; path?: string; kind?: string; share: number; selected: boolean }) {
-    const { path, kind } = props;
+function ShotPicture(props: { id: string; shown?: { path: string; kind: string }; share: number; selected: boolean }) {
+    const { path, kind } = props.shown ?? {};
+    // A block is a few dozen pixels high: its picture is the thumbnail, not the full picture decoded at full size.
+    const [thumb, setThumb] = useState<string>();
+    useEffect(() => {
+        setThumb(undefined);
+        if (!path || kind === "video" || !inWindow()) return;
+        let live = true;
+        void thumbOf(path).then((p) => live && setThumb(p));
+        return () => {
+            live = false;
+        };
+    }, [path, kind]);
     const box = {
         style: { width: `${props.share * 100}%` },
         "data-shot": props.id,
@@ -679,24 +757,29 @@ function ShotPicture(props: { id: string; path?: string; kind?: string; share: n
     if (kind === "video")
         return (
             <div className={cx("overflow-hidden", edge)} {...box}>
-                <video src={assetUrl(path)} muted preload="metadata" className="pointer-events-none h-full" />
+                <ClipFrame path={path} className="pointer-events-none h-full w-full object-cover" />
             </div>
         );
     return (
         <div
             className={cx("bg-repeat-x", edge)}
             {...box}
-            style={{ ...box.style, backgroundImage: `url("${assetUrl(path)}")`, backgroundSize: "auto 100%" }}
+            style={{
+                ...box.style,
+                backgroundImage: thumb ? `url("${assetUrl(thumb)}")` : undefined,
+                backgroundSize: "auto 100%",
+            }}
         />
     );
 }
 
 function CutMarks(props: ContentProps) {
-    const { derived, scale, selection, onSelect, onSeek } = props;
+    const { derived, scale, selection, onSelect, onSeek, shown } = props;
     return (
         <>
             {derived.cuts.map((c, i) => {
                 const next = derived.cuts[i + 1]?.cutMs ?? derived.videoMs;
+                if (!overlaps(shown, xAt(c.cutMs, scale) - 1, xAt(next - c.cutMs, scale) + 2)) return null;
                 const selected = selection?.type === "cut" && selection.key === c.key;
                 const select = () => {
                     onSelect({ type: "cut", key: c.key });
@@ -735,7 +818,7 @@ function CutMarks(props: ContentProps) {
 }
 
 function LayerClips(props: ContentProps & { track: Track }) {
-    const { track, scale, drag, setDrag, contentPoint, selection, onSelect } = props;
+    const { track, scale, drag, setDrag, contentPoint, selection, onSelect, shown: near } = props;
     const moving = drag?.type === "clip-move" ? drag : undefined;
     const trimming = drag?.type === "clip-trim" ? drag : undefined;
     const shown: { clip: Clip; start: number; length: number; ghost?: boolean }[] = [];
@@ -749,73 +832,83 @@ function LayerClips(props: ContentProps & { track: Track }) {
     if (shown.length === 0) return <Note>Drop a file here, or use + on the left</Note>;
     return (
         <>
-            {shown.map(({ clip, start, length, ghost }) => (
-                <Block
-                    key={clip.id}
-                    left={xAt(start, scale)}
-                    width={xAt(length, scale)}
-                    title={clip.label}
-                    selected={ghost || (selection?.type === "clip" && selection.clipId === clip.id)}
-                    muted={track.muted}
-                    data={{ "data-clip": clip.id }}
-                    onPointerDown={(e) => {
-                        onSelect({ type: "clip", trackId: track.id, clipId: clip.id });
-                        if (track.locked) return;
-                        const at = msAt(contentPoint(e).x, scale);
-                        setDrag({
-                            type: "clip-move",
-                            trackId: track.id,
-                            clip,
-                            grabMs: at - clip.startMs,
-                            targetId: track.id,
-                            startMs: clip.startMs,
-                        });
-                    }}
-                >
-                    {clip.kind === "audio" &&
-                        clip.path &&
-                        props.waveform?.({
-                            path: clip.path,
-                            widthPx: xAt(length, scale),
-                            sourceInMs: clip.sourceInMs,
-                            fileMs: clip.sourceMs,
-                            repeat: true,
-                        })}
-                    {clip.kind === "image" && clip.path && (
-                        <div
-                            className="absolute inset-0 bg-repeat-x opacity-60"
-                            style={{ backgroundImage: `url("${assetUrl(clip.path)}")`, backgroundSize: "auto 100%" }}
-                        />
-                    )}
-                    <span className="relative">
-                        {clip.kind === "text" ? "T " : clip.kind === "shape" ? "▭ " : ""}
-                        {clip.kind === "text" ? (clip.text ?? clip.label) : clip.label}
-                    </span>
-                    {!track.locked &&
-                        (["left", "right"] as const).map((edge) => (
+            {shown
+                .filter(({ start, length, ghost }) => ghost || overlaps(near, xAt(start, scale), xAt(length, scale)))
+                .map(({ clip, start, length, ghost }) => (
+                    <Block
+                        key={clip.id}
+                        left={xAt(start, scale)}
+                        width={xAt(length, scale)}
+                        title={clip.label}
+                        selected={ghost || (selection?.type === "clip" && selection.clipId === clip.id)}
+                        muted={track.muted}
+                        data={{ "data-clip": clip.id }}
+                        onPointerDown={(e) => {
+                            onSelect({ type: "clip", trackId: track.id, clipId: clip.id });
+                            if (track.locked) return;
+                            const at = msAt(contentPoint(e).x, scale);
+                            setDrag({
+                                type: "clip-move",
+                                trackId: track.id,
+                                clip,
+                                grabMs: at - clip.startMs,
+                                targetId: track.id,
+                                startMs: clip.startMs,
+                            });
+                        }}
+                    >
+                        {clip.kind === "audio" &&
+                            clip.path &&
+                            props.waveform?.({
+                                path: clip.path,
+                                widthPx: xAt(length, scale),
+                                sourceInMs: clip.sourceInMs,
+                                fileMs: clip.sourceMs,
+                                repeat: true,
+                            })}
+                        {clip.kind === "image" && clip.path && (
                             <div
-                                key={edge}
-                                className={cx(
-                                    "absolute top-0 bottom-0 w-1.5 cursor-ew-resize bg-accent/40",
-                                    edge === "left" ? "left-0" : "right-0",
-                                )}
-                                data-clip-trim={edge}
-                                onPointerDown={(e) => {
-                                    e.stopPropagation();
-                                    onSelect({ type: "clip", trackId: track.id, clipId: clip.id });
-                                    setDrag({
-                                        type: "clip-trim",
-                                        edge,
-                                        trackId: track.id,
-                                        clip,
-                                        startX: contentPoint(e).x,
-                                        patch: {},
-                                    });
+                                className="absolute inset-0 bg-repeat-x opacity-60"
+                                style={{
+                                    backgroundImage: `url("${assetUrl(clip.path)}")`,
+                                    backgroundSize: "auto 100%",
                                 }}
                             />
-                        ))}
-                </Block>
-            ))}
+                        )}
+                        {clip.kind === "video" && clip.path && (
+                            <div className="absolute inset-0 overflow-hidden opacity-60">
+                                <ClipFrame path={clip.path} className="pointer-events-none h-full" />
+                            </div>
+                        )}
+                        <span className="relative">
+                            {clip.kind === "text" ? "T " : clip.kind === "shape" ? "▭ " : ""}
+                            {clip.kind === "text" ? (clip.text ?? clip.label) : clip.label}
+                        </span>
+                        {!track.locked &&
+                            (["left", "right"] as const).map((edge) => (
+                                <div
+                                    key={edge}
+                                    className={cx(
+                                        "absolute top-0 bottom-0 w-1.5 cursor-ew-resize bg-accent/40",
+                                        edge === "left" ? "left-0" : "right-0",
+                                    )}
+                                    data-clip-trim={edge}
+                                    onPointerDown={(e) => {
+                                        e.stopPropagation();
+                                        onSelect({ type: "clip", trackId: track.id, clipId: clip.id });
+                                        setDrag({
+                                            type: "clip-trim",
+                                            edge,
+                                            trackId: track.id,
+                                            clip,
+                                            startX: contentPoint(e).x,
+                                            patch: {},
+                                        });
+                                    }}
+                                />
+                            ))}
+                    </Block>
+                ))}
         </>
     );
 }

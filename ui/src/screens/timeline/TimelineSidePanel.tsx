@@ -14,6 +14,7 @@ import { transitionOf } from "../../tables/transitions";
 import { CAPTION_DIRECTIONS } from "../script/captionModel";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
 import { movedCutWord, shotFirstWords } from "../../timeline/editing";
+import { clearCutShift, setShotTransition } from "../../plan/editorCuts";
 import { assetUrl } from "../../bridge/api";
 import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/CaptionSettings";
 import { LanguagePanel } from "../script/LanguagePanel";
@@ -21,6 +22,8 @@ import { MusicPanel } from "../voice/MusicPanel";
 import { CutEffectsPanels } from "./CutEffectsPanels";
 import { CutEffectSections } from "./CutEffectSections";
 import { Button, Chip, cx, Range as Slider } from "../shell/kit";
+import { ClipFrame } from "../shell/ClipFrame";
+import { shownFile } from "../../project/shotSpans";
 import type { Selection } from "./selection";
 import {
     captionJump,
@@ -418,13 +421,7 @@ function CutInspector({
     const on = project.director.transitionsEnabled !== false;
     const notes = cutNotes(cut, project);
     const pick = (value: string) =>
-        actions.updateShot(
-            scene.id,
-            cut.shot.id,
-            value === "auto"
-                ? { transition: undefined, transitionBy: undefined }
-                : { transition: value, transitionBy: "user", cutWhy: undefined },
-        );
+        setShotTransition(actions, scene.id, cut.shot.id, value === "auto" ? undefined : value);
     return (
         <>
             <div className="flex items-center justify-between">
@@ -508,9 +505,7 @@ function CutInspector({
                         ))}
                         {typeof cut.shot.cutWhy === "string" && <p className="text-xs">{cut.shot.cutWhy}</p>}
                         {cut.shot.cutShift && (
-                            <Button onClick={() => actions.updateShot(scene.id, cut.shot.id, { cutShift: undefined })}>
-                                On the word
-                            </Button>
+                            <Button onClick={() => clearCutShift(actions, scene.id, cut.shot.id)}>On the word</Button>
                         )}
                     </>
                 ) : (
@@ -783,7 +778,8 @@ function SceneInspector({
 /** One shot of the selected scene: its picture, where the picture comes from and the words behind it. */
 function ShotDetailsView({ shot, number, upload }: { shot: Shot; number: number; upload: () => void }) {
     const details = shotDetails(shot);
-    const path = shot.visual?.path;
+    const shown = shownFile(shot);
+    const path = shown?.path;
     return (
         <div className="flex flex-col gap-1.5 rounded border border-border p-2 text-xs" data-shot-details={shot.id}>
             <div className="flex justify-between font-medium">
@@ -793,8 +789,8 @@ function ShotDetailsView({ shot, number, upload }: { shot: Shot; number: number;
                 </span>
             </div>
             {path ? (
-                shot.visual?.kind === "video" ? (
-                    <video src={assetUrl(path)} muted preload="metadata" className="max-h-32 rounded" />
+                shown?.kind === "video" ? (
+                    <ClipFrame path={path} className="max-h-32 rounded" />
                 ) : (
                     <img src={assetUrl(path)} alt="" className="max-h-32 rounded object-contain" />
                 )

@@ -43,7 +43,12 @@ import { windowPreviewDeps } from "../../wiring/previewWiring";
 import { windowCheckDeps } from "../../wiring/checkWiring";
 import { YoutubeCheckDialog } from "./YoutubeCheckDialog";
 import { installTimelineTestHooks, windowDropDeps } from "./dropWiring";
-import { timelineHeightAfterDrag, toolbarButtons } from "./timelineModel";
+import {
+    DEFAULT_TIMELINE_HEIGHT_CSS,
+    defaultTimelineHeight,
+    timelineHeightAfterDrag,
+    toolbarButtons,
+} from "./timelineModel";
 import { Transport } from "./Transport";
 import { useDesktopDrop } from "./useDesktopDrop";
 import { Waveform } from "./Waveform";
@@ -236,7 +241,7 @@ export function TimelineStage() {
         const box = body.current?.getBoundingClientRect();
         if (!box) return;
         const from = e.clientY;
-        const start = height ?? box.height * 0.46;
+        const start = height ?? defaultTimelineHeight(box.height);
         let last = start;
         const move = (m: PointerEvent) => {
             last = timelineHeightAfterDrag(start, from - m.clientY, box.height);
@@ -254,7 +259,7 @@ export function TimelineStage() {
     const resetHeight = () => {
         const box = body.current?.getBoundingClientRect();
         if (!box) return;
-        setHeight(box.height * 0.46);
+        setHeight(defaultTimelineHeight(box.height));
         appStore.prefs.remove(KEYS.timelineHeight);
     };
 
@@ -340,7 +345,11 @@ export function TimelineStage() {
                         onPointerDown={startResize}
                         onDoubleClick={resetHeight}
                     />
-                    <div className="flex shrink-0 flex-col" style={{ height: height ?? "46%" }} data-timeline>
+                    <div
+                        className="flex shrink-0 flex-col"
+                        style={{ height: height ?? DEFAULT_TIMELINE_HEIGHT_CSS }}
+                        data-timeline
+                    >
                         <div className="flex items-center gap-1.5 border-b border-border bg-surface px-3 py-1 text-xs">
                             <Button
                                 tone="ghost"

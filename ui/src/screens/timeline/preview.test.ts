@@ -1,17 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../project/document";
 import type { RenderProgress } from "../../render/exportFlow";
+import { fnv1a32, previewSignature, proxyStartMs } from "../../render/previewRender";
 import type { RenderRequest } from "../../render/request";
-import {
-    fnv1a32,
-    previewSignature,
-    progressBarPercent,
-    proxyStartMs,
-    proxyToTimeline,
-    staleNotice,
-    timelineToProxy,
-    transportTime,
-} from "./previewModel";
+import { progressBarPercent, proxyToTimeline, staleNotice, timelineToProxy, transportTime } from "./previewModel";
 import { PreviewRender, type PreviewRenderDeps } from "../../render/previewRender";
 
 const picture = (n: number) => ({ kind: "image", source: "ai", path: `/media/p${n}.png` });

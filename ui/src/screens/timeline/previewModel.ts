@@ -6,7 +6,7 @@ import type { Project } from "../../project/document";
 import { requestRange } from "../../render/assemble";
 import { previewSignature, type Proxy } from "../../render/previewRender";
 
-export { fnv1a32, previewSignature, proxyStartMs, renderingText, type Proxy } from "../../render/previewRender";
+export type { Proxy } from "../../render/previewRender";
 
 /** The timeline time of a position in the proxy, and the proxy position of a timeline time. */
 export function proxyToTimeline(proxy: Pick<Proxy, "startMs">, proxySeconds: number): number {

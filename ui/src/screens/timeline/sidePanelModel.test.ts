@@ -107,7 +107,7 @@ describe("timeline inspector texts", () => {
         [
             "a picture the user uploaded",
             { footage: "ai-image", visualPrompt: "a lighthouse", visual: visual("upload") },
-            { source: "AI picture · uploaded", wordsLabel: "Prompt", words: "a lighthouse" },
+            { source: "Your file", wordsLabel: "Prompt", words: "a lighthouse" },
         ],
         [
             "a stock photo without a picture yet",
@@ -117,7 +117,7 @@ describe("timeline inspector texts", () => {
         [
             "a stock clip from a named source",
             { footage: "stock-video", visualPrompt: "waves", visual: visual("pexels") },
-            { source: "Stock clip · pexels", wordsLabel: "Search words", words: "waves" },
+            { source: "Stock clip · Pexels", wordsLabel: "Search words", words: "waves" },
         ],
         [
             "a text card",

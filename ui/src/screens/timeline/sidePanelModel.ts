@@ -3,6 +3,7 @@
 // details of a shot and the edit of a caption word.
 
 import type { Project, Scene, Shot, WordTiming } from "../../project/document";
+import { sourceLabel } from "../../tables/services";
 import { isDrawnWipe, transitionOf } from "../../tables/transitions";
 import type { Cut } from "../../timeline/captionsAndCuts";
 import type { Selection } from "./selection";
@@ -99,11 +100,12 @@ export interface ShotDetails {
 export function shotDetails(shot: Pick<Shot, "footage" | "visualPrompt" | "visual" | "graphicText">): ShotDetails {
     const kind = SHOT_SOURCES[shot.footage] ?? shot.footage;
     const from = typeof shot.visual?.source === "string" ? shot.visual.source.trim() : "";
+    // A file of the user's own replaces what the shot was planned as; a service is named as the app names it.
     const source = GENERIC_SOURCES.includes(from)
         ? kind
         : from === "upload"
-          ? `${kind} · uploaded`
-          : `${kind} · ${from}`;
+          ? "Your file"
+          : `${kind} · ${sourceLabel(from)}`;
     if (shot.footage === "motion-graphic")
         return {
             source,

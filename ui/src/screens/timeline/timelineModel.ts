@@ -85,6 +85,16 @@ export const CAPCUT_TEXTS = {
 };
 
 /** The timeline's height after its top edge is dragged: at least 180 px, and at least 180 px left for the view. */
+/**
+ * The timeline's height before the user sets one: 46 % of the view, but leaving the preview at least 360 px (a small
+ * window would squeeze the picture to a stamp; the lanes scroll), and at least 180 px. The same rule as a CSS length,
+ * for the first layout before the view is measured.
+ */
+export function defaultTimelineHeight(viewHeight: number): number {
+    return Math.max(180, Math.min(viewHeight * 0.46, viewHeight - 360));
+}
+export const DEFAULT_TIMELINE_HEIGHT_CSS = "max(180px, min(46%, calc(100% - 360px)))";
+
 export function timelineHeightAfterDrag(startHeight: number, movedUp: number, viewHeight: number): number {
     return Math.max(180, Math.min(viewHeight - 180, startHeight + movedUp));
 }

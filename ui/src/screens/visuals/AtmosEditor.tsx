@@ -2,17 +2,11 @@
 // why; those its picture keeps out say why), the strength, the mirror for kinds drawn from one side, and "Automatic".
 // The dialog's preview loops the shot with the loop over it.
 
-import {
-    atmosChoices,
-    automaticAtmos,
-    chooseAtmos,
-    currentAtmos,
-    MIRROR_LABELS,
-    strengthsOf,
-} from "../../plan/editing/atmosEdit";
+import { atmosChoices, chooseAtmos, currentAtmos, MIRROR_LABELS, strengthsOf } from "../../plan/editing/atmosEdit";
 import type { Project } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import type { AtmosStrength } from "../../tables/atmospheres";
+import { automaticShotAtmosphere } from "../../wiring/atmospheres";
 import { editOpenProject } from "../../wiring/director";
 import { Button, Chip } from "../shell/kit";
 
@@ -100,7 +94,7 @@ export function AtmosEditor({ project, sceneId, shotId }: { project: Project; sc
                 <Button
                     id="atmos-automatic"
                     disabled={!byUser}
-                    onClick={() => editOpenProject(project.id, (p) => automaticAtmos(p, sceneId, shotId))}
+                    onClick={() => void automaticShotAtmosphere(sceneId, shotId)}
                 >
                     Automatic
                 </Button>

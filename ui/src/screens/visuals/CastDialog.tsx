@@ -1,12 +1,13 @@
 // The "Cast & style" dialog: the style lock with its reference picture and seed, and the recurring people with their
 // photos, looks and portraits. Changes save as they are made.
 
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { visuals } from "../../bridge/api";
 import { dialogs } from "../../bridge/dialogs";
 import type { StoryBible } from "../../plan/bible/storyBible";
 import { newSeed } from "../../plan/director/pictures";
+import { drawPortraits, generatingText, portraitsTag } from "../../plan/director/portraitsFirst";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { Modal } from "../timeline/Modal";
@@ -25,12 +26,67 @@ import {
     type Member,
 } from "./castModel";
 import { useImageModel } from "./imageModel";
+import { ShotPicture } from "./ShotPicture";
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 async function pickPicture(title: string): Promise<string | undefined> {
     const picked = await dialogs.open({ title, filters: [{ name: "Pictures", extensions: PICTURE_TYPES }] });
     return typeof picked === "string" ? picked : undefined;
+}
+
+/** A reference picture as the shot picture shows one. */
+const picture = (path: string) => ({ footage: "ai-image", visual: { kind: "image", source: "upload", path } });
+
+/** A member's photos, big, one at a time: ← and → step through them, Esc closes. */
+function PhotoPreview({
+    name,
+    photos,
+    start,
+    onClose,
+}: {
+    name: string;
+    photos: readonly string[];
+    start: number;
+    onClose: () => void;
+}) {
+    const [index, setIndex] = useState(start);
+    const last = photos.length - 1;
+    useEffect(() => {
+        const key = (e: KeyboardEvent) => {
+            if (e.key === "Escape") {
+                e.stopPropagation();
+                onClose();
+            } else if (e.key === "ArrowRight") setIndex((k) => Math.min(last, k + 1));
+            else if (e.key === "ArrowLeft") setIndex((k) => Math.max(0, k - 1));
+        };
+        window.addEventListener("keydown", key, true);
+        return () => window.removeEventListener("keydown", key, true);
+    }, [last, onClose]);
+    const at = Math.min(index, last);
+    return (
+        <div
+            className="fixed inset-0 z-[60] flex items-center justify-center bg-black/80 p-6"
+            role="presentation"
+            onClick={(e) => e.target === e.currentTarget && onClose()}
+        >
+            <div role="dialog" aria-label={`Photos of ${name}`} id="cast-photo" className="flex flex-col gap-3">
+                <ShotPicture shot={picture(photos[at]!)} full className="max-h-[70vh] w-[min(640px,80vw)] rounded-lg" />
+                <div className="flex items-center gap-3 text-sm">
+                    <Button aria-label="Previous photo" disabled={at === 0} onClick={() => setIndex(at - 1)}>
+                        ←
+                    </Button>
+                    <span className="flex-1 text-center text-white" data-photo-line>
+                        {name} · {at === 0 ? "main" : `photo ${at + 1}`} · {at + 1} of {photos.length}
+                    </span>
+                    <Button aria-label="Next photo" disabled={at === last} onClick={() => setIndex(at + 1)}>
+                        →
+                    </Button>
+                    <Button onClick={onClose}>Close</Button>
+                </div>
+            </div>
+        </div>
+    );
 }
 
 /** Imports a picture as a project reference; removed again when another project was opened meanwhile. */
@@ -51,6 +107,8 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
     const [error, setError] = useState<string | undefined>();
     const [working, setWorking] = useState<string | undefined>();
     const [tag, setTag] = useState<string | undefined>();
+    const [preview, setPreview] = useState<{ member: string; at: number } | undefined>();
+    const stopped = useRef(false);
     if (!project) return null;
     const cast = (project.cast ?? []) as Member[];
     const setCast = (fn: (c: Member[]) => Member[]) =>
@@ -86,24 +144,38 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
             const bible = now?.storyBible as StoryBible | undefined;
             setMessage(foundText(before, (now?.cast ?? []) as Member[], bible?.characters?.length ?? 0));
         });
-    const portrait = async (m: Member) => {
-        const t = `portraits-${Date.now()}`;
-        setTag(t);
+    // One job tag for a round of portraits, so that "Stop" ends the portrait under way and starts no other.
+    const portraits = async (members: readonly Member[], progress: (i: number, n: number) => void) => {
+        const round = portraitsTag(Date.now());
+        stopped.current = false;
+        setTag(round);
         try {
-            await director.makeCastPortrait(m.id, t);
+            return await drawPortraits(
+                members,
+                (m) => director.makeCastPortrait(m.id, round),
+                progress,
+                () => stopped.current,
+            );
         } finally {
             setTag(undefined);
         }
     };
+    const stop = (round: string) => {
+        stopped.current = true;
+        void visuals.cancel(round).catch(() => undefined);
+    };
+    const portrait = (m: Member) =>
+        run(m.id, async () => {
+            const out = await portraits([m], () => undefined);
+            if (out.failed[0] && !out.stopped) throw new Error(out.failed[0].message);
+        });
     const generateAll = () =>
         run("all", async () => {
-            const todo = withoutPhoto(cast);
-            const failed: string[] = [];
-            for (const [i, m] of todo.entries()) {
-                setMessage(`Generating ${i + 1} of ${todo.length}…`);
-                await portrait(m).catch(() => failed.push(m.name));
-            }
-            setMessage(failed.length ? `Failed: ${failed.join(", ")}` : undefined);
+            setMessage(undefined);
+            const out = await portraits(withoutPhoto(cast), (i, n) => setMessage(generatingText(i, n)));
+            // A stopped round names no failures: the portrait under way was stopped, not refused.
+            const failed = out.stopped ? [] : out.failed;
+            setMessage(failed.length ? `Failed: ${failed.map((f) => f.name).join(", ")}` : undefined);
         });
     const addPhoto = (m: Member) =>
         run(m.id, async () => {
@@ -138,7 +210,17 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
                     />
                     Style lock
                 </label>
-                <p className="text-muted">{styleLockLine(project)}</p>
+                <div className="flex items-start gap-3">
+                    {lock.image && (
+                        <ShotPicture
+                            shot={picture(lock.image)}
+                            className="aspect-video w-28 shrink-0 rounded-md border border-border"
+                        />
+                    )}
+                    <p className="text-muted" id="style-lock-line">
+                        {styleLockLine(project)}
+                    </p>
+                </div>
                 {service && <p className="text-muted">{service}</p>}
                 <div className="flex gap-2">
                     <Button onClick={() => void stylePicture()} disabled={!!working}>
@@ -184,7 +266,7 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
                     )}
                     <Button onClick={() => setCast((c) => [...c, newMember(c, Date.now())])}>Add character</Button>
                     {tag && (
-                        <Button tone="danger" onClick={() => void visuals.cancel(tag).catch(() => undefined)}>
+                        <Button tone="danger" id="cast-stop" onClick={() => stop(tag)}>
                             Stop
                         </Button>
                     )}
@@ -200,9 +282,22 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
                         >
                             <div className="flex flex-wrap items-center gap-2 text-xs">
                                 {m.images.map((p, i) => (
-                                    <span key={p} className="rounded bg-surface-2 px-2 py-0.5">
-                                        {i === 0 ? "main" : `photo ${i + 1}`}
-                                    </span>
+                                    <div key={p} className="relative">
+                                        <button
+                                            type="button"
+                                            data-cast-photo={i + 1}
+                                            aria-label={`${m.name.trim() || "Character"}: ${i === 0 ? "main" : `photo ${i + 1}`}`}
+                                            onClick={() => setPreview({ member: m.id, at: i })}
+                                            className="block overflow-hidden rounded-md border border-border"
+                                        >
+                                            <ShotPicture shot={picture(p)} className="h-14 w-14" />
+                                        </button>
+                                        {i === 0 && (
+                                            <span className="pointer-events-none absolute right-px bottom-px left-px rounded-b-md bg-black/60 text-center text-[10px] text-white">
+                                                main
+                                            </span>
+                                        )}
+                                    </div>
                                 ))}
                                 {m.images.length < 3 && (
                                     <Button tone="ghost" onClick={() => void addPhoto(m)} disabled={!!working}>
@@ -226,10 +321,7 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
                                 onChange={(e) => edit(m.id, { description: e.target.value })}
                             />
                             <div className="flex gap-2">
-                                <Button
-                                    disabled={!!working || !m.name.trim()}
-                                    onClick={() => void run(m.id, () => portrait(m))}
-                                >
+                                <Button disabled={!!working || !m.name.trim()} onClick={() => void portrait(m)}>
                                     {m.images.length ? "Regenerate" : "Generate"}
                                 </Button>
                                 <Button tone="ghost" onClick={() => void remove(m)} disabled={!!working}>
@@ -245,6 +337,14 @@ export function CastDialog({ onClose }: { onClose: () => void }) {
                     Done
                 </Button>
             </div>
+            {preview && cast.find((m) => m.id === preview.member)?.images.length ? (
+                <PhotoPreview
+                    name={cast.find((m) => m.id === preview.member)!.name.trim() || "Character"}
+                    photos={cast.find((m) => m.id === preview.member)!.images}
+                    start={preview.at}
+                    onClose={() => setPreview(undefined)}
+                />
+            ) : null}
         </Modal>
     );
 }

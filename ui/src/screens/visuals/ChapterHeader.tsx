@@ -37,7 +37,7 @@ export function ChapterHeader({
         }
     };
     return (
-        <li
+        <div
             className="flex flex-col gap-1 border-b border-border pt-2 pb-1"
             aria-label={`Chapter ${chapter.k}`}
             data-chapter={chapter.k}
@@ -55,6 +55,6 @@ export function ChapterHeader({
                     {report}
                 </p>
             )}
-        </li>
+        </div>
     );
 }

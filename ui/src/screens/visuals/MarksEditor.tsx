@@ -11,7 +11,7 @@ import {
     dragMark,
     editMark,
     markSpots,
-    NEEDS_THINGS,
+    needsThingsText,
     removeMark,
     ROUTE_VEHICLES,
     shotMarks,
@@ -250,7 +250,7 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                             </select>
                         )}
                     </div>
-                    {noThings && <p className="text-xs text-muted">{NEEDS_THINGS}</p>}
+                    {noThings && <p className="text-xs text-muted">{needsThingsText(info.shot.visual)}</p>}
                     {adding && (
                         <>
                             <p className="text-xs" id="add-mark-prompt">

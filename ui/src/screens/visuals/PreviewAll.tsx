@@ -6,6 +6,8 @@ import { useEffect, useState } from "react";
 import type { Project, Shot } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
+import { transitionOf } from "../../tables/transitions";
+import { sourceOf } from "../plan/planModel";
 import { appStore } from "../../store/instance";
 import { makeStyleAnchor } from "../../wiring/shotEditing";
 import { Button } from "../shell/kit";
@@ -13,9 +15,10 @@ import { CardEditor, GraphicEditor } from "./ShotEditors";
 import { ShotPicture } from "./ShotPicture";
 import { ShotTiles } from "./ShotTiles";
 import { ShotActions } from "./ShotActions";
+import { useDrawStates } from "./drawState";
 import type { EditorId } from "./ShotEditors";
 import { NarrationMarks } from "../plan/NarrationMarks";
-import { busyKey, DATA_FOOTAGE, shotTimeText, SOURCES, statusChip } from "./visualsModel";
+import { busyKey, DATA_FOOTAGE, shotTimeText, statusChip } from "./visualsModel";
 
 const update = (sceneId: string, shotId: string) => (patch: Partial<Shot>) =>
     appStore.getState().updateShot(sceneId, shotId, patch);
@@ -52,12 +55,17 @@ export function PreviewAll({
     }, [last, onClose]);
     const [current, setCurrent] = useState<{ scene: number; shot: number }>({ scene: i, shot: 0 });
     const scene = project.scenes[i];
+    const shots = scene ? sceneShots(scene, project.sourceMode) : [];
+    const drawn = useDrawStates(
+        project,
+        scene?.id ?? "",
+        shots.map((s) => s.id),
+    );
     if (!scene) return null;
-    const shots = sceneShots(scene, project.sourceMode);
     const k = current.scene === i ? Math.min(current.shot, shots.length - 1) : 0;
     const focus = shots[k];
     // Each shot's own status: a chart, map or timeline not drawn yet says so.
-    const chips = shots.map((shot) => statusChip(scene, shot, [shot], busy));
+    const chips = shots.map((shot, n) => statusChip(scene, shot, [shot], busy, drawn[n]));
     return (
         <div className="fixed inset-0 z-50 flex flex-col gap-4 overflow-auto bg-bg p-8" role="dialog" id="preview-all">
             <header className="flex items-center gap-3">
@@ -82,9 +90,9 @@ export function PreviewAll({
                             data-preview-shot={n + 1}
                             aria-current={n === k || undefined}
                         >
-                            <ShotPicture visual={shot.visual} full className="aspect-video rounded-xl" />
+                            <ShotPicture shot={shot} full className="aspect-video rounded-xl" />
                             <figcaption className="flex flex-wrap items-center gap-3 text-xs text-muted">
-                                <span>{SOURCES.find((s) => s.footage === shot.footage)?.label ?? shot.footage}</span>
+                                <span>{sourceOf(shot.footage).label}</span>
                                 {chips[n] && (
                                     <span className="rounded-full bg-surface-2 px-2 py-0.5 text-fg" data-status-chip>
                                         {chips[n]}
@@ -92,7 +100,9 @@ export function PreviewAll({
                                 )}
                                 {shot.visual && <span>{sourceLabel(shot.visual.source)}</span>}
                                 <span>{shotTimeText(project, scene, shot.id)}</span>
-                                {shot.transition && <span>{shot.transition}</span>}
+                                {shot.transition && (
+                                    <span>{transitionOf(shot.transition)?.label ?? shot.transition}</span>
+                                )}
                                 {shot.visual?.attribution && <span>{shot.visual.attribution}</span>}
                                 {shot.visual?.license && <span>{shot.visual.license}</span>}
                                 <ShotActions

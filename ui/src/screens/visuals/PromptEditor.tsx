@@ -6,6 +6,8 @@ import type { Project, Scene, Shot } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { fillShot, fullPrompt, rewritePrompt } from "../../wiring/shotActions";
 import { Button } from "../shell/kit";
+import { LimitNote } from "../shell/LimitNote";
+import { LIMITS } from "../../project/limits";
 import { BUILDING, PromptPreview, type PromptPreviewState } from "./promptPreview";
 
 export function PromptEditor({
@@ -62,7 +64,9 @@ export function PromptEditor({
                 value={shot.visualPrompt}
                 placeholder="No prompt — edit in Script"
                 onChange={(e) => setPrompt(e.target.value)}
+                maxLength={LIMITS.promptChars}
             />
+            <LimitNote text={shot.visualPrompt} max={LIMITS.promptChars} what="prompt" />
             <div className="flex flex-wrap items-center gap-2 text-xs">
                 <Button tone="ghost" disabled={writing} onClick={() => void rewrite()}>
                     {writing ? "Writing…" : "Rewrite prompt with AI"}

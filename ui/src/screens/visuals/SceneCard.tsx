@@ -6,6 +6,7 @@ import { isPictureShot, sceneSpans } from "../../project/shotSpans";
 import type { Project, Scene } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
+import { treatmentKind } from "../../tables/treatmentKinds";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { Button, cx } from "../shell/kit";
@@ -13,8 +14,18 @@ import { PromptEditor } from "./PromptEditor";
 import { ShotPicture } from "./ShotPicture";
 import { ShotActions } from "./ShotActions";
 import { ShotTiles } from "./ShotTiles";
+import { useDrawStates } from "./drawState";
 import type { EditorId } from "./ShotEditors";
-import { busyKey, DATA_FOOTAGE, shotTimeText, SOURCES, statusChip, switchSource } from "./visualsModel";
+import {
+    busyKey,
+    DATA_FOOTAGE,
+    drawnTitle,
+    shotTimeText,
+    SOURCES,
+    statusChip,
+    switchSceneSource,
+    switchSource,
+} from "./visualsModel";
 
 /** The editors a shot's card offers, by what the shot is. */
 function editorsFor(
@@ -60,7 +71,8 @@ export function SceneCard({
     const spans = sceneSpans(project, scene, scene.index, 0);
     const words = spans.find((s) => s.shot.id === shot.id)?.words.join(" ") || scene.narration;
     const working = busy.has(busyKey(scene.id, shot.id));
-    const chip = statusChip(scene, shot, shots, busy);
+    const [drawn] = useDrawStates(project, scene.id, [shot.id]);
+    const chip = statusChip(scene, shot, shots, busy, drawn);
     const still = shot.visual?.kind === "image" && shot.visual.source !== "graphic";
     const disabled = working || locked;
     const planAgain = async () => {
@@ -75,14 +87,14 @@ export function SceneCard({
     };
     const treatment = (shot.photoTreatment as { kind?: string } | undefined)?.kind;
     return (
-        <li
+        <div
             id={`visuals-scene-${scene.id}`}
             data-visuals-scene={scene.index + 1}
             className="grid grid-cols-[220px_minmax(0,1fr)] gap-4 rounded-xl border border-border bg-surface p-4"
         >
             <div className="flex flex-col gap-2">
                 <ShotPicture
-                    visual={shot.visual}
+                    shot={shot}
                     className={cx("rounded-lg", project.aspectRatio === "9:16" ? "aspect-[9/16]" : "aspect-video")}
                 />
                 <ShotTiles shots={shots} current={k} onChoose={setCurrent} tileAttribute="data-shot-tile" />
@@ -96,7 +108,7 @@ export function SceneCard({
                         </span>
                     )}
                     {shot.visual && <span data-visual-source>{sourceLabel(shot.visual.source)}</span>}
-                    {treatment && treatment !== "none" && <span>{treatment}</span>}
+                    {treatment && treatment !== "none" && <span>{treatmentKind(treatment)?.label ?? treatment}</span>}
                     {scene.host?.on && <span>Host</span>}
                     <span className="ml-auto" data-shot-time>
                         {shotTimeText(project, scene, shot.id)}
@@ -118,9 +130,7 @@ export function SceneCard({
                         }
                     />
                 ) : DATA_FOOTAGE.has(shot.footage) ? (
-                    <p className="text-sm text-muted">
-                        {String((shot.chart ?? shot.timeline ?? shot.map)?.title ?? "") || "No title"}
-                    </p>
+                    <p className="text-sm text-muted">{drawnTitle(shot) || "No title"}</p>
                 ) : (
                     <PromptEditor project={project} scene={scene} shot={shot} onError={onError} />
                 )}
@@ -137,9 +147,13 @@ export function SceneCard({
                                 role="radio"
                                 aria-checked={shot.footage === s.footage}
                                 data-source={s.footage}
-                                disabled={disabled || scene.shots === undefined || scene.shots.length === 0}
+                                disabled={disabled}
                                 onClick={() =>
-                                    appStore.getState().updateShot(scene.id, shot.id, switchSource(shot, s.footage))
+                                    scene.shots?.length
+                                        ? appStore
+                                              .getState()
+                                              .updateShot(scene.id, shot.id, switchSource(shot, s.footage))
+                                        : appStore.getState().updateScene(scene.id, switchSceneSource(shot, s.footage))
                                 }
                                 className={cx(
                                     "px-2.5 py-1 text-xs",
@@ -170,6 +184,6 @@ export function SceneCard({
                     )}
                 </div>
             </div>
-        </li>
+        </div>
     );
 }

@@ -7,10 +7,13 @@ import { inWindow } from "../../bridge/api";
 import type { Project, Shot } from "../../project/document";
 import { sceneSpans } from "../../project/shotSpans";
 import { sceneShots } from "../../project/timing";
+import { TIMELINE_LIMITS } from "../../draw/timelines/timelineTypes";
 import { sourceLabel } from "../../tables/services";
 import { appStore } from "../../store/instance";
 import { pickStock, searchStock, type StockHit } from "../../wiring/shotActions";
 import { Button } from "../shell/kit";
+import { LimitNote } from "../shell/LimitNote";
+import { LIMITS } from "../../project/limits";
 import { AtmosEditor } from "./AtmosEditor";
 import { CameraEditor } from "./CameraEditor";
 import { MarksEditor } from "./MarksEditor";
@@ -285,7 +288,9 @@ export function CardEditor({
                     rows={2}
                     value={shot.graphicText ?? ""}
                     onChange={(e) => card({ graphicText: e.target.value })}
+                    maxLength={LIMITS.cardChars}
                 />
+                <LimitNote text={shot.graphicText ?? ""} max={LIMITS.cardChars} what="card" />
             </Field>
             <Field label="Design">
                 <select
@@ -410,9 +415,11 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                     </select>
                 </Field>
                 <Field label="Title">
+                    {/* Without a title of its own the chart shows the shot's prompt: the field shows what is drawn. */}
                     <input
                         className={input}
-                        value={chart.title ?? ""}
+                        aria-label="Title"
+                        value={chart.title ?? shot.visualPrompt}
                         onChange={(e) => set({ title: e.target.value })}
                     />
                 </Field>
@@ -480,7 +487,12 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
         return (
             <>
                 <Field label="Title">
-                    <input className={input} value={tl.title ?? ""} onChange={(e) => edit({ title: e.target.value })} />
+                    <input
+                        className={input}
+                        aria-label="Title"
+                        value={tl.title ?? shot.visualPrompt}
+                        onChange={(e) => edit({ title: e.target.value })}
+                    />
                 </Field>
                 {events.map((ev, i) => (
                     <div key={i} className="flex gap-2">
@@ -502,6 +514,14 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                         />
                     </div>
                 ))}
+                {events.length < TIMELINE_LIMITS.events && (
+                    <Button
+                        id="timeline-add-event"
+                        onClick={() => edit({ events: [...events, { when: "", label: "" }] })}
+                    >
+                        Add an event
+                    </Button>
+                )}
             </>
         );
     }

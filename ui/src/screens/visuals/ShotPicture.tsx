@@ -1,13 +1,16 @@
 // A shot's picture on a card: its thumbnail, asked for once the card comes within a screen of the view (the full
-// picture when the thumbnail cannot be made), a still of a clip, or nothing.
+// picture when the thumbnail cannot be made), a still of a clip (a drawn chart or map, a stock clip, a text card's
+// drawn clip), or nothing.
 
 import { useEffect, useRef, useState } from "react";
 import { assetUrl, inWindow, visuals } from "../../bridge/api";
-import type { VisualAsset } from "../../project/document";
+import type { Shot } from "../../project/document";
+import { shownFile } from "../../project/shotSpans";
+import { ClipFrame } from "../shell/ClipFrame";
 import { cx } from "../shell/kit";
 
 /** The picture's thumbnail (the native side keeps it per file and stamp, so a replaced file gets a new one). */
-async function thumbOf(path: string): Promise<string> {
+export async function thumbOf(path: string): Promise<string> {
     try {
         const made = await visuals.thumb(path);
         if (typeof made === "string" && made) return made;
@@ -18,23 +21,24 @@ async function thumbOf(path: string): Promise<string> {
 }
 
 export function ShotPicture({
-    visual,
+    shot,
     className,
     full = false,
 }: {
-    visual: VisualAsset | undefined;
+    shot: Pick<Shot, "footage" | "visual" | "cardClip">;
     className?: string;
     /** The picture itself, not its thumbnail (big views). */
     full?: boolean;
 }) {
     const box = useRef<HTMLDivElement>(null);
     const [src, setSrc] = useState<string | undefined>();
-    const path = visual?.path;
-    const video = visual?.kind === "video";
+    const shown = shownFile(shot);
+    const path = shown?.path;
+    const video = shown?.kind === "video";
     useEffect(() => {
         setSrc(undefined);
-        if (!path || !inWindow()) return;
-        if (full || video) {
+        if (!path || !inWindow() || video) return;
+        if (full) {
             setSrc(assetUrl(path));
             return;
         }
@@ -66,7 +70,7 @@ export function ShotPicture({
             className={cx("relative overflow-hidden bg-surface-2", className)}
             data-shot-picture={path ?? ""}
         >
-            {src && video && <video src={src} muted preload="metadata" className="h-full w-full object-cover" />}
+            {path && video && inWindow() && <ClipFrame path={path} className="h-full w-full object-cover" />}
             {src && !video && <img src={src} alt="" className="h-full w-full object-cover" />}
         </div>
     );

@@ -27,6 +27,7 @@ export function ShotPreview({
     latest.current = project;
     const held = useRef(atMs);
     held.current = atMs;
+    const hint = useRef<HTMLSpanElement>(null);
     const sources = useMemo(() => createLiveSources(() => undefined, false), []);
     useEffect(() => () => sources.dispose(), [sources]);
     useEffect(() => {
@@ -51,6 +52,8 @@ export function ShotPreview({
                     sources,
                     liveLookFilter(p),
                 );
+                // A chart or map is prepared (its faces, the world's shapes) before it draws: say so meanwhile.
+                if (hint.current) hint.current.hidden = !(f.current && sources.preparing?.(f.current));
             }
             frame = requestAnimationFrame(step);
         });
@@ -66,6 +69,14 @@ export function ShotPreview({
                 height={portrait ? 384 : 216}
                 className="block w-full rounded-lg bg-black"
             />
+            <span
+                ref={hint}
+                hidden
+                className="pointer-events-none absolute top-2 left-2 rounded-full bg-black/60 px-2 py-0.5 text-xs text-white"
+                data-drawing-hint
+            >
+                Drawing…
+            </span>
             {overlay}
         </div>
     );

@@ -1,10 +1,10 @@
 // The Visuals stage: the header with the fill and its cost, the tools, the Plan panels and the coverage strip above
 // the scene cards, the shot editors and "Preview all".
 
-import { Fragment, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow } from "../../bridge/api";
-import { visualsInProgress } from "../../plan/director/run/runState";
+import { canStartLane, visualsInProgress } from "../../plan/director/run/runState";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
@@ -12,6 +12,7 @@ import { screenProject } from "../../project/screenText";
 import { clipRunner } from "../../wiring/drawnClips";
 import { ITEM_NAMES } from "../../wiring/visualsTools";
 import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
+import { VirtualList } from "../shell/VirtualList";
 import { HookEditor } from "../plan/HookEditor";
 import { MarksPanel } from "../plan/MarksPanel";
 import { chapterHeads, projectChapters } from "../../plan/chapters";
@@ -19,6 +20,7 @@ import { CastDialog } from "./CastDialog";
 import { ChapterHeader } from "./ChapterHeader";
 import { PortraitsFirstDialog } from "./PortraitsFirstDialog";
 import { useImageModel } from "./imageModel";
+import { useStoredKeys } from "../voice/useStoredKeys";
 import { missingPortraits } from "../../plan/director/portraitsFirst";
 import { Modal } from "../timeline/Modal";
 import { SceneCard } from "./SceneCard";
@@ -34,6 +36,9 @@ import {
     fillLabel,
     hasPicture,
     headerLine,
+    FILL_KEYS,
+    missingKeyWarning,
+    unplannedNote,
     NO_SCENES,
     shotsReady,
     shotsToFill,
@@ -73,6 +78,7 @@ export function VisualsStage() {
     const [portraitsAsk, setPortraitsAsk] = useState<
         { members: ReturnType<typeof missingPortraits>; resolve: (go: boolean) => void } | undefined
     >();
+    const keys = useStoredKeys(FILL_KEYS);
     const price = useImageModel(project?.auto.imageProvider ?? "", project?.auto.imageModel ?? "")?.costPer1k;
     // Clips are drawn in the words shown on screen, so they count as drawn by those words.
     const drawnJobs = useMemo(() => (project ? listDrawnClipJobs(screenProject(project)) : []), [project]);
@@ -83,16 +89,24 @@ export function VisualsStage() {
     const aiShots = allShots(project).filter(({ shot }) => shot.footage === "ai-image");
     const pictures = toFill > 0 ? aiShots.filter(({ shot }) => !hasPicture(shot)).length : aiShots.length;
     const cost = costEstimate(pictures, price);
+    const keyWarning = missingKeyWarning(project, keys);
+    const unplanned = unplannedNote(project, keys);
     const locked = visualsInProgress(autoRun, project.id);
     const shown = shownScenes(project, filter);
     const strip = coverage(project, busyShots);
     const report = (e: string | undefined) => e && setError(e);
     const confirm = (text: string) => new Promise<boolean>((resolve) => setAsk({ text, resolve }));
-    // Chapter headers in the list: AI Director projects with a story bible.
+    // Chapter headers in the list: AI Director projects with a story bible. Only the rows in view are drawn.
+    const numberOf = new Map(project.scenes.map((s, i) => [s.id, i + 1]));
     const heads = chapterHeads(
         project.sourceMode === "ai-director" ? projectChapters(project) : [],
-        shown.map((s) => project.scenes.indexOf(s) + 1),
+        shown.map((s) => numberOf.get(s.id)!),
     );
+    const rows = shown.flatMap((scene) => {
+        const chapter = heads.get(numberOf.get(scene.id)!);
+        const card = { key: scene.id, scene, chapter: undefined };
+        return chapter ? [{ key: `chapter-${scene.id}`, scene, chapter }, card] : [card];
+    });
 
     const autoFill = async () => {
         setError(undefined);
@@ -137,15 +151,12 @@ export function VisualsStage() {
                     <Button
                         id="auto-fill"
                         tone="primary"
-                        disabled={locked || project.scenes.length === 0}
+                        className="shrink-0 whitespace-nowrap"
+                        disabled={!canStartLane(autoRun, project.id, "visual") || project.scenes.length === 0}
                         onClick={() => void autoFill()}
                     >
-                        {fillLabel(project)}
-                        {cost && (
-                            <span className="text-xs opacity-80" id="fill-cost">
-                                {cost}
-                            </span>
-                        )}
+                        {/* one run of text, so that the label and its cost stay on one line */}
+                        {cost ? `${fillLabel(project)} ${cost}` : fillLabel(project)}
                     </Button>
                     {ready.done > 0 && (
                         <Button id="to-timeline" onClick={() => appStore.getState().setStage("timeline")}>
@@ -174,6 +185,12 @@ export function VisualsStage() {
                     </section>
                 )}
                 {project.scenes.length === 0 && <Warning>{NO_SCENES}</Warning>}
+                {keyWarning && <Warning>{keyWarning}</Warning>}
+                {unplanned && (
+                    <p className="rounded-lg border border-border bg-surface px-3 py-2 text-sm" id="visuals-unplanned">
+                        {unplanned}
+                    </p>
+                )}
                 {error && (
                     <div
                         role="alert"
@@ -220,32 +237,34 @@ export function VisualsStage() {
                     </section>
                 )}
                 {project.scenes.length > 0 && shown.length === 0 && <p className="text-sm text-muted">{ALL_SHOWN}</p>}
-                <ol className="flex flex-col gap-3" id="visuals-scenes">
-                    {shown.map((scene) => {
-                        const chapter = heads.get(project.scenes.indexOf(scene) + 1);
-                        return (
-                            <Fragment key={scene.id}>
-                                {chapter && (
-                                    <ChapterHeader
-                                        project={project}
-                                        chapter={chapter}
-                                        disabled={locked || replanning}
-                                        onBusy={setReplanning}
-                                        confirm={confirm}
-                                    />
-                                )}
-                                <SceneCard
-                                    project={project}
-                                    scene={scene}
-                                    busy={busyShots}
-                                    locked={locked}
-                                    onError={report}
-                                    onEditor={(shotId, id) => setEditor({ sceneId: scene.id, shotId, id })}
-                                />
-                            </Fragment>
-                        );
-                    })}
-                </ol>
+                <VirtualList
+                    id="visuals-scenes"
+                    className="flex flex-col gap-3"
+                    gap={12}
+                    items={rows}
+                    keyOf={(row) => row.key}
+                    estimate={(row) => (row.chapter ? 70 : 300)}
+                    render={(row) =>
+                        row.chapter ? (
+                            <ChapterHeader
+                                project={project}
+                                chapter={row.chapter}
+                                disabled={locked || replanning}
+                                onBusy={setReplanning}
+                                confirm={confirm}
+                            />
+                        ) : (
+                            <SceneCard
+                                project={project}
+                                scene={row.scene}
+                                busy={busyShots}
+                                locked={locked}
+                                onError={report}
+                                onEditor={(shotId, id) => setEditor({ sceneId: row.scene.id, shotId, id })}
+                            />
+                        )
+                    }
+                />
             </div>
             <aside className="flex flex-col gap-4">
                 <VisualsTools

@@ -11,7 +11,7 @@ import { setConsistency } from "../style/enginesModel";
 import { appStore } from "../../store/instance";
 import { MARKS_SETTINGS, marksSetting } from "../../draw/marks/markKinds";
 import { ATMOS_SETTINGS, atmosSetting } from "../../tables/atmospheres";
-import { addAtmosphere, aimTheCamera, cutTheVideo, drawTheMarks, redrawGraphics } from "../../wiring/visualsTools";
+import { addAtmosphere, aimTheCamera, cutAndDrawWipes, drawTheMarks, redrawGraphics } from "../../wiring/visualsTools";
 import { Button, Chip } from "../shell/kit";
 import { aimNote, cutsHint, cutsNote, placedNote, redrawNote, shownScenes } from "./visualsModel";
 
@@ -61,7 +61,7 @@ export function VisualsTools({
     const [step, setStep] = useState<string | undefined>();
     const cut = () =>
         run("cuts", async () => {
-            const out = await cutTheVideo(setStep);
+            const out = await cutAndDrawWipes(setStep);
             setStep(undefined);
             if (!out) return [];
             const now = appStore.getState().project as EditedProject | undefined;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newProject, newScene, type Project, type Shot } from "../../project/document";
+import { sceneShots } from "../../project/timing";
 import { createAppStore } from "../../store/appStore";
 import {
     aimNote,
@@ -12,14 +13,18 @@ import {
     cutsHint,
     cutsNote,
     dataEdit,
+    drawnTitle,
     fillLabel,
     headerLine,
     listItemsEdit,
+    missingKeyWarning,
+    unplannedNote,
     redrawNote,
     shotTimeText,
     shotsReady,
     splitListItems,
     statusChip,
+    switchSceneSource,
     switchSource,
 } from "./visualsModel";
 import { PromptPreview, type PromptPreviewState } from "./promptPreview";
@@ -123,6 +128,55 @@ describe("coverage and status", () => {
     });
 });
 
+describe("the note on scenes the Director has not planned", () => {
+    it("says what such a scene can still show, and why not an AI image", () => {
+        const p = project("ai-director", [[], [shot("a")], []]);
+        p.auto = { ...p.auto, imageProvider: "replicate" };
+        expect(unplannedNote(p, new Set())).toBe(
+            "2 scenes have no shot plan from the Director. Without one a scene can still show a text card, a stock " +
+                "photo or clip or a file from your disk: pick its source on the scene, or plan it again. An AI image " +
+                "needs a key for Replicate in Settings.",
+        );
+        expect(unplannedNote(p, new Set(["REPLICATE_API_TOKEN"]))).toMatch(
+            /^2 scenes .* a text card, a stock photo or clip, an AI image or a file from your disk: .* again\.$/,
+        );
+        expect(unplannedNote(project("ai-director", [[shot("a")]]), new Set())).toBeUndefined();
+        expect(unplannedNote(project("ai-image", [[]]), new Set())).toBeUndefined();
+    });
+});
+
+describe("the title a drawn shot shows", () => {
+    it.each([
+        [
+            "a chart without its own title shows the prompt it draws",
+            { chart: { kind: "bar", points: [] } },
+            "Rain in May",
+        ],
+        ["a chart's own title", { chart: { kind: "bar", title: "Rainfall", points: [] } }, "Rainfall"],
+        ["a timeline without its own title shows the prompt it draws", { timeline: { events: [] } }, "Rain in May"],
+        ["a map draws no prompt", { map: { kind: "pins", places: ["Lisbon"] } }, ""],
+    ])("%s", (_, fields, title) => {
+        expect(drawnTitle({ visualPrompt: " Rain in May ", ...fields } as unknown as Shot)).toBe(title);
+    });
+});
+
+describe("the header's key warning", () => {
+    const p = project("ai-director", [[shot("a"), shot("b", { footage: "stock-image" })]]);
+    p.auto = { ...p.auto, imageProvider: "runware", stockProvider: "pexels" };
+    it.each([
+        [undefined, undefined],
+        [["RUNWARE_API_KEY", "PEXELS_API_KEY"], undefined],
+        [["PEXELS_API_KEY"], "No API key for Runware. Add it in Settings, or pick another provider in the sidebar."],
+        [["RUNWARE_API_KEY"], "No API key for Pexels. Add it in Settings, or pick another provider in the sidebar."],
+    ])("keys %j", (keys, warning) => expect(missingKeyWarning(p, keys && new Set(keys))).toBe(warning));
+
+    it("asks only for the services the shots are filled from", () => {
+        const stockOnly = project("ai-director", [[shot("a", { footage: "stock-video" })]]);
+        stockOnly.auto = { ...stockOnly.auto, imageProvider: "runware", stockProvider: "auto" };
+        expect(missingKeyWarning(stockOnly, new Set())).toBeUndefined();
+    });
+});
+
 describe("what the controls write", () => {
     it("an AI picture switched to a stock photo loses its picture and shows No picture", () => {
         const s = shot("a", { visual: picture, cardClip: { path: "/c.mp4", key: "k" } });
@@ -135,6 +189,22 @@ describe("what the controls write", () => {
         expect(after.visual).toBeUndefined();
         expect(after.cardClip).toBeUndefined();
         expect(statusChip(p.scenes[0]!, after, [after], new Set())).toBe("No picture");
+        store.stopAutosave();
+    });
+
+    it("a scene without shots switched to a stock photo gets its one shot of its own, without the old picture", () => {
+        const p = project("ai-image", [[]]);
+        const scene = { ...p.scenes[0]!, visual: picture };
+        const implicit = sceneShots(scene, p.sourceMode)[0]!;
+        const store = createAppStore({ invoke: async () => undefined as never, inWindow: () => false });
+        store.setState({ project: { ...p, scenes: [scene] } });
+        store.getState().updateScene(scene.id, switchSceneSource(implicit, "stock-image"));
+        const after = store.getState().project!.scenes[0]!;
+        expect(after.visual).toBeUndefined();
+        expect(after.shots).toHaveLength(1);
+        expect(after.shots![0]).toMatchObject({ id: implicit.id, footage: "stock-image", visualPrompt: "prompt" });
+        expect(after.shots![0]!.visual).toBeUndefined();
+        expect(switchSceneSource(implicit, "ai-image")).toEqual({});
         store.stopAutosave();
     });
 

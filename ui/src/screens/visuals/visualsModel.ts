@@ -2,9 +2,10 @@
 // time, what a source switch and an editor's change write onto a shot, and the tools' result notes.
 
 import { countText, lengthText } from "../../project/countText";
-import { soloShotId } from "../../project/ids";
 import type { Project, Scene, Shot } from "../../project/document";
 import { sceneLength, sceneShots, shotLimits, timeShots } from "../../project/timing";
+import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
+import { merge } from "../../store/slices/context";
 
 /** The sources a shot can be switched between on its card. */
 export const SOURCES: readonly { footage: string; label: string }[] = [
@@ -17,7 +18,55 @@ export const SOURCES: readonly { footage: string; label: string }[] = [
 /** Footage the app draws from data: charts, maps, timelines and figure scenes. */
 export const DATA_FOOTAGE: ReadonlySet<string> = new Set(["chart", "map", "timeline", "figures"]);
 
+/** The title a drawn shot shows: a chart or timeline without one of its own shows the shot's prompt, as drawn. */
+export function drawnTitle(shot: Pick<Shot, "chart" | "timeline" | "map" | "visualPrompt">): string {
+    const own = (shot.chart ?? shot.timeline ?? shot.map)?.title;
+    if (own) return String(own);
+    return shot.chart || shot.timeline ? shot.visualPrompt.trim() : "";
+}
+
 export const NO_SCENES = "Generate a script first — visuals attach to scenes.";
+
+/** The key names the header's warning looks at: the image services' and the stock sources'. */
+export const FILL_KEYS = [...IMAGE_SERVICES, ...STOCK_SOURCES].flatMap((s) => (s.key ? [s.key] : []));
+
+/**
+ * The header's warning when a service the shots are filled from has no key: the image service when some shot is an
+ * AI picture, the one stock source chosen when some shot is stock. Nothing while the stored keys are unknown.
+ */
+export function missingKeyWarning(project: Project, keys: ReadonlySet<string> | undefined): string | undefined {
+    if (!keys) return undefined;
+    const footage = new Set(allShots(project).map(({ shot }) => shot.footage));
+    const needed = [
+        ...(footage.has("ai-image") ? IMAGE_SERVICES.filter((s) => s.id === project.auto.imageProvider) : []),
+        ...(footage.has("stock-image") || footage.has("stock-video")
+            ? STOCK_SOURCES.filter((s) => s.id === project.auto.stockProvider)
+            : []),
+    ];
+    const missing = needed.find((s) => s.key && !keys.has(s.key));
+    return missing
+        ? `No API key for ${missing.label}. Add it in Settings, or pick another provider in the sidebar.`
+        : undefined;
+}
+/**
+ * What still works for the narrated scenes of an AI Director project that have no shot plan (the Director could not
+ * be asked, or has not been yet): a text card, a stock photo or clip (some stock sources need no key), an AI image
+ * when its service has a key, or a file from the disk. Nothing while every such scene is planned.
+ */
+export function unplannedNote(project: Project, keys: ReadonlySet<string> | undefined): string | undefined {
+    if (project.sourceMode !== "ai-director") return undefined;
+    const n = project.scenes.filter((s) => s.narration.trim() !== "" && !(s.shots?.length ?? 0)).length;
+    if (n === 0) return undefined;
+    const service = IMAGE_SERVICES.find((s) => s.id === project.auto.imageProvider);
+    const aiImage = !service?.key || keys === undefined || keys.has(service.key);
+    const can = ["a text card", "a stock photo or clip", ...(aiImage ? ["an AI image"] : []), "a file from your disk"];
+    const list = `${can.slice(0, -1).join(", ")} or ${can[can.length - 1]}`;
+    const head =
+        n === 1 ? "1 scene has no shot plan from the Director." : `${n} scenes have no shot plan from the Director.`;
+    const why = aiImage ? "" : ` An AI image needs a key for ${service!.label} in Settings.`;
+    return `${head} Without one a scene can still show ${list}: pick its source on the scene, or plan it again.${why}`;
+}
+
 export const ALL_SHOWN = "Every scene has its pictures.";
 export const CAMERA_REFUSED =
     "The camera moves over still pictures. This shot is a clip, a graphic or a drawn treatment, which has its own movement.";
@@ -127,22 +176,49 @@ export function shownScenes(project: Project, filter: "all" | "missing"): Scene[
     return project.scenes.filter((s) => sceneShots(s, project.sourceMode).some((shot) => !hasPicture(shot)));
 }
 
+/** Where the drawn items of a shot stand: one being drawn now, one whose last drawing failed, one not drawn. */
+export interface ShotDrawState {
+    drawing: boolean;
+    failed: boolean;
+    pending: boolean;
+}
+
+const NOTHING_DRAWN: ShotDrawState = { drawing: false, failed: false, pending: false };
+
+/**
+ * The shot's drawn items (card, chart, treatment, marks, hook) as the clip runner stands: the job list of the
+ * project, the item being drawn and the failed items ("sceneId/shotId/kind").
+ */
+export function shotDrawState(
+    jobs: readonly { kind: string; drawn: boolean; scene: { id: string }; shot?: { id: string } }[],
+    status: { current: { sceneId: string; shotId?: string } | null; failed: ReadonlySet<string> },
+    sceneId: string,
+    shotId: string,
+): ShotDrawState {
+    const mine = jobs.filter((j) => j.scene.id === sceneId && j.shot?.id === shotId);
+    return {
+        drawing: status.current?.sceneId === sceneId && status.current.shotId === shotId,
+        failed: mine.some((j) => status.failed.has(`${sceneId}/${shotId}/${j.kind}`)),
+        pending: mine.some((j) => !j.drawn),
+    };
+}
+
 /** The status chip of a scene card, for its current shot. */
 export function statusChip(
     scene: Scene,
     shot: Shot,
     shots: readonly Shot[],
     busy: ReadonlySet<string>,
-    drawing: { drawing: boolean; failed: boolean } = { drawing: false, failed: false },
+    drawn: ShotDrawState = NOTHING_DRAWN,
 ): string | undefined {
     if (busy.has(busyKey(scene.id, shot.id))) return "Working…";
-    if (drawing.drawing) return "Drawing…";
-    if (drawing.failed) return "Could not draw";
-    if (DATA_FOOTAGE.has(shot.footage)) return shot.visual?.path ? "Drawn" : "To draw";
+    if (drawn.drawing) return "Drawing…";
+    if (drawn.failed) return "Could not draw";
+    if (DATA_FOOTAGE.has(shot.footage)) return !shot.visual?.path ? "To draw" : drawn.pending ? "Not drawn" : "Drawn";
     const missing = shots.filter((s) => !hasPicture(s)).length;
     if (shots.length > 1 && missing > 0) return `${missing} of ${shots.length} missing`;
     if (!hasPicture(shot)) return "No picture";
-    return undefined;
+    return drawn.pending ? "Not drawn" : undefined;
 }
 
 /** The shot's time on its card: "{shot} of {scene}", the scene's length, "waiting for voice" or "no room". */
@@ -171,6 +247,16 @@ export function switchSource(shot: Shot, footage: string): Partial<Shot> {
         patch.graphicTemplate = "statement";
     }
     return patch;
+}
+
+/**
+ * What switching the source of a scene without shots writes: its one shot becomes a shot of its own with the new
+ * footage, and the scene's own picture goes with the old source.
+ */
+export function switchSceneSource(shot: Shot, footage: string): Partial<Scene> {
+    const patch = switchSource(shot, footage);
+    if (Object.keys(patch).length === 0) return {};
+    return { shots: [merge(shot, patch)], ...PICTURE_PATCH };
 }
 
 /** A data shot's edit: the new data, and its drawn picture cleared so that it is drawn again. */
@@ -222,11 +308,6 @@ export function cameraRefusal(shot: Shot): string | undefined {
     if (!still || shot.footage === "motion-graphic" || DATA_FOOTAGE.has(shot.footage) || drawnOver)
         return CAMERA_REFUSED;
     return undefined;
-}
-
-/** The id the commands store a shot's picture under for a scene of one implicit shot, else the shot's own. */
-export function isSolo(scene: Scene, shotId: string): boolean {
-    return shotId === soloShotId(scene.id);
 }
 
 /** Words joined as ", " and " and " before the last. */

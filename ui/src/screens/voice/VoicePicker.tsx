@@ -6,7 +6,7 @@ import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { Button, Range, Warning } from "../shell/kit";
 import { Ai33ClonePanel, ZeriClonePanels } from "./ClonePanels";
-import { patchVoice } from "./editVoice";
+import { patchVoice, settleVoice } from "./editVoice";
 import { useStoredKeys } from "./useStoredKeys";
 import { loadCatalogue, modelList, voiceList } from "./useVoiceLabel";
 import {
@@ -30,7 +30,7 @@ import {
     textFiltered,
     tuningDiffers,
     voiceAfterFilter,
-    voiceLine,
+    voiceChoices,
     type ModelRow,
     type Voice,
     type VoiceSettings,
@@ -91,10 +91,9 @@ function CatalogueVoices({ v }: { v: VoiceSettings }) {
                 onChange={(e) => patchVoice({ name: e.target.value })}
             >
                 <option value="">Default voice</option>
-                {v.name && !shown.some((x) => x.shortName === v.name) && <option value={v.name}>{v.name}</option>}
-                {shown.map((x) => (
-                    <option key={x.shortName} value={x.shortName}>
-                        {voiceLine(x)}
+                {voiceChoices(v.name, shown, voices).map((x) => (
+                    <option key={x.value} value={x.value}>
+                        {x.label}
                     </option>
                 ))}
             </select>
@@ -135,7 +134,7 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
             const cur = appStore.getState().project!.voice;
             const model = modelAfterLoad(cur.model, modelRows);
             const name = voiceRows ? voiceAfterFilter(provider, model, voiceRows, cur.name) : cur.name;
-            if (model !== cur.model || name !== cur.name) patchVoice({ model, name });
+            if (model !== cur.model || name !== cur.name) settleVoice({ model, name });
         });
         return () => {
             live = false;
@@ -193,12 +192,9 @@ function ServiceVoices({ v, keys }: { v: VoiceSettings; keys: Set<string> | unde
                         onChange={(e) => patchVoice({ name: e.target.value })}
                     >
                         <option value="">Default voice</option>
-                        {v.name && !shown.some((x) => x.shortName === v.name) && (
-                            <option value={v.name}>{v.name}</option>
-                        )}
-                        {shown.map((x) => (
-                            <option key={x.shortName} value={x.shortName}>
-                                {voiceLine(x)}
+                        {voiceChoices(v.name, shown, lists.voices).map((x) => (
+                            <option key={x.value} value={x.value}>
+                                {x.label}
                             </option>
                         ))}
                     </select>

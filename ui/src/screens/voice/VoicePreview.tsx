@@ -5,7 +5,8 @@ import { inWindow, mediaUrl, tts } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { Button, Warning } from "../shell/kit";
 import { previewKey, previewSample, previewSource } from "./voiceModel";
-import { DESKTOP_ONLY, ttsRequest, type Take } from "./voicing";
+import { ttsRequest } from "../../project/speechRequest";
+import { DESKTOP_ONLY, type Take } from "./voicing";
 
 type State = "idle" | "making" | "playing" | "ended";
 

@@ -6,8 +6,10 @@ import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { inWindow, mediaUrl, tts, whisper } from "../../bridge/api";
 import type { Project, Scene } from "../../project/document";
+import { takeStartMs } from "../../project/timing";
 import { appStore } from "../../store/instance";
-import { Button, Progress, Warning, cx } from "../shell/kit";
+import { Button, Progress, Range, Warning, cx } from "../shell/kit";
+import { VirtualList } from "../shell/VirtualList";
 import { lengthText } from "../wizard/wizardModel";
 import { TranscriptionPicker } from "./Pickers";
 import { VoicePicker } from "./VoicePicker";
@@ -24,15 +26,45 @@ const deps: VoicingDeps = {
 
 const NO_WORDS: NonNullable<Scene["words"]> = [];
 
-/** A take with its words lit as they are spoken; a word click plays from it, arrow keys move by a second. */
-function TakePlayer({ scene }: { scene: Scene }) {
+/** Minutes and seconds of a time in milliseconds. */
+const clock = (ms: number) => {
+    const s = Math.max(0, Math.floor(ms / 1000));
+    return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+};
+
+/**
+ * A take with its words lit as they are spoken, played by the app's own controls (play, the place in the take, the
+ * time); a word click plays from it, arrow keys move by a second. Only the take being heard has an audio element (a
+ * long project would otherwise load hundreds), and its words are followed frame by frame only while it plays: any
+ * other take's controls make it the one heard.
+ */
+function TakePlayer({
+    scene,
+    startMs: offset,
+    hearing,
+    onHear,
+}: {
+    scene: Scene;
+    startMs: number;
+    /** Where the take started playing when it is the one heard. */
+    hearing: { fromMs: number } | undefined;
+    onHear: (fromMs: number) => void;
+}) {
     const audio = scene.audio!;
-    const offset = audio.sourceInMs ?? 0;
     const el = useRef<HTMLAudioElement | null>(null);
     const words = scene.words ?? NO_WORDS;
     const at = useRef(0);
     const [lit, setLit] = useState(-1);
+    const [shown, setShown] = useState(0);
+    const [playing, setPlaying] = useState(false);
+    const live = hearing !== undefined;
     useEffect(() => {
+        if (live) return;
+        setPlaying(false);
+        setLit(-1);
+    }, [live]);
+    useEffect(() => {
+        if (!playing) return;
         let frame = 0;
         const tick = () => {
             const a = el.current;
@@ -40,19 +72,34 @@ function TakePlayer({ scene }: { scene: Scene }) {
                 const ms = a.currentTime * 1000 - offset;
                 if (!a.paused && ms >= audio.durationMs) a.pause();
                 at.current = ms;
-                // Only a change of the spoken word renders again.
+                // Only a change of the spoken word or of the tenth of a second shown renders again.
                 setLit(a.paused && ms <= 0 ? -1 : wordAt(words, ms));
+                setShown(Math.max(0, Math.min(audio.durationMs, Math.round(ms / 100) * 100)));
             }
             frame = requestAnimationFrame(tick);
         };
         frame = requestAnimationFrame(tick);
         return () => cancelAnimationFrame(frame);
-    }, [offset, audio.durationMs, words]);
-    const seek = (ms: number) => {
+    }, [playing, offset, audio.durationMs, words]);
+    const seek = (ms: number, play = true) => {
+        const to = Math.max(0, Math.min(audio.durationMs, ms));
         const a = el.current;
-        if (!a) return;
-        a.currentTime = (offset + Math.max(0, Math.min(audio.durationMs, ms))) / 1000;
-        void a.play().catch(() => undefined);
+        if (!live || !a) {
+            at.current = to;
+            setShown(to);
+            if (play) onHear(to);
+            return;
+        }
+        a.currentTime = (offset + to) / 1000;
+        setShown(Math.round(to / 100) * 100);
+        if (play) void a.play().catch(() => undefined);
+    };
+    const toggle = () => {
+        const a = el.current;
+        if (!live || !a) onHear(at.current >= audio.durationMs - 50 ? 0 : at.current);
+        else if (!a.paused) a.pause();
+        else if (at.current >= audio.durationMs - 50) seek(0);
+        else void a.play().catch(() => undefined);
     };
     return (
         <div
@@ -65,16 +112,44 @@ function TakePlayer({ scene }: { scene: Scene }) {
                 e.preventDefault();
             }}
         >
-            <audio
-                ref={el}
-                controls
-                preload="metadata"
-                className="h-8 w-full"
-                src={mediaUrl(audio.path)}
-                onLoadedMetadata={(e) => {
-                    if (offset > 0) e.currentTarget.currentTime = offset / 1000;
-                }}
-            />
+            {hearing && (
+                <audio
+                    ref={el}
+                    autoPlay
+                    preload="auto"
+                    className="hidden"
+                    src={mediaUrl(audio.path)}
+                    data-take-audio
+                    onPlay={() => setPlaying(true)}
+                    onPause={() => setPlaying(false)}
+                    onLoadedMetadata={(e) => {
+                        e.currentTarget.currentTime = (offset + hearing.fromMs) / 1000;
+                    }}
+                />
+            )}
+            <div className="flex items-center gap-3" data-take-player>
+                <Button
+                    tone="plain"
+                    className="h-8 w-8 shrink-0 px-0"
+                    aria-label={playing ? "Pause" : "Play"}
+                    title={playing ? "Pause" : "Play"}
+                    onClick={toggle}
+                >
+                    {playing ? "❚❚" : "▶"}
+                </Button>
+                <Range
+                    aria-label="Place in the take"
+                    className="min-w-0 flex-1"
+                    min={0}
+                    max={Math.max(1, audio.durationMs)}
+                    step={100}
+                    value={shown}
+                    onChange={(e) => seek(Number(e.target.value), playing)}
+                />
+                <span className="shrink-0 text-xs text-muted tabular-nums">
+                    {clock(shown)} / {clock(audio.durationMs)}
+                </span>
+            </div>
             {words.length > 0 ? (
                 <p className="leading-relaxed">
                     {words.map((w, i) => (
@@ -103,23 +178,30 @@ function SceneRow({
     scene,
     n,
     recording,
+    startMs,
     busy,
     error,
+    hearing,
+    onHear,
     onGenerate,
     onTime,
 }: {
     scene: Scene;
     n: number;
     recording: boolean;
+    /** Where the scene's take starts in its file. */
+    startMs: number;
     busy: boolean;
     error?: string;
+    hearing: { fromMs: number } | undefined;
+    onHear: (fromMs: number) => void;
     onGenerate: () => void;
     onTime: () => void;
 }) {
     const voiced = !!scene.audio;
     const words = scene.words?.length ?? 0;
     return (
-        <li
+        <div
             className="flex flex-col gap-2 rounded-xl border border-border bg-surface p-4 text-sm"
             data-voice-scene={scene.id}
         >
@@ -166,12 +248,12 @@ function SceneRow({
                       )}
             </div>
             {voiced ? (
-                <TakePlayer scene={scene} />
+                <TakePlayer scene={scene} startMs={startMs} hearing={hearing} onHear={onHear} />
             ) : (
                 <p className="text-muted">{scene.narration.trim() ? scene.narration : "Empty narration"}</p>
             )}
             {error && <Warning>{error}</Warning>}
-        </li>
+        </div>
     );
 }
 
@@ -235,6 +317,8 @@ export function VoiceStage() {
     const [busy, setBusy] = useState<Set<string>>(() => new Set());
     const [errors, setErrors] = useState<Record<string, string | undefined>>({});
     const [batchAt, setBatchAt] = useState<string | undefined>();
+    // The one take being heard; every other take is shown without an audio element.
+    const [hearing, setHearing] = useState<{ sceneId: string; fromMs: number } | undefined>();
     if (!project) return null;
     const recording = project.scriptSource === "voiceover";
     const counts = stageCounts(project);
@@ -265,20 +349,27 @@ export function VoiceStage() {
         <div className="grid grid-cols-[1fr_300px] gap-6 p-6" data-stage="voice">
             <div className="flex flex-col gap-4">
                 <Header project={project} recording={recording} />
-                <ol className="flex flex-col gap-3">
-                    {project.scenes.map((s, i) => (
+                <VirtualList
+                    className="flex flex-col gap-3"
+                    gap={12}
+                    items={project.scenes}
+                    keyOf={(s) => s.id}
+                    estimate={(s) => (s.audio ? 150 : 90)}
+                    render={(s, i) => (
                         <SceneRow
-                            key={s.id}
                             scene={s}
                             n={i + 1}
                             recording={recording}
+                            startMs={s.audio ? takeStartMs(project, s.audio) : 0}
                             busy={busy.has(s.id) || batchAt === s.id}
                             error={errors[s.id]}
+                            hearing={hearing?.sceneId === s.id ? hearing : undefined}
+                            onHear={(fromMs) => setHearing({ sceneId: s.id, fromMs })}
                             onGenerate={() => void run(s.id, () => voiceScene(deps, s.id))}
                             onTime={() => void run(s.id, () => timeScene(deps, project.id, s.id))}
                         />
-                    ))}
-                </ol>
+                    )}
+                />
             </div>
             <aside className="flex flex-col gap-3 self-start rounded-xl border border-border bg-surface p-4 text-sm">
                 <div id="voiced-count">

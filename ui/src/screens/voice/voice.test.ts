@@ -20,6 +20,7 @@ import {
     switchService,
     textFiltered,
     voiceAfterFilter,
+    voiceChoices,
     zeriPanel,
     type Voice,
 } from "./voiceModel";
@@ -121,6 +122,25 @@ describe("voice list filters", () => {
         expect(textFiltered(many, "de-de", "chosen")).toHaveLength(21);
         expect(textFiltered(many, "female", "")).toEqual([voice("chosen", "fr-FR", "Female")]);
         expect(textFiltered(many.slice(0, 40), "de-de", "")).toHaveLength(40);
+    });
+
+    it.each([
+        [
+            "a catalogue voice another language hides",
+            "en-US-AndrewMultilingualNeural",
+            [],
+            "AndrewMultilingual - English (United States)",
+        ],
+        ["a listed voice the filter hides", "x1", [{ ...voice("x1"), friendly: "Xavier" }], "Xavier"],
+        ["a preset of a service", "preset:alba", [], "Alba"],
+    ])("the select names %s by its name, not its id", (_what, chosen, all, label) => {
+        const shown = [voice("en-GB-SoniaNeural")];
+        expect(voiceChoices(chosen, shown, [...all, ...shown])).toEqual([
+            { value: chosen, label },
+            { value: "en-GB-SoniaNeural", label: "en-GB-SoniaNeural · Female" },
+        ]);
+        expect(voiceChoices("en-GB-SoniaNeural", shown)).toHaveLength(1);
+        expect(voiceChoices("", shown)).toHaveLength(1);
     });
 });
 

@@ -6,6 +6,7 @@ import { keyStatusOf } from "../../bridge/keyStatus";
 import type { Project } from "../../project/document";
 import { VOICE_TUNING } from "../../project/document";
 import { languageName } from "../../tables/languages";
+import { voiceLabel } from "../../tables/voiceLabel";
 import { SPEECH_SERVICES, TRANSCRIPTION_SERVICES, type Service } from "../../tables/services";
 
 export type VoiceSettings = Project["voice"];
@@ -117,9 +118,23 @@ export function catalogueVoices(voices: readonly Voice[], language: string, gend
     );
 }
 
-export function voiceLine(v: Voice): string {
+function voiceLine(v: Voice): string {
     const name = v.friendly || v.shortName;
     return v.gender ? `${name} · ${v.gender}` : name;
+}
+
+/**
+ * The voice select's choices after "Default voice": the chosen voice first when the list shown leaves it out (a
+ * filter, another language), named as the pickers name it rather than by its id, then the voices shown.
+ */
+export function voiceChoices(
+    chosen: string,
+    shown: readonly Voice[],
+    all: readonly Voice[] = shown,
+): { value: string; label: string }[] {
+    const listed = shown.map((x) => ({ value: x.shortName, label: voiceLine(x) }));
+    if (!chosen || shown.some((x) => x.shortName === chosen)) return listed;
+    return [{ value: chosen, label: voiceLabel(chosen, all) }, ...listed];
 }
 
 export function catalogueFooter(voices: readonly Voice[]): string {

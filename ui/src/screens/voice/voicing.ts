@@ -4,7 +4,8 @@
 import type { Project, SceneAudio, WordTiming } from "../../project/document";
 import type { AppStore } from "../../store/appStore";
 import { countText } from "../../project/countText";
-import { transcriptionLabel, type VoiceSettings } from "./voiceModel";
+import { ttsRequest } from "../../project/speechRequest";
+import { transcriptionLabel } from "./voiceModel";
 
 export interface Take {
     path: string;
@@ -22,30 +23,6 @@ export const DESKTOP_ONLY = "Voices are made only in the Lumarro desktop applica
 
 function errorText(e: unknown): string {
     return e instanceof Error ? e.message : String(e);
-}
-
-/** The speech request for a text in a voice. */
-export function ttsRequest(
-    projectId: string,
-    sceneId: string,
-    v: VoiceSettings,
-    text: string,
-): Record<string, unknown> {
-    return {
-        projectId,
-        sceneId,
-        provider: v.provider,
-        model: v.model,
-        text,
-        voice: v.name,
-        rate: v.rate,
-        pitch: v.pitch,
-        stability: v.stability,
-        similarity: v.similarity,
-        style: v.style,
-        speakerBoost: v.speakerBoost,
-        temperature: v.temperature,
-    };
 }
 
 function sceneOf(p: Project | undefined, id: string) {

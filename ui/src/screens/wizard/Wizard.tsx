@@ -10,6 +10,9 @@ import { titleFromScript, type Project } from "../../project/document";
 import { appStore } from "../../store/instance";
 import { KEYS } from "../../store/storage";
 import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
+
+/** The keys of the language-model services. */
+const LLM_KEYS = LLM_PROVIDERS.flatMap((x) => (x.key ? [x.key] : []));
 import { applyTemplate, templateDifferences } from "../../project/template";
 import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS } from "../../tables/characters";
@@ -36,6 +39,8 @@ import { ReHookChoice } from "../plan/StoryMarkSwitches";
 import { LookPicker } from "../style/LookPicker";
 import { StylePicker } from "../style/StylePicker";
 import { setConsistency, showsImagePicker } from "../style/enginesModel";
+import { useImageModels } from "../style/EnginePickers";
+import { useStoredKeys } from "../voice/useStoredKeys";
 import {
     DIRECTOR_SWITCHES,
     flipSwitch,
@@ -47,6 +52,8 @@ import {
     nextLine,
     pictureEstimate,
     reviewLine,
+    llmKeyWarning,
+    PLANNED_LIVE,
     stepLine,
     stepProgress,
     WIZARD_GROUPS,
@@ -278,7 +285,7 @@ const HOST_PLACES: [string | undefined, string, string][] = [
 ];
 
 /** The channel host of the Visual style step: none or a character, where it stands and when it appears. */
-function HostChoice({ p }: { p: Project }) {
+export function HostChoice({ p }: { p: Project }) {
     const own = readOwnCharacters(appStore.prefs);
     const characters = [...own, ...HOST_PRESETS];
     const host = p.host;
@@ -361,6 +368,7 @@ function ModelsStep({ p }: { p: Project }) {
         label: prov.id === "ollama" ? "Ollama (offline)" : prov.label,
     }));
     const models = p.llm.provider === "ollama" ? ollama : llmModels(p.llm.provider);
+    const keyWarning = llmKeyWarning(p, useStoredKeys(LLM_KEYS));
     const pickProvider = (provider: string) =>
         appStore.getState().patchProject({
             llm: { provider, model: provider === "ollama" ? (ollama[0]?.id ?? "") : fixLlmModel(provider, "") },
@@ -392,6 +400,11 @@ function ModelsStep({ p }: { p: Project }) {
                     ))}
                 </select>
             </label>
+            {keyWarning && (
+                <p className="text-xs text-danger" data-llm-key-warning>
+                    {keyWarning}
+                </p>
+            )}
             <VisionPicker project={p} />
             <TranscriptionPicker project={p} />
             <section className="flex flex-col gap-2" data-panel="auto-sources">
@@ -432,6 +445,7 @@ function CaptionsStep({ p, f }: { p: Project; f: Facts }) {
 
 function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => void }) {
     const voice = useVoiceLabel(p.voice);
+    const imageModel = useImageModels(p.auto.imageProvider)?.find((m) => m.id === p.auto.imageModel)?.label;
     return (
         <div className="flex flex-col gap-4">
             <label className="flex flex-col gap-1 text-sm">
@@ -451,7 +465,7 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
                 </div>
                 <div className="rounded-xl border border-border bg-surface p-3">
                     <div className="text-xs text-muted">Pictures</div>
-                    {p.sourceMode === "ai-director" ? "shots (planned live)" : `${f.pictures} — one provider call each`}
+                    {p.sourceMode === "ai-director" ? PLANNED_LIVE : `${f.pictures} — one provider call each`}
                 </div>
                 <div className="rounded-xl border border-border bg-surface p-3">
                     <div className="text-xs text-muted">
@@ -464,7 +478,7 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">
                         <span className="w-40">{s.title}</span>
-                        <span className="flex-1 text-muted">{reviewLine(s.id, p, voice)}</span>
+                        <span className="flex-1 text-muted">{reviewLine(s.id, p, voice, imageModel)}</span>
                         <Button tone="ghost" onClick={() => go(i)}>
                             Change
                         </Button>

@@ -11,7 +11,7 @@ import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { findTemplate } from "../../tables/templates";
 import { readLook } from "../../tables/looks";
 import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
-import { showsImagePicker, showsStockPicker } from "../style/enginesModel";
+import { missingKeyText, showsImagePicker, showsStockPicker } from "../style/enginesModel";
 import { lookLine } from "../style/pickerModel";
 import { pictureCount } from "../../script/split";
 import { narrationMs } from "../../script/sentences";
@@ -181,11 +181,11 @@ export function canJoin(plan: readonly PlannedScene[], i: number): boolean {
 }
 
 /** The picture sources of an automatic run, as the Models step chose them, and consistent characters. */
-function pictureSourcesLine(p: Project): string[] {
+function pictureSourcesLine(p: Project, imageModel: string | undefined): string[] {
     const out: string[] = [];
     if (showsImagePicker(p)) {
         const service = IMAGE_SERVICES.find((s) => s.id === p.auto.imageProvider)?.label ?? p.auto.imageProvider;
-        out.push(p.auto.imageModel ? `${service} ${p.auto.imageModel}` : service);
+        out.push(p.auto.imageModel && imageModel ? `${service} ${imageModel}` : service);
         if (p.consistency) out.push("Consistent characters");
     }
     if (showsStockPicker(p))
@@ -193,8 +193,24 @@ function pictureSourcesLine(p: Project): string[] {
     return out;
 }
 
+/** What an AI Director project's picture count reads before the Director has planned its shots. */
+export const PLANNED_LIVE = "Shots planned live by the Director";
+
+/** The Models step's warning when the Director's language model has no key (a local server needs none). */
+export function llmKeyWarning(p: Pick<Project, "llm">, keys: ReadonlySet<string> | undefined): string | undefined {
+    const provider = LLM_PROVIDERS.find((x) => x.id === p.llm.provider);
+    if (!provider?.key || keys === undefined || keys.has(provider.key)) return undefined;
+    return missingKeyText(provider.label);
+}
+
 /** The Review step's line for each earlier step. */
-export function reviewLine(step: string, p: Project, voice = voiceLabel(p.voice.name)): string {
+export function reviewLine(
+    step: string,
+    p: Project,
+    voice = voiceLabel(p.voice.name),
+    /** The chosen image model as its service lists it; while unknown only the service is named. */
+    imageModel?: string,
+): string {
     switch (step) {
         case "script":
             return p.scriptSource === "voiceover"
@@ -220,7 +236,7 @@ export function reviewLine(step: string, p: Project, voice = voiceLabel(p.voice.
         case "models": {
             const llm = LLM_PROVIDERS.find((x) => x.id === p.llm.provider)?.label ?? p.llm.provider;
             const heard = TRANSCRIPTION_SERVICES.find((x) => x.id === p.transcription)?.label ?? p.transcription;
-            return [llm, heard, ...pictureSourcesLine(p)].join(" · ");
+            return [llm, heard, ...pictureSourcesLine(p, imageModel)].join(" · ");
         }
         case "audio":
             return p.scriptSource === "voiceover" ? "Your recording" : `${voice} · ${p.voice.rate}`;

@@ -27,6 +27,12 @@ export interface SliceContext {
     disk: DiskLedger;
     /** Applies a change to the open project; does nothing when none is open or the change gives none. */
     edit(fn: (p: Project) => Project | undefined): void;
+    /**
+     * Applies a change the screens make by themselves, not the user (a choice no longer offered gives way to the
+     * first that is, a stage is reached): it is written with the next edit, never on its own, so that a project
+     * that is only looked at keeps its file.
+     */
+    settle(fn: (p: Project) => Project | undefined): void;
 }
 
 /** Merges fields into a copy; a field given as undefined is removed. */

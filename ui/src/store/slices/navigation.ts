@@ -20,7 +20,6 @@ export type View =
 export type Stage = "script" | "scenes" | "voice" | "plan" | "visuals" | "timeline";
 
 export const STAGES: Stage[] = ["script", "scenes", "voice", "plan", "visuals", "timeline"];
-export const WHITEBOARD_STAGES: Stage[] = ["voice", "plan", "visuals", "timeline"];
 export const WIZARD_VIEWS: View[] = ["wizard", "scenesync-wizard", "whiteboard-wizard"];
 
 export interface NavigationSlice {

@@ -32,6 +32,8 @@ export interface ProjectsSlice {
     /** Consecutive autosave failures and the last message, shown to the user after repeated failures. */
     saveFailures: number;
     saveError: string | undefined;
+    /** What opening the open project reset or cut (its unreadable fields), shown until dismissed. */
+    openNotes: string[];
 
     newProject(options?: NewProjectOptions): Promise<void>;
     startWizardProject(): Promise<boolean>;
@@ -41,6 +43,7 @@ export interface ProjectsSlice {
     closeProject(): Promise<void>;
     adoptBuiltProject(doc: Project): Promise<void>;
     save(): Promise<SaveOutcome>;
+    dismissOpenNotes(): void;
 }
 
 /** Keys of the wizard defaults record (besides `v`). */
@@ -164,6 +167,7 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
         wizardReturnTo: "projects",
         saveFailures: 0,
         saveError: undefined,
+        openNotes: [],
 
         newProject: async (options = {}) => {
             if (get().creatingProject) return;
@@ -185,6 +189,7 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
                 leaveOpen(p.id);
                 set({
                     project: p,
+                    openNotes: [],
                     view: options.view ?? "wizard",
                     stage: "script",
                     wizardReturnTo:
@@ -222,11 +227,12 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
             }
             const p = opened.project;
             log("info", opened.logLine);
+            for (const note of opened.notes) log("warn", `project ${p.id}: ${note}`);
             disk.stored.add(p.id);
             disk.onDisk.set(p.id, fingerprint(p));
             const { view, stage } = openingStage(p);
             leaveOpen(p.id);
-            set({ project: p, view, stage, pendingAuto: false, pendingVisuals: false });
+            set({ project: p, view, stage, pendingAuto: false, pendingVisuals: false, openNotes: opened.notes });
         },
 
         deleteProject: async (id) => {
@@ -246,12 +252,12 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
             disk.listGeneration++;
             const open = get().project;
             set({ summaries: get().summaries.filter((s) => s.id !== id) });
-            if (open?.id === id) set({ project: undefined, view: listViewOf(open) });
+            if (open?.id === id) set({ project: undefined, view: listViewOf(open), openNotes: [] });
         },
 
         closeProject: async () => {
             const p = get().project;
-            set({ project: undefined, view: listViewOf(p) });
+            set({ project: undefined, view: listViewOf(p), openNotes: [] });
             // The closed copy is saved after the view has changed, so a last edit is never lost.
             if (p) await autosave.flush(p);
         },
@@ -259,7 +265,7 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
         adoptBuiltProject: async (doc) => {
             await autosave.flush();
             leaveOpen(doc.id);
-            set({ project: doc, view: "project", stage: "timeline" });
+            set({ project: doc, view: "project", stage: "timeline", openNotes: [] });
             await autosave.flush(doc);
             await get().refreshLibrary();
         },
@@ -267,7 +273,14 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
         save: async (): Promise<SaveOutcome> => {
             const p = get().project;
             if (!p) return "skipped";
-            return autosave.exclusive(p.id, () => saveDocument(ctx, get().project?.id === p.id ? get().project! : p));
+            return autosave.exclusive(p.id, async () => {
+                const doc = get().project?.id === p.id ? get().project! : p;
+                // Not edited since it was read or last written: the file already holds it, and keeps its bytes.
+                if (disk.onDisk.get(doc.id) === fingerprint(doc)) return "saved";
+                return saveDocument(ctx, doc);
+            });
         },
+
+        dismissOpenNotes: () => set({ openNotes: [] }),
     };
 }

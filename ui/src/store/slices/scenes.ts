@@ -21,6 +21,8 @@ export interface ScenesSlice {
     setVoiceoverScenes(scenes: Scene[], recording: NonNullable<Project["voiceover"]>): void;
     rechunk(mode: "auto" | "manual", target: number): Promise<void>;
     patchProject(fields: Partial<Project>): void;
+    /** Sets fields the screens settle by themselves (see `SliceContext.settle`): written only with the next edit. */
+    settleProject(fields: Partial<Project>): void;
     setScenes(scenes: Scene[]): void;
     setScenesFromGenerated(scenes: GeneratedScene[], title: string): void;
     updateScene(id: string, fields: Partial<Scene>): void;
@@ -88,7 +90,7 @@ function withMove(s: Scene, move: CameraMove): Scene {
     return next;
 }
 
-export function createScenesSlice({ set, get, deps, clock, edit }: SliceContext): ScenesSlice {
+export function createScenesSlice({ set, get, deps, clock, edit, settle }: SliceContext): ScenesSlice {
     const editScenes = (fn: (scenes: Scene[]) => Scene[]) =>
         edit((p) => {
             const scenes = fn(p.scenes);
@@ -142,6 +144,7 @@ export function createScenesSlice({ set, get, deps, clock, edit }: SliceContext)
         },
 
         patchProject: (fields) => edit((p) => merge(p, fields)),
+        settleProject: (fields) => settle((p) => merge(p, fields)),
 
         setScenes: (scenes) =>
             edit((p) => ({

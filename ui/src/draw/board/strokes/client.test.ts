@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { StrokeAnalyser, type WorkerLike } from "./client";
-import { alphaBlocks } from "./fixtures";
+import { alphaBlocks } from "./strokes.fixture";
 import { answer, type WorkerAnswer, type WorkerAsk } from "./protocol";
 import type { StrokeRequest } from "./types";
 

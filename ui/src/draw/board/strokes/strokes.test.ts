@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { analyse } from "./analyse";
 import { classifyPicture } from "./classify";
-import { alphaBlocks, flatThree, lightOnDark, noisyGradient, ringOnWhite, whiteBorderDark } from "./fixtures";
+import { alphaBlocks, flatThree, lightOnDark, noisyGradient, ringOnWhite, whiteBorderDark } from "./strokes.fixture";
 import { applyOrderHints } from "./orderHints";
 import { orderAsWriting } from "./trace";
 import type { Stroke } from "./types";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { analyse } from "./analyse";
 import { StrokeAnalyser } from "./client";
-import { ringOnWhite } from "./fixtures";
+import { ringOnWhite } from "./strokes.fixture";
 import type { PictureRequest } from "./types";
 
 describe("stroke worker", () => {

@@ -11,6 +11,7 @@ import {
     type Scene,
     type Shot,
 } from "../../../project/document";
+import { castForModel } from "../../../project/settings";
 import { sceneShots, wordStarts } from "../../../project/timing";
 import { formatBrief, listEntries, type ListReader } from "../../../readers/formatBrief";
 import { listEntryCards, listEntryPictures, type EntryScene } from "../listEntries";
@@ -33,13 +34,14 @@ import {
     type StoryBible,
 } from "../../bible/storyBible";
 import { GRAPHIC_FOOTAGE, graphicFootage, type GraphicFootage } from "../../graphicsRegistry";
+import { planHost, thinHost, type HostProposal } from "../../hostPlan";
 import type { PlannedShot } from "../../fallbackCards";
 import { writeOpeningHook, type HookRequest } from "../../openingHook";
-import { placeStoryMarks, storyMarksNote, storyMarkSettings } from "../../storyMarks";
+import { balanceTreatments, placeStoryMarks, storyMarksNote, storyMarkSettings } from "../../storyMarks";
 import { autoTreatments } from "../../treatments";
 import { paletteOf, planLength, shotsFromPlan } from "../shotsFromPlan";
 import { directorUsageNote, recentShotLines, replanRepeats, varyFigureRuns, type DirectorStats } from "../wholeVideo";
-import { numberList, plural, sceneRange } from "./runState";
+import { numberList, plural } from "./runState";
 
 export interface PlanCommands {
     storyBible(req: Record<string, unknown>): Promise<unknown>;
@@ -58,6 +60,8 @@ export interface PlanDeps {
     registry?: readonly GraphicFootage[];
     /** Writes a line to the application's error log. */
     logError?: (line: string) => void;
+    /** Writes an information line to the application's log (figures for the developer, not the user's notes). */
+    logInfo?: (line: string) => void;
     /** Resolves on a later turn of the event loop, so that the page can paint between long reads. */
     nextTurn?: () => Promise<void>;
 }
@@ -68,7 +72,11 @@ export interface DirectResult {
     shots: number;
     bible?: { bible: StoryBible; hash: string };
     cast?: CastMember[];
+    /** The director's proposal for the host, by scene id. */
+    hosts?: Record<string, HostProposal>;
     notes: string[];
+    /** Why scenes were left unplanned, as the director's answer says: shown beside the gaps. */
+    failure?: string;
 }
 
 const rec = (v: unknown): Record<string, unknown> =>
@@ -209,11 +217,20 @@ export async function directScenes(
         );
     } catch (err) {
         if (!NOTHING_PLANNED.test(errorText(err))) throw err;
-        answer = { scenes: [] };
+        answer = { scenes: [], nothing: errorText(err) };
     }
+    // Why scenes came back empty: the whole answer's failure, or the reason a partly planned answer gives.
+    const failure =
+        typeof answer.nothing === "string"
+            ? answer.nothing
+            : typeof answer.failure === "string" && answer.failure.trim() !== ""
+              ? `Some scenes were not planned: ${answer.failure.trim()}`
+              : undefined;
+    if (failure) notes.push(failure);
     const stats = rec(answer.stats) as DirectorStats;
+    // How much of the prompt the provider served from its cache is for the log, not for the user.
     const usage = directorUsageNote(stats);
-    if (usage) notes.push(usage);
+    if (usage) deps.logInfo?.(usage);
     if (typeof stats.retried === "number" && stats.retried > 0)
         notes.push(`${plural(stats.retried, "scene", "scenes")} the Director left out asked for again.`);
 
@@ -231,6 +248,7 @@ export async function directScenes(
             prepared.set(entry, await entry.prepare().catch(() => undefined));
 
     const projectForShots: Project = cast ? { ...project, cast } : project;
+    const hosts: Record<string, HostProposal> = {};
     let scenes = chosen.map((scene, k) => {
         const planned = plannedPairs.filter((p) => p.k === k).map((p) => p.shot);
         const era = sceneEra(bible, scene.index + 1, scene.narration);
@@ -241,9 +259,8 @@ export async function directScenes(
         });
         const next: Scene = { ...scene, shots };
         if (shots.length > 0) next.visualPrompt = shots[0]!.visualPrompt;
-        const planHost = rec(answered[k]).host;
-        if (host?.placeBy === "director" && planHost && typeof planHost === "object")
-            next.host = { ...(planHost as Scene["host"] & object), by: "director" };
+        const proposal = rec(answered[k]).host;
+        if (host && proposal && typeof proposal === "object") hosts[scene.id] = proposal as HostProposal;
         return next;
     });
 
@@ -268,25 +285,22 @@ export async function directScenes(
     scenes = replanned.scenes;
     notes.push(...replanned.notes);
 
-    // A countdown's entries: announcing cards become pictures of the entry, and entries get their rank cards.
+    // A countdown's entries: announcing cards become pictures of the entry; once the story marks have titled the
+    // entries on their pictures, the entries left without a title get their rank cards.
     const readList = deps.readList ?? narrationList;
     const list = readList(project.scenes.map((s) => s.narration).join("\n\n"));
-    if (list) {
-        const entries: EntryScene[] = listEntries(list, project.scenes).map((e) => ({
-            ...e,
-            header: list.entries.find((x) => x.rank === e.rank)?.header ?? "",
-        }));
+    const entries: EntryScene[] = list
+        ? listEntries(list, project.scenes).map((e) => ({
+              ...e,
+              header: list.entries.find((x) => x.rank === e.rank)?.header ?? "",
+          }))
+        : [];
+    if (entries.length > 0) {
         const pictures = listEntryPictures(palette, scenes, entries);
         scenes = pictures.scenes;
         if (pictures.changed > 0)
             notes.push(
                 `List: ${plural(pictures.changed, "card", "cards")} announcing an entry made into a picture of it.`,
-            );
-        const cards = listEntryCards(scenes, entries);
-        scenes = cards.scenes;
-        if (cards.changed > 0)
-            notes.push(
-                `List: ${plural(cards.changed, "entry", "entries")} with no picture for a title got a rank card.`,
             );
     }
 
@@ -318,9 +332,24 @@ export async function directScenes(
         const note = storyMarksNote(placed.counts);
         if (note) notes.push(note);
     }
+    if (entries.length > 0) {
+        const cards = listEntryCards(scenes, entries);
+        scenes = cards.scenes;
+        if (cards.changed > 0)
+            notes.push(
+                `List: ${plural(cards.changed, "entry", "entries")} with no picture for a title got a rank card.`,
+            );
+    }
     if (project.director.photoTreatments) {
         const treated = autoTreatments(merged(), batch);
         scenes = scenes.map((s) => treated.find((t) => t.id === s.id) ?? s);
+    }
+    // With marks or treatments placed, the ones that crowd a mark or repeat the one before come off, and long runs
+    // of graphics are pointed out.
+    if (marks.chapterTitles || marks.reHooks || marks.timeJumps || marks.nameTags || project.director.photoTreatments) {
+        const balanced = balanceTreatments(merged(), batch);
+        scenes = scenes.map((s) => balanced.scenes.find((b) => b.id === s.id) ?? s);
+        notes.push(...balanced.notes);
     }
 
     return {
@@ -329,11 +358,35 @@ export async function directScenes(
         shots: scenes.reduce((a, s) => a + (s.shots ?? []).filter((x) => x.footage !== "motion-graphic").length, 0),
         bible: ensured,
         cast,
+        hosts,
         notes,
+        failure,
     };
 }
 
-/** The project with a plan's result written in: scenes, the fresh bible, the cast. */
+/**
+ * The cast with the members a plan brought: new ones appended, empty descriptions filled and the bible's ids noted;
+ * members added or changed meanwhile (a photo, a name) are kept as they are now.
+ */
+export function mergeCast(current: readonly CastMember[], brought: readonly CastMember[]): CastMember[] {
+    const out = current.map((c) => ({ ...c }));
+    const sameName = (a: CastMember, b: CastMember) => a.name.trim().toLowerCase() === b.name.trim().toLowerCase();
+    for (const m of brought) {
+        const match =
+            out.find((c) => c.id === m.id) ??
+            out.find((c) => !!m.bibleId && c.bibleId === m.bibleId) ??
+            out.find((c) => sameName(c, m));
+        if (!match) {
+            out.push({ ...m });
+            continue;
+        }
+        if (!match.description.trim() && m.description.trim()) match.description = m.description;
+        if (m.bibleId && !match.bibleId) match.bibleId = m.bibleId;
+    }
+    return out;
+}
+
+/** The project with a plan's result written in: scenes, the fresh bible, the cast and the host's presence. */
 export function applyResult(project: Project, result: DirectResult): Project {
     const byId = new Map(result.scenes.map((s) => [s.id, s]));
     const scenes = project.scenes.map((s) => {
@@ -346,7 +399,6 @@ export function applyResult(project: Project, result: DirectResult): Project {
         else delete next.hook;
         if (r.photoTreatment) next.photoTreatment = r.photoTreatment;
         else delete next.photoTreatment;
-        if (r.host?.by === "director") next.host = r.host;
         return next;
     });
     const out: Project = { ...project, scenes };
@@ -354,7 +406,12 @@ export function applyResult(project: Project, result: DirectResult): Project {
         out.storyBible = result.bible.bible;
         out.storyBibleHash = result.bible.hash;
     }
-    if (result.cast) out.cast = result.cast;
+    if (result.cast) out.cast = mergeCast((project.cast ?? []) as CastMember[], result.cast);
+    // The host's presence is planned again for the scenes just planned (the user's own choices stay); a plan of part
+    // of the video thins the whole again.
+    const planned = result.scenes.map((s) => s.id);
+    out.scenes = planHost(out, planned, result.hosts);
+    if (!project.scenes.every((s) => planned.includes(s.id))) out.scenes = thinHost(out);
     return out;
 }
 
@@ -425,11 +482,7 @@ export async function promptScenes(
         model: project.llm.model,
         sourceMode: footage,
         narrations: spans.flat().map((w) => w.join(" ")),
-        cast: project.consistency
-            ? (project.cast ?? [])
-                  .filter((c) => c.name.trim())
-                  .map((c) => ({ name: c.name, description: c.description }))
-            : [],
+        cast: castForModel(project),
         bible: bibleOk ? bibleForPrompt(stored, project.consistency === true, true) : undefined,
     });
     const list = Array.isArray(answer) ? answer : [];
@@ -502,6 +555,7 @@ export async function fillPlanGaps(deps: PlanDeps, o: GapOptions): Promise<strin
                 );
                 if (!o.live()) return notes;
                 o.apply({ ...result, notes: [] });
+                if (result.failure && !notes.includes(result.failure)) notes.push(result.failure);
             }
         }
         const project = o.project();
@@ -588,5 +642,3 @@ export async function writeShotPrompt(deps: PlanDeps, project: Project, scene: S
     if (!prompt) throw new Error(NO_PROMPT_WRITTEN);
     return prompt;
 }
-
-export { sceneRange };

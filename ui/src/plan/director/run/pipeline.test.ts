@@ -2,7 +2,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { newProject, newScene, type Project, type Shot, type VisualAsset } from "../../../project/document";
 import { finishingPasses, runFinishingPasses, type FinishingPass } from "./finishing";
 import { createPipeline, type RunCommands, type RunHost } from "./pipeline";
-import { bannerLine, failureLines, initialRunState, type AutoRunState } from "./runState";
+import { bannerLine, bannerTitle, failureLines, initialRunState, type AutoRunState } from "./runState";
+import type { CustomStyle } from "../../../tables/customStyles";
+
+type Req = Record<string, unknown>;
 
 let seq = 0;
 const clock = { now: () => 1700000000000, random: () => ((seq = (seq * 7 + 3) % 101), seq / 101) };
@@ -110,6 +113,7 @@ function fakeCommands(h: Harness, over: Partial<RunCommands> = {}): RunCommands 
         })),
         cancel: counted("cancel", () => null),
         referenceImport: counted("referenceImport", (..._a: unknown[]) => "refs/x.png"),
+        referenceRemove: counted("referenceRemove", (..._a: unknown[]) => null),
         drawShot: counted("drawShot", () => asset("clip.mp4")),
         redrawClips: counted("redrawClips", () => null),
         loadProject: counted("loadProject", () => h.doc()!),
@@ -123,8 +127,13 @@ const realTimers = {
     clear: (x: unknown) => clearTimeout(x as number),
 };
 
-function pipeline(h: Harness, commands: RunCommands, passes: readonly FinishingPass[] = []) {
-    return createPipeline({ commands, host: h.host, clock, timers: realTimers, passes });
+function pipeline(
+    h: Harness,
+    commands: RunCommands,
+    passes: readonly FinishingPass[] = [],
+    savedStyles?: () => CustomStyle[],
+) {
+    return createPipeline({ commands, host: h.host, clock, timers: realTimers, passes, savedStyles });
 }
 
 afterEach(() => vi.useRealTimers());
@@ -379,6 +388,9 @@ describe("stock fill", () => {
     });
 });
 
+/** A cast member the story bible found, without a portrait yet. */
+const ahab = () => ({ id: "cast_C1", name: "Ahab", description: "", images: [] as string[], bibleId: "C1" });
+
 describe("portraits and late answers", () => {
     it("gives portraits up after three failures in a row", async () => {
         const p = project(1, () => [shot("k1", "ai-image", "the crew")]);
@@ -401,10 +413,69 @@ describe("portraits and late answers", () => {
             if (String(r.sceneId).startsWith("castref_")) throw new Error("no credit");
             return { kind: "image", source: "ai", path: "shot.png" } as VisualAsset;
         });
-        await pipeline(h, fakeCommands(h, { generateImage })).startAutoRun({ writePrompts: false, voice: false });
+        await pipeline(h, fakeCommands(h, { generateImage })).startAutoRun({ voice: false });
         expect(generateImage.mock.calls.filter((c) => String(c[0].sceneId).startsWith("castref_"))).toHaveLength(3);
         expect(logs).toContain("portraits given up after 3 failures in a row; shots go on with descriptions alone");
         expect(h.state().phase).toBe("done");
+    });
+
+    it("draws portraits only in a run that writes the prompts or makes a whiteboard video", async () => {
+        const portraitsDrawn = async (writePrompts: boolean, origin?: "whiteboard") => {
+            const p = project(1, () => [shot("k1", "ai-image", "the captain at the wheel")]);
+            p.scenes[0]!.audio = { path: "a.mp3", durationMs: 4000 };
+            p.scenes[0]!.words = [{ word: "x", startMs: 0, endMs: 1 }];
+            p.consistency = true;
+            p.auto.imageProvider = "runware";
+            if (origin) p.origin = origin;
+            p.storyBible = { characters: [{ id: "C1", name: "Ahab", desc: "" }] };
+            p.cast = [ahab()];
+            const h = harness(p);
+            await pipeline(h, fakeCommands(h)).startAutoRun({ writePrompts, voice: false });
+            expect(h.state().phase).toBe("done");
+            return h.calls.filter((c) => String((c.arg as Req).sceneId).startsWith("castref_")).length;
+        };
+        expect(await portraitsDrawn(false)).toBe(0);
+        expect(await portraitsDrawn(true)).toBe(1);
+        expect(await portraitsDrawn(false, "whiteboard")).toBe(1);
+    });
+
+    it("sends the saved custom style when the project's own copy is missing, for shots and portraits alike", async () => {
+        const p = project(1, () => [shot("k1", "ai-image", "the captain at the wheel")]);
+        p.scenes[0]!.audio = { path: "a.mp3", durationMs: 4000 };
+        p.scenes[0]!.words = [{ word: "x", startMs: 0, endMs: 1 }];
+        p.imageStyle = "custom:ink";
+        delete p.customStyle;
+        p.consistency = true;
+        p.auto.imageProvider = "runware";
+        p.storyBible = { characters: [{ id: "C1", name: "Ahab", desc: "" }] };
+        p.cast = [ahab()];
+        const saved: CustomStyle[] = [
+            { id: "custom:ink", label: "Ink", prompt: "Medium: ink wash; Mood: stern", createdAt: 1 },
+        ];
+        const h = harness(p);
+        await pipeline(h, fakeCommands(h), [], () => saved).startAutoRun({ voice: false });
+        const sent = h.calls.filter((c) => c.name === "generateImage").map((c) => (c.arg as Req).stylePrompt);
+        expect(sent.length).toBeGreaterThanOrEqual(2);
+        expect(new Set(sent)).toEqual(new Set(["Medium: ink wash; Mood: stern"]));
+    });
+
+    it("removes a portrait's reference again when another project was opened meanwhile", async () => {
+        const p = project(1);
+        p.cast = [{ id: "cast_C1", name: "Ahab", description: "", images: [] }];
+        const h = harness(p);
+        const other = { ...project(1), id: "proj_b" };
+        const removed: string[][] = [];
+        const commands = fakeCommands(h, {
+            referenceImport: async () => {
+                h.open(other);
+                return "refs/cast_Ahab.png";
+            },
+            referenceRemove: async (projectId, path) => removed.push([projectId, path]),
+        });
+        await pipeline(h, commands).makeCastPortrait("cast_C1", "portraits-1");
+        expect(removed).toEqual([["proj_a", "refs/cast_Ahab.png"]]);
+        h.open(p);
+        expect(h.doc()!.cast![0]!.images).toEqual([]);
     });
 
     it("makes the pictures a board draws, and none for its notes, shapes or pictures already made", async () => {
@@ -507,26 +578,48 @@ describe("planning from the Plan stage", () => {
             call++;
             if (call === 1) throw new Error("The director could not plan any scene: the model answered nothing.");
             const scenes = r.scenes as { narration: string }[];
-            // the second request plans scenes 1 and 2 only; scene 4 never comes back
+            // the second request plans scenes 1 and 2 only; scene 4 never comes back, and the answer says why
+            const planned = scenes.map((s) => /Scene [12] /.test(s.narration));
             return {
-                scenes: scenes.map((s) => ({
-                    shots: /Scene [12] /.test(s.narration)
-                        ? [{ footage: "ai-image", visualPrompt: "a ship", weight: 1 }]
-                        : [],
+                scenes: planned.map((p) => ({
+                    shots: p ? [{ footage: "ai-image", visualPrompt: "a ship", weight: 1 }] : [],
                 })),
+                failed: planned.flatMap((p, i) => (p ? [] : [i])),
+                failure:
+                    "Groq's answers were not the plan the director asks for — try again, or pick another model in Settings.",
                 stats: {},
             };
         });
         const run = pipeline(h, fakeCommands(h, { directScenes }));
         const notes = await run.planScenes(["s1", "s2", "s4"]);
         expect(h.doc()!.scenes.map((s) => s.shots?.length ?? 0)).toEqual([1, 1, 0, 0]);
-        expect(notes).toEqual(["Plan gaps: scene 4 still missing — fix them from the Plan screen."]);
+        // why the plan failed comes before what is still missing, each once
+        expect(notes).toEqual([
+            "The director could not plan any scene: the model answered nothing.",
+            "Some scenes were not planned: Groq's answers were not the plan the director asks for — try again, or pick another model in Settings.",
+            "Plan gaps: scene 4 still missing — fix them from the Plan screen.",
+        ]);
         // the first answer planned nothing; the gaps were asked for again as runs of neighbouring scenes
         expect(directScenes.mock.calls.map((c) => (c[0].scenes as unknown[]).length)).toEqual([3, 2, 1]);
     });
 });
 
 describe("on-screen words in another language", () => {
+    it("are converted in a run that plans while it voices, after the plan", async () => {
+        const { setScreenTextStep } = await import("./finishing");
+        const h = harness(project(2));
+        h.doc()!.screenText = { mode: "translate", target: "German" };
+        const converted: number[] = [];
+        setScreenTextStep(async () => {
+            converted.push(h.calls.filter((c) => c.name === "directScenes").length);
+        });
+        await pipeline(h, fakeCommands(h)).startAutoRun();
+        expect(h.state().phase).toBe("done");
+        expect(h.calls.some((c) => c.name === "synthesize")).toBe(true);
+        expect(converted).toHaveLength(1);
+        expect(converted[0]).toBeGreaterThan(0);
+    });
+
     it("shows its progress and only warns when the conversion fails", async () => {
         const { convertScreenText, setScreenTextStep } = await import("./finishing");
         const p = project(1);
@@ -547,5 +640,18 @@ describe("on-screen words in another language", () => {
             "putting the words on screen in the chosen language: 1 of 2…",
             undefined,
         ]);
+    });
+});
+
+describe("the banner's title", () => {
+    it.each([
+        [{ voice: true, visual: true }, "media", "Generating narration and visuals…"],
+        [{ voice: false, visual: true }, "media", "Generating visuals…"],
+        [{ voice: true, visual: false }, "media", "Generating narration…"],
+        [{ voice: false, visual: true }, "directing", "Planning the edit…"],
+        [{ voice: true, visual: true }, "prompts", "Voicing scenes, writing visual prompts…"],
+        [{ voice: false, visual: true }, "done", "Auto run finished"],
+    ] as const)("%j in %s: %s", (lanes, phase, title) => {
+        expect(bannerTitle({ ...initialRunState(), lanes: { ...lanes }, phase })).toBe(title);
     });
 });

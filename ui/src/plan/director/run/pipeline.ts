@@ -10,13 +10,15 @@
 import type { Project, Scene, Shot, VisualAsset, WordTiming } from "../../../project/document";
 import { mediaId, soloShotId } from "../../../project/ids";
 import { sceneShots } from "../../../project/timing";
+import { ttsRequest } from "../../../project/speechRequest";
 import { REFERENCE_SERVICES } from "../../../tables/services";
 import { chooseStockResult, isRetryablePick, stockKey, stockRefusalLine, type StockCandidate } from "../../stockChoice";
 import { GRAPHIC_FOOTAGE, graphicFootage } from "../../graphicsRegistry";
 import { bibleNotes, castFromBible, ensureStoryBible, type StoryBible } from "../../bible/storyBible";
 import { imageRequestFor } from "../pictures";
+import { styleText, type CustomStyle } from "../../../tables/customStyles";
 import { shotNeedsNoPicture } from "../../board/prompts";
-import { limiter, type Limiter } from "../pool";
+import { limiter, runPool, type Limiter } from "../pool";
 import {
     applyResult,
     directingMode,
@@ -24,6 +26,7 @@ import {
     keyBudget,
     directScenes,
     fillPlanGaps,
+    mergeCast,
     narrated,
     promptScenes,
     writeShotPrompt as writePrompt,
@@ -43,6 +46,7 @@ export interface RunCommands extends PlanCommands {
     stockPick(req: Record<string, unknown>): Promise<VisualAsset>;
     cancel(tag: string): Promise<unknown>;
     referenceImport(projectId: string, srcPath: string, name: string): Promise<unknown>;
+    referenceRemove(projectId: string, path: string): Promise<unknown>;
     /** Draws a card or a drawn-footage shot of the open project and answers its clip. */
     drawShot(project: Project, sceneId: string, shotId: string): Promise<VisualAsset>;
     /** Draws the missing and out-of-date clips; reports "{i} of {n}". */
@@ -70,6 +74,8 @@ export interface RunDeps {
     clock: { now(): number; random(): number };
     timers: { set(fn: () => void, ms: number): unknown; clear(handle: unknown): void };
     passes?: readonly FinishingPass[];
+    /** The user's saved custom styles, for a project whose own copy of its custom style is missing. */
+    savedStyles?: () => readonly CustomStyle[];
     plan?: Omit<PlanDeps, "commands" | "clock" | "bibles">;
 }
 
@@ -122,6 +128,8 @@ interface Run {
     voiceDone: boolean;
     wake: (() => void)[];
     usedStock: Set<string>;
+    /** Whether the run draws the cast's missing portraits before its first AI picture. */
+    portraitsFirst: boolean;
     portraits?: Promise<void>;
     portraitFailed: Set<string>;
     mediaStarted: boolean;
@@ -153,12 +161,14 @@ const voiceoverMode = (p: Project) => p.scriptSource === "voiceover" && !!p.voic
 
 export function createPipeline(deps: RunDeps) {
     const { commands, host, clock, timers } = deps;
+    const savedStyles = () => deps.savedStyles?.() ?? [];
     const bibles = new Map<string, { hash: string; bible: StoryBible }>();
     const planDeps: PlanDeps = {
         commands,
         clock,
         bibles,
         logError: (line) => host.log("error", line),
+        logInfo: (line) => host.log("info", line),
         nextTurn: () => new Promise<void>((resolve) => timers.set(resolve, 0)),
         ...deps.plan,
     };
@@ -224,68 +234,47 @@ export function createPipeline(deps: RunDeps) {
         for (const i of work) run.voiceNeeded.add(i.s.id);
         set(run, { voiced: items.length - work.length });
         const transcription = p.transcription || (p.llm.provider === "openai" ? "openai" : "groq");
-        let next = 0;
-        const worker = async () => {
-            while (next < work.length) {
-                if (!current(run) || run.stopped.voice) return;
-                const { s, speak } = work[next++]!;
-                try {
-                    let path = s.audio?.path ?? "";
-                    if (speak) {
-                        const v = p.voice;
-                        const take = await commands.synthesize({
-                            projectId: p.id,
-                            sceneId: s.id,
-                            provider: v.provider,
-                            model: v.model,
-                            text: s.narration,
-                            voice: v.name,
-                            rate: v.rate,
-                            pitch: v.pitch,
-                            stability: v.stability,
-                            similarity: v.similarity,
-                            style: v.style,
-                            speakerBoost: v.speakerBoost,
-                            temperature: v.temperature,
-                        });
-                        if (!current(run)) return;
-                        path = take.path;
-                        host.edit(run.projectId, (q) => ({
-                            ...q,
-                            scenes: q.scenes.map((x) => {
-                                if (x.id !== s.id) return x;
-                                const y: Scene = { ...x, audio: { path: take.path, durationMs: take.durationMs } };
-                                delete y.words;
-                                return y;
-                            }),
-                        }));
-                    }
-                    try {
-                        const { words } = await commands.align({
-                            provider: transcription,
-                            audioPath: path,
-                            narration: s.narration,
-                        });
-                        if (!current(run)) return;
-                        host.edit(run.projectId, (q) => ({
-                            ...q,
-                            scenes: q.scenes.map((x) =>
-                                x.id === s.id && x.audio?.path === path ? { ...x, words } : x,
-                            ),
-                        }));
-                    } catch (e) {
-                        if (!speak) throw e;
-                    }
-                    if (!current(run) || run.stopped.voice) return;
-                    run.voiced.add(s.id);
-                    set(run, { voiced: host.state().voiced + 1 });
-                    signalVoiced(run);
-                } catch (e) {
-                    fail(run, s.index, "voice", e);
+        // Two items at a time, in scene order; once the run is stale or the lane stopped, the rest are skipped.
+        await runPool(work, 2, async ({ s, speak }) => {
+            if (!current(run) || run.stopped.voice) return;
+            try {
+                let path = s.audio?.path ?? "";
+                if (speak) {
+                    const take = await commands.synthesize(ttsRequest(p.id, s.id, p.voice, s.narration));
+                    if (!current(run)) return;
+                    path = take.path;
+                    host.edit(run.projectId, (q) => ({
+                        ...q,
+                        scenes: q.scenes.map((x) => {
+                            if (x.id !== s.id) return x;
+                            const y: Scene = { ...x, audio: { path: take.path, durationMs: take.durationMs } };
+                            delete y.words;
+                            return y;
+                        }),
+                    }));
                 }
+                try {
+                    const { words } = await commands.align({
+                        provider: transcription,
+                        audioPath: path,
+                        narration: s.narration,
+                    });
+                    if (!current(run)) return;
+                    host.edit(run.projectId, (q) => ({
+                        ...q,
+                        scenes: q.scenes.map((x) => (x.id === s.id && x.audio?.path === path ? { ...x, words } : x)),
+                    }));
+                } catch (e) {
+                    if (!speak) throw e;
+                }
+                if (!current(run) || run.stopped.voice) return;
+                run.voiced.add(s.id);
+                set(run, { voiced: host.state().voiced + 1 });
+                signalVoiced(run);
+            } catch (e) {
+                fail(run, s.index, "voice", e);
             }
-        };
-        await Promise.all([worker(), worker()]);
+        });
         run.voiceDone = true;
         signalVoiced(run);
     }
@@ -347,15 +336,21 @@ export function createPipeline(deps: RunDeps) {
             model: p.auto.imageModel,
             sceneDescription: `Character reference portrait of ${c.name.trim()}${desc}. Head and shoulders, facing the camera, face fully visible, plain light background, soft even light.`,
             imageStyle: p.imageStyle,
-            stylePrompt: p.customStyle?.id === p.imageStyle ? p.customStyle.prompt : undefined,
+            stylePrompt: p.imageStyle.startsWith("custom:") ? styleText(p, savedStyles()) : undefined,
             aspectRatio: p.aspectRatio,
             referenceImages: lock?.enabled && lock.image ? [{ path: lock.image }] : [],
             seed: lock?.enabled && typeof lock.seed === "number" ? lock.seed : undefined,
             jobTag,
         });
+        // A portrait answered after another project was opened is not put among that project's references.
+        if (host.project()?.id !== p.id) return;
         const imported = await commands.referenceImport(p.id, asset.path, `cast_${c.name.trim()}`);
         const path =
             typeof imported === "string" ? imported : String((imported as { path?: string })?.path ?? asset.path);
+        if (host.project()?.id !== p.id) {
+            await commands.referenceRemove(p.id, path).catch(() => undefined);
+            return;
+        }
         host.edit(p.id, (q) => ({
             ...q,
             cast: (q.cast ?? []).map((m) =>
@@ -442,7 +437,7 @@ export function createPipeline(deps: RunDeps) {
             if (!live()) return;
             const now = host.project()?.id === p.id ? host.project()! : p;
             visual = await commands.generateImage({
-                ...imageRequestFor(now, scene.id, shot),
+                ...imageRequestFor(now, scene.id, shot, savedStyles()),
                 rawPrompt,
                 jobTag: tag,
             });
@@ -484,7 +479,9 @@ export function createPipeline(deps: RunDeps) {
                     try {
                         await fillShot(
                             { p, scene, shot, tag, used: run.usedStock, live: () => current(run) },
-                            () => (run.portraits ??= portraits(run, host.project() ?? p)),
+                            run.portraitsFirst
+                                ? () => (run.portraits ??= portraits(run, host.project() ?? p))
+                                : undefined,
                         );
                         if (current(run)) set(run, { visualed: host.state().visualed + 1 });
                     } catch (e) {
@@ -623,6 +620,7 @@ export function createPipeline(deps: RunDeps) {
             voiceDone: false,
             wake: [],
             usedStock: new Set(),
+            portraitsFirst: writePrompts || p.origin === "whiteboard",
             portraitFailed: new Set(),
             mediaStarted: false,
         };
@@ -695,10 +693,11 @@ export function createPipeline(deps: RunDeps) {
                 }
                 set(run, { phase: "media" });
             }
-            if (visualOn && !paced && current(run)) {
+            // The on-screen words follow the plan; paced planning has already started the media of its scenes.
+            if (visualOn && current(run)) {
                 const warning = await convertScreenText(host.project()!, (t) => activity(run, t));
                 if (warning) note(run, warning);
-                if (current(run)) startMedia(run, undefined, false);
+                if (current(run) && !paced) startMedia(run, undefined, false);
             }
         }
         await settle(run);
@@ -782,7 +781,8 @@ export function createPipeline(deps: RunDeps) {
             setPrompts: setPromptsFor(p.id),
             continuity: o.continuity,
         });
-        return [...result.notes, ...gaps];
+        // A failure told by the first plan and again by the gaps' is shown once.
+        return [...new Set([...result.notes, ...gaps])];
     }
 
     async function planGaps(
@@ -839,13 +839,21 @@ export function createPipeline(deps: RunDeps) {
         await portrait(p, c, jobTag);
     }
 
-    /** Reads the story bible again and stores it with the cast it brings; answers the notes. */
-    async function readStoryBible(): Promise<string[]> {
+    /**
+     * Reads the story bible (again, or only when the stored one no longer matches the narration) and stores it with
+     * the cast it brings; answers the notes.
+     */
+    async function readStoryBible(again = true): Promise<string[]> {
         const p = host.project();
         if (!p) return [];
-        const e = await ensureStoryBible({ storyBible: commands.storyBible, memory: bibles }, p, true);
+        const e = await ensureStoryBible({ storyBible: commands.storyBible, memory: bibles }, p, again);
         const cast = castFromBible(p, e.bible);
-        host.edit(p.id, (q) => ({ ...q, storyBible: e.bible, storyBibleHash: e.hash, ...(cast ? { cast } : {}) }));
+        host.edit(p.id, (q) => ({
+            ...q,
+            storyBible: e.bible,
+            storyBibleHash: e.hash,
+            ...(cast ? { cast: mergeCast(q.cast ?? [], cast) } : {}),
+        }));
         return bibleNotes(e);
     }
 

@@ -85,7 +85,18 @@ const TITLES: Record<RunPhase, string> = {
     failed: "Auto run failed",
 };
 
-export const bannerTitle = (s: AutoRunState): string => TITLES[s.phase];
+/** The titles of a run that makes only visuals, or only voices: they name only what is made. */
+const VISUALS_ONLY: Partial<Record<RunPhase, string>> = {
+    directing: "Planning the edit…",
+    prompts: "Writing visual prompts…",
+    media: "Generating visuals…",
+};
+const VOICES_ONLY: Partial<Record<RunPhase, string>> = { media: "Generating narration…" };
+
+export function bannerTitle(s: AutoRunState): string {
+    const only = !s.lanes.voice ? VISUALS_ONLY : !s.lanes.visual ? VOICES_ONLY : {};
+    return only[s.phase] ?? TITLES[s.phase];
+}
 
 /** The line under the banner's title. */
 export function bannerLine(s: AutoRunState): string {

@@ -120,6 +120,13 @@ describe("notes and warnings", () => {
             "This picture is on for 2.4 s — 7 words need about 2.9 s to read. Shorten the words, or put them on a longer shot.",
         ],
         [{ kind: "headline", text: "the crew landed here", sub: "the world watched" }, 2900, undefined],
+        // 3 words need 1700 ms: a shot of 1680 ms reads as 1.7 s, no shorter than the words need.
+        [{ kind: "headline", text: "the crew landed" }, 1680, undefined],
+        [
+            { kind: "headline", text: "the crew landed" },
+            1640,
+            "This picture is on for 1.6 s — 3 words need about 1.7 s to read. Shorten the words, or put them on a longer shot.",
+        ],
         [{ kind: "print" }, 300, undefined],
     ])("reading time of %j in %i ms", (t, ms, warning) => {
         expect(readingWarning(t, ms)).toBe(warning);

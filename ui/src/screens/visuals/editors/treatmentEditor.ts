@@ -2,6 +2,7 @@
 // and warnings under its fields, the heading suggestions (the language model's first, then phrases of the
 // narration) and applying a kind to every picture.
 
+import { countText } from "../../../project/countText";
 import type { Project, Scene, Shot } from "../../../project/document";
 import { isPictureShot, videoSpans, withShot } from "../../../project/shotSpans";
 import {
@@ -143,8 +144,9 @@ const seconds = (ms: number) => String(Math.round(ms / 100) / 10);
 /** The reading-time warning when the words on the picture need longer than the shot is on. */
 export function readingWarning(t: Treatment, shotMs: number): string | undefined {
     const n = treatmentWords(t);
-    if (n === 0 || shotMs >= readingMs(n)) return undefined;
-    return `This picture is on for ${seconds(shotMs)} s — ${n} words need about ${seconds(readingMs(n))} s to read. Shorten the words, or put them on a longer shot.`;
+    // Compared as the sentence shows them, to the tenth of a second: never "on for 1.7 s — … need about 1.7 s".
+    if (n === 0 || Math.round(shotMs / 100) >= Math.round(readingMs(n) / 100)) return undefined;
+    return `This picture is on for ${seconds(shotMs)} s — ${countText(n, "word")} need${n === 1 ? "s" : ""} about ${seconds(readingMs(n))} s to read. Shorten the words, or put them on a longer shot.`;
 }
 
 /** The line of a treatment the director placed for a story mark. */

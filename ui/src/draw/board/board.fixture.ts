@@ -2,7 +2,7 @@
 import { context2d, makeCanvas } from "../canvas";
 import type { BoardElement, BoardInputs, BoardLook } from "./boardTypes";
 import type { Picture } from "./prepareBoard";
-import { flatThree, ringOnWhite } from "./strokes/fixtures";
+import { flatThree, ringOnWhite } from "./strokes/strokes.fixture";
 import type { Rgba } from "./strokes/types";
 
 export function pictureOf(px: Rgba): Picture {

@@ -1,0 +1,53 @@
+// The most a project holds of what a person sees and edits on screen. The drawn limits are those of the drawings
+// themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places); the
+// text limits are far above any real script, narration, prompt or card, and only keep a damaged or pasted-in
+// document from stalling the page. Opening a project cuts to them (with a note), and the editors stop there.
+
+export const LIMITS = {
+    /** Points of a chart: the most any chart kind draws. */
+    chartPoints: 8,
+    /** Events of a timeline graphic. */
+    timelineEvents: 6,
+    /** Places of a map: the most any map kind shows. */
+    mapPlaces: 8,
+    /** The script, about four and a half hours of narration. */
+    scriptChars: 250_000,
+    /** One scene's narration (or the text of a recording's transcript slice). */
+    narrationChars: 10_000,
+    /** A picture prompt. */
+    promptChars: 4_000,
+    /** The words of a card, a text clip or a heading. */
+    cardChars: 500,
+    /** A short text of a drawn record: a label, a title, a place name, a date. */
+    labelChars: 200,
+    /** A project's title. */
+    titleChars: 200,
+    /** Timed words of one scene. */
+    sceneWords: 5_000,
+    /** Timed words of a whole recording. */
+    recordingWords: 100_000,
+} as const;
+
+const count = (n: number) => n.toLocaleString("en-US");
+
+/** The sentence for a list cut to its limit: "Scene 3, shot 2: the chart had 10,000 points; it draws at most 8, …". */
+export function cutListSentence(where: string, record: string, items: string, had: number, max: number, verb: string) {
+    return `${where}: the ${record} had ${count(had)} ${items}; it ${verb} at most ${count(max)}, so the rest were left out.`;
+}
+
+/** The sentence for a text cut to its limit. */
+export function cutTextSentence(where: string, what: string, had: number, max: number): string {
+    return `${where}: the ${what} was ${count(had)} characters long; only its first ${count(max)} are kept.`;
+}
+
+/** A text cut to `max` UTF-16 units without splitting a character made of two. */
+export function cutText(text: string, max: number): string {
+    if (text.length <= max) return text;
+    const end = /[\uD800-\uDBFF]/.test(text[max - 1] ?? "") ? max - 1 : max;
+    return text.slice(0, end);
+}
+
+/** What an editor shows when a typed or pasted text reached its limit. */
+export function textLimitNote(what: string, max: number): string {
+    return `The ${what} holds at most ${count(max)} characters; the rest was cut.`;
+}
