@@ -60,7 +60,7 @@ let loop = null;
 let picture = null;
 try {
   session = await w.newSession();
-  await w.wd("POST", `/session/${session}/timeouts`, { script: 300000 });
+  await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(300000) });
   await waitFor(
     session,
     `return typeof window.__lumarroTest?.redrawClips === "function"`,
@@ -209,7 +209,7 @@ try {
         project.id,
         "project.json",
       );
-      const end = Date.now() + 15000;
+      const end = Date.now() + w.patience(15000);
       const stored = () =>
         JSON.parse(fs.readFileSync(file, "utf8")).scenes[0].shots[0];
       while (stored().atmos?.flip !== true && Date.now() < end)

@@ -98,7 +98,7 @@ try {
     await theme(false);
     assert(problems.length === 0, problems.join("; "));
     let doc;
-    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+    for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await w.invoke(session, "project_load", { id: project.id });
       if (doc.youtubeCheck) break;
     }

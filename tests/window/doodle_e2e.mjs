@@ -395,7 +395,7 @@ try {
   );
 
   await check(
-    "the wizard refuses a punctuation-only script with its sentence and stays open",
+    "the wizard's board and video steps say what each chosen setting does, and the video step offers a channel host; both look finished in both themes at 1360×860 and 1080×700",
     async () => {
       await driver.click(session, "#new-doodle");
       await waitFor(
@@ -404,7 +404,54 @@ try {
         "the wizard",
       );
       await driver.type(session, "#doodle-script", "... !!! ???");
-      for (let i = 0; i < 4; i++) await driver.click(session, "#doodle-next");
+      await driver.click(session, "#doodle-next");
+      await waitFor(
+        session,
+        `return document.querySelector('[data-setting="Board"] [data-hint]') !== null`,
+        "the Board & hand step",
+      );
+      const hint = (setting) =>
+        textOf(`[data-setting="${setting}"] [data-hint]`);
+      assert(
+        (await hint("Board")) === "Black marker on a whiteboard",
+        await hint("Board"),
+      );
+      await sync(
+        session,
+        `const s = document.querySelector('select[aria-label="Next page"]');
+         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, "erase");
+         s.dispatchEvent(new Event("change", { bubbles: true })); return null;`,
+      );
+      await waitFor(
+        session,
+        `return /felt eraser/.test(document.querySelector('[data-setting="Next page"] [data-hint]')?.textContent ?? "")`,
+        "the hint of the chosen value",
+      );
+      assert(
+        (await hint("Next page")) ===
+          "A felt eraser wipes the board clean, and the next page is drawn in the same place",
+        await hint("Next page"),
+      );
+      await looksFinished("doodle-wizard-board");
+      await driver.click(session, "#doodle-next");
+      await waitFor(
+        session,
+        `return document.querySelector('select[aria-label="Channel host"]') !== null`,
+        "the Video step's channel host",
+      );
+      assert(
+        (await hint("Drawing sound")) ===
+          "A quiet pen sound under the narration",
+        await hint("Drawing sound"),
+      );
+      await looksFinished("doodle-wizard-video");
+    },
+  );
+
+  await check(
+    "the wizard refuses a punctuation-only script with its sentence and stays open",
+    async () => {
+      for (let i = 0; i < 2; i++) await driver.click(session, "#doodle-next");
       await driver.click(session, "#doodle-create");
       await waitFor(
         session,
@@ -540,6 +587,18 @@ try {
             ],
     })),
   };
+  // A third board whose things were all taken off: it has nothing to draw and does not hold the Timeline back.
+  const emptyNarration = "Then the fields were quiet.";
+  drawnProject.scenes.push({
+    id: "drawn_3",
+    index: 2,
+    narration: emptyNarration,
+    visualPrompt: "",
+    board: { on: true },
+    audio: takes[1],
+    words: wordsOf(emptyNarration),
+    shots: [],
+  });
   const media = await w.projectMedia(session, drawnProject);
   const riverVideo = path.join(media, "river.mp4");
   execFileSync("ffmpeg", [
@@ -624,7 +683,7 @@ try {
       await waitFor(
         session,
         `return document.querySelector('[data-stage-tab="timeline"]')?.disabled === false`,
-        "the Timeline tab, open once every board is drawn",
+        "the Timeline tab, open once every board with something to draw is drawn",
       );
       await driver.click(session, '[data-stage-tab="timeline"]');
       await waitFor(
@@ -685,8 +744,9 @@ try {
         `const track = document.querySelector("#doodle-lanes").getBoundingClientRect();
          const bar = document.querySelector('[data-bar="drawn_1/tl_words"]').getBoundingClientRect();
          const total = window.__lumarroTest.videoTiming(window.__lumarroTest.openProjectNow()).scenesMs;
-         return { x: Math.round(bar.left + 4), y: Math.round(bar.top + bar.height / 2), to: Math.round(track.left + (${4 * STEP_MS} / total) * track.width + 4) };`,
+         return { x: Math.round(bar.left + 4), y: Math.round(bar.top + bar.height / 2), to: Math.round(track.left + (${4 * STEP_MS} / total) * track.width + 4), total, track: [track.left, track.width], bar: [bar.left, bar.width] };`,
       );
+      console.log(`# drag ${JSON.stringify(at)}`);
       await w.wd("POST", `/session/${session}/actions`, {
         actions: [
           {
@@ -724,7 +784,7 @@ try {
       await w.wd("DELETE", `/session/${session}/actions`);
       const started = Date.now();
       let word;
-      while (Date.now() - started < 30000) {
+      while (Date.now() - started < w.patience(30000)) {
         word = storedDoc().scenes[0].shots.find(
           (k) => k.id === "tl_words",
         )?.fromWord;

@@ -204,14 +204,26 @@ try {
     await driver.click(session, "#to-capcut");
     await waitFor(session, `return document.querySelector("#capcut-export") !== null`, "the CapCut dialog");
     await recordTexts(session, "#capcut-status", "__capcut");
-    // The card changes while the dialog asks to confirm, and Export is pressed at once.
-    await editAndPress(session, "Rivers feed the fields", "#capcut-export");
-    await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
-      return p === "done" || p === "error"`, "the draft", 60000);
-    const end = await sync(session, `return { folder: document.querySelector("#capcut-folder")?.textContent ?? null,
-      error: document.querySelector("#capcut-error")?.textContent ?? null, statuses: window.__capcut }`);
-    await driver.click(session, "#capcut-dialog footer button:last-child");
-    await waitFor(session, `return document.querySelector("#capcut-dialog") === null`, "the CapCut dialog to close");
+    let end;
+    try {
+      // The card changes while the dialog asks to confirm, and Export is pressed at once.
+      await editAndPress(session, "Rivers feed the fields", "#capcut-export");
+      await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
+        return p === "done" || p === "error"`, "the draft", 60000);
+      end = await sync(session, `return { folder: document.querySelector("#capcut-folder")?.textContent ?? null,
+        error: document.querySelector("#capcut-error")?.textContent ?? null, statuses: window.__capcut }`);
+    } finally {
+      // Closed however the check ends (once its work has ended, when it can be): left open, the dialog would cover
+      // the next check's buttons.
+      await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
+        return p !== "working"`, "the draft to end", 240000).catch(() => {});
+      await sync(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
+        const buttons = [...document.querySelectorAll("#capcut-dialog footer button")];
+        (p === "done" || p === "error" ? buttons.at(-1) : buttons.find((b) => b.textContent.trim() === "Cancel"))?.click();
+        return null;`);
+      await waitFor(session, `return document.querySelector("#capcut-dialog") === null`, "the CapCut dialog to close")
+        .catch(() => {});
+    }
     assert(end.folder, `no draft: ${end.error}`);
     assert(end.statuses.some((t) => /^Drawing cards \d+\/1…$/.test(t)), `statuses: ${JSON.stringify(end.statuses)}`);
     const record = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;

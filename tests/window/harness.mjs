@@ -11,7 +11,11 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { startDriver } from "./webdriver.mjs";
+import { patience, slowdown, startDriver } from "./webdriver.mjs";
+
+// Every time limit of a window test is a hang guard stretched by the slowdown factor: `waitFor` and `click` stretch
+// their own; a file's own waits use `patience(ms)`.
+export { patience, slowdown };
 
 // Calls fetch in the page; answers {status, range, text} or {error}.
 export const pageFetch = `
@@ -28,8 +32,8 @@ export const pageFetch = `
 /**
  * What keeps a stage from looking finished, as a list of sentences (empty when none): the view or the stage scrolls
  * sideways, a button sticks out of the stage, a control runs past the row of controls it sits in (which a neighbouring
- * column would hide), a button's label wraps, a slider lacks the interface's accent style, the playhead slider is
- * squeezed, or a text shows a raw voice id.
+ * column would hide), a button's label wraps, a slider, check box or radio button lacks the interface's style, a
+ * native sound or video player shows, the playhead slider is squeezed, or a text shows a raw voice id.
  */
 export const unfinishedScript = `
   const problems = [];
@@ -82,6 +86,14 @@ export const unfinishedScript = `
     const cs = getComputedStyle(r);
     if (cs.webkitAppearance !== "none" || !cs.backgroundImage.includes("gradient"))
       problems.push("slider " + (r.getAttribute("aria-label") || r.id) + " is the native one");
+  }
+  // Check boxes, radio buttons and sound players wear the interface's colours, not the engine's blue and grey.
+  for (const c of document.querySelectorAll('input[type="checkbox"], input[type="radio"]')) {
+    if (c.getBoundingClientRect().width > 0 && getComputedStyle(c).webkitAppearance !== "none")
+      problems.push(c.type + " " + JSON.stringify(c.closest("label")?.textContent.trim().slice(0, 40) || c.id) + " is the native one");
+  }
+  for (const a of document.querySelectorAll("audio[controls], video[controls]")) {
+    if (a.getBoundingClientRect().width > 0) problems.push("a native " + a.tagName.toLowerCase() + " player shows");
   }
   const scrub = document.querySelector("#transport-scrub");
   if (scrub && scrub.getBoundingClientRect().width < 160) problems.push("the playhead slider is " + Math.round(scrub.getBoundingClientRect().width) + " px wide");
@@ -181,6 +193,18 @@ export function frameOf(video, index, out) {
     return out;
 }
 
+/** Copies the application's log files under `stateDir` into one file and prints its last errors and warnings. */
+function keepAppLog(stateDir, target) {
+    const logs = fs.existsSync(stateDir)
+        ? fs.readdirSync(stateDir, { recursive: true }).map(String).filter((f) => f.endsWith(".log")).sort()
+        : [];
+    const text = logs.map((f) => fs.readFileSync(path.join(stateDir, f), "utf8")).join("");
+    if (!text) return;
+    fs.writeFileSync(target, text);
+    const said = text.split("\n").filter((l) => /\b(error|warn|warning|critical)\b/i.test(l)).slice(-8);
+    for (const line of said) console.log(`# app log: ${line}`);
+}
+
 /**
  * Starts WebKitWebDriver for the binary and artifact folder named on the
  * command line (`node <file> <lumarro binary> <artifact folder>`).
@@ -226,6 +250,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
         click: driver.click,
         type: driver.type,
         waitFor: (id, script, what, ms) => driver.waitFor(id, script, what, ms),
+        patience,
         assert,
         pageFetch,
 
@@ -321,7 +346,8 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
 
         /**
          * Checks that the stage looks finished in both themes at 1360×860 and 1080×700 (nothing scrolls sideways,
-         * sticks out or wraps) and keeps a screenshot of each as "{prefix}-{width}-{theme}.png"; ends light at 1360×860.
+         * sticks out or wraps, no control is the engine's own) and keeps a screenshot of each as
+         * "{prefix}-{width}-{theme}.png"; ends light at 1360×860.
          */
         async looksFinished(id, prefix) {
             for (const [width, height] of [
@@ -414,7 +440,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
          * Exports the open project's video from the Timeline stage to `<scratch>/renders/<name>.mp4` and answers
          * its path once the dialog says it is ready (or throws what the dialog said instead).
          */
-        async exportMp4(id, name, { enableMs, endMs = 240000 } = {}) {
+        async exportMp4(id, name, { enableMs = 120000, endMs = 240000 } = {}) {
             await w.waitFor(
                 id,
                 `return document.querySelector("#export-mp4")?.disabled === false`,
@@ -467,9 +493,11 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
             for (const id of sessions) await driver.wd("DELETE", `/session/${id}`).catch(() => {});
             driver.stop();
             for (const step of cleanup) await step();
+            const name = path.basename(process.argv[1], ".mjs");
+            // The application's own log says what the page could not (its web process ending, a command failing).
+            if (failed) keepAppLog(path.join(scratch, "state"), path.join(artifacts, `${name}-app.log`));
             await removeScratch(scratch);
             if (failed) {
-                const name = path.basename(process.argv[1], ".mjs");
                 fs.writeFileSync(path.join(artifacts, `${name}-webdriver.log`), driver.log());
                 console.log(`# failed: ${failures.join("; ")}`);
             }

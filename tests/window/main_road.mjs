@@ -24,7 +24,7 @@ const SPOKEN = [
 
 const fakes = await startRoadFakes();
 const w = await startWindowRun({ env: { LUMARRO_ENDPOINTS: fakes.env }, cleanup: [() => fakes.close()] });
-const { driver, wd, sync, screenshot } = w;
+const { driver, sync, screenshot } = w;
 let failures = 0;
 /** A check that, when it fails, keeps a screenshot and the page's text of where the road stopped. */
 // Each stage of the road needs the one before it: after a failure the rest are reported as not reached.
@@ -42,8 +42,33 @@ const check = (name, fn) =>
     }
   });
 
-/** Waits for a condition, naming the stage of the road it belongs to when it does not come. */
-const waitStage = (s, stage, script, ms = 60000) => w.waitFor(s, script, stage, ms);
+/**
+ * The app's own sentence when a step of the road has failed, or null: an alert the page shows (a stage's failure, a
+ * scene's failed take), the failures the automatic run lists when it ends (a picture service that refused), or the
+ * export dialog's end when it is not the video.
+ */
+const FAILURE = `
+  const shown = (el) => el.offsetParent !== null && el.textContent.trim() !== "";
+  const alert = [...document.querySelectorAll('[role="alert"]')].find(shown);
+  if (alert) return alert.textContent.trim();
+  const run = [...document.querySelectorAll("#auto-run-failures li")].filter(shown);
+  if (run.length > 0) return run.map((li) => li.textContent.trim()).join("; ");
+  const heading = document.querySelector("#export-dialog-heading")?.textContent;
+  if (heading === "Export failed" || heading === "Some files are missing")
+    return heading + ": " + (document.querySelector("#export-error")?.textContent ?? "");
+  return null;`;
+
+/**
+ * Waits for a condition, naming the stage of the road it belongs to when it does not come. The page is watched for
+ * the app's failure sentence at the same time: a failed step ends the wait at once with that sentence.
+ */
+const waitStage = (s, stage, script, ms = 60000) =>
+  w.waitFor(s, `const failure = (() => { ${FAILURE} })();
+    if (failure) throw new Error("the app failed: " + failure);
+    ${script}`, stage, ms).catch((e) => {
+    const failed = /the app failed: ([\s\S]*)$/.exec(e instanceof Error ? e.message : String(e));
+    throw failed ? new Error(`${stage}: the app failed: ${failed[1]}`) : e;
+  });
 const textOf = (css) => `return document.querySelector(${JSON.stringify(css)})?.textContent?.trim() ?? null`;
 const pageHas = (text) => `return document.body.innerText.includes(${JSON.stringify(text)})`;
 
@@ -52,10 +77,10 @@ async function clickButton(s, label, { prefix = false } = {}) {
   const test = prefix
     ? `starts-with(normalize-space(.), ${JSON.stringify(label)})`
     : `normalize-space(.)=${JSON.stringify(label)} or .//*[normalize-space(.)=${JSON.stringify(label)}]`;
-  await waitStage(s, `the button "${label}"`, `return document.evaluate(${JSON.stringify(`//button[${test}][not(@disabled)]`)},
+  const xpath = `//button[${test}][not(@disabled)]`;
+  await waitStage(s, `the button "${label}"`, `return document.evaluate(${JSON.stringify(xpath)},
     document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null`);
-  const el = await wd("POST", `/session/${s}/element`, { using: "xpath", value: `//button[${test}][not(@disabled)]` });
-  await wd("POST", `/session/${s}/element/${Object.values(el)[0]}/click`, {});
+  await driver.click(s, { xpath });
 }
 
 /** The open project as the page holds it now. */
@@ -70,37 +95,56 @@ function probe(file) {
 /** The scenes' lengths added up (by the interface's own `sceneLength`), the hook's lead-in and the shots' starts. */
 const videoTiming = (s, project) => sync(s, `return window.__lumarroTest.videoTiming(arguments[0])`, [project]);
 
+/** Keeps a picture of a stage of one road ("script" or "recording") as road-<road>-<stage>.png. */
+const stageShot = (s, road, stage) => screenshot(s, `road-${road}-${stage}.png`);
+
 /**
  * From the Voice stage's end to the exported video: plan every scene, fill every shot, export as `name`, and
- * check the file. Answers the exported path and the saved project.
+ * check the file, keeping a picture of each stage of the road `road`. Answers the exported path and the saved
+ * project.
  */
-async function planFillExport(s, name, scenes) {
+async function planFillExport(s, road, name, scenes) {
   await clickButton(s, "Continue to Plan");
   await waitStage(s, "the Plan stage", `return document.querySelector('[data-stage="plan"]') !== null`);
   if (!/^(\d+) of \1 /.test((await sync(s, textOf("#planned-count"))) ?? "")) {
     await driver.click(s, "#plan-all");
   }
   await waitStage(s, "every scene planned", `return /^(\\d+) of \\1 scenes planned$/.test(document.querySelector("#planned-count")?.textContent ?? "")`, 120000);
-  await screenshot(s, `road-${name}-plan.png`);
+  await stageShot(s, road, "plan");
+  // How much of the prompts the provider cached is for the log, never for the user.
+  assert(!(await sync(s, pageHas("prompt tokens came from the provider's cache"))), "the plan shows the cache figures");
 
   await driver.click(s, '[data-stage-tab="visuals"]');
   await waitStage(s, "the Visuals stage", `return document.querySelector('[data-stage="visuals"]') !== null`);
+  // Every title the run's banner shows while Auto-fill makes the pictures: it names only what the run makes.
+  await sync(s, `window.__bannerTitles = [];
+    const seen = () => { const t = document.querySelector("#auto-run-title")?.textContent;
+      if (t && !window.__bannerTitles.includes(t)) window.__bannerTitles.push(t); };
+    window.__bannerWatch?.disconnect();
+    window.__bannerWatch = new MutationObserver(seen);
+    window.__bannerWatch.observe(document.body, { subtree: true, childList: true, characterData: true }); return null;`);
   await clickButton(s, "Auto-fill", { prefix: true });
   await waitStage(s, "every shot with a picture",
     `return /^(\\d+) of \\1 shots? ha(ve|s) a picture$/.test(document.body.innerText.match(/\\d+ of \\d+ shots? ha(ve|s) a picture/)?.[0] ?? "")`,
     240000);
-  await screenshot(s, `road-${name}-visuals.png`);
+  const titles = await sync(s, `window.__bannerWatch.disconnect(); return window.__bannerTitles`);
+  console.log(`# ${road}: the banner's titles while Auto-fill ran: ${JSON.stringify(titles)}`);
+  assert(titles.includes("Generating visuals…") && !titles.some((t) => /narration|voicing/i.test(t)),
+    `Auto-fill's banner reads ${JSON.stringify(titles)}`);
+  await stageShot(s, road, "visuals");
 
   await clickButton(s, "Timeline");
   await waitStage(s, "the Timeline", `return document.querySelector('[data-stage="timeline"]') !== null`);
   const blocks = await sync(s, `return document.querySelectorAll("[data-scene-block]").length`);
   assert(blocks === scenes, `${blocks} scene blocks on the Timeline, for ${scenes} scenes`);
+  await stageShot(s, road, "timeline");
 
   // A 1080p export of about 25 s: bounded generously, since a shared machine may encode slowly.
-  const exported = await w.exportMp4(s, name, { enableMs: 120000, endMs: 900000 });
+  await waitStage(s, "Export MP4 to be enabled", `return document.querySelector("#export-mp4")?.disabled === false`, 120000);
+  const exported = await w.exportMp4(s, name, { endMs: 900000 });
   const line = await sync(s, pageHas(`Subtitles saved beside it as ${name}.srt`));
   assert(line, "the dialog does not name the subtitles");
-  await screenshot(s, `road-${name}-exported.png`);
+  await stageShot(s, road, "export");
   await clickButton(s, "Done");
 
   assert(!fs.existsSync(`${exported}.part`), "a .part file is left");
@@ -116,7 +160,7 @@ async function planFillExport(s, name, scenes) {
   // reaches the file with the next autosave, moments after the export's dialog.
   const id = (await openProject(s)).id;
   let project = await w.invoke(s, "project_load", { id });
-  for (let tries = 0; !(project.renderedAt && project.renderPath) && tries < 20; tries++) {
+  for (const end = Date.now() + w.patience(10000); !(project.renderedAt && project.renderPath) && Date.now() < end; ) {
     await new Promise((r) => setTimeout(r, 500));
     project = await w.invoke(s, "project_load", { id });
   }
@@ -158,6 +202,7 @@ try {
   await check("the Dashboard of an empty library leads to Settings, where three keys are saved", async () => {
     await waitStage(session, "the empty library", textOf("#library-line").replace("return", "return (") +
       `) === "Your library is empty. Choose a tool below to make your first video."`);
+    await stageShot(session, "script", "dashboard");
     await driver.click(session, '[data-rail="Settings"]');
     for (const [key, value] of [["GROQ_API_KEY", "test-key"], ["REPLICATE_API_TOKEN", "r8-test"], ["PEXELS_API_KEY", "pexels-test-key"]]) {
       const row = `[data-key="${key}"]`;
@@ -175,6 +220,7 @@ try {
     await driver.click(session, '[data-tool="video"] button');
     await waitStage(session, "the wizard", `return document.querySelector('[data-screen="wizard"]') !== null`);
     await driver.type(session, "#script", SCRIPT.join("\n\n").replaceAll("\n", "\uE006"));
+    await stageShot(session, "script", "wizard");
     for (let step = 2; step <= 10; step++) {
       await driver.click(session, "#continue");
       await waitStage(session, `wizard step ${step}`, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`);
@@ -189,9 +235,10 @@ try {
           s.value = "pexels"; s.dispatchEvent(new Event("change", { bubbles: true })); return null;`);
     }
     await waitStage(session, "the Review's scene count", pageHas("3 scenes"));
-    await screenshot(session, "road-review.png");
+    await stageShot(session, "script", "review");
     await clickButton(session, "Create project");
     await waitStage(session, "the Scenes stage", `return document.querySelectorAll("[data-scene] textarea").length === 3`);
+    await stageShot(session, "script", "scenes");
     const project = await openProject(session);
     assert(project.sourceMode === "ai-director", `source mode ${project.sourceMode}`);
   });
@@ -202,11 +249,11 @@ try {
     await waitStage(session, "the voiced scenes", `return document.querySelector("#voiced-count")?.textContent.includes("Voiced 3 / 3 scenes")
       && document.body.innerText.includes("Captioned 3/3")`, 180000);
     assert(fakes.speech.length >= 3, `${fakes.speech.length} texts spoken`);
-    await screenshot(session, "road-voice.png");
+    await stageShot(session, "script", "voice");
   });
 
   await check("planned, filled and exported: the video holds every scene, its sound and its subtitles", async () => {
-    const { exported, project } = await planFillExport(session, "road", 3);
+    const { exported, project } = await planFillExport(session, "script", "road", 3);
     const srt = fs.readFileSync(exported.replace(/\.mp4$/, ".srt"), "utf8");
     const firstCue = srt.split(/\r?\n/).slice(2).find((l) => l.trim() !== "") ?? "";
     assert(SCRIPT[0].startsWith(firstCue.split(" ").slice(0, 3).join(" ")), `first cue: ${firstCue}`);
@@ -244,6 +291,7 @@ try {
     });
     fakes.registerRecording(recordingMs, words);
 
+    await stageShot(session, "recording", "dashboard");
     await driver.click(session, '[data-tool="video"] button');
     await waitStage(session, "the wizard", `return document.querySelector('[data-screen="wizard"]') !== null`);
     await driver.click(session, '[data-source="voiceover"]');
@@ -252,17 +300,20 @@ try {
     await waitStage(session, "the chosen recording", `return document.querySelector("#chosen-recording")?.textContent === ${JSON.stringify(recording)}`);
     await driver.click(session, "#transcribe");
     await waitStage(session, "the planned scenes", `return document.querySelector("[data-plan]") !== null`, 120000);
+    await stageShot(session, "recording", "wizard");
     for (let step = 2; step <= 10; step++) {
       await driver.click(session, "#continue");
       await waitStage(session, `wizard step ${step}`, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`);
     }
     await clickButton(session, "Create project");
     await waitStage(session, "the Scenes stage", `return document.querySelector('[data-stage="scenes"]') !== null`);
+    await stageShot(session, "recording", "scenes");
     await clickButton(session, "Continue to voiceover");
     await waitStage(session, "the Voice stage with the recording",
       `return /Your recording, cut into \\d+ scenes?/.test(document.body.innerText)`, 120000);
+    await stageShot(session, "recording", "voice");
     const scenes = (await openProject(session)).scenes.length;
-    const { exported } = await planFillExport(session, "recording", scenes);
+    const { exported } = await planFillExport(session, "recording", "recording", scenes);
     const videoMs = Number(probe(exported).find((x) => x.codec_type === "video").duration) * 1000;
     assert(Math.abs(videoMs - recordingMs) <= 1000 / 30 + 1, `video ${videoMs} ms against the recording's ${recordingMs} ms`);
     const srt = fs.readFileSync(exported.replace(/\.mp4$/, ".srt"), "utf8");

@@ -91,7 +91,7 @@ let clip = null;
 let rect = null;
 try {
   session = await w.newSession();
-  await w.wd("POST", `/session/${session}/timeouts`, { script: 300000 });
+  await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(300000) });
   await waitFor(
     session,
     `return typeof window.__lumarroTest?.redrawClips === "function"`,
@@ -323,7 +323,7 @@ try {
         redrawn.path !== before.path && fs.existsSync(redrawn.path),
         JSON.stringify([before, redrawn]),
       );
-      const end = Date.now() + 15000;
+      const end = Date.now() + w.patience(15000);
       while (
         stored().scenes[0].shots[0].marks[0].text !== "same again." &&
         Date.now() < end

@@ -3,7 +3,9 @@
 // the stage looks finished in both themes at two window sizes, and a stock-only automatic run fills every shot from
 // a loopback fake of Pexels, ending "done" with every shot's file on disk. A run that plans writes the opening hook
 // through the model and draws it, with the time jump it placed; on the Visuals stage, Auto-fill first asks to draw the
-// portrait of a person a picture shows. Run by scripts/test.d/window.sh:
+// portrait of a person a picture shows. A model that answers no plan is named with why on the Plan stage; the hook's
+// "Suggest another" shows what it waits for with a Stop, and a model that is down reads as one sentence within
+// seconds. Run by scripts/test.d/window.sh:
 //   node tests/window/plan_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -31,13 +33,36 @@ async function serve(answer) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}`, requests, close: () => new Promise((r) => server.close(r)) };
+  // Closing also ends the connections kept alive, so that the next request is refused at once.
+  const close = () =>
+    new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    });
+  return { url: `http://127.0.0.1:${port}`, requests, close };
 }
 
+// How the model behaves: "ok"; "garbage", answering every request with words instead of JSON; "busy", refusing with
+// a 429 that asks for 30 s.
+let modelMode = "ok";
 // The director's model: each scene line of a batch message ("2. [5.0s, needs ...") gets two stock-photo shots.
 const model = await serve((req, body, res) => {
   if (req.method !== "POST" || !req.url.endsWith("/chat/completions")) {
     res.writeHead(404, { "content-type": "application/json" }).end('{"error":{"message":"not found"}}');
+    return;
+  }
+  if (modelMode === "busy") {
+    res
+      .writeHead(429, { "content-type": "application/json", "retry-after": "30" })
+      .end('{"error":{"message":"Rate limit reached"}}');
+    return;
+  }
+  if (modelMode === "garbage") {
+    const answer = {
+      choices: [{ message: { role: "assistant", content: "Sorry, I can't plan that." }, finish_reason: "stop" }],
+      usage: { prompt_tokens: 100, completion_tokens: 8 },
+    };
+    res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
     return;
   }
   const messages = JSON.parse(body).messages ?? [];
@@ -102,9 +127,20 @@ const pexels = await serve((req, _body, res) => {
   res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify({ photos, page: 1, per_page: 15 }));
 });
 
+// Runware: holds every picture request unanswered, so that a portrait is under way until it is stopped.
+const held = [];
+const runware = await serve((req, _body, res) => held.push(res));
+
 const w = await startWindowRun({
-  env: { LUMARRO_ENDPOINTS: `groq=${model.url},pexels=${pexels.url}` },
-  cleanup: [() => model.close(), () => pexels.close()],
+  env: { LUMARRO_ENDPOINTS: `groq=${model.url},pexels=${pexels.url},runware=${runware.url}` },
+  cleanup: [
+    () => model.close(),
+    () => pexels.close(),
+    () => {
+      for (const res of held.splice(0)) res.destroy();
+      return runware.close();
+    },
+  ],
 });
 const { driver, sync, waitFor, check, screenshot } = w;
 
@@ -117,6 +153,7 @@ try {
   await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
   await w.invoke(session, "keychain_set", { key: "PEXELS_API_KEY", value: "pexels-test-key" });
+  await w.invoke(session, "keychain_set", { key: "RUNWARE_API_KEY", value: "runware-test-key" });
   const take = path.join(w.scratch, "take.wav");
   execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "anullsrc=r=24000:cl=mono", "-t", "6", "-y", take]);
   const PROJECT = {
@@ -146,7 +183,7 @@ try {
     // The runs here draw only what they check (atmosphere loops and the editor's wipes have their own window tests).
     atmosphere: "off",
     editing: "off",
-    auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
+    auto: { enabled: false, imageProvider: "runware", imageModel: "", stockProvider: "pexels", continueOnError: true },
     scenes: NARRATION.map((narration, index) => ({
       id: `scene_${index + 1}`,
       index,
@@ -165,6 +202,16 @@ try {
       (await sync(session, `return document.querySelector("#planned-count").textContent`)) === "0 of 3 scenes planned",
       "the progress panel before planning",
     );
+    // An unplanned scene's prompt can be typed before any plan.
+    const field = '[data-plan-scene="1"] [data-scene-prompt]';
+    const placeholder = await sync(session, `return document.querySelector('${field}')?.placeholder ?? null`);
+    assert(placeholder === "Plan the shots to write this, or type your own…", String(placeholder));
+    await sync(session, `const el = document.querySelector('${field}');
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(el, "boats at dawn by the lighthouse");
+      el.dispatchEvent(new Event("input", { bubbles: true })); return null;`);
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[0].visualPrompt === "boats at dawn by the lighthouse"`,
+      "the typed prompt saved");
+    await w.looksFinished(session, "plan-stage-unplanned");
     await driver.click(session, "#plan-all");
     await waitFor(
       session,
@@ -298,15 +345,148 @@ try {
     assert(after === "done" && pexels.requests.length === searches, `the fill ran after Cancel: ${after}`);
   });
 
-  await check("Cast & style opens from the Visuals stage and no longer from the Plan stage", async () => {
+  await check("Cast & style shows the photos and the style picture, and Stop ends Generate all", async () => {
     await driver.click(session, "#open-cast");
     await waitFor(session, `return document.querySelector("#cast-style") !== null`, "Cast & style");
+    const clickIn = (text) =>
+      sync(session, `const b = [...document.querySelectorAll("#cast-style button")].find((e) => e.textContent.trim() === ${JSON.stringify(text)});
+        if (!b || b.disabled) return false; b.click(); return true;`);
+    const idle = `return [...document.querySelectorAll("#cast-style button")].some((b) => b.textContent.trim() === "Find characters" && !b.disabled)`;
+    const shown = (css) => `const img = document.querySelector(${JSON.stringify(css)} + " img");
+      return !!img && img.complete && img.naturalWidth > 0`;
+    // The style picture, shown beside the style lock's line.
+    await w.queueDialogs(session, [picture]);
+    assert(await clickIn("Add picture"), "no Add picture");
+    await waitFor(session, `return !!window.__lumarroTest.openProjectNow().styleLock?.image`, "the style picture");
+    await waitFor(session, shown("#cast-style section [data-shot-picture]"), "the style picture shown", 20000);
+    // Two photos of Mara as thumbnails; a click shows them big, ← → step through them and Esc closes the view alone.
+    for (let n = 1; n <= 2; n++) {
+      await waitFor(session, idle, "the dialog to be idle");
+      await w.queueDialogs(session, [picture]);
+      assert(await clickIn("Add photo"), "no Add photo");
+      await waitFor(session, `return document.querySelectorAll('[data-cast="cast_mara"] [data-cast-photo]').length === ${n}`, `photo ${n}`);
+    }
+    for (const n of [1, 2]) await waitFor(session, shown(`[data-cast="cast_mara"] [data-cast-photo="${n}"]`), `thumbnail ${n}`, 20000);
+    await driver.click(session, '[data-cast="cast_mara"] [data-cast-photo="1"]');
+    await waitFor(session, `return document.querySelector("#cast-photo [data-photo-line]")?.textContent === "Mara · main · 1 of 2"`, "the photo view");
+    await waitFor(session, shown("#cast-photo [data-shot-picture]"), "the photo shown big", 20000);
+    const key = (k) => sync(session, `window.dispatchEvent(new KeyboardEvent("keydown", { key: ${JSON.stringify(k)} })); return null;`);
+    await key("ArrowRight");
+    await waitFor(session, `return document.querySelector("#cast-photo [data-photo-line]")?.textContent === "Mara · photo 2 · 2 of 2"`, "the next photo");
+    await screenshot(session, "visuals-cast-photo.png");
+    await key("ArrowLeft");
+    await waitFor(session, `return document.querySelector("#cast-photo [data-photo-line]")?.textContent === "Mara · main · 1 of 2"`, "the photo before");
+    await key("Escape");
+    await waitFor(session, `return document.querySelector("#cast-photo") === null && document.querySelector("#cast-style") !== null`, "the view closed");
     await w.looksFinished(session, "visuals-cast-style");
+
+    // Two people without photos; Stop during "Generate all" ends the round: the second portrait is never asked for.
+    for (const name of ["Ada", "Tom"]) {
+      assert(await clickIn("Add character"), "no Add character");
+      await sync(session, `const el = [...document.querySelectorAll('#cast-style [aria-label="Name"]')].at(-1);
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, ${JSON.stringify(name)});
+        el.dispatchEvent(new Event("input", { bubbles: true })); return null;`);
+    }
+    await waitFor(session, `return [...document.querySelectorAll("#cast-style button")].some((b) => b.textContent.trim() === "Generate all (2)")`,
+      "Generate all (2)");
+    assert(await clickIn("Generate all (2)"), "no Generate all");
+    for (const end = Date.now() + w.patience(30000); held.length === 0; await new Promise((r) => setTimeout(r, 100)))
+      assert(Date.now() < end, "the first portrait was never asked for");
+    await driver.click(session, "#cast-stop");
+    await waitFor(session, idle, "the round to end after Stop", 30000);
+    assert(held.length === 1, `${held.length} portraits asked for after Stop`);
+    const cast = await sync(session, `return window.__lumarroTest.openProjectNow().cast.map((m) => [m.name, m.images.length])`);
+    assert(JSON.stringify(cast) === '[["Mara",2],["Ada",0],["Tom",0]]', JSON.stringify(cast));
     await sync(session, `[...document.querySelectorAll("#cast-style button")].find((b) => b.textContent.trim() === "Done").click(); return null;`);
     await driver.click(session, '[data-stage-tab="plan"]');
     await waitFor(session, `return document.querySelector('[data-stage="plan"]') !== null`, "the Plan stage");
     const onPlan = await sync(session, `return ["#open-cast", "#hook-editor", "#marks-panel"].filter((s) => document.querySelector(s))`);
     assert(onPlan.length === 0, `still on the Plan stage: ${onPlan.join(", ")}`);
+  });
+  await check("a plan the model cannot give says why on the Plan stage, beside what is still missing", async () => {
+    const broken = {
+      ...PROJECT,
+      id: "plan-e2e-unplannable",
+      title: "A plan the model cannot give",
+      scenes: PROJECT.scenes.map((s) => ({ ...s })),
+    };
+    await w.saveProject(session, broken);
+    session = await w.openStage(session, broken.id, "plan");
+    await waitFor(session, `return document.querySelector('[data-stage="plan"] #plan-all') !== null`, "the Plan stage");
+    modelMode = "garbage";
+    try {
+      await driver.click(session, "#plan-all");
+      await waitFor(session, `return document.querySelector("#plan-notes") !== null`, "the plan's notes", 120000);
+    } finally {
+      modelMode = "ok";
+    }
+    const notes = await sync(session, `return [...document.querySelectorAll("#plan-notes li")].map((l) => l.textContent)`);
+    assert(
+      notes.includes(
+        "The director could not plan any scene: Groq's answers were not the plan the director asks for — try again, or pick another model in Settings.",
+      ),
+      JSON.stringify(notes),
+    );
+    assert(
+      /^Plan gaps: scenes 1, 2(,| and) 3 still missing — fix them from the Plan screen\.$/.test(notes.at(-1) ?? ""),
+      JSON.stringify(notes),
+    );
+    await w.looksFinished(session, "plan-failure-notes");
+  });
+
+  await check("Suggest another shows what it waits for and a Stop, and a model that is down reads as one sentence", async () => {
+    session = await w.openStage(session, PROJECT.id, "visuals");
+    await waitFor(session, `return document.querySelector("#hook-editor") !== null`, "the hook editor");
+    const suggest = `[...document.querySelectorAll("#hook-editor button")].find((b) => b.textContent.trim() === "Suggest another")`;
+    // Each line as an expression (for the waits) and as a script's answer (for reading it).
+    const statusText = `(document.querySelector("#hook-asking [role=status]")?.textContent ?? "")`;
+    const reportText = `(document.querySelector("#hook-editor > p[role=status]")?.textContent ?? "")`;
+    const status = `return ${statusText}`;
+    const report = `return ${reportText}`;
+    // A busy model: the wait it asked for is shown with the coming try, and Stop gives the editor back.
+    modelMode = "busy";
+    await sync(session, `${suggest}.click(); return null;`);
+    await waitFor(session, `return ${statusText}.includes("busy")`, "the wait line", 20000);
+    const line = await sync(session, status);
+    assert(line === "Groq is busy — trying again in 30 s (try 2)", line);
+    await w.looksFinished(session, "hook-waiting");
+    await sync(session, `document.querySelector("#hook-stop").click(); return null;`);
+    await waitFor(session, `return document.querySelector("#hook-asking") === null && !${suggest}.disabled`, "the stop");
+    assert((await sync(session, report)) === "Stopped. The hook stays as it was.", await sync(session, report));
+    // The model's server is gone: a refused connection is tried twice more within seconds, then one sentence.
+    modelMode = "ok";
+    await model.close();
+    const started = Date.now();
+    await sync(session, `${suggest}.click(); return null;`);
+    await waitFor(session, `return ${statusText}.includes("can't be reached")`, "the unreachable line", 20000);
+    const retrying = await sync(session, status);
+    assert(/^Groq can't be reached — trying again in [24] s \(try [23] of 3\)$/.test(retrying), retrying);
+    await waitFor(session, `return ${reportText}.startsWith("The hook could not be written")`, "the failure", 30000);
+    const sentence = await sync(session, report);
+    assert(
+      sentence === "The hook could not be written: Groq can't be reached — check your connection and try again.",
+      sentence,
+    );
+    // Three tries within seconds, not the minutes of waits a busy service gets (a hang guard on a slow machine).
+    assert(Date.now() - started < w.patience(30000), `the editor was held ${Math.round((Date.now() - started) / 1000)} s`);
+    await w.screenshot(session, "hook-unreachable.png");
+  });
+
+  await check("a picture service that is down reads as one sentence naming it, not the transfer's own line", async () => {
+    // The picture server is gone: a refused connection, as when the service is down or the machine is offline.
+    for (const res of held.splice(0)) res.destroy();
+    await runware.close();
+    const project = await sync(session, `return window.__lumarroTest.openProjectNow()`);
+    const shot = project.scenes[0].shots[0];
+    await sync(session, `window.__lumarroTest.editShot("scene_1", ${JSON.stringify(shot.id)}, { footage: "ai-image", visual: undefined }); return null;`);
+    const generate = '[data-visuals-scene="1"] [data-action="generate"]';
+    await waitFor(session, `return document.querySelector('${generate}')?.disabled === false`, "Generate image");
+    await driver.click(session, generate);
+    await waitFor(session, `return document.querySelector("#visuals-error") !== null`, "the failure", 60000);
+    const sentence = await sync(session, `return document.querySelector("#visuals-error span").textContent`);
+    await sync(session, `document.querySelector("#visuals-error").scrollIntoView({ block: "center" }); return null;`);
+    await w.screenshot(session, "visuals-picture-unreachable.png");
+    assert(sentence === "Runware can't be reached — check your connection and try again.", `the Visuals stage says ${sentence}`);
   });
 } catch (e) {
   w.fail("the Plan stage run", e);

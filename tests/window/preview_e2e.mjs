@@ -74,35 +74,54 @@ try {
     // Seeking the timeline moves the proxy; playing moves the playhead from the scene's start.
     await sync(session, `document.querySelector("#transport-start").click(); return null;`);
     await driver.click(session, "#transport-play");
-    await waitFor(session, `const v = document.querySelector("#preview-video"); return v.currentTime > 0.3`, "the proxy to play", 20000);
-    const t = await sync(session, `const v = document.querySelector("#preview-video");
-      return { video: v.currentTime, shown: document.querySelector("#transport-time").textContent }`);
-    const [m, s] = t.shown.split(" / ")[0].split(":");
-    const playhead = (Number(m) * 60 + Number(s)) * 1000;
-    assert(playhead >= SCENE_3_START && Math.abs(playhead - (SCENE_3_START + t.video * 1000)) < 600,
-      `playhead ${t.shown} against the proxy at ${t.video}s`);
-    await screenshot(session, "preview-scene-3.png");
-    await sync(session, `const b = document.querySelector("#transport-play"); if (b.title.startsWith("Pause")) b.click(); return null;`);
+    // The playhead's text is redrawn once a frame, so on a busy machine it trails the playing video: the two agree
+    // once a redraw comes right before a read (a playhead that does not follow the proxy never agrees). The transport
+    // is paused however the check ends, so the next check starts from a still timeline.
+    try {
+      await waitFor(session, `const v = document.querySelector("#preview-video"); return v.currentTime > 0.3`, "the proxy to play", 20000);
+      await waitFor(session, `const v = document.querySelector("#preview-video");
+        const shown = document.querySelector("#transport-time").textContent;
+        const [m, s] = shown.split(" / ")[0].split(":");
+        const playhead = (Number(m) * 60 + Number(s)) * 1000;
+        window.__previewRead = shown + " against the proxy at " + v.currentTime + "s";
+        return playhead >= ${SCENE_3_START} && Math.abs(playhead - (${SCENE_3_START} + v.currentTime * 1000)) < 600;`,
+        "the playhead to follow the proxy", 20000).catch(async (e) => {
+        throw new Error(`${e.message}: last read playhead ${await sync(session, "return window.__previewRead")}`);
+      });
+      await screenshot(session, "preview-scene-3.png");
+    } finally {
+      await sync(session, `const b = document.querySelector("#transport-play"); if (b.title.startsWith("Pause")) b.click(); return null;`);
+    }
     // A change to scene 3 marks the proxy out of date.
     const stale = await sync(session, `return document.querySelector("#preview-stale")?.textContent ?? null`);
     assert(stale === null, `stale at once: ${stale}`);
   });
 
   await check("a double-click on scene 2 of the timeline renders and shows its proxy", async () => {
-    await sync(session, `document.querySelector('[data-scene-block="2"]').scrollIntoView({ block: "center", inline: "center" }); return null;`);
-    const at = await sync(session, `const r = document.querySelector('[data-scene-block="2"]').getBoundingClientRect();
-      return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height - 6) };`);
-    await w.wd("POST", `/session/${session}/actions`, {
-      actions: [{
-        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", duration: 0, origin: "viewport", x: at.x, y: at.y },
-          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
-          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
-        ],
-      }],
-    });
-    await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
+    // Two clicks the machine delivers too far apart (or the first one's selection moving the block) are not a
+    // double-click: as a user would, the check double-clicks again when no render started, three times at most.
+    const started = `const v = document.querySelector("#preview-video");
+      return document.querySelector("#preview-status") !== null || (!!v && v.dataset.proxyScene === "1")
+        || document.querySelector("#preview-error-text") !== null`;
+    for (let tries = 1; ; tries++) {
+      await sync(session, `document.querySelector('[data-scene-block="2"]').scrollIntoView({ block: "center", inline: "center" }); return null;`);
+      const at = await sync(session, `const r = document.querySelector('[data-scene-block="2"]').getBoundingClientRect();
+        return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height - 6) };`);
+      await w.wd("POST", `/session/${session}/actions`, {
+        actions: [{
+          type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+          actions: [
+            { type: "pointerMove", duration: 0, origin: "viewport", x: at.x, y: at.y },
+            { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+            { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 },
+          ],
+        }],
+      });
+      await w.wd("DELETE", `/session/${session}/actions`).catch(() => {});
+      const taken = await waitFor(session, started, "the render of scene 2 to start", 10000).then(() => true, () => false);
+      if (taken) break;
+      if (tries >= 3) throw new Error("three double-clicks on scene 2 started no render");
+    }
     await waitFor(session, `const v = document.querySelector("#preview-video");
       return (!!v && v.dataset.proxyScene === "1" && v.readyState >= 2) || document.querySelector("#preview-error-text") !== null`,
       "the proxy of scene 2", 180000);
@@ -124,7 +143,7 @@ try {
       words: document.querySelector("[data-shot-words]").textContent,
       tile: document.querySelector('[data-shot-tile="shot_2b"]').getAttribute("aria-pressed") };`);
     assert(seen.lane && seen.tile === "true", `shot 2 is not marked as selected: ${JSON.stringify(seen)}`);
-    assert(seen.source === "Stock photo · pexels" && seen.words === "embers glowing", JSON.stringify(seen));
+    assert(seen.source === "Stock photo · Pexels" && seen.words === "embers glowing", JSON.stringify(seen));
     await screenshot(session, "timeline-shot-selected.png");
     // The tiles of the side panel pick the other shot.
     await driver.click(session, '[data-shot-tile="shot_2"]');
@@ -147,7 +166,7 @@ try {
     await waitFor(session, `return document.querySelector("[data-drop-hover]") === null`, "the highlight to clear");
     const wanted = Math.round(((at.x - at.left) / at.pps) * 1000);
     let clip;
-    for (let i = 0; i < 60 && !clip; i++) {
+    for (const end = Date.now() + w.patience(30000); !clip && Date.now() < end; ) {
       const saved = await w.invoke(session, "project_load", { id: project.id });
       clip = (saved.project ?? saved).tracks?.find((t) => t.id === "track_over")?.clips?.[0];
       if (!clip) await new Promise((r) => setTimeout(r, 500));

@@ -107,8 +107,9 @@ try {
       .includes("Replace every [ … ] with your own words, or delete that line.")`, "the placeholder refusal");
     await retype('textarea[aria-label="Style text"]', "Medium: ink wash on rice paper, 8k masterpiece");
     await waitFor(session, `return document.querySelector("#custom-style-editor").textContent
-      .includes("“8k, masterpiece” adds little on today's image models")`, "the quality words refusal");
-    assert(await sync(session, `return document.querySelector("#save-custom-style").disabled`), "saved with quality words");
+      .includes("“8k, masterpiece” adds little on today's image models")`, "the quality words warning");
+    // quality words only warn: the style could be saved as it is
+    assert(!(await sync(session, `return document.querySelector("#save-custom-style").disabled`)), "quality words refuse the save");
     await retype('textarea[aria-label="Style text"]', "Medium: ink wash on rice paper\nMood: quiet");
     await waitFor(session, `return !document.querySelector("#save-custom-style").disabled`, "Save to be enabled");
     await driver.click(session, "#save-custom-style");
@@ -262,6 +263,39 @@ try {
     assert(made.imageStyle === "ghibli" && made.look?.preset === "vintage" && made.look.letterbox === false, JSON.stringify(made.look));
     assert(JSON.stringify(made.director.palette) === '["ai-image","chart"]', JSON.stringify(made.director.palette));
     assert(made.consistency === true && made.auto.imageProvider === "runware" && made.auto.enabled, JSON.stringify(made.auto));
+  });
+
+  await check("the Script stage's AI & Auto tab edits the director's settings, and the chapters warning has its switch below", async () => {
+    await driver.click(session, '[data-stage-tab="script"]');
+    await waitFor(session, `return document.querySelector('[data-stage="script"]') !== null`, "the Script stage");
+    assert(await clickText('[role="tab"]', "AI & Auto"), "no AI & Auto tab");
+    const panel = '[data-stage="script"] [data-panel="director-settings"]';
+    await waitFor(session, `return document.querySelector('${panel}') !== null`, "the director settings");
+    await driver.click(session, `${panel} [data-pacing="punchy"]`);
+    await driver.click(session, `${panel} [data-switch="chapterTitles"]`);
+    await driver.click(session, `${panel} [data-switch="storyContinuity"]`);
+    await waitFor(session, `const d = window.__lumarroTest.openProjectNow().director;
+      return d.pacing === "punchy" && d.chapterTitles === true && d.storyContinuity === false`, "the settings saved");
+    /** Whether the chapters warning shows in a panel with the continuity switch after it. */
+    const switchBelow = (css) => sync(session, `const warning = document.querySelector('${css} [data-warning="chapters"]');
+      const below = document.querySelector('${css} [data-switch="storyContinuity"]');
+      return !!warning && warning.textContent === "Needs Story continuity, which finds the chapters — it is off below."
+        && !!below && (warning.compareDocumentPosition(below) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0`);
+    assert(await switchBelow(panel), "the Script stage's warning without the switch below it");
+    await sync(session, `document.querySelector('${panel} [data-warning="chapters"]').scrollIntoView({ block: "center" }); return null;`);
+    await photograph("style-script-direction");
+
+    // The story-marks panel of the Visuals stage has no continuity switch of its own: it shows one under the warning.
+    await driver.click(session, '[data-stage-tab="visuals"]');
+    await waitFor(session, `return document.querySelector("#marks-panel") !== null`, "the story-marks panel");
+    assert(await clickText("#marks-panel button", "Edit"), "no Edit");
+    await waitFor(session, `return document.querySelector('#marks-panel [data-warning="chapters"]') !== null`, "the warning");
+    assert(await switchBelow("#marks-panel"), "the story-marks panel's warning without the switch below it");
+    await sync(session, `document.querySelector("#marks-panel").scrollIntoView({ block: "center" }); return null;`);
+    await photograph("style-visuals-marks");
+    await driver.click(session, '#marks-panel [data-switch="storyContinuity"]');
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().director.storyContinuity === true
+      && document.querySelector('#marks-panel [data-warning="chapters"]') === null`, "continuity switched on");
   });
 } catch (e) {
   w.fail("the style run", e);

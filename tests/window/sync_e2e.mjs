@@ -1,15 +1,33 @@
 // SceneSync in the real window, offline: a recording of four tones split by 600 ms pauses and four numbered
 // pictures (made with ffmpeg) become a sync through the New sync wizard (Auto Split), open on the Timeline with
 // four scenes and export to an MP4 as long as the scenes; the stored project is a SceneSync project whose cuts
-// sit in the pauses. A picture tile is dragged into another place and back. Screenshots of the SceneSync home and
-// the wizard's Pictures and Timing steps in both themes at two window sizes.
+// sit in the pauses. A picture tile is dragged into another place and back. Transcribe & Guide (its transcript from
+// a loopback transcription service) offers Split only on scenes that can be split and saves the scene sheet with
+// "Open" beside it. Screenshots of the SceneSync home and the wizard's Pictures, Timing and Scenes steps in both
+// themes at two window sizes.
 //   node tests/window/sync_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { assert, startWindowRun } from "./harness.mjs";
+import { startTranscriptionFake } from "./fakes/transcription.mjs";
 
-const w = await startWindowRun();
+// What the transcription service hears in the recording: two sentences of nine words, each over a tone and a half.
+const HEARD = [
+  "The river rose over the banks and the fields.",
+  "Then the water fell and the mud stayed behind.",
+];
+const heardWords = HEARD.flatMap((sentence, k) =>
+  sentence
+    .replace(/\./g, "")
+    .split(" ")
+    .map((word, i) => [word, +(k * 4.2 + 0.1 + i * 0.38).toFixed(2), +(k * 4.2 + 0.4 + i * 0.38).toFixed(2)]),
+);
+const transcription = await startTranscriptionFake(HEARD.join(" "), heardWords);
+const w = await startWindowRun({
+  env: { LUMARRO_ENDPOINTS: `groq=${transcription.url}` },
+  cleanup: [() => transcription.close()],
+});
 const { scratch, waitFor, check, driver } = w;
 
 // Tones of 1.5 s from 0, 2.1, 4.2 and 6.3 s: pauses 1.5–2.1, 3.6–4.2 and 5.7–6.3 s (midpoints 1.8, 3.9 and 6 s).
@@ -221,6 +239,67 @@ await check(
         starts.every((ms, i) => Math.abs(ms - PAUSE_MIDS[i]) <= 150),
       `cuts ${JSON.stringify(starts)}`,
     );
+  },
+);
+
+await check(
+  "Transcribe & Guide offers Split only on scenes that can be split, and saves the scene sheet with Open beside it; the Scenes step looks finished in both themes at 1360×860 and 1080×700",
+  async () => {
+    await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
+    // The export dialog of the check before is still open.
+    if (await driver.sync(session, has("#export-done"))) await driver.click(session, "#export-done");
+    await driver.click(session, '[data-rail="SceneSync"]');
+    await waitFor(session, has('[data-screen="scenesync"]'), "the SceneSync home");
+    await driver.click(session, "[data-new-sync]");
+    await waitFor(session, has('[data-step="mode"]'), "the Mode step");
+    await driver.click(session, '[data-mode="guided"]');
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="audio"]'), "the Audio step");
+    await w.queueDialogs(session, [wav]);
+    await driver.click(session, "[data-choose-audio]");
+    await waitFor(session, has('[data-transcription="done"]'), "the transcript", 30000);
+    await waitFor(session, idle, "the pauses", 30000);
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="scenes"] [data-guide]'), "the Scenes step");
+    // A split needs 1.5 s of the scene on both sides: a scene under 3 s never offers one.
+    const rows = () =>
+      driver.sync(
+        session,
+        `return [...document.querySelectorAll("[data-guide]")].map((r) => ({ ms: Number(r.dataset.lengthMs), split: r.querySelector("[data-split]") !== null }))`,
+      );
+    const before = await rows();
+    assert(
+      before.every((r) => r.ms >= 3000 || !r.split) && before.some((r) => r.split),
+      `scenes ${JSON.stringify(before)}`,
+    );
+    const at = before.findIndex((r) => r.split);
+    await driver.click(session, `[data-guide="${at}"] [data-split]`);
+    await waitFor(
+      session,
+      `return document.querySelectorAll("[data-guide]").length === ${before.length + 1}`,
+      "the split scene",
+    );
+    const after = await rows();
+    assert(after.every((r) => r.ms >= 3000 || !r.split), `scenes ${JSON.stringify(after)}`);
+
+    const sheets = path.join(scratch, "sheets");
+    fs.mkdirSync(sheets, { recursive: true });
+    await w.queueDialogs(session, [sheets]);
+    await driver.click(session, "#sheet-save");
+    await waitFor(session, has('[data-sheet="saved"]'), "the saved sheet", 30000);
+    await waitFor(session, idle, "the sheet's folder shown", 30000);
+    assert(await driver.sync(session, has("#sheet-open")), "no Open beside the saved sheet");
+    const saved = await driver.sync(
+      session,
+      `return document.querySelector("[data-sheet]").textContent.replace(/^Saved to /, "")`,
+    );
+    assert(fs.existsSync(path.join(saved, "scene_sheet.txt")), `no sheet in ${saved}`);
+    await w.looksFinished(session, "sync-wizard-scenes");
+    // Joining two scenes changes them: the saved sheet is out of date, and can still be opened.
+    await driver.click(session, '[data-guide="0"] [data-join]');
+    await waitFor(session, has('[data-sheet="stale"]'), "the out-of-date sheet");
+    assert(await driver.sync(session, has("#sheet-open")), "no Open beside the out-of-date sheet");
+    await w.looksFinished(session, "sync-wizard-scenes-stale");
   },
 );
 

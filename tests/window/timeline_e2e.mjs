@@ -3,7 +3,8 @@
 // dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there; a
 // selected caption shows its words in the project's caption style, and its "Caption style" button opens the scene's
 // Captions tab, where a changed setting is saved in the project; the Audio tab's "Hear" plays a sound effect, and
-// sound effects switched on there put cues on the Sound FX lane.
+// sound effects switched on there put cues on the Sound FX lane; playing Live over the cut plays its sound effect
+// from the effect library, and switching back to Rendered stops it.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -101,7 +102,7 @@ try {
       const b = document.querySelector('[data-clip="clip_b"]')?.getBoundingClientRect();
       return !!a && !!b && Math.abs(a.x - (b.x + b.width)) < 2;`, "clip A to sit right after clip B", 5000);
     let doc;
-    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+    for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await ipc("project_load", { id: project.id });
       if (clipStarts(doc).clip_a !== 0) break;
     }
@@ -141,7 +142,7 @@ try {
     assert(note === "Changes apply to every scene in the project", `the tab says ${note}`);
     await driver.click(session, '[data-panel="captions"] [data-choice="Position"] [data-value="top"]');
     let doc;
-    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+    for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await ipc("project_load", { id: project.id });
       if (doc.caption?.position === "top") break;
     }
@@ -187,6 +188,44 @@ try {
     await screenshot(session, "timeline-cut-sound.png");
   });
 
+  await check("playing Live over the cut plays its sound effect from the library, and Rendered stops it", async () => {
+    // The cut's sound as chosen in the previous check, and its file in the library's table.
+    let doc;
+    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+      doc = await ipc("project_load", { id: project.id });
+      if (doc.scenes[1].shots[0].sfxSound) break;
+    }
+    const chosen = doc.scenes[1].shots[0].sfxSound;
+    const library = JSON.parse(fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), "..", "..",
+      "ui", "src", "sound", "library.json"), "utf8"));
+    const file = library.find((s) => s.id === chosen)?.file;
+    assert(file, `the cut's sound ${chosen} is not in the library`);
+    // Every audio element the page makes from here on is noted, with whether it has played.
+    await sync(session, `const Made = (window.__madeAudio = window.Audio);
+      window.__audio = [];
+      window.Audio = function (src) {
+        const a = new Made(src);
+        const seen = { src: decodeURIComponent(src ?? ""), el: a, played: false };
+        a.addEventListener("playing", () => (seen.played = true));
+        window.__audio.push(seen);
+        return a;
+      };
+      return null;`);
+    await driver.click(session, '[data-preview-mode="live"]');
+    await waitFor(session, `return document.querySelector("#live-stage") !== null`, "the Live stage");
+    await driver.click(session, "#transport-start");
+    await driver.click(session, "#transport-play");
+    await waitFor(session, `return window.__audio.some((a) => a.src.endsWith("/" + ${JSON.stringify(file)}) && a.played)`,
+      `the cut's sound ${file} to play`, 15000);
+    await screenshot(session, "timeline-live-sound.png");
+    // The playhead stops at the end of the video (4.5 s).
+    await waitFor(session, `return document.querySelector("#transport-play").title === "Play (space)"`, "the end", 15000);
+    await driver.click(session, '[data-preview-mode="rendered"]');
+    await waitFor(session, `return window.__audio.every((a) => a.el.paused && !a.el.getAttribute("src"))`,
+      "every sound of the Live preview to stop", 5000);
+    await sync(session, `window.Audio = window.__madeAudio; return null;`);
+  });
+
   await check("Position layers: the frame is the picture's rectangle, and a layer dragged to its corner is exported there", async () => {
     // A proxy of scene 1 in the preview; clip A (now at 3–4 s, over scene 2) selected; placing on.
     await driver.click(session, "#preview-just-scene");
@@ -207,7 +246,7 @@ try {
         return { x: b.x, y: b.y, width: b.width, height: b.height }; };
       return { frame: r("[data-placing-frame]"), picture: r("[data-preview-picture]"), clip: r('[data-placing="clip_a"]') };`);
     let rects = await measure();
-    for (let tries = 0; tries < 20; tries++) {
+    for (const end = Date.now() + w.patience(6000); Date.now() < end; ) {
       await new Promise((r) => setTimeout(r, 300));
       const again = await measure();
       const same = JSON.stringify(again) === JSON.stringify(rects);
@@ -225,7 +264,7 @@ try {
     await drag(from, { x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2) }, to);
     await screenshot(session, "timeline-position-layers.png");
     let doc;
-    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+    for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await ipc("project_load", { id: project.id });
       if (doc.tracks[0].clips.find((c) => c.id === "clip_a").x < 0.3) break;
     }

@@ -184,6 +184,13 @@ try {
     assert(state.line === "2 scenes cut into 4 shots by the director", JSON.stringify(state));
     assert(state.ready === "0 of 4 shots have a picture", JSON.stringify(state));
     assert(state.chip === "2 of 2 missing", JSON.stringify(state));
+    // The AI pictures come from Replicate, whose key was never stored.
+    await waitFor(
+      session,
+      `return [...document.querySelectorAll('[data-stage="visuals"] [role="alert"]')].some((a) => a.textContent
+        === "No API key for Replicate. Add it in Settings, or pick another provider in the sidebar.")`,
+      "the header's key warning",
+    );
   });
 
   await check("the chapters head their scenes in the list, and re-planning one asks first", async () => {
@@ -256,6 +263,35 @@ try {
     const sorted = (o) => JSON.stringify(Object.entries(o).sort(([a], [b]) => (a < b ? -1 : 1)));
     assert(sorted(kept) === sorted(own), `the user's move changed: ${JSON.stringify(kept)}`);
     assert(note[0] === "Camera aimed on 1 shot", JSON.stringify(note));
+  });
+
+  await check("Cut the video draws the wipes its cuts call for, and says so", async () => {
+    // The editor's hand is off, so that only the user's own wipe is placed (the checks after this one play plain cuts).
+    // (The Cuts tool's first choice, before the cut style.)
+    await sync(session, `const s = document.querySelector("#cut-video").parentElement.querySelector("select");
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, "off");
+      s.dispatchEvent(new Event("change", { bubbles: true })); return null;`);
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().editing === "off"`, "the editor's hand off");
+    // Every line the Cuts tool shows while it works is kept. The wipe is set and the tool started in one turn, before
+    // the stage's own redraw would draw the wipe.
+    const seen = await sync(
+      session,
+      `window.__cutLines = [];
+       new MutationObserver(() => {
+         const line = document.querySelector("#cut-video")?.parentElement?.querySelector('[role="status"]')?.textContent;
+         if (line && window.__cutLines.at(-1) !== line) window.__cutLines.push(line);
+       }).observe(document.body, { subtree: true, childList: true, characterData: true });
+       window.__lumarroTest.editShot("scene_1", "s0b", { transition: "ink", transitionBy: "user" });
+       document.querySelector("#cut-video").click();
+       return window.__lumarroTest.openProjectNow().doodleClips?.ink?.path ?? null`,
+    );
+    assert(seen === null, `the wipe was drawn before the cut: ${seen}`);
+    await waitFor(session, `return document.querySelector('[data-tool-note="cuts"]') !== null`, "the cuts note", 180000);
+    const lines = await sync(session, `return window.__cutLines`);
+    assert(lines.some((l) => l.endsWith("Cutting…")) && lines.some((l) => l.endsWith("Drawing the wipes…")), JSON.stringify(lines));
+    const wipe = await sync(session, `return window.__lumarroTest.openProjectNow().doodleClips?.ink?.path ?? null`);
+    assert(wipe && fs.existsSync(wipe), `no drawn wipe: ${wipe}`);
+    await sync(session, `window.__lumarroTest.editShot("scene_1", "s0b", { transition: undefined, transitionBy: undefined }); return true`);
   });
 
   await check("the Visuals stage looks finished in both themes at 1360×860 and 1080×700", async () => {
@@ -352,7 +388,7 @@ try {
     );
   // The project as saved on disk, once it holds what `test` looks for.
   const saved = async (what, test) => {
-    const deadline = Date.now() + 20000;
+    const deadline = Date.now() + w.patience(20000);
     let last;
     while (Date.now() < deadline) {
       last = await w.invoke(session, "project_load", { id: PROJECT.id });
@@ -392,8 +428,18 @@ try {
     );
     if (tile > 1 || (await sync(session, `return !!document.querySelector('[data-visuals-scene="${scene}"] [data-shot-tile]')`)))
       await driver.click(session, `[data-visuals-scene="${scene}"] [data-shot-tile="${tile}"]`);
-    await driver.click(session, `[data-visuals-scene="${scene}"] [data-editor="${editor}"]`);
-    await waitFor(session, `return document.querySelector('#shot-editor[data-editor-open="${editor}"]') !== null`, `the ${editor} editor`);
+    // A click that a closing dialog or a redrawn card took does not open the editor: as a user would, the check
+    // clicks again, three times at most.
+    const opened = `return document.querySelector('#shot-editor[data-editor-open="${editor}"]') !== null`;
+    for (let tries = 1; ; tries++) {
+      if (tries > 1 && (await sync(session, opened))) break;
+      await driver.click(session, `[data-visuals-scene="${scene}"] [data-editor="${editor}"]`);
+      const open = await waitFor(session, opened, `the ${editor} editor`, tries < 3 ? 15000 : 60000).then(() => true, (e) => {
+        if (tries >= 3) throw e;
+        return false;
+      });
+      if (open) break;
+    }
   };
   // A drawing the card and chart had before their edits (the treatment check above shows a real one drawn).
   const OLD_CLIP = { path: path.join(scratchDir, "old-card.webm"), key: "before the edit" };
@@ -509,18 +555,39 @@ try {
     await waitFor(session, `return document.querySelector("#shot-editor") === null`, "the search closed");
     await driver.click(session, '#preview-all [aria-label="Next scene"]');
     await waitFor(session, `return document.querySelector('#preview-all [data-preview-editor="graphic"]') !== null`, "the map's editor");
-    // A data graphic shows whether it is drawn yet, and offers its drawing.
+    // A data graphic shows whether it is drawn yet (its clip may be queued or under way already), and offers its
+    // drawing.
     const map = await sync(
       session,
       `const f = document.querySelector('#preview-all [data-preview-shot="1"]');
        return { chip: f.querySelector("[data-status-chip]")?.textContent, draw: f.querySelector('[data-action="draw"]')?.textContent }`,
     );
-    assert(["To draw", "Drawn", "Working…"].includes(map.chip) && ["Draw", "Redraw"].includes(map.draw), JSON.stringify(map));
+    assert(["To draw", "Not drawn", "Drawing…", "Drawn", "Working…"].includes(map.chip) && ["Draw", "Redraw"].includes(map.draw), JSON.stringify(map));
     await setField('#preview-all [aria-label="Caption"]', "Down the coast");
     await saved("the caption edited in Preview all", (q) => q.scenes[1].shots[0].map?.label === "Down the coast");
     await editorLooksFinished("visuals-preview-all");
     await driver.click(session, "#preview-all footer button:last-child");
   });
+  await check("the timeline editor adds events up to the timeline's limit", async () => {
+    const timeline = { title: "The storm", events: [{ when: "1900", label: "The first boats" }] };
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "timeline", map: undefined, timeline: ${JSON.stringify(timeline)}, visual: undefined }); return true`,
+    );
+    await openEditor(2, 1, "graphic");
+    await driver.click(session, "#timeline-add-event");
+    await setField('#shot-editor [aria-label="When 2"]', "1912");
+    await setField('#shot-editor [aria-label="What happened 2"]', "The great storm");
+    const p = await saved("the new event", (q) => q.scenes[1].shots[0].timeline?.events?.[1]?.label === "The great storm");
+    const added = p.scenes[1].shots[0].timeline.events[1];
+    assert(added.when === "1912" && added.label === "The great storm", JSON.stringify(p.scenes[1].shots[0].timeline));
+    await editorLooksFinished("visuals-timeline-editor");
+    for (let n = 3; n <= 6; n++) await driver.click(session, "#timeline-add-event");
+    await waitFor(session, `return document.querySelectorAll('#shot-editor [aria-label^="When "]').length === 6
+      && document.querySelector("#timeline-add-event") === null`, "six events and no more");
+    await closeEditor();
+  });
+
   // Last: once switched on, the host is drawn in the background, which would hold up the drawings checked above.
   await check("the talking host editor sets the scene's host as the user's", async () => {
     await openEditor(2, 1, "host");
@@ -534,6 +601,44 @@ try {
     await clickText("[data-host-editor]", "Switch off everywhere");
     await saved("the host off everywhere", (q) => q.scenes.every((s) => s.host?.on === false));
     await closeEditor();
+  });
+
+  await check("a scene without a shot list switches its source, and loses its picture", async () => {
+    const solo = {
+      id: "visuals-solo",
+      title: "One picture",
+      schemaVersion: 1,
+      aspectRatio: "16:9",
+      fps: 30,
+      chunkMode: "auto",
+      sourceMode: "ai-image",
+      script: NARRATION[0],
+      auto: { enabled: false, imageProvider: "replicate", imageModel: "", stockProvider: "pexels", continueOnError: true },
+      scenes: [
+        {
+          id: "solo_1",
+          index: 0,
+          narration: NARRATION[0],
+          visualPrompt: "boats leaving a harbour at dawn",
+          audio: { path: path.join(w.scratch, "take.wav"), durationMs: 6000 },
+          words: wordsOf(NARRATION[0]),
+          visual: { kind: "image", source: "upload", path: uploaded },
+        },
+      ],
+    };
+    await w.saveProject(session, solo);
+    session = await w.openStage(session, solo.id, "visuals");
+    const radio = '[data-visuals-scene="1"] [data-source="stock-image"]';
+    await waitFor(session, `return document.querySelector('${radio}') !== null`, "the source switch");
+    assert(!(await sync(session, `return document.querySelector('${radio}').disabled`)), "the switch is disabled");
+    await driver.click(session, radio);
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[0].shots?.[0]?.footage === "stock-image"`,
+      "the scene's own shot");
+    const scene = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[0]`);
+    assert(scene.shots.length === 1 && !scene.shots[0].visual && !scene.visual, JSON.stringify(scene));
+    assert(scene.shots[0].visualPrompt === "boats leaving a harbour at dawn", JSON.stringify(scene.shots[0]));
+    await waitFor(session, `return document.querySelector('[data-visuals-scene="1"] [data-status-chip]')?.textContent === "No picture"`,
+      "No picture");
   });
 } catch (e) {
   w.fail("the Visuals stage run", e);

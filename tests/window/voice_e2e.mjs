@@ -1,6 +1,6 @@
 // The Voice stage in the real window: a scene voiced by a loopback speech service (standing in for the ZeriTTS
-// application, which needs no key) and its captions timed by a loopback transcription service, and the voice
-// preview played to its end. Run by scripts/test.d/window.sh:
+// application, which needs no key) and its captions timed by a loopback transcription service, its take played
+// (the only take given an audio element), and the voice preview played to its end. Run by scripts/test.d/window.sh:
 //   node tests/window/voice_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -80,6 +80,16 @@ try {
     await screenshot(session, "voice-stage.png");
   });
 
+  await check("a take gets an audio element only once it is played, and plays", async () => {
+    const takes = `return [...document.querySelectorAll("[data-take-audio]")].map((a) => a.closest("[data-voice-scene]").dataset.voiceScene)`;
+    assert(JSON.stringify(await sync(session, takes)) === "[]", "an audio element before any take was played");
+    await driver.click(session, '[data-voice-scene="scene_1"] [data-take-player] button');
+    await waitFor(session, `const a = document.querySelector("[data-take-audio]"); return !!a && a.currentTime > 0`,
+      "the first take to play", 30000);
+    assert(JSON.stringify(await sync(session, takes)) === '["scene_1"]', JSON.stringify(await sync(session, takes)));
+    await waitFor(session, `return document.querySelector('[data-voice-scene="scene_1"] [aria-label="Pause"]') !== null`, "Pause");
+  });
+
   await check("the voice preview reads a sample of the first scenes and plays to its end", async () => {
     await driver.click(session, "#voice-preview");
     await waitFor(session, `const s = document.querySelector("[data-preview]")?.dataset.preview;
@@ -151,6 +161,20 @@ try {
     await service("zeri");
     await waitFor(session, `return document.querySelector("#voice-service").value === "zeri"
       && document.querySelector('[data-preview] [role="alert"]') === null`, "the failed preview to go with its service", 5000);
+  });
+
+  await check("a chosen voice the filter hides is named in the voice select, and the stage looks finished", async () => {
+    const set = (css, value) => sync(session, `const s = document.querySelector(arguments[0]);
+      s.value = arguments[1]; s.dispatchEvent(new Event("change", { bubbles: true })); return null;`, [css, value]);
+    await set("#voice-service", "edge");
+    await waitFor(session, `return !!document.querySelector('[data-panel="voice"] select[aria-label="Gender"]')`, "the catalogue", 30000);
+    await set("#voice-name", "en-US-AndrewMultilingualNeural");
+    await set('[data-panel="voice"] select[aria-label="Gender"]', "Female");
+    const chosen = `const s = document.querySelector("#voice-name"); return { value: s.value, label: s.selectedOptions[0]?.textContent }`;
+    await waitFor(session, `const c = (() => { ${chosen} })();
+      return c.value === "en-US-AndrewMultilingualNeural" && c.label === "AndrewMultilingual - English (United States)"`,
+      "the hidden voice named", 5000).catch(async () => { throw new Error(JSON.stringify(await sync(session, chosen))); });
+    await w.looksFinished(session, "voice-hidden-choice");
   });
 } catch (e) {
   w.fail("the Voice stage run", e);

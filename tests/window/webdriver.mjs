@@ -5,6 +5,72 @@ import { spawn } from "node:child_process";
 import net from "node:net";
 import path from "node:path";
 
+/**
+ * The factor by which every time limit of the window tests is stretched: LUMARRO_TEST_SLOWDOWN, at least 1, which
+ * scripts/test raises when the machine is busy (scripts/slowdown.sh). Each limit is a hang guard, never a measure
+ * of speed: a slow machine gives a slow pass.
+ */
+export const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
+
+/** A time limit of `ms` on a quiet machine, stretched by the slowdown factor. */
+export const patience = (ms) => Math.round(ms * slowdown);
+
+/**
+ * Waits in the page until the element `locator` ({ css } or { xpath }) finds is the one a click at its centre would
+ * reach, as a user waits for a screen to settle: its box has stayed put for six reads in a row (50 ms apart; a panel
+ * above it that is still loading would otherwise push it away), and the element under the centre of its visible
+ * part is the element itself or one inside it (not a dialog, a banner or an overlay over it). Answers null when it
+ * is, or what stops the click when the time (ms) is up.
+ */
+const SETTLED = `
+  const [locator, ms, done] = arguments;
+  const find = () => locator.css ? document.querySelector(locator.css)
+    : document.evaluate(locator.xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+  const describe = (n) => {
+    if (!n) return "nothing (the point is outside the window)";
+    const classes = typeof n.className === "string" ? n.className.split(/\\s+/).filter(Boolean).slice(0, 3) : [];
+    const owner = n.closest('[role="dialog"], dialog, [id]');
+    const text = (n.textContent || "").trim().replace(/\\s+/g, " ").slice(0, 60);
+    return n.tagName.toLowerCase() + (n.id ? "#" + n.id : "") + classes.map((c) => "." + c).join("") +
+      (text ? " " + JSON.stringify(text) : "") + (owner && owner !== n ? " inside " + owner.tagName.toLowerCase() +
+      (owner.id ? "#" + owner.id : "") + (owner.getAttribute("role") ? "[role=" + owner.getAttribute("role") + "]" : "") : "");
+  };
+  const end = Date.now() + ms;
+  let last = null;
+  let still = 0;
+  let why = "no element matches";
+  let centred = false;
+  const read = () => {
+    const el = find();
+    let box = null;
+    let onTop = false;
+    if (el) {
+      let r = el.getBoundingClientRect();
+      if (r.bottom <= 0 || r.top >= innerHeight || r.right <= 0 || r.left >= innerWidth) {
+        el.scrollIntoView({ block: "end", inline: "nearest" });
+        r = el.getBoundingClientRect();
+      }
+      box = [r.x, r.y, r.width, r.height].join();
+      const x = (Math.max(r.left, 0) + Math.min(r.right, innerWidth)) / 2;
+      const y = (Math.max(r.top, 0) + Math.min(r.bottom, innerHeight)) / 2;
+      const hit = r.width > 0 && r.height > 0 ? document.elementFromPoint(x, y) : null;
+      onTop = !!hit && (hit === el || el.contains(hit));
+      // Covered where it stands (under a sticky footer, or clipped by a scrolling dialog): a user scrolls it to
+      // the middle of its view first, once.
+      if (!onTop && hit && !centred) {
+        centred = true;
+        el.scrollIntoView({ block: "center", inline: "nearest" });
+      }
+      why = r.width === 0 || r.height === 0 ? "it has no size" : onTop ? "it is still moving" : "it is covered by " + describe(hit);
+    }
+    still = box !== null && box === last ? still + 1 : 0;
+    last = box;
+    if (still >= 6 && onTop) done(null);
+    else if (Date.now() >= end) done(why);
+    else setTimeout(read, 50);
+  };
+  read();`;
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
@@ -24,12 +90,22 @@ export async function startDriver(binary, env) {
   proc.stderr.on("data", (d) => (log += d));
   const base = `http://127.0.0.1:${port}`;
 
+  // A command the driver never answers ends in fetch's own "fetch failed"; the error then names the command, what
+  // it sent and the cause (the headers time-out, a refused connection), and the driver's last words.
   async function wd(method, route, body) {
-    const res = await fetch(base + route, {
-      method,
-      headers: body ? { "content-type": "application/json" } : {},
-      body: body ? JSON.stringify(body) : undefined,
-    });
+    let res;
+    try {
+      res = await fetch(base + route, {
+        method,
+        headers: body ? { "content-type": "application/json" } : {},
+        body: body ? JSON.stringify(body) : undefined,
+      });
+    } catch (e) {
+      const cause = e?.cause ? ` (${e.cause.code ?? e.cause.name ?? ""} ${e.cause.message ?? ""})`.replace(/ +\)/, ")") : "";
+      const sent = body ? ` ${JSON.stringify(body).slice(0, 160)}` : "";
+      const tail = log.trim().split("\n").slice(-5).join(" | ");
+      throw new Error(`${method} ${route}${sent}: ${e?.message ?? e}${cause}${tail ? `; the driver said: ${tail}` : ""}`);
+    }
     const json = await res.json();
     if (!res.ok) throw new Error(`${method} ${route}: ${json.value?.error} ${json.value?.message}`);
     return json.value;
@@ -42,7 +118,7 @@ export async function startDriver(binary, env) {
     } catch {
       // not listening yet
     }
-    if (i > 100) throw new Error("WebKitWebDriver did not start");
+    if (i > patience(10000) / 100) throw new Error("WebKitWebDriver did not start");
     await new Promise((r) => setTimeout(r, 100));
   }
 
@@ -56,7 +132,7 @@ export async function startDriver(binary, env) {
           alwaysMatch: { "webkitgtk:browserOptions": { binary: path.resolve(binary), args: ["--automation"] } },
         },
       });
-      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: 60000, pageLoad: 30000 });
+      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: patience(60000), pageLoad: patience(30000) });
       return s.sessionId;
     },
     endSession: (id) => wd("DELETE", `/session/${id}`),
@@ -68,42 +144,26 @@ export async function startDriver(binary, env) {
       return Object.values(el)[0];
     },
     /**
-     * Clicks the first element matching a selector. The click goes to the element's centre as laid out at that
-     * moment, so it first waits until the box has stayed put for a while: a panel above it that is still loading
-     * would otherwise push it away and the click would land on whatever took its place. The box is read in the
-     * page every 50 ms (one round trip instead of one per read) until six reads in a row agree, for 10 s at most.
+     * Clicks the first element matching a CSS selector (or, given { xpath }, an XPath) as a user would: once the
+     * screen has settled and the element is the one under the pointer (see SETTLED), for 10 s at most (stretched by
+     * the slowdown factor). An element that something else still covers then fails the click with what covers it.
      */
     async click(id, css) {
-      await driver.run(
-        id,
-        `const [css, done] = arguments;
-        const box = () => {
-          const r = document.querySelector(css)?.getBoundingClientRect();
-          return r ? [r.x, r.y, r.width, r.height].join() : null;
-        };
-        const end = Date.now() + 10000;
-        let last = null;
-        let still = 0;
-        const read = () => {
-          const now = box();
-          still = now !== null && now === last ? still + 1 : 0;
-          last = now;
-          if (still >= 6 || Date.now() >= end) done(null);
-          else setTimeout(read, 50);
-        };
-        read();`,
-        [css],
-      );
-      // Something passing over the element at that moment (a banner sliding in on a loaded machine) takes the
-      // click: try again for a few seconds, as a user would, before calling it covered.
+      const locator = typeof css === "string" ? { css } : css;
+      const what = locator.css ?? locator.xpath;
+      // Something that passes over the element between that check and the click (a banner sliding in) takes the
+      // click: the screen is let settle again, twice at most.
       for (let tries = 1; ; tries++) {
-        const el = await driver.find(id, css);
+        const why = await driver.run(id, SETTLED, [locator, patience(10000)]);
+        if (why) throw new Error(`cannot click ${what}: ${why}`);
+        const el = locator.css
+          ? await driver.find(id, locator.css)
+          : Object.values(await wd("POST", `/session/${id}/element`, { using: "xpath", value: locator.xpath }))[0];
         try {
           await wd("POST", `/session/${id}/element/${el}/click`, {});
           return;
         } catch (error) {
-          if (tries >= 10 || !/element click intercepted/.test(String(error))) throw error;
-          await new Promise((r) => setTimeout(r, 300));
+          if (tries >= 3 || !/element click intercepted/.test(String(error))) throw error;
         }
       }
     },
@@ -116,10 +176,10 @@ export async function startDriver(binary, env) {
      * Waits until a script (a function body) answers true, for `ms` at most. The script is tried every 20 ms inside
      * the page, a couple of seconds per round trip: a round trip every 20 ms through the driver, the application
      * and the web process kept them busy for as long as a test waited. A script that throws ends the wait with
-     * its error.
+     * its error. `ms` is the limit on a quiet machine, stretched by the slowdown factor.
      */
-    async waitFor(id, script, what, ms = 20000) {
-      const end = Date.now() + ms;
+    async waitFor(id, script, what, ms = 60000) {
+      const end = Date.now() + patience(ms);
       while (Date.now() < end) {
         const r = await driver.run(
           id,
@@ -147,7 +207,7 @@ export async function startDriver(binary, env) {
         if (r?.error) throw new Error(`javascript error while waiting for ${what}: ${r.error}`);
         if (r?.ok) return;
       }
-      throw new Error(`timed out waiting for ${what}`);
+      throw new Error(`timed out waiting for ${what} (${Math.round(patience(ms) / 1000)} s)`);
     },
   };
   return driver;

@@ -317,7 +317,7 @@ try {
     const asked = execFileSync("python3", [path.join(path.dirname(new URL(import.meta.url).pathname), "close_window.py"), "Lumarro"])
       .toString().trim();
     assert(asked === "1", `windows asked to close: ${asked}`);
-    const end = Date.now() + 15000;
+    const end = Date.now() + w.patience(15000);
     let gone = false;
     while (!gone && Date.now() < end) {
       try {
@@ -395,7 +395,7 @@ try {
     await queueDialogs(["Cancel"]);
     await driver.click(session, "#generate");
     await waitFor(session, `return true`, "");
-    const end = Date.now() + 5000;
+    const end = Date.now() + w.patience(5000);
     let asked;
     while (Date.now() < end) {
       asked = (await dialogsAsked()).filter((d) => d.op === "dialog_message").at(-1);
@@ -427,7 +427,7 @@ try {
     await driver.click(session, "#wizard-cancel");
     await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
     await waitFor(session, `return true`, "");
-    const end = Date.now() + 5000;
+    const end = Date.now() + w.patience(5000);
     while (fs.existsSync(path.join(root, made[0])) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
     assert(!fs.existsSync(path.join(root, made[0])), "the project folder is still there");
     const asked = (await dialogsAsked()).filter((d) => d.op === "dialog_message").at(-1);
@@ -530,7 +530,7 @@ try {
     await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
     // The export is recorded in the project, which the autosave writes shortly after.
     let doc;
-    for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+    for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
       doc = await ipc("project_load", { id: "fixture-two-scenes" });
       if (doc.renderPath) break;
     }
@@ -732,11 +732,32 @@ try {
         () => requestAnimationFrame(() => done(document.querySelectorAll("[data-scene]").length)), (e) => done(String(e)));`,
       [project.id]);
     assert(typeof first === "number" && first > 0, `rows at the first frame: ${first}`);
-    await waitFor(session, `return document.querySelectorAll("[data-scene]").length === ${n}`, "every scene's row", 60000);
-    const rows = await sync(session, `return [...document.querySelectorAll("[data-scene]")].map((li) =>
-      [li.dataset.scene, li.querySelector("textarea").value, !!li.querySelector("button[title='Move down']:disabled")])`);
-    const wrong = rows.filter(([at, text, last], i) => at !== String(i + 1) || text !== line(i + 1) || last !== (i === n - 1));
-    assert(rows.length === n && wrong.length === 0, `rows out of place: ${JSON.stringify(wrong.slice(0, 3))}`);
+    // The list draws the rows near its view: it is scrolled from the top to the end, half a view at a time, and the
+    // rows seen on the way are gathered; the rows in the page at each step must be consecutive scenes.
+    const walk = await run(session, `const [n, done] = arguments;
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      (async () => {
+        const scroller = document.querySelector("[data-stage-shown]");
+        scroller.scrollTop = 0;
+        await frame();
+        const seen = {};
+        let gap = null;
+        for (let k = 0; k < 4 * n && !seen[n]; k++) {
+          const rows = [...document.querySelectorAll("#scene-list [data-scene]")];
+          const at = rows.map((li) => Number(li.dataset.scene));
+          if (at.some((v, i) => i > 0 && v !== at[i - 1] + 1)) gap = at;
+          for (const li of rows)
+            seen[li.dataset.scene] = [li.querySelector("textarea").value, !!li.querySelector("button[title='Move down']:disabled")];
+          scroller.scrollTop += Math.max(50, scroller.clientHeight / 2);
+          await frame();
+        }
+        done({ seen, gap });
+      })();`, [n]);
+    assert(walk.gap === null, `rows in the page out of order: ${JSON.stringify(walk.gap)}`);
+    const wrong = Array.from({ length: n }, (_, i) => [i + 1, walk.seen[i + 1]]).filter(
+      ([i, row]) => !row || row[0] !== line(i) || row[1] !== (i === n)).map(([i]) => i);
+    assert(Object.keys(walk.seen).length === n && wrong.length === 0, `scenes missing or out of place: ${wrong.slice(0, 5)}`);
+    await sync(session, `document.querySelector("[data-stage-shown]").scrollTop = 0; return null;`);
     await w.looksFinished(session, "scenes-long");
   });
 } catch (e) {

@@ -1,0 +1,501 @@
+// Damaged and huge projects in the real window. A project only looked at (every stage shown, then closed) keeps its
+// file's bytes, a blank-script one included. A document with a wrong-typed field in every record the interface reads
+// (scenes, shots, their data, the voice, the tracks, the story bible, the recording...) opens, and every stage and
+// every shot editor shows without the error screen; a SceneSync and a whiteboard project with their own faults do
+// the same. Run by scripts/test.d/window.sh:
+//   node tests/window/robust_e2e.mjs <lumarro binary> <artifact folder>
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { assert, startWindowRun } from "./harness.mjs";
+
+const w = await startWindowRun();
+const { driver, sync, waitFor, check } = w;
+
+const picture = path.join(w.scratch, "still.png");
+execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=teal:s=640x360", "-frames:v", "1", picture]);
+const image = { kind: "image", source: "ai", path: picture };
+
+// ---- the damaged documents ---------------------------------------------------------------------------------------
+
+const said = (i) => `In ${1900 + i} the river rose by 12 metres and 40 towns from Lisbon to Porto were flooded.`;
+const healthyShot = (i) => ({
+  id: `shot_${i}`, footage: "ai-image", visualPrompt: "a flooded town", weight: 1, visual: { ...image },
+  animation: { kenBurns: { enabled: true, startZoom: 1, endZoom: 1.1 } },
+});
+
+// One wrong field in each scene (the first group) or in each scene's only shot (the second), named for the report.
+const SCENE_FAULTS = {
+  "scene audio: 5": (s) => (s.audio = 5),
+  "scene audio.durationMs: \"x\"": (s) => (s.audio = { path: picture, durationMs: "x" }),
+  "scene words: [null, 5]": (s) => (s.words = [null, 5]),
+  "scene words: \"w\" (voiced)": (s) => (s.words = "w"),
+  "scene words with a text time": (s) => (s.words = [{ word: 5, startMs: "a", endMs: {} }]),
+  "scene durationMs: \"long\"": (s) => (s.durationMs = "long"),
+  "scene animation: \"a\"": (s) => (s.animation = "a"),
+  "scene animation.kenBurns: 5": (s) => (s.animation = { kenBurns: 5 }),
+  "scene board: \"b\"": (s) => (s.board = "b"),
+  "scene host: \"h\"": (s) => (s.host = "h"),
+  "scene host.beats: 5": (s) => (s.host = { on: true, beats: 5 }),
+  "scene narration: 5": (s) => (s.narration = 5),
+  "scene visual: \"v\" (no shots)": (s) => { delete s.shots; s.visual = "v"; },
+  "scene marks: \"m\" (no shots)": (s) => { delete s.shots; s.marks = "m"; s.visual = { ...image }; },
+  "scene characterIds: 5": (s) => (s.characterIds = 5),
+};
+const SHOT_FAULTS = {
+  "shot id: 5": (sh) => (sh.id = 5),
+  "shot footage: 5": (sh) => (sh.footage = 5),
+  "shot without visualPrompt": (sh) => delete sh.visualPrompt,
+  "shot weight: \"w\"": (sh) => (sh.weight = "w"),
+  "shot fromWord: \"a\"": (sh) => (sh.fromWord = "a"),
+  "shot cutShift: \"c\"": (sh) => (sh.cutShift = "c"),
+  "shot animation: 5": (sh) => (sh.animation = 5),
+  "shot visual: \"v\"": (sh) => (sh.visual = "v"),
+  "shot visual.path: 5": (sh) => (sh.visual = { kind: "image", source: "ai", path: 5 }),
+  "shot graphicText: 5": (sh) => { sh.footage = "motion-graphic"; sh.graphicText = 5; sh.graphicTemplate = "statement"; },
+  "shot graphicTemplate: []": (sh) => { sh.footage = "motion-graphic"; sh.graphicText = "Floods"; sh.graphicTemplate = []; },
+  "shot cardClip: \"c\"": (sh) => { sh.footage = "motion-graphic"; sh.graphicText = "Floods"; sh.cardClip = "c"; },
+  "shot chart: \"c\"": (sh) => { sh.footage = "chart"; sh.chart = "c"; },
+  "shot chart.points: \"x\"": (sh) => { sh.footage = "chart"; sh.chart = { kind: "bar", points: "x" }; },
+  "shot chart.points: [null, 5]": (sh) => { sh.footage = "chart"; sh.chart = { kind: "bar", points: [null, 5] }; },
+  "shot chart point value: \"12\"": (sh) => { sh.footage = "chart"; sh.chart = { kind: "bar", points: [{ label: 3, value: "12" }, { label: "b", value: 40 }] }; },
+  "shot chart.stages: \"s\"": (sh) => { sh.footage = "chart"; sh.chart = { kind: "race", stages: "s", points: [{ label: "a", value: 12, from: 40 }] }; },
+  "shot chart.title: {}": (sh) => { sh.footage = "chart"; sh.chart = { kind: "bar", title: {}, points: [{ label: "a", value: 12 }, { label: "b", value: 40 }] }; },
+  "shot map: \"m\"": (sh) => { sh.footage = "map"; sh.map = "m"; },
+  "shot map.places: \"Lisbon\"": (sh) => { sh.footage = "map"; sh.map = { kind: "pins", places: "Lisbon" }; },
+  "shot map.values: \"v\"": (sh) => { sh.footage = "map"; sh.map = { kind: "bubbles", places: ["Lisbon", "Porto"], values: "v" }; },
+  "shot map.places: [5, null]": (sh) => { sh.footage = "map"; sh.map = { kind: "pins", places: [5, null] }; },
+  "shot timeline: \"t\"": (sh) => { sh.footage = "timeline"; sh.timeline = "t"; },
+  "shot timeline.events: \"x\"": (sh) => { sh.footage = "timeline"; sh.timeline = { title: "Floods", events: "x" }; },
+  "shot timeline.events: [5, null]": (sh) => { sh.footage = "timeline"; sh.timeline = { events: [5, null] }; },
+  "shot timeline event when: 1900": (sh) => { sh.footage = "timeline"; sh.timeline = { events: [{ when: 1900, label: 5 }, { when: "1901", label: "b" }] }; },
+  "shot figures: \"f\"": (sh) => { sh.footage = "figures"; sh.figures = "f"; },
+  "shot figures.labels: 5": (sh) => { sh.footage = "figures"; sh.figures = { labels: 5, groups: "g" }; },
+  "shot characterIds: \"c\"": (sh) => (sh.characterIds = "c"),
+  "shot hook: \"h\"": (sh) => (sh.hook = "h"),
+  "shot hook.beats: \"b\"": (sh) => (sh.hook = { style: "rapid-fire", beats: "b" }),
+  "shot hookClip: 5": (sh) => (sh.hookClip = 5),
+  "shot photoTreatment: \"p\"": (sh) => (sh.photoTreatment = "p"),
+  "shot photoTreatment.kind: 5": (sh) => (sh.photoTreatment = { kind: 5, text: [] }),
+  "shot treatmentClip: \"t\"": (sh) => (sh.treatmentClip = "t"),
+  "shot wb: \"w\"": (sh) => (sh.wb = "w"),
+  "shot marks: \"m\"": (sh) => (sh.marks = "m"),
+  "shot marks: [5, null]": (sh) => (sh.marks = [5, null]),
+  "shot marks with a text word": (sh) => (sh.marks = [{ id: "m1", kind: "circle", word: "x", at: "y" }]),
+  "shot atmos: 5": (sh) => (sh.atmos = 5),
+  "shot transition: 5": (sh) => (sh.transition = 5),
+  "shot sfx: {}": (sh) => (sh.sfx = {}),
+  "shot lightFx: 5": (sh) => (sh.lightFx = 5),
+};
+const TOP_FAULTS = {
+  "voice.name: {}": (p) => (p.voice = { provider: "edge", name: {}, rate: "+0%", pitch: "+0Hz" }),
+  "caption: \"c\"": (p) => (p.caption = "c"),
+  "music: 5": (p) => (p.music = 5),
+  "sfx: \"s\"": (p) => (p.sfx = "s"),
+  "lightFx: 5": (p) => (p.lightFx = 5),
+  "tracks: [5, null]": (p) => (p.tracks = [5, null, { id: "track_a", kind: "overlay", clips: "x" },
+    { id: "track_b", kind: "audio", clips: [5, { id: "clip_a", kind: "audio", startMs: "a", durationMs: null }] }]),
+  "storyBible.chapters: \"x\"": (p) => (p.storyBible = { logline: "Floods", chapters: "x", locations: [5], sequences: "s" }),
+  "voiceover: \"v\"": (p) => (p.voiceover = "v"),
+  "cast: [5]": (p) => (p.cast = [5, { id: "cast_a", name: 5, images: "i" }]),
+  "styleLock: \"s\"": (p) => (p.styleLock = "s"),
+  "look: 5": (p) => (p.look = 5),
+  "screenText: \"x\"": (p) => (p.screenText = "x"),
+  "host: \"h\"": (p) => (p.host = "h"),
+  "characters: \"c\"": (p) => (p.characters = "c"),
+  "director.palette: \"x\"": (p) => (p.director = { palette: "x", maxShotsPerScene: "4" }),
+  "auto: 5": (p) => (p.auto = 5),
+  "youtubeCheck.items: \"i\"": (p) => (p.youtubeCheck = { items: "i", durationMs: 4 }),
+  "musicBeats.beats: \"b\"": (p) => (p.musicBeats = { key: "m", bpm: "x", beats: "b" }),
+  "atmosClips: \"a\"": (p) => (p.atmosClips = "a"),
+  "doodleClips: 5": (p) => (p.doodleClips = 5),
+  "customStyle: \"c\"": (p) => (p.customStyle = "c"),
+  "vision: \"v\"": (p) => (p.vision = "v"),
+  "cutPunch: \"x\"": (p) => (p.cutPunch = "x"),
+  "renderedAt: \"yesterday\"": (p) => (p.renderedAt = "yesterday"),
+  "transcriptionLanguage: 5": (p) => (p.transcriptionLanguage = 5),
+  "mapTheme: 5": (p) => (p.mapTheme = 5),
+  "llm: \"x\"": (p) => (p.llm = "x"),
+};
+
+function damagedVideo() {
+  // A drawn shot (card, chart, map, timeline, figures) has no picture of its own, so only its own editor opens.
+  const shotFault = (f) => (s) => {
+    f(s.shots[0]);
+    if (!["ai-image", 5].includes(s.shots[0].footage)) delete s.shots[0].visual;
+  };
+  const faults = [...Object.values(SCENE_FAULTS), ...Object.values(SHOT_FAULTS).map(shotFault)];
+  const scenes = faults.map((fault, i) => {
+    const narration = said(i);
+    const scene = {
+      id: `scene_${i}`, index: i, narration, visualPrompt: "a flooded town",
+      audio: { path: picture, durationMs: 6000 },
+      words: narration.split(" ").map((word, k) => ({ word, startMs: k * 400, endMs: k * 400 + 330 })),
+      shots: [healthyShot(i)],
+    };
+    fault(scene);
+    return scene;
+  });
+  const p = {
+    id: "damaged-video", title: "Damaged video", schemaVersion: 1, aspectRatio: "16:9", fps: 30,
+    sourceMode: "ai-director", script: scenes.map((_, i) => said(i)).join("\n\n"), scenes,
+    host: { characterId: "h1", place: "left" },
+  };
+  for (const fault of Object.values(TOP_FAULTS)) fault(p);
+  return p;
+}
+
+function damagedSceneSync() {
+  return {
+    id: "damaged-sync", title: "Damaged SceneSync", schemaVersion: 1, origin: "scenesync", aspectRatio: "16:9",
+    fps: 30, sourceMode: "ai-image", script: "",
+    scenes: [
+      { id: "sync_1", index: 0, narration: "One.", visualPrompt: "", audio: 5, durationMs: 3000 },
+      { id: "sync_2", index: 1, narration: "Two.", visualPrompt: "", durationMs: "x", visual: "v" },
+    ],
+  };
+}
+
+function damagedWhiteboard() {
+  const scenes = [0, 1].map((i) => ({
+    id: `wb_${i}`, index: i, narration: said(i), visualPrompt: "a river", board: { on: true },
+    shots: [{ id: `wbs_${i}`, footage: "ai-image", weight: 1, wb: i ? "w" : { kind: 5 } }],
+  }));
+  return {
+    id: "damaged-board", title: "Damaged board", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "ready",
+    whiteboard: { style: 5 }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-image",
+    script: scenes.map((s) => s.narration).join("\n\n"), scenes,
+  };
+}
+
+// ---- walking the screens -----------------------------------------------------------------------------------------
+
+/** The error screen's message, or null. */
+const crashedScript = `const box = document.querySelector('[role="alert"] h1');
+  return box && box.textContent === "Something went wrong" ? box.parentElement.querySelector("pre")?.textContent ?? "?" : null;`;
+
+/** Reloads the page and opens the project again (after the error screen). */
+async function reopen(session, projectId) {
+  await w.wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
+  await waitFor(session, `return typeof window.__lumarroTest?.openProject === "function"`, "the test hooks");
+  await w.openProject(session, projectId);
+}
+
+/** Shows one stage; answers the error screen's message or null. */
+async function showStage(session, stage) {
+  await sync(session, `document.querySelector('[data-stage-tab="${stage}"]')?.click(); return null;`);
+  await waitFor(session, `return document.querySelector('[data-stage-shown="${stage}"]') !== null
+    || (() => { ${crashedScript} })() !== null`, `the ${stage} stage`, 60000);
+  await new Promise((r) => setTimeout(r, 300));
+  return sync(session, crashedScript);
+}
+
+/**
+ * On the Visuals stage, opens every editor of every shot of scene `n` from editor `from` on and closes it again;
+ * stops at the first error screen. The list draws only the scenes in view, so it is first scrolled to the card.
+ * Answers {crash, step, at} (step: the editor that showed it) or {steps}.
+ */
+const editorWalk = `const [n, from, done] = arguments;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const crashed = () => { ${crashedScript} };
+  (async () => {
+    const scroller = document.querySelector("[data-stage-shown]");
+    const cardOf = () => document.querySelector('[data-visuals-scene="' + n + '"]');
+    let card = cardOf();
+    if (!card) {
+      // Scrolled up past it, or not yet down to it.
+      const shown = [...document.querySelectorAll("[data-visuals-scene]")].map((c) => Number(c.dataset.visualsScene));
+      const step = shown.length && Math.min(...shown) > n ? -400 : 400;
+      for (let k = 0; !card && k < 600; k++) {
+        scroller.scrollTop += step;
+        await frame();
+        card = cardOf();
+      }
+    }
+    if (!card) return done({ crash: "the card never showed in the list", step: from + 1, at: "scene " + n });
+    card.scrollIntoView({ block: "start" });
+    await frame();
+    let step = 0;
+    const tiles = [...card.querySelectorAll("[data-shot-tile]")];
+    for (let t = 0; t < Math.max(1, tiles.length); t++) {
+      if (tiles[t]) { tiles[t].click(); await frame(); }
+      const editors = [...card.querySelectorAll("[data-editor]")].map((b) => b.dataset.editor);
+      for (const id of editors) {
+        step++;
+        if (step <= from) continue;
+        const at = "scene " + n + " shot " + (t + 1) + " editor " + id;
+        card.querySelector('[data-editor="' + id + '"]')?.click();
+        for (let k = 0; k < 20 && !document.querySelector("[data-editor-open]") && !crashed(); k++) await frame();
+        await frame();
+        const c = crashed();
+        if (c !== null) return done({ crash: c, step, at });
+        document.querySelector("#shot-editor-done")?.click();
+        await frame();
+      }
+    }
+    done({ steps: step });
+  })();`;
+
+/**
+ * Selects every scene block and shot on the Timeline's lanes and every clip, one step at a time from `from`. The
+ * lanes hold only the blocks near their view, so the whole video is first fitted in view.
+ */
+const timelineWalk = `const [from, done] = arguments;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const crashed = () => { ${crashedScript} };
+  (async () => {
+    [...document.querySelectorAll("[data-timeline] button")].find((b) => b.textContent === "Fit")?.click();
+    await frame();
+    await frame();
+    const started = performance.now();
+    const targets = [...document.querySelectorAll("[data-scene-block], [data-shot], [data-clip]")];
+    for (let step = from; step < targets.length; step++) {
+      if (performance.now() - started > 30000) return done({ more: true, step });
+      const el = document.querySelectorAll("[data-scene-block], [data-shot], [data-clip]")[step];
+      if (!el) continue;
+      el.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, clientX: 1, clientY: 1 }));
+      el.dispatchEvent(new PointerEvent("pointerup", { bubbles: true, clientX: 1, clientY: 1 }));
+      el.click();
+      await frame();
+      await frame();
+      const c = crashed();
+      if (c !== null) return done({ crash: c, step: step + 1, at: el.outerHTML.slice(0, 120) });
+    }
+    done({ done: true, steps: targets.length });
+  })();`;
+
+/** Opens the project and walks its stages (and the Visuals editors and the Timeline's items); answers the crashes. */
+async function walk(session, project, stages) {
+  const crashes = [];
+  await w.saveProject(session, project);
+  await reopen(session, project.id);
+  let c = await sync(session, crashedScript);
+  if (c !== null) {
+    crashes.push(`opening: ${c}`);
+    return crashes;
+  }
+  for (const stage of stages) {
+    c = await showStage(session, stage);
+    if (c !== null) {
+      crashes.push(`${stage}: ${c}`);
+      await reopen(session, project.id);
+      continue;
+    }
+    if (stage === "visuals" && (await sync(session, `return document.querySelector("#visuals-scenes") !== null`))) {
+      const count = await sync(session, `return window.__lumarroTest.openProjectNow().scenes.length`);
+      for (let n = 1; n <= count; n++) {
+        for (let from = 0; ; ) {
+          const r = await driver.run(session, editorWalk, [n, from]);
+          if (r.crash === undefined) break;
+          crashes.push(`${stage} ${r.at}: ${r.crash}`);
+          if (r.crash === "the card never showed in the list") break;
+          from = r.step;
+          await reopen(session, project.id);
+          if ((await showStage(session, stage)) !== null) break;
+        }
+      }
+    }
+    if (stage !== "timeline") continue;
+    for (let from = 0, guard = 0; guard < 200; guard++) {
+      const r = await driver.run(session, timelineWalk, [from]);
+      if (r.done) break;
+      if (r.more) {
+        assert(r.step > from, `the ${stage} walk made no progress at step ${from}`);
+        from = r.step;
+        continue;
+      }
+      crashes.push(`${stage} ${r.at}: ${r.crash}`);
+      if (r.step <= from) break;
+      from = r.step;
+      await reopen(session, project.id);
+      if ((await showStage(session, stage)) !== null) break;
+    }
+  }
+  return crashes;
+}
+
+/** Where two JSON values differ, as "path: before -> after" lines. */
+function changes(a, b, at = "") {
+  if (JSON.stringify(a) === JSON.stringify(b)) return [];
+  if (a && b && typeof a === "object" && typeof b === "object" && Array.isArray(a) === Array.isArray(b))
+    return [...new Set([...Object.keys(a), ...Object.keys(b)])].flatMap((k) => changes(a[k], b[k], `${at}.${k}`));
+  return [`${at}: ${JSON.stringify(a)?.slice(0, 60)} -> ${JSON.stringify(b)?.slice(0, 60)}`];
+}
+
+/** The folder of a stored project. */
+async function folderOf(session, id) {
+  const renderPath = await w.invoke(session, "project_render_path", { id, name: "probe" });
+  return path.dirname(path.dirname(renderPath));
+}
+
+const STAGES = ["script", "scenes", "voice", "plan", "visuals", "timeline"];
+
+/** A short voiced project with one picture per scene, as the app would have saved it. */
+function lookedAt() {
+  const scenes = [0, 1, 2].map((i) => {
+    const narration = said(i);
+    return {
+      id: `scene_${i}`, index: i, narration, visualPrompt: "a flooded town", audio: { path: picture, durationMs: 6000 },
+      words: narration.split(" ").map((word, k) => ({ word, startMs: k * 400, endMs: k * 400 + 330 })),
+      shots: [healthyShot(i)],
+    };
+  });
+  return {
+    id: "looked-at", title: "Only looked at", schemaVersion: 1, aspectRatio: "16:9", fps: 30, sourceMode: "ai-image",
+    script: scenes.map((s) => s.narration).join("\n\n"), scenes, createdAt: 1_600_000_000_000,
+    updatedAt: 1_600_000_000_000,
+  };
+}
+
+/** A project of sizes no screen can show: a million chart points, 50,000 timeline events, 10 MB texts. */
+function hugeProject() {
+  const ten = "word ".repeat(2_097_152);
+  const narration = said(0);
+  const shot = (id, extra) => ({ id, visualPrompt: "a flood", weight: 1, ...extra });
+  return {
+    id: "huge", title: "Huge", schemaVersion: 1, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director", script: ten,
+    scenes: [
+      {
+        id: "scene_big", index: 0, narration: ten, visualPrompt: ten, audio: { path: picture, durationMs: 6000 },
+        shots: [shot("shot_big", { footage: "ai-image", visualPrompt: ten, visual: { ...image } })],
+      },
+      {
+        id: "scene_data", index: 1, narration, visualPrompt: "a flood", audio: { path: picture, durationMs: 12000 },
+        shots: [
+          shot("chart", { footage: "chart", chart: { kind: "bar",
+            points: Array.from({ length: 1_000_000 }, (_, i) => ({ label: `p${i}`, value: i })) } }),
+          shot("timeline", { footage: "timeline", timeline: { title: "Floods",
+            events: Array.from({ length: 50_000 }, (_, i) => ({ when: `${1000 + i}`, label: "a flood" })) } }),
+          shot("map", { footage: "map", map: { kind: "pins", places: Array.from({ length: 9_000 }, () => "Lisbon") } }),
+          shot("card", { footage: "motion-graphic", graphicText: ten, graphicTemplate: "statement" }),
+        ],
+      },
+    ],
+  };
+}
+
+/** Opens the Visuals editor `id` of shot `tile` of scene `n`; answers what the editor shows, or throws. */
+async function openEditor(session, n, tile, id, read) {
+  const card = `[data-visuals-scene="${n}"]`;
+  await waitFor(session, `return document.querySelector('${card}') !== null`, `scene ${n}'s card`);
+  await sync(session, `document.querySelector('${card} [data-shot-tile="${tile}"]')?.click(); return null;`);
+  await waitFor(session, `return document.querySelector('${card} [data-editor="${id}"]') !== null`, `the ${id} editor's button`);
+  await sync(session, `document.querySelector('${card} [data-editor="${id}"]').click(); return null;`);
+  await waitFor(session, `return document.querySelector("[data-editor-open]") !== null`, `the ${id} editor`, 30000);
+  const shown = await sync(session, read);
+  await sync(session, `document.querySelector("#shot-editor-done").click(); return null;`);
+  return shown;
+}
+
+let session;
+try {
+  session = await w.newSession();
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+
+  await check("a project only looked at keeps its bytes and its Edited time, a blank-script one included", async () => {
+    const blank = { ...lookedAt(), id: "looked-at-blank", title: "", script: "", scenes: [] };
+    const damaged = { ...damagedSceneSync(), id: "looked-at-damaged" };
+    const directed = { ...lookedAt(), id: "looked-at-directed", sourceMode: "ai-director",
+      voice: { provider: "elevenlabs", model: "gone", name: "gone", rate: "+0%", pitch: "+0Hz" } };
+    const board = { ...lookedAt(), id: "looked-at-board", origin: "whiteboard", whiteboardStage: "making",
+      whiteboard: {}, scenes: lookedAt().scenes.map((sc) => ({ ...sc, board: { on: true } })) };
+    for (const project of [lookedAt(), blank, damaged, directed, board]) {
+      await w.saveProject(session, project);
+      const dir = await folderOf(session, project.id);
+      // Written again by hand with spacing of its own, so that any write by the app shows in the bytes.
+      const files = ["project.json", "summary.json"].map((f) => path.join(dir, f));
+      for (const f of files) fs.writeFileSync(f, JSON.stringify(JSON.parse(fs.readFileSync(f, "utf8")), null, 1) + "\n");
+      const before = files.map((f) => fs.readFileSync(f));
+      await reopen(session, project.id);
+      for (const stage of STAGES) {
+        const there = await sync(session, `return document.querySelector('[data-stage-tab="${stage}"]:not([disabled])') !== null`);
+        if (there) assert((await showStage(session, stage)) === null, `the ${stage} stage shows the error screen`);
+      }
+      // Longer than the autosave waits after a change (at most 5 s).
+      await new Promise((r) => setTimeout(r, 6500));
+      const frame = "[data-screen=project], [data-screen=doodle-project]";
+      await sync(session, `[...document.querySelectorAll("${frame}")].flatMap((f) => [...f.querySelectorAll("header button")])
+        .find((b) => b.textContent.includes("Back to"))?.click(); return null;`);
+      await waitFor(session, `return document.querySelector("${frame}") === null`, "the project to close");
+      await new Promise((r) => setTimeout(r, 1500));
+      files.forEach((f, i) => assert(fs.readFileSync(f).equals(before[i]),
+        `${project.id}: ${path.basename(f)} was written: ${changes(JSON.parse(before[i]), JSON.parse(fs.readFileSync(f, "utf8"))).join("; ")}`));
+    }
+  });
+
+  await check("a million chart points, 50,000 timeline events and 10 MB texts open cut to what the screens show, said, and every stage and editor answers", async () => {
+    const project = hugeProject();
+    await w.saveProject(session, { ...project, script: "", scenes: [] });
+    // Written to the project's file directly: sending 80 MB through the page would take long and prove nothing.
+    fs.writeFileSync(path.join(await folderOf(session, project.id), "project.json"), JSON.stringify(project));
+    await reopen(session, project.id);
+    await waitFor(session, `return document.querySelector("#open-notes") !== null`, "the notes of what was cut", 60000);
+    await sync(session, `[...document.querySelectorAll("#open-notes button")].find((b) => b.textContent.startsWith("Show all"))?.click(); return null;`);
+    const notes = await sync(session, `return document.querySelector("#open-notes").textContent`);
+    for (const cut of ["the chart had 1,000,000 points; it draws at most 8", "the timeline had 50,000 events; it shows at most 6",
+      "the script was 10,485,760 characters long; only its first 250,000 are kept"])
+      assert(notes.includes(cut), `the notes do not say "${cut}": ${notes}`);
+    await w.screenshot(session, "robust-huge-notes.png");
+    for (const stage of STAGES) {
+      const started = Date.now();
+      assert((await showStage(session, stage)) === null, `the ${stage} stage shows the error screen`);
+      // A hang guard for a loaded machine, not a speed target (bench/window-memory times the switches).
+      assert(Date.now() - started < w.patience(30000), `the ${stage} stage took ${Date.now() - started} ms to show`);
+    }
+    await showStage(session, "visuals");
+    const points = await openEditor(session, 2, 1, "graphic", `return document.querySelectorAll("[data-chart-point]").length`);
+    assert(points === 8, `the chart editor shows ${points} points`);
+    const events = await openEditor(session, 2, 2, "graphic", `return document.querySelectorAll('[aria-label^="When "]').length`);
+    assert(events === 6, `the timeline editor shows ${events} events`);
+    const words = await openEditor(session, 2, 4, "card", `return [document.querySelector("[data-editor-open] textarea").value.length,
+      document.querySelector("[data-editor-open] [data-limit-note]")?.textContent]`);
+    assert(words[0] === 500 && words[1] === "The card holds at most 500 characters; the rest was cut.", JSON.stringify(words));
+    // The script box holds its most and says so; typing there still answers.
+    await showStage(session, "script");
+    const typed = await driver.run(session, `const done = arguments[0];
+      const box = document.querySelector("#script");
+      const started = performance.now();
+      box.focus();
+      box.setSelectionRange(0, 0);
+      document.execCommand("insertText", false, "More. ");
+      requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - started, length: box.value.length,
+        note: document.querySelector('[data-stage="script"] [data-limit-note]')?.textContent })));`);
+    assert(typed.length === 250000, JSON.stringify(typed));
+    assert(typed.note === "The script holds at most 250,000 characters; the rest was cut.", JSON.stringify(typed));
+    assert(typed.ms < 10000, `typing in the script box took ${typed.ms} ms`);
+  });
+
+  await check("a video with a wrong field in every record shows every stage and every editor", async () => {
+    const crashes = await walk(session, damagedVideo(), STAGES);
+    assert(crashes.length === 0, `${crashes.length} error screens:\n${crashes.join("\n")}`);
+  });
+
+  await check("what opening reset is said over the stage, looks finished and can be dismissed", async () => {
+    // A fresh copy: the walk above edited (and so wrote) its own.
+    await w.saveProject(session, { ...damagedVideo(), id: "damaged-notes" });
+    await reopen(session, "damaged-notes");
+    await showStage(session, "scenes");
+    const notes = await sync(session, `return [...document.querySelectorAll("[data-open-notes] li")].map((li) => li.textContent)`);
+    assert(notes.length === 4 && notes.some((n) => n.startsWith("Project: ")), JSON.stringify(notes));
+    await sync(session, `[...document.querySelectorAll("#open-notes button")].find((b) => b.textContent.startsWith("Show all")).click(); return null;`);
+    const all = await sync(session, `return [...document.querySelectorAll("[data-open-notes] li")].map((li) => li.textContent)`);
+    assert(all.includes("Scene 1: audio.") && all.includes("Scene 3: words."), JSON.stringify(all));
+    await w.looksFinished(session, "robust-open-notes");
+    await sync(session, `[...document.querySelectorAll("#open-notes button")].find((b) => b.textContent === "Dismiss").click(); return null;`);
+    await waitFor(session, `return document.querySelector("#open-notes") === null`, "the notes to go");
+  });
+
+  await check("a SceneSync project whose scene's audio is a number opens on its Timeline", async () => {
+    const crashes = await walk(session, damagedSceneSync(), ["timeline"]);
+    assert(crashes.length === 0, `${crashes.length} error screens:\n${crashes.join("\n")}`);
+  });
+
+  await check("a whiteboard project with damaged boards shows every stage", async () => {
+    // Its Timeline opens once every board is drawn, which these are not.
+    const crashes = await walk(session, damagedWhiteboard(), ["voice", "plan", "visuals"]);
+    assert(crashes.length === 0, `${crashes.length} error screens:\n${crashes.join("\n")}`);
+  });
+} catch (e) {
+  w.fail("the damaged projects", e);
+}
+await w.finish();
