@@ -12,7 +12,7 @@ import {
   EVERY_KIND,
   pictureOf,
   testPicture,
-} from "../../ui/src/draw/board/boardFixtures";
+} from "../../ui/src/draw/board/board.fixture";
 import { drawBoardFrame } from "../../ui/src/draw/board/drawBoardFrame";
 import { loadHandFaces } from "../../ui/src/draw/board/handFaces";
 import { penSound, type PenState } from "../../ui/src/draw/board/penSound";
@@ -24,7 +24,7 @@ import {
   noisyGradient,
   paintedShapes,
   ringOnWhite,
-} from "../../ui/src/draw/board/strokes/fixtures";
+} from "../../ui/src/draw/board/strokes/strokes.fixture";
 import { frameCount } from "./quick";
 import twelve from "./twelveItemBoard.json";
 

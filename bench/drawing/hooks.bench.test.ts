@@ -27,7 +27,8 @@ import {
 } from "../../ui/src/draw/treatments/loadTreatment";
 import { TEXT_KINDS } from "../../ui/src/draw/treatments/textKinds";
 import type { TreatmentInputs } from "../../ui/src/draw/treatments/treatmentInputs";
-import { drawWipe, WIPE_KINDS } from "../../ui/src/draw/wipes/drawWipe";
+import { drawWipe } from "../../ui/src/draw/wipes/drawWipe";
+import { DRAWN_WIPES } from "../../ui/src/tables/transitions";
 import { frameCount } from "./quick";
 import { picture } from "./picture";
 
@@ -194,7 +195,7 @@ describe("hook, treatment and wipe frame costs", () => {
   });
 
   it("wipes at 960 × 540", () => {
-    const rows = WIPE_KINDS.map(
+    const rows = DRAWN_WIPES.map(
       (kind) =>
         `wipe ${kind}: ${cost(800, (ctx, t) => drawWipe(ctx, kind, 960, 540, t, "#2b2b30"), 960, 540).toFixed(2)} ms`,
     );

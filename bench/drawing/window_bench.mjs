@@ -113,6 +113,7 @@ const STREAM = `
 // between polls (the memory samples of the board row). Answers the failures, warnings, where each clip's
 // time went, the project as drawn and the wall time in seconds; throws when the drawing failed.
 async function openAndRedraw(session, id, what, { timeoutMs = 1800000, whilePolling } = {}) {
+  timeoutMs = w.patience(timeoutMs);
   const start = Date.now();
   await w.run(
     session,
@@ -176,7 +177,7 @@ function printStages(name, times, totalSeconds) {
 }
 
 const session = await w.newSession();
-await w.wd("POST", `/session/${session}/timeouts`, { script: 900000 });
+await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(900000) });
 await w.waitFor(
   session,
   `return typeof window.__lumarroTest?.redrawClips === "function"`,

@@ -10,7 +10,7 @@ import { numbersInText } from "../../ui/src/project/numbers";
 import { peopleWithRoles } from "../../ui/src/readers/people";
 import { mysteryReveal } from "../../ui/src/readers/reveal";
 import { datesInText, timelineHints } from "../../ui/src/readers/dates";
-import { genreDensities } from "../../ui/src/readers/genre";
+import { guessTemplate } from "../../ui/src/script/template";
 import { formatBrief, listEntries, type NumberedList } from "../../ui/src/readers/formatBrief";
 import { hostSentences, planHost } from "../../ui/src/plan/hostPlan";
 import { autoTreatments } from "../../ui/src/plan/treatments";
@@ -97,7 +97,7 @@ function wholePass(project: Project): void {
     mysteryReveal(project.scenes);
     datesInText(whole);
     timelineHints(project.scenes);
-    genreDensities(whole);
+    guessTemplate(whole, null);
     listEntries(list, project.scenes);
     formatBrief({ template: "history", scenes: project.scenes, from: 0, count: 40, readList: () => null, guessTemplate: () => undefined });
     const treated = { ...project, scenes: autoTreatments(project, ids) };
@@ -121,6 +121,6 @@ describe("200 KB paragraph without sentence marks", () => {
     bench("peopleWithRoles", () => void peopleWithRoles(paragraph), options);
     bench("mysteryReveal", () => void mysteryReveal(one), options);
     bench("datesInText", () => void datesInText(paragraph), options);
-    bench("genreDensities", () => void genreDensities(paragraph), options);
+    bench("guessTemplate", () => void guessTemplate(paragraph, null), options);
     bench("hostSentences", () => void hostSentences({ narration: paragraph }), options);
 });

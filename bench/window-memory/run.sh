@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's memory in the real window (WebKitGTK under Xvfb): the summed PSS of the application and its WebKit
 # processes idle on the Dashboard (target 300 MiB) and with a 900-scene project open on the Timeline stage (target
-# 600 MiB), and the time to open that project to its first painted stage (target 1.5 s). Needs build/lumarro.
+# 600 MiB), the time to open that project to its first painted stage (target 1.5 s), and then each stage in turn:
+# every switch (target 2 s) and the largest PSS on any stage (target 600 MiB). Needs build/lumarro.
 # Each run starts the application afresh; the figures are the medians of the runs, with their spread (lowest–highest),
 # since one run varies by tens of MiB on a shared machine. Given an earlier build as BASELINE, the runs alternate
 # between it and build/lumarro (baseline, new, baseline, new…) and each figure is also given as a ratio new / baseline.
@@ -26,7 +27,8 @@ measure() {
   local binary=$1 out
   out=$(xvfb-run -a node bench/window-memory/window_memory.mjs "$binary" build/bench-window-memory 2>&1) || status=1
   printf '%s\n' "$out" | tee -a "$log"
-  for name in idle timeline "open ms"; do
+  for name in idle timeline "open ms" stages "stage script ms" "stage scenes ms" "stage voice ms" "stage plan ms" \
+    "stage visuals ms" "stage timeline ms"; do
     local v
     v=$(printf '%s\n' "$out" | grep -aoE "^# window (memory )?$name: [0-9.]+" | sed -E 's/.*: //' | head -1 || true)
     [ -n "$v" ] && seen["$binary $name"]+="$v "
@@ -58,5 +60,9 @@ row() {
 row idle "window, idle on the Dashboard: PSS of the application and its WebKit processes" MiB 300
 row timeline "window, $scenes-scene project on the Timeline stage: PSS of the application and its WebKit processes" MiB 600
 row "open ms" "window, opening a $scenes-scene project to its first painted stage: wall time" ms 1500
+for stage in script scenes voice plan visuals timeline; do
+  row "stage $stage ms" "window, $scenes-scene project, switching to the ${stage^} stage until the page answers again: wall time" ms 2000
+done
+row stages "window, $scenes-scene project on every stage in turn: largest PSS of the application and its WebKit processes" MiB 600
 [ "$complete" = 1 ] && exit "$status"
 exit 1

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Every benchmark script in its quick mode (a tiny input, no figure checked):
 # one pass per script that runs to its end and prints its table row. Prints
-# "N passed, N failed" as its last line.
+# "N passed, N failed" as its last line. A script's time limit is a hang guard
+# stretched by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh), which the window
+# harness and Vitest that the benchmarks run read too.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/slowdown.sh
 mkdir -p build/test-logs/bench
 passed=0
 failed=0
@@ -12,7 +15,7 @@ for script in bench/*/run.sh bench/*/run.py; do
   name=$(basename "$(dirname "$script")")
   log=build/test-logs/bench/$name.log
   start=$SECONDS
-  if timeout 600 "$script" --quick >"$log" 2>&1 && grep -q '^| ' "$log"; then
+  if timeout "$(hang_guard 600)" "$script" --quick >"$log" 2>&1 && grep -q '^| ' "$log"; then
     passed=$((passed + 1))
     echo "bench $name: ok ($((SECONDS - start)) s)"
     grep '^| ' "$log"

@@ -5,6 +5,8 @@
 # "N passed, N failed" as its last line.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/slowdown.sh
+export -f hang_guard
 
 if [ ! -x build/tests/keyring/lumarro_keyring_tests ]; then
   bash scripts/build >/dev/null 2>&1 || { echo "keyring: build failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -29,27 +31,27 @@ printf 'lumarro-test-keyring' | gnome-keyring-daemon --unlock --components=secre
 
 # The store writes to the default collection: make sure the alias exists.
 probe() {
-  printf 'probe' | timeout 20 secret-tool store --label='lumarro probe' lumarro-probe 1 >/dev/null 2>&1 &&
-    [ "$(timeout 20 secret-tool lookup lumarro-probe 1 2>/dev/null)" = probe ]
+  printf 'probe' | timeout "$(hang_guard 20)" secret-tool store --label='lumarro probe' lumarro-probe 1 >/dev/null 2>&1 &&
+    [ "$(timeout "$(hang_guard 20)" secret-tool lookup lumarro-probe 1 2>/dev/null)" = probe ]
 }
 if ! probe; then
-  timeout 20 gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+  timeout "$(hang_guard 20)" gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
     --method org.freedesktop.Secret.Service.SetAlias default /org/freedesktop/secrets/collection/login >/dev/null
   probe || { echo "keyring: no usable default collection"; exit 3; }
 fi
-timeout 20 secret-tool clear lumarro-probe 1 >/dev/null 2>&1
+timeout "$(hang_guard 20)" secret-tool clear lumarro-probe 1 >/dev/null 2>&1
 
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
   sed -E 's/[^0-9]*([0-9]+).*/\1/')
 
-LUMARRO_TEST_KEYRING=1 ctest --test-dir build -L keyring -j1 --output-on-failure --timeout 120
+LUMARRO_TEST_KEYRING=1 ctest --test-dir build -L keyring -j1 --output-on-failure --timeout "$(hang_guard 120)"
 status=$?
 if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null; fi
 exit $status
 INNER
 
-KEYRING_TMP="$TMP" timeout 900 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 |
+KEYRING_TMP="$TMP" timeout "$(hang_guard 900)" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 |
   grep -v 'Failed to set fd limit' | tee "$LOG"
 
 line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOG" | tail -1)

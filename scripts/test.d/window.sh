@@ -13,6 +13,10 @@
 # counts as the longest. Each group's output is printed when it ends.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+# The time limits here and in the window tests are hang guards stretched by
+# LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
+. scripts/slowdown.sh
+export -f hang_guard
 for tool in xvfb-run WebKitWebDriver node dbus-run-session gnome-keyring-daemon; do
   if ! command -v "$tool" >/dev/null; then
     echo "window: $tool is missing (scripts/setup installs it)"
@@ -67,22 +71,22 @@ printf 'lumarro-test-keyring' | gnome-keyring-daemon --unlock --components=secre
 # collection when it returns (on a busy machine, a while): point the alias at it and probe until a
 # stored secret reads back.
 probe() {
-  printf 'probe' | timeout 20 secret-tool store --label='lumarro probe' lumarro-probe 1 >/dev/null 2>&1 &&
-    [ "$(timeout 20 secret-tool lookup lumarro-probe 1 2>/dev/null)" = probe ]
+  printf 'probe' | timeout "$(hang_guard 20)" secret-tool store --label='lumarro probe' lumarro-probe 1 >/dev/null 2>&1 &&
+    [ "$(timeout "$(hang_guard 20)" secret-tool lookup lumarro-probe 1 2>/dev/null)" = probe ]
 }
 for _ in $(seq 1 30); do
-  timeout 20 gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+  timeout "$(hang_guard 20)" gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
     --method org.freedesktop.Secret.Service.SetAlias default /org/freedesktop/secrets/collection/login >/dev/null 2>&1
   if probe; then break; fi
   sleep 1
 done
 probe || echo "window: the keyring has no usable default collection; tests that store keys will fail"
-timeout 20 secret-tool clear lumarro-probe 1 >/dev/null 2>&1
+timeout "$(hang_guard 20)" secret-tool clear lumarro-probe 1 >/dev/null 2>&1
 status=0
 for file in $WINDOW_FILES; do
   # Every file starts without saved keys: a key one file saves would otherwise choose the services of the files
   # after it in the group (such as a vision model it has no loopback fake for).
-  timeout 20 secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
+  timeout "$(hang_guard 20)" secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
   if [ -n "$WINDOW_PYTHON" ]; then
     "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro \
@@ -138,7 +142,7 @@ run_group() {
   WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     WINDOW_PYTHON="$WINDOW_PYTHON" WINDOW_COUNTED="$TMP/counted.py" \
     XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
-    timeout 2700 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
+    timeout "$(hang_guard 2700)" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
     if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
 }
 
@@ -169,3 +173,4 @@ if [ "$summaries" -lt "$files" ]; then
   failed=$((failed + files - summaries))
 fi
 echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
