@@ -9,7 +9,7 @@
 namespace lumarro::render {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool effect_graph_has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Atmosphere, InputAndLayer) {
     AtmosLayerSpec a{"/m/dust.webm", 5000, 12500, 1.0, false};
@@ -20,11 +20,11 @@ TEST(Atmosphere, InputAndLayer) {
               "[0:v]S[ab];[1:v]scale=640:360:flags=bicubic,format=rgba[at];[ab][at]overlay=x=0:y=0:format=auto");
     a.opacity = 0.5;
     a.flip = true;
-    EXPECT_TRUE(has(atmosphere_graph("S", a, 3, f),
-                    "[3:v]scale=640:360:flags=bicubic,format=rgba,hflip,"
-                    "colorchannelmixer=aa=0.500[at]"));
+    EXPECT_TRUE(effect_graph_has(atmosphere_graph("S", a, 3, f),
+                                 "[3:v]scale=640:360:flags=bicubic,format=rgba,hflip,"
+                                 "colorchannelmixer=aa=0.500[at]"));
     a.opacity = -1;
-    EXPECT_TRUE(has(atmosphere_graph("S", a, 1, f), "colorchannelmixer=aa=0.000[at]"));
+    EXPECT_TRUE(effect_graph_has(atmosphere_graph("S", a, 1, f), "colorchannelmixer=aa=0.000[at]"));
     a.loop_ms = 0;
     EXPECT_TRUE(atmosphere_input(a).empty());
 }
@@ -38,7 +38,7 @@ TEST(Punch, KicksInAndSettlesOverAFifthOfASecond) {
               "sense=source:eval=frame:interpolation=linear:enable='lt(n,7)'");
     auto slow = punch_filter(2, 4);  // at most 0.3; 0.88 frames round to one
     ASSERT_TRUE(slow);
-    EXPECT_TRUE(has(*slow, "(1+0.3*pow(max(0,1-on/1),2))")) << *slow;
+    EXPECT_TRUE(effect_graph_has(*slow, "(1+0.3*pow(max(0,1-on/1),2))")) << *slow;
     EXPECT_TRUE(slow->ends_with("enable='lt(n,1)'"));
     EXPECT_FALSE(punch_filter(0, 30));
 }
@@ -126,7 +126,7 @@ TEST(SceneGraphEffects, LayersInOrderAndInputsNumbered) {
     sc.visual_kind = "video";
     in.incoming_handle.reset();
     p = scene_segment_plan(in);
-    EXPECT_FALSE(has(p.chain, "overlay")) << p.chain;
+    EXPECT_FALSE(effect_graph_has(p.chain, "overlay")) << p.chain;
     EXPECT_EQ(std::count(p.inputs.begin(), p.inputs.end(), "-i"), 1);
 }
 
