@@ -152,7 +152,8 @@ export async function startDriver(binary, env) {
       const locator = typeof css === "string" ? { css } : css;
       const what = locator.css ?? locator.xpath;
       // Something that passes over the element between that check and the click (a banner sliding in) takes the
-      // click: the screen is let settle again, twice at most.
+      // click, and an element drawn again or moved by a late layout (a video's size arriving) is no longer where
+      // the driver looks: the screen is let settle again, twice at most.
       for (let tries = 1; ; tries++) {
         const why = await driver.run(id, SETTLED, [locator, patience(10000)]);
         if (why) throw new Error(`cannot click ${what}: ${why}`);
@@ -163,7 +164,7 @@ export async function startDriver(binary, env) {
           await wd("POST", `/session/${id}/element/${el}/click`, {});
           return;
         } catch (error) {
-          if (tries >= 3 || !/element click intercepted/.test(String(error))) throw error;
+          if (tries >= 3 || !/element click intercepted|element not interactable|stale element/.test(String(error))) throw error;
         }
       }
     },
