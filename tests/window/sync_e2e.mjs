@@ -11,6 +11,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { assert, startWindowRun } from "./harness.mjs";
 import { startTranscriptionFake } from "./fakes/transcription.mjs";
+import { autoSplitWithPictures, has, idle, newSync } from "./syncSteps.mjs";
 
 // What the transcription service hears in the recording: two sentences of nine words, each over a tone and a half.
 const HEARD = [
@@ -57,9 +58,6 @@ ffmpeg(
   ),
 );
 
-const has = (sel) =>
-  `return document.querySelector(${JSON.stringify(sel)}) !== null`;
-const idle = `return document.querySelector("[data-busy]") === null`;
 
 async function shots(id, name) {
   for (const [width, height] of [
@@ -145,19 +143,7 @@ await check(
 await check(
   "Auto Split of four tones and four numbered pictures cuts in the pauses and opens on the Timeline",
   async () => {
-    await driver.click(session, '[data-mode="auto"]');
-    await driver.click(session, "[data-next]");
-    await waitFor(session, has('[data-step="audio"]'), "the Audio step");
-    await w.queueDialogs(session, [wav]);
-    await driver.click(session, "[data-choose-audio]");
-    await waitFor(session, has("[data-audio]"), "the imported audio", 30000);
-    await waitFor(session, idle, "the pauses", 30000);
-    await driver.click(session, "[data-next]");
-    await waitFor(session, has('[data-step="pictures"]'), "the Pictures step");
-    await w.queueDialogs(session, [pictures]);
-    await driver.click(session, "[data-add-folder]");
-    await waitFor(session, has('[data-items="4"]'), "four pictures", 30000);
-    await waitFor(session, idle, "the copies", 30000);
+    await autoSplitWithPictures(w, session, { recording: wav, pictures, items: 4, what: "four pictures" });
     // A tile dragged by its name past the middle of the next one swaps with it; dragged back, the order is restored.
     const orderIs = (names) =>
       `return [...document.querySelectorAll("[data-item]")].map((t) => t.dataset.item).join() === "${names}"`;
@@ -248,10 +234,7 @@ await check(
     await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
     // The export dialog of the check before is still open.
     if (await driver.sync(session, has("#export-done"))) await driver.click(session, "#export-done");
-    await driver.click(session, '[data-rail="SceneSync"]');
-    await waitFor(session, has('[data-screen="scenesync"]'), "the SceneSync home");
-    await driver.click(session, "[data-new-sync]");
-    await waitFor(session, has('[data-step="mode"]'), "the Mode step");
+    await newSync(w, session);
     await driver.click(session, '[data-mode="guided"]');
     await driver.click(session, "[data-next]");
     await waitFor(session, has('[data-step="audio"]'), "the Audio step");

@@ -8,6 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { assert, startWindowRun } from "./harness.mjs";
+import { autoSplitWithPictures, has, newSync } from "./syncSteps.mjs";
 
 const w = await startWindowRun();
 const { scratch, waitFor, check, driver, sync } = w;
@@ -36,8 +37,6 @@ for (let i = 1; i <= PICTURES; i++)
   ffmpeg("-f", "lavfi", "-i", `color=c=0x${(40 * i).toString(16).padStart(2, "0")}6080:s=640x360`, "-frames:v", "1",
     path.join(pictures, `0${i}.png`));
 
-const has = (sel) => `return document.querySelector(${JSON.stringify(sel)}) !== null`;
-const idle = `return document.querySelector("[data-busy]") === null`;
 const cutsNow = `return [...document.querySelectorAll("[data-cut]")].map((c) => Number(c.dataset.cut))`;
 const setPacing = (v) => `const r = [...document.querySelectorAll('input[type="range"]')]
   .find((x) => x.closest("label")?.textContent.startsWith("Pacing: even ↔ follow pauses"));
@@ -55,23 +54,8 @@ try {
 
 let projectId;
 await check("Auto Split's pacing spreads the cuts evenly at one end and draws them into the pauses at the other", async () => {
-  await driver.click(session, '[data-rail="SceneSync"]');
-  await waitFor(session, has("[data-new-sync]"), "the SceneSync home");
-  await driver.click(session, "[data-new-sync]");
-  await waitFor(session, has('[data-step="mode"]'), "the Mode step");
-  await driver.click(session, '[data-mode="auto"]');
-  await driver.click(session, "[data-next]");
-  await waitFor(session, has('[data-step="audio"]'), "the Audio step");
-  await w.queueDialogs(session, [recording]);
-  await driver.click(session, "[data-choose-audio]");
-  await waitFor(session, has("[data-audio]"), "the imported audio", 30000);
-  await waitFor(session, idle, "the pauses", 30000);
-  await driver.click(session, "[data-next]");
-  await waitFor(session, has('[data-step="pictures"]'), "the Pictures step");
-  await w.queueDialogs(session, [pictures]);
-  await driver.click(session, "[data-add-folder]");
-  await waitFor(session, has(`[data-items="${PICTURES}"]`), "the pictures", 30000);
-  await waitFor(session, idle, "the copies", 30000);
+  await newSync(w, session);
+  await autoSplitWithPictures(w, session, { recording, pictures, items: PICTURES });
   await driver.click(session, "[data-next]");
   await waitFor(session, has('[data-step="timing"]'), "the Timing step");
 
