@@ -29,10 +29,11 @@ export default defineConfig(({ mode }) => {
             include: ["src/**/*.test.ts"],
             // Drawing goldens and canvas tests need a browser: vitest.browser.config.ts runs them.
             exclude: [...configDefaults.exclude, "src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
-            // A test that draws or loads a module graph can take seconds when the machine is busy (CI may have two
-            // cores): the limit is for a test that hangs, not a measure of speed.
-            testTimeout: 30000 * slowdown,
-            hookTimeout: 30000 * slowdown,
+            // A test that renders through the native command or loads a module graph takes up to half a minute
+            // while the rest of the test run keeps every core busy (CI may have two cores): the limit is for a test
+            // that hangs, several times the slowest test's time there, never a measure of speed.
+            testTimeout: 180000 * slowdown,
+            hookTimeout: 180000 * slowdown,
             // Benchmarks live beside the native ones in bench/; run them with `npx vitest bench --run`.
             benchmark: { include: ["../bench/**/*.bench.ts"] },
         },

@@ -21,8 +21,10 @@ export default defineConfig({
     test: {
         provide: { updateGoldens: process.env.LUMARRO_UPDATE_GOLDENS === "1" },
         include: ["src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
-        testTimeout: 120000 * slowdown,
-        hookTimeout: 120000 * slowdown,
+        // Hang guards: the slowest browser tests draw clips for a minute or two while the rest of the test run keeps
+        // every core busy.
+        testTimeout: 600000 * slowdown,
+        hookTimeout: 600000 * slowdown,
         browser: {
             enabled: true,
             // Starting Chromium and its page takes long on a busy machine.

@@ -8,7 +8,8 @@ report=../build/test-logs/vitest.json
 rm -f "$report"
 npx vitest run --reporter=default --reporter=json --outputFile.json="$report"
 if [ -f "$report" ]; then
-  node -e 'const r=require(process.argv[1]); console.log(`${r.numPassedTests} passed, ${r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1)} failed`)' "$(realpath "$report")"
+  node ../scripts/vitest-summary.mjs "$report"
 else
   echo "0 passed, 1 failed"
+  exit 1
 fi
