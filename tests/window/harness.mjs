@@ -11,6 +11,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { FAMILIES } from "./fakes/families.mjs";
 import { patience, slowdown, startDriver } from "./webdriver.mjs";
 
 // Every time limit of a window test is a hang guard stretched by the slowdown factor: `waitFor` and `click` stretch
@@ -210,6 +211,15 @@ function keepAppLog(stateDir, target) {
  * command line (`node <file> <lumarro binary> <artifact folder>`).
  * `env` adds to the application's environment; `cleanup` runs at the end.
  */
+/**
+ * The service addresses of a run: those the test gives (its loopback fakes), and for every other family a loopback
+ * port where nothing listens, so that no test reaches the internet and a call the test did not expect fails at once.
+ */
+function withoutInternet(given = "") {
+    const nowhere = FAMILIES.map((family) => `${family}=http://127.0.0.1:9`);
+    return [...nowhere, given].filter(Boolean).join(",");
+}
+
 export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
     const [binary, artifacts] = process.argv.slice(2);
     if (!binary || !artifacts) {
@@ -229,6 +239,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
         TMPDIR: tmp,
         XDG_RUNTIME_DIR: tmp,
         ...extra,
+        LUMARRO_ENDPOINTS: withoutInternet(extra.LUMARRO_ENDPOINTS),
     };
 
     let passed = 0;

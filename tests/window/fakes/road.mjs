@@ -9,15 +9,10 @@ import http from "node:http";
 import os from "node:os";
 import { createRequire } from "node:module";
 import path from "node:path";
+import { FAMILIES } from "./families.mjs";
 
 // The WebSocket server is the interface's pinned development package.
 const { WebSocketServer } = createRequire(new URL("../../../ui/package.json", import.meta.url))("ws");
-
-export const FAMILIES = [
-  "ollama", "openai", "groq", "gemini", "deepseek", "zeri_tts", "pexels", "pixabay", "openverse", "wikimedia",
-  "wikimedia_gateway", "nasa", "nasa_web", "archive", "deepgram", "edge_tts", "elevenlabs", "fishaudio", "ttsninja",
-  "ai33", "update", "genaipro", "replicate", "runware", "together",
-];
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "road-fakes-"));
 let made = 0;
