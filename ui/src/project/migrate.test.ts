@@ -571,8 +571,9 @@ describe("huge documents are cut to what the screens show (fault: a huge chart o
         });
         const started = performance.now();
         const opened = openDocument(doc);
-        // A hang guard, not a speed target: opening must not take minutes.
-        expect(performance.now() - started).toBeLessThan(20_000);
+        // A hang guard, not a speed target: opening must not take minutes, however busy the machine.
+        const slowdown = Math.max(1, Number(import.meta.env.LUMARRO_TEST_SLOWDOWN) || 1);
+        expect(performance.now() - started).toBeLessThan(60_000 * slowdown);
         const p = opened.project;
         const [chart, timeline, map, card] = p.scenes[0]!.shots!;
         expect(chart!.chart!.points).toHaveLength(8);

@@ -4,6 +4,9 @@ import { appStore } from "../store/instance";
 import { closePage, fakePage, type FakePage } from "./page.fixture";
 import * as w from "./syncWizard";
 
+// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
+const patiently = { timeout: 30_000 };
+
 /** The native side answers through a page of the window; a window operation is asked under its own path. */
 let page: FakePage;
 const op = (name: string) => `/__native/${name}`;
@@ -52,7 +55,7 @@ describe("the audio of a new sync", () => {
         audioFiles(keys);
         page.handle("whisper_transcribe", () => ({ text: "Hello there.", words: said(["Hello", 0, 400]) }));
         await w.chooseAudio();
-        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("done"));
+        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("done"), patiently);
         expect(page.args("whisper_transcribe")).toEqual([
             { req: { provider: id, audioPath: w.syncWizard.getState().draft.audio!.path } },
         ]);
@@ -62,7 +65,7 @@ describe("the audio of a new sync", () => {
     it("says a key is needed when no transcription key is set, and transcribes nothing", async () => {
         audioFiles([]);
         await w.chooseAudio();
-        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("nokey"));
+        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("nokey"), patiently);
         expect(page.args("whisper_transcribe")).toEqual([]);
         expect(w.syncWizard.getState().draft).toMatchObject({
             name: "talk",
@@ -88,9 +91,9 @@ describe("the audio of a new sync", () => {
                 : { text: "The second take.", words: said(["The", 0, 200], ["second", 300, 600], ["take", 700, 900]) },
         );
         await w.chooseAudio();
-        await vi.waitFor(() => expect(page.args("whisper_transcribe")).toHaveLength(1));
+        await vi.waitFor(() => expect(page.args("whisper_transcribe")).toHaveLength(1), patiently);
         await w.chooseAudio();
-        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("done"));
+        await vi.waitFor(() => expect(w.syncWizard.getState().transcription.state).toBe("done"), patiently);
         first.resolve({ text: "The first one.", words: said(["The", 0, 200], ["first", 300, 600]) });
         await settle();
         const d = w.syncWizard.getState().draft;
@@ -142,7 +145,7 @@ describe("Cancel", () => {
         const copying = deferred<unknown>();
         page.handle("audio_import", () => copying.promise);
         const choosing = w.chooseAudio();
-        await vi.waitFor(() => expect(w.syncWizard.getState().busy).toBeDefined());
+        await vi.waitFor(() => expect(w.syncWizard.getState().busy).toBeDefined(), patiently);
         const id = w.syncWizard.getState().draft.id;
         await w.cancelSync();
         expect(page.args("project_delete")).toEqual([]);

@@ -12,6 +12,9 @@ import {
     type UpdaterDeps,
 } from "./updater";
 
+// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
+const patiently = { timeout: 30_000 };
+
 function info(extra: Partial<UpdateInfo> = {}): UpdateInfo {
     return {
         currentVersion: "4.5.0",
@@ -89,7 +92,7 @@ describe("update checks and downloads", () => {
         const gate = deferred<string>();
         const { u, calls, emit } = setup({ download: () => gate.promise });
         const checking = u.check(false);
-        await vi.waitFor(() => expect(u.getState().phase).toBe("downloading"));
+        await vi.waitFor(() => expect(u.getState().phase).toBe("downloading"), patiently);
         emit({ downloaded: 3 * 1_048_576, total: null });
         expect(downloadProgress(u.getState().progress)).toEqual({ text: "3.0 MB", bar: 5 });
         emit({ downloaded: 50, total: 200 });
@@ -104,7 +107,7 @@ describe("update checks and downloads", () => {
         const gate = deferred<string>();
         const { u, calls } = setup({ download: () => gate.promise });
         void u.check(false);
-        await vi.waitFor(() => expect(u.getState().phase).toBe("downloading"));
+        await vi.waitFor(() => expect(u.getState().phase).toBe("downloading"), patiently);
         calls.length = 0;
         await u.check(true);
         expect(calls).toEqual([]);

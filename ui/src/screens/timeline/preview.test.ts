@@ -6,6 +6,9 @@ import type { RenderRequest } from "../../render/request";
 import { progressBarPercent, proxyToTimeline, staleNotice, timelineToProxy, transportTime } from "./previewModel";
 import { PreviewRender, type PreviewRenderDeps } from "../../render/previewRender";
 
+// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
+const patiently = { timeout: 30_000 };
+
 const picture = (n: number) => ({ kind: "image", source: "ai", path: `/media/p${n}.png` });
 
 function shot(id: string, extra: Partial<Shot> = {}): Shot {
@@ -176,7 +179,7 @@ describe("preview render", () => {
         const { deps } = flowDeps(p, () => new Promise((_, reject) => (fail = reject)));
         const flow = new PreviewRender(deps);
         const run = flow.start(null);
-        await vi.waitFor(() => expect(deps.renderVideo).toHaveBeenCalled());
+        await vi.waitFor(() => expect(deps.renderVideo).toHaveBeenCalled(), patiently);
         if (pressCancel) await flow.cancel();
         expect(deps.cancel).toHaveBeenCalledTimes(pressCancel ? 1 : 0);
         fail(answer);

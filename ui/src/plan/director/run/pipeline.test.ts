@@ -5,6 +5,9 @@ import { createPipeline, type RunCommands, type RunHost } from "./pipeline";
 import { bannerLine, bannerTitle, failureLines, initialRunState, type AutoRunState } from "./runState";
 import type { CustomStyle } from "../../../tables/customStyles";
 
+// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
+const patiently = { timeout: 30_000 };
+
 type Req = Record<string, unknown>;
 
 let seq = 0;
@@ -219,10 +222,12 @@ describe("the automatic run", () => {
         });
         const run = pipeline(h, commands);
         const done = run.startAutoRun();
-        await vi.waitFor(() =>
-            expect(h.state().activity).toBe(
-                "waiting for scene 2's narration — pictures start once scenes 1–4 are voiced.",
-            ),
+        await vi.waitFor(
+            () =>
+                expect(h.state().activity).toBe(
+                    "waiting for scene 2's narration — pictures start once scenes 1–4 are voiced.",
+                ),
+            patiently,
         );
         expect(h.state().phase).toBe("directing");
         const tag = run.runTag()!;
@@ -516,7 +521,7 @@ describe("portraits and late answers", () => {
             });
             const run = pipeline(h, commands);
             const done = run.startAutoRun({ writePrompts: false, voice: false, force: true });
-            await vi.waitFor(() => expect(answer).toBeDefined());
+            await vi.waitFor(() => expect(answer).toBeDefined(), patiently);
             run.cancelAutoRun();
             if (closeFirst) h.open(undefined);
             answer({ kind: "image", source: "ai", path: "new.png" });
