@@ -6,12 +6,8 @@ import { relative } from "node:path";
 
 const report = JSON.parse(readFileSync(process.argv[2], "utf8"));
 for (const file of report.testResults)
-  for (const test of file.assertionResults)
-    if (test.status === "failed")
-      console.log(
-        `FAILED ${relative(process.cwd(), file.name)} > ${test.fullName}`,
-      );
-const failed =
-  report.numFailedTests + (report.success || report.numFailedTests ? 0 : 1);
+    for (const test of file.assertionResults)
+        if (test.status === "failed") console.log(`FAILED ${relative(process.cwd(), file.name)} > ${test.fullName}`);
+const failed = report.numFailedTests + (report.success || report.numFailedTests ? 0 : 1);
 console.log(`${report.numPassedTests} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

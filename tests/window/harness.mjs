@@ -207,11 +207,6 @@ function keepAppLog(stateDir, target) {
 }
 
 /**
- * Starts WebKitWebDriver for the binary and artifact folder named on the
- * command line (`node <file> <lumarro binary> <artifact folder>`).
- * `env` adds to the application's environment; `cleanup` runs at the end.
- */
-/**
  * The service addresses of a run: those the test gives (its loopback fakes), and for every other family a loopback
  * port where nothing listens, so that no test reaches the internet and a call the test did not expect fails at once.
  */
@@ -220,6 +215,11 @@ function withoutInternet(given = "") {
     return [...nowhere, given].filter(Boolean).join(",");
 }
 
+/**
+ * Starts WebKitWebDriver for the binary and artifact folder named on the
+ * command line (`node <file> <lumarro binary> <artifact folder>`).
+ * `env` adds to the application's environment; `cleanup` runs at the end.
+ */
 export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
     const [binary, artifacts] = process.argv.slice(2);
     if (!binary || !artifacts) {
