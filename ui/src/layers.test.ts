@@ -22,12 +22,9 @@ async function refused(file: string, imports: readonly string[]): Promise<string
     return result!.messages.filter((m) => m.ruleId === "no-restricted-imports").map((m) => imports[(m.line - 1) / 2]!);
 }
 
-// Hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
-const slowdown = Math.max(1, Number(import.meta.env.LUMARRO_TEST_SLOWDOWN) || 1);
-
-describe("the interface's layers", { timeout: 60_000 * slowdown }, () => {
+describe("the interface's layers", () => {
     // The first lint loads the TypeScript parser, which takes long on a busy machine.
-    beforeAll(() => eslint.lintText("\n", { filePath: `${ui}src/tables/probe.ts` }), 120_000 * slowdown);
+    beforeAll(() => eslint.lintText("\n", { filePath: `${ui}src/tables/probe.ts` }));
 
     it.each([
         // folder, an import its layer may use, an import from above it

@@ -5,6 +5,7 @@ import { computeSummary } from "./summary";
 import { videoSpans } from "./shotSpans";
 import { assembleRequest, assembleSources } from "../render/assemble";
 import { youtubeCheck } from "../render/youtubeCheck";
+import { slowdown } from "../patience.fixture";
 
 const fixedClock = { now: () => 1_700_000_000_000, random: () => 0.25 };
 
@@ -572,7 +573,6 @@ describe("huge documents are cut to what the screens show (fault: a huge chart o
         const started = performance.now();
         const opened = openDocument(doc);
         // A hang guard, not a speed target: opening must not take minutes, however busy the machine.
-        const slowdown = Math.max(1, Number(import.meta.env.LUMARRO_TEST_SLOWDOWN) || 1);
         expect(performance.now() - started).toBeLessThan(60_000 * slowdown);
         const p = opened.project;
         const [chart, timeline, map, card] = p.scenes[0]!.shots!;

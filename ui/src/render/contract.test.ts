@@ -111,7 +111,7 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
             XDG_RUNTIME_DIR: path.join(scratch, "tmp"),
             LOCALAPPDATA: local,
         };
-    }, 180_000);
+    });
     afterAll(() => {
         if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
     });
@@ -132,7 +132,7 @@ describe.skipIf(!built)("render contract through lumarro-cmd", () => {
         req.scenes[1]!.visualPath = gone;
         const problems = cmd<RenderProblem[]>("render_check", { req });
         expect(problems.filter((p) => p.fatal)).toEqual([expect.objectContaining({ origin: "Scene 2", path: gone })]);
-    }, 60_000);
+    });
 
     it.each(FIXTURES)(
         "%s: the video holds every frame of its scenes",

@@ -3,9 +3,9 @@ import type { WordTiming } from "../project/document";
 import { appStore } from "../store/instance";
 import { closePage, fakePage, type FakePage } from "./page.fixture";
 import * as w from "./syncWizard";
+import { patiently } from "../patience.fixture";
 
 // The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-const patiently = { timeout: 30_000 };
 
 /** The native side answers through a page of the window; a window operation is asked under its own path. */
 let page: FakePage;

@@ -11,9 +11,9 @@ import {
     type UpdateInfo,
     type UpdaterDeps,
 } from "./updater";
+import { patiently } from "../patience.fixture";
 
 // The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-const patiently = { timeout: 30_000 };
 
 function info(extra: Partial<UpdateInfo> = {}): UpdateInfo {
     return {

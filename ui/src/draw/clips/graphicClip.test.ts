@@ -140,6 +140,5 @@ describe("drawn footage", () => {
         await expect(planGraphic(deps, project, chartShot({ footage: "map" }), 5000)).rejects.toThrow(
             "This map has no places to show.",
         );
-        // The map's first plan loads the world, which takes a while on a busy machine.
-    }, 60_000);
+    });
 });

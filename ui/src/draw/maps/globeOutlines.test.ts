@@ -255,7 +255,7 @@ describe("country outlines cut at the horizon", () => {
             if (d < 1.5) close++;
         });
         expect(close).toBeLessThan(0.1 * thin.ops.length);
-    }, 60_000);
+    });
 
     it("fill every country as the projection does, seen from several sides", async () => {
         const world = await loadWorld();
@@ -270,7 +270,7 @@ describe("country outlines cut at the horizon", () => {
             for (const country of world.countries) shown += Math.abs(compare(country.shape, centre, 270));
         }
         expect(shown).toBeGreaterThan(0);
-    }, 60_000);
+    });
 });
 
 /** The length of a path's lines, and how many lines it holds. */

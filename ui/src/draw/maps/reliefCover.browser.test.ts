@@ -29,7 +29,7 @@ const MAPS: Record<string, MapSpec> = {
 let world: World;
 beforeAll(async () => {
     world = await loadWorld();
-}, 60_000);
+});
 
 async function sceneOf(name: string): Promise<MapScene> {
     const map = shotMap({ map: MAPS[name] }, world);
@@ -81,7 +81,7 @@ describe("painting under the relief", () => {
         // The cases above do leave things out (else they would prove nothing).
         expect(landLeftOut).toBeGreaterThan(2);
         expect(overviewLeftOut).toBeGreaterThan(0);
-    }, 240_000);
+    });
 
     it("draws frames whose every pixel is painted, whatever the canvas held before", async () => {
         const palette = paletteOf({ bg: "#101018", accent: "#f5b800", ink: "#ffffff" }, "relief");
@@ -103,7 +103,7 @@ describe("painting under the relief", () => {
                 expect(hashes[0], `${name} at ${t} ms`).toBe(hashes[1]);
             }
         }
-    }, 240_000);
+    });
 
     it("has opaque pictures only: no relief file carries an alpha channel", async () => {
         const names = [OVERVIEW];

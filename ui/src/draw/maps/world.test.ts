@@ -8,7 +8,7 @@ describe("loadWorld", () => {
         expect(world.countries.map((c) => c.name)).not.toContain("Antarctica");
         expect(world.resolve("Shanghai")).toMatchObject({ kind: "city", country: "China" });
         expect(await loadWorld()).toBe(world);
-    }, 60_000);
+    });
 
     it("forgets a failed load, so the next use tries again", async () => {
         let calls = 0;

@@ -5,9 +5,9 @@ import { fnv1a32, previewSignature, proxyStartMs } from "../../render/previewRen
 import type { RenderRequest } from "../../render/request";
 import { progressBarPercent, proxyToTimeline, staleNotice, timelineToProxy, transportTime } from "./previewModel";
 import { PreviewRender, type PreviewRenderDeps } from "../../render/previewRender";
+import { patiently } from "../../patience.fixture";
 
 // The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-const patiently = { timeout: 30_000 };
 
 const picture = (n: number) => ({ kind: "image", source: "ai", path: `/media/p${n}.png` });
 

@@ -4,9 +4,9 @@ import { finishingPasses, runFinishingPasses, type FinishingPass } from "./finis
 import { createPipeline, type RunCommands, type RunHost } from "./pipeline";
 import { bannerLine, bannerTitle, failureLines, initialRunState, type AutoRunState } from "./runState";
 import type { CustomStyle } from "../../../tables/customStyles";
+import { patiently } from "../../../patience.fixture";
 
 // The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-const patiently = { timeout: 30_000 };
 
 type Req = Record<string, unknown>;
 
