@@ -17,10 +17,11 @@ export const patience = (ms) => Math.round(ms * slowdown);
 
 /**
  * Waits in the page until the element `locator` ({ css } or { xpath }) finds is the one a click at its centre would
- * reach, as a user waits for a screen to settle: its box has stayed put for six reads in a row (50 ms apart; a panel
- * above it that is still loading would otherwise push it away), and the element under the centre of its visible
- * part is the element itself or one inside it (not a dialog, a banner or an overlay over it). Answers null when it
- * is, or what stops the click when the time (ms) is up.
+ * reach, as a user waits for a screen to settle: for six reads in a row (50 ms apart) the element under the centre
+ * of its visible part is the element itself or one inside it (not a dialog, a banner or an overlay over it), and
+ * that centre has stayed within a quarter of the element's smaller side of where it stood at the first of them (a
+ * panel above it that is still loading would otherwise push it away; a layout that still shifts it by a pixel or
+ * two leaves it under the pointer). Answers null when it is, or what stops the click when the time (ms) is up.
  */
 const SETTLED = `
   const [locator, ms, done] = arguments;
@@ -36,13 +37,16 @@ const SETTLED = `
       (owner.id ? "#" + owner.id : "") + (owner.getAttribute("role") ? "[role=" + owner.getAttribute("role") + "]" : "") : "");
   };
   const end = Date.now() + ms;
-  let last = null;
+  let anchor = null;
   let still = 0;
+  // The last boxes it stood in, for a failure to say how it moves (back and forth, or on and on).
+  const boxes = [];
   let why = "no element matches";
   let centred = false;
   const read = () => {
     const el = find();
     let box = null;
+    let centre = null;
     let onTop = false;
     if (el) {
       let r = el.getBoundingClientRect();
@@ -50,7 +54,8 @@ const SETTLED = `
         el.scrollIntoView({ block: "end", inline: "nearest" });
         r = el.getBoundingClientRect();
       }
-      box = [r.x, r.y, r.width, r.height].join();
+      box = [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 10) / 10).join();
+      centre = { x: r.x + r.width / 2, y: r.y + r.height / 2, reach: Math.min(r.width, r.height) / 4 };
       const x = (Math.max(r.left, 0) + Math.min(r.right, innerWidth)) / 2;
       const y = (Math.max(r.top, 0) + Math.min(r.bottom, innerHeight)) / 2;
       const hit = r.width > 0 && r.height > 0 ? document.elementFromPoint(x, y) : null;
@@ -61,11 +66,18 @@ const SETTLED = `
         centred = true;
         el.scrollIntoView({ block: "center", inline: "nearest" });
       }
-      why = r.width === 0 || r.height === 0 ? "it has no size" : onTop ? "it is still moving" : "it is covered by " + describe(hit);
+      if (boxes.at(-1) !== box && boxes.push(box) > 4) boxes.shift();
+      why = r.width === 0 || r.height === 0 ? "it has no size" : onTop
+        ? "it is still moving (x, y, width, height: " + boxes.join(" then ") + ")" : "it is covered by " + describe(hit);
     }
-    still = box !== null && box === last ? still + 1 : 0;
-    last = box;
-    if (still >= 6 && onTop) done(null);
+    const kept = centre && onTop && anchor &&
+      Math.hypot(centre.x - anchor.x, centre.y - anchor.y) <= Math.min(centre.reach, anchor.reach);
+    if (kept) still++;
+    else {
+      anchor = onTop ? centre : null;
+      still = 0;
+    }
+    if (still >= 6) done(null);
     else if (Date.now() >= end) done(why);
     else setTimeout(read, 50);
   };
