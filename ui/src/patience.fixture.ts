@@ -2,5 +2,5 @@
 // LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh), so a slow machine gives a slow pass rather than a red run.
 export const slowdown = Math.max(1, Number(import.meta.env.LUMARRO_TEST_SLOWDOWN) || 1);
 
-/** Options for `vi.waitFor` when a test waits on a fake's answer or a worker: generous, and stretched. */
+/** Options for `vi.waitFor` on a fake's answer: fakes answer at once, but a busy machine may keep the worker waiting. */
 export const patiently = { timeout: 30_000 * slowdown };

@@ -5,8 +5,6 @@ import { closePage, fakePage, type FakePage } from "./page.fixture";
 import * as w from "./syncWizard";
 import { patiently } from "../patience.fixture";
 
-// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-
 /** The native side answers through a page of the window; a window operation is asked under its own path. */
 let page: FakePage;
 const op = (name: string) => `/__native/${name}`;

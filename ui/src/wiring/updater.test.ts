@@ -13,8 +13,6 @@ import {
 } from "./updater";
 import { patiently } from "../patience.fixture";
 
-// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-
 function info(extra: Partial<UpdateInfo> = {}): UpdateInfo {
     return {
         currentVersion: "4.5.0",

@@ -7,8 +7,6 @@ import { progressBarPercent, proxyToTimeline, staleNotice, timelineToProxy, tran
 import { PreviewRender, type PreviewRenderDeps } from "../../render/previewRender";
 import { patiently } from "../../patience.fixture";
 
-// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-
 const picture = (n: number) => ({ kind: "image", source: "ai", path: `/media/p${n}.png` });
 
 function shot(id: string, extra: Partial<Shot> = {}): Shot {

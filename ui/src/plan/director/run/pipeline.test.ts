@@ -6,8 +6,6 @@ import { bannerLine, bannerTitle, failureLines, initialRunState, type AutoRunSta
 import type { CustomStyle } from "../../../tables/customStyles";
 import { patiently } from "../../../patience.fixture";
 
-// The fakes answer at once, but a busy machine may keep this worker waiting: waits are hang guards, not speed checks.
-
 type Req = Record<string, unknown>;
 
 let seq = 0;
