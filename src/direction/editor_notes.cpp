@@ -118,10 +118,6 @@ bool ends_clause(std::string_view phrase, std::string_view narration) {
     return false;
 }
 
-bool has(const std::vector<std::string>& palette, std::string_view kind) {
-    return std::find(palette.begin(), palette.end(), kind) != palette.end();
-}
-
 // Splits at every occurrence of the separator.
 std::vector<std::string> split_at(std::string_view text, std::string_view separator) {
     std::vector<std::string> out;
@@ -169,7 +165,7 @@ std::optional<std::string> match_card(std::string_view what, std::string_view na
     if (!said_in(what, padded(text_words(narration))) || !ends_clause(what, narration)) return std::nullopt;
     auto numbers = spoken_numbers(what);
     if (!numbers.empty()) {
-        if (has(palette, "chart")) return fill("chart: {}", {numbers.front().text});
+        if (palette_has(palette, "chart")) return fill("chart: {}", {numbers.front().text});
         return std::nullopt;
     }
     return fill("card: \"{}\"", {what});
@@ -315,10 +311,10 @@ std::optional<std::string> match_editor_note(const std::optional<std::string>& n
     while (what.starts_with('"')) what.remove_prefix(1);
     while (what.ends_with('"')) what.remove_suffix(1);
 
-    if (kind == "map" && has(palette, "map")) return match_map(what, narration, before);
-    if (kind == "card" && has(palette, "motion-graphic")) return match_card(what, narration, palette);
-    if (kind == "chart" && has(palette, "chart")) return match_chart(what, narration);
-    if (kind == "timeline" && has(palette, "timeline")) return match_timeline(what, narration);
+    if (kind == "map" && palette_has(palette, "map")) return match_map(what, narration, before);
+    if (kind == "card" && palette_has(palette, "motion-graphic")) return match_card(what, narration, palette);
+    if (kind == "chart" && palette_has(palette, "chart")) return match_chart(what, narration);
+    if (kind == "timeline" && palette_has(palette, "timeline")) return match_timeline(what, narration);
     return std::nullopt;
 }
 

@@ -105,7 +105,7 @@ constexpr std::string_view kChartLine =
     "\"points\": [{\"label\": string, \"value\": number}]; optional \"unit\" written after each value (\"%\", \"M\", "
     "\" years\") and optional \"prefix\" before it (\"$\")}. Write a value exactly as spoken — \"4.2 billion\" "
     "is value 4.2 with unit \"B\".";
-constexpr std::string_view kChartKinds =
+constexpr std::string_view kChartKindsText =
     "bar (compare 2-6 values side by side), hbar (rank 3-6 items, biggest first), line (a trend over 3 "
     "or more points in time), donut (shares of one whole), counter (one big number counting up), "
     "progress (one percentage filling a ring), versus (exactly two values head to head), pictogram (one "
@@ -122,7 +122,7 @@ constexpr std::string_view kMapLine =
     "English way]; optional \"label\", a year or a few words — never numbers or percentages, which belong "
     "on a chart; for a route, optional \"vehicle\": one of {} — only how the line says the journey was "
     "made, omitted when it does not say}.";
-constexpr std::string_view kMapKinds =
+constexpr std::string_view kMapKindsText =
     "focus (zoom in on one place), pins (mark 2-6 places one after another), route (a journey from the "
     "first place to the last, through any listed between), spread (several countries filling one after "
     "another), globe (spin the globe round to one place), shade (2-8 countries coloured by a figure the "
@@ -397,8 +397,8 @@ std::string footage_line(std::string_view kind, const std::vector<std::string>& 
     if (kind == "stock-image") return fill(kStockImageLine, {kStockQueryRule});
     if (kind == "stock-video") return fill(kStockVideoLine, {kStockQueryRule});
     if (kind == "timeline") return std::string(kTimelineLine);
-    if (kind == "chart") return fill(kChartLine, {kChartKinds});
-    if (kind == "map") return fill(kMapLine, {kMapKinds, joined(kVehicles)});
+    if (kind == "chart") return fill(kChartLine, {kChartKindsText});
+    if (kind == "map") return fill(kMapLine, {kMapKindsText, joined(kVehicles)});
     if (kind == "figures")
         return fill(kFiguresLine, {joined(kFigurePeople), joined(kFigureActions), figure_objects_text()});
     if (kind == "motion-graphic") {

@@ -40,10 +40,6 @@ const std::vector<IconKeyword> kIconKeywords = {
 #include "direction/icon_keywords.inc"
 };
 
-bool has(const std::vector<std::string>& palette, std::string_view kind) {
-    return std::find(palette.begin(), palette.end(), kind) != palette.end();
-}
-
 // The first position at which the words of c stand in n one after another.
 std::optional<size_t> find_run(const std::vector<std::string>& n, const std::vector<std::string>& c) {
     if (c.empty() || c.size() > n.size()) return std::nullopt;
@@ -145,8 +141,8 @@ void rewrite_scene_notes(std::vector<DirectSceneInput>& scenes, const std::vecto
 
     // 3. Hints and the final notes.
     std::optional<size_t> last_card, last_figures;
-    const bool chart = has(palette, "chart");
-    const bool figures = has(palette, "figures");
+    const bool chart = palette_has(palette, "chart");
+    const bool figures = palette_has(palette, "figures");
     for (size_t i = 0; i < count; ++i) {
         auto& scene = scenes[i];
         const auto n = text_words(scene.narration);

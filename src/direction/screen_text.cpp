@@ -11,7 +11,7 @@ namespace lumarro::direction {
 
 namespace {
 
-constexpr std::string_view kSystem =
+constexpr std::string_view kScreenTextSystem =
     "You convert the words shown on screen in a narrated video: captions of what is said, and short headings, "
     "labels and notes. You keep every line's meaning exactly: you never add, explain, summarise or drop "
     "anything, and you never merge or split lines. Numbers, figures, dates, names and symbols are kept. Reply "
@@ -29,7 +29,7 @@ constexpr std::string_view kRomanRule =
 constexpr std::string_view kTranslateRule =
     "Translate each line into {}, written in {}'s usual script. Keep it natural and about as short as the "
     "original: it is read on screen in the time it is shown. A line already in {} comes back unchanged.";
-constexpr std::string_view kUser =
+constexpr std::string_view kScreenTextUser =
     "{}\n\n{}\n\nLines (a JSON array of {}):\n{}\n\nReturn ONLY JSON: {\"lines\": [string, ...]} with exactly {} "
     "strings, the converted lines in the same order.";
 
@@ -67,8 +67,8 @@ std::vector<providers::ChatMessage> screen_text_messages(const ScreenTextRequest
     const std::string n = std::to_string(request.items.size());
     const std::string lines = json::Out(request.items).dump(-1, ' ', false, json::Out::error_handler_t::replace);
     return system_and_user(
-        std::string(kSystem),
-        fill(kUser, {request.kind == "captions" ? kCaptionsLine : kHeadingsLine, instruction, n, lines, n}));
+        std::string(kScreenTextSystem),
+        fill(kScreenTextUser, {request.kind == "captions" ? kCaptionsLine : kHeadingsLine, instruction, n, lines, n}));
 }
 
 Result<json::Out> convert_screen_text(const ScreenTextRequest& request, providers::ChatClient& chat) {

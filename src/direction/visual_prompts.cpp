@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kBatchLines = 20;
 
-constexpr std::string_view kSystem =
+constexpr std::string_view kVisualPromptsSystem =
     "You are a visual director storyboarding a long-form narrated video. For each numbered narration "
     "line you produce exactly ONE visual for that shot. You never rewrite, summarize or comment on "
     "the narration — you only decide what the viewer sees. Across the whole video you hold palette "
@@ -30,7 +30,7 @@ constexpr std::string_view kSystem =
 constexpr std::string_view kBibleSystem =
     "{}\n\nSTORY BIBLE — the whole video: keep each place looking the same wherever it appears, and "
     "each stretch of the story to its mood.\n{}";
-constexpr std::string_view kUser =
+constexpr std::string_view kVisualPromptsUser =
     "{}{}Narration lines {}-{} of the script, in order:\n{}\n\nFor EACH of these {} lines, in the "
     "same order, produce one visual. {}\n\nReturn ONLY JSON with exactly {} items in order: {\"visuals\": "
     "[string, ...]}";
@@ -78,15 +78,15 @@ std::vector<providers::ChatMessage> visuals_messages(const GenerateVisualsReques
         rule = fill("Each visual must be {}.", {card_text_rule()});
     else
         rule = fill(kPictureRule, {narrator_rule()});
-    std::string system(kSystem);
+    std::string system(kVisualPromptsSystem);
     if (request.bible) {
         std::string_view bible = trim_unicode(*request.bible);
-        if (!bible.empty()) system = fill(kBibleSystem, {kSystem, bible});
+        if (!bible.empty()) system = fill(kBibleSystem, {kVisualPromptsSystem, bible});
     }
     const std::string n = std::to_string(count);
     return system_and_user(std::move(system),
-                           fill(kUser, {characters, continuity, std::to_string(start + 1),
-                                        std::to_string(start + count), join(numbered, "\n"), n, rule, n}));
+                           fill(kVisualPromptsUser, {characters, continuity, std::to_string(start + 1),
+                                                     std::to_string(start + count), join(numbered, "\n"), n, rule, n}));
 }
 
 Result<json::Out> generate_visuals(const GenerateVisualsRequest& request, providers::ChatClient& chat) {

@@ -5,8 +5,11 @@
 // chart, map and host fields may take. The prompts list them to the model and
 // the shot reader accepts only them.
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumarro::direction {
 
@@ -365,5 +368,9 @@ bool is_figure_name(std::string_view name);
 bool is_picture_kind(std::string_view kind);
 bool is_graphic_footage(std::string_view kind);
 bool is_stock_footage(std::string_view kind);
+// Whether a scene's palette of footage kinds offers this one.
+inline bool palette_has(const std::vector<std::string>& palette, std::string_view kind) {
+    return std::find(palette.begin(), palette.end(), kind) != palette.end();
+}
 
 }  // namespace lumarro::direction

@@ -29,7 +29,7 @@ namespace lumarro {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::library::leftovers";
+constexpr std::string_view kLeftoversLog = "lumarro_lib::library::leftovers";
 
 // The scratch files the program makes in the workspace's "tmp" folder, with
 // the code that makes them. When `owner_pid` is set, the pattern's group is
@@ -103,7 +103,7 @@ bool untouched_for(const fs::directory_entry& e, fs::file_time_type now, std::ch
 size_t remove_file(const fs::path& p) {
     std::error_code ec;
     if (!fs::remove(p, ec) || ec) return 0;
-    log::info(kTarget, "removed the leftover {}", path_text(p));
+    log::info(kLeftoversLog, "removed the leftover {}", path_text(p));
     return 1;
 }
 
@@ -129,7 +129,7 @@ size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
     if (auto own = platform::ensure_private_dir(root); !own) {
-        log::warn(kTarget, "the workspace is left as it is: {}", own.error());
+        log::warn(kLeftoversLog, "the workspace is left as it is: {}", own.error());
         return 0;
     }
     const auto now = fs::file_time_type::clock::now();
@@ -152,7 +152,7 @@ size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_
             if (it->symlink_status(sec).type() != fs::file_type::directory || !untouched_for(*it, now, min_age))
                 continue;
             if (fs::remove_all(it->path(), sec) != static_cast<std::uintmax_t>(-1) && !sec) {
-                log::info(kTarget, "removed the abandoned frame job {}", path_text(it->path()));
+                log::info(kLeftoversLog, "removed the abandoned frame job {}", path_text(it->path()));
                 ++removed;
             }
         }
@@ -190,7 +190,7 @@ EarlierRuns record_this_run(const fs::path& runs_dir) {
     const std::string self = std::to_string(::getpid());
     // Written first, so two runs starting together each see the other.
     if (auto written = platform::replace_file(runs_dir / self, ""); !written)
-        log::warn(kTarget, "could not record this run: {}", written.error().code.message());
+        log::warn(kLeftoversLog, "could not record this run: {}", written.error().code.message());
     EarlierRuns seen;
     for (fs::directory_iterator it(runs_dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().native();
@@ -271,7 +271,7 @@ size_t sweep_unreferenced_visuals(const fs::path& library_root, fs::file_time_ty
             auto text = platform::read_file_bytes(dir / file);
             auto doc = text ? json::parse(*text) : Result<json::Value>(fail(text.error().message()));
             if (!doc) {
-                log::warn(kTarget, "no picture is swept while {} cannot be read", path_text(dir / file));
+                log::warn(kLeftoversLog, "no picture is swept while {} cannot be read", path_text(dir / file));
                 return 0;
             }
             collect_named_files(*doc, named);

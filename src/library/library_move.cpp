@@ -16,7 +16,7 @@ namespace lumarro {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::library::library_move";
+constexpr std::string_view kLibraryMoveLog = "lumarro_lib::library::library_move";
 
 // Work folder in each root: "incoming" holds copies being made, "outgoing"
 // originals set aside until their copy is in place. Neither is a project.
@@ -235,7 +235,7 @@ Status write_journal(const LibraryMove& move) {
 void remove_journal() {
     std::error_code ec;
     fs::remove(library_move_journal_path(), ec);
-    if (ec) log::error(kTarget, "could not remove the library move journal: {}", ec.message());
+    if (ec) log::error(kLibraryMoveLog, "could not remove the library move journal: {}", ec.message());
 }
 
 bool is_folder(const fs::path& p) {
@@ -261,7 +261,7 @@ Result<std::optional<std::string>> move_library(const LibraryMove& move) {
         if (auto undone = undo(move); undone)
             remove_journal();
         else  // the journal stays: the next start settles the move
-            log::error(kTarget, "could not move the library back after a failed move: {}", undone.error());
+            log::error(kLibraryMoveLog, "could not move the library back after a failed move: {}", undone.error());
         return std::unexpected(done.error());
     }
     remove_journal();
@@ -273,40 +273,41 @@ std::optional<std::string> finish_library_move() {
     auto bytes = platform::read_file_bytes(journal);
     if (!bytes) {
         if (bytes.error() != std::errc::no_such_file_or_directory)
-            log::error(kTarget, "could not read the library move journal: {}", bytes.error().message());
+            log::error(kLibraryMoveLog, "could not read the library move journal: {}", bytes.error().message());
         return std::nullopt;
     }
     auto move = decode_journal(*bytes);
     if (!move) {
-        log::error(kTarget, "the library move journal is unreadable; kept as library-move.journal.bad");
+        log::error(kLibraryMoveLog, "the library move journal is unreadable; kept as library-move.journal.bad");
         std::error_code ec;
         fs::rename(journal, fs::path(journal.native() + ".bad"), ec);
         return std::nullopt;
     }
     // A root that is not there (a drive not connected) cannot be settled now.
     if (!is_folder(move->from) || !is_folder(move->to)) {
-        log::warn(kTarget, "the move of the library from {} to {} waits until both folders are reachable",
+        log::warn(kLibraryMoveLog, "the move of the library from {} to {} waits until both folders are reachable",
                   path_text(move->from), path_text(move->to));
         return std::nullopt;
     }
     std::optional<std::string> leftover;
     Status carried = carry(*move, leftover);
-    if (leftover) log::warn(kTarget, "{}", *leftover);
+    if (leftover) log::warn(kLibraryMoveLog, "{}", *leftover);
     if (carried) {
         if (auto stored = settings_set("libraryRoot", move->setting); !stored) {
-            log::error(kTarget, "the library moved to {}, but {}", path_text(move->to), stored.error());
+            log::error(kLibraryMoveLog, "the library moved to {}, but {}", path_text(move->to), stored.error());
             return move->setting;
         }
-        log::info(kTarget, "finished the move of the library to {}", path_text(move->to));
+        log::info(kLibraryMoveLog, "finished the move of the library to {}", path_text(move->to));
         remove_journal();
         return std::nullopt;
     }
-    log::error(kTarget, "could not finish the move of the library to {}: {}", path_text(move->to), carried.error());
+    log::error(kLibraryMoveLog, "could not finish the move of the library to {}: {}", path_text(move->to),
+               carried.error());
     if (auto undone = undo(*move); !undone) {
-        log::error(kTarget, "could not move the library back to {}: {}", path_text(move->from), undone.error());
+        log::error(kLibraryMoveLog, "could not move the library back to {}: {}", path_text(move->from), undone.error());
         return std::nullopt;
     }
-    log::info(kTarget, "moved the library back to {}", path_text(move->from));
+    log::info(kLibraryMoveLog, "moved the library back to {}", path_text(move->from));
     remove_journal();
     return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace lumarro {
 
 namespace {
-constexpr std::string_view kTarget = "lumarro_lib::library::project_files";
+constexpr std::string_view kProjectFilesLog = "lumarro_lib::library::project_files";
 }
 
 Status save_project_files(const fs::path& dir, std::string_view project, std::string_view summary) {
@@ -27,7 +27,8 @@ Status save_project_files(const fs::path& dir, std::string_view project, std::st
 
 void settle_project_files(const fs::path& dir) {
     if (auto done = platform::finish_pending_replace(dir); !done)
-        log::error(kTarget, "could not finish an interrupted save in {}: {}", path_text(dir), done.error().message());
+        log::error(kProjectFilesLog, "could not finish an interrupted save in {}: {}", path_text(dir),
+                   done.error().message());
 }
 
 }  // namespace lumarro

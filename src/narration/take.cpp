@@ -26,7 +26,7 @@ namespace lumarro {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::commands::tts";
+constexpr std::string_view kTakeLog = "lumarro_lib::commands::tts";
 
 std::atomic<uint64_t> g_take_counter{0};
 
@@ -135,7 +135,7 @@ Result<TtsResult> service_take(const TtsRequest& req) {
     auto sound = probe_sound(made);
     if (!sound) {
         remove_quietly(made);
-        log::warn(kTarget, "{} sent {} bytes that are not audio, beginning: {}", req.provider, audio.audio.size(),
+        log::warn(kTakeLog, "{} sent {} bytes that are not audio, beginning: {}", req.provider, audio.audio.size(),
                   utf8_lossy(audio.audio.substr(0, 160)));
         return fail(
             fmt::format("{} sent something that is not audio \u2014 try again in a few minutes, or choose "

@@ -22,7 +22,7 @@ namespace lumarro::platform {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::platform::atomic_file";
+constexpr std::string_view kAtomicFileLog = "lumarro_lib::platform::atomic_file";
 
 // "<target name>.lumarro-XXXXXX.tmp"; mkstemps fills the six X.
 constexpr std::string_view kTempMark = ".lumarro-";
@@ -169,7 +169,7 @@ std::expected<void, std::error_code> finish_locked(const fs::path& dir) {
         return std::unexpected(bytes.error());
     }
     auto entries = parse_journal(*bytes);
-    if (entries.empty()) log::warn(kTarget, "dropping an unreadable save journal in {}", dir.string());
+    if (entries.empty()) log::warn(kAtomicFileLog, "dropping an unreadable save journal in {}", dir.string());
     for (const auto& e : entries) {
         // A temporary file that is gone was renamed before the kill.
         if (::rename((dir / e.temp).c_str(), (dir / e.target).c_str()) != 0 && errno != ENOENT)
@@ -220,7 +220,8 @@ std::expected<void, WriteError> replace_files(const fs::path& dir, std::span<con
     // A unit that a killed writer left half done is completed first (this
     // one replaces it anyway); its temporary files are then no longer needed.
     if (auto earlier = finish_locked(dir); !earlier)
-        log::warn(kTarget, "could not finish an earlier save in {}: {}", dir.string(), earlier.error().message());
+        log::warn(kAtomicFileLog, "could not finish an earlier save in {}: {}", dir.string(),
+                  earlier.error().message());
     sweep_once(dir);
     // Refused before anything is written: renaming over a folder fails, and
     // the unit could then no longer be completed.
@@ -270,7 +271,7 @@ std::expected<void, WriteError> replace_files(const fs::path& dir, std::span<con
             sync_dir(dir);
             return failure(WriteError::Replace, e, dir / files[i].name);
         }
-        log::error(kTarget, "save in {} left for completion: {}", dir.string(), e.message());
+        log::error(kAtomicFileLog, "save in {} left for completion: {}", dir.string(), e.message());
         return {};
     }
     sync_dir(dir);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::platform::scheme";
+constexpr std::string_view kSchemeHandlerLog = "lumarro_lib::platform::scheme";
 
 // Asset answers may never act as a document of our origin.
 constexpr std::string_view kAssetPolicy = "default-src 'none'; img-src 'self'; media-src 'self'; sandbox";
@@ -202,7 +202,7 @@ void SchemeHandler::handle(SchemeRequest request, Reply reply) const {
             return;
         }
         if (!key_ok(request)) {
-            log::warn(kTarget, "refused a call without the invoke key: {}", path);
+            log::warn(kSchemeHandlerLog, "refused a call without the invoke key: {}", path);
             reply(text_response(403, "the call does not carry this window's invoke key"));
             return;
         }
@@ -265,7 +265,7 @@ SchemeResponse SchemeHandler::serve_asset(const SchemeRequest& request, std::str
         std::error_code ec;
         if (scope_.covers_lexically(requested) && !fs::exists(fs::symlink_status(requested, ec)))
             return text_response(404, "not found");
-        log::warn(kTarget, "refused to serve a file outside the granted folders");
+        log::warn(kSchemeHandlerLog, "refused to serve a file outside the granted folders");
         return text_response(403, "forbidden");
     }
     std::error_code ec;

@@ -90,7 +90,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::platform::window";
+constexpr std::string_view kWindowHostLog = "lumarro_lib::platform::window";
 // The page's own memory limit in MiB: past half of it the engine collects and gives back what it no longer uses,
 // past 70 % it does so at once.
 constexpr unsigned kPageMemoryLimitMiB = 700;
@@ -350,11 +350,11 @@ struct WindowHost::Impl {
             webkit_navigation_action_is_user_gesture(action)) {
             GError* err = nullptr;
             if (!g_app_info_launch_default_for_uri(uri, nullptr, &err)) {
-                log::warn(kTarget, "could not open a link in the browser: {}", err ? err->message : "");
+                log::warn(kWindowHostLog, "could not open a link in the browser: {}", err ? err->message : "");
                 g_clear_error(&err);
             }
         } else if (!ours) {
-            log::warn(kTarget, "refused a navigation away from the interface");
+            log::warn(kWindowHostLog, "refused a navigation away from the interface");
         }
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -721,7 +721,7 @@ struct WindowHost::Impl {
         // Without the media server the page can still play media through blobs.
         media = std::make_unique<MediaServer>(host.scope_, std::string(kOrigin));
         if (auto s = media->start(); !s) {
-            log::warn(kTarget, "{}", s.error());
+            log::warn(kWindowHostLog, "{}", s.error());
             media.reset();
         }
         scheme = std::make_unique<SchemeHandler>(ui, host.scope_, std::move(dispatch), host, key,
@@ -800,7 +800,7 @@ struct WindowHost::Impl {
         accept_file_drops();
         g_signal_connect(view, "web-process-terminated",
                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-                             log::error(kTarget, "the page's web process ended ({})",
+                             log::error(kWindowHostLog, "the page's web process ended ({})",
                                         reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                                         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                                              : "ended by the window");
@@ -870,7 +870,7 @@ WindowHost::WindowHost(AppFolders folders, const AssetTable& ui, WindowOptions o
     if (auto own = ensure_private_dir(workspace); own)
         (void)scope_.allow(workspace, AssetScope::Depth::Recursive);
     else
-        log::warn(kTarget, "the workspace is not readable by the page: {}", own.error());
+        log::warn(kWindowHostLog, "the workspace is not readable by the page: {}", own.error());
 }
 
 WindowHost::~WindowHost() = default;

@@ -11,7 +11,7 @@ namespace lumarro::endpoints {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::providers::endpoints";
+constexpr std::string_view kEndpointsLog = "lumarro_lib::providers::endpoints";
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -43,10 +43,10 @@ void read_environment(State& s) {
     const char* text = std::getenv(std::string(kEnvironmentVariable).c_str());
     if (!text || !*text) return;
     Overrides parsed = parse_overrides(text);
-    for (const auto& p : parsed.problems) log::warn(kTarget, "{}: {}", kEnvironmentVariable, p);
+    for (const auto& p : parsed.problems) log::warn(kEndpointsLog, "{}: {}", kEnvironmentVariable, p);
     for (auto& [name, address] : parsed.addresses) {
         // The address itself is not logged: it may carry credentials.
-        log::warn(kTarget, "{} points the {} service at another address", kEnvironmentVariable, name);
+        log::warn(kEndpointsLog, "{} points the {} service at another address", kEnvironmentVariable, name);
         s.overrides.emplace(name, address);  // in-process overrides made earlier win
     }
 }

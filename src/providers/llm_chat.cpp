@@ -20,7 +20,7 @@ namespace lumarro::providers {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::providers";
+constexpr std::string_view kLlmChatLog = "lumarro_lib::providers";
 
 // The wait after a failed send or a refusal that names no wait of its own.
 constexpr Seconds kDefaultWait{5};
@@ -53,7 +53,7 @@ bool trace_to_stderr() {
 
 // Writes a provider line to the log and, when tracing, to standard error.
 void provider_line(const std::string& line) {
-    log::info(kTarget, "{}", line);
+    log::info(kLlmChatLog, "{}", line);
     if (trace_to_stderr()) {
         std::fputs((line + "\n").c_str(), stderr);
         std::fflush(stderr);

@@ -10,7 +10,7 @@ namespace lumarro::providers {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::providers";
+constexpr std::string_view kServiceTextLog = "lumarro_lib::providers";
 
 std::mutex listener_m;
 std::function<void(const ServiceWait&)>& listener() {
@@ -25,7 +25,7 @@ std::string unreachable_text(std::string_view service) {
 }
 
 void log_service_detail(std::string_view service, std::string_view detail) {
-    log::warn(kTarget, "{}: {}", service, detail);
+    log::warn(kServiceTextLog, "{}: {}", service, detail);
 }
 
 std::string request_failure_text(std::string_view label, const http::Error& error) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::commands::render";
+constexpr std::string_view kRunnerLog = "lumarro_lib::commands::render";
 
 std::mutex g_probe_lock;
 std::mutex g_probing;                   // held while a build is asked
@@ -75,7 +75,7 @@ GraphSyntax graph_syntax_for(const fs::path& ffmpeg, bool older) {
         if (g_probe[older ? 1 : 0]) return *g_probe[older ? 1 : 0];
     }
     GraphSyntax s = probe_graph_syntax(ffmpeg);
-    log::info(kTarget, "ffmpeg {} reads filter graphs with {}", ffmpeg.string(),
+    log::info(kRunnerLog, "ffmpeg {} reads filter graphs with {}", ffmpeg.string(),
               s == GraphSyntax::SlashOption ? "\"-/filter\"" : "\"-filter_script\"");
     std::lock_guard g(g_probe_lock);
     g_probe[older ? 1 : 0] = s;

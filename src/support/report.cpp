@@ -23,7 +23,7 @@ namespace lumarro {
 
 namespace {
 
-constexpr std::string_view kTarget = "webview";
+constexpr std::string_view kReportLog = "webview";
 constexpr std::string_view kHidden = "[hidden]";
 
 bool is_token_char(char c) { return ascii_alnum(c) || c == '-' || c == '.' || c == '_'; }

@@ -19,7 +19,7 @@ namespace lumarro::vision {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::providers::vision";
+constexpr std::string_view kVisionSearchLog = "lumarro_lib::providers::vision";
 constexpr int kPictureBox = 384;
 constexpr int kPictureQuality = 80;
 
@@ -249,7 +249,7 @@ Result<json::Out> find_things(const VisionRequest& request) {
                                 : Result<FittedPicture>(std::unexpected(std::move(file).error()));
             if (!picture) {
                 const std::string message = fmt::format("cannot read {}: {}", item.path, picture.error());
-                log::warn(kTarget, "vision: {}", message);
+                log::warn(kVisionSearchLog, "vision: {}", message);
                 miss(i);
                 continue;
             }
@@ -270,10 +270,10 @@ Result<json::Out> find_things(const VisionRequest& request) {
                 for (size_t i = 0; i < request.items.size(); ++i) miss(i);
                 keychain::wipe(chosen.key);
                 if (results.empty()) return fail(std::move(reply.error().message));
-                log::warn(kTarget, "vision: stopped early: {}", reply.error().message);
+                log::warn(kVisionSearchLog, "vision: stopped early: {}", reply.error().message);
                 break;
             }
-            log::warn(kTarget, "vision: a request failed: {}", reply.error().message);
+            log::warn(kVisionSearchLog, "vision: a request failed: {}", reply.error().message);
             continue;
         }
         prompt_tokens += reply->usage.promptTokens;

@@ -28,7 +28,7 @@ namespace lumarro {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "lumarro_lib::commands::audio";
+constexpr std::string_view kAudioFilesLog = "lumarro_lib::commands::audio";
 
 std::string seconds_text(uint64_t ms) { return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0); }
 
@@ -78,7 +78,7 @@ Status write_at(int fd, const unsigned char* buf, size_t n, uint64_t offset) {
 
 void repair_or_warn(const fs::path& path) {
     if (auto r = repair_wav_header(path); !r)
-        log::warn(kLogTarget, "could not check the recording's header: {}", r.error());
+        log::warn(kAudioFilesLog, "could not check the recording's header: {}", r.error());
 }
 
 struct FdCloser {
@@ -144,7 +144,7 @@ void prepare_slice_source(SliceSource& out, const std::string& source) {
     out.path = source;
     auto needed = wav_header_needs_repair(source);
     if (!needed || !*needed) {
-        if (!needed) log::warn(kLogTarget, "could not check the recording's header: {}", needed.error());
+        if (!needed) log::warn(kAudioFilesLog, "could not check the recording's header: {}", needed.error());
         return;
     }
     static std::atomic<uint64_t> counter{0};
@@ -152,7 +152,7 @@ void prepare_slice_source(SliceSource& out, const std::string& source) {
     std::error_code ec;
     if (copy) fs::copy_file(source, *copy, fs::copy_options::overwrite_existing, ec);
     if (!copy || ec) {
-        log::warn(kLogTarget, "could not copy the recording to repair its header: {}",
+        log::warn(kAudioFilesLog, "could not copy the recording to repair its header: {}",
                   copy ? ec.message() : copy.error());
         if (copy) fs::remove(*copy, ec);
         return;
@@ -286,7 +286,7 @@ Result<uint64_t> probe_sound(const fs::path& path) {
     }
     auto ms = parse_ffmpeg_duration(out->stderr_text);
     if (audio && ms && *ms > 0) return *ms;
-    log::warn(kLogTarget, "{} has no sound ffmpeg can read: {}", path_text(path), stderr_tail(out->stderr_text));
+    log::warn(kAudioFilesLog, "{} has no sound ffmpeg can read: {}", path_text(path), stderr_tail(out->stderr_text));
     return fail(std::string(kNoSound));
 }
 

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace lumarro {
 namespace {
 
-constexpr std::string_view kLogTarget = "lumarro_lib::commands::avatar";
+constexpr std::string_view kAvatarVoiceLog = "lumarro_lib::commands::avatar";
 
 struct LipsyncCache {
     std::mutex mutex;
@@ -177,7 +177,7 @@ Result<lipsync::AvatarVoice> analyze_host_voice(const fs::path& ffmpeg, const Av
 
     size_t talking =
         static_cast<size_t>(std::ranges::count_if(voice.visemes, [](char c) { return c != lipsync::kNoShape; }));
-    log::info(kLogTarget, "host voice {}: {:.1f} s, peak {:.3f}, lip sync {} of {} frames talking",
+    log::info(kAvatarVoiceLog, "host voice {}: {:.1f} s, peak {:.3f}, lip sync {} of {} frames talking",
               fs::path(req.path).filename().string(), static_cast<double>(samples.size()) / 16000.0, peak, talking,
               frames);
     LUM_CHECK(remember_host_voice(key, voice));

@@ -39,7 +39,7 @@ const Ai33ImageModel* find_model(const std::vector<Ai33ImageModel>& models, std:
     return nullptr;
 }
 
-std::string text_field(const json::Value& object, std::string_view key) {
+std::string ai33_text(const json::Value& object, std::string_view key) {
     const json::Value* v = object.is_object() ? object.find(key) : nullptr;
     return v && v->is_string() ? v->as_string() : std::string();
 }
@@ -125,7 +125,7 @@ Result<std::string> ai33_generate(const ImageJob& job) {
     if (!parsed) return fail(fmt::format("ai33 image parse failed: {}", parsed.error()));
     const json::Value* success = parsed->is_object() ? parsed->find("success") : nullptr;
     if (!success || !success->is_bool() || !success->as_bool()) {
-        std::string message = text_field(*parsed, "message");
+        std::string message = ai33_text(*parsed, "message");
         return fail(fmt::format("ai33: {}", message.empty() ? "request rejected" : message));
     }
     const json::Value* task = parsed->find("task_id");
@@ -161,9 +161,9 @@ Result<std::string> ai33_generate(const ImageJob& job) {
 }
 
 std::optional<Result<std::string>> ai33_task_picture(const json::Value& state) {
-    std::string status = text_field(state, "status");
+    std::string status = ai33_text(state, "status");
     if (status == "failed" || status == "error") {
-        std::string message = text_field(state, "error_message");
+        std::string message = ai33_text(state, "error_message");
         return fail(fmt::format("ai33: {}", message.empty() ? "image generation failed" : message));
     }
     if (status != "done") return std::nullopt;

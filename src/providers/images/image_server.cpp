@@ -16,7 +16,7 @@ namespace {
 constexpr int kJobTimeoutSecs = 60;
 constexpr int kCheckTimeoutSecs = 8;
 constexpr int kQueueFullRetries = 6;
-constexpr auto kPollInterval = std::chrono::milliseconds(700);
+constexpr auto kImageServerPoll = std::chrono::milliseconds(700);
 constexpr auto kJobLimit = std::chrono::seconds(900);
 
 PictureSize preset_size(std::string_view model) {
@@ -171,7 +171,7 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
             (void)client.send(server_request("POST", job_url + "/cancel", key, {}));
             return fail("Lumarro Image Server took more than 15 minutes on this image — is it running on the CPU?");
         }
-        clock().sleep_for(kPollInterval);
+        clock().sleep_for(kImageServerPoll);
     }
 }
 

@@ -12,7 +12,7 @@ namespace lumarro::images {
 
 namespace {
 
-constexpr int kTimeoutSecs = 300;
+constexpr int kModalTimeoutSecs = 300;
 constexpr uint32_t kDefaultSteps = 4;
 
 }  // namespace
@@ -40,7 +40,7 @@ Result<std::string> modal_generate(const ImageJob& job) {
                            {"width", size.width},
                            {"height", size.height},
                            {"num_inference_steps", modal_steps(job.model)}};
-    http::Client client = LUM_TRY(http::http_client(kTimeoutSecs));
+    http::Client client = LUM_TRY(http::http_client(kModalTimeoutSecs));
     http::Request request = http::Request::post(endpoint);
     http::with_json_body(request, sorted_body(body));
     request.cancelled = job.cancelled;

@@ -12,7 +12,7 @@ namespace lumarro::images {
 
 namespace {
 
-constexpr std::string_view kNoText = "NO TEXT, no words, no writing, no captions, no labels.";
+constexpr std::string_view kPromptNoText = "NO TEXT, no words, no writing, no captions, no labels.";
 
 std::string join_names(const std::vector<std::string>& names) {
     if (names.size() == 1) return names.front();
@@ -45,7 +45,7 @@ std::string main_prompt(const ImageGenRequest& request, bool style_sample) {
         return fmt::format(
             "{}. Match the style reference exactly: the same medium, line work, shading, colour palette, "
             "lighting and finish, for the people and the background alike. {}",
-            description, kNoText);
+            description, kPromptNoText);
     if (request.style_prompt && has_text(*request.style_prompt))
         return custom_style_prompt(*request.style_prompt, description);
     if (const StylePreset* preset = find_style_preset(style_key(request.image_style)))
@@ -54,14 +54,14 @@ std::string main_prompt(const ImageGenRequest& request, bool style_sample) {
         return fmt::format(
             "High-quality detailed image of {}. Professional lighting, detailed composition, vivid "
             "colors. {}",
-            description, kNoText);
+            description, kPromptNoText);
     std::string style = request.image_style;
     for (char& c : style)
         if (c == '-') c = ' ';
     return fmt::format(
         "{} style: high-quality detailed image of {}. Professional lighting, detailed composition, "
         "vivid colors. {}",
-        style, description, kNoText);
+        style, description, kPromptNoText);
 }
 
 std::string reference_sentences(const ReferenceLabels& labels) {
@@ -156,8 +156,8 @@ std::string custom_style_prompt(std::string_view custom_style, std::string_view 
             }
         }
     }
-    if (rest.empty()) return fmt::format("{}. {}", subject, kNoText);
-    return fmt::format("{}. {} Visual style: {}.", subject, kNoText, rest);
+    if (rest.empty()) return fmt::format("{}. {}", subject, kPromptNoText);
+    return fmt::format("{}. {} Visual style: {}.", subject, kPromptNoText, rest);
 }
 
 std::string styled_prompt(const ImageGenRequest& request, const ReferenceLabels& labels) {

@@ -21,9 +21,9 @@ constexpr int kPollTimeoutSecs = 60;
 // time-out of our own.
 constexpr int kCreateTimeoutSecs = 90;
 constexpr int kPollCycles = 60;
-constexpr auto kPollInterval = std::chrono::milliseconds(1200);
+constexpr auto kReplicatePoll = std::chrono::milliseconds(1200);
 
-std::string text_field(const json::Value& object, std::string_view key) {
+std::string replicate_text(const json::Value& object, std::string_view key) {
     const json::Value* v = object.is_object() ? object.find(key) : nullptr;
     return v && v->is_string() ? v->as_string() : std::string();
 }
@@ -81,18 +81,18 @@ Result<std::string> replicate_generate(const ImageJob& job) {
     http::Client poller = LUM_TRY(http::http_client(kPollTimeoutSecs));
     for (int cycle = 0;; ++cycle) {
         if (cycle == kPollCycles) return fail("replicate generation timed out");
-        std::string status = text_field(prediction, "status");
+        std::string status = replicate_text(prediction, "status");
         if (status == "succeeded") return replicate_output(prediction);
         if (status == "failed" || status == "canceled") {
-            std::string error = text_field(prediction, "error");
+            std::string error = replicate_text(prediction, "error");
             return fail(fmt::format("replicate generation {}: {}", status, error.empty() ? "unknown" : error));
         }
         const json::Value* urls = prediction.is_object() ? prediction.find("urls") : nullptr;
-        std::string poll_url = urls ? text_field(*urls, "get") : std::string();
+        std::string poll_url = urls ? replicate_text(*urls, "get") : std::string();
         if (poll_url.empty()) return fail("replicate: missing poll url");
         // The status address comes from the answer: only web addresses are followed.
         if (!http::is_web_address(poll_url)) return fail("replicate: the poll url is not a web address");
-        clock().sleep_for(kPollInterval);
+        clock().sleep_for(kReplicatePoll);
         if (job.stopped()) return fail("cancelled");
         http::Request poll = http::Request::get(poll_url);
         http::with_bearer(poll, job.setting);

@@ -14,7 +14,7 @@ namespace lumarro::images {
 
 namespace {
 
-constexpr int kTimeoutSecs = 180;
+constexpr int kRunwareTimeoutSecs = 180;
 constexpr size_t kPromptCap = 3000;
 constexpr uint32_t kUnknownModelSteps = 20;
 constexpr uint64_t kMaxSeed = 2147483647;
@@ -60,7 +60,7 @@ Result<std::string> runware_generate(const ImageJob& job) {
         since.count() < 0
             ? 0
             : static_cast<unsigned __int128>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
-    http::Client client = LUM_TRY(http::http_client(kTimeoutSecs));
+    http::Client client = LUM_TRY(http::http_client(kRunwareTimeoutSecs));
     http::Request request = http::Request::post(fmt::format("{}/v1", endpoints::base("runware")));
     http::with_bearer(request, job.setting);
     http::with_json_body(request, sorted_body(runware_task(job, runware_task_uuid(nanos))));

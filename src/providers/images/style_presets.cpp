@@ -6,7 +6,7 @@ namespace lumarro::images {
 
 namespace {
 
-constexpr std::string_view kNoText = "NO TEXT, no words, no writing, no captions, no labels.";
+constexpr std::string_view kPresetNoText = "NO TEXT, no words, no writing, no captions, no labels.";
 constexpr std::string_view kNoTextNoNumbers = "NO TEXT, no words, no numbers, no writing, no captions, no labels.";
 
 constexpr StylePreset kPresets[] = {
@@ -36,7 +36,7 @@ const StylePreset* find_style_preset(std::string_view key) {
 }
 
 std::string_view no_text_clause(const StylePreset& preset) {
-    return preset.forbids_numbers ? kNoTextNoNumbers : kNoText;
+    return preset.forbids_numbers ? kNoTextNoNumbers : kPresetNoText;
 }
 
 std::string preset_prompt(const StylePreset& preset, std::string_view description) {

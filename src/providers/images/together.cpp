@@ -14,7 +14,7 @@ namespace lumarro::images {
 
 namespace {
 
-constexpr int kTimeoutSecs = 120;
+constexpr int kTogetherTimeoutSecs = 120;
 using providers::Seconds;
 
 bool retried_status(long status) { return status == 408 || status == 429 || (status >= 500 && status <= 599); }
@@ -52,7 +52,7 @@ Result<std::string> together_picture(std::string_view body) {
 }
 
 Result<std::string> together_generate(const ImageJob& job) {
-    http::Client client = LUM_TRY(http::http_client(kTimeoutSecs));
+    http::Client client = LUM_TRY(http::http_client(kTogetherTimeoutSecs));
     Seconds backoff{2};
     Seconds waited{0};
     for (;;) {

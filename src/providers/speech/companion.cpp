@@ -19,7 +19,7 @@ namespace lumarro::speech {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::commands::tts";
+constexpr std::string_view kCompanionLog = "lumarro_lib::commands::tts";
 
 std::mutex g_override_mutex;
 std::optional<fs::path> g_override;  // guarded by g_override_mutex
@@ -104,9 +104,9 @@ Result<json::Value> run_companion_at(const fs::path& program, const std::vector<
     reader.join();
 
     std::string err_text(trim(utf8_lossy(err)));
-    if (!err_text.empty()) log::info(kTarget, "tts sidecar said: {}", err_text);
+    if (!err_text.empty()) log::info(kCompanionLog, "tts sidecar said: {}", err_text);
     if (timed_out) {
-        log::warn(kTarget, "tts sidecar killed after {}s", deadline.count());
+        log::warn(kCompanionLog, "tts sidecar killed after {}s", deadline.count());
         return fail(
             fmt::format("EdgeTTS did not answer within {} seconds. Check your internet connection and try again.",
                         deadline.count()));

@@ -16,7 +16,7 @@ namespace lumarro::speech {
 namespace {
 
 constexpr size_t kPieceChars = 2000;
-constexpr std::string_view kTarget = "lumarro_lib::providers::tts";
+constexpr std::string_view kDeepgramLog = "lumarro_lib::providers::tts";
 
 // The code point starting at byte i and its length in bytes (a stray byte counts alone).
 std::pair<char32_t, size_t> code_point_at(std::string_view s, size_t i) {
@@ -120,7 +120,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
                 break;
             }
             if (answer->status == 400 && this_speed) {
-                log::warn(kTarget, "deepgram refused speed for {}; speaking at normal speed", voice);
+                log::warn(kDeepgramLog, "deepgram refused speed for {}; speaking at normal speed", voice);
                 this_speed.reset();
                 continue;
             }

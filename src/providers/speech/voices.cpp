@@ -42,7 +42,7 @@ std::vector<VoiceInfo> to_voices(const BuiltInVoice (&rows)[N]) {
     return out;
 }
 
-const std::string* string_member(const json::Value& v, std::string_view key) {
+const std::string* voices_string_member(const json::Value& v, std::string_view key) {
     const json::Value* m = v.is_object() ? v.find(key) : nullptr;
     return m && m->is_string() ? &m->as_string() : nullptr;
 }
@@ -66,10 +66,10 @@ Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
     std::vector<VoiceInfo> out;
     if (!items || !items->is_array()) return out;
     for (const json::Value& item : items->as_array()) {
-        const std::string* id = string_member(item, "voice_id");
-        const std::string* name = string_member(item, "name");
+        const std::string* id = voices_string_member(item, "voice_id");
+        const std::string* name = voices_string_member(item, "name");
         if (!id || !name) continue;
-        const std::string* category = string_member(item, "category");
+        const std::string* category = voices_string_member(item, "category");
         out.push_back({*id, category ? *category : "unknown", "", *name});
     }
     return out;
@@ -112,7 +112,7 @@ Result<std::vector<VoiceInfo>> genaipro_voices(std::string_view key) {
             if (!id_value) id_value = item.find("id");
             std::optional<std::string> id = id_value ? http::json_scalar_text(*id_value) : std::nullopt;
             if (!id) continue;
-            const std::string* name = string_member(item, "name");
+            const std::string* name = voices_string_member(item, "name");
             out.push_back({*id, "", std::string(mode), name ? *name : *id});
         }
     }
@@ -208,10 +208,10 @@ std::optional<std::string> deepgram_default_voice(std::string_view model) {
 }
 
 std::optional<VoiceInfo> sidecar_voice(const json::Value& item) {
-    const std::string* short_name = string_member(item, "shortName");
+    const std::string* short_name = voices_string_member(item, "shortName");
     if (!short_name) return std::nullopt;
     auto text = [&](std::string_view key) {
-        const std::string* v = string_member(item, key);
+        const std::string* v = voices_string_member(item, key);
         return v ? *v : std::string();
     };
     return VoiceInfo{*short_name, text("gender"), text("locale"), text("friendly")};

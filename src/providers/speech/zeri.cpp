@@ -33,7 +33,7 @@ std::optional<std::string> reason_of(std::string_view body) {
     return reason;
 }
 
-const std::string* string_member(const json::Value& v, std::string_view key) {
+const std::string* zeri_string_member(const json::Value& v, std::string_view key) {
     const json::Value* m = v.is_object() ? v.find(key) : nullptr;
     return m && m->is_string() ? &m->as_string() : nullptr;
 }
@@ -59,7 +59,7 @@ const json::Value::Array* voice_items(const json::Value& answer) {
 // A name given as the item itself or as its string member "name", trimmed.
 std::string item_name(const json::Value& item) {
     if (item.is_string()) return trimmed(item.as_string());
-    const std::string* name = string_member(item, "name");
+    const std::string* name = zeri_string_member(item, "name");
     return name ? trimmed(*name) : std::string();
 }
 
@@ -162,7 +162,7 @@ Status zeri_load_model(std::string_view model, const CancelCheck& cancelled) {
     json::Out body = json::Out::object();
     if (!model.empty()) body["model"] = model;
     json::Value answer = LUM_TRY(zeri_post("/api/v1/voice-clone/load", body, kZeriCloneLabel, kLoadTimeout, cancelled));
-    const std::string* status = string_member(answer, "status");
+    const std::string* status = zeri_string_member(answer, "status");
     if (!status || *status == "ok") return {};
     std::string reason = "no reason given";
     const json::Value* why = answer.find("message");
@@ -244,14 +244,15 @@ ZeriCloneStatus zeri_clone_status() {
     };
     status.engine_loaded = flag("engine_loaded");
     status.model_loaded = flag("model_loaded");
-    if (const std::string* model = string_member(*parsed, "model"); model && !model->empty()) status.model = *model;
+    if (const std::string* model = zeri_string_member(*parsed, "model"); model && !model->empty())
+        status.model = *model;
     if (const json::Value* list = parsed->find("downloaded_models"); list && list->is_array()) {
         for (const json::Value& item : list->as_array()) {
             if (item.is_string()) {
                 status.downloaded_models.push_back(item.as_string());
-            } else if (const std::string* name = string_member(item, "name")) {
+            } else if (const std::string* name = zeri_string_member(item, "name")) {
                 status.downloaded_models.push_back(*name);
-            } else if (const std::string* model = string_member(item, "model")) {
+            } else if (const std::string* model = zeri_string_member(item, "model")) {
                 status.downloaded_models.push_back(*model);
             }
         }
@@ -312,7 +313,7 @@ Result<VoiceInfo> zeri_clone_save(std::string_view name, std::string_view model,
     json::Value answer =
         LUM_TRY(zeri_post("/api/v1/voice-clone/voices/save", body, kZeriCloneLabel, kSaveTimeout, cancelled));
     std::string saved = voice_name;
-    if (const std::string* given = string_member(answer, "name"); given && !given->empty()) saved = *given;
+    if (const std::string* given = zeri_string_member(answer, "name"); given && !given->empty()) saved = *given;
     return VoiceInfo{"preset:" + saved, "", "custom", saved};
 }
 
@@ -346,12 +347,12 @@ Result<std::vector<VoiceInfo>> zeri_voices() {
         if (!id) id = item.find("voice_id");
         if (!id) id = item.find("name");
         if (!id || !id->is_string() || id->as_string().empty()) continue;
-        const std::string* name = string_member(item, "name");
+        const std::string* name = zeri_string_member(item, "name");
         std::string display = name ? *name : id->as_string();
-        const std::string* type = string_member(item, "type");
+        const std::string* type = zeri_string_member(item, "type");
         bool blend = type && type->size() >= 5 && type->starts_with("blend");
         auto known = [&](std::string_view key) -> std::optional<std::string> {
-            const std::string* v = string_member(item, key);
+            const std::string* v = zeri_string_member(item, key);
             if (!v || v->empty() || *v == "Unknown") return std::nullopt;
             return *v;
         };
@@ -375,7 +376,7 @@ Result<std::vector<VoiceInfo>> zeri_clone_voices(std::string_view model) {
                 std::string name = item_name(item);
                 const json::Value* downloaded = item.is_object() ? item.find("downloaded") : nullptr;
                 if (name.empty() || (downloaded && downloaded->is_bool() && !downloaded->as_bool())) continue;
-                const std::string* kind = string_member(item, "kind");
+                const std::string* kind = zeri_string_member(item, "kind");
                 out.push_back({"preset:" + name, "", kind && *kind == "custom" ? "custom" : "preset", name});
             }
         }

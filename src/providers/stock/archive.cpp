@@ -12,7 +12,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kTexts{"archive"};
+constexpr SourceTexts kArchiveTexts{"archive"};
 constexpr uint64_t kLargestFile = 209'715'200;  // 200 MiB
 constexpr std::string_view kCollections = "prelinger OR home_movies";
 
@@ -111,7 +111,7 @@ Hits archive_search(const SearchArgs& args) {
         "{}/advancedsearch.php?q={}&fl%5B%5D=identifier&fl%5B%5D=title&fl%5B%5D=description&fl%5B%5D=creator"
         "&fl%5B%5D=licenseurl&rows={}&page={}&output=json",
         web, encode_query_value(q), clamp_count(args.per_page, 50), std::max<uint32_t>(args.page, 1));
-    json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
+    json::Value answer = LUM_TRY(fetch_json(url, {}, kArchiveTexts, args.stopped));
     std::vector<ArchiveItem> items;
     const json::Value* response = object_of(answer, "response");
     if (const json::Value* docs = response ? array_of(*response, "docs") : nullptr) {

@@ -10,7 +10,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kTexts{"nasa"};
+constexpr SourceTexts kNasaTexts{"nasa"};
 
 struct NasaItem {
     std::string nasa_id;
@@ -130,7 +130,7 @@ Hits nasa_search(const SearchArgs& args) {
     std::string url = fmt::format("{}/search?q={}&media_type={}&page_size={}&page={}", endpoints::base("nasa"),
                                   encode_query_value(args.query), media_type, clamp_count(args.per_page, 100),
                                   std::max<uint32_t>(args.page, 1));
-    json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
+    json::Value answer = LUM_TRY(fetch_json(url, {}, kNasaTexts, args.stopped));
     std::vector<NasaItem> items;
     const json::Value* collection = object_of(answer, "collection");
     if (const json::Value* list = collection ? array_of(*collection, "items") : nullptr) {

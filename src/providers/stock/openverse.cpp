@@ -11,7 +11,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kTexts{"openverse", "request failed", 160, true};
+constexpr SourceTexts kOpenverseTexts{"openverse", "request failed", 160, true};
 
 std::string openverse_tag_names(const json::Value& item) {
     std::string out;
@@ -66,7 +66,7 @@ Hits openverse_search(const SearchArgs& args) {
         fmt::format("{}/v1/images/?q={}&page_size={}&page={}&aspect_ratio={}", endpoints::base("openverse"),
                     encode_query_value(args.query), clamp_count(args.per_page, 20), std::max<uint32_t>(args.page, 1),
                     args.landscape() ? "wide" : "tall");
-    json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
+    json::Value answer = LUM_TRY(fetch_json(url, {}, kOpenverseTexts, args.stopped));
     const json::Value* items = array_of(answer, "results");
     if (!items) return hits;
     for (const auto& item : items->as_array()) {

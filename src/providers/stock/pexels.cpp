@@ -8,7 +8,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kTexts{"pexels"};
+constexpr SourceTexts kPexelsTexts{"pexels"};
 
 std::optional<StockHit> photo_hit(const json::Value& photo) {
     auto id = id_of(photo, "id");
@@ -74,7 +74,7 @@ Hits pexels_search(const SearchArgs& args) {
     std::string url = fmt::format("{}{}?query={}&per_page={}&page={}&orientation={}", endpoints::base("pexels"),
                                   args.video() ? "/videos/search" : "/v1/search", encode_query_value(args.query),
                                   args.per_page, args.page, args.landscape() ? "landscape" : "portrait");
-    json::Value answer = LUM_TRY(fetch_json(url, {{"Authorization", args.key, true}}, kTexts, args.stopped));
+    json::Value answer = LUM_TRY(fetch_json(url, {{"Authorization", args.key, true}}, kPexelsTexts, args.stopped));
     std::vector<StockHit> hits;
     const json::Value* items = array_of(answer, args.video() ? "videos" : "photos");
     if (!items) return hits;

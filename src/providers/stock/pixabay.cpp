@@ -8,7 +8,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kTexts{"pixabay"};
+constexpr SourceTexts kPixabayTexts{"pixabay"};
 
 std::optional<StockHit> pixabay_hit(const json::Value& item, bool video) {
     StockHit h;
@@ -59,7 +59,7 @@ Hits pixabay_search(const SearchArgs& args) {
                           : fmt::format("{}/api/?key={}&q={}&image_type=photo&orientation={}&per_page={}&page={}", base,
                                         key, encode_query_value(args.query),
                                         args.landscape() ? "horizontal" : "vertical", args.per_page, args.page);
-    json::Value answer = LUM_TRY(fetch_json(url, {}, kTexts, args.stopped));
+    json::Value answer = LUM_TRY(fetch_json(url, {}, kPixabayTexts, args.stopped));
     std::vector<StockHit> hits;
     const json::Value* items = array_of(answer, "hits");
     if (!items) return hits;

@@ -15,7 +15,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr std::string_view kTarget = "lumarro_lib::providers::stock";
+constexpr std::string_view kSearchLog = "lumarro_lib::providers::stock";
 
 struct SourceTask {
     std::string id;
@@ -135,7 +135,7 @@ Hits stock_search_sources(const StockSearchRequest& request) {
         }
         if (!outcome) {
             task.stop->store(true);
-            log::warn(kTarget, "stock search: {} missed the {}s deadline", task.id, limit);
+            log::warn(kSearchLog, "stock search: {} missed the {}s deadline", task.id, limit);
             errors.push_back(fmt::format("{}: took longer than {} s", task.id, limit));
             continue;
         }
