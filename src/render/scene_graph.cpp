@@ -117,8 +117,8 @@ struct SceneShape {
     const SceneGraphInput& in;
     const RenderScene& sc;
     FrameFormat frame;
-    double dur = 0;          // the scene's own seconds
-    std::string total_text;  // its seconds with the frames it runs on for the next scene
+    double dur = 0;               // the scene's own seconds
+    std::string total_text = {};  // its seconds with the frames it runs on for the next scene
     bool video = false, picture = false;
     bool boards = false;  // board videos laid over a video
     bool marks = false;   // small pictures pinned on a picture
