@@ -29,6 +29,7 @@
 #include "core/panic.hpp"
 #include "core/result.hpp"
 #include "platform/headless_host.hpp"
+#include "platform/vips.hpp"
 #include "render/render_state.hpp"
 
 using namespace lumarro;
@@ -128,6 +129,8 @@ static int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     pthread_setname_np(pthread_self(), "lumarro-cmd");
+    // Before any thread starts (see there).
+    platform::settle_vips_environment();
     int code;
     try {
         code = run(argc, argv);

@@ -18,6 +18,7 @@
 #include "core/runtime.hpp"
 #include "platform/page_painting.hpp"
 #include "platform/process.hpp"
+#include "platform/vips.hpp"
 #include "platform/window_host.hpp"
 #include "render/render_state.hpp"
 
@@ -26,6 +27,7 @@ namespace lumarro {
 int run_app(int argc, char** argv, const platform::AssetTable& ui) {
     // Before any thread starts: the web engine's processes inherit the environment.
     platform::paint_on_processor_without_gpu();
+    platform::settle_vips_environment();
     install_panic_hook();
     platform::WindowOptions options;
     for (int i = 1; i < argc; ++i)

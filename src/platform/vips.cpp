@@ -9,11 +9,14 @@
 
 namespace lumarro::platform {
 
+// The name libvips is started with, from which it guesses its install prefix.
+constexpr const char* kVipsProgram = "lumarro";
+
 Status ensure_vips() {
     static std::once_flag once;
     static std::string error;
     std::call_once(once, [] {
-        if (VIPS_INIT("lumarro") != 0) {
+        if (VIPS_INIT(kVipsProgram) != 0) {
             error = vips_error_buffer();
             vips_error_clear();
             return;
@@ -23,6 +26,8 @@ Status ensure_vips() {
     if (!error.empty()) return fail("could not start the image library: " + error);
     return {};
 }
+
+void settle_vips_environment() { vips_guess_prefix(kVipsProgram, "VIPSHOME"); }
 
 Result<std::string> encode_jpeg_444(const vips::VImage& img, int quality) {
     try {

@@ -19,6 +19,14 @@ namespace lumarro::platform {
 // from memory buffers that are freed after use, and user files change on disk.
 Status ensure_vips();
 
+// Writes what libvips' start writes into the environment (its install prefix,
+// VIPSHOME, unless already set). Called first thing in each program, before any
+// thread starts: the library starts on first use, on a worker, and a write to
+// the environment there races every other thread's read of it (the path search
+// that starts ffmpeg, the HTTP client's proxy settings), which can crash the
+// reader.
+void settle_vips_environment();
+
 // Encodes 8-bit RGB as a baseline JPEG without chroma subsampling (4:4:4),
 // standard Huffman tables and no metadata. The error is libvips' text.
 Result<std::string> encode_jpeg_444(const vips::VImage& img, int quality);
