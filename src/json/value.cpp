@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "core/quote.hpp"
 
@@ -167,7 +169,9 @@ public:
         return true;
     }
     bool key(string_t& k) override {
-        stack_.back()->as_object().emplace_back(std::move(k), Value());
+        // The member's value is made in place: GCC takes a moved empty value for one that may be unset.
+        stack_.back()->as_object().emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(k)),
+                                                std::forward_as_tuple());
         return true;
     }
     bool end_object() override {
