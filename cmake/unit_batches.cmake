@@ -4,16 +4,7 @@
 # eight apart, which is most of a build on a machine with an empty compiler
 # cache. A source's file-local helpers then share a unit with its neighbours'
 # and must not clash with theirs: name them for their own file.
-#
-#   lumarro_unit_batches(OUT_VAR NAME ROOT SIZE SOURCE...)
-#
-# writes ${CMAKE_CURRENT_BINARY_DIR}/batches/<NAME>_<n>.cpp, each including up
-# to SIZE of the sources (absolute paths below ROOT), and sets OUT_VAR to the
-# list of those units. A unit includes its sources by their paths below ROOT,
-# which must be on the include path of the target that compiles it: the unit's
-# text is then the same in every checkout, and the compiler cache shares its
-# object between clones. A unit is rewritten only when its text changes, so an
-# unchanged unit is not compiled again after a new configure.
+
 # The program's sources that are compiled alone: the runtime's throw hook and
 # the crash report (which set up the stack-trace library before its headers),
 # the per-frame pixel loops built with their own optimiser flags, and the
@@ -23,6 +14,15 @@
 set(LUMARRO_OWN_UNITS
   "/src/(core/(throw_trace|panic)|render/(still_camera|frame_fade)|platform/(window_host|dropped_files)|app/run_app)\\.cpp$")
 
+#   lumarro_unit_batches(OUT_VAR NAME ROOT SIZE SOURCE...)
+#
+# writes ${CMAKE_CURRENT_BINARY_DIR}/batches/<NAME>_<n>.cpp, each including up
+# to SIZE of the sources (absolute paths below ROOT), and sets OUT_VAR to the
+# list of those units. A unit includes its sources by their paths below ROOT,
+# which must be on the include path of the target that compiles it: the unit's
+# text is then the same in every checkout, and the compiler cache shares its
+# object between clones. A unit is rewritten only when its text changes, so an
+# unchanged unit is not compiled again after a new configure.
 function(lumarro_unit_batches out_var name root size)
   set(sources ${ARGN})
   list(SORT sources)
