@@ -5,6 +5,7 @@
 
 #include "direction/rules_prompt.hpp"
 #include "direction/template_text.hpp"
+#include "direction/vocabulary.hpp"
 #include "json/value.hpp"
 
 namespace lumarro::direction {
@@ -26,10 +27,6 @@ DirectionJob::DirectionJob(std::shared_ptr<const DirectRequest> r, BibleIds ids,
 }
 
 namespace {
-
-bool has(const std::vector<std::string>& palette, std::string_view kind) {
-    return std::find(palette.begin(), palette.end(), kind) != palette.end();
-}
 
 std::string lines_text(const std::vector<std::string>& lines) { return join(lines, "\n"); }
 
@@ -265,14 +262,14 @@ std::string batch_message(const DirectRequest& request, const BibleIds& bible, c
     const std::string count = fmt::format("{}", positions.size());
 
     const auto& palette = request.palette;
-    std::string card = has(palette, "motion-graphic")
+    std::string card = palette_has(palette, "motion-graphic")
                            ? ", \"template\": string, \"icon\"?: string, \"emphasis\"?: string, \"backdrop\"?: "
                              "string, \"entrance\"?: string, \"items\"?: [string], \"kicker\"?: string, \"sub\"?: "
                              "string"
                            : "";
     std::string graphics;
     for (std::string_view kind : {"chart", "map", "timeline", "figures"})
-        if (has(palette, kind)) graphics += fill(", \"{}\"?: object", {kind});
+        if (palette_has(palette, kind)) graphics += fill(", \"{}\"?: object", {kind});
     const bool locations = !bible.locations.empty(), characters = !bible.characters.empty();
     std::string_view ids = locations && characters ? ", \"loc\"?: string, \"cast\"?: [string]"
                            : locations             ? ", \"loc\"?: string"

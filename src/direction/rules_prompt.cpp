@@ -331,15 +331,9 @@ std::string_view director_brief() {
 
 namespace {
 
-bool has(const std::vector<std::string>& palette, std::string_view kind) {
-    for (const auto& entry : palette)
-        if (entry == kind) return true;
-    return false;
-}
-
 bool has_any(const std::vector<std::string>& palette, std::initializer_list<std::string_view> kinds) {
     for (auto k : kinds)
-        if (has(palette, k)) return true;
+        if (palette_has(palette, k)) return true;
     return false;
 }
 
@@ -352,7 +346,8 @@ struct PaletteFacts {
 
 PaletteFacts facts_of(const std::vector<std::string>& palette) {
     PaletteFacts f;
-    f.cards_only = has(palette, "motion-graphic") && !has_any(palette, {"ai-image", "stock-image", "stock-video"});
+    f.cards_only =
+        palette_has(palette, "motion-graphic") && !has_any(palette, {"ai-image", "stock-image", "stock-video"});
     f.data_graphics = has_any(palette, {"chart", "map", "figures", "timeline"});
     for (const auto& entry : palette)
         if (!is_picture_kind(entry)) f.non_picture = true;
@@ -403,7 +398,8 @@ std::string footage_line(std::string_view kind, const std::vector<std::string>& 
         return fill(kFiguresLine, {joined(kFigurePeople), joined(kFigureActions), figure_objects_text()});
     if (kind == "motion-graphic") {
         if (!f.cards_only)
-            return fill(kCardLine, {has(palette, "chart") ? kCardPurposeWithChart : kCardPurpose, kCardTextRule});
+            return fill(kCardLine,
+                        {palette_has(palette, "chart") ? kCardPurposeWithChart : kCardPurpose, kCardTextRule});
         return fill(f.data_graphics ? kCardsOnlyWithGraphicsLine : kCardsOnlyLine, {kCardTextRule});
     }
     return "";
@@ -422,20 +418,20 @@ std::string bible_block(const DirectRequest& r, size_t locations, size_t charact
     }
     std::string_view footage = f.non_picture ? kBibleFootageSentence : "";
     std::string_view stock = has_any(r.palette, {"stock-image", "stock-video"}) ? kBibleStockSentence : "";
-    std::string_view hooks = has(r.palette, "motion-graphic") && !f.cards_only ? kBibleHooksSentence : "";
+    std::string_view hooks = palette_has(r.palette, "motion-graphic") && !f.cards_only ? kBibleHooksSentence : "";
     return fill(kBibleBlock, {bible, ids, footage, stock, hooks});
 }
 
 std::string data_graphic_rules(const DirectRequest& r, std::string_view hold) {
     const auto& p = r.palette;
     std::string out;
-    if (has(p, "chart")) {
+    if (palette_has(p, "chart")) {
         out += kChartRule;
-        if (has(p, "figures")) out += kChartFiguresException;
+        if (palette_has(p, "figures")) out += kChartFiguresException;
     }
-    if (has(p, "map")) out += kMapRule;
-    if (has(p, "timeline")) out += kTimelineRule;
-    if (has(p, "figures")) {
+    if (palette_has(p, "map")) out += kMapRule;
+    if (palette_has(p, "timeline")) out += kTimelineRule;
+    if (palette_has(p, "figures")) {
         std::string library =
             fill(kFiguresLibrary,
                  {library_names({"caveman", "pharaoh", "legionary", "knight", "king", "soldier", "astronaut"}),
@@ -453,7 +449,7 @@ std::string data_graphic_rules(const DirectRequest& r, std::string_view hold) {
 }
 
 std::string card_rule(const DirectRequest& r, const PaletteFacts& f) {
-    if (!has(r.palette, "motion-graphic")) return "";
+    if (!palette_has(r.palette, "motion-graphic")) return "";
     std::string icons = fill(kIconRule, {joined(kIconNames)});
     if (!f.cards_only) return fill(kCardRule, {kCardTemplateList, icons});
     return fill(kCardsOnlyCardRule,
@@ -492,7 +488,7 @@ std::string direct_rules_prompt(const DirectRequest& r, size_t locations, size_t
     }
     std::string look;
     if (std::string_view style = trim_unicode(r.imageStyle); !style.empty()) look = fill(kLookLine, {style});
-    const bool ai = has(r.palette, "ai-image");
+    const bool ai = palette_has(r.palette, "ai-image");
     std::string characters_block = ai ? cast_block(r.cast) : "";
     std::string pacing = fill(kPacingBlock, {pacing_text(r.pacing), fill(kNoSingleShotSentence, {hold, hold})});
 
