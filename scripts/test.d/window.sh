@@ -88,12 +88,14 @@ for file in $WINDOW_FILES; do
   # after it in the group (such as a vision model it has no loopback fake for).
   timeout "$(hang_guard 20)" secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
+  # Each file has a hang guard of its own (the longest took about 13 minutes on two cores shared with a second full
+  # run), so the group's whole time may grow with its files on a slow machine.
   if [ -n "$WINDOW_PYTHON" ]; then
-    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro \
-      build/window-e2e || status=1
+    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" \
+      build/lumarro build/window-e2e || status=1
   else
     started=$SECONDS
-    xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
+    timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
     echo "# $file took $((SECONDS - started)) s"
   fi
 done
@@ -139,10 +141,13 @@ run_group() {
   # demand keeps its keyrings and control socket there too, never in the user's own.
   mkdir -p "$dir/home/.local/share" "$dir/home/.config" "$dir/home/.cache" "$dir/run"
   chmod 700 "$dir/run"
+  # The group's guard leaves room for every file's own, and for the session's start.
+  local count
+  count=$(wc -w <<<"$files")
   WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     WINDOW_PYTHON="$WINDOW_PYTHON" WINDOW_COUNTED="$TMP/counted.py" \
     XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
-    timeout "$(hang_guard 2700)" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
+    timeout "$(hang_guard $((1200 * count + 300)))" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
     if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
 }
 
