@@ -21,7 +21,8 @@ export const patience = (ms) => Math.round(ms * slowdown);
  * of its visible part is the element itself or one inside it (not a dialog, a banner or an overlay over it), and
  * that centre has stayed within a quarter of the element's smaller side of where it stood at the first of them (a
  * panel above it that is still loading would otherwise push it away; a layout that still shifts it by a pixel or
- * two leaves it under the pointer). Answers null when it is, or what stops the click when the time (ms) is up.
+ * two leaves it under the pointer). Answers null when it is, or what stops the click when the time (ms) is up
+ * (an element under the pointer that moved just then is first given six more reads to stand still).
  */
 const SETTLED = `
   const [locator, ms, done] = arguments;
@@ -39,6 +40,9 @@ const SETTLED = `
   const end = Date.now() + ms;
   let anchor = null;
   let still = 0;
+  // Reads made after the time is up: an element that moved once just before then (a scroll bar appearing as the
+  // page fills) is given the reads it needs to show it stands still, while one that goes on moving still fails.
+  let late = 0;
   // The last boxes it stood in, for a failure to say how it moves (back and forth, or on and on).
   const boxes = [];
   let why = "no element matches";
@@ -78,7 +82,7 @@ const SETTLED = `
       still = 0;
     }
     if (still >= 6) done(null);
-    else if (Date.now() >= end) done(why);
+    else if (Date.now() >= end && (!onTop || ++late > 7)) done(why);
     else setTimeout(read, 50);
   };
   read();`;
@@ -167,7 +171,7 @@ export async function startDriver(binary, env) {
       // click, and an element drawn again or moved by a late layout (a video's size arriving) is no longer where
       // the driver looks: the screen is let settle again, twice at most.
       for (let tries = 1; ; tries++) {
-        const why = await driver.run(id, SETTLED, [locator, patience(10000)]);
+        const why = await driver.settle(id, locator);
         if (why) throw new Error(`cannot click ${what}: ${why}`);
         const el = locator.css
           ? await driver.find(id, locator.css)
@@ -180,6 +184,11 @@ export async function startDriver(binary, env) {
         }
       }
     },
+    /**
+     * Waits until the element `locator` ({ css } or { xpath }) finds has settled under the pointer (see SETTLED),
+     * for `ms` at most (stretched by the slowdown factor); answers null, or what stops a click on it.
+     */
+    settle: (id, locator, ms = 10000) => driver.run(id, SETTLED, [locator, patience(ms)]),
     /** Types text into an element as keystrokes. */
     async type(id, css, text) {
       const el = await driver.find(id, css);

@@ -233,6 +233,40 @@ try {
     await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
   });
 
+  await check("a click waits out a button that stops moving as its wait ends, and names one that keeps moving", async () => {
+    // A button over the page that moves 10 px sideways and back (as a scroll bar coming and going moves a column)
+    // every 40 ms until 450 ms after the wait first reads where it is, or every 60 ms on and on.
+    const place = (settles) => sync(session, `
+      const settles = arguments[0];
+      const b = document.createElement("button");
+      b.id = "settle-probe";
+      b.textContent = "Probe";
+      b.style.cssText = "position:fixed;left:300px;top:300px;width:120px;height:32px;z-index:9999";
+      document.body.append(b);
+      const move = () => (b.style.left = b.style.left === "300px" ? "290px" : "300px");
+      window.__settleMover = setInterval(move, settles ? 40 : 60);
+      const rect = b.getBoundingClientRect.bind(b);
+      let first = null;
+      b.getBoundingClientRect = () => {
+        first ??= Date.now();
+        if (settles && Date.now() - first >= 450) clearInterval(window.__settleMover);
+        return rect();
+      };`, [settles]);
+    const stop = () => sync(session, `clearInterval(window.__settleMover); document.querySelector("#settle-probe")?.remove()`);
+    const probe = { css: "#settle-probe" };
+    try {
+      await place(true);
+      const settled = await driver.settle(session, probe, 500);
+      assert(settled === null, `a button that stopped moving as the wait ended: ${settled}`);
+      await stop();
+      await place(false);
+      const moving = await driver.settle(session, probe, 500);
+      assert(/^it is still moving \(x, y, width, height: /.test(moving ?? ""), `a button that keeps moving: ${moving}`);
+    } finally {
+      await stop();
+    }
+  });
+
   await check("Load file keeps only the cue texts of subtitles, names the untitled video after the file, and refuses subtitles without text", async () => {
     const queue = (answers) => run(session, pageFetch, ["/__test/dialogs", { method: "POST", body: JSON.stringify({ answers }), withKey: true }]);
     await driver.click(session, '[data-tool="video"] button');
