@@ -50,6 +50,17 @@ export const unfinishedScript = `
       problems.push(name + " scrolls sideways: " + el.scrollWidth + " > " + el.clientWidth + " (" + wide.join(", ") + ")");
     }
   }
+  // A panel that scrolls up and down never also scrolls sideways: its fields fit its width. Only a strip made to
+  // scroll sideways (overflow-x) may.
+  for (const el of document.querySelectorAll(".overflow-auto, .overflow-y-auto")) {
+    if (el.clientWidth > 0 && el.scrollWidth > el.clientWidth + 1 && !el.closest("[data-lanes]")) {
+      const edge = el.getBoundingClientRect().left + el.clientWidth;
+      const wide = [...el.querySelectorAll("*")].find((c) => c.getBoundingClientRect().right > edge + 1 &&
+        ![...c.children].some((k) => k.getBoundingClientRect().right > edge + 1));
+      problems.push("a panel scrolls sideways: " + el.scrollWidth + " > " + el.clientWidth + (wide ? " (" +
+        wide.tagName.toLowerCase() + " " + JSON.stringify((wide.textContent || wide.getAttribute("aria-label") || "").trim().slice(0, 30)) + ")" : ""));
+    }
+  }
   if (stage) {
     const box = stage.getBoundingClientRect();
     for (const b of stage.querySelectorAll("button")) {

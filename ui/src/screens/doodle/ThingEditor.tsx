@@ -227,7 +227,7 @@ export function ThingEditor({
                     onChange={(v) => set({ kind: v })}
                 />
                 {kind === "text" && (
-                    <label className="col-span-2 flex flex-col gap-1">
+                    <label className="col-span-full flex flex-col gap-1">
                         <span className="text-xs text-muted">Words</span>
                         <input
                             aria-label="Words"
