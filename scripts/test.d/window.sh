@@ -90,13 +90,23 @@ for file in $WINDOW_FILES; do
   echo "# $file"
   # Each file has a hang guard of its own (the longest took about 13 minutes on two cores shared with a second full
   # run), so the group's whole time may grow with its files on a slow machine.
+  # What the file's X server says goes to a log of its own, shown when the file fails (an application that
+  # "could not open the display" then says whether the server had ended, and why).
+  xlog="$WINDOW_TMP/xvfb.log"
+  : >"$xlog"
+  passed=1
   if [ -n "$WINDOW_PYTHON" ]; then
-    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" \
-      build/lumarro build/window-e2e || status=1
+    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" \
+      node "$file" build/lumarro build/window-e2e || passed=0
   else
     started=$SECONDS
-    timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" node "$file" build/lumarro build/window-e2e || status=1
+    timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e ||
+      passed=0
     echo "# $file took $((SECONDS - started)) s"
+  fi
+  if [ "$passed" = 0 ]; then
+    status=1
+    grep -av 'Could not resolve keysym' "$xlog" | tail -n 8 | sed 's/^/# the X server said: /'
   fi
 done
 daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
