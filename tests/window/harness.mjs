@@ -40,7 +40,11 @@ export const unfinishedScript = `
   const problems = [];
   const view = document.querySelector("#view");
   const stage = document.querySelector("[data-stage]");
-  for (const [name, el] of [["the view", view], ["the stage", stage]]) {
+  // The view and the stage never scroll sideways, and neither does a panel that scrolls up and down: its fields fit
+  // its width. Only a strip made to scroll sideways (overflow-x) may.
+  const panels = [...document.querySelectorAll(".overflow-auto, .overflow-y-auto")]
+    .filter((el) => el !== view && el !== stage && !el.closest("[data-lanes]")).map((el) => ["a panel", el]);
+  for (const [name, el] of [["the view", view], ["the stage", stage], ...panels]) {
     if (el && el.scrollWidth > el.clientWidth + 1) {
       const edge = el.getBoundingClientRect().left + el.clientWidth;
       const wide = [...el.querySelectorAll("*")].filter((c) => c.getBoundingClientRect().right > edge + 1)
@@ -48,17 +52,6 @@ export const unfinishedScript = `
         .slice(0, 2).map((c) => c.tagName.toLowerCase() + "." + String(c.className).split(" ").slice(0, 4).join(".") +
           " " + JSON.stringify((c.textContent || "").trim().slice(0, 30)));
       problems.push(name + " scrolls sideways: " + el.scrollWidth + " > " + el.clientWidth + " (" + wide.join(", ") + ")");
-    }
-  }
-  // A panel that scrolls up and down never also scrolls sideways: its fields fit its width. Only a strip made to
-  // scroll sideways (overflow-x) may.
-  for (const el of document.querySelectorAll(".overflow-auto, .overflow-y-auto")) {
-    if (el.clientWidth > 0 && el.scrollWidth > el.clientWidth + 1 && !el.closest("[data-lanes]")) {
-      const edge = el.getBoundingClientRect().left + el.clientWidth;
-      const wide = [...el.querySelectorAll("*")].find((c) => c.getBoundingClientRect().right > edge + 1 &&
-        ![...c.children].some((k) => k.getBoundingClientRect().right > edge + 1));
-      problems.push("a panel scrolls sideways: " + el.scrollWidth + " > " + el.clientWidth + (wide ? " (" +
-        wide.tagName.toLowerCase() + " " + JSON.stringify((wide.textContent || wide.getAttribute("aria-label") || "").trim().slice(0, 30)) + ")" : ""));
     }
   }
   if (stage) {

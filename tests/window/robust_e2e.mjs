@@ -174,6 +174,9 @@ function damagedWhiteboard() {
 const crashedScript = `const box = document.querySelector('[role="alert"] h1');
   return box && box.textContent === "Something went wrong" ? box.parentElement.querySelector("pre")?.textContent ?? "?" : null;`;
 
+/** A wait's script: true once `css` finds an element, or once the error screen shows. */
+const foundOrCrashed = (css) => `return document.querySelector(${JSON.stringify(css)}) !== null || (() => { ${crashedScript} })() !== null`;
+
 /**
  * Reloads the page and opens the project again (after the error screen). The store holds the project once the
  * hook's promise settles; the project's frame renders after that, so this waits for its stage tabs (or the error
@@ -183,18 +186,15 @@ async function reopen(session, projectId) {
   await w.wd("POST", `/session/${session}/url`, { url: "lumarro://localhost/" });
   await waitFor(session, `return typeof window.__lumarroTest?.openProject === "function"`, "the test hooks");
   await w.openProject(session, projectId);
-  await waitFor(session, `return document.querySelector("[data-stage-tab]") !== null || (() => { ${crashedScript} })() !== null`,
-    "the project's stage tabs", 60000);
+  await waitFor(session, foundOrCrashed("[data-stage-tab]"), "the project's stage tabs", 60000);
 }
 
 /** Shows one stage; answers the error screen's message or null. A click before its tab is drawn would do nothing. */
 async function showStage(session, stage) {
   const tab = `[data-stage-tab="${stage}"]`;
-  await waitFor(session, `return document.querySelector('${tab}') !== null || (() => { ${crashedScript} })() !== null`,
-    `the ${stage} tab`, 60000);
+  await waitFor(session, foundOrCrashed(tab), `the ${stage} tab`, 60000);
   await sync(session, `document.querySelector('${tab}')?.click(); return null;`);
-  await waitFor(session, `return document.querySelector('[data-stage-shown="${stage}"]') !== null
-    || (() => { ${crashedScript} })() !== null`, `the ${stage} stage`, 60000);
+  await waitFor(session, foundOrCrashed(`[data-stage-shown="${stage}"]`), `the ${stage} stage`, 60000);
   await new Promise((r) => setTimeout(r, 300));
   return sync(session, crashedScript);
 }

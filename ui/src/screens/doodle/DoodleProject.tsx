@@ -145,7 +145,8 @@ export function DoodleProject() {
                 ))}
             </nav>
             <OpenNotesBanner />
-            <div className="min-h-0 flex-1 overflow-auto" data-stage-shown={shown}>
+            {/* The scroll bar's gutter is kept, so a stage that grows past the window does not shift sideways. */}
+            <div className="min-h-0 flex-1 overflow-auto [scrollbar-gutter:stable]" data-stage-shown={shown}>
                 {shown === "voice" ? (
                     <VoiceStage />
                 ) : shown === "plan" ? (
