@@ -5,7 +5,8 @@
 // through the model and draws it, with the time jump it placed; on the Visuals stage, Auto-fill first asks to draw the
 // portrait of a person a picture shows. A model that answers no plan is named with why on the Plan stage; the hook's
 // "Suggest another" shows what it waits for with a Stop, and a model that is down reads as one sentence within
-// seconds. Run by scripts/test.d/window.sh:
+// seconds; "Plan this scene again" shows its wait, its Stop and its failure on the scene's own card, and the Visuals
+// header of a video the director could not plan says so. Run by scripts/test.d/window.sh:
 //   node tests/window/plan_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -432,6 +433,11 @@ try {
       JSON.stringify(notes),
     );
     await w.looksFinished(session, "plan-failure-notes");
+    // The Visuals header says what the director did: nothing, not one shot per scene.
+    await driver.click(session, '[data-stage-tab="visuals"]');
+    await waitFor(session, `return document.querySelector("#visuals-line") !== null`, "the Visuals stage");
+    const line = await sync(session, `return document.querySelector("#visuals-line").textContent`);
+    assert(line === "3 scenes, not planned by the director yet", `the Visuals header says ${line}`);
   });
 
   await check("Suggest another shows what it waits for and a Stop, and a model that is down reads as one sentence", async () => {
@@ -470,6 +476,42 @@ try {
     // Three tries within seconds, not the minutes of waits a busy service gets (a hang guard on a slow machine).
     assert(Date.now() - started < w.patience(30000), `the editor was held ${Math.round((Date.now() - started) / 1000)} s`);
     await w.screenshot(session, "hook-unreachable.png");
+  });
+
+  await check("Plan this scene again with the model down shows its wait, its Stop and its failure on that scene's card", async () => {
+    // The model's server is still gone. The last scene's card, scrolled to, is where the user is.
+    const card = '[data-visuals-scene="3"]';
+    const planAgain = `[...document.querySelectorAll('${card} button')].find((b) => b.textContent.trim() === "Plan this scene again")`;
+    const asking = `(document.querySelector('${card} #plan-asking-scene_3 [role=status]')?.textContent ?? "")`;
+    const report = `(document.querySelector('${card} [data-ask-report]')?.textContent ?? "")`;
+    await sync(session, `document.querySelector('${card}').scrollIntoView({ block: "center" }); return null;`);
+    await waitFor(session, `return ${planAgain}?.disabled === false`, "Plan this scene again");
+    const shotsBefore = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[2].shots.map((s) => s.id)`);
+    // Stopped while it waits to try again: the scene stays as it was.
+    await sync(session, `${planAgain}.click(); return null;`);
+    await waitFor(session, `return ${asking}.includes("can't be reached")`, "the wait line on the card", 20000);
+    const waiting = await sync(session, `return ${asking}`);
+    assert(/^Groq can't be reached — trying again in [24] s \(try [23] of 3\)$/.test(waiting), waiting);
+    await w.screenshot(session, "visuals-plan-waiting.png");
+    await sync(session, `document.querySelector('${card} #plan-asking-scene_3 button').click(); return null;`);
+    await waitFor(session, `return ${report} !== ""`, "the stop on the card");
+    assert((await sync(session, `return ${report}`)) === "Stopped. The scene stays as it was.", await sync(session, `return ${report}`));
+    // Asked again and left to fail: the sentence is on the card, in view, and not at the top of the stage.
+    await sync(session, `${planAgain}.click(); return null;`);
+    await waitFor(session, `return ${asking}.startsWith("Asking Groq") || ${asking}.includes("can't be reached")`, "the wait on the card", 20000);
+    await waitFor(session, `return ${report}.startsWith("Scene 3 could not be planned again")`, "the failure on the card", 60000);
+    const sentence = await sync(session, `return ${report}`);
+    assert(
+      sentence === "Scene 3 could not be planned again: Groq can't be reached — check your connection and try again.",
+      sentence,
+    );
+    assert(await sync(session, `return document.querySelector("#visuals-error") === null`), "the failure is also at the top of the stage");
+    const place = await sync(session, `const r = document.querySelector('${card} [data-ask-report]').getBoundingClientRect();
+      return { top: Math.round(r.top), bottom: Math.round(r.bottom), height: window.innerHeight }`);
+    assert(place.top >= 0 && place.bottom <= place.height, `the failure is out of view: ${JSON.stringify(place)}`);
+    const shotsAfter = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[2].shots.map((s) => s.id)`);
+    assert(JSON.stringify(shotsAfter) === JSON.stringify(shotsBefore), `${JSON.stringify(shotsBefore)} → ${JSON.stringify(shotsAfter)}`);
+    await w.looksFinished(session, "visuals-plan-failure");
   });
 
   await check("a picture service that is down reads as one sentence naming it, not the transfer's own line", async () => {

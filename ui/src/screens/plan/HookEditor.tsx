@@ -1,9 +1,9 @@
 // The opening-hook editor: switching the hook on and off, its style and lines, the checks of its words, drawing it
 // again and asking the language model for another one.
 
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useStore } from "zustand";
-import { events, llm, serviceWaitLine } from "../../bridge/api";
+import { llm } from "../../bridge/api";
 import type { Project, Scene, Shot } from "../../project/document";
 import {
     acceptHook,
@@ -14,8 +14,9 @@ import {
     type Hook,
 } from "../../plan/openingHook";
 import { appStore } from "../../store/instance";
-import { LLM_PROVIDERS } from "../../tables/models";
+import { askModel, stopAsk } from "../../wiring/modelAsk";
 import { Button } from "../shell/kit";
+import { ModelAskLine, ModelAskReport, useModelAsk } from "../shell/ModelAskLine";
 import { hookHasLastLine, hookLeadLabel, hookPunchLabel, hookText, rapidFirePunch } from "./planModel";
 
 /** The first shot of the video (or the first scene when it has no shots) and its hook. */
@@ -41,16 +42,9 @@ export const NO_HONEST_HOOK = "No honest hook could be made from the opening nar
 export function HookEditor() {
     const project = useStore(appStore, (s) => s.project);
     const [editing, setEditing] = useState(false);
-    const [report, setReport] = useState<string | undefined>();
-    const [asking, setAsking] = useState(false);
-    // While the model is asked: the wait it sits through before its next try, if any.
-    const [waiting, setWaiting] = useState<string | undefined>();
-    // The ask whose answer is still wanted; Stop leaves the one under way without an answer.
-    const askNumber = useRef(0);
-    useEffect(() => {
-        if (!asking) return;
-        return events.serviceWaiting((w) => setWaiting(serviceWaitLine(w)));
-    }, [asking]);
+    // "Suggest another": the question to the model, its wait and what it came to, kept per project.
+    const askKey = `hook/${project?.id ?? ""}`;
+    const ask = useModelAsk(askKey);
     if (!project) return null;
     const item = firstItem(project);
     if (!item) return null;
@@ -64,36 +58,27 @@ export function HookEditor() {
         if (hook) return writeHook({ ...hook, off: false });
         writeHook(acceptHook(undefined, narration) ?? { style: "statement", lead: "", punch: "", sub: "" });
     };
-    const service = LLM_PROVIDERS.find((p) => p.id === project.llm.provider)?.label ?? project.llm.provider;
-    const suggest = async () => {
-        const mine = ++askNumber.current;
-        setAsking(true);
-        setWaiting(undefined);
-        setReport(undefined);
-        try {
-            const answer = await llm.writeHook({
-                provider: project.llm.provider,
-                model: project.llm.model,
-                narration: hookNarration(project),
-                styles: allowedHookStyles(project),
-                aspect: project.aspectRatio,
-            });
-            if (mine !== askNumber.current) return;
-            const next = acceptHook(answer as Hook, narration);
-            if (next) writeHook(next);
-            else setReport(NO_HONEST_HOOK);
-        } catch (e) {
-            if (mine !== askNumber.current) return;
-            setReport(`The hook could not be written: ${e instanceof Error ? e.message : String(e)}`);
-        } finally {
-            if (mine === askNumber.current) setAsking(false);
-        }
-    };
-    const stop = () => {
-        askNumber.current++;
-        setAsking(false);
-        setReport("Stopped. The hook stays as it was.");
-    };
+    const suggest = () =>
+        askModel(
+            askKey,
+            async (live) => {
+                const answer = await llm.writeHook({
+                    provider: project.llm.provider,
+                    model: project.llm.model,
+                    narration: hookNarration(project),
+                    styles: allowedHookStyles(project),
+                    aspect: project.aspectRatio,
+                });
+                // The hook goes to the project it was asked for, while its answer is still wanted.
+                if (!live() || appStore.getState().project?.id !== project.id) return undefined;
+                const next = acceptHook(answer as Hook, narration);
+                if (!next) return NO_HONEST_HOOK;
+                writeHook(next);
+                return undefined;
+            },
+            (error) => `The hook could not be written: ${error}`,
+        );
+    const asking = !!ask?.asking;
     const problems = on && hook ? hookProblems(hook, narration) : [];
     const style = hook?.style ?? "statement";
     const field = "w-full rounded-md border border-border bg-surface-2 px-2 py-1 text-sm";
@@ -134,16 +119,14 @@ export function HookEditor() {
                             Suggest another
                         </Button>
                     </div>
-                    {asking && (
-                        <div className="flex items-center gap-2" id="hook-asking">
-                            <p className="text-muted" role="status">
-                                {waiting ?? `Asking ${service} for another hook…`}
-                            </p>
-                            <Button tone="ghost" id="hook-stop" onClick={stop}>
-                                Stop
-                            </Button>
-                        </div>
-                    )}
+                    <ModelAskLine
+                        ask={ask}
+                        provider={project.llm.provider}
+                        question="for another hook"
+                        id="hook-asking"
+                        stopId="hook-stop"
+                        onStop={() => stopAsk(askKey, "Stopped. The hook stays as it was.")}
+                    />
                     {editing && (
                         <div className="flex flex-col gap-2">
                             <select className={field} value={style} onChange={(e) => set({ style: e.target.value })}>
@@ -208,11 +191,7 @@ export function HookEditor() {
                     )}
                 </div>
             )}
-            {report && (
-                <p className="mt-2 text-sm" role="status">
-                    {report}
-                </p>
-            )}
+            <ModelAskReport ask={ask} className="mt-2" />
         </section>
     );
 }

@@ -9,7 +9,9 @@ import { sourceLabel } from "../../tables/services";
 import { treatmentKind } from "../../tables/treatmentKinds";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
+import { askModel, stopAsk } from "../../wiring/modelAsk";
 import { Button, cx } from "../shell/kit";
+import { ModelAskLine, ModelAskReport, useModelAsk } from "../shell/ModelAskLine";
 import { PromptEditor } from "./PromptEditor";
 import { ShotPicture } from "./ShotPicture";
 import { ShotActions } from "./ShotActions";
@@ -20,6 +22,8 @@ import {
     busyKey,
     DATA_FOOTAGE,
     drawnTitle,
+    PLAN_SCENE_STOPPED,
+    planSceneFailed,
     shotTimeText,
     SOURCES,
     statusChip,
@@ -65,7 +69,10 @@ export function SceneCard({
 }) {
     const shots = sceneShots(scene, project.sourceMode);
     const [current, setCurrent] = useState(0);
-    const [planning, setPlanning] = useState(false);
+    // "Plan this scene again": the question to the director, its wait and what it came to, shown on this card.
+    const askKey = `plan/${project.id}/${scene.id}`;
+    const ask = useModelAsk(askKey);
+    const planning = !!ask?.asking;
     const k = Math.min(current, shots.length - 1);
     const shot = shots[k]!;
     const spans = sceneSpans(project, scene, scene.index, 0);
@@ -75,16 +82,12 @@ export function SceneCard({
     const chip = statusChip(scene, shot, shots, busy, drawn);
     const still = shot.visual?.kind === "image" && shot.visual.source !== "graphic";
     const disabled = working || locked;
-    const planAgain = async () => {
-        setPlanning(true);
-        try {
-            await director.planScenes([scene.id]);
-        } catch (e) {
-            onError(e instanceof Error ? e.message : String(e));
-        } finally {
-            setPlanning(false);
-        }
-    };
+    const planAgain = () =>
+        askModel(
+            askKey,
+            async (live) => (await director.planScenes([scene.id], { live })).join(" ") || undefined,
+            (error) => planSceneFailed(scene.index + 1, error),
+        );
     const treatment = (shot.photoTreatment as { kind?: string } | undefined)?.kind;
     return (
         <div
@@ -134,6 +137,15 @@ export function SceneCard({
                 ) : (
                     <PromptEditor project={project} scene={scene} shot={shot} onError={onError} />
                 )}
+                {/* Above the actions, so that it shows where they were even when the card grows past the view. */}
+                <ModelAskLine
+                    ask={ask}
+                    provider={project.llm.provider}
+                    question="to plan this scene again"
+                    id={`plan-asking-${scene.id}`}
+                    onStop={() => stopAsk(askKey, PLAN_SCENE_STOPPED)}
+                />
+                <ModelAskReport ask={ask} />
                 <div className="flex flex-wrap items-center gap-2">
                     <div
                         className="flex overflow-hidden rounded-lg border border-border"

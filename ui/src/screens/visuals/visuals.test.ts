@@ -52,6 +52,10 @@ function project(mode: Project["sourceMode"], shots: Shot[][], voiced = true): P
 describe("stage header", () => {
     it.each([
         ["ai-director", [[shot("a"), shot("b")], [shot("c")]], "2 scenes cut into 3 shots by the director"],
+        // A scene the director did not plan shows a picture of its own, which is no shot the director cut.
+        ["ai-director", [[shot("a"), shot("b")], []], "1 of 2 scenes cut into 2 shots by the director"],
+        ["ai-director", [[]], "1 scene, not planned by the director yet"],
+        ["ai-director", [[], [], []], "3 scenes, not planned by the director yet"],
         ["ai-image", [[], []], "One AI image for each of 2 scenes"],
         ["stock-video", [[]], "Stock clips matched to 1 scene"],
         ["stock-image", [[], [], []], "Stock photos matched to 3 scenes"],

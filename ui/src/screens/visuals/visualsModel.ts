@@ -68,6 +68,10 @@ export function unplannedNote(project: Project, keys: ReadonlySet<string> | unde
 }
 
 export const ALL_SHOWN = "Every scene has its pictures.";
+
+/** What "Plan this scene again" says on the scene's card when it was stopped, or could not be done. */
+export const PLAN_SCENE_STOPPED = "Stopped. The scene stays as it was.";
+export const planSceneFailed = (n: number, error: string) => `Scene ${n} could not be planned again: ${error}`;
 export const CAMERA_REFUSED =
     "The camera moves over still pictures. This shot is a clip, a graphic or a drawn treatment, which has its own movement.";
 
@@ -86,11 +90,19 @@ export function allShots(project: Project): { scene: Scene; shot: Shot }[] {
     return project.scenes.flatMap((scene) => sceneShots(scene, project.sourceMode).map((shot) => ({ scene, shot })));
 }
 
-/** The header's line under "Visuals". */
+/**
+ * The header's line under "Visuals". For the director, only what it planned counts: a scene it has not planned (it
+ * could not be asked, or has not been yet) shows one picture of its own, which is not a shot the director cut.
+ */
 export function headerLine(project: Project): string {
     const n = project.scenes.length;
-    if (project.sourceMode === "ai-director")
-        return `${countText(n, "scene")} cut into ${countText(allShots(project).length, "shot")} by the director`;
+    if (project.sourceMode === "ai-director") {
+        const planned = project.scenes.filter((s) => (s.shots?.length ?? 0) > 0);
+        if (planned.length === 0 && n > 0) return `${countText(n, "scene")}, not planned by the director yet`;
+        const shots = planned.reduce((a, s) => a + sceneShots(s, project.sourceMode).length, 0);
+        const scenes = planned.length === n ? countText(n, "scene") : `${planned.length} of ${countText(n, "scene")}`;
+        return `${scenes} cut into ${countText(shots, "shot")} by the director`;
+    }
     if (project.sourceMode === "ai-image") return `One AI image for each of ${countText(n, "scene")}`;
     const source = project.sourceMode === "stock-video" ? "Stock clips" : "Stock photos";
     return `${source} matched to ${countText(n, "scene")}`;
