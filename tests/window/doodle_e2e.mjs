@@ -8,11 +8,13 @@
 // and a punctuation-only script in the wizard is refused with its sentence. A stored video whose boards
 // are already drawn is reached from the rail on its Timeline: the doodle lanes and side tabs, and a thing
 // dragged along its lane lands on the nearest word in project.json; its Boards preview draws a picture
-// that is a video from the video's frame, plays, and takes the board's host switch. Screenshots of the
+// that is a video from the video's frame, plays, and takes the board's host switch; while its Auto fill is still
+// voicing a board its footer says so beside Stop, and once stopped says every board is drawn. Screenshots of the
 // Doodle home, the Boards stage and the doodle Timeline in both themes at two window sizes go to the
 // artifact folder.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { assert, startWindowRun, videoStream } from "./harness.mjs";
 import { startTranscriptionFake } from "./fakes/transcription.mjs";
@@ -32,9 +34,21 @@ const heardWords = HEARD.flatMap((sentence, k) => {
   ]);
 });
 const transcription = await startTranscriptionFake(HEARD.join(" "), heardWords);
+// A speech service that holds every request unanswered, so that Auto fill is still voicing a board until stopped.
+const heldSpeech = [];
+const speechServer = http.createServer((_req, res) => heldSpeech.push(res));
+await new Promise((resolve) => speechServer.listen(0, "127.0.0.1", resolve));
 const w = await startWindowRun({
-  env: { LUMARRO_ENDPOINTS: `groq=${transcription.url}` },
-  cleanup: [() => transcription.close()],
+  env: {
+    LUMARRO_ENDPOINTS: `groq=${transcription.url},zeri_tts=http://127.0.0.1:${speechServer.address().port}`,
+  },
+  cleanup: [
+    () => transcription.close(),
+    () => {
+      for (const res of heldSpeech.splice(0)) res.destroy();
+      return new Promise((resolve) => speechServer.close(resolve));
+    },
+  ],
 });
 const { scratch, driver, sync, waitFor, check } = w;
 
@@ -662,24 +676,29 @@ try {
       fs.readFileSync(path.join(path.dirname(media), "project.json"), "utf8"),
     );
 
+  // Opens a stored video with its boards recorded as drawn, from its card on the Doodle home as a user would.
+  const openDrawnFromHome = async (id) => {
+    assert(
+      await sync(
+        session,
+        `return window.__lumarroTest.openBoardsDrawn(${JSON.stringify(id)}, ${JSON.stringify(standInClip)}, ${JSON.stringify(standInSound)})`,
+      ),
+      "the drawn video did not open",
+    );
+    await driver.click(session, '[data-rail="Doodle"]');
+    const card = `[data-doodle="${id}"] button`;
+    await waitFor(
+      session,
+      `return document.querySelector('${card}') !== null`,
+      "the video's card",
+    );
+    await driver.click(session, card);
+  };
+
   await check(
     "the doodle Timeline from the rail: its lanes and side tabs, no ordinary timeline, and a dragged thing landing on the nearest word in project.json",
     async () => {
-      assert(
-        await sync(
-          session,
-          `return window.__lumarroTest.openBoardsDrawn(${JSON.stringify(drawnProject.id)}, ${JSON.stringify(standInClip)}, ${JSON.stringify(standInSound)})`,
-        ),
-        "the drawn video did not open",
-      );
-      await driver.click(session, '[data-rail="Doodle"]');
-      const card = `[data-doodle="${drawnProject.id}"] button`;
-      await waitFor(
-        session,
-        `return document.querySelector('${card}') !== null`,
-        "the video's card",
-      );
-      await driver.click(session, card);
+      await openDrawnFromHome(drawnProject.id);
       await waitFor(
         session,
         `return document.querySelector('[data-stage-tab="timeline"]')?.disabled === false`,
@@ -873,6 +892,93 @@ try {
         session,
         `return window.__lumarroTest.openProjectNow().scenes[0].host?.on === true`,
         "the board's host on",
+      );
+    },
+  );
+
+  await check(
+    "while Auto fill runs its footer says what it is doing beside Stop, even with every board drawn, and says what is done once stopped",
+    async () => {
+      // The drawn video again, with a last board that has no voice yet: Auto fill voices it, and the speech
+      // service holds the request, so the run is still going with every board drawn.
+      const voicing = {
+        ...drawnProject,
+        id: "doodle-autofill-e2e",
+        title: "Rivers voiced",
+        voice: {
+          provider: "zeri",
+          model: "",
+          name: "af_bella",
+          rate: "+0%",
+          pitch: "+0Hz",
+        },
+        // (a field set to undefined is left out of the stored JSON)
+        scenes: drawnProject.scenes.map((s, i) =>
+          i < 2 ? s : { ...s, audio: undefined, words: undefined },
+        ),
+      };
+      await w.projectMedia(session, voicing);
+      await openDrawnFromHome(voicing.id);
+      await waitFor(
+        session,
+        `return document.querySelector('[data-stage-tab="visuals"]')?.disabled === false`,
+        "the Boards tab",
+      );
+      await driver.click(session, '[data-stage-tab="visuals"]');
+      const footer = `({ text: document.querySelector("#boards-footer")?.textContent ?? "",
+        buttons: [...document.querySelectorAll('[data-doodle-stage="boards"] footer button')].map((b) => b.textContent.trim()) })`;
+      await waitFor(
+        session,
+        `return ${footer}.text === "Every board is drawn."`,
+        "the footer of a video whose boards are drawn",
+      );
+      const before = await sync(session, `return ${footer}`);
+      assert(
+        JSON.stringify(before.buttons) ===
+          JSON.stringify(["Auto fill", "Continue to Timeline"]),
+        JSON.stringify(before),
+      );
+      const asked = heldSpeech.length;
+      await sync(
+        session,
+        `[...document.querySelectorAll('[data-doodle-stage="boards"] footer button')].find((b) => b.textContent.trim() === "Auto fill").click(); return null;`,
+      );
+      for (
+        const end = Date.now() + w.patience(30000);
+        heldSpeech.length === asked;
+        await new Promise((r) => setTimeout(r, 100))
+      )
+        assert(
+          Date.now() < end,
+          "the last board was never sent to the speech service",
+        );
+      await waitFor(
+        session,
+        `return ${footer}.buttons.includes("Stop")`,
+        "Stop",
+      );
+      const running = await sync(session, `return ${footer}`);
+      assert(
+        running.text === "Voicing the boards: 2 of 3" &&
+          JSON.stringify(running.buttons) ===
+            JSON.stringify(["Stop", "Continue to Timeline"]),
+        `while Auto fill runs: ${JSON.stringify(running)}`,
+      );
+      await looksFinished("doodle-boards-auto-fill");
+      await sync(
+        session,
+        `[...document.querySelectorAll('[data-doodle-stage="boards"] footer button')].find((b) => b.textContent.trim() === "Stop").click(); return null;`,
+      );
+      await waitFor(
+        session,
+        `return !${footer}.buttons.includes("Stop")`,
+        "the run to stop",
+      );
+      const stopped = await sync(session, `return ${footer}`);
+      assert(
+        stopped.text === "Every board is drawn." &&
+          /^(Continue a|A)uto fill$/.test(stopped.buttons[0]),
+        `once stopped: ${JSON.stringify(stopped)}`,
       );
     },
   );

@@ -7,6 +7,7 @@ import { BOARD_ROW } from "../../draw/board/boardClip";
 import { withDrawnRecords } from "../../draw/testing/drawnRecords";
 import {
     boardDrawnStates,
+    boardsFooterView,
     boardsFromRecording,
     boardsFromScript,
     boardStatus,
@@ -31,6 +32,7 @@ import {
 } from "./edits";
 import { BATCH, castLine, planAllBoards, planOneBoard, RETRY_MS, type PlanDeps, type PlanRequest } from "./planBoards";
 import { promptKey, reviewBoards, valuesByYear } from "./review";
+import { initialRunState, type AutoRunState } from "../director/run/runState";
 
 let seq = 0;
 const newId = () => `n${++seq}`;
@@ -430,6 +432,110 @@ describe("boards drawn", () => {
         changed.scenes[1]!.shots![0]!.visual = { kind: "image", source: "ai", path: "/v/flood.png" };
         expect(everyBoardDrawn(changed)).toBe(false);
         expect(everyBoardDrawn({ ...x, scenes: [x.scenes[2]!] })).toBe(false);
+    });
+});
+
+describe("the Boards stage's footer", () => {
+    const drawn = (() => {
+        const x = newProject({ now: () => 1, random: () => 0.5 });
+        x.id = "this";
+        x.whiteboard = { sounds: "off" };
+        x.whiteboardStage = "making";
+        x.scenes = [
+            board("a", NARRATION, [
+                { fromWord: 0, visualPrompt: "farm", visual: { kind: "image", source: "ai", path: "/v/a.png" } },
+            ]),
+        ];
+        return withDrawnRecords(x, { kinds: [BOARD_ROW] });
+    })();
+    const runOf = (fields: Partial<AutoRunState>): AutoRunState => ({
+        ...initialRunState(),
+        projectId: "this",
+        phase: "media",
+        lanes: { voice: true, visual: true },
+        total: 3,
+        visualTotal: 4,
+        ...fields,
+    });
+    const idle = initialRunState();
+
+    it.each([
+        // Nothing runs: what is left to do, and Auto fill.
+        ["nothing runs", idle, undefined, "Every board is drawn.", "Continue auto fill", false],
+        [
+            "the run ended",
+            runOf({ phase: "done", voiced: 3, visualed: 4 }),
+            undefined,
+            "Every board is drawn.",
+            "Continue auto fill",
+            false,
+        ],
+        // This video's run: what it is doing, and only Stop — even once every board is drawn.
+        ["the run voices", runOf({ voiced: 2, visualed: 4 }), undefined, "Voicing the boards: 2 of 3", "Stop", false],
+        [
+            "the run makes pictures",
+            runOf({ voiced: 1, visualed: 1 }),
+            undefined,
+            "Making pictures: 1 of 4",
+            "Stop",
+            false,
+        ],
+        [
+            "the run finishes",
+            runOf({ voiced: 3, visualed: 4, activity: "drawing clips to the voiced timings: 1 of 2…" }),
+            undefined,
+            "Drawing clips to the voiced timings: 1 of 2…",
+            "Stop",
+            false,
+        ],
+        [
+            "the run settles",
+            runOf({ voiced: 3, visualed: 4 }),
+            undefined,
+            "Auto fill is finishing the video…",
+            "Stop",
+            false,
+        ],
+        // Another video's run is not this one's to stop; Auto fill waits for it.
+        [
+            "another video's run",
+            runOf({ projectId: "other" }),
+            undefined,
+            "Every board is drawn.",
+            "Continue auto fill",
+            true,
+        ],
+        // A board's own job shows its progress and holds Auto fill back.
+        [
+            "a board is drawn",
+            idle,
+            "Drawing board 1: 2 of 5 drawn",
+            "Drawing board 1: 2 of 5 drawn",
+            "Continue auto fill",
+            true,
+        ],
+    ] as const)("%s", (_, run, status, text, button, disabled) => {
+        expect(boardsFooterView(drawn, { allDrawn: everyBoardDrawn(drawn), run, status })).toEqual({
+            text,
+            button,
+            disabled,
+        });
+    });
+
+    it("says which pictures failed while nothing runs, and what is left otherwise", () => {
+        const failure = "A picture on board 1 could not be made.";
+        expect(boardsFooterView(drawn, { allDrawn: true, run: idle, failure }).text).toBe(failure);
+        const toMake = structuredClone(drawn);
+        toMake.whiteboardStage = "plan";
+        delete toMake.scenes[0]!.shots![0]!.visual;
+        expect(boardsFooterView(toMake, { allDrawn: false, run: idle })).toEqual({
+            text: "1 picture to make.",
+            button: "Auto fill",
+            disabled: false,
+        });
+        expect(boardsFooterView(drawn, { allDrawn: false, run: idle }).text).toBe(
+            "All pictures are in. Auto fill draws every board, or draw them one by one.",
+        );
     });
 });
 

@@ -7,7 +7,8 @@ import { splitWords, type Project, type Scene, type WhiteboardStage } from "../.
 import { screenProject } from "../../project/screenText";
 import { cutRecordingIntoScenes, recordingPlan, type CutDeps } from "../../script/recording";
 import { splitScript } from "../../script/split";
-import { aiPictureCount, picturesToMake } from "./pictures";
+import { isBusy, type AutoRunState } from "../director/run/runState";
+import { aiPictureCount, makingPicturesText, picturesToMake } from "./pictures";
 
 export const NO_WORDS = "There are no words to make boards from.";
 
@@ -117,12 +118,48 @@ export function remakeQuestion(scenes: readonly Scene[], board?: number): string
 }
 
 /** The footer line of the Boards stage when nothing runs and nothing failed. */
-export function boardsFooter(p: Project, allDrawn: boolean): string {
+function boardsFooter(p: Project, allDrawn: boolean): string {
     const n = p.scenes.reduce((a, s) => a + missingPictures(s), 0);
     if (n > 0) return `${countText(n, "picture")} to make.`;
     return allDrawn
         ? "Every board is drawn."
         : "All pictures are in. Auto fill draws every board, or draw them one by one.";
+}
+
+/** What Auto fill is doing while it runs: its own step, else the pictures or voices still to come. */
+function autoFillLine(run: AutoRunState): string {
+    if (run.activity) return run.activity.charAt(0).toUpperCase() + run.activity.slice(1);
+    if (run.lanes.visual && run.visualed < run.visualTotal) return makingPicturesText(run.visualed, run.visualTotal);
+    if (run.lanes.voice && run.voiced < run.total) return `Voicing the boards: ${run.voiced} of ${run.total}`;
+    return "Auto fill is finishing the video…";
+}
+
+/** The Boards stage's footer: its line and its one button, which always say the same thing. */
+export interface BoardsFooterView {
+    text: string;
+    /** "Stop" while this video's Auto fill runs, else the button that starts or continues it. */
+    button: "Stop" | "Auto fill" | "Continue auto fill";
+    /** Auto fill cannot start: a board's own job runs, or another video's run holds the services. */
+    disabled: boolean;
+}
+
+/**
+ * The footer from what runs: a job of the stage (`status`, its progress), this video's Auto fill (what it is doing,
+ * with Stop), or nothing (the pictures that failed, else what is left to do). Another video's run is not this
+ * video's to stop: it only keeps Auto fill from starting.
+ */
+export function boardsFooterView(
+    p: Project,
+    o: { allDrawn: boolean; run: AutoRunState; status?: string; failure?: string },
+): BoardsFooterView {
+    const busy = isBusy(o.run);
+    if (busy && o.run.projectId === p.id)
+        return { text: o.status ?? autoFillLine(o.run), button: "Stop", disabled: false };
+    return {
+        text: o.status ?? o.failure ?? boardsFooter(p, o.allDrawn),
+        button: p.whiteboardStage === "making" ? "Continue auto fill" : "Auto fill",
+        disabled: busy || o.status !== undefined,
+    };
 }
 
 /** The question before planning one board again, or none when the board has no pictures to lose. */

@@ -11,7 +11,7 @@ import type { BoardItem } from "../../draw/board/planning/boardItems";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
 import {
     boardDrawnStates,
-    boardsFooter,
+    boardsFooterView,
     boardStatus,
     everyBoardDrawn,
     missingPictures,
@@ -180,7 +180,8 @@ export function BoardsStage({ project }: { project: Project }) {
     const [thing, setThing] = useState<string | undefined>();
     const [asking, setAsking] = useState<Asking | undefined>();
     const [note, setNote] = useState<string | undefined>();
-    const running = useStore(appStore, (s) => isBusy(s.autoRun));
+    const run = useStore(appStore, (s) => s.autoRun);
+    const running = isBusy(run);
     const scene = project.scenes[Math.min(selected, project.scenes.length - 1)];
     const job = useMemo(
         () => listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === scene?.id),
@@ -279,7 +280,7 @@ export function BoardsStage({ project }: { project: Project }) {
     const durS = (job?.durMs ?? 0) / 1000;
     const toMake = picturesToMake(scene);
     const hasAi = aiPictureCount([scene]) > 0;
-    const failure = pictureFailureText(failed);
+    const footer = boardsFooterView(project, { allDrawn, run, status, failure: pictureFailureText(failed) });
     const canMove = !!shot && (scene.shots ?? [])[0]?.id !== shot.id;
     return (
         <div className="flex flex-col" data-doodle-stage="boards">
@@ -481,15 +482,15 @@ export function BoardsStage({ project }: { project: Project }) {
                     </div>
                     <footer className="flex flex-wrap items-center gap-3 border-t border-border pt-3 text-sm">
                         <span id="boards-footer" className="mr-auto">
-                            {status ?? failure ?? boardsFooter(project, allDrawn)}
+                            {footer.text}
                         </span>
-                        {running ? (
-                            <Button onClick={stopAutoFill}>Stop</Button>
-                        ) : (
-                            <Button disabled={!!status} onClick={() => void autoFill()}>
-                                {project.whiteboardStage === "making" ? "Continue auto fill" : "Auto fill"}
-                            </Button>
-                        )}
+                        <Button
+                            id="auto-fill"
+                            disabled={footer.disabled}
+                            onClick={footer.button === "Stop" ? stopAutoFill : () => void autoFill()}
+                        >
+                            {footer.button}
+                        </Button>
                         <Button
                             disabled={!allDrawn}
                             title={allDrawn ? undefined : "Draw every board first"}
