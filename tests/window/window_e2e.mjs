@@ -303,7 +303,18 @@ try {
       await waitFor(session, `return document.querySelector("#step-line").textContent.startsWith("Step ${step} of 10")`, `step ${step}`);
       if (step === 9) await chooseCaptionLook();
     }
-    await screenshot(session, "wizard-review.png");
+    // No key is stored yet: the Review repeats what the Models step warned of, for each model chosen there.
+    await waitFor(session, `return document.querySelector("#review-key-warnings li") !== null`, "the Review's key warnings");
+    const warnings = await sync(session, `return [...document.querySelectorAll("#review-key-warnings li")].map((l) => l.textContent)`);
+    assert(
+      JSON.stringify(warnings) === JSON.stringify([
+        "No API key for Groq. Add it in Settings, or pick another provider.",
+        "No API key for Groq Whisper. Add it in Settings, or captions will not be timed.",
+        "No API key for Replicate. Add it in Settings, or pick another provider.",
+      ]),
+      `the Review warns of ${JSON.stringify(warnings)}`,
+    );
+    await w.looksFinished(session, "wizard-review");
     await driver.click(session, "#create");
     await waitFor(session, `return document.querySelector('[data-stage="scenes"]') !== null`, "the Scenes stage");
     const rows = await sync(session, `return [...document.querySelectorAll("[data-scene] textarea")].map((t) => t.value)`);

@@ -4,20 +4,20 @@ import { useEffect, useState } from "react";
 import { inWindow, KEYS_CHANGED, visuals } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { appStore } from "../../store/instance";
-import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
+import { IMAGE_SERVICES } from "../../tables/services";
 import { useStoredKeys } from "../voice/useStoredKeys";
 import {
     chooseImageService,
     chosenModel,
     consistencyNote,
+    imageKeyWarning,
     imageServiceOptions,
-    imageServiceUsable,
-    keyWarning,
     modelLabel,
     modelsStatus,
     offeredModels,
     readImageModels,
     readStockSources,
+    stockKeyWarning,
     stockOptions,
     type ImageModel,
     type PickerOption,
@@ -79,10 +79,7 @@ export function ImagePicker({ project }: { project: Project }) {
     }, [loading, offered.length, model, auto]);
     const status = modelsStatus(loading, offered.length);
     const note = consistencyNote(project);
-    const warning = keyWarning(
-        IMAGE_SERVICES.find((s) => s.id === auto.imageProvider),
-        imageServiceUsable(keys),
-    );
+    const warning = imageKeyWarning(project, keys);
     return (
         <div className="flex flex-col gap-2 text-sm" data-panel="image-picker">
             <label className="flex flex-col gap-1">
@@ -128,18 +125,19 @@ export function ImagePicker({ project }: { project: Project }) {
     );
 }
 
-export function StockPicker({ project }: { project: Project }) {
-    const available = useKeyedAnswer(
+/** The stock libraries that can be searched for the project's kind of footage; undefined while unknown. */
+export function useStockSources(project: Pick<Project, "sourceMode">): ReadonlySet<string> | undefined {
+    return useKeyedAnswer(
         project.sourceMode === "stock-video" ? "video" : "image",
         visuals.stockSources,
         readStockSources,
     );
+}
+
+export function StockPicker({ project }: { project: Project }) {
+    const available = useStockSources(project);
     const auto = project.auto;
-    const usable = (id: string) => id === "auto" || available === undefined || available.has(id);
-    const warning = keyWarning(
-        STOCK_SOURCES.find((s) => s.id === auto.stockProvider),
-        (s) => usable(s.id),
-    );
+    const warning = stockKeyWarning(project, available);
     return (
         <label className="flex flex-col gap-1 text-sm" data-panel="stock-picker">
             <span className="text-xs text-muted">Stock library</span>

@@ -96,11 +96,33 @@ export function stockOptions(p: Pick<Project, "auto">, available: ReadonlySet<st
 }
 
 /** The warning for a chosen service that cannot be used for want of its key. */
-export function keyWarning(service: Service | undefined, isUsable: (s: Service) => boolean): string | undefined {
+function keyWarning(service: Service | undefined, isUsable: (s: Service) => boolean): string | undefined {
     return service && !isUsable(service) ? missingKeyText(service.label) : undefined;
 }
 
-export const imageServiceUsable = (keys: ReadonlySet<string> | undefined) => (s: Service) => usable(s, keys);
+const imageServiceUsable = (keys: ReadonlySet<string> | undefined) => (s: Service) => usable(s, keys);
+
+/** The warning for the project's image service when it has no key; none while the keys are unknown. */
+export function imageKeyWarning(p: Pick<Project, "auto">, keys: ReadonlySet<string> | undefined): string | undefined {
+    return keyWarning(
+        IMAGE_SERVICES.find((s) => s.id === p.auto.imageProvider),
+        imageServiceUsable(keys),
+    );
+}
+
+/**
+ * The warning for the project's stock library when it cannot be searched, from the libraries the native side can
+ * search for the project's kind of footage; none while those are unknown ("auto" searches whatever can be).
+ */
+export function stockKeyWarning(
+    p: Pick<Project, "auto">,
+    available: ReadonlySet<string> | undefined,
+): string | undefined {
+    return keyWarning(
+        STOCK_SOURCES.find((s) => s.id === p.auto.stockProvider),
+        (s) => s.id === "auto" || available === undefined || available.has(s.id),
+    );
+}
 
 /** The models listed by the service, read leniently: entries without an id are skipped. */
 export function readImageModels(answer: unknown): ImageModel[] {

@@ -11,7 +11,7 @@ import {
     type CustomStyle,
 } from "../../tables/customStyles";
 import { IMAGE_STYLES } from "../../tables/styles";
-import { llmKeyWarning, reviewLine } from "../wizard/wizardModel";
+import { llmKeyWarning, reviewKeyWarnings, reviewLine } from "../wizard/wizardModel";
 import { readLook } from "../../tables/looks";
 import { toggleSource, sourceLocked, NEEDS_A_SOURCE, tickedLine, toggleIn, HOOK_CHOICES } from "./directorModel";
 import {
@@ -437,5 +437,34 @@ describe("the Models step", () => {
         expect(llmKeyWarning(p, new Set(["GROQ_API_KEY"]))).toBeUndefined();
         expect(llmKeyWarning(p, undefined)).toBeUndefined();
         expect(llmKeyWarning({ llm: { provider: "ollama", model: "" } }, new Set())).toBeUndefined();
+    });
+
+    it("is repeated on the Review, one sentence for each chosen model that has no key", () => {
+        const director = { ...newProject(clock), sourceMode: "ai-director" as const };
+        const none = new Set<string>();
+        const groq = "No API key for Groq. Add it in Settings, or pick another provider.";
+        const whisper = "No API key for Groq Whisper. Add it in Settings, or captions will not be timed.";
+        const replicate = "No API key for Replicate. Add it in Settings, or pick another provider.";
+        const pexels = "No API key for Pexels. Add it in Settings, or pick another provider.";
+        const stockPexels = { ...director, auto: { ...director.auto, stockProvider: "pexels" } };
+        for (const [p, keys, stock, want] of [
+            [director, none, none, [groq, whisper, replicate]],
+            [director, new Set(["GROQ_API_KEY"]), none, [replicate]],
+            [director, new Set(["GROQ_API_KEY", "REPLICATE_API_TOKEN"]), none, []],
+            // Pexels cannot be searched without its key; "auto" searches whatever can be.
+            [stockPexels, new Set(["GROQ_API_KEY", "REPLICATE_API_TOKEN"]), new Set(["openverse"]), [pexels]],
+            [stockPexels, new Set(["GROQ_API_KEY", "REPLICATE_API_TOKEN"]), new Set(["pexels"]), []],
+            [{ ...director, sourceMode: "stock-image" as const }, new Set(["GROQ_API_KEY"]), none, []],
+            [
+                { ...director, sourceMode: "ai-image" as const, auto: stockPexels.auto },
+                none,
+                none,
+                [groq, whisper, replicate],
+            ],
+            // While the keys are not known yet nothing is said.
+            [director, undefined, undefined, []],
+        ] as const) {
+            expect(reviewKeyWarnings(p, keys, stock), JSON.stringify([p.sourceMode, keys && [...keys]])).toEqual(want);
+        }
     });
 });

@@ -35,7 +35,7 @@ export function storedKeys(answer: unknown): Set<string> | undefined {
 }
 
 /** Whether a service can be used: it needs no key, or its key is stored, or key presence is unknown. */
-export function hasKey(service: Service | undefined, keys: Set<string> | undefined): boolean {
+export function hasKey(service: Service | undefined, keys: ReadonlySet<string> | undefined): boolean {
     return !service?.key || keys === undefined || keys.has(service.key);
 }
 
@@ -268,11 +268,17 @@ export function transcriptionRows(keys: Set<string> | undefined): { id: string; 
     }));
 }
 
+/** The warning for a chosen transcription service that has no key; none while the keys are unknown. */
+export function transcriptionKeyWarning(id: string, keys: ReadonlySet<string> | undefined): string | undefined {
+    const s = TRANSCRIPTION_SERVICES.find((x) => x.id === id);
+    if (!s || hasKey(s, keys)) return undefined;
+    return `No API key for ${s.label}. Add it in Settings, or captions will not be timed.`;
+}
+
 export function transcriptionNote(id: string, keys: Set<string> | undefined): string {
     const s = TRANSCRIPTION_SERVICES.find((x) => x.id === id);
     if (!s) return "";
-    if (!hasKey(s, keys)) return `No API key for ${s.label}. Add it in Settings, or captions will not be timed.`;
-    return s.description ?? "";
+    return transcriptionKeyWarning(id, keys) ?? s.description ?? "";
 }
 
 export function transcriptionLabel(id: string): string {

@@ -13,6 +13,11 @@ import { fixLlmModel, llmModels, LLM_PROVIDERS } from "../../tables/models";
 
 /** The keys of the language-model services. */
 const LLM_KEYS = LLM_PROVIDERS.flatMap((x) => (x.key ? [x.key] : []));
+/** The keys of every model the Models step picks: language, transcription and pictures. */
+const MODEL_KEYS = [
+    ...LLM_KEYS,
+    ...[...TRANSCRIPTION_SERVICES, ...IMAGE_SERVICES].flatMap((x) => (x.key ? [x.key] : [])),
+];
 import { applyTemplate, templateDifferences } from "../../project/template";
 import { CUSTOM_TEMPLATE, findTemplate, TEMPLATES } from "../../tables/templates";
 import { HOST_PRESETS } from "../../tables/characters";
@@ -39,7 +44,8 @@ import { ReHookChoice } from "../plan/StoryMarkSwitches";
 import { LookPicker } from "../style/LookPicker";
 import { StylePicker } from "../style/StylePicker";
 import { setConsistency, showsImagePicker } from "../style/enginesModel";
-import { useImageModels } from "../style/EnginePickers";
+import { useImageModels, useStockSources } from "../style/EnginePickers";
+import { IMAGE_SERVICES, TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { useStoredKeys } from "../voice/useStoredKeys";
 import {
     DIRECTOR_SWITCHES,
@@ -51,6 +57,7 @@ import {
     lengthText,
     nextLine,
     pictureEstimate,
+    reviewKeyWarnings,
     reviewLine,
     llmKeyWarning,
     PLANNED_LIVE,
@@ -446,6 +453,8 @@ function CaptionsStep({ p, f }: { p: Project; f: Facts }) {
 function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => void }) {
     const voice = useVoiceLabel(p.voice);
     const imageModel = useImageModels(p.auto.imageProvider)?.find((m) => m.id === p.auto.imageModel)?.label;
+    const warnings = reviewKeyWarnings(p, useStoredKeys(MODEL_KEYS), useStockSources(p));
+    const models = WIZARD_STEPS.findIndex((s) => s.id === "models");
     return (
         <div className="flex flex-col gap-4">
             <label className="flex flex-col gap-1 text-sm">
@@ -474,6 +483,20 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
                     {lengthText(f.ms)}
                 </div>
             </div>
+            {warnings.length > 0 && (
+                <Warning>
+                    <div className="flex items-start gap-3" id="review-key-warnings">
+                        <ul className="flex flex-1 flex-col gap-1">
+                            {warnings.map((w) => (
+                                <li key={w}>{w}</li>
+                            ))}
+                        </ul>
+                        <Button tone="ghost" onClick={() => go(models)}>
+                            Change
+                        </Button>
+                    </div>
+                </Warning>
+            )}
             <ul className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface">
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">

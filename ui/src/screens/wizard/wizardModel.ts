@@ -11,7 +11,14 @@ import { TRANSCRIPTION_SERVICES } from "../../tables/services";
 import { findTemplate } from "../../tables/templates";
 import { readLook } from "../../tables/looks";
 import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
-import { missingKeyText, showsImagePicker, showsStockPicker } from "../style/enginesModel";
+import {
+    imageKeyWarning,
+    missingKeyText,
+    showsImagePicker,
+    showsStockPicker,
+    stockKeyWarning,
+} from "../style/enginesModel";
+import { transcriptionKeyWarning } from "../voice/voiceModel";
 import { lookLine } from "../style/pickerModel";
 import { pictureCount } from "../../script/split";
 import { narrationMs } from "../../script/sentences";
@@ -201,6 +208,24 @@ export function llmKeyWarning(p: Pick<Project, "llm">, keys: ReadonlySet<string>
     const provider = LLM_PROVIDERS.find((x) => x.id === p.llm.provider);
     if (!provider?.key || keys === undefined || keys.has(provider.key)) return undefined;
     return missingKeyText(provider.label);
+}
+
+/**
+ * The Review step's warnings: each model chosen on the Models step that cannot work for want of its key, in the
+ * words that step shows beside it (the Director's language model, the transcription service, and the picture
+ * sources of auto mode). Nothing is said of what is not known yet.
+ */
+export function reviewKeyWarnings(
+    p: Project,
+    keys: ReadonlySet<string> | undefined,
+    stockSources: ReadonlySet<string> | undefined,
+): string[] {
+    return [
+        llmKeyWarning(p, keys),
+        transcriptionKeyWarning(p.transcription, keys),
+        showsImagePicker(p) ? imageKeyWarning(p, keys) : undefined,
+        showsStockPicker(p) ? stockKeyWarning(p, stockSources) : undefined,
+    ].filter((w): w is string => !!w);
 }
 
 /** The Review step's line for each earlier step. */
