@@ -136,6 +136,14 @@ function endsWithAbbreviation(piece: string): boolean {
     return ABBREVIATIONS.has(bare.toLowerCase());
 }
 
+/**
+ * Whether a sentence goes on past the stop that ends `piece`: the stop follows an abbreviation or an initial
+ * ("No. 370", "Dr. Watson", "J. R. R. Tolkien"), or `next`, the text after it, begins in lower case.
+ */
+export function sentenceGoesOn(piece: string, next: string): boolean {
+    return endsWithAbbreviation(piece) || /^\p{Ll}/u.test(next);
+}
+
 /** Cuts one line of text into sentences, joining pieces cut after an abbreviation or before a lower-case word. */
 export function cutSentences(line: string): string[] {
     const pieces: string[] = [];
@@ -151,8 +159,7 @@ export function cutSentences(line: string): string[] {
     const out: string[] = [];
     for (const piece of pieces) {
         const prev = out[out.length - 1];
-        if (prev !== undefined && (endsWithAbbreviation(prev) || /^\p{Ll}/u.test(piece)))
-            out[out.length - 1] = `${prev} ${piece}`;
+        if (prev !== undefined && sentenceGoesOn(prev, piece)) out[out.length - 1] = `${prev} ${piece}`;
         else out.push(piece);
     }
     return out;

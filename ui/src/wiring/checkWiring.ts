@@ -2,12 +2,11 @@
 
 import { inWindow, visuals } from "../bridge/api";
 import { lookAndAim } from "../plan/aim";
-import { placeMarks } from "../plan/marks/placeMarks";
 import type { Project } from "../project/document";
 import type { CheckDialogDeps, FixDeps } from "../render/checkFixes";
 import { recentEdits, repeatsOfLastVideo } from "../render/editMemory";
 import { appStore } from "../store/instance";
-import { editOpenProject } from "./director";
+import { editOpenProject, placeOpenProjectMarks } from "./director";
 import { placeOpenProjectAtmospheres } from "./atmospheres";
 import { clipRunner } from "./drawnClips";
 import { prefsEditMemory } from "./editMemoryPrefs";
@@ -40,17 +39,7 @@ function fixDeps(): FixDeps {
             });
             return { aimed: out.aimed, error: out.error };
         },
-        placeMarks: async () => {
-            const p = appStore.getState().project;
-            let placed = 0;
-            if (p)
-                editOpenProject(p.id, (current) => {
-                    const out = placeMarks(current, () => Date.now());
-                    placed = out.placed;
-                    return out.project;
-                });
-            return placed;
-        },
+        placeMarks: async () => placeOpenProjectMarks(),
         placeAtmospheres: placeOpenProjectAtmospheres,
         draw: () => clipRunner.redrawClips(),
     };

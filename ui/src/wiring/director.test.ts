@@ -3,9 +3,13 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../project/document";
+import type { Mark } from "../draw/marks/markKinds";
 import type { SceneHost } from "../plan/hostPlan";
 import { appStore } from "../store/instance";
+import { finishingPasses } from "../plan/director/run/finishing";
+import { windowCheckDeps } from "./checkWiring";
 import { director } from "./director";
+import { drawTheMarks } from "./visualsTools";
 import { closePage, fakePage, type Args } from "./page.fixture";
 
 const clock = { now: () => 1700000000000, random: () => 0.42 };
@@ -336,5 +340,42 @@ describe("the plan's finer rules as the application applies them", () => {
         await director.startAutoRun({ visual: false });
         expect(most).toBe(2);
         expect(appStore.getState().project!.scenes.every((s) => s.audio && s.words?.length === 1)).toBe(true);
+    });
+});
+
+describe("words and marks of the open project", () => {
+    // The run's marks pass, "Draw the marks" and the YouTube check's fix all place the marks the same way: here a
+    // key word on the first shot, and no sentence cut at an abbreviation's full stop.
+    const keyWords = () =>
+        (appStore.getState().project!.scenes[0]!.shots ?? []).flatMap((s) =>
+            ((s.marks ?? []) as Mark[]).flatMap((m) => (m.lines ?? [{ text: m.text }]).map((l) => l.text)),
+        );
+    const withMarks = () => {
+        const p = project(true, { marks: "normal" });
+        p.scenes = [
+            voicedScene("Flight No. 370 vanished. Then Dr. Watson arrived. Nobody knew. Nobody asked.", 0, true),
+        ];
+        return p;
+    };
+    it.each([
+        [
+            "the automatic run's pass",
+            () =>
+                finishingPasses()
+                    .find((p) => p.id === "marks")!
+                    .run({
+                        project: () => appStore.getState().project,
+                        live: () => true,
+                        progress() {},
+                        redraw: async () => {},
+                    }),
+        ],
+        ["Draw the marks", () => drawTheMarks(() => {})],
+        ["the YouTube check's fix", () => windowCheckDeps().fix.placeMarks()],
+    ])("%s", async (_, place) => {
+        fakePage({ vision_find_things: () => ({ items: [] }) });
+        open(withMarks());
+        await place();
+        expect(keyWords()).toEqual(["vanished"]);
     });
 });

@@ -8,7 +8,7 @@ import type { Project, VisualAsset, WordTiming } from "../project/document";
 import { createPipeline } from "../plan/director/run/pipeline";
 import { finishingPasses, SCREEN_TEXT_WARNING, setFinishingPass } from "../plan/director/run/finishing";
 import { cameraPass } from "../plan/aim";
-import { marksPass } from "../plan/marks";
+import { marksPass, placeProjectMarks } from "../plan/marks";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
 import { readCustomStyles } from "../store/ownLists";
@@ -85,10 +85,12 @@ setFinishingPass(
     }),
 );
 
-setFinishingPass(
-    "marks",
-    marksPass({ project: () => appStore.getState().project, edit: editOpenProject, now: () => Date.now() }),
-);
+const openProjectMarks = { project: () => appStore.getState().project, edit: editOpenProject, now: () => Date.now() };
+
+/** Places the words and marks of the open project, as the run, "Draw the marks" and the YouTube check's fix do. */
+export const placeOpenProjectMarks = (): number => placeProjectMarks(openProjectMarks);
+
+setFinishingPass("marks", marksPass(openProjectMarks));
 
 // With another language, the captions are converted once every scene is voiced; a failure is only logged, and the
 // conversion before the export tries again.

@@ -7,11 +7,10 @@ import { readAtmos } from "../project/atmos";
 import type { Project, Shot } from "../project/document";
 import { sceneShots } from "../project/timing";
 import { aimCameras, findThingsInPictures, lookAndAim, lookAtShot } from "../plan/aim";
-import { placeMarks } from "../plan/marks/placeMarks";
 import { placeOpenProjectAtmospheres } from "./atmospheres";
 import { CLIP_KINDS, listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { appStore } from "../store/instance";
-import { editOpenProject } from "./director";
+import { editOpenProject, placeOpenProjectMarks } from "./director";
 import { clipRunner } from "./drawnClips";
 import { cutTheVideo } from "./editorCuts";
 
@@ -109,12 +108,7 @@ export async function drawTheMarks(step: (text: string) => void) {
     const looked = await findThingsInPictures(visionDeps(), (i, n) => step(`Looking at pictures: ${i} of ${n}…`));
     const project = appStore.getState().project;
     if (!project || project.id !== start.id) return { n: 0, kept: 0 };
-    let n = 0;
-    editOpenProject(project.id, (current) => {
-        const out = placeMarks(current, () => Date.now());
-        n = out.placed;
-        return out.project;
-    });
+    const n = placeOpenProjectMarks();
     await clipRunner.drawPendingClips(
         (job) => job.kind === "marks",
         (i, total) => step(`Drawing ${i} of ${total}…`),

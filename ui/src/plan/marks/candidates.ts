@@ -20,6 +20,7 @@ import { markTimes, type ShotSpanOfMarks } from "../../draw/marks/markInputs";
 import { isVehicle } from "../../draw/marks/markProblems";
 import type { Mark, MarkKind, MarksSetting } from "../../draw/marks/markKinds";
 import { propFor } from "../../draw/props/drawProp";
+import { sentenceGoesOn } from "../../script/sentences";
 import {
     ARRIVING_VERBS,
     BEING_WORDS,
@@ -76,7 +77,12 @@ export const plain = (w: string | undefined): string => {
     }
     return out;
 };
-const endsSentence = (w: string | undefined) => /[.!?…]["'”’)\]]*$/u.test(w ?? "");
+const STOP = /[.!?…]["'”’)\]]*$/u;
+/** Whether word `i` ends a sentence: a stop that follows no abbreviation or initial, before no lower-case word. */
+export const endsSentence = (words: readonly string[], i: number) => {
+    const w = words[i];
+    return w !== undefined && STOP.test(w) && !sentenceGoesOn(w, words[i + 1] ?? "");
+};
 const hasPunct = (w: string | undefined) => /[,;:.!?…]["'”’)\]]*$/u.test(w ?? "");
 export const stripEnd = (t: string) => t.replace(/[,;:.!?…"'”’)\]]+$/u, "");
 const capitalised = (w: string | undefined) => /^["'“‘(]?\p{Lu}/u.test(w ?? "");
@@ -203,12 +209,12 @@ export function findDate(words: readonly string[], from: number, to: number): [n
 function sentences(span: ShotSpanOfMarks): [number, number][] {
     const out: [number, number][] = [];
     let start = span.from;
-    if (start > 0 && !endsSentence(span.words[start - 1])) {
-        while (start < span.to && !endsSentence(span.words[start])) start++;
+    if (start > 0 && !endsSentence(span.words, start - 1)) {
+        while (start < span.to && !endsSentence(span.words, start)) start++;
         start++;
     }
     for (let i = start; i < span.to; i++)
-        if (endsSentence(span.words[i])) {
+        if (endsSentence(span.words, i)) {
             out.push([start, i]);
             start = i + 1;
         }
@@ -243,7 +249,7 @@ function keyWords(ctx: ShotContext): Candidate[] {
     for (let i = from; i < to; i++) {
         const w = words[i]!;
         const p = plain(w);
-        const atStart = i === 0 || endsSentence(words[i - 1]);
+        const atStart = i === 0 || endsSentence(words, i - 1);
         const beforePunct = hasPunct(w);
         if (!atStart && !beforePunct) continue;
         const strong =
@@ -264,9 +270,10 @@ const near = (words: readonly string[], at: number, reach: number, set: Readonly
 function callout(ctx: ShotContext, m: Mention): Candidate | undefined {
     const { words, from, to } = ctx.span;
     for (let j = Math.max(from, m.word - 3); j <= m.word + 3 && j < to; j++) {
-        if (!capitalised(words[j]) || j === 0 || endsSentence(words[j - 1])) continue;
+        if (!capitalised(words[j]) || j === 0 || endsSentence(words, j - 1)) continue;
         let end = j;
-        while (end + 1 < to && end - j < 3 && !hasPunct(words[end]) && capitalised(words[end + 1])) end++;
+        const runsOn = (k: number) => !hasPunct(words[k]) || sentenceGoesOn(words[k]!, words[k + 1] ?? "");
+        while (end + 1 < to && end - j < 3 && runsOn(end) && capitalised(words[end + 1])) end++;
         const title = textOf(words, j, end);
         if (end === j && plain(title) !== plain(m.thing.label)) continue;
         const mark: Draft = { kind: "callout", word: m.word, thing: m.thing.label, text: title };

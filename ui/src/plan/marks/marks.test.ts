@@ -118,6 +118,13 @@ describe("marks on things", () => {
         ]);
     });
 
+    it("names a callout with the abbreviation its name starts with", () => {
+        const watson = { label: "Watson", box: [0.6, 0.4, 0.8, 0.6] as B };
+        expect(of(candidates("and at last Dr. Watson, the old doctor, arrived", [watson]), "callout")).toEqual([
+            { kind: "callout", word: 4, thing: "Watson", text: "Dr. Watson", sub: "the old doctor" },
+        ]);
+    });
+
     it.each([
         ["the ship was not real at all", "cross"],
         ["the ship was real after all", "tick"],
@@ -214,11 +221,33 @@ describe("words", () => {
         expect(of(candidates("The city was gone. Nobody came back."), "word").map((m) => m.text)).toContain("gone");
     });
 
+    // A full stop after an abbreviation or an initial ends no sentence, as the script's own sentences have it.
+    const keyWordTexts = (marks: readonly Partial<Mark>[]) => [
+        ...new Set(
+            marks
+                .filter((m) => m.kind === "word")
+                .flatMap((m) => (m.lines ? m.lines.map((l) => l.text) : [m.text ?? ""])),
+        ),
+    ];
+    it.each([
+        ["Flight No. 370 vanished without a trace over the sea.", []],
+        ["Then Dr. Watson arrived at the house.", []],
+        ["They met J. R. R. Tolkien at last.", []],
+        ["It was dark. Cold. Silent. And then Mr. Holmes came back on.", ["It was dark", "Cold", "Silent"]],
+        ["It was over. it was not. Gone. Forever.", ["Gone", "Forever"]],
+        ["The ship was gone. Nobody came back.", ["gone", "Nobody came back", "Nobody"]],
+    ])("key words of %s: %j", (text, want) => {
+        expect(keyWordTexts(of(candidates(text), "word"))).toEqual(want);
+        const placed = (placeMarks(projectOf([scene(text)]), () => 1).project.scenes[0]!.marks ?? []) as Mark[];
+        for (const t of keyWordTexts(placed)) expect(want).toContain(t);
+    });
+
     it.each([
         ["counter", "1.5 million people came", "1.5 million"],
         ["stamp", "on 4 July 1776 they", "4 July 1776"],
         ["stamp", "they signed it", "they"],
         ["word", "never again. Not once", "never again"],
+        ["word", "Dr. Watson arrived. Then", "Dr. Watson arrived"],
         ["callout", "Port Royal, the town", "Port Royal"],
     ])("the default text of a %s over %s is %s", (kind, text, want) => {
         const words = text.split(" ");

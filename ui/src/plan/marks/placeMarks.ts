@@ -22,6 +22,7 @@ import { markTimes, marksOf, shotCamera, shotSpanOf, type ShotSpanOfMarks } from
 import { SCALE_WORDS } from "../../tables/markWords";
 import {
     bandOf,
+    endsSentence,
     findDate,
     isPeople,
     mentions,
@@ -335,11 +336,11 @@ export function markDefaultText(kind: string, words: readonly string[], from: nu
         const date = findDate(list, 0, Math.min(5, list.length));
         return stripEnd(date ? list.slice(date[0], date[1] + 1).join(" ") : list[0]!);
     }
-    const [most, stop] = kind === "callout" ? [4, /[,;:.!?…]["'”’)\]]*$/u] : [3, /[.!?…]["'”’)\]]*$/u];
+    const callout = kind === "callout";
     const out: string[] = [];
-    for (const w of list.slice(0, most)) {
-        out.push(w);
-        if (stop.test(w)) break;
+    for (let i = from; i < Math.min(to, from + (callout ? 4 : 3)); i++) {
+        out.push(words[i]!);
+        if (callout ? /[,;:.!?…]["'”’)\]]*$/u.test(words[i]!) : endsSentence(words, i)) break;
     }
     return stripEnd(out.join(" "));
 }
