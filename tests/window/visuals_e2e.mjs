@@ -6,7 +6,8 @@
 // opened from a shot makes one edit that reaches the saved project (a treatment is drawn again, a card or chart
 // loses its old drawing): a heading the
 // language model suggests, the talking host, a card's backdrop and background for every graphic, a bar race, a map's
-// move and vehicle, and Preview all's style anchor, inline editor, word marks and stock search. The story bible's
+// move and vehicle (its card and caption box showing the title it draws, its editor only the fields of its move), a
+// stick-figure shot's card showing its tag, and Preview all's style anchor, inline editor, word marks and stock search. The story bible's
 // chapters head their scenes inside the list, and re-planning one asks first. Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
@@ -399,7 +400,8 @@ try {
   };
   // An editor looks finished in both themes at both sizes; the rail's theme switch lies under the dialog's
   // backdrop, so it is pressed from the page.
-  const editorLooksFinished = async (prefix) => {
+  // `shown`, when given, is a selector of what is scrolled into view for each picture.
+  const editorLooksFinished = async (prefix, shown) => {
     const problems = [];
     for (const [width, height] of [
       [1360, 860],
@@ -410,6 +412,7 @@ try {
         await sync(session, `if (document.documentElement.classList.contains("dark") !== ${dark})
           document.querySelector("#theme").click(); return null;`);
         await waitFor(session, `return document.documentElement.classList.contains("dark") === ${dark}`, "the theme");
+        if (shown) await sync(session, `document.querySelector(${JSON.stringify(shown)}).scrollIntoView({ block: "center" }); return null;`);
         problems.push(...(await sync(session, unfinishedScript)).map((p) => `${width} ${dark ? "dark" : "light"}: ${p}`));
         await screenshot(session, `${prefix}-${width}-${dark ? "dark" : "light"}.png`);
       }
@@ -517,7 +520,13 @@ try {
       session,
       `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "map", chart: undefined, map: ${JSON.stringify(map)}, visual: undefined }); return true`,
     );
+    // Without a caption of its own the map draws the shot's prompt: its card and its editor's caption box say so.
+    const cardTitle = `return document.querySelector('[data-visuals-scene="2"] [data-shot-title]')?.textContent`;
+    await waitFor(session, `${cardTitle} === "boats leaving a harbour at dawn"`, "the map's drawn title on its card");
     await openEditor(2, 1, "graphic");
+    const caption = await sync(session, `return document.querySelector('#shot-editor [aria-label="Caption"]').value`);
+    assert(caption === "boats leaving a harbour at dawn", caption);
+    const fields = `return [...document.querySelectorAll("#shot-editor [aria-label]")].map((e) => e.getAttribute("aria-label"))`;
     await setField('#shot-editor select[aria-label="Move"]', "route");
     await setField('#shot-editor select[aria-label="Vehicle"]', "ship");
     await setField('#shot-editor [aria-label="Places"]', "Lisbon, Porto, Vigo");
@@ -528,8 +537,30 @@ try {
       savedMap.kind === "route" && savedMap.vehicle === "ship" && savedMap.places.join() === "Lisbon,Porto,Vigo",
       JSON.stringify(savedMap),
     );
+    // A route writes no figures: it offers no prefix or unit; a map shaded by value does.
+    const route = await sync(session, fields);
+    assert(!route.includes("Prefix") && !route.includes("Unit") && route.includes("Vehicle"), JSON.stringify(route));
     await editorLooksFinished("visuals-map-editor");
+    await setField('#shot-editor select[aria-label="Move"]', "shade");
+    const shade = await sync(session, fields);
+    assert(shade.includes("Prefix") && shade.includes("Unit") && !shade.includes("Vehicle"), JSON.stringify(shade));
     await closeEditor();
+    await waitFor(session, `${cardTitle} === "Along the coast"`, "the map's caption on its card");
+  });
+
+  await check("a stick-figure shot's card shows the tag its scene draws", async () => {
+    const figures = { tag: "Storm day", groups: [{ who: "soldier", count: 2, side: "left" }], objects: [], labels: [] };
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "figures", map: undefined, figures: ${JSON.stringify(figures)}, visual: undefined }); return true`,
+    );
+    const cardTitle = `return document.querySelector('[data-visuals-scene="2"] [data-shot-title]')?.textContent`;
+    await waitFor(session, `${cardTitle} === "Storm day"`, "the figure scene's tag on its card");
+    await editorLooksFinished("visuals-figure-card", '[data-visuals-scene="2"]');
+    await sync(
+      session,
+      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "map", figures: undefined, map: ${JSON.stringify({ kind: "route", places: ["Lisbon", "Porto"], label: "Along the coast" })} }); return true`,
+    );
   });
 
   await check("Preview all makes a picture the style anchor and edits a data shot in place", async () => {

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { frameBox } from "./frameBox";
 import { recordingContext } from "./testing/recordingContext";
-import { drawGraphicTitle } from "./titles";
+import type { Shot } from "../project/document";
+import { drawGraphicTitle, drawnTitle } from "./titles";
 
 const FACE = '"Space Grotesk Variable", "Space Grotesk", Inter, sans-serif';
 // Half the font size per character.
@@ -50,5 +51,22 @@ describe("chart and timeline title", () => {
         const { ctx, log } = recordingContext(measure);
         drawGraphicTitle(ctx, text, { ink: "#ffffff" }, frameBox(1920, 1080), t);
         expect(log).toEqual([]);
+    });
+});
+
+describe("the title a data shot draws", () => {
+    it.each([
+        ["a chart without a title of its own draws the prompt", { footage: "chart", chart: { kind: "bar" } }, "Rain"],
+        ["a chart's own title", { footage: "chart", chart: { kind: "bar", title: " Rainfall " } }, "Rainfall"],
+        ["a chart whose title was emptied", { footage: "chart", chart: { kind: "bar", title: "  " } }, "Rain"],
+        ["a timeline without a title of its own", { footage: "timeline", timeline: { events: [] } }, "Rain"],
+        ["a timeline's own title", { footage: "timeline", timeline: { title: "The storm" } }, "The storm"],
+        ["a map without a caption draws the prompt", { footage: "map", map: { kind: "route" } }, "Rain"],
+        ["a map's caption", { footage: "map", map: { kind: "route", label: "Around Africa" } }, "Around Africa"],
+        ["a figure scene's corner tag", { footage: "figures", figures: { groups: [], tag: "Day one" } }, "Day one"],
+        ["a figure scene without a tag draws none", { footage: "figures", figures: { groups: [] } }, ""],
+        ["a picture draws no title", { footage: "ai-image" }, ""],
+    ])("%s", (_, fields, title) => {
+        expect(drawnTitle({ visualPrompt: " Rain ", ...fields } as unknown as Shot)).toBe(title);
     });
 });

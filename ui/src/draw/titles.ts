@@ -1,5 +1,7 @@
 // The title over a chart or a timeline: one line in the heading face, fitted to the frame box's
-// width and centred over it, fading in while it rises into place.
+// width and centred over it, fading in while it rises into place; and the title each data shot draws,
+// which its drawer, its editor and its card all show.
+import type { Shot } from "../project/document";
 import type { Palette } from "./backdrops";
 import type { Ctx2D } from "./canvas";
 import type { FrameBox } from "./frameBox";
@@ -35,4 +37,22 @@ export function drawGraphicTitle(
     ctx.textBaseline = "middle";
     ctx.fillText(title, box.x + box.width / 2, box.y + (MIDDLE + RISE * (1 - shown)) * box.u);
     ctx.restore();
+}
+
+const ownText = (value: unknown): string => (typeof value === "string" ? value.trim() : "");
+
+/** Footage whose drawing shows the shot's picture prompt as title when its data has none. */
+export const PROMPT_TITLED: ReadonlySet<string> = new Set(["chart", "timeline", "map"]);
+
+/**
+ * The title a data shot draws: a chart's or a timeline's title, a map's caption (its label), a figure scene's corner
+ * tag. A chart, timeline or map without one of its own draws the shot's picture prompt; other footage draws none.
+ */
+export function drawnTitle(
+    shot: Pick<Shot, "footage" | "chart" | "timeline" | "map" | "figures" | "visualPrompt">,
+): string {
+    if (shot.footage === "figures") return ownText(shot.figures?.tag);
+    if (!PROMPT_TITLED.has(shot.footage)) return "";
+    const data = shot[shot.footage as "chart" | "timeline" | "map"] as { title?: unknown; label?: unknown } | undefined;
+    return ownText(shot.footage === "map" ? data?.label : data?.title) || ownText(shot.visualPrompt);
 }

@@ -5,7 +5,7 @@ import { drawBackdrop, type Palette } from "../backdrops";
 import type { Ctx2D } from "../canvas";
 import type { GraphicClipPlan } from "../clips/graphicClip";
 import { boxFrameSize, type FrameBox } from "../frameBox";
-import { drawGraphicTitle } from "../titles";
+import { drawGraphicTitle, drawnTitle } from "../titles";
 import { bar, hbar, race, split, versus } from "./barKinds";
 import { plotArea, type ChartPaint } from "./chartPaint";
 import { chartBuildMs, chartClipMs, chartPushScale } from "./chartTiming";
@@ -89,6 +89,6 @@ export const NO_CHART_DATA = "This chart has no data to draw.";
 export function planChartClip(shot: Shot, shotMs: number, box: FrameBox, palette: Palette): GraphicClipPlan | string {
     const chart = shotChart(shot);
     if (!chart) return NO_CHART_DATA;
-    const f = chartFrame(chart, chart.title ?? shot.visualPrompt, shotMs, box, palette);
+    const f = chartFrame(chart, drawnTitle(shot), shotMs, box, palette);
     return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawChartFrame(ctx, f, t) };
 }

@@ -17,6 +17,7 @@ import { planMapClip } from "../maps/planMap";
 import { planTimelineClip } from "../timelines/drawTimeline";
 import type { FaceRequest } from "../fonts/loadFaces";
 import { shotMediaId, streamDrawnClip, type StreamDeps } from "./streamClip";
+import { PROMPT_TITLED } from "../titles";
 
 /** What a drawer answers for one shot: the clip's size and length, and the frame function. */
 export interface GraphicPlan {
@@ -150,9 +151,6 @@ function texts(value: unknown, out: string[]): string[] {
     else if (value && typeof value === "object") for (const v of Object.values(value)) texts(v, out);
     return out;
 }
-
-/** Footage whose drawing shows the shot's picture prompt as title when its data has none. */
-const PROMPT_TITLED: ReadonlySet<string> = new Set(["chart", "timeline", "map"]);
 
 /** Whether a graphic's data carries a title of its own (a chart's or timeline's title, a map's label). */
 function hasOwnTitle(data: unknown): boolean {

@@ -12,6 +12,7 @@ import { mapTiming } from "./mapTiming";
 import { OVERVIEW, clipTiles, reliefCache } from "./relief";
 import { shotMap } from "./shotMap";
 import { loadWorld } from "./world";
+import { drawnTitle } from "../titles";
 
 /** Plans a map shot's clip; the sentence of a failure when its map cannot be placed. */
 export async function planMapClip(
@@ -45,7 +46,7 @@ export async function planMapClip(
         );
     }
     // The scene is made while the pictures are decoded.
-    const title = (typeof map.spec.label === "string" && map.spec.label.trim()) || shot.visualPrompt;
+    const title = drawnTitle(shot);
     const scene = mapScene({ map, world, palette, box, w, h, shotMs, title, relief: (name) => held.get(name) });
     await loaded;
     return { clipMs: timing.clipMs, jpeg: true, frame: (ctx, tMs) => drawMapFrame(ctx, scene, tMs) };

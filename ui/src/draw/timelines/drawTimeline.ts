@@ -9,7 +9,7 @@ import { LABEL_FACE, paintLine, plotArea, valueFace } from "../charts/chartPaint
 import type { FrameBox } from "../frameBox";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
 import { wrapLines } from "../text/wrap";
-import { drawGraphicTitle } from "../titles";
+import { drawGraphicTitle, drawnTitle } from "../titles";
 import { eventArrivalMs, lineGrowth, timelineBuildMs, timelineClipMs } from "./timelineTiming";
 import { shotTimeline, type Timeline } from "./timelineTypes";
 
@@ -137,6 +137,6 @@ export function planTimelineClip(
 ): GraphicClipPlan | string {
     const timeline = shotTimeline(shot);
     if (!timeline) return NO_TIMELINE_EVENTS;
-    const f = timelineFrame(timeline, timeline.title ?? shot.visualPrompt, shotMs, box, palette);
+    const f = timelineFrame(timeline, drawnTitle(shot), shotMs, box, palette);
     return { clipMs: f.clipMs, jpeg: false, frame: (ctx, t) => drawTimelineFrame(ctx, f, t) };
 }

@@ -7,6 +7,7 @@ import type { Project, Scene } from "../../project/document";
 import { sceneShots } from "../../project/timing";
 import { sourceLabel } from "../../tables/services";
 import { treatmentKind } from "../../tables/treatmentKinds";
+import { drawnTitle } from "../../draw/titles";
 import { appStore } from "../../store/instance";
 import { director } from "../../wiring/director";
 import { askModel, stopAsk } from "../../wiring/modelAsk";
@@ -21,7 +22,6 @@ import type { EditorId } from "./ShotEditors";
 import {
     busyKey,
     DATA_FOOTAGE,
-    drawnTitle,
     PLAN_SCENE_STOPPED,
     planSceneFailed,
     shotTimeText,
@@ -133,7 +133,9 @@ export function SceneCard({
                         }
                     />
                 ) : DATA_FOOTAGE.has(shot.footage) ? (
-                    <p className="text-sm text-muted">{drawnTitle(shot) || "No title"}</p>
+                    <p className="text-sm text-muted" data-shot-title>
+                        {drawnTitle(shot) || "No title"}
+                    </p>
                 ) : (
                     <PromptEditor project={project} scene={scene} shot={shot} onError={onError} />
                 )}

@@ -27,6 +27,7 @@ import {
     chooseMove,
     MAP_MOVES,
     MAP_VEHICLES,
+    mapWritesFigures,
     placesField,
     placesText,
     readPlaces,
@@ -40,6 +41,7 @@ import { HostEditor } from "./editors/HostEditor";
 import { TreatmentEditor } from "./editors/TreatmentEditor";
 import { MAP_THEMES } from "../script/captionModel";
 import { ShotPreview } from "./ShotPreview";
+import { drawnTitle } from "../../draw/titles";
 import { chooseDesign, dataEdit, listItemsEdit } from "./visualsModel";
 
 export type EditorId = "stock" | "card" | "graphic" | "camera" | "marks" | "atmos" | "treatment" | "host";
@@ -389,6 +391,18 @@ export function CardEditor({
     );
 }
 
+/**
+ * The title of a chart or timeline, or a map's caption: the box opens on the title the shot draws (its prompt, when
+ * it has none of its own) and keeps what is typed; a title emptied draws the prompt again.
+ */
+function TitleField({ label, shot, onChange }: { label: string; shot: Shot; onChange: (text: string) => void }) {
+    return (
+        <Field label={label}>
+            <DraftText key={shot.id} aria-label={label} value={drawnTitle(shot)} onChange={onChange} />
+        </Field>
+    );
+}
+
 export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Partial<Shot>) => void }) {
     if (shot.footage === "chart") {
         const chart = (shot.chart ?? {}) as ChartData;
@@ -414,15 +428,7 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                         ))}
                     </select>
                 </Field>
-                <Field label="Title">
-                    {/* Without a title of its own the chart shows the shot's prompt: the field shows what is drawn. */}
-                    <input
-                        className={input}
-                        aria-label="Title"
-                        value={chart.title ?? shot.visualPrompt}
-                        onChange={(e) => set({ title: e.target.value })}
-                    />
-                </Field>
+                <TitleField label="Title" shot={shot} onChange={(title) => set({ title })} />
                 {race && (
                     <div className="grid grid-cols-2 gap-2">
                         {(["Before (2000)", "After (2020)"] as const).map((hint, i) => (
@@ -486,14 +492,7 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
         const edit = (next: Record<string, unknown>) => update(dataEdit(shot, "timeline", { ...tl, ...next }));
         return (
             <>
-                <Field label="Title">
-                    <input
-                        className={input}
-                        aria-label="Title"
-                        value={tl.title ?? shot.visualPrompt}
-                        onChange={(e) => edit({ title: e.target.value })}
-                    />
-                </Field>
+                <TitleField label="Title" shot={shot} onChange={(title) => edit({ title })} />
                 {events.map((ev, i) => (
                     <div key={i} className="flex gap-2">
                         <input
@@ -545,14 +544,7 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                     onChange={(v) => set({ theme: v || undefined })}
                 />
             </div>
-            <Field label="Caption">
-                <input
-                    className={input}
-                    aria-label="Caption"
-                    value={map.label ?? ""}
-                    onChange={(e) => set({ label: e.target.value || undefined })}
-                />
-            </Field>
+            <TitleField label="Caption" shot={shot} onChange={(label) => set({ label: label || undefined })} />
             {map.kind === "route" && (
                 <Choice
                     label="Vehicle"
@@ -580,7 +572,7 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                     />
                 </Field>
             )}
-            <PrefixUnit prefix={map.prefix} unit={map.unit} onChange={set} />
+            {mapWritesFigures(map.kind) && <PrefixUnit prefix={map.prefix} unit={map.unit} onChange={set} />}
         </>
     );
 }

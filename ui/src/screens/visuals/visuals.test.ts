@@ -13,7 +13,6 @@ import {
     cutsHint,
     cutsNote,
     dataEdit,
-    drawnTitle,
     fillLabel,
     headerLine,
     listItemsEdit,
@@ -146,21 +145,6 @@ describe("the note on scenes the Director has not planned", () => {
         );
         expect(unplannedNote(project("ai-director", [[shot("a")]]), new Set())).toBeUndefined();
         expect(unplannedNote(project("ai-image", [[]]), new Set())).toBeUndefined();
-    });
-});
-
-describe("the title a drawn shot shows", () => {
-    it.each([
-        [
-            "a chart without its own title shows the prompt it draws",
-            { chart: { kind: "bar", points: [] } },
-            "Rain in May",
-        ],
-        ["a chart's own title", { chart: { kind: "bar", title: "Rainfall", points: [] } }, "Rainfall"],
-        ["a timeline without its own title shows the prompt it draws", { timeline: { events: [] } }, "Rain in May"],
-        ["a map draws no prompt", { map: { kind: "pins", places: ["Lisbon"] } }, ""],
-    ])("%s", (_, fields, title) => {
-        expect(drawnTitle({ visualPrompt: " Rain in May ", ...fields } as unknown as Shot)).toBe(title);
     });
 });
 

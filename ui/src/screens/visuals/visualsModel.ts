@@ -18,13 +18,6 @@ export const SOURCES: readonly { footage: string; label: string }[] = [
 /** Footage the app draws from data: charts, maps, timelines and figure scenes. */
 export const DATA_FOOTAGE: ReadonlySet<string> = new Set(["chart", "map", "timeline", "figures"]);
 
-/** The title a drawn shot shows: a chart or timeline without one of its own shows the shot's prompt, as drawn. */
-export function drawnTitle(shot: Pick<Shot, "chart" | "timeline" | "map" | "visualPrompt">): string {
-    const own = (shot.chart ?? shot.timeline ?? shot.map)?.title;
-    if (own) return String(own);
-    return shot.chart || shot.timeline ? shot.visualPrompt.trim() : "";
-}
-
 export const NO_SCENES = "Generate a script first — visuals attach to scenes.";
 
 /** The key names the header's warning looks at: the image services' and the stock sources'. */

@@ -5,6 +5,8 @@ import {
     backgroundOnAll,
     chooseBackdrop,
     chooseMove,
+    MAP_MOVES,
+    mapWritesFigures,
     placesText,
     readPlaces,
     withDistance,
@@ -78,6 +80,11 @@ describe("chart fields", () => {
 });
 
 describe("map fields", () => {
+    it("offers a prefix and unit only on the moves that write figures", () => {
+        const withFigures = MAP_MOVES.filter(([kind]) => mapWritesFigures(kind)).map(([kind]) => kind);
+        expect(withFigures).toEqual(["shade", "bubbles", "distance"]);
+    });
+
     it.each<[string, string, Pick<MapData, "places" | "values">]>([
         ["pins", "Paris, Rome , ,Oslo", { places: ["Paris", "Rome", "Oslo"] }],
         ["shade", "Brazil: 42, India: 31, China: 18", { places: ["Brazil", "India", "China"], values: [42, 31, 18] }],

@@ -135,6 +135,10 @@ export type MapData = {
 
 const VALUED = new Set(["shade", "bubbles"]);
 
+/** Whether a move writes figures beside its places, and so reads a prefix and a unit: valued maps and distances. */
+export const mapWritesFigures = (kind: string | undefined): boolean =>
+    kind !== undefined && (VALUED.has(kind) || kind === "distance");
+
 /** The label and hint of the places box for a move. */
 export function placesField(kind: string | undefined): { label: string; hint?: string } {
     if (kind && VALUED.has(kind))
