@@ -1,5 +1,6 @@
 // The Timeline stage's preview in the real window: a proxy of one scene renders at half size, plays and follows
-// the timeline; a double-click on a scene block renders that scene; one shot of a scene is selected on the lanes;
+// the timeline; a double-click on a scene block renders that scene; while the timeline plays, "Preview scene {n}"
+// names the scene being played; one shot of a scene is selected on the lanes;
 // a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio files decode
 // into waveforms (with their lengths) through the web view's own decoder.
 //   node tests/window/preview_e2e.mjs <lumarro binary> <artifact folder>
@@ -132,6 +133,24 @@ try {
     assert(Number(info.start) === 2000 && Math.abs(info.d - 2.5) < 0.2, `proxy from ${info.start} for ${info.d}s`);
     assert(info.button === "Preview scene 2", `the preview did not take scene 2: ${info.button}`);
     await screenshot(session, "preview-double-click.png");
+  });
+
+  await check("while the timeline plays, Preview scene names the scene being played", async () => {
+    const label = `return document.querySelector("#preview-scene")?.textContent`;
+    await driver.click(session, '[data-preview-mode="live"]');
+    await sync(session, `window.__lumarroTest.selectScene(0); document.querySelector("#transport-start").click(); return null;`);
+    await waitFor(session, `${label} === "Preview scene 1"`, "scene 1 chosen");
+    await driver.click(session, "#transport-play");
+    try {
+      await waitFor(session, `${label} === "Preview scene 2"`, "the button to follow the playhead into scene 2", 20000);
+      await waitFor(session, `${label} === "Preview scene 3"`, "the button to follow the playhead into scene 3", 20000);
+      await waitFor(session, `return document.querySelector("#transport-play").title === "Play (space)"`, "the end", 20000);
+      const end = await sync(session, label);
+      assert(end === "Preview scene 3", `at the end the button reads ${end}`);
+    } finally {
+      await sync(session, `const b = document.querySelector("#transport-play"); if (b.title.startsWith("Pause")) b.click(); return null;`);
+      await driver.click(session, '[data-preview-mode="rendered"]');
+    }
   });
 
   await check("a shot of a scene selected on the lanes shows its details in the side panel", async () => {

@@ -33,10 +33,10 @@ import { ExportDialog } from "./ExportDialog";
 import { TimelineSidePanel } from "./TimelineSidePanel";
 import { TimelineLanes } from "./TimelineLanes";
 import { LayerPlacing } from "./LayerPlacing";
-import { addFilesToLayer, layerFileFilter } from "./mediaDrop";
-import { selectedScene, selectionForScene, type Selection } from "./selection";
+import { addFilesToLayer, layerFileFilter, sceneIndexAt } from "./mediaDrop";
+import { selectedScene, selectionForScene, selectionWhilePlaying, type Selection } from "./selection";
 import type { SceneTab } from "./sidePanelModel";
-import { playbackStore } from "./playback";
+import { followPlayedScene, playbackStore } from "./playback";
 import { timelineSpan } from "./previewModel";
 import { PreviewPane } from "./PreviewPane";
 import { windowPreviewDeps } from "../../wiring/previewWiring";
@@ -88,10 +88,16 @@ export function TimelineStage() {
         () =>
             playbackStore.subscribe((now, before) => {
                 if (now.sceneIndex !== before.sceneIndex)
-                    setSelectionState((current) => selectionForScene(current, now.sceneIndex));
+                    setSelectionState((current) =>
+                        now.playing
+                            ? selectionWhilePlaying(current, now.sceneIndex)
+                            : selectionForScene(current, now.sceneIndex),
+                    );
             }),
         [],
     );
+    // The preview's scene follows the scene being played.
+    useEffect(() => (project ? followPlayedScene((ms) => sceneIndexAt(project, ms)) : undefined), [project]);
     const [hidden, setHidden] = useState<string[]>(() => appStore.prefs.hiddenLanes());
     const [lanesMenu, setLanesMenu] = useState(false);
     const [error, setError] = useState<string | null>(null);

@@ -54,3 +54,15 @@ export const playbackStore = createStore<PlaybackState>()((set) => ({
     requestPreview: (sceneIndex) => set({ previewRequest: { sceneIndex } }),
     reset: () => set({ ...initial }),
 }));
+
+/**
+ * While the preview plays, the scene under the playhead becomes the preview's scene, so that "Preview scene {n}" names
+ * the scene being played; paused, the scene stays the one chosen last. Answers the function that stops following.
+ */
+export function followPlayedScene(sceneAt: (ms: number) => number): () => void {
+    return playbackStore.subscribe((now) => {
+        if (!now.playing) return;
+        const played = sceneAt(now.playheadMs);
+        if (played >= 0 && played !== now.sceneIndex) now.selectScene(played);
+    });
+}

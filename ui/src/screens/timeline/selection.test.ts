@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { selectedScene, selectionForScene, type Selection } from "./selection";
+import { selectedScene, selectionForScene, selectionWhilePlaying, type Selection } from "./selection";
 
 describe("one selection shared with the preview", () => {
     const scene2: Selection = { type: "scene", index: 2, shotId: "s2b" };
@@ -25,5 +25,18 @@ describe("one selection shared with the preview", () => {
         ["replaces nothing", null, 0, { type: "scene", index: 0 }],
     ])("%s", (_, current, index, want) => {
         expect(selectionForScene(current, index)).toEqual(want);
+    });
+
+    // While the preview plays, a chosen scene follows the scene being played; a cut, a clip or a caption the user is
+    // looking at stays.
+    it.each([
+        ["moves a scene to the scene played", scene2, 3, { type: "scene", index: 3 }],
+        ["keeps a scene already played", scene2, 2, scene2],
+        ["keeps a caption", caption, 3, caption],
+        ["keeps a clip", clip, 3, clip],
+        ["keeps a cut", cut, 3, cut],
+        ["keeps nothing", null, 3, null],
+    ])("while playing, %s", (_, current, index, want) => {
+        expect(selectionWhilePlaying(current, index)).toEqual(want);
     });
 });

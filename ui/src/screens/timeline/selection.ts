@@ -14,6 +14,11 @@ export function selectedScene(s: Selection): number | undefined {
     return undefined;
 }
 
+/** The selection while the preview plays into another scene: a chosen scene follows it; anything else stays. */
+export function selectionWhilePlaying(current: Selection, index: number): Selection {
+    return current?.type === "scene" && current.index !== index ? { type: "scene", index } : current;
+}
+
 /** The selection after the scene was chosen elsewhere (the preview): kept when it already lies in that scene. */
 export function selectionForScene(current: Selection, index: number): Selection {
     return selectedScene(current) === index ? current : { type: "scene", index };

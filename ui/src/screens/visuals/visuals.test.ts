@@ -81,6 +81,15 @@ describe("stage header", () => {
     });
 
     it.each([
+        [1, 1, "1 of 1 shot has a picture"],
+        [0, 1, "0 of 1 shot has a picture"],
+        [1, 3, "1 of 3 shots have a picture"],
+    ])("with %i of %i drawn: %s", (done, n, text) => {
+        const shots = Array.from({ length: n }, (_, i) => shot(`s${i}`, i < done ? { visual: picture } : {}));
+        expect(shotsReady(project("ai-director", [shots])).text).toBe(text);
+    });
+
+    it.each([
         [3, 1.5, "<$0.01"],
         [6, 1.7, "~$0.01"],
         [40, 30, "~$1.20"],

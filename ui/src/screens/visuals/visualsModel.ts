@@ -105,7 +105,7 @@ export function headerLine(project: Project): string {
 export function shotsReady(project: Project): { done: number; n: number; text: string } {
     const shots = allShots(project);
     const done = shots.filter(({ shot }) => hasPicture(shot)).length;
-    return { done, n: shots.length, text: `${done} of ${countText(shots.length, "shot")} have a picture` };
+    return { done, n: shots.length, text: `${done} of ${countText(shots.length, "shot has", "shots have")} a picture` };
 }
 
 /** Shots the fill would make: a prompt but no picture. */

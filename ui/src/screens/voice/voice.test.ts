@@ -26,6 +26,7 @@ import {
 } from "./voiceModel";
 import { batchLabel, batchScenes, voiceScene, voiceScenes, type Take, type VoicingDeps } from "./voicing";
 import { systemClock } from "../../store/clock";
+import { presentFailure } from "../../bridge/serviceSentences";
 
 const voice = (shortName: string, locale = "en-US", gender = "Female"): Voice => ({
     shortName,
@@ -240,6 +241,14 @@ describe("voicing a scene", () => {
         expect(message).toBe("Captions could not be timed with Deepgram Nova-3 — 401 Invalid credentials");
         expect(t.scene0().audio?.path).toBe("/new.wav");
         expect(t.scene0().words).toBeUndefined();
+    });
+
+    it("a timing failure that has a dash of its own is said in one sentence with one dash", async () => {
+        const missing = presentFailure("DEEPGRAM_API_KEY is not set — add it in Settings");
+        const t = setup({ align: async () => Promise.reject(new Error(missing)) });
+        expect(await voiceScene(t.deps, t.scene0().id)).toBe(
+            "Captions could not be timed with Deepgram Nova-3: Deepgram has no key yet — add it in Settings → API keys, under Text to Speech",
+        );
     });
 
     it("a synthesis failure is shown and keeps the old take and words", async () => {

@@ -49,7 +49,10 @@ export async function timeScene(deps: VoicingDeps, projectId: string, sceneId: s
             deps.store.getState().updateScene(sceneId, { words });
         return undefined;
     } catch (e) {
-        return `Captions could not be timed with ${transcriptionLabel(p.transcription)} — ${errorText(e)}`;
+        // A failure that is already said with a dash ("Groq has no key yet — add it in Settings …") is brought in
+        // with a colon, so that the sentence keeps one dash.
+        const error = errorText(e);
+        return `Captions could not be timed with ${transcriptionLabel(p.transcription)}${error.includes(" — ") ? ":" : " —"} ${error}`;
     }
 }
 
