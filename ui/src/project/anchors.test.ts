@@ -163,6 +163,33 @@ describe("splitting a long picture shot", () => {
         expect(splitPoints(w, 0, 7200, 2)).toEqual([8]);
     });
 
+    // Words as "word@ms".
+    const words = (spec: string) =>
+        spec
+            .split(" ")
+            .map((w) => ({ word: w.slice(0, w.lastIndexOf("@")), startMs: Number(w.slice(w.lastIndexOf("@") + 1)) }));
+    it.each([
+        // "Then" follows a full stop (|1000 − 2000| − 700 = 300) and beats "deep" (400), but leaves 1000 ms before it
+        ["a cut too near the start", "It@0 sank.@400 Then@1000 the@1300 deep@2400 sea@3200", 2, "deep"],
+        // "and" follows a comma (|2900 − 2000| − 700 = 200) and beats "ship" (400), but leaves 1100 ms after it
+        ["a cut too near the end", "The@0 old@800 ship@1600 sailed,@2500 and@2900 sank@3500", 2, "ship"],
+        // in three parts of 6 s, "d" follows a comma (|3100 − 2000| − 700 = 400) and beats "b" (500), but leaves
+        // 2900 ms for the two parts after it
+        ["a cut that crowds the parts to come", "a@0 b@1500 c,@2500 d@3100 e@4600 f@5000", 3, "b"],
+    ])("keeps 1500 ms on each side of a cut: %s", (_, spec, parts, want) => {
+        const w = words(spec);
+        expect(w[splitPoints(w, 0, parts * 2000, parts)![0]!]!.word).toBe(want);
+    });
+
+    it("counts an article, preposition or other joining word 140 ms nearer", () => {
+        // "the" lies 100 ms past the even share and "harbour" 50 ms before it: 100 − 140 beats 50
+        const w = words("ships@0 left@700 harbour@1950 the@2100 next@2900 day@3400");
+        expect(w[splitPoints(w, 0, 4000, 2)![0]!]!.word).toBe("the");
+        // a word that joins nothing wins on time alone
+        const plain = words("ships@0 left@700 harbour@1950 slowly@2100 next@2900 day@3400");
+        expect(plain[splitPoints(plain, 0, 4000, 2)![0]!]!.word).toBe("harbour");
+    });
+
     it("keeps 1500 ms on each side and refuses when no word is left", () => {
         const w = timed("one two three four five six seven eight nine ten", 400);
         const cuts = splitPoints(w, 0, 4000, 2)!;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { context2d, makeCanvas } from "../canvas";
 import { pixelHash } from "../testing/golden";
+import type { BoardElement } from "./boardTypes";
 import { boardOf, EVERY_KIND, testPicture } from "./board.fixture";
 import { drawBoardFrame, penStateAt } from "./drawBoardFrame";
 import { planPenAt } from "./penPlan";
@@ -51,6 +52,28 @@ describe("whiteboard boards", () => {
             }
         },
     );
+
+    it("draws first the thing of a picture its drawing order names, and last the one it names last", async () => {
+        const squares: BoardElement = {
+            kind: "picture",
+            page: 1,
+            slot: "frame",
+            at: 0,
+            draw: 1.5,
+            colourDur: 0,
+            picture: "squares.png",
+        };
+        // The things of the picture in the order the pen draws them: the left, middle and right square.
+        const thingsDrawn = async (order?: BoardElement["order"]) => {
+            const item = (await prepareBoard(boardOf([{ ...squares, ...(order ? { order } : {}) }]), deps)).items[0]!;
+            const things = item.plan.segs.flatMap((seg) =>
+                seg.kind === "draw" && seg.s?.o !== undefined ? [seg.s.o] : [],
+            );
+            return [...new Set(things)];
+        };
+        expect(await thingsDrawn()).toEqual([0, 1, 2]);
+        expect(await thingsDrawn({ first: [[0.85, 0.5]], last: [[0.15, 0.5]] })).toEqual([2, 1, 0]);
+    });
 
     it("makes an item's working canvases when it starts, and a streamed board lets go of them once it is final", async () => {
         await loadHandFaces();

@@ -2,7 +2,7 @@
 import { context2d, makeCanvas } from "../canvas";
 import type { BoardElement, BoardInputs, BoardLook } from "./boardTypes";
 import type { Picture } from "./prepareBoard";
-import { flatThree, ringOnWhite } from "./strokes/strokes.fixture";
+import { flatThree, picture, ringOnWhite } from "./strokes/strokes.fixture";
 import type { Rgba } from "./strokes/types";
 
 export function pictureOf(px: Rgba): Picture {
@@ -11,10 +11,21 @@ export function pictureOf(px: Rgba): Picture {
     return c as Picture;
 }
 
-/** Pictures by path: a ring on white paper and three flat colours; any other path fails to load. */
+/** Three black squares on white paper, left, middle and right, as separate things to draw. */
+const threeSquares = (w: number, h: number): Rgba =>
+    picture(w, h, (x, y) => {
+        const inSquare = [0.15, 0.5, 0.85].some((c) => Math.abs(x / w - c) < 0.08) && Math.abs(y / h - 0.5) < 0.12;
+        return inSquare ? [0, 0, 0, 255] : [255, 255, 255, 255];
+    });
+
+/**
+ * Pictures by path: a ring on white paper, three flat colours and three black squares; any other path fails to
+ * load.
+ */
 export async function testPicture(path: string): Promise<Picture> {
     if (path === "ring.png") return pictureOf(ringOnWhite(240));
     if (path === "flat.png") return pictureOf(flatThree(240, 160));
+    if (path === "squares.png") return pictureOf(threeSquares(320, 180));
     throw new Error(`no picture ${path}`);
 }
 

@@ -80,7 +80,7 @@ describe("shotsFromPlan", () => {
         expect(shots.slice(1).map((s) => s.transition)).toEqual(["none", "none"]);
         const anchored = shotsFromPlan([plan({ fromWord: 0 })], scene, project, 3, undefined, { clock });
         // the cuts go to the words nearest 4000 and 8000 ms: "Nobody" (4068 ms, after a full stop) and "to" (7932 ms,
-        // a joining word), which beats "The" (9051 ms) even with the full stop before it
+        // 68 ms early), which "The" (9051 ms) does not beat even with the 700 ms of the full stop before it
         expect(anchored.map((s) => s.fromWord)).toEqual([0, 8, 15]);
         expect(anchored.every((s) => s.weight > 1)).toBe(true);
     });
