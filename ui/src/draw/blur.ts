@@ -37,7 +37,10 @@ export function canvasFilterWorks(): boolean {
     return filterWorks;
 }
 
-/** Forces the blur path, for tests of the fallback. */
+/**
+ * Forces the blur path, for tests of the fallback where the engine's filter works.
+ * @internal
+ */
 export function useCanvasFilter(works: boolean | undefined): void {
     filterWorks = works;
 }

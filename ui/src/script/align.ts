@@ -12,11 +12,6 @@ export interface ScriptLine {
     para: number;
 }
 
-export interface TimedLine extends ScriptLine {
-    startMs: number;
-    endMs: number;
-}
-
 /** Letters and digits in lower case: how a script token and a heard word are compared. */
 export function tokenKey(text: string): string {
     // Plain ASCII words (nearly all of them) are read without a regular expression.

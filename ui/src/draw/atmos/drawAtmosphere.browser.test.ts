@@ -3,7 +3,7 @@ import { ATMOS_KINDS } from "../../tables/atmospheres";
 import { context2d, makeCanvas } from "../canvas";
 import { sha256Hex } from "../pixels";
 import { expectGolden } from "../testing/golden";
-import { drawAtmosphere, DRAWN_ATMOSPHERES } from "./drawAtmosphere";
+import { ATMOS_PAINTERS, drawAtmosphere } from "./drawAtmosphere";
 
 const W = 320;
 const H = 180;
@@ -18,7 +18,7 @@ const KINDS = ATMOS_KINDS.map((k) => [k.kind, k.loopMs] as const);
 
 describe("atmosphere loops", () => {
     it("draws every kind of the table", () => {
-        expect([...DRAWN_ATMOSPHERES].sort()).toEqual(ATMOS_KINDS.map((k) => k.kind).sort());
+        expect(Object.keys(ATMOS_PAINTERS).sort()).toEqual(ATMOS_KINDS.map((k) => k.kind).sort());
     });
 
     it.each(KINDS)("the %s loop comes back to its first frame and moves between", async (kind, loop) => {

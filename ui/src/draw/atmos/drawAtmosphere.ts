@@ -471,7 +471,8 @@ const sparkles = painter(
     },
 );
 
-const PAINTERS: Record<string, Painter<unknown>> = {
+/** The painting of each kind of atmosphere. */
+export const ATMOS_PAINTERS: Record<string, Painter<unknown>> = {
     rain,
     snow,
     fog,
@@ -493,13 +494,10 @@ function particles(kind: string, p: Painter<unknown>): unknown {
     return made.get(kind);
 }
 
-/** The kinds with a drawing. */
-export const DRAWN_ATMOSPHERES: readonly string[] = Object.keys(PAINTERS);
-
 /** Draws a kind's loop at t ms on a cleared w × h frame; an unknown kind leaves it clear. */
 export function drawAtmosphere(ctx: Ctx2D, kind: string, w: number, h: number, tMs: number): void {
     ctx.clearRect(0, 0, w, h);
-    const paint = PAINTERS[kind];
+    const paint = ATMOS_PAINTERS[kind];
     const loop = atmosKind(kind)?.loopMs;
     if (!paint || !loop) return;
     const t = ((tMs % loop) + loop) % loop;

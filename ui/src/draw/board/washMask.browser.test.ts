@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { blurredCopy } from "../blur";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
-import { WASH_STEPS, washEdge, washGeometry, WashLayer, washMask } from "./washMask";
+import { WASH_STEPS, washEdge, washGeometry, WashLayer } from "./washMask";
+
+/** The half-size wash mask at a wash (0 … 1), made anew: the first mask of a new layer, made over its whole width. */
+function washMask(w: number, h: number, wash: number, u: number): AnyCanvas {
+    const layer = new WashLayer(w, h, u);
+    layer.at(wash);
+    return layer.half;
+}
 
 /** The mask as the engine's canvas blur makes it: the area's shape filled, then blurred. */
 function engineMask(w: number, h: number, step: number, u: number): Uint8ClampedArray {

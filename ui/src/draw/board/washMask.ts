@@ -279,14 +279,6 @@ function putWhite(canvas: AnyCanvas, alpha: Uint8ClampedArray, x: number, width:
     ctx.putImageData(pixels, x, 0);
 }
 
-/** The half-size wash mask at wash w (0 … 1), made anew. */
-export function washMask(w: number, h: number, wash: number, u: number): AnyCanvas {
-    const { hw, hh, radius } = washGeometry(w, h, u);
-    const mask = makeCanvas(hw, hh);
-    putWhite(mask, washAlpha(hw, hh, washStep(wash), u, radius), 0, hw, hh);
-    return mask;
-}
-
 /**
  * The wash mask of one item at full size, as the half-size mask scaled up onto it. Going to another
  * step remakes only the columns where the two steps differ, at half size and then scaled.

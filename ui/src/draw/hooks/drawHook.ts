@@ -889,7 +889,8 @@ function knockout(fr: Frame): void {
     darkEdges(ctx, w, h, 0.5);
 }
 
-const STYLES: Record<string, (fr: Frame) => void> = {
+/** The painting of each hook style. */
+export const HOOK_PAINTERS: Record<string, (fr: Frame) => void> = {
     statement,
     number: statement,
     question: statement,
@@ -902,8 +903,6 @@ const STYLES: Record<string, (fr: Frame) => void> = {
     highlighter,
     knockout,
 };
-
-export const HOOK_STYLE_IDS = Object.keys(STYLES);
 
 /** Paints the hook at t ms since its start. */
 export function drawHook(ctx: Ctx2D, inputs: HookInputs, tMs: number, loaded: HookPictures): void {
@@ -928,5 +927,5 @@ export function drawHook(ctx: Ctx2D, inputs: HookInputs, tMs: number, loaded: Ho
         fade: 1 - ramp(t, END_FADE_AT, 0.4),
         f: facesOf(inputs),
     };
-    (STYLES[inputs.style] ?? statement)(fr);
+    (HOOK_PAINTERS[inputs.style] ?? statement)(fr);
 }

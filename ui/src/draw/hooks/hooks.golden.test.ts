@@ -2,7 +2,10 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
 import { loadFaces } from "../fonts/loadFaces";
 import { expectGolden, pixelHash } from "../testing/golden";
-import { drawHook, HOOK_STYLE_IDS, hookFaces, redactedPaper, softCopy, type HookPictures } from "./drawHook";
+import { drawHook, HOOK_PAINTERS, hookFaces, redactedPaper, softCopy, type HookPictures } from "./drawHook";
+
+/** The hook styles, in the golden sheet's order. */
+const HOOK_STYLE_IDS = Object.keys(HOOK_PAINTERS);
 import type { HookInputs } from "./hookInputs";
 
 // One sheet: every style at three times (before, just after and well after the hit), 320 × 180 each.

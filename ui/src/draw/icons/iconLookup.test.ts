@@ -9,8 +9,9 @@ const lucideFiles = import.meta.glob("../../../node_modules/lucide/dist/esm/icon
 const lucideNames = new Set(Object.keys(lucideFiles).map((path) => path.replace(/^.*\//, "").replace(/\.js$/, "")));
 
 describe("icon tables", () => {
-    it("pins the icon package the table was written from", () => {
-        expect(pkg.dependencies.lucide).toBe("0.482.0");
+    it("pins the icon package the table was written from, which only the generator and this test read", () => {
+        expect(pkg.devDependencies.lucide).toBe("0.482.0");
+        expect(pkg.dependencies).not.toHaveProperty("lucide");
         expect(LUCIDE_VERSION).toBe("0.482.0");
     });
 

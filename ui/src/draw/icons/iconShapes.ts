@@ -2,6 +2,10 @@
 
 import type { IconElement } from "./iconTypes";
 
+/**
+ * The icon package the table was written from, which a test holds against the installed one.
+ * @internal
+ */
 export const LUCIDE_VERSION = "0.482.0";
 
 export const ICON_SHAPES: Readonly<Record<string, readonly IconElement[]>> = {

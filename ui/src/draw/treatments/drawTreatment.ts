@@ -8,10 +8,12 @@ import { facesOf, type Stage } from "./stageOf";
 import { TEXT_KINDS } from "./textKinds";
 import type { TreatmentInputs } from "./treatmentInputs";
 
-const KINDS: Record<string, (st: Stage) => void> = { ...PHOTO_KINDS, ...TEXT_KINDS, "sketch-reveal": sketchReveal };
-
-/** The kinds the app draws. */
-export const DRAWN_TREATMENT_KINDS = Object.keys(KINDS);
+/** The painting of each kind of treatment the app draws. */
+export const TREATMENT_PAINTERS: Record<string, (st: Stage) => void> = {
+    ...PHOTO_KINDS,
+    ...TEXT_KINDS,
+    "sketch-reveal": sketchReveal,
+};
 
 /** Paints the treatment at t ms since the clip's start. */
 export function drawTreatment(ctx: Ctx2D, inputs: TreatmentInputs, tMs: number, state: TreatmentState): void {
@@ -24,7 +26,7 @@ export function drawTreatment(ctx: Ctx2D, inputs: TreatmentInputs, tMs: number, 
     ctx.letterSpacing = "0px";
     ctx.fillStyle = "#000000";
     ctx.fillRect(0, 0, w, h);
-    const draw = KINDS[inputs.kind];
+    const draw = TREATMENT_PAINTERS[inputs.kind];
     if (!draw) return;
     draw({
         ctx,

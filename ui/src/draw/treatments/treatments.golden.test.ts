@@ -2,7 +2,10 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
 import { loadFaces } from "../fonts/loadFaces";
 import { expectGolden, pixelHash } from "../testing/golden";
-import { drawTreatment, DRAWN_TREATMENT_KINDS } from "./drawTreatment";
+import { drawTreatment, TREATMENT_PAINTERS } from "./drawTreatment";
+
+/** The kinds the app draws. */
+const DRAWN_TREATMENT_KINDS = Object.keys(TREATMENT_PAINTERS);
 import { loadTreatment, PLACEHOLDER_COLOUR, treatmentFaces } from "./loadTreatment";
 import { TEXT_KINDS } from "./textKinds";
 import type { TreatmentInputs } from "./treatmentInputs";
