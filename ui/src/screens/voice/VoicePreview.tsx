@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { inWindow, mediaUrl, tts } from "../../bridge/api";
 import type { Project } from "../../project/document";
 import { Button, Warning } from "../shell/kit";
-import { previewKey, previewSample, previewSource } from "./voiceModel";
+import { failedWith, previewKey, previewSample, previewSource } from "./voiceModel";
 import { ttsRequest } from "../../project/speechRequest";
 import { DESKTOP_ONLY, type Take } from "./voicing";
 
@@ -58,7 +58,7 @@ export function VoicePreview({ project, onStage = false }: { project: Project; o
             } catch (e) {
                 if (run.current === mine) {
                     setState("idle");
-                    setError(`Voice preview failed — ${e instanceof Error ? e.message : String(e)}`);
+                    setError(failedWith("Voice preview failed", e instanceof Error ? e.message : String(e)));
                 }
                 return;
             }

@@ -3,6 +3,7 @@ import { newProject, newScene, type Project } from "../../project/document";
 import { createAppStore } from "../../store/appStore";
 import {
     deepgramFamily,
+    failedWith,
     languageFor,
     musicFileName,
     spokenLanguageNote,
@@ -270,6 +271,19 @@ describe("voicing a scene", () => {
         const outside = setup({ inWindow: () => false });
         expect(await voiceScene(outside.deps, outside.scene0().id)).toMatch(/desktop application/);
         expect(outside.calls).toEqual([]);
+    });
+});
+
+describe("a failure said after what failed", () => {
+    it.each([
+        ["Voice preview failed", "401 Invalid credentials", "Voice preview failed — 401 Invalid credentials"],
+        [
+            "Voice preview failed",
+            presentFailure("ELEVENLABS_API_KEY is not set — add it in Settings"),
+            "Voice preview failed: ElevenLabs has no key yet — add it in Settings → API keys, under Text to Speech",
+        ],
+    ])("%s with %s", (what, error, sentence) => {
+        expect(failedWith(what, error)).toBe(sentence);
     });
 });
 

@@ -281,6 +281,14 @@ export function transcriptionNote(id: string, keys: Set<string> | undefined): st
     return transcriptionKeyWarning(id, keys) ?? s.description ?? "";
 }
 
+/**
+ * A failure said after what failed: "{what} — {error}", or "{what}: {error}" when the error already holds a dash
+ * ("Groq has no key yet — add it in Settings …"), so that the sentence keeps one dash.
+ */
+export function failedWith(what: string, error: string): string {
+    return `${what}${error.includes(" — ") ? ":" : " —"} ${error}`;
+}
+
 export function transcriptionLabel(id: string): string {
     return TRANSCRIPTION_SERVICES.find((x) => x.id === id)?.label ?? id;
 }

@@ -5,7 +5,7 @@ import type { Project, SceneAudio, WordTiming } from "../../project/document";
 import type { AppStore } from "../../store/appStore";
 import { countText } from "../../project/countText";
 import { ttsRequest } from "../../project/speechRequest";
-import { transcriptionLabel } from "./voiceModel";
+import { failedWith, transcriptionLabel } from "./voiceModel";
 
 export interface Take {
     path: string;
@@ -49,10 +49,7 @@ export async function timeScene(deps: VoicingDeps, projectId: string, sceneId: s
             deps.store.getState().updateScene(sceneId, { words });
         return undefined;
     } catch (e) {
-        // A failure that is already said with a dash ("Groq has no key yet — add it in Settings …") is brought in
-        // with a colon, so that the sentence keeps one dash.
-        const error = errorText(e);
-        return `Captions could not be timed with ${transcriptionLabel(p.transcription)}${error.includes(" — ") ? ":" : " —"} ${error}`;
+        return failedWith(`Captions could not be timed with ${transcriptionLabel(p.transcription)}`, errorText(e));
     }
 }
 
