@@ -656,7 +656,7 @@ std::string http_status_error(std::string_view label, long status, std::string_v
     switch (status) {
         case 401:
         case 403:
-            return fmt::format("{}: API key rejected ({})", label, status);
+            return providers::refused_key_text(label, body);
         case 402:
             return fmt::format("{}: out of credits", label);
         case 429:

@@ -31,6 +31,9 @@ constexpr std::chrono::seconds kChatTimeout{90};
 // Tries of a service whose connection is refused.
 constexpr uint32_t kConnectTries = 3;
 
+// What a user can do about an answer the app cannot use.
+constexpr std::string_view kModelAdvice = "try again, or pick another model in Settings.";
+
 // wait_before_retry, with the granted wait reported to the interface first.
 bool wait_reported(std::string_view provider, uint32_t attempt, Seconds wait, Seconds& waited) {
     if (auto granted = granted_wait(wait, waited))
@@ -211,16 +214,12 @@ nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohm
     return body;
 }
 
-LlmResult<ChatReply> parse_chat_answer(std::string_view provider, std::string_view body) {
-    auto unexpected = [&](const std::string& why) {
-        return std::unexpected(LlmError{fmt::format("unexpected {} response: {}", provider, why)});
-    };
+Result<ChatReply> parse_chat_answer(std::string_view body) {
     auto value = json::parse(body);
-    if (!value) return unexpected(value.error());
+    if (!value) return fail(value.error());
     auto answer = json::read<ApiResponse>(*value);
-    if (!answer) return unexpected(answer.error());
-    if (answer->choices.empty() || !answer->choices.front().message.content)
-        return std::unexpected(LlmError{fmt::format("{} returned no content", provider)});
+    if (!answer) return fail(answer.error());
+    if (answer->choices.empty() || !answer->choices.front().message.content) return fail("no content");
     const ApiChoice& first = answer->choices.front();
     ChatReply reply;
     reply.content = *first.message.content;
@@ -293,12 +292,9 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
         auto sent = client.send(request);
         if (!sent) {
             const http::Error& e = sent.error();
-            if (e.kind == http::ErrorKind::TooLarge) {
-                log_service_detail(provider, e.text);
-                return std::unexpected(LlmError{oversized_answer_text(
-                    provider, "an answer", request.answer_cap, "try again, or pick another model in Settings.")});
-            }
-            if (e.after_head) return std::unexpected(LlmError{fmt::format("failed to read response: {}", e.text)});
+            if (e.kind == http::ErrorKind::TooLarge || e.after_head)
+                return std::unexpected(
+                    LlmError{broken_answer_text(provider, e, "an answer", request.answer_cap, kModelAdvice)});
             // A refused connection is not a busy service: it is tried twice
             // more after short waits, then the caller stops rather than
             // asking again.
@@ -367,14 +363,18 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
                                                                         static_cast<uint64_t>(waited.count())),
                                                 true, false});
             }
+            if (status == 401 || status == 403)
+                return std::unexpected(LlmError{refused_key_text(provider, collapsed), false, false, true});
             return std::unexpected(LlmError{fmt::format("{} returned {}: {}", provider, status, body_snippet(shown)),
                                             false, false, fatal_status(status)});
         }
 
-        auto reply = parse_chat_answer(provider, text);
-        if (!reply) return reply;
+        auto reply = parse_chat_answer(text);
+        if (!reply)
+            return std::unexpected(
+                LlmError{unusable_answer_text(provider, "a model's reply", kModelAdvice, reply.error(), text)});
         trace_llm_call(provider, model, start, attempt, static_cast<uint16_t>(status), waited, reply->usage);
-        return reply;
+        return std::move(*reply);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/value.hpp"
 #include "providers/ratelimit.hpp"
 
@@ -83,9 +84,10 @@ bool is_reasoning_model(std::string_view model);
 nlohmann::json chat_request_body(std::string_view model, const std::vector<nlohmann::json>& messages, float temperature,
                                  uint32_t max_tokens);
 
-// Reads a successful answer strictly ("unexpected {} response: {}",
-// "{} returned no content").
-LlmResult<ChatReply> parse_chat_answer(std::string_view provider, std::string_view body);
+// Reads a successful answer strictly; the failure is the reader's own text
+// ("missing field `choices`"), or "no content" for an answer without a first
+// choice's text. The exchange words it for the user.
+Result<ChatReply> parse_chat_answer(std::string_view body);
 
 // One exchange: attempts, waits and refusal handling.
 LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages, const std::string& address,

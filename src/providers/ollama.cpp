@@ -95,7 +95,10 @@ std::optional<ModelOption> ollama_model_option(const json::Value& entry) {
 
 Result<std::vector<ModelOption>> ollama_models_from_tags(std::string_view body) {
     auto parsed = json::parse(body);
-    if (!parsed) return fail(fmt::format("ollama models parse failed: {}", parsed.error()));
+    if (!parsed)
+        return fail(unusable_answer_text("ollama", "a list of models",
+                                         "check the Ollama address in Settings, and that Ollama is running there.",
+                                         parsed.error(), body));
     std::vector<ModelOption> options;
     if (const json::Value* models = parsed->find("models"); models && models->is_array())
         for (const auto& entry : models->as_array())

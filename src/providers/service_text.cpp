@@ -18,6 +18,16 @@ std::function<void(const ServiceWait&)>& listener() {
     return f;
 }
 
+// The start of an answer's body as the log quotes it, on one line.
+std::string logged_body(std::string_view body) {
+    std::string quoted = http::first_chars(body, 300);
+    const bool cut = quoted.size() < body.size();
+    for (char& c : quoted)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (cut) quoted += "\u2026";
+    return quoted;
+}
+
 }  // namespace
 
 std::string unreachable_text(std::string_view service) {
@@ -32,6 +42,25 @@ std::string request_failure_text(std::string_view label, const http::Error& erro
     if (error.kind != http::ErrorKind::Connect) return fmt::format("{} request failed: {}", label, error.text);
     log_service_detail(label, fmt::format("could not connect: {}", error.text));
     return unreachable_text(label);
+}
+
+std::string unusable_answer_text(std::string_view service, std::string_view what, std::string_view advice,
+                                 std::string_view detail, std::string_view body) {
+    log_service_detail(service,
+                       fmt::format("an answer that is not {}: {}; it begins: {}", what, detail, logged_body(body)));
+    return fmt::format("{} answered with something that is not {} \u2014 {}", service_label(service), what, advice);
+}
+
+std::string broken_answer_text(std::string_view service, const http::Error& error, std::string_view what,
+                               uint64_t cap_bytes, std::string_view advice) {
+    log_service_detail(service, fmt::format("the answer broke off: {}", error.text));
+    if (error.kind == http::ErrorKind::TooLarge) return oversized_answer_text(service, what, cap_bytes, advice);
+    return fmt::format("{} stopped sending its answer partway \u2014 {}", service_label(service), advice);
+}
+
+std::string refused_key_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("the key was refused: {}", logged_body(body)));
+    return fmt::format("{} refused the API key. Check it in Settings.", service_label(service));
 }
 
 std::string oversized_answer_text(std::string_view service, std::string_view what, uint64_t cap_bytes,

@@ -28,6 +28,24 @@ std::string request_failure_text(std::string_view label, const http::Error& erro
 std::string oversized_answer_text(std::string_view service, std::string_view what, uint64_t cap_bytes,
                                   std::string_view advice);
 
+// "{Service} answered with something that is not {what} — {advice}" for
+// an answer the app cannot use (not JSON, a web page, JSON of another
+// shape); `detail`, what was wrong with it, and the start of its `body` go
+// to the log.
+std::string unusable_answer_text(std::string_view service, std::string_view what, std::string_view advice,
+                                 std::string_view detail, std::string_view body);
+
+// The sentence of an answer that broke off after its head arrived: one over
+// its size cap (`cap_bytes`) says so as oversized_answer_text does with
+// `what`, any other "{Service} stopped sending its answer partway —
+// {advice}". The transfer's own text goes to the log.
+std::string broken_answer_text(std::string_view service, const http::Error& error, std::string_view what,
+                               uint64_t cap_bytes, std::string_view advice);
+
+// "{Service} refused the API key. Check it in Settings." for an answer of 401
+// or 403; the start of the service's own `body` goes to the log.
+std::string refused_key_text(std::string_view service, std::string_view body);
+
 // Writes a failure's technical detail to the log under the providers' target.
 void log_service_detail(std::string_view service, std::string_view detail);
 

@@ -112,7 +112,7 @@ TEST_F(DirectCommand, RefusedKeyEndsAfterOneRequest) {
         size_t before = fake.count();
         auto r = testing::call(app.dispatcher, "llm_direct_scenes", direct_args("openai", context, 12));
         ASSERT_FALSE(r.ok);
-        EXPECT_EQ(r.text, R"(openai returned 401: {"error":{"message":"Incorrect API key"}})");
+        EXPECT_EQ(r.text, "OpenAI refused the API key. Check it in Settings.");
         EXPECT_EQ(fake.count() - before, 1u);
     }
     // No key at all, or no such provider: nothing is sent.

@@ -78,11 +78,14 @@ TEST_F(ServiceAnswers, AnAnswerWithoutEndStopsAtItsCapWithASentence) {
         {"voice list", [&] { return error_of(speech::fetch_provider_voices("elevenlabs", kKey, "")); },
          "elevenlabs voices failed: the answer is larger than 32 MB"},
         {"replicate", [&] { return images::generate_image("replicate", job("owner/model")); },
-         "replicate read failed: the answer is larger than 8 MB"},
+         "Replicate sent an answer larger than 8 MB, more than the app can read \u2014 try again, or choose another "
+         "image service."},
         {"deepgram speech", [&] { return error_of(speech::deepgram_tts(narration())); },
-         "deepgram read failed: the answer is larger than 64 MB"},
+         "Deepgram sent audio larger than 64 MB, more than the app can read \u2014 try a shorter scene, or choose "
+         "another voice."},
         {"together", [&] { return images::generate_image("together", job("black-forest-labs/FLUX.1-schnell")); },
-         "together read failed: the answer is larger than 90 MB"},
+         "Together AI sent an answer larger than 90 MB, more than the app can read \u2014 try again, or choose another "
+         "image service."},
     };
     for (const auto& c : cases) {
         auto result = c.run();

@@ -324,8 +324,8 @@ TEST(HttpStatusError, SentencesByStatus) {
         std::string body;
         std::string sentence;
     } cases[] = {
-        {401, "", "ai33: API key rejected (401)"},
-        {403, "nope", "ai33: API key rejected (403)"},
+        {401, "", "AI33 refused the API key. Check it in Settings."},
+        {403, "nope", "AI33 refused the API key. Check it in Settings."},
         {402, "", "ai33: out of credits"},
         {429, "", "ai33: rate limited \u2014 slow down or retry later"},
         {404, "missing", "ai33 returned 404: missing"},

@@ -65,22 +65,22 @@ TEST(LlmBody, WireTextHasSortedKeysAndTheFloatTemperature) {
 }
 
 TEST(LlmAnswer, ReadsContentUsageAndTruncation) {
-    auto r = parse_chat_answer("groq", R"( {"id":"x","choices":[{"index":0,"message":{"role":"assistant",
+    auto r = parse_chat_answer(R"( {"id":"x","choices":[{"index":0,"message":{"role":"assistant",
         "content":"{\"a\":1}"},"finish_reason":"length"},{"message":{"content":"second"}}],
         "usage":{"prompt_tokens":120,"completion_tokens":30,"prompt_tokens_details":{"cached_tokens":100}}} )");
-    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->content, R"({"a":1})");
     EXPECT_TRUE(r->truncated);
     EXPECT_EQ(r->usage, (LlmUsage{120, 100, 30}));
 
-    auto plain = parse_chat_answer("groq", R"({"choices":[{"message":{"content":""},"finish_reason":"stop"}],
+    auto plain = parse_chat_answer(R"({"choices":[{"message":{"content":""},"finish_reason":"stop"}],
         "usage":null})");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->content, "");
     EXPECT_FALSE(plain->truncated);
     EXPECT_EQ(plain->usage, LlmUsage{});
 
-    auto partial = parse_chat_answer("groq", R"({"choices":[{"message":{"content":"x"},"finish_reason":null}],
+    auto partial = parse_chat_answer(R"({"choices":[{"message":{"content":"x"},"finish_reason":null}],
         "usage":{"completion_tokens":3,"prompt_tokens_details":null}})");
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->usage, (LlmUsage{0, 0, 3}));
@@ -89,30 +89,27 @@ TEST(LlmAnswer, ReadsContentUsageAndTruncation) {
 TEST(LlmAnswer, RefusesAnswersOfAnotherShape) {
     struct Case {
         const char* body;
-        const char* message;
+        const char* error;
     } cases[] = {
-        {R"({"choices":[]})", "groq returned no content"},
-        {R"({"choices":[{"message":{"content":null}}]})", "groq returned no content"},
-        {R"({"choices":[{"message":{}}]})", "groq returned no content"},
-        {R"({"choices":[{"message":{"content":"a","content":"b"}}]})",
-         "unexpected groq response: duplicate field `content`"},
-        {R"({"choices":[],"choices":[]})", "unexpected groq response: duplicate field `choices`"},
-        {R"({"usage":null})", "unexpected groq response: missing field `choices`"},
-        {R"({"choices":[{"finish_reason":"stop"}]})", "unexpected groq response: missing field `message`"},
+        {R"({"choices":[]})", "no content"},
+        {R"({"choices":[{"message":{"content":null}}]})", "no content"},
+        {R"({"choices":[{"message":{}}]})", "no content"},
+        {R"({"choices":[{"message":{"content":"a","content":"b"}}]})", "duplicate field `content`"},
+        {R"({"choices":[],"choices":[]})", "duplicate field `choices`"},
+        {R"({"usage":null})", "missing field `choices`"},
+        {R"({"choices":[{"finish_reason":"stop"}]})", "missing field `message`"},
         {R"({"choices":[{"message":{"content":"x"}}],"usage":{"prompt_tokens":-1}})",
-         "unexpected groq response: invalid value: integer `-1`, expected u32"},
+         "invalid value: integer `-1`, expected u32"},
     };
     for (const auto& c : cases) {
-        auto r = parse_chat_answer("groq", c.body);
+        auto r = parse_chat_answer(c.body);
         ASSERT_FALSE(r) << c.body;
-        EXPECT_EQ(r.error().message, c.message);
-        EXPECT_FALSE(r.error().exhausted);
-        EXPECT_FALSE(r.error().too_large);
+        EXPECT_EQ(r.error(), c.error);
     }
     for (const char* bad : {"<html>busy</html>", R"({"choices":[]} trailing)", ""}) {
-        auto r = parse_chat_answer("openai", bad);
+        auto r = parse_chat_answer(bad);
         ASSERT_FALSE(r) << bad;
-        EXPECT_TRUE(r.error().message.starts_with("unexpected openai response: ")) << r.error().message;
+        EXPECT_TRUE(r.error().starts_with("parse error")) << r.error();
     }
 }
 

@@ -208,18 +208,28 @@ TEST_F(LlmChat, LongRateLimitIsADailyAllowance) {
 
 TEST_F(LlmChat, OtherRefusalsEndAtOnceWithoutTheKey) {
     std::string body = std::string(R"({"error":{"message":"Invalid API key )") + kKey + "\"}}" + std::string(400, 'x');
-    fake.on("POST", kPath, {answer_with(401, body)});
+    fake.on("POST", kPath, {answer_with(400, body)});
     auto r = chat();
     ASSERT_FALSE(r);
     EXPECT_TRUE(
-        r.error().message.starts_with(R"(groq returned 401: {"error":{"message":"Invalid API key [hidden]"}}x)"))
+        r.error().message.starts_with(R"(groq returned 400: {"error":{"message":"Invalid API key [hidden]"}}x)"))
         << r.error().message;
     EXPECT_TRUE(r.error().message.ends_with("x\u2026"));
     EXPECT_EQ(r.error().message.find(kKey), std::string::npos);
     EXPECT_FALSE(r.error().exhausted);
     EXPECT_FALSE(r.error().too_large);
-    EXPECT_TRUE(r.error().fatal);
+    EXPECT_FALSE(r.error().fatal);
     EXPECT_EQ(fake.count(), 1u);
+
+    // A refused key is said in a sentence of its own, and stops the work.
+    fake.on("POST", kPath, {answer_with(401, body)});
+    auto refused = chat();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Groq refused the API key. Check it in Settings.");
+    EXPECT_FALSE(refused.error().exhausted);
+    EXPECT_FALSE(refused.error().too_large);
+    EXPECT_TRUE(refused.error().fatal);
+    EXPECT_EQ(fake.count(), 2u);
 }
 
 TEST_F(LlmChat, RefusalsThatNoRetryCanMendAreFatal) {
@@ -244,9 +254,11 @@ TEST_F(LlmChat, SuccessAnswersOfTheWrongShape) {
         const char* body;
         const char* message;
     } cases[] = {
-        {"<html>gateway</html>", "unexpected groq response: "},
-        {R"({"choices":[]})", "groq returned no content"},
-        {R"({"choices":[{"message":{"content":null}}]})", "groq returned no content"},
+        {"<html>gateway</html>",
+         "Groq answered with something that is not a model's reply \u2014 try again, or pick another model in "
+         "Settings."},
+        {R"({"choices":[]})", "Groq answered with something that is not a model's reply"},
+        {R"({"choices":[{"message":{"content":null}}]})", "Groq answered with something that is not a model's reply"},
     };
     for (const auto& c : cases) {
         FakeServer server;

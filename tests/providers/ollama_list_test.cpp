@@ -47,7 +47,9 @@ TEST(OllamaList, ServerProblemsAsSentences) {
 
     FakeServer garbled;
     garbled.on("GET", "/api/tags", {Reply::text(200, "not json")});
-    EXPECT_TRUE(ollama_list_models(garbled.url()).error().starts_with("ollama models parse failed: "));
+    EXPECT_TRUE(ollama_list_models(garbled.url())
+                    .error()
+                    .starts_with("Ollama answered with something that is not a list of models \u2014 "));
 
     std::string nowhere = fakes::refused_url("");
     auto r = ollama_list_models(nowhere);

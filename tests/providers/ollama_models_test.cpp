@@ -72,7 +72,8 @@ TEST(OllamaModels, TagsAnswerSortedAndChecked) {
 
     auto bad = ollama_models_from_tags("<html>");
     ASSERT_FALSE(bad);
-    EXPECT_TRUE(bad.error().starts_with("ollama models parse failed: ")) << bad.error();
+    EXPECT_TRUE(bad.error().starts_with("Ollama answered with something that is not a list of models \u2014 "))
+        << bad.error();
 }
 
 TEST(OllamaModels, ModelOptionsJson) {

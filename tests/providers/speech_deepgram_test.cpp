@@ -160,7 +160,7 @@ TEST_F(DeepgramFake, RefusalsAreWorded) {
     const Case cases[] = {
         {Reply::json(400, R"({"err_msg":"bad text"})"), "deepgram returned 400: bad text"},
         {Reply::json(422, R"({"message":"too long"})"), "deepgram returned 422: too long"},
-        {Reply::json(401, R"({"err_msg":"nope"})"), "deepgram: API key rejected (401)"},
+        {Reply::json(401, R"({"err_msg":"nope"})"), "Deepgram refused the API key. Check it in Settings."},
         {Reply::json(429, R"({"err_msg":"slow"})"), "deepgram: rate limited \u2014 slow down or retry later"},
         {Reply::text(500, "boom"), "deepgram returned 500: boom"},
     };

@@ -94,7 +94,8 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
         const char* error;
     };
     const Case cases[] = {
-        {"elevenlabs", "/v1/text-to-speech/v1", Reply::text(401, "bad"), "elevenlabs: API key rejected (401)"},
+        {"elevenlabs", "/v1/text-to-speech/v1", Reply::text(401, "bad"),
+         "ElevenLabs refused the API key. Check it in Settings."},
         {"fishaudio", "/v1/tts", Reply::text(402, ""), "fish audio: out of credits"},
         {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')), "ttsninja returned 500: "},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false})"), "ttsninja: request rejected"},
@@ -102,7 +103,8 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
          "ttsninja: no voice"},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":true,"data":{}})"),
          "ttsninja returned no audio URL"},
-        {"ttsninja", "/api/v1/tts/generate", Reply::text(200, "<html>"), "ttsninja parse failed: "},
+        {"ttsninja", "/api/v1/tts/generate", Reply::text(200, "<html>"),
+         "TTSNinja answered with something that is not the speech it was asked for \u2014 "},
     };
     for (const auto& c : cases) {
         FakeServer fake;
@@ -138,12 +140,14 @@ TEST_F(SpeechFake, FishAudioAsksForMp3AndNamesAVoiceOnlyWhenChosen) {
 TEST_F(SpeechFake, AudioAnswersBeyondSixtyFourMegabytesAreRefused) {
     server.on("POST", "/v1/tts", {Reply::bytes(http::kDownloadBytesCap + 1)});
     EXPECT_EQ(synthesize_speech("fishaudio", narration()).error(),
-              "fish audio read failed: the audio is larger than 64 MB");
+              "Fish Audio sent audio larger than 64 MB, more than the app can read \u2014 try a shorter scene, or "
+              "choose another voice.");
     Reply endless = Reply::bytes(http::kDownloadBytesCap + 100000);
     endless.chunked = true;
     server.on("POST", "/v1/text-to-speech/v1", {endless});
     EXPECT_EQ(synthesize_speech("elevenlabs", narration()).error(),
-              "elevenlabs read failed: the audio is larger than 64 MB");
+              "ElevenLabs sent audio larger than 64 MB, more than the app can read \u2014 try a shorter scene, or "
+              "choose another voice.");
 }
 
 TEST_F(SpeechFake, TtsNinjaFetchesTheNamedAudioThroughTheWebOnly) {
@@ -266,7 +270,7 @@ TEST_F(TaskFake, Ai33SubmissionAnswersAreChecked) {
         {{Reply::json(503, "busy"), Reply::json(503, "busy"), Reply::json(503, "still")},
          "ai33 returned 503: still",
          {seconds(2), seconds(4)}},
-        {{Reply::json(200, "nope")}, "ai33 parse failed: ", {}},
+        {{Reply::json(200, "nope")}, "AI33 answered with something that is not the speech it was asked for", {}},
     };
     for (const auto& c : cases) {
         VirtualClock local;
@@ -298,7 +302,7 @@ TEST_F(TaskFake, PollMissesBackOffAndTheFifthEndsThePolling) {
 
     size_t before = server.count("/v1/task/t1");
     server.on("GET", "/v1/task/t1", {Reply::json(401, "no")});
-    EXPECT_EQ(synthesize_speech("ai33", narration()).error(), "ai33: API key rejected (401)");
+    EXPECT_EQ(synthesize_speech("ai33", narration()).error(), "AI33 refused the API key. Check it in Settings.");
     EXPECT_EQ(server.count("/v1/task/t1"), before + 1);
 }
 

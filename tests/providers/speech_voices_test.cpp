@@ -67,8 +67,10 @@ TEST_F(VoicesFake, ElevenLabsAndGenaipro) {
     EXPECT_EQ(server.received()[0].header("xi-api-key"), "el-1");
     EXPECT_EQ(names(*fetch_provider_voices("elevenlabs", "k", "")), (std::vector<std::string>{"c"}));
     EXPECT_TRUE(fetch_provider_voices("elevenlabs", "k", "")->empty());
-    EXPECT_EQ(fetch_provider_voices("elevenlabs", "k", "").error(), "elevenlabs: API key rejected (401)");
-    EXPECT_TRUE(fetch_provider_voices("elevenlabs", "k", "").error().starts_with("elevenlabs voices parse failed: "));
+    EXPECT_EQ(fetch_provider_voices("elevenlabs", "k", "").error(),
+              "ElevenLabs refused the API key. Check it in Settings.");
+    EXPECT_EQ(fetch_provider_voices("elevenlabs", "k", "").error(),
+              "ElevenLabs answered with something that is not a list of voices \u2014 try again in a few minutes.");
 
     server.on("GET", "/api/v1/labs/voices", {Reply::json(401, "{}"), Reply::json(500, "down")});
     server.on("GET", "/api/v1/max/voices",
@@ -177,7 +179,7 @@ TEST_F(VoicesFake, Ai33PagesShrinkAndEnginesKeepWhatTheyHave) {
 TEST_F(VoicesFake, Ai33FailsOnlyWhenNoEngineYieldedAndKeepsItsBudget) {
     fakes::VirtualClock clock;
     server.on("GET", "/v3/voices", {Reply::json(401, "{}")});
-    EXPECT_EQ(ai33_voices("ai33", "k").error(), "ai33: API key rejected (401)");
+    EXPECT_EQ(ai33_voices("ai33", "k").error(), "AI33 refused the API key. Check it in Settings.");
     EXPECT_EQ(server.received().size(), 6u);
     // The clone engine only, labelled "cloned".
     server.on("GET", "/v3/voices", {Reply::json(200, R"({"data":[{"voice_id":"c1","name":"Me","language":"de"}]})")});
@@ -219,7 +221,8 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(),
               R"(ai33 rejected the clone: {"success":false,"error":"bad audio"})");
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33 cloned the voice but returned no id");
-    EXPECT_TRUE(ai33_clone_create("a-1", "V", take.string()).error().starts_with("ai33 clone parse failed: "));
+    EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(),
+              "AI33 answered with something that is not a cloned voice \u2014 try again in a few minutes.");
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33: out of credits");
 
     for (auto [file, type] : std::vector<std::pair<const char*, const char*>>{{"a.wav", "audio/wav"},

@@ -76,7 +76,7 @@ TEST(ZeriClient, RefusalSentencesAndVoiceFields) {
         {503, R"({"error":"no GPU"})", "zeri", "zeri: the engine could not start: no GPU"},
         {500, R"({"error":"  out of memory "})", "zeri", "zeri: out of memory"},
         {500, "plain text", "zeri", "zeri returned 500: plain text"},
-        {403, R"({"error":7})", "zeri", "zeri: API key rejected (403)"},
+        {403, R"({"error":7})", "zeri", "ZeriTTS refused the API key. Check it in Settings."},
     };
     for (const auto& c : cases) EXPECT_EQ(zeri_error_text(c.status, c.body, c.label), c.error) << c.status;
     using Field = std::pair<std::string, std::string>;

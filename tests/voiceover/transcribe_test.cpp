@@ -155,7 +155,7 @@ TEST_F(TranscribeFake, OpenAiStyleSendsAFormAndWaitsOutABusyService) {
 TEST_F(TranscribeFake, RefusalsAndExhaustedWaitsEndTheCall) {
     fakes::VirtualClock clock;
     server.on("POST", "/openai/v1/audio/transcriptions", {Reply::json(401, R"({"error":"bad key"})")});
-    EXPECT_EQ(send("groq").error(), R"(transcription returned 401: {"error":"bad key"})");
+    EXPECT_EQ(send("groq").error(), "Groq refused the API key. Check it in Settings.");
     server.on("POST", "/v1/listen", {Reply::json(401, "{}")});
     EXPECT_EQ(send("deepgram").error(), "Deepgram refused the API key. Check it in Settings.");
 
@@ -258,7 +258,7 @@ TEST_F(WhisperCommand, RefusesSilenceMissingKeysAndBadRecordings) {
     EXPECT_EQ(workspace_files(), before);
 
     server.on("POST", "/openai/v1/audio/transcriptions", {Reply::json(400, "nope")});
-    EXPECT_EQ(transcribe().text, "transcription returned 400: nope");
+    EXPECT_EQ(transcribe().text, "Groq returned 400: nope");
     EXPECT_EQ(workspace_files(), before);
 
     EXPECT_EQ(testing::call(app.dispatcher, "whisper_transcribe", R"({"req":{"provider":"x","audioPath":"/a"}})").text,

@@ -122,7 +122,7 @@ Result<std::string> ai33_generate(const ImageJob& job) {
     http::Response answer = LUM_TRY(http::send_with_retry("ai33", make));
     if (!answer.success()) return fail(ai33_error_text(answer.status, answer.body));
     auto parsed = json::parse(answer.body);
-    if (!parsed) return fail(fmt::format("ai33 image parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_picture_answer("ai33", parsed.error(), answer.body));
     const json::Value* success = parsed->is_object() ? parsed->find("success") : nullptr;
     if (!success || !success->is_bool() || !success->as_bool()) {
         std::string message = ai33_text(*parsed, "message");

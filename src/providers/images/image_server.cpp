@@ -128,9 +128,9 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
     const std::string base = image_server_base_url(job.setting);
     const std::optional<std::string> key = image_server_key();
     http::Client client = LUM_TRY(http::http_client(kJobTimeoutSecs));
-    auto sent = [&](const http::Outcome<http::Response>& answer) -> Status {
+    auto sent = [&](const http::Outcome<http::Response>& answer, const http::Request& request) -> Status {
         if (answer) return {};
-        if (answer.error().after_head) return fail(fmt::format("Lumarro Image Server: {}", answer.error().text));
+        if (answer.error().after_head) return fail(broken_picture_answer("lumarro", answer.error(), request));
         return fail(image_server_unreachable_text(base, answer.error().text));
     };
 
@@ -141,7 +141,7 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
         http::Request submit = server_request("POST", base + "/jobs", key, job.cancelled);
         http::with_json_body(submit, sorted_body(image_server_job(job)));
         auto answer = client.send(submit);
-        LUM_CHECK(sent(answer));
+        LUM_CHECK(sent(answer, submit));
         if (answer->status == 429 && retries < kQueueFullRetries) {
             clock().sleep_for(wait);
             wait = std::min(wait * 2, std::chrono::seconds(30));
@@ -149,7 +149,7 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
         }
         if (!answer->success()) return fail(image_server_error_text(answer->status, answer->body));
         auto parsed = json::parse(answer->body);
-        if (!parsed) return fail(fmt::format("Lumarro Image Server sent an unreadable job: {}", parsed.error()));
+        if (!parsed) return fail(unusable_picture_answer("lumarro", parsed.error(), answer->body));
         created = std::move(*parsed);
         break;
     }
@@ -162,10 +162,10 @@ Result<std::string> lumarro_generate(const ImageJob& job) {
         http::Request poll = server_request("GET", job_url, key, job.cancelled);
         poll.answer_cap = http::kBase64PictureAnswerCap;  // a finished job may hold the picture as "b64_json"
         auto answer = client.send(poll);
-        LUM_CHECK(sent(answer));
+        LUM_CHECK(sent(answer, poll));
         if (!answer->success()) return fail(image_server_error_text(answer->status, answer->body));
         auto state = json::parse(answer->body);
-        if (!state) return fail(fmt::format("Lumarro Image Server: {}", state.error()));
+        if (!state) return fail(unusable_picture_answer("lumarro", state.error(), answer->body));
         if (auto picture = image_server_job_picture(*state)) return std::move(*picture);
         if (clock().now() - started > kJobLimit) {
             (void)client.send(server_request("POST", job_url + "/cancel", key, {}));

@@ -47,7 +47,7 @@ Result<std::string> modal_generate(const ImageJob& job) {
     request.answer_cap = http::kMediaAnswerCap;  // the picture's own bytes
     auto answer = client.send(request);
     if (!answer) {
-        if (answer.error().after_head) return fail(fmt::format("modal read failed: {}", answer.error().text));
+        if (answer.error().after_head) return fail(broken_picture_answer("modal", answer.error(), request));
         return fail(providers::request_failure_text("modal", answer.error()));
     }
     if (answer->status == 404) return fail("modal: endpoint not found — re-check the URL from `modal deploy`");

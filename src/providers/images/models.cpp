@@ -15,6 +15,7 @@
 #include "json/value.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -449,7 +450,9 @@ Result<std::vector<Ai33ImageModel>> fetch_ai33_image_models(const std::string& k
     if (!answer) return fail(fmt::format("ai33 models request failed: {}", answer.error().text));
     if (!answer->success()) return fail(ai33_error_text(answer->status, answer->body));
     auto parsed = json::parse(answer->body);
-    if (!parsed) return fail(fmt::format("ai33 models parse failed: {}", parsed.error()));
+    if (!parsed)
+        return fail(providers::unusable_answer_text("ai33", "a list of image models", "try again in a few minutes.",
+                                                    parsed.error(), answer->body));
     const json::Value* models = parsed->is_object() ? parsed->find("models") : nullptr;
     if (!models || !models->is_array()) return fail("ai33 returned no image models");
     std::vector<Ai33ImageModel> list = parse_ai33_image_models(*models);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "providers/service_text.hpp"
+
 namespace lumarro::images {
 
 namespace {
@@ -39,5 +41,20 @@ PictureSize picture_size(std::string_view aspect_ratio, PictureSize landscape) {
 }
 
 json::Out sorted_body(const nlohmann::json& body) { return json::Out(body); }
+
+namespace {
+
+constexpr std::string_view kPictureAdvice = "try again, or choose another image service.";
+
+}  // namespace
+
+std::string unusable_picture_answer(std::string_view provider, std::string_view detail, std::string_view body) {
+    return providers::unusable_answer_text(provider, "a picture", kPictureAdvice, detail, body);
+}
+
+std::string broken_picture_answer(std::string_view provider, const http::Error& error, const http::Request& request) {
+    if (error.kind == http::ErrorKind::Cancelled) return "cancelled";
+    return providers::broken_answer_text(provider, error, "an answer", request.answer_cap, kPictureAdvice);
+}
 
 }  // namespace lumarro::images

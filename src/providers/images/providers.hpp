@@ -16,6 +16,7 @@
 
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "providers/http.hpp"
 #include "providers/images/models.hpp"
 
 namespace lumarro::images {
@@ -95,6 +96,13 @@ Ai33Submission ai33_submission(const ImageJob& job, const std::vector<Ai33ImageM
 
 // The Lumarro Image Server's job body.
 nlohmann::json image_server_job(const ImageJob& job);
+
+// The sentences of a service's answer that the app cannot use, what it sent
+// going to the log: one that holds no picture (`detail` says what was wrong
+// with `body`), and one that broke off after its head (over its size cap,
+// or cut short). A cancelled transfer answers "cancelled".
+std::string unusable_picture_answer(std::string_view provider, std::string_view detail, std::string_view body);
+std::string broken_picture_answer(std::string_view provider, const http::Error& error, const http::Request& request);
 
 // The readers of the services' answers: the picture's address (or data URL),
 // or the sentence of an answer that holds none; nothing while a polled job

@@ -69,13 +69,15 @@ Result<std::string> replicate_generate(const ImageJob& job) {
     create.cancelled = job.cancelled;
     auto created = creator.send(create);
     if (!created) {
-        if (created.error().after_head) return fail(fmt::format("replicate read failed: {}", created.error().text));
+        if (created.error().after_head) return fail(broken_picture_answer("replicate", created.error(), create));
         return fail(providers::request_failure_text("replicate", created.error()));
     }
+    if (created->status == 401 || created->status == 403)
+        return fail(providers::refused_key_text("replicate", created->body));
     if (!created->success())
         return fail(fmt::format("replicate {}: {}", created->status, http::first_chars(created->body, 300)));
     auto parsed = json::parse(created->body);
-    if (!parsed) return fail(fmt::format("replicate parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_picture_answer("replicate", parsed.error(), created->body));
     json::Value prediction = std::move(*parsed);
 
     http::Client poller = LUM_TRY(http::http_client(kPollTimeoutSecs));
@@ -98,9 +100,12 @@ Result<std::string> replicate_generate(const ImageJob& job) {
         http::with_bearer(poll, job.setting);
         poll.cancelled = job.cancelled;
         auto answer = poller.send(poll);
-        if (!answer) return fail(fmt::format("replicate poll failed: {}", answer.error().text));
+        if (!answer) {
+            if (answer.error().after_head) return fail(broken_picture_answer("replicate", answer.error(), poll));
+            return fail(fmt::format("replicate poll failed: {}", answer.error().text));
+        }
         auto next = json::parse(answer->body);
-        if (!next) return fail(fmt::format("replicate poll parse failed: {}", next.error()));
+        if (!next) return fail(unusable_picture_answer("replicate", next.error(), answer->body));
         prediction = std::move(*next);
     }
 }

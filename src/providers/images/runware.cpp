@@ -67,9 +67,11 @@ Result<std::string> runware_generate(const ImageJob& job) {
     request.cancelled = job.cancelled;
     auto answer = client.send(request);
     if (!answer) {
-        if (answer.error().after_head) return fail(fmt::format("runware read failed: {}", answer.error().text));
+        if (answer.error().after_head) return fail(broken_picture_answer("runware", answer.error(), request));
         return fail(providers::request_failure_text("runware", answer.error()));
     }
+    if (answer->status == 401 || answer->status == 403)
+        return fail(providers::refused_key_text("runware", answer->body));
     if (!answer->success())
         return fail(fmt::format("runware {}: {}", answer->status, http::first_chars(answer->body, 300)));
     return runware_picture(answer->body);
@@ -77,7 +79,7 @@ Result<std::string> runware_generate(const ImageJob& job) {
 
 Result<std::string> runware_picture(std::string_view body) {
     auto parsed = json::parse(body);
-    if (!parsed) return fail(fmt::format("runware parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_picture_answer("runware", parsed.error(), body));
     auto first_of = [&](std::string_view list, std::string_view key) -> std::optional<std::string> {
         const json::Value* items = parsed->is_object() ? parsed->find(list) : nullptr;
         if (!items || !items->is_array() || items->as_array().empty()) return std::nullopt;
@@ -87,7 +89,8 @@ Result<std::string> runware_picture(std::string_view body) {
         return v->as_string();
     };
     if (auto url = first_of("data", "imageURL")) return *url;
-    return fail(fmt::format("runware: {}", first_of("errors", "message").value_or("no image URL in response")));
+    if (auto message = first_of("errors", "message")) return fail(fmt::format("runware: {}", *message));
+    return fail(unusable_picture_answer("runware", "no image URL in the answer", body));
 }
 
 }  // namespace lumarro::images

@@ -39,7 +39,7 @@ nlohmann::json together_body(const ImageJob& job) {
 
 Result<std::string> together_picture(std::string_view body) {
     auto parsed = json::parse(body);
-    if (!parsed) return fail(fmt::format("together parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_picture_answer("together", parsed.error(), body));
     const json::Value* data = parsed->is_object() ? parsed->find("data") : nullptr;
     if (data && data->is_array() && !data->as_array().empty() && data->as_array().front().is_object()) {
         const json::Value& first = data->as_array().front();
@@ -48,7 +48,7 @@ Result<std::string> together_picture(std::string_view body) {
         const json::Value* b64 = first.find("b64_json");
         if (b64 && b64->is_string()) return "data:image/png;base64," + b64->as_string();
     }
-    return fail("together: no image in response");
+    return fail(unusable_picture_answer("together", "no image in the answer", body));
 }
 
 Result<std::string> together_generate(const ImageJob& job) {
@@ -65,11 +65,13 @@ Result<std::string> together_generate(const ImageJob& job) {
         request.answer_cap = http::kBase64PictureAnswerCap;  // "b64_json" holds the picture
         auto answer = client.send(request);
         if (!answer) {
-            if (answer.error().after_head) return fail(fmt::format("together read failed: {}", answer.error().text));
+            if (answer.error().after_head) return fail(broken_picture_answer("together", answer.error(), request));
             return fail(providers::request_failure_text("together", answer.error()));
         }
         if (answer->success()) return together_picture(answer->body);
         if (!retried_status(answer->status)) {
+            if (answer->status == 401 || answer->status == 403)
+                return fail(providers::refused_key_text("together", answer->body));
             if (answer->body.find("third_party_data_sharing_blocked") != std::string::npos)
                 return fail(
                     "Together refused this model: it needs third-party data sharing turned on. Enable it in "

@@ -42,7 +42,7 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
     }));
     if (!answer.success()) return fail(http::http_status_error("ai33", answer.status, answer.body));
     auto parsed = json::parse(answer.body);
-    if (!parsed) return fail(fmt::format("ai33 parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_speech_answer("ai33", parsed.error(), answer.body));
     const json::Value* success = parsed->find("success");
     if (!success || !success->is_bool() || !success->as_bool())
         return fail(fmt::format("ai33 rejected the request: {}", answer.body));

@@ -9,6 +9,7 @@
 #include "core/utf8.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/voices.hpp"
 
 namespace lumarro::speech {
@@ -244,7 +245,9 @@ Result<VoiceInfo> ai33_clone_create(std::string_view key, std::string_view name,
     std::string body = answer ? answer->body : std::string();
     if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, body));
     auto parsed = json::parse(body);
-    if (!parsed) return fail(fmt::format("ai33 clone parse failed: {}", parsed.error()));
+    if (!parsed)
+        return fail(providers::unusable_answer_text("ai33", "a cloned voice", "try again in a few minutes.",
+                                                    parsed.error(), body));
     const json::Value* success = parsed->is_object() ? parsed->find("success") : nullptr;
     if (!success || !success->is_bool() || !success->as_bool())
         return fail(fmt::format("ai33 rejected the clone: {}", body));

@@ -113,7 +113,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
             request.answer_cap = http::kMediaAnswerCap;
             auto answer = client.send(request);
             if (!answer && answer.error().after_head)
-                return fail(fmt::format("deepgram read failed: {}", answer.error().text));
+                return fail(broken_speech_answer("deepgram", answer.error(), request.answer_cap));
             if (!answer) return fail(providers::request_failure_text("deepgram", answer.error()));
             if (answer->success()) {
                 audio += answer->body;

@@ -80,7 +80,7 @@ Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& r) {
     if (!answer) return fail(providers::request_failure_text("genaipro", answer.error()));
     if (!answer->success()) return fail(http::http_status_error("genaipro", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
-    if (!parsed) return fail(fmt::format("genaipro parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_speech_answer("genaipro", parsed.error(), answer->body));
     const json::Value* id_value = parsed->find("task_id");
     if (!id_value) id_value = parsed->find("id");
     std::optional<std::string> task_id = id_value ? http::json_scalar_text(*id_value) : std::nullopt;

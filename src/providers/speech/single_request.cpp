@@ -31,10 +31,14 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
     };
     auto answer = client.stream(request, handlers);
     if (too_large)
-        return fail(
-            fmt::format("{} read failed: the audio is larger than {} MB", label, http::kDownloadBytesCap / 1048576));
+        return fail(broken_speech_answer(
+            label,
+            http::Error{http::ErrorKind::TooLarge,
+                        fmt::format("the audio is larger than {} MB", http::kDownloadBytesCap / 1048576), true},
+            http::kDownloadBytesCap));
     if (!answer) {
-        if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
+        if (answer.error().after_head)
+            return fail(broken_speech_answer(label, answer.error(), http::kDownloadBytesCap));
         return fail(providers::request_failure_text(label, answer.error()));
     }
     if (!answer->success())

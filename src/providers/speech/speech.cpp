@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::speech {
 
@@ -70,6 +71,22 @@ Result<SpeechAudio> synthesize_speech(std::string_view provider, SpeechRequest r
 json::Out float_json(float value) {
     if (!std::isfinite(value)) return json::Out(nullptr);
     return json::Out(static_cast<double>(value));
+}
+
+namespace {
+
+constexpr std::string_view kSpeechAdvice = "try again in a few minutes, or choose another voice.";
+
+}  // namespace
+
+std::string unusable_speech_answer(std::string_view label, std::string_view detail, std::string_view body) {
+    return providers::unusable_answer_text(label, "the speech it was asked for", kSpeechAdvice, detail, body);
+}
+
+std::string broken_speech_answer(std::string_view label, const http::Error& error, uint64_t cap) {
+    return providers::broken_answer_text(
+        label, error, "audio", cap,
+        error.kind == http::ErrorKind::TooLarge ? "try a shorter scene, or choose another voice." : kSpeechAdvice);
 }
 
 Result<std::string> download_answer_audio(const std::string& url) {

@@ -11,6 +11,7 @@
 
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "providers/http.hpp"
 
 namespace lumarro::speech {
 
@@ -77,6 +78,13 @@ std::vector<std::string> split_speech_text(std::string_view text);
 // ZeriTTS's installed voices ("zeri") and its voice-clone engine ("musaclone").
 Result<SpeechAudio> zeri_tts(const SpeechRequest& request);
 Result<SpeechAudio> zeri_clone_tts(const SpeechRequest& request);
+
+// The sentences of a service's answer that the app cannot use, what it sent
+// going to the log: one that is not the speech it was asked for (`detail`
+// says what was wrong with `body`), and one that broke off after its head
+// (over the `cap` of its audio, or cut short).
+std::string unusable_speech_answer(std::string_view label, std::string_view detail, std::string_view body);
+std::string broken_speech_answer(std::string_view label, const http::Error& error, uint64_t cap);
 
 // The address of an answer's audio file, fetched through the HTTP layer:
 // http and https only, at most 64 MiB.

@@ -22,7 +22,7 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& r) {
     if (!answer) return fail(providers::request_failure_text("ttsninja", answer.error()));
     if (!answer->success()) return fail(http::http_status_error("ttsninja", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
-    if (!parsed) return fail(fmt::format("ttsninja parse failed: {}", parsed.error()));
+    if (!parsed) return fail(unusable_speech_answer("ttsninja", parsed.error(), answer->body));
     const json::Value& v = *parsed;
     const json::Value* success = v.find("success");
     if (!success || !success->is_bool() || !success->as_bool()) {

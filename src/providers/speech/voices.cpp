@@ -13,6 +13,7 @@
 #include "platform/regular_file.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/companion.hpp"
 #include "providers/speech/zeri.hpp"
 
@@ -61,7 +62,9 @@ Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
     if (!answer) response.status = 200;  // a body that broke off counts as empty; the status is not known
     if (!response.success()) return fail(http::http_status_error("elevenlabs", response.status, response.body));
     auto parsed = json::parse(response.body);
-    if (!parsed) return fail(fmt::format("elevenlabs voices parse failed: {}", parsed.error()));
+    if (!parsed)
+        return fail(providers::unusable_answer_text("elevenlabs", "a list of voices", "try again in a few minutes.",
+                                                    parsed.error(), response.body));
     const json::Value* items = parsed->is_object() ? parsed->find("voices") : &*parsed;
     std::vector<VoiceInfo> out;
     if (!items || !items->is_array()) return out;

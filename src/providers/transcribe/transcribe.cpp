@@ -204,11 +204,9 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
         if (r.success()) {
             auto read = parse_transcription(provider.kind, body);
             if (read) return read;
-            providers::log_service_detail(provider.name, read.error());
-            return fail(
-                fmt::format("{} answered with something that is not a transcript \u2014 try again in a few "
-                            "minutes, or choose another transcription service.",
-                            service));
+            return fail(providers::unusable_answer_text(
+                provider.name, "a transcript", "try again in a few minutes, or choose another transcription service.",
+                read.error(), body));
         }
         if (r.status == 408 || r.status == 429 || (r.status >= 500 && r.status <= 599)) {
             providers::Headers headers;
@@ -219,7 +217,8 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
                                                            static_cast<uint64_t>(waited.count())));
         }
         if (provider.kind == Kind::Deepgram) return fail(deepgram_error_text(static_cast<uint16_t>(r.status), body));
-        return fail(fmt::format("transcription returned {}: {}", r.status, http::first_chars(body, 300)));
+        if (r.status == 401 || r.status == 403) return fail(providers::refused_key_text(provider.name, body));
+        return fail(fmt::format("{} returned {}: {}", service, r.status, http::first_chars(body, 300)));
     }
 }
 

@@ -116,7 +116,8 @@ TEST(Ai33Models, RefusalsAreWorded) {
         {Reply::text(422, "bad size"), "ai33: the model rejected those parameters — bad size"},
         {Reply::text(429, ""), "ai33: rate limited or the queue is full — retry shortly"},
         {Reply::text(500, std::string(400, 'e')), "ai33 returned 500: " + std::string(300, 'e')},
-        {Reply::text(200, "<html>"), "ai33 models parse failed: "},
+        {Reply::text(200, "<html>"),
+         "AI33 answered with something that is not a list of image models \u2014 try again in a few minutes."},
         {Reply::json(200, R"({"models":{}})"), "ai33 returned no image models"},
     };
     for (const auto& c : cases) {

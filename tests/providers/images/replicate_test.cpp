@@ -84,7 +84,7 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
     const std::string poll_url = server.url("/v1/predictions/p1");
     const Case cases[] = {
         {{Reply::text(422, std::string(400, 'e'))}, {}, "replicate 422: " + std::string(300, 'e')},
-        {{Reply::text(201, "<html>")}, {}, "replicate parse failed: "},
+        {{Reply::text(201, "<html>")}, {}, "Replicate answered with something that is not a picture \u2014 "},
         {{Reply::json(201, R"({"status":"canceled"})")}, {}, "replicate generation canceled: unknown"},
         {{Reply::json(201, R"({"status":"failed","error":"NSFW"})")}, {}, "replicate generation failed: NSFW"},
         {{Reply::json(201, R"({"status":"succeeded","output":[]})")}, {}, "replicate: empty output array"},
@@ -101,7 +101,7 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
          "replicate: missing poll url"},
         {{Reply::json(201, prediction("starting"))},
          {Reply::text(502, "<html>bad gateway")},
-         "replicate poll parse failed: "},
+         "Replicate answered with something that is not a picture \u2014 "},
     };
     for (const auto& c : cases) {
         FakeServer fake;

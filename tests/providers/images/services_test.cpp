@@ -95,9 +95,9 @@ TEST_F(ServiceFake, RunwareSendsOneTaskAndReadsItsAddress) {
     };
     const Case cases[] = {
         {Reply::json(200, R"({"data":[],"errors":[{"message":"invalid model"}]})"), "runware: invalid model"},
-        {Reply::json(200, R"({"data":[]})"), "runware: no image URL in response"},
+        {Reply::json(200, R"({"data":[]})"), "Runware answered with something that is not a picture \u2014 "},
         {Reply::text(400, std::string(500, 'b')), "runware 400: " + std::string(300, 'b')},
-        {Reply::text(200, "nope"), "runware parse failed: "},
+        {Reply::text(200, "nope"), "Runware answered with something that is not a picture \u2014 "},
     };
     for (const auto& c : cases) {
         server.on("POST", "/v1", {c.reply});
@@ -120,7 +120,9 @@ TEST_F(ServiceFake, TogetherStepsAndAnswers) {
                Reply::json(200, R"({"data":[{"b64_json":"QUJD"}]})"), Reply::json(200, R"({"data":[{}]})")});
     EXPECT_EQ(*generate_image("together", job("black-forest-labs/FLUX.2-dev")), "https://t/a.png");
     EXPECT_EQ(*generate_image("together", job("black-forest-labs/FLUX.2-dev")), "data:image/png;base64,QUJD");
-    EXPECT_EQ(generate_image("together", job("m")).error(), "together: no image in response");
+    EXPECT_EQ(generate_image("together", job("m")).error(),
+              "Together AI answered with something that is not a picture \u2014 try again, or choose another image "
+              "service.");
     EXPECT_EQ(
         server.received()[0].body,
         R"({"height":768,"model":"black-forest-labs/FLUX.2-dev","n":1,"prompt":"a fox","steps":28,"width":1344})");

@@ -1,0 +1,180 @@
+// The sentences a user reads when a service answers with something the app
+// cannot use (a body that is not JSON, a web page, JSON of another shape), a
+// refused key, or an answer past its size cap: per family of services, the
+// sentence names the service as the app shows it and says what to do, and the
+// log keeps what the service sent.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <list>
+#include <string>
+
+#include "core/log.hpp"
+#include "fakes/fake_server.hpp"
+#include "fakes/virtual_clock.hpp"
+#include "providers/endpoints.hpp"
+#include "providers/images/providers.hpp"
+#include "providers/llm_chat.hpp"
+#include "providers/speech/speech.hpp"
+#include "providers/transcribe/transcribe.hpp"
+#include "support/call.hpp"
+
+namespace lumarro {
+namespace {
+
+using fakes::FakeServer;
+using fakes::Reply;
+
+constexpr const char* kServiceKey = "sk-live-0123456789abcdef";
+constexpr const char* kWebPage = "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>";
+
+Reply service_text_endless(std::string content_type) {
+    Reply r = Reply::bytes(uint64_t(1) << 40);
+    r.chunked = true;
+    r.content_type = std::move(content_type);
+    return r;
+}
+
+struct ServiceSentence {
+    const char* what;  // the family and what the service answered
+    const char* method;
+    const char* path;
+    Reply reply;
+    std::function<std::string()> error;
+    const char* service;  // the display name the sentence opens with
+    const char* advice;   // what the sentence tells the user to do
+    const char* logged;   // the detail the log keeps
+};
+
+struct ServiceSentences : ::testing::Test {
+    // Busy answers are waited out on this clock, which stands still.
+    fakes::VirtualClock clock;
+    testing::TempDir dir;
+    FakeServer server;
+    std::list<endpoints::ScopedOverride> overrides;
+    std::filesystem::path audio = dir / "part.mp3";
+
+    ServiceSentences() {
+        for (const char* name : {"together", "replicate", "runware", "elevenlabs", "ai33", "genaipro"})
+            overrides.emplace_back(name, server.url(""));
+        overrides.emplace_back("groq", server.url("/openai/v1"));
+        testing::write_file(audio, "mp3-bytes");
+    }
+    void SetUp() override { ASSERT_TRUE(log::init({dir / "log", "Lumarro", 5'242'880, false, {}})); }
+    void TearDown() override { log::shutdown(); }
+
+    std::string chat() const {
+        auto r = providers::chat_with_messages(server.url("/llm"), "groq", "llama-3.3-70b", {{"user", "Plan."}},
+                                               kServiceKey, 0.7f, 100);
+        return r ? std::string("answered") : r.error().message;
+    }
+    static std::string picture(const char* provider, std::string model) {
+        auto r = images::generate_image(
+            provider, images::ImageJob{.setting = kServiceKey, .model = std::move(model), .prompt = "a fox"});
+        return r ? std::string("answered") : r.error();
+    }
+    std::string transcript() const {
+        auto r = transcribe::transcribe_file(std::chrono::seconds(30), *transcribe::transcription_provider("groq"),
+                                             kServiceKey, audio, std::nullopt);
+        return r ? std::string("answered") : r.error();
+    }
+    static std::string speech(const char* provider) {
+        auto r = speech::synthesize_speech(
+            provider, speech::SpeechRequest{.key = kServiceKey, .model = "", .voice = "v1", .text = "Hello."});
+        return r ? std::string("answered") : r.error();
+    }
+
+    void expect_sentences(const std::vector<ServiceSentence>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            server.on(c.method, c.path, {c.reply});
+            const std::string sentence = c.error();
+            EXPECT_TRUE(sentence.starts_with(c.service)) << sentence;
+            EXPECT_NE(sentence.find(c.advice), std::string::npos) << sentence;
+            for (const char* inner : {"parse", "read failed", "unexpected", "returned 401", "<html", "syntax error"})
+                EXPECT_EQ(sentence.find(inner), std::string::npos) << sentence;
+            EXPECT_EQ(sentence.find(kServiceKey), std::string::npos) << sentence;
+            const std::string logged = testing::read_file(log::current_file());
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+            EXPECT_EQ(logged.find(kServiceKey), std::string::npos);
+        }
+    }
+};
+
+TEST_F(ServiceSentences, TheLanguageModelsFailuresNameTheServiceAndSayWhatToDo) {
+    auto run = [this] { return chat(); };
+    const char* model = "pick another model in Settings";
+    expect_sentences({
+        {"chat: not JSON", "POST", "/llm", Reply::json(200, R"({"choices":[{"message":{"content":"x"}})"), run, "Groq",
+         model, "parse error"},
+        {"chat: a web page", "POST", "/llm", Reply::text(200, kWebPage), run, "Groq", model, "502 Bad Gateway"},
+        {"chat: another shape", "POST", "/llm", Reply::json(200, R"({"usage":null})"), run, "Groq", model,
+         "missing field `choices`"},
+        {"chat: no content", "POST", "/llm", Reply::json(200, R"({"choices":[]})"), run, "Groq", model, "no content"},
+        {"chat: refused key", "POST", "/llm", Reply::json(401, R"({"error":{"message":"Invalid API Key"}})"), run,
+         "Groq", "Check it in Settings", "Invalid API Key"},
+        {"chat: endless", "POST", "/llm", service_text_endless("application/json"), run, "Groq", model,
+         "larger than 8 MB"},
+    });
+}
+
+TEST_F(ServiceSentences, TheImageServicesFailuresNameTheServiceAndSayWhatToDo) {
+    auto together = [] { return picture("together", "black-forest-labs/FLUX.1-schnell"); };
+    auto replicate = [] { return picture("replicate", "owner/model"); };
+    auto runware = [] { return picture("runware", "runware:100@1"); };
+    const char* other = "choose another image service";
+    const char* generations = "/v1/images/generations";
+    const char* predictions = "/v1/models/owner/model/predictions";
+    expect_sentences({
+        {"together: not JSON", "POST", generations, Reply::json(200, R"({"data":[{"url":)"), together, "Together AI",
+         other, "parse error"},
+        {"together: a web page", "POST", generations, Reply::text(200, kWebPage), together, "Together AI", other,
+         "502 Bad Gateway"},
+        {"together: another shape", "POST", generations, Reply::json(200, R"({"data":[]})"), together, "Together AI",
+         other, R"({"data":[]})"},
+        {"together: refused key", "POST", generations, Reply::json(401, R"({"error":"invalid api key"})"), together,
+         "Together AI", "Check it in Settings", "invalid api key"},
+        {"together: endless", "POST", generations, service_text_endless("application/json"), together, "Together AI",
+         other, "larger than 90 MB"},
+        {"replicate: a web page", "POST", predictions, Reply::text(201, kWebPage), replicate, "Replicate", other,
+         "502 Bad Gateway"},
+        {"replicate: refused key", "POST", predictions, Reply::json(401, R"({"detail":"Unauthenticated"})"), replicate,
+         "Replicate", "Check it in Settings", "Unauthenticated"},
+        {"runware: not JSON", "POST", "/v1", Reply::text(200, "nope"), runware, "Runware", other, "nope"},
+        {"runware: refused key", "POST", "/v1", Reply::json(401, R"({"errors":[{"message":"Invalid key"}]})"), runware,
+         "Runware", "Check it in Settings", "Invalid key"},
+    });
+}
+
+TEST_F(ServiceSentences, TranscriptionFailuresNameTheServiceAndSayWhatToDo) {
+    auto run = [this] { return transcript(); };
+    const char* path = "/openai/v1/audio/transcriptions";
+    const char* other = "another transcription service";
+    expect_sentences({
+        {"groq: a web page", "POST", path, Reply::text(200, kWebPage), run, "Groq", other, "502 Bad Gateway"},
+        {"groq: refused key", "POST", path, Reply::json(401, R"({"error":{"message":"Invalid API Key"}})"), run, "Groq",
+         "Check it in Settings", "Invalid API Key"},
+        {"groq: endless", "POST", path, service_text_endless("application/json"), run, "Groq", other,
+         "larger than 32 MB"},
+    });
+}
+
+TEST_F(ServiceSentences, SpeechFailuresNameTheServiceAndSayWhatToDo) {
+    auto eleven = [] { return speech("elevenlabs"); };
+    auto ai33 = [] { return speech("ai33"); };
+    auto genaipro = [] { return speech("genaipro"); };
+    expect_sentences({
+        {"elevenlabs: refused key", "POST", "/v1/text-to-speech/v1",
+         Reply::json(401, R"({"detail":"invalid_api_key"})"), eleven, "ElevenLabs", "Check it in Settings",
+         "invalid_api_key"},
+        {"elevenlabs: endless", "POST", "/v1/text-to-speech/v1", service_text_endless("audio/mpeg"), eleven,
+         "ElevenLabs", "choose another voice", "larger than 64 MB"},
+        {"ai33: not JSON", "POST", "/v3/text-to-speech", Reply::json(200, R"({"success":tru)"), ai33, "AI33",
+         "choose another voice", "parse error"},
+        {"genaipro: a web page", "POST", "/api/v1/labs/task", Reply::text(200, kWebPage), genaipro, "GenAI Pro",
+         "choose another voice", "502 Bad Gateway"},
+    });
+}
+
+}  // namespace
+}  // namespace lumarro
