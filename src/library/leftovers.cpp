@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "core/ascii.hpp"
@@ -51,29 +52,34 @@ constexpr ScratchName kScratchNames[] = {
 };
 
 // Unfinished copies in a project's "visuals" folder: imports
-// (library/visual_files) and stock downloads (providers/stock/pick).
-constexpr const char* kUnfinishedCopies[] = {R"(\.import-[A-Za-z0-9]{6}\.part)", R"(\.stock-.+)"};
+// (library/visual_files) and stock downloads (providers/stock/pick), named
+// with the id of the process that makes them; and the names they had before
+// they carried one.
+constexpr ScratchName kUnfinishedCopies[] = {
+    {R"(\.import-(\d+)-[A-Za-z0-9]{6}\.part)", true},
+    {R"(\.stock-(\d+)-.+)", true},
+    {R"(\.import-[A-Za-z0-9]{6}\.part)", false},
+    {R"(\.stock-.+)", false},
+};
 
 struct Pattern {
     std::unique_ptr<RE2> re;
     bool owner_pid = false;
 };
 
+std::vector<Pattern> compiled(std::span<const ScratchName> names) {
+    std::vector<Pattern> out;
+    for (const auto& n : names) out.push_back({std::make_unique<RE2>(n.pattern), n.owner_pid});
+    return out;
+}
+
 const std::vector<Pattern>& scratch_patterns() {
-    static const std::vector<Pattern> patterns = [] {
-        std::vector<Pattern> out;
-        for (const auto& n : kScratchNames) out.push_back({std::make_unique<RE2>(n.pattern), n.owner_pid});
-        return out;
-    }();
+    static const std::vector<Pattern> patterns = compiled(kScratchNames);
     return patterns;
 }
 
-const std::vector<std::unique_ptr<RE2>>& unfinished_copy_patterns() {
-    static const std::vector<std::unique_ptr<RE2>> patterns = [] {
-        std::vector<std::unique_ptr<RE2>> out;
-        for (const char* p : kUnfinishedCopies) out.push_back(std::make_unique<RE2>(p));
-        return out;
-    }();
+const std::vector<Pattern>& unfinished_copy_patterns() {
+    static const std::vector<Pattern> patterns = compiled(kUnfinishedCopies);
     return patterns;
 }
 
@@ -107,12 +113,13 @@ size_t remove_file(const fs::path& p) {
     return 1;
 }
 
-}  // namespace
-
-bool is_stale_scratch_file(std::string_view name, fs::file_time_type modified, fs::file_time_type now,
-                           std::chrono::seconds min_age) {
+// True when `name` is one of `patterns` and its owner is gone: the process
+// its name carries no longer runs, or, for names without one, it was last
+// changed at least `min_age` before `now`.
+bool owner_gone(const std::vector<Pattern>& patterns, std::string_view name, fs::file_time_type modified,
+                fs::file_time_type now, std::chrono::seconds min_age) {
     const re2::StringPiece text(name.data(), name.size());
-    for (const auto& p : scratch_patterns()) {
+    for (const auto& p : patterns) {
         std::string digits;
         bool matched = p.owner_pid ? RE2::FullMatch(text, *p.re, &digits) : RE2::FullMatch(text, *p.re);
         if (!matched) continue;
@@ -123,6 +130,13 @@ bool is_stale_scratch_file(std::string_view name, fs::file_time_type modified, f
         return now - modified >= min_age;
     }
     return false;
+}
+
+}  // namespace
+
+bool is_stale_scratch_file(std::string_view name, fs::file_time_type modified, fs::file_time_type now,
+                           std::chrono::seconds min_age) {
+    return owner_gone(scratch_patterns(), name, modified, now, min_age);
 }
 
 size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_age) {
@@ -171,14 +185,11 @@ size_t sweep_library_leftovers(const fs::path& library_root, std::chrono::second
         if (!visuals) continue;
         removed += platform::sweep_stale_temporaries(*visuals);
         for (fs::directory_iterator v(*visuals, sec), vend; !sec && v != vend; v.increment(sec)) {
-            if (!is_regular(*v) || !untouched_for(*v, now, min_age)) continue;
-            const std::string name = v->path().filename().native();
-            for (const auto& re : unfinished_copy_patterns()) {
-                if (RE2::FullMatch(name, *re)) {
-                    removed += remove_file(v->path());
-                    break;
-                }
-            }
+            if (!is_regular(*v)) continue;
+            std::error_code tec;
+            auto modified = v->last_write_time(tec);
+            if (!tec && owner_gone(unfinished_copy_patterns(), v->path().filename().native(), modified, now, min_age))
+                removed += remove_file(v->path());
         }
     }
     return removed;

@@ -36,8 +36,10 @@ size_t sweep_workspace_leftovers(const std::filesystem::path& root, std::chrono:
 
 // Sweeps the "visuals" folder of every project below the library root:
 // temporary files of interrupted saves that no writer holds, and unfinished
-// imports and stock downloads untouched for `min_age`. Project folders that
-// are links are not entered. Answers how many files were removed.
+// imports and stock downloads whose process no longer runs (a killed run's
+// go at the next start), or, named without a process id, untouched for
+// `min_age`. Project folders that are links are not entered. Answers how many
+// files were removed.
 size_t sweep_library_leftovers(const std::filesystem::path& library_root, std::chrono::seconds min_age = kLeftoverAge);
 
 // Each run of the window records itself with a file named by its process id

@@ -77,7 +77,9 @@ bool move_without_replacing(const fs::path& from, const fs::path& to) {
 Result<fs::path> copy_in(const fs::path& src, const fs::path& folder, std::string_view stem, std::string_view ext,
                          std::string_view copy_sentence) {
     auto failed = [&](const std::string& why) { return fail(fmt::format(fmt::runtime(copy_sentence), why)); };
-    std::string tmp_tmpl = (folder / ".import-XXXXXX.part").native();
+    // The name carries this process's id: a run killed halfway leaves a file
+    // the next start knows to be unowned.
+    std::string tmp_tmpl = (folder / fmt::format(".import-{}-XXXXXX.part", ::getpid())).native();
     int fd = ::mkostemps(tmp_tmpl.data(), 5, O_CLOEXEC);
     if (fd < 0) return failed(os_error());
     ::close(fd);

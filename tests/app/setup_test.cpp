@@ -186,5 +186,36 @@ TEST(SetupHook, AKilledRunsUnnamedPicturesAreSweptAtTheNextStart) {
     forget_this_run(runs);
 }
 
+// A killed run's downloads and imports that were still arriving go at the
+// next start however fresh they are; one a running process is writing, and a
+// fresh one whose maker is not known, stay.
+TEST(SetupHook, AKilledRunsPartialFilesAreSweptAtTheNextStart) {
+    testing::SetUpApp app;
+    testing::TempDir runtime;
+    testing::ScopedEnv workspace("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const fs::path visuals = app.root() / "p1" / "visuals";
+    write_file(app.root() / "p1" / "project.json", "{}");
+    pid_t killed = ::fork();
+    if (killed == 0) ::_exit(0);
+    ::waitpid(killed, nullptr, 0);
+    const fs::path runs = app_data_dir() / "runs";
+    write_file(runs / std::to_string(killed), "");
+    const std::string by_killed = std::to_string(killed), by_running = std::to_string(::getppid());
+    const fs::path killed_download = visuals / (".stock-" + by_killed + "-s1_1700000000000.part");
+    const fs::path killed_staging = visuals / (".stock-" + by_killed + "-s2_1700000000001.jpg");
+    const fs::path killed_import = visuals / (".import-" + by_killed + "-Ab12Cd.part");
+    const fs::path running_download = visuals / (".stock-" + by_running + "-s3_1700000000002.part");
+    const fs::path running_import = visuals / (".import-" + by_running + "-Qw12Er.part");
+    const fs::path unowned = visuals / ".stock-s4_1700000000003.part";
+    for (const auto& p : {killed_download, killed_staging, killed_import, running_download, running_import, unowned})
+        write_file(p, "partial");
+
+    sweep_leftovers(fs::file_time_type::clock::now());
+    for (const auto& p : {killed_download, killed_staging, killed_import}) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : {running_download, running_import, unowned}) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_FALSE(fs::exists(runs / std::to_string(killed)));
+    forget_this_run(runs);
+}
+
 }  // namespace
 }  // namespace lumarro

@@ -115,9 +115,17 @@ TEST(Leftovers, ProjectsLoseTheUnfinishedSavesOfTheirVisuals) {
     testing::TempDir library;
     testing::TempDir outside;
     const fs::path visuals = library / "p1" / "visuals";
+    const pid_t ended = ended_process(), parent = ::getppid();
     const std::vector<Entry> entries = {
         {"s1_1700000000000.png.lumarro-Ab12Cd.tmp", 1, true},   // an interrupted picture save
         {"s1_1700000000001.png.lumarro-Xy34Zw.tmp", 0, false},  // one that may still be written
+        // Copies whose names carry the id of the process making them: gone with it, however recent.
+        {fmt::format(".import-{}-Ab12Cd.part", ended), 0, true},
+        {fmt::format(".stock-{}-s2_1700000000001.part", ended), 0, true},
+        {fmt::format(".stock-{}-s2_1700000000001.jpg", ended), 0, true},
+        {fmt::format(".import-{}-Ab12Cd.part", parent), 9, false},  // a running process's
+        {fmt::format(".stock-{}-s3_1700000000002.part", parent), 9, false},
+        // Names without one: gone once left alone for hours.
         {".import-Ab12Cd.part", 7, true},
         {".import-Qw12Er.part", 1, false},
         {".stock-s2_1700000000000.part", 7, true},
@@ -130,7 +138,7 @@ TEST(Leftovers, ProjectsLoseTheUnfinishedSavesOfTheirVisuals) {
     plant(outside / "visuals", {{".import-Ab12Cd.part", 7, false}});
     fs::create_directory_symlink(outside.path(), library / "p2");
 
-    EXPECT_EQ(sweep_library_leftovers(library.path()), 3u);
+    EXPECT_EQ(sweep_library_leftovers(library.path()), 6u);
     expect_swept(visuals, entries);
     EXPECT_TRUE(fs::exists(outside / "visuals" / ".import-Ab12Cd.part"));
     EXPECT_EQ(sweep_library_leftovers(library / "missing"), 0u);

@@ -1,5 +1,7 @@
 #include "providers/stock/pick.hpp"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <atomic>
 #include <condition_variable>
@@ -63,8 +65,9 @@ Result<VisualAsset> stock_download(const StockPickRequest& request, const StoreC
     VisualFilePath target = LUM_TRY(visual_file_path(request.project_id, request.scene_id, ext));
     // The transfer lands under a name no item owns, so another store for the
     // same scene cannot prune it halfway; it takes the scene's name only once
-    // complete, under the scene's lock.
-    fs::path staging = target.folder / fmt::format(".stock-{}", target.file.filename().native());
+    // complete, under the scene's lock. The name carries this process's id, so
+    // a run killed halfway leaves a file the next start knows to be unowned.
+    fs::path staging = target.folder / fmt::format(".stock-{}-{}", ::getpid(), target.file.filename().native());
     http::DownloadLimits limits;
     limits.cancelled = cancel.cancelled;
     LUM_CHECK(http::download_to_file(request.full_url, staging, kStockPickCap, limits));
