@@ -62,6 +62,7 @@ json::Out to_json(const MediaFile& f) {
     o["path"] = f.path;
     o["name"] = f.name;
     o["kind"] = f.kind;
+    if (f.reason) o["reason"] = *f.reason;
     return o;
 }
 
@@ -73,6 +74,27 @@ bool is_cue_extension(std::string_view ext) {
 
 std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
 
+// Why an entry that is no regular file (links followed) cannot be used.
+std::string not_a_file_reason(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const fs::file_status st = entry.status(ec);
+    switch (st.type()) {
+        case fs::file_type::directory:
+            return "it is a folder, not a file";
+        case fs::file_type::fifo:
+            return "it is a named pipe, not a file";
+        case fs::file_type::socket:
+            return "it is a socket, not a file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "it is a device, not a file";
+        case fs::file_type::not_found:
+            return "it is a link to something that is not there";
+        default:
+            return ec ? fmt::format("it could not be looked at ({})", ec.message()) : "it is not a file";
+    }
+}
+
 }  // namespace
 
 Result<std::vector<MediaFile>> sync_folder_media(const std::string& dir) {
@@ -83,9 +105,6 @@ Result<std::vector<MediaFile>> sync_folder_media(const std::string& dir) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path name = it->path().filename();
-        std::error_code sec;
-        // Links are followed: a link to a file counts, a broken one does not.
-        if (!fs::is_regular_file(it->path(), sec)) continue;
         std::string ext = lowercase_extension(name);
         std::string kind;
         if (auto k = media_kind(ext); k && *k != "audio") {
@@ -95,7 +114,16 @@ Result<std::vector<MediaFile>> sync_folder_media(const std::string& dir) {
         } else {
             continue;
         }
-        out.push_back(MediaFile{path_text(fs::path(dir) / name), path_text(name), std::move(kind)});
+        MediaFile file{path_text(fs::path(dir) / name), path_text(name), std::move(kind), std::nullopt};
+        // Links are followed: a link to a file counts, a broken one does not.
+        // What is named as a picture, clip or timing file but is none is named
+        // too, with why: importing a named pipe would wait for a writer.
+        std::error_code sec;
+        if (!fs::is_regular_file(it->path(), sec)) {
+            file.kind = "skipped";
+            file.reason = fmt::format("{} can't be used: {}.", file.name, not_a_file_reason(*it));
+        }
+        out.push_back(std::move(file));
     }
     return out;
 }

@@ -36,11 +36,16 @@ inline constexpr uint64_t kCueFileLimit = 2'097'152;
 struct MediaFile {
     std::string path;
     std::string name;
-    std::string kind;  // "image", "video" or "cues"
+    std::string kind;  // "image", "video", "cues", or "skipped"
+    // Why a "skipped" entry is left out, as the sentence the user reads.
+    std::optional<std::string> reason;
 };
 json::Out to_json(const MediaFile& f);
 
-// The pictures, clips and timing files directly in a folder, in listing order.
+// The pictures, clips and timing files directly in a folder, in listing
+// order. An entry named as one of them that is not a file (a named pipe, a
+// folder, a link to nothing) is listed as "skipped" with the reason, so the
+// import can say what it left out; other entries are passed over.
 Result<std::vector<MediaFile>> sync_folder_media(const std::string& dir);
 // The text of one timing file (invalid UTF-8 replaced, leading byte-order marks dropped).
 Result<std::string> sync_read_cues(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "scenesync/sync_files.hpp"
 #include "support/call.hpp"
+#include "support/setup_app.hpp"
 
 namespace fs = std::filesystem;
 
@@ -69,8 +70,8 @@ TEST(SceneSyncFolder, ListsPicturesClipsAndTimingFilesOnly) {
         got.push_back(e["name"].get<std::string>() + ":" + e["kind"].get<std::string>());
     }
     std::ranges::sort(got);
-    EXPECT_EQ(got,
-              (std::vector<std::string>{"a.PNG:image", "b.mp4:video", "d.txt:cues", "g.Vtt:cues", "link.webm:video"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"a.PNG:image", "b.mp4:video", "broken.jpg:skipped", "d.txt:cues",
+                                             "f.png:skipped", "g.Vtt:cues", "link.webm:video"}));
 
     // Only sounds, or nothing at all: an empty array.
     TempDir sounds;
@@ -89,6 +90,45 @@ TEST(SceneSyncFolder, ListsPicturesClipsAndTimingFilesOnly) {
     EXPECT_EQ(file.text, "could not open that folder: Not a directory");
     EXPECT_EQ(call(app.dispatcher, "sync_folder_media", "{}").text,
               "invalid args `dir` for command `sync_folder_media`: command sync_folder_media missing required key dir");
+}
+
+// A folder's import names what it leaves out and why: an entry named as a
+// picture, clip or timing file that is no file (a named pipe, a folder, a
+// link to nothing) is listed with its sentence, and a picture the import
+// refuses says why in the sentence the import answers.
+TEST(SceneSyncFolder, NamesWhatItLeavesOutAndWhy) {
+    testing::SetUpApp app;
+    TempDir dir;
+    write_file(dir / "01.png", "x");
+    write_file(dir / "x_text.jpg", "just some text");
+    write_file(dir / "notes.doc", "x");
+    ASSERT_EQ(::mkfifo((dir / "03.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "old");
+    fs::create_directory(dir / "f.mp4");
+    fs::create_symlink(dir / "gone.jpg", dir / "broken.jpg");
+
+    auto listed = call(app.dispatcher, "sync_folder_media", args({{"dir", dir.path().string()}}));
+    ASSERT_TRUE(listed.ok) << listed.text;
+    std::vector<std::string> got;
+    for (const auto& e : listed.value()) {
+        std::string line = e["name"].get<std::string>() + ":" + e["kind"].get<std::string>();
+        if (e.contains("reason")) line += ":" + e["reason"].get<std::string>();
+        got.push_back(line);
+    }
+    std::ranges::sort(got);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "01.png:image",
+                       "03.png:skipped:03.png can't be used: it is a named pipe, not a file.",
+                       "broken.jpg:skipped:broken.jpg can't be used: it is a link to something that is not there.",
+                       "f.mp4:skipped:f.mp4 can't be used: it is a folder, not a file.",
+                       "x_text.jpg:image",
+                   }));
+
+    auto refused =
+        call(app.dispatcher, "media_import", args({{"projectId", "p1"}, {"srcPath", (dir / "x_text.jpg").string()}}));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text, "x_text.jpg can't be used: it is not a picture the app can read.");
 }
 
 TEST(SceneSyncCues, ReadsTimingFilesAsText) {

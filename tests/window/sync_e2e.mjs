@@ -1,6 +1,7 @@
 // SceneSync in the real window, offline: a recording of four tones split by 600 ms pauses and four numbered
 // pictures (made with ffmpeg) become a sync through the New sync wizard (Auto Split), open on the Timeline with
-// four scenes and export to an MP4 as long as the scenes; the stored project is a SceneSync project whose cuts
+// four scenes and export to an MP4 as long as the scenes; the folder's text named as a picture and its named pipe are
+// left out, each with the sentence that says why; the stored project is a SceneSync project whose cuts
 // sit in the pauses. A picture tile is dragged into another place and back. Transcribe & Guide (its transcript from
 // a loopback transcription service) offers Split only on scenes that can be split and saves the scene sheet with
 // "Open" beside it. Screenshots of the SceneSync home and the wizard's Pictures, Timing and Scenes steps in both
@@ -57,6 +58,10 @@ ffmpeg(
     path.join(pictures, `0${i + 1}.png`),
   ),
 );
+// Beside the pictures: a text file named as one, which the import refuses, and a named pipe named as one, which the
+// folder's listing leaves out (importing it would wait for a writer).
+fs.writeFileSync(path.join(pictures, "x_text.jpg"), "just some text");
+execFileSync("mkfifo", [path.join(pictures, "05.png")]);
 
 
 async function shots(id, name) {
@@ -141,9 +146,21 @@ await check(
 );
 
 await check(
-  "Auto Split of four tones and four numbered pictures cuts in the pauses and opens on the Timeline",
+  "Auto Split of four tones and four numbered pictures cuts in the pauses and opens on the Timeline; the folder's refused picture and named pipe each say why they were left out",
   async () => {
     await autoSplitWithPictures(w, session, { recording: wav, pictures, items: 4, what: "four pictures" });
+    const leftOut = await driver.sync(
+      session,
+      `return [...document.querySelectorAll("[data-could-not-use] li")].map((li) => li.textContent)`,
+    );
+    assert(
+      JSON.stringify(leftOut) ===
+        JSON.stringify([
+          "x_text.jpg can't be used: it is not a picture the app can read.",
+          "05.png can't be used: it is a named pipe, not a file.",
+        ]),
+      `left out ${JSON.stringify(leftOut)}`,
+    );
     // A tile dragged by its name past the middle of the next one swaps with it; dragged back, the order is restored.
     const orderIs = (names) =>
       `return [...document.querySelectorAll("[data-item]")].map((t) => t.dataset.item).join() === "${names}"`;

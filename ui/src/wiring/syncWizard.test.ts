@@ -132,6 +132,40 @@ describe("cuts moved by hand", () => {
     });
 });
 
+describe("a folder of pictures", () => {
+    it("says per file why a picture was not used, and names the entries the folder's listing left out", async () => {
+        page.handle(op("dialog_open"), () => "/home/me/pictures");
+        page.handle("sync_folder_media", () => [
+            { path: "/home/me/pictures/01.png", name: "01.png", kind: "image" },
+            { path: "/home/me/pictures/x_text.jpg", name: "x_text.jpg", kind: "image" },
+            { path: "/home/me/pictures/02.png", name: "02.png", kind: "image" },
+            {
+                path: "/home/me/pictures/03.png",
+                name: "03.png",
+                kind: "skipped",
+                reason: "03.png can't be used: it is a named pipe, not a file.",
+            },
+        ]);
+        page.handle("media_import", (a) => {
+            const name = String(a.srcPath).split("/").pop()!;
+            if (name === "x_text.jpg")
+                throw new Error("x_text.jpg can't be used: it is not a picture the app can read.");
+            if (name === "02.png") throw new Error("failed to copy the file: No space left on device");
+            return { path: `/lib/${String(a.projectId)}/media/${name}`, label: name, kind: "image" };
+        });
+        await w.addFolder();
+        const s = w.syncWizard.getState();
+        expect(s.draft.items.map((i) => i.label)).toEqual(["01.png"]);
+        // The pipe is never handed to the import: opening it would wait for a writer.
+        expect(page.args("media_import").map((a) => a.srcPath)).not.toContain("/home/me/pictures/03.png");
+        expect(s.couldNotUse).toEqual([
+            "x_text.jpg can't be used: it is not a picture the app can read.",
+            "02.png: failed to copy the file: No space left on device",
+            "03.png can't be used: it is a named pipe, not a file.",
+        ]);
+    });
+});
+
 describe("Cancel", () => {
     it("removes the draft's folder only once something was copied into it, and never while work runs", async () => {
         page.handle("project_delete", () => null);

@@ -64,6 +64,7 @@ export interface SyncWizardState {
     /** A cut was moved by hand since the cuts were last computed. */
     handMoved: boolean;
     timingFormat: TimingFormat | undefined;
+    /** One sentence per file of the last import that was not used, saying why. */
     couldNotUse: string[];
     foundTimingFile: string | undefined;
     /** Audio or pictures were copied into the draft's folder. */
@@ -345,7 +346,20 @@ function clipLength(path: string): Promise<number | undefined> {
     });
 }
 
-async function importPictures(paths: { path: string; name: string }[]): Promise<void> {
+/** A file's line among those not used: the import's sentence, led by the file's name when it does not say it. */
+function notUsedLine(name: string, why: string): string {
+    return why.includes(name) ? why : `${name}: ${why}`;
+}
+
+/** An entry of a folder's listing: a picture, clip or timing file, or one left out (`reason` says why). */
+interface FolderEntry {
+    path: string;
+    name: string;
+    kind: string;
+    reason?: string;
+}
+
+async function importPictures(paths: { path: string; name: string }[], leftOut: string[] = []): Promise<void> {
     const id = get().draft.id;
     const added: SyncItem[] = [];
     const failed: string[] = [];
@@ -355,7 +369,8 @@ async function importPictures(paths: { path: string; name: string }[]): Promise<
         try {
             const got = (await media.import(id, p.path)) as { path: string; label: string; kind: string };
             syncWizard.setState({ copied: true });
-            if (got.kind !== "image" && got.kind !== "video") failed.push(p.name);
+            if (got.kind !== "image" && got.kind !== "video")
+                failed.push(notUsedLine(p.name, `${p.name} is not a picture or a clip.`));
             else {
                 const item: SyncItem = {
                     id: syncId("it_", random),
@@ -370,14 +385,14 @@ async function importPictures(paths: { path: string; name: string }[]): Promise<
                 }
                 added.push(item);
             }
-        } catch {
-            failed.push(p.name);
+        } catch (e) {
+            failed.push(notUsedLine(p.name, text(e)));
         }
         done++;
     }
     const d = get().draft;
     const items = d.orderEdited ? [...d.items, ...added] : sortByNumber([...d.items, ...added]);
-    syncWizard.setState({ couldNotUse: failed });
+    syncWizard.setState({ couldNotUse: [...failed, ...leftOut] });
     update({ items });
 }
 
@@ -389,10 +404,13 @@ export async function addFolder(): Promise<void> {
     const dir = Array.isArray(picked) ? picked[0] : picked;
     if (!dir) return;
     await run("Copying pictures…", async () => {
-        const listed = (await sync.folderMedia(dir)) as { path: string; name: string; kind: string }[];
+        const listed = (await sync.folderMedia(dir)) as FolderEntry[];
         const mediaFiles = listed.filter((f) => f.kind === "image" || f.kind === "video");
         const cues = listed.filter((f) => f.kind === "cues");
-        await importPictures(mediaFiles);
+        const leftOut = listed
+            .filter((f) => f.kind === "skipped")
+            .map((f) => notUsedLine(f.name, f.reason ?? "it is not a file the import can take."));
+        await importPictures(mediaFiles, leftOut);
         const file = get().draft.mode === "exact" ? folderTimingFile(cues) : undefined;
         if (file) {
             const found = cues.find((c) => c.name === file.name)!;

@@ -510,7 +510,11 @@ function PicturesStep({ s }: { s: w.SyncWizardState }) {
                 </Button>
             </div>
             {s.couldNotUse.length > 0 && (
-                <p className="text-sm text-danger">Could not use: {s.couldNotUse.join(", ")}</p>
+                <ul className="flex flex-col gap-0.5 text-sm text-danger" data-could-not-use>
+                    {s.couldNotUse.map((line, i) => (
+                        <li key={`${i}:${line}`}>{line}</li>
+                    ))}
+                </ul>
             )}
             {problems.map((p) => (
                 <p key={p} className="text-sm text-muted">
