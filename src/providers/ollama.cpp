@@ -10,6 +10,7 @@
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::providers {
 
