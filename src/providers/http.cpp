@@ -658,9 +658,9 @@ std::string http_status_error(std::string_view label, long status, std::string_v
         case 403:
             return providers::refused_key_text(label, body);
         case 402:
-            return fmt::format("{}: out of credits", label);
+            return providers::no_credit_text(label, body);
         case 429:
-            return fmt::format("{}: rate limited \u2014 slow down or retry later", label);
+            return providers::busy_text(label, body);
         default:
             return fmt::format("{} returned {}: {}", label, status, first_chars(body, 300));
     }

@@ -7,6 +7,7 @@
 #include "providers/http.hpp"
 #include "providers/llm_chat.hpp"
 #include "providers/ratelimit.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 
 namespace lumarro::providers {
@@ -43,7 +44,7 @@ Status probe_key_limits(std::string_view provider, std::string_view model) {
     auto sent = client->send(request);
     if (!sent) {
         keychain::wipe(*key);
-        return fail(fmt::format("request to {} failed: {}", provider_label(provider), sent.error().text));
+        return fail(request_failure_text(provider, sent.error()));
     }
     Headers headers;
     for (const auto& h : sent->headers) headers.emplace_back(h.name, h.value);

@@ -1,6 +1,7 @@
 #include "providers/llm_chat.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,7 +312,7 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
             // A request that could not even be built fails the same way on
             // every attempt: waiting would only delay the sentence.
             if (e.kind != http::ErrorKind::Builder && wait_reported(provider, attempt, kDefaultWait, waited)) continue;
-            return std::unexpected(LlmError{fmt::format("request to {} failed: {}", provider, e.text)});
+            return std::unexpected(LlmError{request_failure_text(provider, e)});
         }
 
         const long status = sent->status;
@@ -348,13 +349,10 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
             provider_line(fmt::format("llm {} {}: refused: {}", provider, model, body_snippet(collapsed)));
 
             std::string lowered = lower_ascii(text);
-            for (std::string_view marker : kNoCreditMarkers)
-                if (lowered.find(marker) != std::string::npos)
-                    return std::unexpected(LlmError{
-                        fmt::format("{} says this key has no credit left. Add credit to the account, or switch to "
-                                    "another provider in Settings.",
-                                    service_label(provider)),
-                        true, false});
+            const bool spent = status == 402 || std::ranges::any_of(kNoCreditMarkers, [&](std::string_view marker) {
+                                   return lowered.find(marker) != std::string::npos;
+                               });
+            if (spent) return std::unexpected(LlmError{no_credit_text(provider, collapsed), true, false});
 
             if (retryable_status(status)) {
                 auto hint = retry_wait_hint(headers, text);

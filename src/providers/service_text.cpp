@@ -39,9 +39,32 @@ void log_service_detail(std::string_view service, std::string_view detail) {
 }
 
 std::string request_failure_text(std::string_view label, const http::Error& error) {
-    if (error.kind != http::ErrorKind::Connect) return fmt::format("{} request failed: {}", label, error.text);
-    log_service_detail(label, fmt::format("could not connect: {}", error.text));
-    return unreachable_text(label);
+    using http::ErrorKind;
+    if (error.kind == ErrorKind::Cancelled) return "cancelled";
+    log_service_detail(label, fmt::format("no answer: {}", error.text));
+    const std::string service = service_label(label);
+    switch (error.kind) {
+        case ErrorKind::Connect:
+            return unreachable_text(label);
+        case ErrorKind::Timeout:
+        case ErrorKind::HeadTimeout:
+        case ErrorKind::Stalled:
+            return fmt::format("{} did not answer in time \u2014 try again in a few minutes.", service);
+        case ErrorKind::Builder:
+            return fmt::format(
+                "{} could not be asked: its key or address holds characters a request cannot carry \u2014 check "
+                "them in Settings.",
+                service);
+        default:
+            return fmt::format(
+                "{} broke off the connection before answering \u2014 check your connection and try again.", service);
+    }
+}
+
+std::string failed_exchange_text(std::string_view service, const http::Error& error, std::string_view what,
+                                 uint64_t cap_bytes, std::string_view advice) {
+    if (error.after_head) return broken_answer_text(service, error, what, cap_bytes, advice);
+    return request_failure_text(service, error);
 }
 
 std::string unusable_answer_text(std::string_view service, std::string_view what, std::string_view advice,
@@ -61,6 +84,25 @@ std::string broken_answer_text(std::string_view service, const http::Error& erro
 std::string refused_key_text(std::string_view service, std::string_view body) {
     log_service_detail(service, fmt::format("the key was refused: {}", logged_body(body)));
     return fmt::format("{} refused the API key. Check it in Settings.", service_label(service));
+}
+
+std::string no_credit_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("no credit left: {}", logged_body(body)));
+    return fmt::format(
+        "{} says this key has no credit left. Add credit to the account, or switch to another provider in Settings.",
+        service_label(service));
+}
+
+std::string busy_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("busy: {}", logged_body(body)));
+    return fmt::format("{} is busy or is limiting requests \u2014 wait a few minutes and try again.",
+                       service_label(service));
+}
+
+std::string service_trouble_text(std::string_view service, long status, std::string_view body) {
+    log_service_detail(service, fmt::format("answered {}: {}", status, logged_body(body)));
+    return fmt::format("{} is having trouble right now (it answered {}) \u2014 try again in a few minutes.",
+                       service_label(service), status);
 }
 
 std::string oversized_answer_text(std::string_view service, std::string_view what, uint64_t cap_bytes,

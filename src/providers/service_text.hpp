@@ -18,10 +18,19 @@ namespace lumarro::providers {
 // the service's display name.
 std::string unreachable_text(std::string_view service);
 
-// The sentence of a request that could not be sent: the unreachable sentence
-// for a connection that could not be made, else "{label} request failed: {}".
-// The transfer library's own text goes to the log.
+// The sentence of a request that got no answer: the unreachable sentence for
+// a connection that could not be made, one saying the service did not answer
+// in time, that the connection broke off before an answer, or that the
+// request could not be made (a key or address holding characters a request
+// cannot carry); "cancelled" for a cancelled one. The transfer library's own
+// text goes to the log.
 std::string request_failure_text(std::string_view label, const http::Error& error);
+
+// The sentence of an exchange that failed: broken_answer_text (with `what`,
+// `cap_bytes` and `advice`) once the answer's head had arrived, else
+// request_failure_text.
+std::string failed_exchange_text(std::string_view service, const http::Error& error, std::string_view what,
+                                 uint64_t cap_bytes, std::string_view advice);
 
 // "{Service} sent {what} larger than {cap} MB, more than the app can read — {advice}"
 // for an answer refused at its size cap.
@@ -45,6 +54,19 @@ std::string broken_answer_text(std::string_view service, const http::Error& erro
 // "{Service} refused the API key. Check it in Settings." for an answer of 401
 // or 403; the start of the service's own `body` goes to the log.
 std::string refused_key_text(std::string_view service, std::string_view body);
+
+// "{Service} says this key has no credit left. Add credit to the account, or
+// switch to another provider in Settings." for a refusal over a spent
+// balance (402, or a quota message); the start of `body` goes to the log.
+std::string no_credit_text(std::string_view service, std::string_view body);
+
+// "{Service} is busy or is limiting requests — wait a few minutes and try
+// again." for a 429 that is not waited out; the start of `body` goes to the log.
+std::string busy_text(std::string_view service, std::string_view body);
+
+// "{Service} is having trouble right now (it answered {status}) — try again
+// in a few minutes." for a 5xx answer; the start of `body` goes to the log.
+std::string service_trouble_text(std::string_view service, long status, std::string_view body);
 
 // Writes a failure's technical detail to the log under the providers' target.
 void log_service_detail(std::string_view service, std::string_view detail);

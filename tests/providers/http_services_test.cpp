@@ -76,7 +76,8 @@ TEST_F(ServiceAnswers, AnAnswerWithoutEndStopsAtItsCapWithASentence) {
         {"update check", [&] { return error_of(updater::check_for_update()); },
          "The update server sent an answer larger than 8 MB; this version can't read it."},
         {"voice list", [&] { return error_of(speech::fetch_provider_voices("elevenlabs", kKey, "")); },
-         "elevenlabs voices failed: the answer is larger than 32 MB"},
+         "ElevenLabs sent a list of voices larger than 32 MB, more than the app can read \u2014 try again in a few "
+         "minutes, or choose another speech service."},
         {"replicate", [&] { return images::generate_image("replicate", job("owner/model")); },
          "Replicate sent an answer larger than 8 MB, more than the app can read \u2014 try again, or choose another "
          "image service."},

@@ -105,7 +105,10 @@ TEST(HttpClient, MarksRequestsWithBadHeadersOrBodiesFailedAndSendsNothing) {
         {"control character in a bearer key", [](Request& r) { with_bearer(r, "sk-abc\n"); },
          "builder error: invalid value for header Authorization"},
         {"blank in a name", [](Request& r) { with_header(r, "X Key", "v"); }, "builder error: invalid header name"},
-        {"body that is not UTF-8", [](Request& r) { with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}}); },
+        {"body that is not UTF-8",
+         [](Request& r) {
+             with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}});
+         },
          nullptr},
     };
     for (const auto& c : cases) {
@@ -326,8 +329,10 @@ TEST(HttpStatusError, SentencesByStatus) {
     } cases[] = {
         {401, "", "AI33 refused the API key. Check it in Settings."},
         {403, "nope", "AI33 refused the API key. Check it in Settings."},
-        {402, "", "ai33: out of credits"},
-        {429, "", "ai33: rate limited \u2014 slow down or retry later"},
+        {402, "",
+         "AI33 says this key has no credit left. Add credit to the account, or switch to another provider in "
+         "Settings."},
+        {429, "", "AI33 is busy or is limiting requests \u2014 wait a few minutes and try again."},
         {404, "missing", "ai33 returned 404: missing"},
         {500, long_body, "ai33 returned 500: " + std::string(300, 'b')},
         {502, letters, "ai33 returned 502: " + letters.substr(0, 600)},
@@ -421,7 +426,8 @@ TEST(Retry, DroppedConnectionIsNotRetried) {
     fakes::ClosingServer closing;
     auto answer = send_with_retry("ai33", factory_for(closing.url("/x")));
     ASSERT_FALSE(answer);
-    EXPECT_TRUE(answer.error().starts_with("ai33 request failed: ")) << answer.error();
+    EXPECT_EQ(answer.error(),
+              "AI33 broke off the connection before answering \u2014 check your connection and try again.");
     EXPECT_EQ(closing.accepted(), 1u);
     EXPECT_TRUE(clock.sleeps().empty());
 }

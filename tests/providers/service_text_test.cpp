@@ -12,12 +12,16 @@
 #include "core/log.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
+#include "keychain/credential_store.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/images/providers.hpp"
 #include "providers/llm_chat.hpp"
 #include "providers/speech/speech.hpp"
+#include "providers/speech/voices.hpp"
+#include "providers/stock/search.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "support/call.hpp"
+#include "support/scoped_env.hpp"
 
 namespace lumarro {
 namespace {
@@ -32,6 +36,13 @@ Reply service_text_endless(std::string content_type) {
     Reply r = Reply::bytes(uint64_t(1) << 40);
     r.chunked = true;
     r.content_type = std::move(content_type);
+    return r;
+}
+
+// An answer whose connection closes partway through its body.
+Reply service_text_cut_short() {
+    Reply r = Reply::bytes(4096);
+    r.drop_after = 100;
     return r;
 }
 
@@ -51,21 +62,38 @@ struct ServiceSentences : ::testing::Test {
     fakes::VirtualClock clock;
     testing::TempDir dir;
     FakeServer server;
+    // A server that closes every connection before answering.
+    fakes::ClosingServer closing;
+    std::shared_ptr<keychain::MemoryStore> store = std::make_shared<keychain::MemoryStore>();
+    keychain::ScopedStore scoped{store};
+    testing::ScopedEnv no_zeri_url{"ZERI_TTS_URL", nullptr};
+    testing::ScopedEnv no_zeri_key{"ZERI_TTS_API_KEY", nullptr};
     std::list<endpoints::ScopedOverride> overrides;
     std::filesystem::path audio = dir / "part.mp3";
 
     ServiceSentences() {
-        for (const char* name : {"together", "replicate", "runware", "elevenlabs", "ai33", "genaipro"})
+        for (const char* name :
+             {"together", "replicate", "runware", "elevenlabs", "ai33", "genaipro", "pexels", "openverse", "nasa"})
             overrides.emplace_back(name, server.url(""));
         overrides.emplace_back("groq", server.url("/openai/v1"));
+        store->write("ZERI_TTS_URL", server.url(""));
+        store->write("PEXELS_API_KEY", kServiceKey);
         testing::write_file(audio, "mp3-bytes");
     }
     void SetUp() override { ASSERT_TRUE(log::init({dir / "log", "Lumarro", 5'242'880, false, {}})); }
     void TearDown() override { log::shutdown(); }
 
-    std::string chat() const {
-        auto r = providers::chat_with_messages(server.url("/llm"), "groq", "llama-3.3-70b", {{"user", "Plan."}},
-                                               kServiceKey, 0.7f, 100);
+    // A call made with the service's address turned to the closing server.
+    std::function<std::string()> closed(const char* service, const char* prefix, std::function<std::string()> call) {
+        return [this, service, prefix, call = std::move(call)] {
+            endpoints::ScopedOverride there(service, closing.url(prefix));
+            return call();
+        };
+    }
+
+    std::string chat(const std::string& address) const {
+        auto r = providers::chat_with_messages(address, "groq", "llama-3.3-70b", {{"user", "Plan."}}, kServiceKey, 0.7f,
+                                               100);
         return r ? std::string("answered") : r.error().message;
     }
     static std::string picture(const char* provider, std::string model) {
@@ -83,6 +111,15 @@ struct ServiceSentences : ::testing::Test {
             provider, speech::SpeechRequest{.key = kServiceKey, .model = "", .voice = "v1", .text = "Hello."});
         return r ? std::string("answered") : r.error();
     }
+    static std::string voices(const char* provider) {
+        auto r = speech::fetch_provider_voices(provider, kServiceKey, "");
+        return r ? std::string("answered") : r.error();
+    }
+    static std::string stock(std::vector<std::string> sources) {
+        auto r = stock::stock_search_sources(
+            {.sources = std::move(sources), .kind = "image", .query = "red fox", .aspect_ratio = "16:9"});
+        return r ? std::string("answered") : r.error();
+    }
 
     void expect_sentences(const std::vector<ServiceSentence>& cases) {
         for (const auto& c : cases) {
@@ -91,7 +128,9 @@ struct ServiceSentences : ::testing::Test {
             const std::string sentence = c.error();
             EXPECT_TRUE(sentence.starts_with(c.service)) << sentence;
             EXPECT_NE(sentence.find(c.advice), std::string::npos) << sentence;
-            for (const char* inner : {"parse", "read failed", "unexpected", "returned 401", "<html", "syntax error"})
+            for (const char* inner :
+                 {"parse", "read failed", "unexpected", "returned 401", "<html", "syntax error",
+                  "failed:", "request to", "out of credits", "rate limited", "no output", "Empty reply"})
                 EXPECT_EQ(sentence.find(inner), std::string::npos) << sentence;
             EXPECT_EQ(sentence.find(kServiceKey), std::string::npos) << sentence;
             const std::string logged = testing::read_file(log::current_file());
@@ -102,7 +141,7 @@ struct ServiceSentences : ::testing::Test {
 };
 
 TEST_F(ServiceSentences, TheLanguageModelsFailuresNameTheServiceAndSayWhatToDo) {
-    auto run = [this] { return chat(); };
+    auto run = [this] { return chat(server.url("/llm")); };
     const char* model = "pick another model in Settings";
     expect_sentences({
         {"chat: not JSON", "POST", "/llm", Reply::json(200, R"({"choices":[{"message":{"content":"x"}})"), run, "Groq",
@@ -115,6 +154,10 @@ TEST_F(ServiceSentences, TheLanguageModelsFailuresNameTheServiceAndSayWhatToDo) 
          "Groq", "Check it in Settings", "Invalid API Key"},
         {"chat: endless", "POST", "/llm", service_text_endless("application/json"), run, "Groq", model,
          "larger than 8 MB"},
+        {"chat: no credit", "POST", "/llm", Reply::json(402, R"({"error":{"message":"Payment required"}})"), run,
+         "Groq", "Add credit to the account", "Payment required"},
+        {"chat: closed before answering", "POST", "/llm", Reply::json(200, "{}"),
+         [this] { return chat(closing.url("/llm")); }, "Groq", "check your connection", "Empty reply"},
     });
 }
 
@@ -143,6 +186,22 @@ TEST_F(ServiceSentences, TheImageServicesFailuresNameTheServiceAndSayWhatToDo) {
         {"runware: not JSON", "POST", "/v1", Reply::text(200, "nope"), runware, "Runware", other, "nope"},
         {"runware: refused key", "POST", "/v1", Reply::json(401, R"({"errors":[{"message":"Invalid key"}]})"), runware,
          "Runware", "Check it in Settings", "Invalid key"},
+        {"runware: no credit", "POST", "/v1", Reply::json(402, R"({"errors":[{"message":"Insufficient"}]})"), runware,
+         "Runware", "Add credit to the account", "Insufficient"},
+        {"replicate: no output", "POST", predictions, Reply::json(201, R"({"status":"succeeded"})"), replicate,
+         "Replicate", other, R"({"status":"succeeded"})"},
+        {"replicate: an empty output", "POST", predictions, Reply::json(201, R"({"status":"succeeded","output":[]})"),
+         replicate, "Replicate", other, R"("output":[])"},
+        {"replicate: no poll address", "POST", predictions, Reply::json(201, R"({"status":"starting"})"), replicate,
+         "Replicate", other, R"({"status":"starting"})"},
+        {"replicate: no credit", "POST", predictions, Reply::json(402, R"({"detail":"Payment required"})"), replicate,
+         "Replicate", "Add credit to the account", "Payment required"},
+        {"replicate: busy", "POST", predictions, Reply::json(429, R"({"detail":"throttled"})"), replicate, "Replicate",
+         "wait a few minutes", "throttled"},
+        {"ai33: key or credit", "POST", "/v1i/task/generate-image", Reply::json(401, R"({"message":"denied"})"),
+         [] { return picture("ai33", "m"); }, "AI33", "Settings", "denied"},
+        {"together: closed before answering", "POST", generations, Reply::json(200, "{}"),
+         closed("together", "", together), "Together AI", "check your connection", "Empty reply"},
     });
 }
 
@@ -156,6 +215,8 @@ TEST_F(ServiceSentences, TranscriptionFailuresNameTheServiceAndSayWhatToDo) {
          "Check it in Settings", "Invalid API Key"},
         {"groq: endless", "POST", path, service_text_endless("application/json"), run, "Groq", other,
          "larger than 32 MB"},
+        {"groq: closed before answering", "POST", path, Reply::json(200, "{}"), closed("groq", "/openai/v1", run),
+         "Groq", "check your connection", "Empty reply"},
     });
 }
 
@@ -173,6 +234,39 @@ TEST_F(ServiceSentences, SpeechFailuresNameTheServiceAndSayWhatToDo) {
          "choose another voice", "parse error"},
         {"genaipro: a web page", "POST", "/api/v1/labs/task", Reply::text(200, kWebPage), genaipro, "GenAI Pro",
          "choose another voice", "502 Bad Gateway"},
+        {"elevenlabs: no credit", "POST", "/v1/text-to-speech/v1", Reply::json(402, R"({"detail":"quota"})"), eleven,
+         "ElevenLabs", "Add credit to the account", "quota"},
+        {"elevenlabs: busy", "POST", "/v1/text-to-speech/v1", Reply::json(429, R"({"detail":"too_many"})"), eleven,
+         "ElevenLabs", "wait a few minutes", "too_many"},
+        {"elevenlabs voices: endless", "GET", "/v1/voices", service_text_endless("application/json"),
+         [] { return voices("elevenlabs"); }, "ElevenLabs", "try again", "larger than 32 MB"},
+        {"zeri: cut short", "POST", "/api/v1/synthesize", service_text_cut_short(), [] { return speech("zeri"); },
+         "ZeriTTS", "choose another voice", "the answer broke off"},
+        {"zeri: no audio", "POST", "/api/v1/synthesize", Reply::text(200, ""), [] { return speech("zeri"); }, "ZeriTTS",
+         "choose another voice", "no audio"},
+    });
+}
+
+TEST_F(ServiceSentences, StockSearchFailuresNameTheSourceAndSayWhatToDo) {
+    auto pexels = [] { return stock({"pexels"}); };
+    const char* later = "try again in a few minutes";
+    expect_sentences({
+        {"pexels: not JSON", "GET", "/v1/search", Reply::json(200, R"({"photos":[)"), pexels, "Pexels", later,
+         "parse error"},
+        {"pexels: cut short", "GET", "/v1/search", service_text_cut_short(), pexels, "Pexels", later,
+         "the answer broke off"},
+        {"pexels: refused key", "GET", "/v1/search", Reply::json(401, R"({"error":"bad key"})"), pexels, "Pexels",
+         "Check it in Settings", "bad key"},
+        {"pexels: a web page", "GET", "/v1/search", Reply::text(502, kWebPage), pexels, "Pexels", later,
+         "502 Bad Gateway"},
+        {"openverse: closed before answering", "GET", "/v1/images/", Reply::json(200, "{}"),
+         closed("openverse", "", [] { return stock({"openverse"}); }), "Openverse", "check your connection",
+         "Empty reply"},
+        {"two sources at once", "GET", "/search", Reply::text(200, "nope"),
+         [] {
+             return stock({"pexels", "nasa"});
+         },
+         "Pexels", "NASA answered with something that is not a list of results", "nope"},
     });
 }
 

@@ -130,7 +130,9 @@ TEST_F(DeepgramFake, SpeedsPathsAndTheVoiceOfAModel) {
     EXPECT_EQ(deepgram_tts(request("flux-kit-en", "aura-2-en")).error(),
               "deepgram: the voice flux-kit-en does not speak the chosen language \u2014 pick a voice from its list");
     EXPECT_EQ(deepgram_tts(request("", "aura-2-xx")).error(), "deepgram: no voices for aura-2-xx");
-    EXPECT_EQ(deepgram_tts(request("flux-kit-en", "", 1.0f, "   ")).error(), "deepgram returned no audio");
+    EXPECT_EQ(deepgram_tts(request("flux-kit-en", "", 1.0f, "   ")).error(),
+              "Deepgram answered with something that is not the speech it was asked for \u2014 try again in a few "
+              "minutes, or choose another voice.");
     EXPECT_EQ(server.received().size(), before);
 }
 
@@ -161,7 +163,8 @@ TEST_F(DeepgramFake, RefusalsAreWorded) {
         {Reply::json(400, R"({"err_msg":"bad text"})"), "deepgram returned 400: bad text"},
         {Reply::json(422, R"({"message":"too long"})"), "deepgram returned 422: too long"},
         {Reply::json(401, R"({"err_msg":"nope"})"), "Deepgram refused the API key. Check it in Settings."},
-        {Reply::json(429, R"({"err_msg":"slow"})"), "deepgram: rate limited \u2014 slow down or retry later"},
+        {Reply::json(429, R"({"err_msg":"slow"})"),
+         "Deepgram is busy or is limiting requests \u2014 wait a few minutes and try again."},
         {Reply::text(500, "boom"), "deepgram returned 500: boom"},
     };
     for (const auto& c : cases) {

@@ -96,13 +96,15 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
     const Case cases[] = {
         {"elevenlabs", "/v1/text-to-speech/v1", Reply::text(401, "bad"),
          "ElevenLabs refused the API key. Check it in Settings."},
-        {"fishaudio", "/v1/tts", Reply::text(402, ""), "fish audio: out of credits"},
+        {"fishaudio", "/v1/tts", Reply::text(402, ""),
+         "Fish Audio says this key has no credit left. Add credit to the account, or switch to another provider in "
+         "Settings."},
         {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')), "ttsninja returned 500: "},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false})"), "ttsninja: request rejected"},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false,"error":"no voice"})"),
          "ttsninja: no voice"},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":true,"data":{}})"),
-         "ttsninja returned no audio URL"},
+         "TTSNinja answered with something that is not the speech it was asked for \u2014 "},
         {"ttsninja", "/api/v1/tts/generate", Reply::text(200, "<html>"),
          "TTSNinja answered with something that is not the speech it was asked for \u2014 "},
     };
@@ -263,7 +265,9 @@ TEST_F(TaskFake, Ai33SubmissionAnswersAreChecked) {
         std::vector<VirtualClock::duration> waits;
     };
     const Case cases[] = {
-        {{Reply::json(200, R"({"success":true})")}, "ai33 returned no task_id", {}},
+        {{Reply::json(200, R"({"success":true})")},
+         "AI33 answered with something that is not the speech it was asked for",
+         {}},
         {{Reply::json(200, R"({"success":"true","task_id":"t"})")},
          R"(ai33 rejected the request: {"success":"true","task_id":"t"})",
          {}},
@@ -298,7 +302,9 @@ TEST_F(TaskFake, PollMissesBackOffAndTheFifthEndsThePolling) {
     EXPECT_EQ(fresh.sleeps(), (std::vector<VirtualClock::duration>{seconds(2), seconds(4), seconds(8), seconds(16)}));
 
     server.on("GET", "/v1/task/t1", {Reply::json(200, "   ")});
-    EXPECT_EQ(synthesize_speech("ai33", narration()).error(), "ai33 poll came back empty (after 5 tries)");
+    EXPECT_EQ(synthesize_speech("ai33", narration()).error(),
+              "AI33 answered with something that is not the state of the job \u2014 try again in a few minutes. (after "
+              "5 tries)");
 
     size_t before = server.count("/v1/task/t1");
     server.on("GET", "/v1/task/t1", {Reply::json(401, "no")});
@@ -349,7 +355,9 @@ TEST_F(TaskFake, GenaiproCreatesATaskOnItsEngineAndPollsWithinTwoMinutes) {
                            R"("text":"Hello there.","voice_id":"v","volume":1.0})");
 
     server.on("POST", "/api/v1/labs/task", {Reply::json(200, R"({"task_id":null,"id":"x"})")});
-    EXPECT_EQ(synthesize_speech("genaipro", narration()).error(), "genaipro returned no task id");
+    EXPECT_EQ(synthesize_speech("genaipro", narration()).error(),
+              "GenAI Pro answered with something that is not the speech it was asked for \u2014 try again in a few "
+              "minutes, or choose another voice.");
     server.on("POST", "/api/v1/labs/task", {Reply::json(200, R"({"task_id":"t"})")});
     server.on("GET", "/api/v1/labs/task/t", {Reply::json(200, R"({"status":"failed"})")});
     EXPECT_EQ(synthesize_speech("genaipro", narration()).error(), "genaipro: task failed");

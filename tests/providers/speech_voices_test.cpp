@@ -70,7 +70,8 @@ TEST_F(VoicesFake, ElevenLabsAndGenaipro) {
     EXPECT_EQ(fetch_provider_voices("elevenlabs", "k", "").error(),
               "ElevenLabs refused the API key. Check it in Settings.");
     EXPECT_EQ(fetch_provider_voices("elevenlabs", "k", "").error(),
-              "ElevenLabs answered with something that is not a list of voices \u2014 try again in a few minutes.");
+              "ElevenLabs answered with something that is not a list of voices \u2014 try again in a few minutes, or "
+              "choose another speech service.");
 
     server.on("GET", "/api/v1/labs/voices", {Reply::json(401, "{}"), Reply::json(500, "down")});
     server.on("GET", "/api/v1/max/voices",
@@ -81,7 +82,7 @@ TEST_F(VoicesFake, ElevenLabsAndGenaipro) {
     EXPECT_EQ(*genaipro, (std::vector<VoiceInfo>{{"42", "", "max", "42"}, {"m1", "", "max", ""}}));
     EXPECT_EQ(server.received().back().header("Authorization"), "Bearer g-1");
     EXPECT_EQ(fetch_provider_voices("genaipro", "g-1", "").error(),
-              "genaipro: rate limited \u2014 slow down or retry later");
+              "GenAI Pro is busy or is limiting requests \u2014 wait a few minutes and try again.");
 }
 
 TEST_F(VoicesFake, ZeriInstalledAndCloneVoices) {
@@ -199,6 +200,8 @@ TEST_F(VoicesFake, Ai33FailsOnlyWhenNoEngineYieldedAndKeepsItsBudget) {
 }
 
 TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
+    constexpr const char* kAi33NoCredit =
+        "AI33 says this key has no credit left. Add credit to the account, or switch to another provider in Settings.";
     testing::TempDir dir;
     fs::path take = dir / "Take.M4A";
     testing::write_file(take, "m4a-bytes");
@@ -223,7 +226,7 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33 cloned the voice but returned no id");
     EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(),
               "AI33 answered with something that is not a cloned voice \u2014 try again in a few minutes.");
-    EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), "ai33: out of credits");
+    EXPECT_EQ(ai33_clone_create("a-1", "V", take.string()).error(), kAi33NoCredit);
 
     for (auto [file, type] : std::vector<std::pair<const char*, const char*>>{{"a.wav", "audio/wav"},
                                                                               {"Take.M4A", "audio/mp4"},
@@ -248,7 +251,7 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
               "sample is 10.0MB \u2014 ai33 accepts at most 10MB");
     EXPECT_EQ(ai33_clone_create("a-1", "   ", take.string()).error(), "give the cloned voice a name");
     EXPECT_EQ(server.received().size(), before);
-    EXPECT_EQ(ai33_clone_create("a-1", "V", exact.string()).error(), "ai33: out of credits");  // it was sent
+    EXPECT_EQ(ai33_clone_create("a-1", "V", exact.string()).error(), kAi33NoCredit);  // it was sent
 
     server.on("DELETE", "/v3/text-to-speech/voice-clone/abc", {Reply::json(200, "{}")});
     server.on("DELETE", "/v3/text-to-speech/voice-clone/a/b", {Reply::text(404, "no such voice")});
@@ -273,7 +276,10 @@ TEST_F(VoicesFake, CloneSamplesThatAreNotFilesAreRefusedUnopened) {
     using Clone = std::function<Result<VoiceInfo>(const std::string&)>;
     const std::pair<const char*, Clone> commands[] = {
         {"ai33", [](const std::string& path) { return ai33_clone_create("a-1", "V", path); }},
-        {"zeri", [](const std::string& path) { return zeri_clone_save("V", "", {path, std::nullopt}); }},
+        {"zeri",
+         [](const std::string& path) {
+             return zeri_clone_save("V", "", {path, std::nullopt});
+         }},
     };
     for (const auto& [label, clone] : commands) {
         for (const fs::path& sample : {pipe, dir / "folder.wav"}) {

@@ -95,7 +95,9 @@ TEST_F(ZeriFake, SpeechWithInstalledVoices) {
     EXPECT_EQ(audio->ext, "wav");
     EXPECT_EQ(body(0), json::parse(R"({"text":"Hello","voice":"af_bella","speed":2.0,"preprocess":true,
                                       "response_format":"wav"})"));
-    EXPECT_EQ(zeri_tts(r).error(), "zeri returned no audio");
+    EXPECT_EQ(zeri_tts(r).error(),
+              "ZeriTTS answered with something that is not the speech it was asked for \u2014 try again in a few "
+              "minutes, or choose another voice.");
 }
 
 TEST_F(ZeriFake, CloneSpeechBodies) {

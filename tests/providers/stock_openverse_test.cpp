@@ -83,8 +83,10 @@ TEST(OpenverseSearch, DailyLimitIsNamed) {
     std::string body(200, 'q');
     fake.server.on("GET", "/v1/images/", {Reply::text(429, body), Reply::text(503, "down")});
     EXPECT_EQ(openverse_search(search_args("image")).error(),
-              "openverse 429 (daily limit reached \u2014 it resets tomorrow): " + std::string(160, 'q'));
-    EXPECT_EQ(openverse_search(search_args("image")).error(), "openverse 503: down");
+              "Openverse has reached its daily limit of searches \u2014 it resets tomorrow; until then, pick another "
+              "source.");
+    EXPECT_EQ(openverse_search(search_args("image")).error(),
+              "Openverse is having trouble right now (it answered 503) \u2014 try again in a few minutes.");
 }
 
 }  // namespace

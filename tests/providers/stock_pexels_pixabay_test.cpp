@@ -87,16 +87,21 @@ TEST(PexelsSearch, FailuresAsTheSourcesSentences) {
     fake.server.on("GET", "/v1/search",
                    {Reply::text(404, body), Reply::text(200, "<html>"), Reply::text(500, "<html>")});
     auto args = search_args("image", "q", "16:9", 12, 1, "k");
-    EXPECT_EQ(pexels_search(args).error(), "pexels 404: " + std::string(200, 'z'));
-    EXPECT_TRUE(pexels_search(args).error().starts_with("pexels parse failed: "));
-    EXPECT_EQ(pexels_search(args).error(), "pexels 500: <html>");
+    EXPECT_EQ(pexels_search(args).error(),
+              "Pexels turned the search down (it answered 404) \u2014 try again later, or pick another source.");
+    EXPECT_EQ(pexels_search(args).error(),
+              "Pexels answered with something that is not a list of results \u2014 try again in a few minutes.");
+    EXPECT_EQ(pexels_search(args).error(),
+              "Pexels is having trouble right now (it answered 500) \u2014 try again in a few minutes.");
 
     auto bad_key = pexels_search(search_args("image", "q", "16:9", 12, 1, "bad\r\nkey"));
-    EXPECT_TRUE(bad_key.error().starts_with("pexels request failed: ")) << bad_key.error();
+    EXPECT_EQ(bad_key.error(),
+              "Pexels could not be asked: its key or address holds characters a request cannot carry \u2014 check "
+              "them in Settings.");
     EXPECT_EQ(fake.server.count(), 3u);
 
     endpoints::ScopedOverride nowhere("pexels", fakes::refused_url(""));
-    EXPECT_TRUE(pexels_search(args).error().starts_with("pexels request failed: "));
+    EXPECT_EQ(pexels_search(args).error(), "Pexels can't be reached \u2014 check your connection and try again.");
 }
 
 TEST(PixabaySearch, PicturesAndVideosWithTheirRules) {

@@ -178,7 +178,9 @@ TEST_F(StockSearchTest, LateSourcesAreDroppedAtTheSharedDeadline) {
     // No hit at all: every failure, in source order.
     auto none = run(2);
     EXPECT_FALSE(none.ok);
-    EXPECT_EQ(none.text, "pexels: pexels 500: broken; openverse: took longer than 15 s");
+    EXPECT_EQ(none.text,
+              "Pexels is having trouble right now (it answered 500) \u2014 try again in a few minutes. Openverse took "
+              "longer than 15 s to answer \u2014 try again in a few minutes.");
     openverse.server.release();
 }
 

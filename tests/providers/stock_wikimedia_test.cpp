@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/log.hpp"
 #include "json/value.hpp"
 #include "providers/stock/wikimedia.hpp"
 #include "stock_fakes.hpp"
+#include "support/call.hpp"
 
 namespace lumarro::stock {
 namespace {
@@ -134,15 +136,23 @@ TEST(WikimediaSearch, GatewayTakesOverWhenTheActionApiFails) {
     EXPECT_TRUE(encoded);
 }
 
+// When the API and then its gateway fail, the user reads the gateway's
+// sentence; the log keeps both failures.
 TEST(WikimediaSearch, BothFailuresAreNamed) {
+    testing::TempDir dir;
+    ASSERT_TRUE(log::init({dir / "log", "Lumarro", 5'242'880, false, {}}));
     SourceFake gateway("wikimedia_gateway");
     endpoints::ScopedOverride api("wikimedia", fakes::refused_url(""));
     gateway.server.on("GET", "/core/v1/commons/search/page", {Reply::text(503, std::string(170, 'g'))});
     auto hits = wikimedia_search(search_args("image", "fox"));
     ASSERT_FALSE(hits);
-    EXPECT_TRUE(hits.error().starts_with("wikimedia unreachable: ")) << hits.error();
-    EXPECT_TRUE(hits.error().ends_with(" - and the API gateway: wikimedia gateway 503: " + std::string(160, 'g')))
-        << hits.error();
+    EXPECT_EQ(hits.error(),
+              "Wikimedia Commons is having trouble right now (it answered 503) \u2014 try again in a "
+              "few minutes.");
+    const std::string logged = testing::read_file(log::current_file());
+    log::shutdown();
+    EXPECT_NE(logged.find("Wikimedia Commons: no answer: "), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Wikimedia Commons: answered 503: " + std::string(160, 'g')), std::string::npos) << logged;
 }
 
 }  // namespace

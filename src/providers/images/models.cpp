@@ -23,6 +23,9 @@ namespace {
 
 using enum RunwareSteps;
 
+// What a user can do about a list of models that could not be read.
+constexpr std::string_view kModelListAdvice = "try again in a few minutes.";
+
 constexpr RunwareModel kRunwareModels[] = {
     {.id = "bfl:5@1",
      .label = "FLUX.2 Pro",
@@ -422,18 +425,16 @@ std::vector<ModelOption> ai33_model_options(const std::vector<Ai33ImageModel>& m
 }
 
 std::string ai33_error_text(long status, std::string_view body) {
-    std::string cut = http::first_chars(body, 300);
     switch (status) {
         case 401:
-            return "ai33: API key rejected, or not enough credits";
-        case 403:
-            return "ai33: API key rejected (403)";
+            // The service answers 401 both to a wrong key and to a balance too small for the job.
+            providers::log_service_detail("ai33", fmt::format("refused: {}", http::first_chars(body, 300)));
+            return "AI33 refused the API key, or the account has too little credit for this picture. Check the key "
+                   "in Settings, or add credit to the account.";
         case 422:
-            return fmt::format("ai33: the model rejected those parameters — {}", cut);
-        case 429:
-            return "ai33: rate limited or the queue is full — retry shortly";
+            return fmt::format("ai33: the model rejected those parameters — {}", http::first_chars(body, 300));
         default:
-            return fmt::format("ai33 returned {}: {}", status, cut);
+            return http::http_status_error("ai33", status, body);
     }
 }
 
@@ -447,14 +448,18 @@ Result<std::vector<Ai33ImageModel>> fetch_ai33_image_models(const std::string& k
     http::Request request = http::Request::get(fmt::format("{}/v1i/models", endpoints::base("ai33")));
     http::with_secret_header(request, "xi-api-key", key);
     auto answer = client.send(request);
-    if (!answer) return fail(fmt::format("ai33 models request failed: {}", answer.error().text));
+    if (!answer)
+        return fail(providers::failed_exchange_text("ai33", answer.error(), "a list of image models",
+                                                    request.answer_cap, kModelListAdvice));
     if (!answer->success()) return fail(ai33_error_text(answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed)
-        return fail(providers::unusable_answer_text("ai33", "a list of image models", "try again in a few minutes.",
-                                                    parsed.error(), answer->body));
+        return fail(providers::unusable_answer_text("ai33", "a list of image models", kModelListAdvice, parsed.error(),
+                                                    answer->body));
     const json::Value* models = parsed->is_object() ? parsed->find("models") : nullptr;
-    if (!models || !models->is_array()) return fail("ai33 returned no image models");
+    if (!models || !models->is_array())
+        return fail(providers::unusable_answer_text("ai33", "a list of image models", kModelListAdvice,
+                                                    "no \"models\" list", answer->body));
     std::vector<Ai33ImageModel> list = parse_ai33_image_models(*models);
     std::lock_guard lock(cache.m);
     cache.slot = {list, clock().now()};

@@ -106,10 +106,11 @@ std::string broken_picture_answer(std::string_view provider, const http::Error& 
 
 // The readers of the services' answers: the picture's address (or data URL),
 // or the sentence of an answer that holds none; nothing while a polled job
-// is still running.
+// is still running. A Replicate prediction comes with the body it was read
+// from, which the log quotes when it holds no picture.
 Result<std::string> runware_picture(std::string_view body);
 Result<std::string> together_picture(std::string_view body);
-Result<std::string> replicate_output(const json::Value& prediction);
+Result<std::string> replicate_output(const json::Value& prediction, std::string_view body);
 std::optional<Result<std::string>> ai33_task_picture(const json::Value& state);
 std::optional<Result<std::string>> image_server_job_picture(const json::Value& state);
 

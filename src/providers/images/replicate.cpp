@@ -43,15 +43,15 @@ std::string model_path(std::string_view model) {
 
 }  // namespace
 
-Result<std::string> replicate_output(const json::Value& prediction) {
+Result<std::string> replicate_output(const json::Value& prediction, std::string_view body) {
     const json::Value* output = prediction.is_object() ? prediction.find("output") : nullptr;
     if (output && output->is_string()) return output->as_string();
     if (output && output->is_array()) {
         const auto& items = output->as_array();
         if (!items.empty() && items.front().is_string()) return items.front().as_string();
-        return fail("replicate: empty output array");
+        return fail(unusable_picture_answer("replicate", "an empty output list", body));
     }
-    return fail("replicate: no output");
+    return fail(unusable_picture_answer("replicate", "no output", body));
 }
 
 Result<std::string> replicate_generate(const ImageJob& job) {
@@ -72,28 +72,27 @@ Result<std::string> replicate_generate(const ImageJob& job) {
         if (created.error().after_head) return fail(broken_picture_answer("replicate", created.error(), create));
         return fail(providers::request_failure_text("replicate", created.error()));
     }
-    if (created->status == 401 || created->status == 403)
-        return fail(providers::refused_key_text("replicate", created->body));
-    if (!created->success())
-        return fail(fmt::format("replicate {}: {}", created->status, http::first_chars(created->body, 300)));
+    if (!created->success()) return fail(http::http_status_error("replicate", created->status, created->body));
     auto parsed = json::parse(created->body);
     if (!parsed) return fail(unusable_picture_answer("replicate", parsed.error(), created->body));
     json::Value prediction = std::move(*parsed);
+    std::string body = std::move(created->body);
 
     http::Client poller = LUM_TRY(http::http_client(kPollTimeoutSecs));
     for (int cycle = 0;; ++cycle) {
         if (cycle == kPollCycles) return fail("replicate generation timed out");
         std::string status = replicate_text(prediction, "status");
-        if (status == "succeeded") return replicate_output(prediction);
+        if (status == "succeeded") return replicate_output(prediction, body);
         if (status == "failed" || status == "canceled") {
             std::string error = replicate_text(prediction, "error");
             return fail(fmt::format("replicate generation {}: {}", status, error.empty() ? "unknown" : error));
         }
         const json::Value* urls = prediction.is_object() ? prediction.find("urls") : nullptr;
         std::string poll_url = urls ? replicate_text(*urls, "get") : std::string();
-        if (poll_url.empty()) return fail("replicate: missing poll url");
+        if (poll_url.empty()) return fail(unusable_picture_answer("replicate", "no status address", body));
         // The status address comes from the answer: only web addresses are followed.
-        if (!http::is_web_address(poll_url)) return fail("replicate: the poll url is not a web address");
+        if (!http::is_web_address(poll_url))
+            return fail(unusable_picture_answer("replicate", "a status address that is not a web address", body));
         clock().sleep_for(kReplicatePoll);
         if (job.stopped()) return fail("cancelled");
         http::Request poll = http::Request::get(poll_url);
@@ -102,11 +101,12 @@ Result<std::string> replicate_generate(const ImageJob& job) {
         auto answer = poller.send(poll);
         if (!answer) {
             if (answer.error().after_head) return fail(broken_picture_answer("replicate", answer.error(), poll));
-            return fail(fmt::format("replicate poll failed: {}", answer.error().text));
+            return fail(providers::request_failure_text("replicate", answer.error()));
         }
         auto next = json::parse(answer->body);
         if (!next) return fail(unusable_picture_answer("replicate", next.error(), answer->body));
         prediction = std::move(*next);
+        body = std::move(answer->body);
     }
 }
 

@@ -70,13 +70,11 @@ Result<std::string> together_generate(const ImageJob& job) {
         }
         if (answer->success()) return together_picture(answer->body);
         if (!retried_status(answer->status)) {
-            if (answer->status == 401 || answer->status == 403)
-                return fail(providers::refused_key_text("together", answer->body));
             if (answer->body.find("third_party_data_sharing_blocked") != std::string::npos)
                 return fail(
                     "Together refused this model: it needs third-party data sharing turned on. Enable it in "
                     "your Together account's privacy settings, then try again.");
-            return fail(fmt::format("together {}: {}", answer->status, http::first_chars(answer->body, 300)));
+            return fail(http::http_status_error("together", answer->status, answer->body));
         }
         providers::Headers headers;
         for (const auto& h : answer->headers) headers.emplace_back(h.name, h.value);

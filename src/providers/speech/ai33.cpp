@@ -47,7 +47,7 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
     if (!success || !success->is_bool() || !success->as_bool())
         return fail(fmt::format("ai33 rejected the request: {}", answer.body));
     const json::Value* task = parsed->find("task_id");
-    if (!task || !task->is_string()) return fail("ai33 returned no task_id");
+    if (!task || !task->is_string()) return fail(unusable_speech_answer("ai33", "no task id", answer.body));
     const std::string& task_id = task->as_string();
 
     std::string url = fmt::format("{}/v1/task/{}", base, http::encode_path_segment(task_id));

@@ -23,6 +23,8 @@ constexpr uint32_t kRequestsPerEngine = 200;
 constexpr int kAttempts = 3;
 constexpr std::chrono::seconds kAttemptPause{1};
 constexpr int kPageTimeout = 60;
+// What a user can do when a clone's request fails.
+constexpr std::string_view kCloneAdvice = "try again in a few minutes.";
 
 struct EngineRow {
     std::string_view provider;
@@ -80,12 +82,8 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     http::with_secret_header(request, "xi-api-key", key);
     request.answer_cap = http::kLargeAnswerCap;
     auto answer = client->send(request);
-    if (!answer && answer.error().after_head)
-        return std::unexpected(
-            PageFailure{fmt::format("ai33 {} voices read failed: {}", engine, answer.error().text), true});
     if (!answer)
-        return std::unexpected(
-            PageFailure{fmt::format("ai33 {} voices failed: {}", engine, answer.error().text), true});
+        return std::unexpected(PageFailure{voice_list_failure("ai33", answer.error(), request.answer_cap), true});
     if (!answer->success()) {
         long s = answer->status;
         return std::unexpected(
@@ -93,14 +91,17 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     }
     if (answer->body.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
         std::string phrase(reason_phrase(answer->status));
-        return std::unexpected(PageFailure{fmt::format("ai33 {} voices: page {} came back empty ({}{}{})", engine, page,
-                                                       answer->status, phrase.empty() ? "" : " ", phrase),
-                                           true});
+        return std::unexpected(
+            PageFailure{unusable_voice_list("ai33",
+                                            fmt::format("{} voices: page {} came back empty ({}{}{})", engine, page,
+                                                        answer->status, phrase.empty() ? "" : " ", phrase),
+                                            answer->body),
+                        true});
     }
     auto parsed = json::parse(answer->body);
     if (!parsed)
-        return std::unexpected(
-            PageFailure{fmt::format("ai33 {} voices parse failed: {}", engine, parsed.error()), true});
+        return std::unexpected(PageFailure{
+            unusable_voice_list("ai33", fmt::format("{} voices: {}", engine, parsed.error()), answer->body), true});
     return std::move(*parsed);
 }
 
@@ -241,13 +242,13 @@ Result<VoiceInfo> ai33_clone_create(std::string_view key, std::string_view name,
                                    http::MultipartPart{"audio_file", std::move(*sample), file_name, type}});
     auto answer = client.send(request);
     if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
-        return fail(fmt::format("ai33 clone failed: {}", answer.error().text));
+        return fail(providers::failed_exchange_text("ai33", answer.error(), "a cloned voice", request.answer_cap,
+                                                    kCloneAdvice));
     std::string body = answer ? answer->body : std::string();
     if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, body));
     auto parsed = json::parse(body);
     if (!parsed)
-        return fail(providers::unusable_answer_text("ai33", "a cloned voice", "try again in a few minutes.",
-                                                    parsed.error(), body));
+        return fail(providers::unusable_answer_text("ai33", "a cloned voice", kCloneAdvice, parsed.error(), body));
     const json::Value* success = parsed->is_object() ? parsed->find("success") : nullptr;
     if (!success || !success->is_bool() || !success->as_bool())
         return fail(fmt::format("ai33 rejected the clone: {}", body));
@@ -269,7 +270,8 @@ Status ai33_clone_delete(std::string_view key, std::string_view voice_id) {
     http::with_secret_header(request, "xi-api-key", key);
     auto answer = client.send(request);
     if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
-        return fail(fmt::format("ai33 delete failed: {}", answer.error().text));
+        return fail(
+            providers::failed_exchange_text("ai33", answer.error(), "an answer", request.answer_cap, kCloneAdvice));
     if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, answer->body));
     return {};
 }

@@ -112,9 +112,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
             http::with_json_body(request, body);
             request.answer_cap = http::kMediaAnswerCap;
             auto answer = client.send(request);
-            if (!answer && answer.error().after_head)
-                return fail(broken_speech_answer("deepgram", answer.error(), request.answer_cap));
-            if (!answer) return fail(providers::request_failure_text("deepgram", answer.error()));
+            if (!answer) return fail(failed_speech_exchange("deepgram", answer.error(), request.answer_cap));
             if (answer->success()) {
                 audio += answer->body;
                 break;
@@ -137,7 +135,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
             return fail(fmt::format("deepgram returned {}: {}", s, *message));
         }
     }
-    if (audio.empty()) return fail("deepgram returned no audio");
+    if (audio.empty()) return fail(unusable_speech_answer("deepgram", "no audio", audio));
     return SpeechAudio{std::move(audio), "mp3"};
 }
 

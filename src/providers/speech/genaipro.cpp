@@ -77,14 +77,14 @@ Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& r) {
     http::with_bearer(request, r.key);
     http::with_json_body(request, body);
     auto answer = client.send(request);
-    if (!answer) return fail(providers::request_failure_text("genaipro", answer.error()));
+    if (!answer) return fail(failed_speech_exchange("genaipro", answer.error(), request.answer_cap));
     if (!answer->success()) return fail(http::http_status_error("genaipro", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(unusable_speech_answer("genaipro", parsed.error(), answer->body));
     const json::Value* id_value = parsed->find("task_id");
     if (!id_value) id_value = parsed->find("id");
     std::optional<std::string> task_id = id_value ? http::json_scalar_text(*id_value) : std::nullopt;
-    if (!task_id) return fail("genaipro returned no task id");
+    if (!task_id) return fail(unusable_speech_answer("genaipro", "no task id", answer->body));
 
     std::string status_url = fmt::format("{}/{}", create, http::encode_path_segment(*task_id));
     std::string audio_url = LUM_TRY(poll_task("genaipro", status_url, *task_id, PollAuth{PollAuth::Kind::Bearer, r.key},

@@ -36,11 +36,7 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
             http::Error{http::ErrorKind::TooLarge,
                         fmt::format("the audio is larger than {} MB", http::kDownloadBytesCap / 1048576), true},
             http::kDownloadBytesCap));
-    if (!answer) {
-        if (answer.error().after_head)
-            return fail(broken_speech_answer(label, answer.error(), http::kDownloadBytesCap));
-        return fail(providers::request_failure_text(label, answer.error()));
-    }
+    if (!answer) return fail(failed_speech_exchange(label, answer.error(), http::kDownloadBytesCap));
     if (!answer->success())
         return fail(http::http_status_error(label, answer->status, http::hide_secrets(std::move(body), request)));
     return SpeechAudio{std::move(body), "mp3"};

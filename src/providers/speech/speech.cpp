@@ -89,6 +89,11 @@ std::string broken_speech_answer(std::string_view label, const http::Error& erro
         error.kind == http::ErrorKind::TooLarge ? "try a shorter scene, or choose another voice." : kSpeechAdvice);
 }
 
+std::string failed_speech_exchange(std::string_view label, const http::Error& error, uint64_t cap) {
+    if (error.after_head) return broken_speech_answer(label, error, cap);
+    return providers::request_failure_text(label, error);
+}
+
 Result<std::string> download_answer_audio(const std::string& url) {
     // The address comes from a service's answer: only the web's own schemes
     // are fetched (the HTTP layer refuses every other one as well).

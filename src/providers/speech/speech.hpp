@@ -85,6 +85,9 @@ Result<SpeechAudio> zeri_clone_tts(const SpeechRequest& request);
 // (over the `cap` of its audio, or cut short).
 std::string unusable_speech_answer(std::string_view label, std::string_view detail, std::string_view body);
 std::string broken_speech_answer(std::string_view label, const http::Error& error, uint64_t cap);
+// The sentence of a request that failed: broken_speech_answer once the
+// answer's head had arrived, else providers::request_failure_text.
+std::string failed_speech_exchange(std::string_view label, const http::Error& error, uint64_t cap);
 
 // The address of an answer's audio file, fetched through the HTTP layer:
 // http and https only, at most 64 MiB.

@@ -5,6 +5,7 @@
 
 #include "core/clock.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::speech {
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr uint32_t kMissesAllowed = 5;
 constexpr std::chrono::seconds kRunningWait{2};
+
+// What a poll asks for, and what a user can do when it cannot be read.
+constexpr std::string_view kPolled = "the state of the job";
+constexpr std::string_view kPollAdvice = "try again in a few minutes.";
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
@@ -30,22 +35,21 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
     }
     request.cancelled = std::move(cancelled);
     auto answer = client->send(request);
-    if (!answer) {
-        std::string text = answer.error().after_head
-                               ? fmt::format("{} poll read failed: {}", label, answer.error().text)
-                               : fmt::format("{} poll failed: {}", label, answer.error().text);
-        return std::unexpected(PollFailure{std::move(text), false});
-    }
+    if (!answer)
+        return std::unexpected(PollFailure{
+            providers::failed_exchange_text(label, answer.error(), kPolled, request.answer_cap, kPollAdvice), false});
     if (!answer->success()) {
         bool passing = answer->status == 429 || (answer->status >= 500 && answer->status <= 599);
         std::string text = status_text ? status_text(answer->status, answer->body)
                                        : http::http_status_error(label, answer->status, answer->body);
         return std::unexpected(PollFailure{std::move(text), !passing});
     }
-    if (blank(answer->body)) return std::unexpected(PollFailure{fmt::format("{} poll came back empty", label), false});
     auto parsed = json::parse(answer->body);
-    if (!parsed)
-        return std::unexpected(PollFailure{fmt::format("{} poll parse failed: {}", label, parsed.error()), false});
+    if (blank(answer->body) || !parsed) {
+        std::string detail = blank(answer->body) ? "an empty answer" : parsed.error();
+        return std::unexpected(
+            PollFailure{providers::unusable_answer_text(label, kPolled, kPollAdvice, detail, answer->body), false});
+    }
     return std::move(*parsed);
 }
 

@@ -19,7 +19,7 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& r) {
     http::with_json_body(request, body);
 
     auto answer = client.send(request);
-    if (!answer) return fail(providers::request_failure_text("ttsninja", answer.error()));
+    if (!answer) return fail(failed_speech_exchange("ttsninja", answer.error(), request.answer_cap));
     if (!answer->success()) return fail(http::http_status_error("ttsninja", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(unusable_speech_answer("ttsninja", parsed.error(), answer->body));
@@ -31,7 +31,7 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& r) {
     }
     const json::Value* data = v.find("data");
     const json::Value* url = data ? data->find("audio_url") : nullptr;
-    if (!url || !url->is_string()) return fail("ttsninja returned no audio URL");
+    if (!url || !url->is_string()) return fail(unusable_speech_answer("ttsninja", "no audio address", answer->body));
     std::string audio = LUM_TRY(download_answer_audio(url->as_string()));
     return SpeechAudio{std::move(audio), "mp3"};
 }

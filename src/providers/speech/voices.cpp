@@ -50,6 +50,22 @@ const std::string* voices_string_member(const json::Value& v, std::string_view k
 
 // ---- HTTP lists ---------------------------------------------------------------
 
+// What a voice list is called in a failure's sentence, and what a user can do.
+constexpr std::string_view kVoiceList = "a list of voices";
+constexpr std::string_view kVoiceListAdvice = "try again in a few minutes, or choose another speech service.";
+
+}  // namespace
+
+std::string voice_list_failure(std::string_view label, const http::Error& error, uint64_t cap) {
+    return providers::failed_exchange_text(label, error, kVoiceList, cap, kVoiceListAdvice);
+}
+
+std::string unusable_voice_list(std::string_view label, std::string_view detail, std::string_view body) {
+    return providers::unusable_answer_text(label, kVoiceList, kVoiceListAdvice, detail, body);
+}
+
+namespace {
+
 Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
     http::Client client = LUM_TRY(http::http_client(30));
     auto request = http::Request::get(endpoints::base("elevenlabs") + "/v1/voices");
@@ -57,14 +73,12 @@ Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
     request.answer_cap = http::kLargeAnswerCap;
     auto answer = client.send(request);
     if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
-        return fail(fmt::format("elevenlabs voices failed: {}", answer.error().text));
+        return fail(voice_list_failure("elevenlabs", answer.error(), request.answer_cap));
     http::Response response = answer ? std::move(*answer) : http::Response{};
     if (!answer) response.status = 200;  // a body that broke off counts as empty; the status is not known
     if (!response.success()) return fail(http::http_status_error("elevenlabs", response.status, response.body));
     auto parsed = json::parse(response.body);
-    if (!parsed)
-        return fail(providers::unusable_answer_text("elevenlabs", "a list of voices", "try again in a few minutes.",
-                                                    parsed.error(), response.body));
+    if (!parsed) return fail(unusable_voice_list("elevenlabs", parsed.error(), response.body));
     const json::Value* items = parsed->is_object() ? parsed->find("voices") : &*parsed;
     std::vector<VoiceInfo> out;
     if (!items || !items->is_array()) return out;
@@ -88,7 +102,7 @@ Result<std::vector<VoiceInfo>> genaipro_voices(std::string_view key) {
         request.answer_cap = http::kLargeAnswerCap;
         auto answer = client.send(request);
         if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge)) {
-            failure = fmt::format("genaipro {} voices failed: {}", mode, answer.error().text);
+            failure = voice_list_failure("genaipro", answer.error(), request.answer_cap);
             continue;
         }
         std::string body = answer ? answer->body : std::string();
@@ -98,7 +112,7 @@ Result<std::vector<VoiceInfo>> genaipro_voices(std::string_view key) {
         }
         auto parsed = json::parse(body);
         if (!parsed) {
-            failure = fmt::format("genaipro {} voices parse failed: {}", mode, parsed.error());
+            failure = unusable_voice_list("genaipro", fmt::format("{} voices: {}", mode, parsed.error()), body);
             continue;
         }
         const json::Value* items = nullptr;
@@ -309,7 +323,7 @@ std::expected<std::string, SampleProblem> read_voice_sample(const std::string& p
     if (platform::path_kind(path) == platform::PathKind::Other) return std::unexpected(not_regular);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::unexpected(SampleProblem{false, 0, std::strerror(errno)});
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         SampleProblem problem{false, 0, std::strerror(errno)};
         ::close(fd);

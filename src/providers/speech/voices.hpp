@@ -12,6 +12,7 @@
 
 #include "core/result.hpp"
 #include "json/value.hpp"
+#include "providers/http.hpp"
 #include "providers/ollama.hpp"
 
 namespace lumarro::speech {
@@ -39,6 +40,12 @@ std::optional<VoiceInfo> read_voice_info(const json::Value& value);
 // come from sidecar_voices instead.
 Result<std::vector<VoiceInfo>> fetch_provider_voices(std::string_view provider, std::string_view key,
                                                      std::string_view model);
+
+// The sentences of a voice list that did not come, what went wrong going to
+// the log: a request that failed (`cap` the answer's size cap), and an answer
+// that is not a list (`detail` says what was wrong with `body`).
+std::string voice_list_failure(std::string_view label, const http::Error& error, uint64_t cap);
+std::string unusable_voice_list(std::string_view label, std::string_view detail, std::string_view body);
 
 // The built-in lists, in their fixed order.
 const std::vector<VoiceInfo>& ttsninja_voices();

@@ -114,9 +114,9 @@ Result<json::Value> zeri_json_answer(const http::Response& answer, std::string_v
 }
 
 Result<SpeechAudio> zeri_read_audio(const http::Outcome<http::Response>& answer, std::string_view label) {
-    if (!answer) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
+    if (!answer) return fail(broken_speech_answer(label, answer.error(), http::kMediaAnswerCap));
     if (!answer->success()) return fail(zeri_error_text(answer->status, answer->body, label));
-    if (answer->body.empty()) return fail(fmt::format("{} returned no audio", label));
+    if (answer->body.empty()) return fail(unusable_speech_answer(label, "no audio", answer->body));
     return SpeechAudio{answer->body, "wav"};
 }
 
@@ -134,7 +134,7 @@ Result<http::Response> zeri_send(http::Request request, int timeout_secs, std::s
     auto answer = client.send(request);
     if (answer) return std::move(*answer);
     if (answer.error().kind == http::ErrorKind::Cancelled) return fail("cancelled");
-    if (answer.error().after_head) return fail(fmt::format("{} read failed: {}", label, answer.error().text));
+    if (answer.error().after_head) return fail(broken_speech_answer(label, answer.error(), request.answer_cap));
     return fail(zeri_unreachable_error(answer.error()));
 }
 

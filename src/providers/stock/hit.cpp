@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/utf8.hpp"
+#include "providers/service_text.hpp"
+#include "providers/stock/sources.hpp"
 
 namespace lumarro::stock {
 
@@ -18,6 +20,27 @@ bool plain_ascii(unsigned char c) {
 }
 
 void append_escape(std::string& out, unsigned char c) { out += fmt::format("%{:02X}", c); }
+
+// What a search asks for, and what a user can do when it fails.
+constexpr std::string_view kResults = "a list of results";
+constexpr std::string_view kSearchAdvice = "try again in a few minutes.";
+
+// The sentence of a search the source refused with `status`.
+std::string search_refusal(std::string_view name, const StockSourceSpec* row, const SourceTexts& texts, long status,
+                           std::string_view body) {
+    if (status == 429 && texts.daily_limit_note) {
+        providers::log_service_detail(name, fmt::format("daily limit: {}", http::first_chars(body, 300)));
+        return fmt::format(
+            "{} has reached its daily limit of searches \u2014 it resets tomorrow; until then, pick another source.",
+            name);
+    }
+    if ((status == 401 || status == 403) && row && row->key_name) return providers::refused_key_text(name, body);
+    if (status == 429) return providers::busy_text(name, body);
+    if (status >= 500) return providers::service_trouble_text(name, status, body);
+    providers::log_service_detail(name, fmt::format("answered {}: {}", status, http::first_chars(body, 300)));
+    return fmt::format("{} turned the search down (it answered {}) \u2014 try again later, or pick another source.",
+                       name, status);
+}
 
 }  // namespace
 
@@ -149,21 +172,15 @@ Result<json::Value> fetch_json(const std::string& url, const std::vector<http::H
     }
     request.cancelled = stopped;
     request.answer_cap = http::kLargeAnswerCap;
+    const StockSourceSpec* row = stock_source(texts.source);
+    const std::string_view name = row ? row->label : texts.source;
     auto answer = client.send(request);
-    if (!answer) {
-        const http::Error& e = answer.error();
-        if (e.after_head) return fail(fmt::format("{} read failed: {}", texts.name, e.text));
-        return fail(fmt::format("{} {}: {}", texts.name, texts.send_failed, e.text));
-    }
+    if (!answer)
+        return fail(providers::failed_exchange_text(name, answer.error(), kResults, request.answer_cap, kSearchAdvice));
     std::string body = utf8_lossy(answer->body);
-    if (!answer->success()) {
-        std::string_view note =
-            texts.daily_limit_note && answer->status == 429 ? " (daily limit reached \u2014 it resets tomorrow)" : "";
-        return fail(
-            fmt::format("{} {}{}: {}", texts.name, answer->status, note, http::first_chars(body, texts.excerpt)));
-    }
+    if (!answer->success()) return fail(search_refusal(name, row, texts, answer->status, body));
     auto parsed = json::parse(body);
-    if (!parsed) return fail(fmt::format("{} parse failed: {}", texts.name, parsed.error()));
+    if (!parsed) return fail(providers::unusable_answer_text(name, kResults, kSearchAdvice, parsed.error(), body));
     return std::move(*parsed);
 }
 

@@ -86,17 +86,16 @@ std::string joined_strings(const json::Value* array);
 const json::Value* array_of(const json::Value& object, std::string_view key);
 const json::Value* object_of(const json::Value& object, std::string_view key);
 
-// The error sentences of one source's search request.
+// What the failure sentences of one source's search request say.
 struct SourceTexts {
-    std::string_view name;                            // "pexels", "wikimedia gateway" ...
-    std::string_view send_failed = "request failed";  // "unreachable" for Wikimedia Commons
-    size_t excerpt = 200;                             // characters of the body quoted with a refusing status
-    bool daily_limit_note = false;                    // Openverse: a note for status 429
+    std::string_view source;        // the source's id in the table of sources, whose label names it
+    bool daily_limit_note = false;  // Openverse: a 429 is its daily limit
 };
 
 // One search request: GET with a 30-second client, the body read as UTF-8
 // (invalid sequences replaced), the status checked before the body is parsed
-// as JSON. Failures are the source's sentences.
+// as JSON. A failure is one sentence naming the source by its label and
+// saying what to do; what went wrong goes to the log.
 Result<json::Value> fetch_json(const std::string& url, const std::vector<http::Header>& headers,
                                const SourceTexts& texts, const std::function<bool()>& stopped);
 

@@ -11,7 +11,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kOpenverseTexts{"openverse", "request failed", 160, true};
+constexpr SourceTexts kOpenverseTexts{"openverse", true};
 
 std::string openverse_tag_names(const json::Value& item) {
     std::string out;

@@ -19,6 +19,7 @@ constexpr std::string_view kSearchLog = "lumarro_lib::providers::stock";
 
 struct SourceTask {
     std::string id;
+    std::string_view label;
     std::shared_ptr<std::atomic<bool>> stop;
     std::future<Hits> result;
 };
@@ -36,6 +37,12 @@ std::vector<const StockSourceSpec*> resolve_sources(const StockSearchRequest& re
         if (row && (video ? row->video : row->image)) rows.push_back(row);
     }
     return rows;
+}
+
+// The sentence of a source's search that ended without an answer; `why` goes to the log.
+std::string stopped_unexpectedly(const SourceTask& task, std::string_view why) {
+    log::warn(kSearchLog, "stock search: {} did not finish: {}", task.id, why);
+    return fmt::format("{} stopped searching unexpectedly \u2014 try again.", task.label);
 }
 
 // The task's result once it is there or the deadline has passed (none then).
@@ -111,7 +118,7 @@ Hits stock_search_sources(const StockSearchRequest& request) {
                         page,
                         [stop] { return stop->load(); }};
         std::string id(row->id);
-        tasks.push_back({id, stop, start_task([id, args = std::move(args)]() mutable {
+        tasks.push_back({id, row->label, stop, start_task([id, args = std::move(args)]() mutable {
                              Hits hits = stock_provider_search(id, args);
                              keychain::wipe(args.key);
                              return hits;
@@ -127,20 +134,21 @@ Hits stock_search_sources(const StockSearchRequest& request) {
         try {
             outcome = wait_until(task.result, deadline);
         } catch (const std::exception& e) {
-            errors.push_back(fmt::format("{}: search did not finish ({})", task.id, e.what()));
+            errors.push_back(stopped_unexpectedly(task, e.what()));
             continue;
         } catch (...) {
-            errors.push_back(fmt::format("{}: search did not finish (the task failed)", task.id));
+            errors.push_back(stopped_unexpectedly(task, "the task failed"));
             continue;
         }
         if (!outcome) {
             task.stop->store(true);
             log::warn(kSearchLog, "stock search: {} missed the {}s deadline", task.id, limit);
-            errors.push_back(fmt::format("{}: took longer than {} s", task.id, limit));
+            errors.push_back(fmt::format("{} took longer than {} s to answer \u2014 try again in a few minutes.",
+                                         task.label, limit));
             continue;
         }
         if (!*outcome) {
-            errors.push_back(fmt::format("{}: {}", task.id, outcome->error()));
+            errors.push_back(outcome->error());
             continue;
         }
         for (auto& hit : **outcome) hit.source = task.id;
@@ -149,7 +157,8 @@ Hits stock_search_sources(const StockSearchRequest& request) {
     auto merged = merge_round_robin(std::move(lists));
     if (merged.empty() && !errors.empty()) {
         std::string joined;
-        for (const auto& e : errors) joined += (joined.empty() ? "" : "; ") + e;
+        // Each source's failure is a sentence of its own that names it.
+        for (const auto& e : errors) joined += (joined.empty() ? "" : " ") + e;
         return fail(joined);
     }
     return merged;

@@ -12,8 +12,7 @@ namespace lumarro::stock {
 
 namespace {
 
-constexpr SourceTexts kApiTexts{"wikimedia", "unreachable", 200};
-constexpr SourceTexts kGatewayTexts{"wikimedia gateway", "unreachable", 160};
+constexpr SourceTexts kWikimediaTexts{"wikimedia"};
 constexpr std::string_view kGatewayLicense = "See the Commons file page for licence and author";
 
 std::vector<http::Header> user_agent_header() { return {{"User-Agent", std::string(http::kUserAgent)}}; }
@@ -136,15 +135,16 @@ std::optional<WikimediaFile> wikimedia_file_info(const std::string& title) {
     return f;
 }
 
-Hits gateway_search(const std::string& api_failure, const std::vector<std::string>& texts, const SearchArgs& args) {
+// The search through the API gateway, after the API failed (its failure in
+// the log already): a failure here is the search's sentence.
+Hits gateway_search(const std::vector<std::string>& texts, const SearchArgs& args) {
     const uint32_t limit = clamp_count(args.per_page, 50);
     for (const auto& text : texts) {
         std::string url = fmt::format("{}/core/v1/commons/search/page?q={}&limit={}",
                                       endpoints::base("wikimedia_gateway"), encode_query_value(text), limit);
-        auto answer = fetch_json(url, user_agent_header(), kGatewayTexts, args.stopped);
-        if (!answer) return fail(fmt::format("{} - and the API gateway: {}", api_failure, answer.error()));
+        json::Value answer = LUM_TRY(fetch_json(url, user_agent_header(), kWikimediaTexts, args.stopped));
         std::vector<PageRef> refs;
-        if (const json::Value* pages = array_of(*answer, "pages")) {
+        if (const json::Value* pages = array_of(answer, "pages")) {
             for (const auto& p : pages->as_array()) {
                 if (!p.is_object()) continue;
                 auto title = text_of(p, "title");
@@ -250,8 +250,8 @@ Hits wikimedia_search(const SearchArgs& args) {
             "{}/w/api.php?action=query&format=json&generator=search&gsrsearch={}&gsrnamespace=6&gsrlimit={}"
             "&gsroffset={}&prop=imageinfo&iiprop=url%7Csize%7Cmime%7Cextmetadata&iiurlwidth=640",
             endpoints::base("wikimedia"), encode_query_value(text), limit, offset);
-        auto answer = fetch_json(url, user_agent_header(), kApiTexts, args.stopped);
-        if (!answer) return gateway_search(answer.error(), texts, args);
+        auto answer = fetch_json(url, user_agent_header(), kWikimediaTexts, args.stopped);
+        if (!answer) return gateway_search(texts, args);
         auto hits = api_hits(*answer, video);
         if (!hits.empty()) return hits;
     }

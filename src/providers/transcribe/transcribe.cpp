@@ -22,6 +22,8 @@ using Kind = TranscriptionProvider::Kind;
 
 // Tries of a service whose connection is refused.
 constexpr uint32_t kConnectTries = 3;
+// What a user can do about a transcript that did not come.
+constexpr std::string_view kTranscriptAdvice = "try again in a few minutes, or choose another transcription service.";
 using nlohmann::json;
 
 std::string trimmed(std::string_view s) { return std::string(trim_unicode(s)); }
@@ -177,7 +179,7 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
         auto answer = client.send(request);
         if (!answer) {
             const http::Error& e = answer.error();
-            if (e.kind == http::ErrorKind::Builder) return fail(e.text);
+            if (e.kind == http::ErrorKind::Builder) return fail(providers::request_failure_text(provider.name, e));
             // An answer over its cap comes back the same however often it is asked for.
             if (e.kind == http::ErrorKind::TooLarge) {
                 providers::log_service_detail(provider.name, e.text);
@@ -197,16 +199,16 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
                 return fail(providers::request_failure_text(provider.name, e));
             }
             if (wait_again(providers::Seconds(5), waited, attempt)) continue;
-            return fail(fmt::format("transcription request failed: {}", e.text));
+            return fail(providers::failed_exchange_text(provider.name, e, "a transcript", request.answer_cap,
+                                                        kTranscriptAdvice));
         }
         const http::Response& r = *answer;
         std::string body = utf8_lossy(r.body);
         if (r.success()) {
             auto read = parse_transcription(provider.kind, body);
             if (read) return read;
-            return fail(providers::unusable_answer_text(
-                provider.name, "a transcript", "try again in a few minutes, or choose another transcription service.",
-                read.error(), body));
+            return fail(
+                providers::unusable_answer_text(provider.name, "a transcript", kTranscriptAdvice, read.error(), body));
         }
         if (r.status == 408 || r.status == 429 || (r.status >= 500 && r.status <= 599)) {
             providers::Headers headers;

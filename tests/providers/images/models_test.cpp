@@ -111,14 +111,17 @@ TEST(Ai33Models, RefusalsAreWorded) {
         std::string error;
     };
     const Case cases[] = {
-        {Reply::text(401, ""), "ai33: API key rejected, or not enough credits"},
-        {Reply::text(403, ""), "ai33: API key rejected (403)"},
+        {Reply::text(401, ""),
+         "AI33 refused the API key, or the account has too little credit for this picture. Check the key in "
+         "Settings, or add credit to the account."},
+        {Reply::text(403, ""), "AI33 refused the API key. Check it in Settings."},
         {Reply::text(422, "bad size"), "ai33: the model rejected those parameters — bad size"},
-        {Reply::text(429, ""), "ai33: rate limited or the queue is full — retry shortly"},
+        {Reply::text(429, ""), "AI33 is busy or is limiting requests \u2014 wait a few minutes and try again."},
         {Reply::text(500, std::string(400, 'e')), "ai33 returned 500: " + std::string(300, 'e')},
         {Reply::text(200, "<html>"),
          "AI33 answered with something that is not a list of image models \u2014 try again in a few minutes."},
-        {Reply::json(200, R"({"models":{}})"), "ai33 returned no image models"},
+        {Reply::json(200, R"({"models":{}})"),
+         "AI33 answered with something that is not a list of image models \u2014 try again in a few minutes."},
     };
     for (const auto& c : cases) {
         forget_ai33_image_models();

@@ -82,26 +82,23 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
         std::string error;
     };
     const std::string poll_url = server.url("/v1/predictions/p1");
+    constexpr const char* kNoPicture =
+        "Replicate answered with something that is not a picture \u2014 try again, or choose another image service.";
     const Case cases[] = {
-        {{Reply::text(422, std::string(400, 'e'))}, {}, "replicate 422: " + std::string(300, 'e')},
-        {{Reply::text(201, "<html>")}, {}, "Replicate answered with something that is not a picture \u2014 "},
+        {{Reply::text(422, std::string(400, 'e'))}, {}, "replicate returned 422: " + std::string(300, 'e')},
+        {{Reply::text(201, "<html>")}, {}, kNoPicture},
         {{Reply::json(201, R"({"status":"canceled"})")}, {}, "replicate generation canceled: unknown"},
         {{Reply::json(201, R"({"status":"failed","error":"NSFW"})")}, {}, "replicate generation failed: NSFW"},
-        {{Reply::json(201, R"({"status":"succeeded","output":[]})")}, {}, "replicate: empty output array"},
-        {{Reply::json(201, R"({"status":"succeeded","output":[5]})")}, {}, "replicate: empty output array"},
-        {{Reply::json(201, R"({"status":"succeeded"})")}, {}, "replicate: no output"},
-        {{Reply::json(201, R"({"status":"starting"})")}, {}, "replicate: missing poll url"},
-        {{Reply::json(201, R"([1])")}, {}, "replicate: missing poll url"},
-        {{Reply::json(201, R"({"urls":{"get":"file:///etc/passwd"}})")},
-         {},
-         "replicate: the poll url is not a web address"},
+        // Answers without a picture or a status address to follow.
+        {{Reply::json(201, R"({"status":"succeeded","output":[]})")}, {}, kNoPicture},
+        {{Reply::json(201, R"({"status":"succeeded","output":[5]})")}, {}, kNoPicture},
+        {{Reply::json(201, R"({"status":"succeeded"})")}, {}, kNoPicture},
+        {{Reply::json(201, R"({"status":"starting"})")}, {}, kNoPicture},
+        {{Reply::json(201, R"([1])")}, {}, kNoPicture},
+        {{Reply::json(201, R"({"urls":{"get":"file:///etc/passwd"}})")}, {}, kNoPicture},
         // An error object sent with a 404 has neither status nor urls.
-        {{Reply::json(201, prediction("starting"))},
-         {Reply::json(404, R"({"detail":"Not found"})")},
-         "replicate: missing poll url"},
-        {{Reply::json(201, prediction("starting"))},
-         {Reply::text(502, "<html>bad gateway")},
-         "Replicate answered with something that is not a picture \u2014 "},
+        {{Reply::json(201, prediction("starting"))}, {Reply::json(404, R"({"detail":"Not found"})")}, kNoPicture},
+        {{Reply::json(201, prediction("starting"))}, {Reply::text(502, "<html>bad gateway")}, kNoPicture},
     };
     for (const auto& c : cases) {
         FakeServer fake;
@@ -115,7 +112,7 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
         ASSERT_FALSE(answer) << c.error;
         EXPECT_TRUE(answer.error().starts_with(c.error)) << answer.error();
     }
-    EXPECT_TRUE(generate_image("replicate", job()).error().starts_with("replicate 404: "));
+    EXPECT_TRUE(generate_image("replicate", job()).error().starts_with("replicate returned 404: "));
     endpoints::ScopedOverride nowhere("replicate", fakes::refused_url(""));
     EXPECT_EQ(generate_image("replicate", job()).error(),
               "Replicate can't be reached \u2014 check your connection and try again.");

@@ -96,7 +96,7 @@ TEST_F(ServiceFake, RunwareSendsOneTaskAndReadsItsAddress) {
     const Case cases[] = {
         {Reply::json(200, R"({"data":[],"errors":[{"message":"invalid model"}]})"), "runware: invalid model"},
         {Reply::json(200, R"({"data":[]})"), "Runware answered with something that is not a picture \u2014 "},
-        {Reply::text(400, std::string(500, 'b')), "runware 400: " + std::string(300, 'b')},
+        {Reply::text(400, std::string(500, 'b')), "runware returned 400: " + std::string(300, 'b')},
         {Reply::text(200, "nope"), "Runware answered with something that is not a picture \u2014 "},
     };
     for (const auto& c : cases) {
@@ -249,7 +249,9 @@ TEST_F(ServiceFake, Ai33ChecksGiveUpAsTheyShould) {
     server.on("GET", "/v1/task/t-2", {Reply::text(502, "bad gateway")});
     EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33 returned 502: bad gateway (after 5 tries, task t-2)");
     server.on("GET", "/v1/task/t-2", {Reply::text(401, "")});
-    EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33: API key rejected, or not enough credits");
+    EXPECT_EQ(generate_image("ai33", job("m")).error(),
+              "AI33 refused the API key, or the account has too little credit for this picture. Check the key in "
+              "Settings, or add credit to the account.");
     server.on("GET", "/v1/task/t-2", {Reply::json(200, R"({"status":"failed"})")});
     EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33: image generation failed");
     server.on("GET", "/v1/task/t-2", {Reply::json(200, R"({"status":"done","metadata":{}})")});
