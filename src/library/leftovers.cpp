@@ -40,15 +40,19 @@ struct ScratchName {
     bool owner_pid;
 };
 constexpr ScratchName kScratchNames[] = {
-    {R"(graph_probe_(\d+)\.txt)", true},          // render/runner: the graph size probe
-    {R"(graph_(\d+)_\d+\.txt)", true},            // render/runner: filter graphs
-    {R"(voice_(\d+)_\d+_\d+\.f32)", true},        // voiceover/avatar_voice: decoded host voices
-    {R"(recording-(\d+)-\d+-\d+\.wav)", true},    // voiceover/audio_files: repaired recordings
-    {R"(vo_\d+(?:_\d+)?\.mp3)", false},           // voiceover/whisper: transcription parts
-    {R"(take_.+_\d+_\d+\.[A-Za-z0-9]+)", false},  // narration/take: speech takes
-    {R"(tts_.+\.json)", false},                   // narration/take: speech companion requests
-    {R"(captions\.ass)", false},                  // ass/write: a render's captions
-    {R"(preview_\d+\.mp4)", false},               // commands/render: preview renders
+    {R"(graph_probe_(\d+)\.txt)", true},               // render/runner: the graph size probe
+    {R"(graph_(\d+)_\d+\.txt)", true},                 // render/runner: filter graphs
+    {R"(voice_(\d+)_\d+_\d+\.f32)", true},             // voiceover/avatar_voice: decoded host voices
+    {R"(recording-(\d+)-\d+-\d+\.wav)", true},         // voiceover/audio_files: repaired recordings
+    {R"(vo-(\d+)-\d+(?:-\d+)?\.mp3)", true},           // voiceover/whisper: transcription parts
+    {R"(take-(\d+)-.+_\d+_\d+\.[A-Za-z0-9]+)", true},  // narration/take: speech takes
+    {R"(tts-(\d+)-.+\.json)", true},                   // narration/take: speech companion requests
+    // The names the three above had before they carried a process id.
+    {R"(vo_\d+(?:_\d+)?\.mp3)", false},
+    {R"(take_.+_\d+_\d+\.[A-Za-z0-9]+)", false},
+    {R"(tts_.+\.json)", false},
+    {R"(captions\.ass)", false},     // ass/write: a render's captions
+    {R"(preview_\d+\.mp4)", false},  // commands/render: preview renders
 };
 
 // Unfinished copies in a project's "visuals" folder: imports
@@ -80,6 +84,15 @@ const std::vector<Pattern>& scratch_patterns() {
 
 const std::vector<Pattern>& unfinished_copy_patterns() {
     static const std::vector<Pattern> patterns = compiled(kUnfinishedCopies);
+    return patterns;
+}
+
+// Video frames being written in the library's ".thumbs/frames" folder
+// (thumbs/thumbs): "<source key>-<milliseconds>.<process id>-<n>.part.jpg".
+constexpr ScratchName kFramesBeingWritten[] = {{R"([0-9a-f]{32}-\d+\.(\d+)-\d+\.part\.jpg)", true}};
+
+const std::vector<Pattern>& frame_part_patterns() {
+    static const std::vector<Pattern> patterns = compiled(kFramesBeingWritten);
     return patterns;
 }
 
@@ -139,6 +152,26 @@ bool is_stale_scratch_file(std::string_view name, fs::file_time_type modified, f
     return owner_gone(scratch_patterns(), name, modified, now, min_age);
 }
 
+namespace {
+
+// Sweeps `dir`: temporary files of interrupted saves that no writer holds,
+// and files named by `patterns` whose owner is gone.
+size_t sweep_folder(const fs::path& dir, const std::vector<Pattern>& patterns, fs::file_time_type now,
+                    std::chrono::seconds min_age) {
+    size_t removed = platform::sweep_stale_temporaries(dir);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_regular(*it)) continue;
+        std::error_code tec;
+        auto modified = it->last_write_time(tec);
+        if (!tec && owner_gone(patterns, it->path().filename().native(), modified, now, min_age))
+            removed += remove_file(it->path());
+    }
+    return removed;
+}
+
+}  // namespace
+
 size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_age) {
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
@@ -148,17 +181,8 @@ size_t sweep_workspace_leftovers(const fs::path& root, std::chrono::seconds min_
     }
     const auto now = fs::file_time_type::clock::now();
     size_t removed = 0;
-    if (auto tmp = platform::real_folder_below(root, "tmp", false)) {
-        removed += platform::sweep_stale_temporaries(*tmp);
-        for (fs::directory_iterator it(*tmp, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!is_regular(*it)) continue;
-            std::error_code tec;
-            auto modified = it->last_write_time(tec);
-            if (tec) continue;
-            if (is_stale_scratch_file(it->path().filename().native(), modified, now, min_age))
-                removed += remove_file(it->path());
-        }
-    }
+    if (auto tmp = platform::real_folder_below(root, "tmp", false))
+        removed += sweep_folder(*tmp, scratch_patterns(), now, min_age);
     // A frame job's folder changes with every frame it receives.
     if (auto graphics = platform::real_folder_below(root, "graphics", false)) {
         for (fs::directory_iterator it(*graphics, ec), end; !ec && it != end; it.increment(ec)) {
@@ -183,14 +207,13 @@ size_t sweep_library_leftovers(const fs::path& library_root, std::chrono::second
         if (it->symlink_status(sec).type() != fs::file_type::directory) continue;
         auto visuals = platform::real_folder_below(library_root, it->path().filename() / "visuals", false);
         if (!visuals) continue;
-        removed += platform::sweep_stale_temporaries(*visuals);
-        for (fs::directory_iterator v(*visuals, sec), vend; !sec && v != vend; v.increment(sec)) {
-            if (!is_regular(*v)) continue;
-            std::error_code tec;
-            auto modified = v->last_write_time(tec);
-            if (!tec && owner_gone(unfinished_copy_patterns(), v->path().filename().native(), modified, now, min_age))
-                removed += remove_file(v->path());
-        }
+        removed += sweep_folder(*visuals, unfinished_copy_patterns(), now, min_age);
+    }
+    // The thumbnail cache: interrupted thumbnail saves, and frames whose process is gone.
+    if (auto thumbs = platform::real_folder_below(library_root, ".thumbs", false)) {
+        removed += platform::sweep_stale_temporaries(*thumbs);
+        if (auto frames = platform::real_folder_below(library_root, fs::path(".thumbs") / "frames", false))
+            removed += sweep_folder(*frames, frame_part_patterns(), now, min_age);
     }
     return removed;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What killed runs leave behind. A run removes its scratch files as it goes,
-// but one killed in the middle leaves them: decoded voices, speech takes and
-// render graphs in the workspace's "tmp" folder, frame jobs in its
-// "graphics" folder, and unfinished saves in the projects' "visuals"
-// folders. The program sweeps away its own leftovers only: names it makes,
+// but one killed in the middle leaves them: decoded voices, speech takes,
+// transcription parts and render graphs in the workspace's "tmp" folder,
+// frame jobs in its "graphics" folder, unfinished saves in the projects'
+// "visuals" folders, and video frames being written in the library's
+// thumbnail cache. The program sweeps away its own leftovers only: names it makes,
 // whose owner is known to be gone. Another instance of the program may run
 // beside this one on the same workspace and library, so a file whose name
 // carries its process id is removed only when that process no longer runs,
@@ -38,8 +39,10 @@ size_t sweep_workspace_leftovers(const std::filesystem::path& root, std::chrono:
 // temporary files of interrupted saves that no writer holds, and unfinished
 // imports and stock downloads whose process no longer runs (a killed run's
 // go at the next start), or, named without a process id, untouched for
-// `min_age`. Project folders that are links are not entered. Answers how many
-// files were removed.
+// `min_age`. Sweeps the thumbnail cache (".thumbs") too: interrupted
+// thumbnail saves, and video frames being written whose process no longer
+// runs. Folders that are links are not entered. Answers how many files were
+// removed.
 size_t sweep_library_leftovers(const std::filesystem::path& library_root, std::chrono::seconds min_age = kLeftoverAge);
 
 // Each run of the window records itself with a file named by its process id

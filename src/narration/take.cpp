@@ -1,5 +1,7 @@
 #include "narration/take.hpp"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
@@ -35,9 +37,12 @@ void remove_quietly(const fs::path& p) {
     fs::remove(p, ec);
 }
 
-// A private file in the workspace for a take being made.
+// A private file in the workspace for a take being made. Its name carries
+// this process's id, so a run killed halfway leaves a file the next start
+// knows to be unowned (library/leftovers).
 Result<fs::path> new_take_path(std::string_view scene_id, std::string_view ext) {
-    return workspace_temp_path(fmt::format("take_{}_{}_{}.{}", scene_id, unix_time_ms(), g_take_counter++, ext));
+    return workspace_temp_path(
+        fmt::format("take-{}-{}_{}_{}.{}", ::getpid(), scene_id, unix_time_ms(), g_take_counter++, ext));
 }
 
 // Measures a finished take in the workspace; a take that cannot be measured
@@ -83,7 +88,7 @@ Result<TtsResult> companion_take(Host& host, const TtsRequest& req) {
     request["rate"] = req.rate;
     request["text"] = req.text;
     request["voice"] = req.voice;
-    fs::path request_file = LUM_TRY(workspace_temp_path(fmt::format("tts_{}.json", req.scene_id)));
+    fs::path request_file = LUM_TRY(workspace_temp_path(fmt::format("tts-{}-{}.json", ::getpid(), req.scene_id)));
     if (auto s = write_file(request_file, request.dump()); !s)
         return fail(fmt::format("failed to write tts request: {}", s.error()));
 

@@ -1,5 +1,7 @@
 #include "voiceover/whisper.hpp"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "core/runtime.hpp"
@@ -92,7 +94,9 @@ Result<Transcript> whisper_transcribe(Host& host, const TranscribeRequest& req) 
     uint64_t duration_ms = LUM_TRY(audio_length_ms(host, req.audio_path));
     if (duration_ms == 0) return fail("that recording has no audio in it");
 
-    fs::path prepared = LUM_TRY(workspace_temp_path(fmt::format("vo_{}.mp3", unix_time_ms())));
+    // The parts' names carry this process's id, so a run killed halfway
+    // leaves files the next start knows to be unowned (library/leftovers).
+    fs::path prepared = LUM_TRY(workspace_temp_path(fmt::format("vo-{}-{}.mp3", ::getpid(), unix_time_ms())));
     std::vector<std::string> args{"-y", "-i", ffmpeg_local_path(req.audio_path), "-vn"};
     args.insert(args.end(), kPreparedMp3.begin(), kPreparedMp3.end());
     args.push_back(ffmpeg_local_path(path_text(prepared)));
@@ -121,7 +125,7 @@ Result<Transcript> whisper_transcribe(Host& host, const TranscribeRequest& req) 
         }
         fs::path audio = prepared;
         if (n > 1) {
-            audio = LUM_TRY(workspace_temp_path(fmt::format("vo_{}_{}.mp3", unix_time_ms(), i)));
+            audio = LUM_TRY(workspace_temp_path(fmt::format("vo-{}-{}-{}.mp3", ::getpid(), unix_time_ms(), i)));
             LUM_CHECK(slice_audio_clip(host, path_text(prepared), audio, kPreparedMp3, start_ms, end_ms));
         }
         auto part = transcribe::transcribe_file(kPartTimeout, provider, key, audio, language);

@@ -186,9 +186,10 @@ TEST(SetupHook, AKilledRunsUnnamedPicturesAreSweptAtTheNextStart) {
     forget_this_run(runs);
 }
 
-// A killed run's downloads and imports that were still arriving go at the
-// next start however fresh they are; one a running process is writing, and a
-// fresh one whose maker is not known, stay.
+// A killed run's downloads, imports, speech takes, transcription parts and
+// video frames that were still arriving go at the next start however fresh
+// they are; one a running process is writing, and a fresh one whose maker is
+// not known, stay.
 TEST(SetupHook, AKilledRunsPartialFilesAreSweptAtTheNextStart) {
     testing::SetUpApp app;
     testing::TempDir runtime;
@@ -207,12 +208,29 @@ TEST(SetupHook, AKilledRunsPartialFilesAreSweptAtTheNextStart) {
     const fs::path running_download = visuals / (".stock-" + by_running + "-s3_1700000000002.part");
     const fs::path running_import = visuals / (".import-" + by_running + "-Qw12Er.part");
     const fs::path unowned = visuals / ".stock-s4_1700000000003.part";
-    for (const auto& p : {killed_download, killed_staging, killed_import, running_download, running_import, unowned})
+    // Speech takes and transcription parts in the workspace, and video frames
+    // in the library's thumbnail folder.
+    const fs::path tmp = runtime / "lumarro" / "tmp", frames = app.root() / ".thumbs" / "frames";
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const fs::path killed_take = tmp / ("take-" + by_killed + "-s1_1700000000000_0.mp3");
+    const fs::path killed_part = tmp / ("vo-" + by_killed + "-1700000000000-1.mp3");
+    const fs::path killed_frame = frames / (key + "-1500." + by_killed + "-0.part.jpg");
+    const fs::path running_take = tmp / ("take-" + by_running + "-s2_1700000000000_1.mp3");
+    const fs::path running_part = tmp / ("vo-" + by_running + "-1700000000000.mp3");
+    const fs::path running_frame = frames / (key + "-2500." + by_running + "-1.part.jpg");
+    const fs::path unowned_take = tmp / "take_s3_1700000000000_2.mp3";
+    for (const auto& p :
+         {killed_download, killed_staging, killed_import, running_download, running_import, unowned, killed_take,
+          killed_part, killed_frame, running_take, running_part, running_frame, unowned_take})
         write_file(p, "partial");
+    fs::permissions(runtime / "lumarro", fs::perms::owner_all);
 
     sweep_leftovers(fs::file_time_type::clock::now());
-    for (const auto& p : {killed_download, killed_staging, killed_import}) EXPECT_FALSE(fs::exists(p)) << p;
-    for (const auto& p : {running_download, running_import, unowned}) EXPECT_TRUE(fs::exists(p)) << p;
+    for (const auto& p : {killed_download, killed_staging, killed_import, killed_take, killed_part, killed_frame})
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p :
+         {running_download, running_import, unowned, running_take, running_part, running_frame, unowned_take})
+        EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_FALSE(fs::exists(runs / std::to_string(killed)));
     forget_this_run(runs);
 }

@@ -64,8 +64,15 @@ TEST(Leftovers, TheWorkspaceLosesOnlyItsOwnScratchFilesWhoseOwnerIsGone) {
         {fmt::format("graph_probe_{}.txt", ended), 0, true},
         {fmt::format("voice_{}_1700000000000_0.f32", ended), 0, true},
         {fmt::format("recording-{}-1700000000000-2.wav", ended), 0, true},
+        {fmt::format("take-{}-s1__shot2_1700000000000_0.mp3", ended), 0, true},
+        {fmt::format("tts-{}-s1.json", ended), 0, true},
+        {fmt::format("vo-{}-1700000000000.mp3", ended), 0, true},
+        {fmt::format("vo-{}-1700000000000-2.mp3", ended), 0, true},
         {fmt::format("graph_{}_1.txt", self), 9, false},                  // this run's
         {fmt::format("voice_{}_1700000000000_1.f32", parent), 9, false},  // a running process's
+        {fmt::format("take-{}-s1_1700000000000_1.wav", parent), 9, false},
+        {fmt::format("tts-{}-s2.json", parent), 9, false},
+        {fmt::format("vo-{}-1700000000000-3.mp3", self), 9, false},
         // Names without one: gone once left alone for hours.
         {"take_s1__shot2_1700000000000_0.mp3", 7, true},
         {"take_s1_1700000000000_1.wav", 0, false},
@@ -93,7 +100,7 @@ TEST(Leftovers, TheWorkspaceLosesOnlyItsOwnScratchFilesWhoseOwnerIsGone) {
     age(dir / "outside-job", std::chrono::hours(7));
     fs::create_directory_symlink(dir / "outside-job", graphics / "job-link");
 
-    EXPECT_EQ(sweep_workspace_leftovers(root), 11u);
+    EXPECT_EQ(sweep_workspace_leftovers(root), 15u);
     expect_swept(tmp, entries);
     EXPECT_TRUE(fs::is_symlink(tmp / fmt::format("graph_{}_9.txt", ended)));
     EXPECT_EQ(testing::read_file(dir / "elsewhere.txt"), "keep");
@@ -137,9 +144,28 @@ TEST(Leftovers, ProjectsLoseTheUnfinishedSavesOfTheirVisuals) {
     // A project folder that is a link is not entered.
     plant(outside / "visuals", {{".import-Ab12Cd.part", 7, false}});
     fs::create_directory_symlink(outside.path(), library / "p2");
+    // The library's thumbnails and video frames: frames being written carry
+    // the id of their process.
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const fs::path thumbs = library / ".thumbs", frames = thumbs / "frames";
+    const std::vector<Entry> thumbnails = {
+        {key + ".jpg", 9, false},
+        {key + ".jpg.lumarro-Ab12Cd.tmp", 1, true},  // an interrupted thumbnail save
+        {key + ".jpg.lumarro-Xy34Zw.tmp", 0, false},
+    };
+    const std::vector<Entry> frame_entries = {
+        {key + "-1500.jpg", 9, false},
+        {fmt::format("{}-1500.{}-0.part.jpg", key, ended), 0, true},
+        {fmt::format("{}-2500.{}-1.part.jpg", key, parent), 9, false},
+        {key + "-1500.jpg.lumarro-Ab12Cd.tmp", 1, true},
+    };
+    plant(thumbs, thumbnails);
+    plant(frames, frame_entries);
 
-    EXPECT_EQ(sweep_library_leftovers(library.path()), 6u);
+    EXPECT_EQ(sweep_library_leftovers(library.path()), 9u);
     expect_swept(visuals, entries);
+    expect_swept(thumbs, thumbnails);
+    expect_swept(frames, frame_entries);
     EXPECT_TRUE(fs::exists(outside / "visuals" / ".import-Ab12Cd.part"));
     EXPECT_EQ(sweep_library_leftovers(library / "missing"), 0u);
 }

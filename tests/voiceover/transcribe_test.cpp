@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "keychain/credential_store.hpp"
+#include "library/leftovers.hpp"
 #include "library/paths.hpp"
 #include "platform/ffmpeg.hpp"
 #include "platform/known_folders.hpp"
@@ -220,17 +223,19 @@ struct WhisperCommand : TranscribeFake {
     std::vector<fs::path> workspace_files() {
         std::vector<fs::path> out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(platform::workspace_root() / "tmp", ec))
-            if (e.path().filename().string().starts_with("vo_")) out.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(platform::workspace_root() / "tmp", ec)) out.push_back(e.path());
         return out;
     }
 };
 
 TEST_F(WhisperCommand, AnswersTheTranscriptAndCleansUp) {
     auto before = workspace_files();
-    server.on("POST", "/openai/v1/audio/transcriptions",
-              {Reply::json(200, R"({"text":" Hi there. ","words":[{"word":"Hi","start":0.1,"end":0.4},
-                                    {"word":"there.","start":0.5,"end":0.9}]})")});
+    std::vector<std::string> sent_from;  // the workspace's files while the service is asked
+    server.on("POST", "/openai/v1/audio/transcriptions", [&](const fakes::Received&) {
+        for (const auto& f : workspace_files()) sent_from.push_back(f.filename().string());
+        return Reply::json(200, R"({"text":" Hi there. ","words":[{"word":"Hi","start":0.1,"end":0.4},
+                                    {"word":"there.","start":0.5,"end":0.9}]})");
+    });
     auto a = transcribe(R"(,"language":"  ")");
     ASSERT_TRUE(a.ok) << a.text;
     EXPECT_EQ(a.text, R"({"text":"Hi there.","words":[{"word":"Hi","startMs":100,"endMs":400},)"
@@ -241,6 +246,18 @@ TEST_F(WhisperCommand, AnswersTheTranscriptAndCleansUp) {
     EXPECT_EQ(got[0].params.count("language"), 0u);  // blank means none
     EXPECT_TRUE(got[0].param("file").starts_with("ID3") || got[0].param("file").size() > 1000);
     EXPECT_EQ(workspace_files(), before);
+    // The part being sent carries this process's id: the start after a kill
+    // removes it at once, and no start removes it while this process runs.
+    ASSERT_EQ(sent_from.size(), before.size() + 1);
+    const std::string self = std::to_string(::getpid());
+    const auto now = fs::file_time_type::clock::now();
+    for (std::string name : sent_from) {
+        if (std::ranges::find(before, platform::workspace_root() / "tmp" / name) != before.end()) continue;
+        const size_t at = name.find(self);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_FALSE(is_stale_scratch_file(name, now, now + std::chrono::hours(7))) << name;
+        EXPECT_TRUE(is_stale_scratch_file(name.replace(at, self.size(), "2147483646"), now, now)) << name;
+    }
 
     std::vector<std::string> progress;
     for (const auto& e : app.host.events())
