@@ -105,10 +105,7 @@ TEST(HttpClient, MarksRequestsWithBadHeadersOrBodiesFailedAndSendsNothing) {
         {"control character in a bearer key", [](Request& r) { with_bearer(r, "sk-abc\n"); },
          "builder error: invalid value for header Authorization"},
         {"blank in a name", [](Request& r) { with_header(r, "X Key", "v"); }, "builder error: invalid header name"},
-        {"body that is not UTF-8",
-         [](Request& r) {
-             with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}});
-         },
+        {"body that is not UTF-8", [](Request& r) { with_json_body(r, json::Out{{"t", std::string("\xff\xfe")}}); },
          nullptr},
     };
     for (const auto& c : cases) {

@@ -262,10 +262,7 @@ TEST_F(ServiceSentences, StockSearchFailuresNameTheSourceAndSayWhatToDo) {
         {"openverse: closed before answering", "GET", "/v1/images/", Reply::json(200, "{}"),
          closed("openverse", "", [] { return stock({"openverse"}); }), "Openverse", "check your connection",
          "Empty reply"},
-        {"two sources at once", "GET", "/search", Reply::text(200, "nope"),
-         [] {
-             return stock({"pexels", "nasa"});
-         },
+        {"two sources at once", "GET", "/search", Reply::text(200, "nope"), [] { return stock({"pexels", "nasa"}); },
          "Pexels", "NASA answered with something that is not a list of results", "nope"},
     });
 }

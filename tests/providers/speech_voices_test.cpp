@@ -276,10 +276,7 @@ TEST_F(VoicesFake, CloneSamplesThatAreNotFilesAreRefusedUnopened) {
     using Clone = std::function<Result<VoiceInfo>(const std::string&)>;
     const std::pair<const char*, Clone> commands[] = {
         {"ai33", [](const std::string& path) { return ai33_clone_create("a-1", "V", path); }},
-        {"zeri",
-         [](const std::string& path) {
-             return zeri_clone_save("V", "", {path, std::nullopt});
-         }},
+        {"zeri", [](const std::string& path) { return zeri_clone_save("V", "", {path, std::nullopt}); }},
     };
     for (const auto& [label, clone] : commands) {
         for (const fs::path& sample : {pipe, dir / "folder.wav"}) {

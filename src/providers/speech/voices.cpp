@@ -323,7 +323,7 @@ std::expected<std::string, SampleProblem> read_voice_sample(const std::string& p
     if (platform::path_kind(path) == platform::PathKind::Other) return std::unexpected(not_regular);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::unexpected(SampleProblem{false, 0, std::strerror(errno)});
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0) {
         SampleProblem problem{false, 0, std::strerror(errno)};
         ::close(fd);
