@@ -4,7 +4,8 @@ import { it } from "vitest";
 import { time as timeRuns, quick } from "../cpuTime";
 
 const time = (fn: () => void) => timeRuns(fn, 7);
-import { analyseBeat, trackBeats } from "../../ui/src/timeline/beat";
+import { trackBeats } from "../../ui/src/timeline/beat";
+import { analyseBeat } from "../../ui/src/timeline/beat.fixture";
 
 const RATE = 22050;
 

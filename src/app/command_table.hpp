@@ -35,7 +35,7 @@ struct CommandEntry {
     uint32_t flags = kNoFlags;
 };
 
-inline constexpr size_t kCommandCount = 92;
+inline constexpr size_t kCommandCount = 94;
 
 // The commands of the interface, sorted by name.
 const std::array<CommandEntry, kCommandCount>& command_table();

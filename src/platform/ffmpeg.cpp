@@ -46,6 +46,23 @@ std::optional<double> read_number(std::string_view s) {
     return v;
 }
 
+std::vector<std::string> ffmpeg_args(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"-nostdin", "-hide_banner"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+std::string overran(std::chrono::milliseconds time_limit) {
+    return fmt::format("ffmpeg did not finish within {} s",
+                       std::chrono::duration_cast<std::chrono::seconds>(time_limit).count());
+}
+
+// What a streaming run keeps of ffmpeg's error output.
+constexpr size_t kStreamReportBytes = 64 * 1024;
+// The pipe asked for a streaming run's output: fewer switches between the two
+// processes while ffmpeg decodes many times faster than real time.
+constexpr int kStreamPipeBytes = 1 << 20;
+
 }  // namespace
 
 Result<fs::path> ffmpeg_path() {
@@ -65,16 +82,44 @@ std::string ffmpeg_local_path(std::string_view path) { return "file:" + std::str
 
 Result<FfmpegOutput> run_ffmpeg_at(const fs::path& ffmpeg, const std::vector<std::string>& args,
                                    std::optional<std::chrono::milliseconds> time_limit) {
-    std::vector<std::string> all{"-nostdin", "-hide_banner"};
-    all.insert(all.end(), args.begin(), args.end());
     platform::SpawnOptions options;
     options.time_limit = time_limit;
-    auto out = platform::run_process(ffmpeg, all, {}, options);
+    auto out = platform::run_process(ffmpeg, ffmpeg_args(args), {}, options);
     if (!out) return fail(fmt::format("failed to run ffmpeg: {}", out.error()));
-    if (out->status.timed_out && time_limit)
-        return fail(fmt::format("ffmpeg did not finish within {} s",
-                                std::chrono::duration_cast<std::chrono::seconds>(*time_limit).count()));
+    if (out->status.timed_out && time_limit) return fail(overran(*time_limit));
     return FfmpegOutput{utf8_lossy(out->err), out->status.success()};
+}
+
+Result<FfmpegStream> stream_ffmpeg(const std::vector<std::string>& args,
+                                   const std::function<bool(std::string_view)>& on_output,
+                                   std::optional<std::chrono::milliseconds> time_limit) {
+    platform::SpawnOptions options;
+    options.time_limit = time_limit;
+    options.pipe_bytes = kStreamPipeBytes;
+    auto started = platform::Process::start(LUM_TRY(ffmpeg_path()), ffmpeg_args(args), options);
+    if (!started) return fail(fmt::format("failed to run ffmpeg: {}", started.error()));
+    platform::Process& p = **started;
+    FfmpegStream out;
+    std::string report;
+    auto status = p.wait({.out =
+                              [&](std::string_view bytes) {
+                                  if (out.stopped) return;
+                                  if (!on_output(bytes)) {
+                                      out.stopped = true;
+                                      p.terminate();
+                                  }
+                              },
+                          .err =
+                              [&](std::string_view bytes) {
+                                  report.append(bytes);
+                                  if (report.size() > 2 * kStreamReportBytes)
+                                      report.erase(0, report.size() - kStreamReportBytes);
+                              }});
+    if (status.timed_out && time_limit) return fail(overran(*time_limit));
+    if (report.size() > kStreamReportBytes) report.erase(0, report.size() - kStreamReportBytes);
+    out.stderr_text = utf8_lossy(report);
+    out.success = status.success() && !out.stopped;
+    return out;
 }
 
 Result<FfmpegOutput> run_ffmpeg(Host&, const std::vector<std::string>& args) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,22 @@ Result<FfmpegOutput> run_ffmpeg(Host& host, const std::vector<std::string>& args
 // is killed and answers "ffmpeg did not finish within {} s".
 Result<FfmpegOutput> run_ffmpeg_at(const std::filesystem::path& ffmpeg, const std::vector<std::string>& args,
                                    std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+
+// A run whose output is too large to hold (decoded samples): ffmpeg writes to
+// its standard output ("pipe:1"), and `on_output` receives each piece as it
+// arrives. `on_output` answers false to stop the run: ffmpeg is killed and
+// `stopped` is true. The error output is kept up to its last 64 KiB, so a long
+// run's report stays small. A run still going after `time_limit` is killed and
+// answers "ffmpeg did not finish within {} s"; one that cannot be started
+// answers "failed to run ffmpeg: {}".
+struct FfmpegStream {
+    std::string stderr_text;  // the end of the error output, invalid UTF-8 replaced
+    bool success = false;     // exited with code 0
+    bool stopped = false;     // on_output asked to stop
+};
+Result<FfmpegStream> stream_ffmpeg(const std::vector<std::string>& args,
+                                   const std::function<bool(std::string_view)>& on_output,
+                                   std::optional<std::chrono::milliseconds> time_limit);
 
 // How long a run that only reads a file's header may take: a pipe or a
 // stalled disk must not hold the command for ever.

@@ -22,7 +22,7 @@ using testing::TestApp;
 
 TEST(Dispatcher, TableHasTheInterfaceCommands) {
     const auto& table = command_table();
-    EXPECT_EQ(table.size(), 92u);
+    EXPECT_EQ(table.size(), 94u);
     size_t sync = 0;
     for (const auto& e : table) sync += e.kind == CommandKind::Sync;
     EXPECT_EQ(sync, 11u);
@@ -44,7 +44,8 @@ TEST(Dispatcher, RowsNameTheirHandlersAndFlags) {
         built += e.handler != nullptr;
         bool tagged = e.name == "stock_search" || e.name == "stock_pick" || e.name == "image_generate" ||
                       e.name == "zeri_clone_load" || e.name == "zeri_clone_download" ||
-                      e.name == "zeri_clone_download_presets" || e.name == "zeri_clone_save";
+                      e.name == "zeri_clone_download_presets" || e.name == "zeri_clone_save" ||
+                      e.name == "audio_envelope";
         EXPECT_EQ((e.flags & kCancellableByJobTag) != 0, tagged) << e.name;
     }
     // Every command of the interface has its handler.
@@ -67,7 +68,9 @@ TEST(Dispatcher, TaggedCallAnswersCancelledAndItsHandlerSeesIt) {
     });
     std::promise<testing::Answer> answer;
     app.dispatcher.handle(Request{"stock_pick", *json::parse(R"({"req":{"jobTag":"dispatch-test-run/m1"}})"),
-                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
+                                  Responder([&](bool ok, std::string t) {
+                                      answer.set_value({ok, t});
+                                  })});
     started.get_future().wait();
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-run"})").ok);
     EXPECT_EQ(answer.get_future().get().text, "cancelled");
@@ -103,7 +106,9 @@ TEST(Dispatcher, LongHeldRowsRunOnTheBlockingPoolAndHearATopLevelTag) {
     std::promise<testing::Answer> answer;
     app.dispatcher.handle(Request{"zeri_clone_download",
                                   *json::parse(R"({"model":"english","jobTag":"dispatch-test-zeri/dl"})"),
-                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
+                                  Responder([&](bool ok, std::string t) {
+                                      answer.set_value({ok, t});
+                                  })});
     started.get_future().wait();
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-zeri"})").ok);
     EXPECT_EQ(answer.get_future().get().text, "cancelled");
@@ -176,8 +181,10 @@ TEST(Dispatcher, SlowTaskDoesNotHoldBackFastOnes) {
     });
     std::promise<testing::Answer> slow_answer;
     auto slow = slow_answer.get_future();
-    app.dispatcher.handle(Request{"capcut_status", json::Value(json::Value::Object{}),
-                                  Responder([&](bool ok, std::string t) { slow_answer.set_value({ok, t}); })});
+    app.dispatcher.handle(
+        Request{"capcut_status", json::Value(json::Value::Object{}), Responder([&](bool ok, std::string t) {
+                    slow_answer.set_value({ok, t});
+                })});
     // A command answered at once and a fast task both finish while the slow one waits.
     EXPECT_TRUE(call(app.dispatcher, "app_info", "{}", std::chrono::seconds(5)).ok);
     EXPECT_EQ(call(app.dispatcher, "project_list", "{}", std::chrono::seconds(5)).text, "\"fast\"");
@@ -199,8 +206,10 @@ TEST(Dispatcher, SyncCommandIsAnsweredWhileABlockingJobRuns) {
         });
     });
     std::promise<testing::Answer> font_answer;
-    app.dispatcher.handle(Request{"list_fonts", json::Value(json::Value::Object{}),
-                                  Responder([&](bool ok, std::string t) { font_answer.set_value({ok, t}); })});
+    app.dispatcher.handle(
+        Request{"list_fonts", json::Value(json::Value::Object{}), Responder([&](bool ok, std::string t) {
+                    font_answer.set_value({ok, t});
+                })});
     started.get_future().wait();
     auto a = call(app.dispatcher, "app_info", "{}", std::chrono::seconds(5));
     EXPECT_TRUE(a.ok);

@@ -75,6 +75,48 @@ TEST(Ffmpeg, AMissingProgramCannotBeRun) {
     EXPECT_FALSE(failed->success);
 }
 
+TEST(Ffmpeg, AStreamHandsOverItsOutputAndStopsWhenAskedOrLate) {
+    // Ten seconds of 8-bit samples at 8 kHz: 80,000 bytes in pieces.
+    const std::vector<std::string> ten_s{"-f", "lavfi", "-i",    "anullsrc=r=8000:cl=mono", "-t", "10",
+                                         "-f", "u8",    "pipe:1"};
+    size_t bytes = 0;
+    auto whole = stream_ffmpeg(
+        ten_s,
+        [&](std::string_view piece) {
+            bytes += piece.size();
+            return true;
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_TRUE(whole->success) << whole->stderr_text;
+    EXPECT_FALSE(whole->stopped);
+    EXPECT_EQ(bytes, 80000u);
+
+    // The first piece stops it: killed, not a success, and nothing more is handed over.
+    size_t pieces = 0;
+    auto stopped = stream_ffmpeg(
+        {"-re", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "600", "-f", "u8", "pipe:1"},
+        [&](std::string_view) { return ++pieces < 1; }, std::chrono::seconds(120));
+    ASSERT_TRUE(stopped) << stopped.error();
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_FALSE(stopped->success);
+    EXPECT_EQ(pieces, 1u);
+
+    // Read at its own pace (-re), ten minutes of sound outlast a one-second limit.
+    auto late = stream_ffmpeg(
+        {"-re", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "600", "-f", "u8", "pipe:1"},
+        [](std::string_view) { return true; }, std::chrono::seconds(1));
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), "ffmpeg did not finish within 1 s");
+
+    // A failing run keeps the end of its report.
+    auto failed = stream_ffmpeg(
+        {"-i", "/nonexistent/input.wav", "-f", "u8", "pipe:1"}, [](std::string_view) { return true; }, std::nullopt);
+    ASSERT_TRUE(failed) << failed.error();
+    EXPECT_FALSE(failed->success);
+    EXPECT_NE(failed->stderr_text.find("No such file"), std::string::npos) << failed->stderr_text;
+}
+
 }  // namespace
 }  // namespace lumarro
 

@@ -114,11 +114,52 @@ export const ai33Clone = {
 
 export const whisper = { align: req("whisper_align"), transcribe: req("whisper_transcribe") };
 
+/**
+ * The loudness of a sound file per hop of `hop` samples, mixed to mono at `rate`, as the native side reads it for the
+ * beat analysis: the log energy after a 150 Hz low-pass, the log energy of the first difference, and the RMS.
+ */
+export interface SoundEnvelope {
+    rate: number;
+    hop: number;
+    /** Mono samples read (the last partial hop included). */
+    samples: number;
+    low: Float32Array;
+    diff: Float32Array;
+    rms: Float32Array;
+}
+
+/** The peaks of a sound file's first channel in equal buckets (not scaled), and the sound's length. */
+export interface SoundWaveform {
+    peaks: number[];
+    durationMs: number;
+}
+
+/** Single-precision numbers sent as their little-endian bytes in Base64. */
+export function floatsOf(base64: string): Float32Array {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    const view = new DataView(bytes.buffer);
+    const out = new Float32Array(bytes.length >> 2);
+    for (let i = 0; i < out.length; i++) out[i] = view.getFloat32(4 * i, true);
+    return out;
+}
+
 export const audio = {
     import: (projectId: string, srcPath: string) => invoke("audio_import", { projectId, srcPath }),
     probe: (path: string) => invoke("audio_probe", { path }),
     slice: req("audio_slice"),
     silences: (path: string, minMs: number) => invoke("audio_silences", { path, minMs }),
+    /** The envelope of the file's first `maxMs` (else of all of it, up to six hours); `jobTag` cancels it. */
+    envelope: async (path: string, options: { maxMs?: number; jobTag?: string } = {}): Promise<SoundEnvelope> => {
+        const maxMs = options.maxMs === undefined ? undefined : nonNegativeRound(options.maxMs);
+        const a = await invoke<{ rate: number; hop: number; samples: number; low: string; diff: string; rms: string }>(
+            "audio_envelope",
+            { path, maxMs, jobTag: options.jobTag },
+        );
+        return { ...a, low: floatsOf(a.low), diff: floatsOf(a.diff), rms: floatsOf(a.rms) };
+    },
+    waveform: (path: string, buckets: number) => invoke<SoundWaveform>("audio_waveform", { path, buckets }),
 };
 
 export const sync = {

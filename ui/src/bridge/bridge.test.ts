@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { redact } from "./redact";
 import { startStallCheck } from "./stall";
-import { stockSearchRequest } from "./api";
+import { floatsOf, stockSearchRequest } from "./api";
 import { confirmRequest, encodeButtons, messageRequest } from "./dialogs";
 
 describe("redaction", () => {
@@ -105,6 +105,13 @@ describe("entry points", () => {
         [{ ok: "Got it" }, { OkCustom: "Got it" }],
     ] as const)("buttons %j are sent as %j", (buttons, sent) => {
         expect(encodeButtons(buttons)).toEqual(sent);
+    });
+
+    it.each([
+        ["three numbers", "AACAPwAAAMAAACA+", [1, -2, 0.15625]],
+        ["none", "", []],
+    ])("an envelope's list of %s is read from its little-endian bytes in Base64", (_, base64, numbers) => {
+        expect(Array.from(floatsOf(base64))).toEqual(numbers);
     });
 
     it("gives a message with only an okLabel a single custom button", () => {

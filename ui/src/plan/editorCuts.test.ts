@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Project, type Scene, type Shot, type WordTiming } from "../project/document";
 import type { EditMemoryEntry } from "../render/editMemory";
+import { hopEnergies } from "../timeline/beat.fixture";
 import { musicBeatsOf } from "../timeline/musicBeat";
 import { chooseFamily, clearCutShift, planEditorCuts, setShotTransition, type EditedProject } from "./editorCuts";
 
@@ -195,7 +196,7 @@ describe("planEditorCuts: moved cuts", () => {
             return seed / 4294967296 - 0.5;
         });
         const p = beatProject(2350);
-        p.musicBeats = musicBeatsOf("/m.mp3", noise);
+        p.musicBeats = musicBeatsOf("/m.mp3", hopEnergies(noise, 22050));
         expect(p.musicBeats.confidence).toBeLessThan(0.35);
         expect(planEditorCuts(p).beat).toBe(0);
     });

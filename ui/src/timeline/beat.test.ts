@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { analyseBeat, beatCuts, beatDrops, bpmFromTaps, nearestBeat, trackBeats, type BeatTrack } from "./beat";
+import { beatCuts, beatDrops, bpmFromTaps, nearestBeat, trackBeats, type BeatTrack } from "./beat";
+import { analyseBeat } from "./beat.fixture";
 
 const RATE = 22050;
 

@@ -1,5 +1,6 @@
-// The music's tempo and beats, found from its samples: an onset envelope per hop of 256 samples, the tempo from the
-// envelope's autocorrelation, beats tracked along it by dynamic programming, the downbeat and the loudness of every
+// The music's tempo and beats, found from the loudness of every hop of 256 samples (read from the file by the native
+// side, so that the page never holds the samples): an onset envelope per hop, the tempo from the envelope's
+// autocorrelation, beats tracked along it by dynamic programming, the downbeat and the loudness of every
 // bar; then the beat grid for cutting pictures to the music, the nearest beat, the drops, and a tempo from taps.
 
 export interface BeatAnalysis {
@@ -25,7 +26,7 @@ export interface BeatTrack {
     barEnergy: number[];
 }
 
-const HOP = 256;
+export const HOP = 256;
 const clamp01 = (x: number): number => (x <= 0 ? 0 : x >= 1 ? 1 : x);
 const lagOf = (bpm: number, hopMs: number): number => 60000 / (bpm * hopMs);
 const round1 = (x: number): number => Math.round(x * 10) / 10;
@@ -83,34 +84,25 @@ function autocorrelation(x: Float32Array, maxLag: number): Float64Array {
     return ac;
 }
 
-/** Tempo and onset envelopes of mono samples. */
-export function analyseBeat(samples: ArrayLike<number>, rate: number): BeatAnalysis {
+/**
+ * The loudness of mono samples per hop of 256, as the native side reads it from a file (`audio_envelope`): the log
+ * energy after a one-pole low-pass at 150 Hz, the log energy of the first difference, and the RMS.
+ */
+export interface HopEnergies {
+    rate: number;
+    /** Mono samples read (the last partial hop included). */
+    samples: number;
+    low: Float32Array;
+    diff: Float32Array;
+    rms: Float32Array;
+}
+
+/** Tempo and onset envelopes from the loudness of every hop. */
+export function analyseHops(energies: HopEnergies): BeatAnalysis {
+    const { rate, low: lowE, diff: diffE, rms } = energies;
     const hopMs = (HOP / rate) * 1000;
-    const hops = Math.floor(samples.length / HOP);
-    const durationMs = (samples.length / rate) * 1000;
-    const lowE = new Float32Array(hops);
-    const diffE = new Float32Array(hops);
-    const rms = new Float32Array(hops);
-    const a = 1 - Math.exp((-2 * Math.PI * 150) / rate);
-    let y = 0;
-    let prev = 0;
-    for (let h = 0; h < hops; h++) {
-        let lo = 0;
-        let df = 0;
-        let sq = 0;
-        for (let i = h * HOP, end = i + HOP; i < end; i++) {
-            const x = samples[i]!;
-            y += a * (x - y);
-            lo += y * y;
-            const d = x - prev;
-            df += d * d;
-            sq += x * x;
-            prev = x;
-        }
-        lowE[h] = Math.log(1e-10 + lo / HOP);
-        diffE[h] = Math.log(1e-10 + df / HOP);
-        rms[h] = Math.sqrt(sq / HOP);
-    }
+    const hops = rms.length;
+    const durationMs = (energies.samples / rate) * 1000;
     let loudest = 0;
     for (let h = 0; h < hops; h++) loudest = Math.max(loudest, rms[h]!);
     const lowOn = new Float32Array(hops);

@@ -1,28 +1,35 @@
 import { describe, expect, it } from "vitest";
-import { newProject, type Project } from "../project/document";
-import { BEAT_NOT_FOUND, findMusicBeat, mixToMono, resample, type DecodedAudio, type MusicBeatDeps } from "./musicBeat";
+import { newProject, type Project, type Scene } from "../project/document";
+import type { HopEnergies } from "./beat";
+import { hopEnergies } from "./beat.fixture";
+import { BEAT_MARGIN_MS, BEAT_NOT_FOUND, findMusicBeat, type MusicBeatDeps } from "./musicBeat";
 
 const clock = { now: () => 1_700_000_000_000, random: () => 0.25 };
 
-function withMusic(enabled: boolean, path: string, extra: Record<string, unknown> = {}): Project {
+/** A project of scenes of the given lengths with its music on or off. */
+function withMusic(enabled: boolean, path: string, extra: Record<string, unknown> = {}, scenesMs = [60_000]): Project {
     const p = newProject(clock);
-    return { ...p, music: { ...p.music, enabled, path }, ...extra };
+    const scenes = scenesMs.map(
+        (durationMs, i) => ({ id: `s${i}`, durationMs, narration: "", shots: [] }) as unknown as Scene,
+    );
+    return { ...p, scenes, music: { ...p.music, enabled, path }, ...extra };
 }
 
-/** Clicks at 120 bpm for 20 s, in two channels at the given rate. */
-function clicks(rate: number): DecodedAudio {
-    const n = 20 * rate;
-    const left = new Float32Array(n);
+/** Clicks at 120 bpm for `seconds`, mono at 22,050 Hz, as the native side reads their loudness. */
+function clicks(seconds = 20): HopEnergies {
+    const rate = 22050;
+    const n = seconds * rate;
+    const mono = new Float32Array(n);
     for (let beat = 0; beat * 0.5 * rate < n; beat++) {
         const at = Math.round((0.25 + beat * 0.5) * rate);
         for (let k = 0; k < 0.04 * rate && at + k < n; k++) {
-            left[at + k] = 0.6 * Math.sin((2 * Math.PI * 900 * k) / rate) * Math.exp((-k / rate) * 90);
+            mono[at + k] = 0.45 * Math.sin((2 * Math.PI * 900 * k) / rate) * Math.exp((-k / rate) * 90);
         }
     }
-    return { channels: [left, left.map((v) => v * 0.5)], sampleRate: rate };
+    return hopEnergies(mono, rate);
 }
 
-function deps(over: Partial<MusicBeatDeps> = {}) {
+function deps(over: Partial<MusicBeatDeps> = {}, music = clicks()) {
     const calls: string[] = [];
     const d: MusicBeatDeps = {
         inWindow: () => true,
@@ -30,9 +37,9 @@ function deps(over: Partial<MusicBeatDeps> = {}) {
             calls.push(`allow ${path}`);
             return `/granted${path}`;
         },
-        decode: async (path) => {
-            calls.push(`decode ${path}`);
-            return clicks(44100);
+        envelope: async (path, maxMs) => {
+            calls.push(`envelope ${path} ${maxMs}`);
+            return music;
         },
         warn: (text) => calls.push(`warn ${text}`),
         ...over,
@@ -41,10 +48,11 @@ function deps(over: Partial<MusicBeatDeps> = {}) {
 }
 
 describe("findMusicBeat", () => {
-    it("decodes, mixes, resamples and analyses the music, keyed by its path", async () => {
+    it("analyses the loudness of the music the video plays, keyed by its path", async () => {
         const { d, calls } = deps();
         const beats = await findMusicBeat(withMusic(true, "/m/song.mp3"), d);
-        expect(calls).toEqual(["allow /m/song.mp3", "decode /granted/m/song.mp3"]);
+        // A minute of video plays a minute of the music: no more is read.
+        expect(calls).toEqual(["allow /m/song.mp3", `envelope /granted/m/song.mp3 ${60_000 + BEAT_MARGIN_MS}`]);
         expect(beats!.key).toBe("/m/song.mp3");
         expect(Math.abs(beats!.bpm - 120)).toBeLessThanOrEqual(0.5);
         expect(beats!.confidence).toBeGreaterThanOrEqual(0.35);
@@ -63,21 +71,58 @@ describe("findMusicBeat", () => {
         expect(calls).toEqual([]);
     });
 
-    it("answers the stored analysis of the same file without decoding", async () => {
-        const stored = { key: "/m/song.mp3", bpm: 100, confidence: 0.5, beats: [1], durationMs: 5 };
+    it("answers the stored analysis of the same file without reading it again", async () => {
+        const stored = { key: "/m/song.mp3", bpm: 100, confidence: 0.5, beats: [1], durationMs: 60_000 };
         const { d, calls } = deps();
         expect(await findMusicBeat(withMusic(true, "/m/song.mp3", { musicBeats: stored }), d)).toBe(stored);
+        const failed = { key: "/m/song.mp3", bpm: 0, confidence: 0, beats: [], durationMs: 0 };
+        expect(await findMusicBeat(withMusic(true, "/m/song.mp3", { musicBeats: failed }), d)).toBe(failed);
         expect(calls).toEqual([]);
         const other = await findMusicBeat(withMusic(true, "/m/new.mp3", { musicBeats: stored }), d);
         expect(other!.key).toBe("/m/new.mp3");
     });
 
-    it("warns and keeps an empty record when the file cannot be read or decoded", async () => {
-        const { d, calls } = deps({
-            decode: async () => {
-                throw new Error("EncodingError");
+    it("reads the music again when the video now plays more of it than was analysed", async () => {
+        // Analysed while the video was a minute long; the video is now three minutes.
+        const stored = { key: "/m/song.mp3", bpm: 120, confidence: 0.9, beats: [250], durationMs: 70_000 };
+        const { d, calls } = deps({}, clicks(20));
+        const project = withMusic(true, "/m/song.mp3", { musicBeats: stored }, [60_000, 60_000, 60_000]);
+        const beats = await findMusicBeat(project, d);
+        expect(calls).toEqual(["allow /m/song.mp3", `envelope /granted/m/song.mp3 ${180_000 + BEAT_MARGIN_MS}`]);
+        // A track shorter than the video is analysed whole; the video repeats its beats.
+        expect(beats!.durationMs).toBe(20_000);
+    });
+
+    it("reads only what a video that opens with a hook plays after it", async () => {
+        const hook = { enabled: true, punch: "Nobody saw it coming" };
+        const project = withMusic(true, "/m/song.mp3", {}, [30_000]);
+        project.scenes[0]!.shots = [{ id: "h", hook }] as unknown as Scene["shots"];
+        const { d, calls } = deps();
+        await findMusicBeat(project, d);
+        expect(calls.filter((c) => c.startsWith("envelope"))).toEqual([
+            `envelope /granted/m/song.mp3 ${30_000 + BEAT_MARGIN_MS}`,
+        ]);
+    });
+
+    it.each<[string, MusicBeatDeps["envelope"]]>([
+        [
+            "the file cannot be read",
+            async () => {
+                throw new Error("could not read that audio: Invalid data found when processing input");
             },
-        });
+        ],
+        [
+            "it holds no sound",
+            async () => ({
+                rate: 22050,
+                samples: 0,
+                low: new Float32Array(),
+                diff: new Float32Array(),
+                rms: new Float32Array(),
+            }),
+        ],
+    ])("warns and keeps an empty record when %s", async (_, envelope) => {
+        const { d, calls } = deps({ envelope });
         expect(await findMusicBeat(withMusic(true, "/m/bad.mp3"), d)).toEqual({
             key: "/m/bad.mp3",
             bpm: 0,
@@ -86,23 +131,5 @@ describe("findMusicBeat", () => {
             durationMs: 0,
         });
         expect(calls.at(-1)).toBe(`warn ${BEAT_NOT_FOUND}`);
-    });
-});
-
-describe("mixToMono and resample", () => {
-    it("averages the channels", () => {
-        expect(Array.from(mixToMono([Float32Array.of(1, 0.5, 9), Float32Array.of(0, 0.5)]))).toEqual([0.5, 0.5]);
-    });
-
-    it.each([
-        ["halving averages pairs", [1, 3, 5, 7, 9, 11], 44100, 22050, [2, 6, 10]],
-        ["doubling interpolates", [0, 2, 4], 11025, 22050, [0, 1, 2, 3, 4, 4]],
-        ["the same rate is unchanged", [1, 2], 22050, 22050, [1, 2]],
-    ])("%s", (_, input, from, to, want) => {
-        expect(Array.from(resample(Float32Array.from(input), from, to))).toEqual(want);
-    });
-
-    it("keeps the length in time at 48 kHz", () => {
-        expect(resample(new Float32Array(48000 * 3), 48000, 22050).length).toBe(22050 * 3);
     });
 });

@@ -1,68 +1,31 @@
-// The music's beat for cutting to it: the music file is made readable, decoded at 22,050 Hz, mixed to mono, analysed
-// and tracked, and the result kept on the project under the file's path so that it is found only once. The decoding
-// is a small seam of its own, so that everything after it runs on plain sample arrays.
+// The music's beat for cutting to it: the music file is made readable, the native side reads the loudness of every hop
+// of it (mixed to mono at 22,050 Hz) over the length the video plays it, and the page analyses and tracks that; the
+// result is kept on the project under the file's path so that it is found only once. The page never holds the music's
+// samples: a six-hour mix costs no more than the video's own length.
 
 import type { Project } from "../project/document";
+import { projectTimeline } from "../project/timing";
 import type { MusicBeats } from "../plan/editorCuts";
-import { analyseBeat, trackBeats } from "./beat";
-
-export const BEAT_RATE = 22050;
+import { analyseHops, trackBeats, type HopEnergies } from "./beat";
 
 export const BEAT_NOT_FOUND = "The music's beat could not be found; cuts are left where the words put them.";
 
-export interface DecodedAudio {
-    channels: Float32Array[];
-    sampleRate: number;
-}
+/** Read past the video's end, so that a cut near the end still finds the beat after it. */
+export const BEAT_MARGIN_MS = 10_000;
 
 export interface MusicBeatDeps {
     /** Beats are found only in the desktop app, where the music file can be read. */
     inWindow: () => boolean;
-    /** Makes the music file readable by the page; answers the path to read it from. */
+    /** Makes the music file readable; answers the path to read it from. */
     allowMusicFile: (path: string) => Promise<string>;
-    /** Decodes a readable file, at 22,050 Hz where the page can. */
-    decode: (path: string) => Promise<DecodedAudio>;
+    /** The loudness of every hop of the file's first `maxMs`, read by the native side. */
+    envelope: (path: string, maxMs: number) => Promise<HopEnergies>;
     warn: (text: string) => void;
 }
 
-/** The channels averaged into one. */
-export function mixToMono(channels: readonly Float32Array[]): Float32Array {
-    if (channels.length === 1) return channels[0]!;
-    const n = Math.min(...channels.map((c) => c.length));
-    const out = new Float32Array(Math.max(0, n));
-    for (const c of channels) for (let i = 0; i < n; i++) out[i] = out[i]! + c[i]!;
-    for (let i = 0; i < n; i++) out[i] = out[i]! / channels.length;
-    return out;
-}
-
-/** Samples at another rate: each output sample averages the input it covers when slowing down, else interpolates. */
-export function resample(samples: Float32Array, from: number, to: number): Float32Array {
-    if (from === to) return samples;
-    const ratio = from / to;
-    const n = Math.floor(samples.length / ratio);
-    const out = new Float32Array(n);
-    if (ratio > 1) {
-        for (let i = 0; i < n; i++) {
-            const a = Math.floor(i * ratio);
-            const b = Math.min(samples.length, Math.max(a + 1, Math.floor((i + 1) * ratio)));
-            let s = 0;
-            for (let k = a; k < b; k++) s += samples[k]!;
-            out[i] = s / (b - a);
-        }
-    } else {
-        for (let i = 0; i < n; i++) {
-            const x = i * ratio;
-            const k = Math.floor(x);
-            const f = x - k;
-            out[i] = samples[k]! * (1 - f) + (samples[k + 1] ?? samples[k]!) * f;
-        }
-    }
-    return out;
-}
-
-/** Tempo, confidence and beats of mono samples at 22,050 Hz, in the form kept on the project. */
-export function musicBeatsOf(key: string, samples: Float32Array): MusicBeats {
-    const analysis = analyseBeat(samples, BEAT_RATE);
+/** Tempo, confidence and beats from the loudness of every hop, in the form kept on the project. */
+export function musicBeatsOf(key: string, energies: HopEnergies): MusicBeats {
+    const analysis = analyseHops(energies);
     const track = trackBeats(analysis);
     return {
         key,
@@ -73,50 +36,40 @@ export function musicBeatsOf(key: string, samples: Float32Array): MusicBeats {
     };
 }
 
+/** How long the video plays its music: every scene, after the opening hook's lead-in. */
+function musicPlaysMs(project: Project): number {
+    return projectTimeline(project.scenes).totalMs;
+}
+
+/**
+ * Whether a stored analysis serves a video that plays `playsMs` of the music: a failed one always does (the file is
+ * not tried again); another when it reaches that far. One that stops short is either the whole of a short track or
+ * the head of a long one read for a shorter video, so it is read again (at most the video's length).
+ */
+function stillServes(stored: MusicBeats, playsMs: number): boolean {
+    const failed = stored.bpm === 0 && stored.durationMs === 0 && stored.beats.length === 0;
+    return failed || stored.durationMs >= playsMs;
+}
+
 /**
  * The beat of the project's music: none when music is off, has no file or the page is not in the desktop app; the
- * stored analysis when it is of the same file; else a new one. A failure warns and answers an empty record, so that
- * the same file is not tried again.
+ * stored analysis when it is of the same file and covers the video; else a new one of the music the video plays. A
+ * failure warns and answers an empty record, so that the same file is not tried again.
  */
 export async function findMusicBeat(project: Project, deps: MusicBeatDeps): Promise<MusicBeats | undefined> {
     const music = project.music;
     const path = music?.enabled ? music.path.trim() : "";
     if (!path || !deps.inWindow()) return undefined;
+    const playsMs = musicPlaysMs(project);
     const stored = (project as Project & { musicBeats?: MusicBeats }).musicBeats;
-    if (stored && stored.key === music.path) return stored;
+    if (stored && stored.key === music.path && stillServes(stored, playsMs)) return stored;
     try {
         const readable = await deps.allowMusicFile(music.path);
-        const audio = await deps.decode(readable);
-        const mono = resample(mixToMono(audio.channels), audio.sampleRate, BEAT_RATE);
-        if (mono.length === 0) throw new Error("no samples");
-        return musicBeatsOf(music.path, mono);
+        const energies = await deps.envelope(readable, playsMs + BEAT_MARGIN_MS);
+        if (energies.samples === 0) throw new Error("no samples");
+        return musicBeatsOf(music.path, energies);
     } catch {
         deps.warn(BEAT_NOT_FOUND);
         return { key: music.path, bpm: 0, confidence: 0, beats: [], durationMs: 0 };
     }
-}
-
-type OfflineContext = new (channels: number, length: number, rate: number) => BaseAudioContext;
-
-/** Decodes an audio file read from an address, at 22,050 Hz, or at the page's own rate when that is refused. */
-export async function decodeAudioFile(url: string): Promise<DecodedAudio> {
-    const answer = await fetch(url);
-    if (!answer.ok) throw new Error(`could not read the music (${answer.status})`);
-    const bytes = await answer.arrayBuffer();
-    const scope = globalThis as unknown as {
-        OfflineAudioContext?: OfflineContext;
-        webkitOfflineAudioContext?: OfflineContext;
-    };
-    const Context = scope.OfflineAudioContext ?? scope.webkitOfflineAudioContext;
-    if (!Context) throw new Error("audio decoding is not available");
-    let context: BaseAudioContext;
-    try {
-        context = new Context(1, 1, BEAT_RATE);
-    } catch {
-        // Some engines refuse a context this slow; decode at a common rate and resample afterwards.
-        context = new Context(1, 1, 44100);
-    }
-    const buffer = await context.decodeAudioData(bytes);
-    const channels = Array.from({ length: buffer.numberOfChannels }, (_, i) => buffer.getChannelData(i));
-    return { channels, sampleRate: buffer.sampleRate };
 }

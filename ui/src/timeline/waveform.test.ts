@@ -1,17 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
-import { createWaveformLoader, waveformCopies, waveformFileMs, waveformPeaks, WAVEFORM_MAX_BYTES } from "./waveform";
+import { createWaveformLoader, scaledPeaks, waveformCopies, waveformFileMs, WAVEFORM_MAX_BYTES } from "./waveform";
 
 describe("waveform peaks", () => {
-    it("takes 600 buckets of the peak of every fourth sample, scaled to the largest", () => {
-        // 2400 samples: four per bucket, so only the first sample of each bucket counts.
-        const samples = new Float32Array(2400);
-        samples[0] = -0.5; // bucket 0
-        samples[4] = 0.25; // bucket 1
-        samples[9] = 1; // bucket 2, not a fourth sample: skipped
-        samples[8] = 0.125; // bucket 2
-        const peaks = waveformPeaks(samples);
-        expect(peaks).toHaveLength(600);
-        expect(peaks.slice(0, 4)).toEqual([1, 0.5, 0.25, 0]);
+    it("divides the buckets' peaks by the largest", () => {
+        expect(scaledPeaks([0.5, 0.25, 0.125, 0])).toEqual([1, 0.5, 0.25, 0]);
     });
 
     it.each<[string, number, number]>([
@@ -19,8 +11,7 @@ describe("waveform peaks", () => {
         ["silence stays flat", 0, 0],
         ["a loud file reaches 1", 0.8, 1],
     ])("%s", (_, level, first) => {
-        const samples = new Float32Array(6000).fill(level);
-        const peaks = waveformPeaks(samples);
+        const peaks = scaledPeaks(new Array<number>(600).fill(level));
         expect(peaks[0]).toBeCloseTo(first);
         expect(peaks.every((p) => p === peaks[0])).toBe(true);
     });
@@ -62,24 +53,23 @@ describe("waveform loader", () => {
         let most = 0;
         const deps = {
             size: vi.fn(async (path: string) => sizes[path]),
-            read: vi.fn(async (path: string) => {
+            peaks: vi.fn(async (path: string) => {
                 running++;
                 most = Math.max(most, running);
                 await new Promise((r) => setTimeout(r, 5));
                 running--;
-                if (failing.includes(path)) throw new Error("404");
-                return new ArrayBuffer(8);
+                if (failing.includes(path)) throw new Error("could not read that audio");
+                return { peaks: new Array<number>(600).fill(0.5), durationMs: 1500 };
             }),
-            decode: vi.fn(async () => ({ channel: new Float32Array(2400).fill(0.5), durationMs: 1500 })),
         };
         return { load: createWaveformLoader(deps), deps, most: () => most };
     }
 
-    it("decodes one file at a time, once per file and stamp", async () => {
+    it("reads one file at a time, once per file and stamp", async () => {
         const { load, deps, most } = loader({ "/a.mp3": 1000, "/b.wav": 2000 });
         const answers = await Promise.all([load("/a.mp3", 1), load("/b.wav", 1), load("/a.mp3", 1), load("/a.mp3", 2)]);
-        expect(answers.every((a) => a?.peaks.length === 600 && a.fileMs === 1500)).toBe(true);
-        expect(deps.read).toHaveBeenCalledTimes(3);
+        expect(answers.every((a) => a?.peaks.length === 600 && a.peaks[0] === 1 && a.fileMs === 1500)).toBe(true);
+        expect(deps.peaks).toHaveBeenCalledTimes(3);
         expect(most()).toBe(1);
     });
 
@@ -88,7 +78,7 @@ describe("waveform loader", () => {
             "/gone.mp3",
         ]);
         expect(await load("/big.wav")).toBeNull();
-        expect(deps.read).not.toHaveBeenCalledWith("/big.wav");
+        expect(deps.peaks).not.toHaveBeenCalledWith("/big.wav");
         expect((await load("/edge.wav"))?.peaks).toHaveLength(600);
         expect(await load("/gone.mp3")).toBeNull();
     });

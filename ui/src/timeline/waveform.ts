@@ -1,6 +1,6 @@
-// Waveforms of audio files for the timeline: the peaks of the first channel in 600 buckets, scaled to the largest,
-// decoded one file at a time and kept per file and stamp with the file's length; and where the copies of a waveform
-// sit on a clip that is longer than its file.
+// Waveforms of audio files for the timeline: the peaks of the first channel in 600 buckets (read by the native side, so
+// that the page never holds a file's samples), scaled to the largest, read one file at a time and kept per file and
+// stamp with the file's length; and where the copies of a waveform sit on a clip that is longer than its file.
 
 export const WAVEFORM_BUCKETS = 600;
 /** Larger files show no waveform. */
@@ -8,21 +8,8 @@ export const WAVEFORM_MAX_BYTES = 80 * 1024 * 1024;
 /** A clip many times longer than its file repeats the waveform at most this often. */
 export const WAVEFORM_MAX_COPIES = 200;
 
-/** The peak of every bucket over every fourth sample, divided by the largest peak (taken as at least 0.01). */
-export function waveformPeaks(samples: ArrayLike<number>, buckets = WAVEFORM_BUCKETS): number[] {
-    const peaks = new Array<number>(buckets).fill(0);
-    const n = samples.length;
-    if (n === 0) return peaks;
-    for (let b = 0; b < buckets; b++) {
-        const from = Math.floor((b * n) / buckets);
-        const to = Math.floor(((b + 1) * n) / buckets);
-        let peak = 0;
-        for (let i = from; i < to; i += 4) {
-            const v = Math.abs(samples[i]!);
-            if (v > peak) peak = v;
-        }
-        peaks[b] = peak;
-    }
+/** The peaks of the buckets divided by the largest (taken as at least 0.01). */
+export function scaledPeaks(peaks: readonly number[]): number[] {
     const largest = Math.max(0.01, ...peaks);
     return peaks.map((p) => p / largest);
 }
@@ -54,9 +41,8 @@ export function waveformFileMs(knownMs: number | undefined, decodedMs: number | 
 export interface WaveformDeps {
     /** The file's size in bytes, when it can be learnt without reading it. */
     size: (path: string) => Promise<number | undefined>;
-    read: (path: string) => Promise<ArrayBuffer>;
-    /** The first channel of the decoded file and the file's length. */
-    decode: (bytes: ArrayBuffer) => Promise<{ channel: Float32Array; durationMs: number }>;
+    /** The peaks of the file's first channel in 600 buckets (each over every fourth sample) and the file's length. */
+    peaks: (path: string) => Promise<{ peaks: number[]; durationMs: number }>;
 }
 
 /** The peaks of a file and its decoded length. */
@@ -67,7 +53,7 @@ export interface WaveformData {
 
 export type WaveformLoader = (path: string, stamp?: string | number) => Promise<WaveformData | null>;
 
-/** A loader that decodes one file at a time and answers each file and stamp from its cache; null for no waveform. */
+/** A loader that reads one file at a time and answers each file and stamp from its cache; null for no waveform. */
 export function createWaveformLoader(deps: WaveformDeps): WaveformLoader {
     const cache = new Map<string, Promise<WaveformData | null>>();
     let queue: Promise<unknown> = Promise.resolve();
@@ -75,10 +61,8 @@ export function createWaveformLoader(deps: WaveformDeps): WaveformLoader {
         try {
             const size = await deps.size(path);
             if (size !== undefined && size > WAVEFORM_MAX_BYTES) return null;
-            const bytes = await deps.read(path);
-            if (bytes.byteLength > WAVEFORM_MAX_BYTES) return null;
-            const { channel, durationMs } = await deps.decode(bytes);
-            return { peaks: waveformPeaks(channel), fileMs: durationMs };
+            const { peaks, durationMs } = await deps.peaks(path);
+            return { peaks: scaledPeaks(peaks), fileMs: durationMs };
         } catch {
             return null;
         }

@@ -4,6 +4,7 @@ import { appStore } from "../store/instance";
 import { closePage, fakePage, type FakePage } from "./page.fixture";
 import * as w from "./syncWizard";
 import { patiently } from "../patience.fixture";
+import { hopEnergies } from "../timeline/beat.fixture";
 
 /** The native side answers through a page of the window; a window operation is asked under its own path. */
 let page: FakePage;
@@ -98,6 +99,84 @@ describe("the audio of a new sync", () => {
         expect(d.audio?.path).toBe("/lib/take2.mp3");
         expect(d.transcript).toBe("The second take.");
         expect(d.words.map((x) => x.word)).toEqual(["The", "second", "take"]);
+    });
+});
+
+describe("the audio's beat and waveform", () => {
+    /** The envelope answer of 20 s of clicks at 120 bpm, as the native side sends it. */
+    function clickEnvelope() {
+        const rate = 22050;
+        const mono = new Float32Array(20 * rate);
+        for (let t = 0.25; t < 20; t += 0.5) {
+            const at = Math.round(t * rate);
+            for (let k = 0; k < 0.04 * rate; k++) mono[at + k] = 0.5 * Math.sin((2 * Math.PI * 900 * k) / rate);
+        }
+        const e = hopEnergies(mono, rate);
+        const b64 = (f: Float32Array) =>
+            btoa(String.fromCharCode(...new Uint8Array(f.buffer, f.byteOffset, f.byteLength)));
+        return { rate, hop: 256, samples: e.samples, low: b64(e.low), diff: b64(e.diff), rms: b64(e.rms) };
+    }
+
+    it("finds the beat from the loudness the native side reads, and reads no sample in the page", async () => {
+        audioFiles();
+        page.handle("audio_envelope", () => clickEnvelope());
+        page.handle("audio_waveform", () => ({ peaks: [0.25, 0.5, 0], durationMs: 10_000 }));
+        w.setMode("beat");
+        await w.chooseAudio();
+        await vi.waitFor(() => expect(w.syncWizard.getState().beatState).toBe("done"), patiently);
+        const path = w.syncWizard.getState().draft.audio!.path;
+        expect(page.args("audio_envelope")).toEqual([{ path, jobTag: expect.stringMatching(/^scenesync-beat-/) }]);
+        const grid = w.syncWizard.getState().draft.beatGrid!;
+        expect(Math.abs(grid.bpm - 120)).toBeLessThanOrEqual(0.5);
+        expect(grid.beats.length).toBeGreaterThan(30);
+        // The waveform of a short audio is its peaks scaled to the largest.
+        expect(page.args("audio_waveform")).toEqual([{ path, buckets: 600 }]);
+        expect(w.syncWizard.getState().peaks).toEqual([0.5, 1, 0]);
+        expect(page.calls.some((c) => c.name.startsWith("/__asset"))).toBe(false);
+    });
+
+    it("draws no waveform of audio longer than 20 minutes", async () => {
+        audioFiles();
+        page.handle("audio_import", () => ({ path: "/lib/long.mp3", label: "long.mp3", durationMs: 2 * 3600_000 }));
+        page.handle("audio_waveform", () => ({ peaks: [1], durationMs: 1 }));
+        await w.chooseAudio();
+        await settle();
+        expect(page.args("audio_waveform")).toEqual([]);
+        expect(w.syncWizard.getState().peaks).toBeUndefined();
+    });
+
+    it("stops reading an audio that was replaced or a draft that was left, and drops what it found", async () => {
+        audioFiles();
+        let n = 0;
+        page.handle("audio_import", () => ({ path: `/lib/take${++n}.mp3`, label: "talk.mp3", durationMs: 20_000 }));
+        const first = deferred<unknown>();
+        page.handle("audio_envelope", (a) => (a.path === "/lib/take1.mp3" ? first.promise : clickEnvelope()));
+        w.setMode("beat");
+        await w.chooseAudio();
+        await vi.waitFor(() => expect(page.args("audio_envelope")).toHaveLength(1), patiently);
+        const firstTag = page.args("audio_envelope")[0]!.jobTag;
+        await w.chooseAudio();
+        expect(page.args("visuals_cancel")).toEqual([{ tag: firstTag }]);
+        await vi.waitFor(() => expect(w.syncWizard.getState().beatState).toBe("done"), patiently);
+        const found = w.syncWizard.getState().draft.beatGrid;
+        // The first reading ends cancelled: the second take's beat stays.
+        first.resolve(Promise.reject(new Error("cancelled")));
+        await settle();
+        expect(w.syncWizard.getState()).toMatchObject({
+            beatState: "done",
+            draft: { audio: { path: "/lib/take2.mp3" } },
+        });
+        expect(w.syncWizard.getState().draft.beatGrid).toBe(found);
+
+        // A reading still going when the draft is left is stopped too.
+        const hanging = deferred<unknown>();
+        page.handle("audio_envelope", () => hanging.promise);
+        void w.analyse();
+        await vi.waitFor(() => expect(page.args("audio_envelope")).toHaveLength(3), patiently);
+        const lastTag = page.args("audio_envelope")[2]!.jobTag;
+        expect(lastTag).not.toBe(firstTag);
+        w.startSync();
+        expect(page.args("visuals_cancel").at(-1)).toEqual({ tag: lastTag });
     });
 });
 

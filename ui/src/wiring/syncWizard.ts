@@ -3,7 +3,7 @@
 // The screens render this store and call its actions.
 
 import { createStore } from "zustand/vanilla";
-import { assetUrl, audio as audioApi, events, keychain, media, mediaUrl, projects, sync, whisper } from "../bridge/api";
+import { audio as audioApi, events, keychain, media, mediaUrl, projects, sync, visuals, whisper } from "../bridge/api";
 import { keyStatusOf } from "../bridge/keyStatus";
 import { dialogs, opener } from "../bridge/dialogs";
 import { newProject, type WordTiming } from "../project/document";
@@ -18,9 +18,8 @@ import { computeCuts, dragCut } from "../script/sync/syncTiming";
 import { folderTimingFile, type TimingFormat } from "../script/sync/timingFile";
 import { randomCameraMove } from "../tables/camera";
 import { proposedTranscription, TRANSCRIPTION_SERVICES } from "../tables/services";
-import { analyseBeat, trackBeats } from "../timeline/beat";
-import { BEAT_RATE, decodeAudioFile, mixToMono, resample } from "../timeline/musicBeat";
-import { waveformPeaks } from "../timeline/waveform";
+import { analyseHops, trackBeats } from "../timeline/beat";
+import { scaledPeaks, WAVEFORM_BUCKETS } from "../timeline/waveform";
 import { systemClock } from "../store/clock";
 import { appStore } from "../store/instance";
 
@@ -115,8 +114,9 @@ function update(fields: Partial<SyncDraft>, recut: "keep" | "auto" | "force" = "
     syncWizard.setState({ draft, handMoved });
 }
 
-/** Starts a new draft. */
+/** Starts a new draft (the reading of the last draft's audio stops). */
 export function startSync(): void {
+    stopReading();
     syncWizard.setState(initial(), true);
 }
 
@@ -220,48 +220,57 @@ export async function chooseAudio(): Promise<void> {
         });
     });
     if (!get().draft.audio) return;
+    stopReading();
     void decodeForScreen();
     if (get().draft.mode === "beat") void analyse();
     else void transcribe();
-}
-
-let decoded: { path: string; mono: Float32Array } | undefined;
-
-/** The audio as mono samples at 22,050 Hz, decoded once per file. */
-async function monoOf(path: string): Promise<Float32Array> {
-    if (decoded?.path === path) return decoded.mono;
-    const audio = await decodeAudioFile(assetUrl(path));
-    const mono = resample(mixToMono(audio.channels), audio.sampleRate, BEAT_RATE);
-    decoded = { path, mono };
-    return mono;
 }
 
 async function decodeForScreen(): Promise<void> {
     const a = get().draft.audio;
     if (!a || a.durationMs > WAVEFORM_LIMIT_MS) return;
     try {
-        const mono = await monoOf(a.path);
-        if (get().draft.audio?.path === a.path) syncWizard.setState({ peaks: waveformPeaks(mono) });
+        const wave = await audioApi.waveform(a.path, WAVEFORM_BUCKETS);
+        if (get().draft.audio?.path === a.path) syncWizard.setState({ peaks: scaledPeaks(wave.peaks) });
     } catch {
         // The strip is drawn without a waveform.
     }
 }
 
-/** The beat analysis of Beat Sync ("Try again" runs it anew). */
+/** The job tag of the audio's loudness being read for the beat, so that another audio or a new draft stops it. */
+let reading: string | undefined;
+let readings = 0;
+
+function stopReading(): void {
+    if (reading) void visuals.cancel(reading).catch(() => undefined);
+    reading = undefined;
+}
+
+/**
+ * The beat analysis of Beat Sync ("Try again" runs it anew): the native side reads the loudness of every hop of the
+ * audio, however long, and the page analyses that (it never holds the audio's samples).
+ */
 export async function analyse(): Promise<void> {
     const a = get().draft.audio;
     if (!a) return;
     syncWizard.setState({ beatState: "running" });
+    stopReading();
+    const tag = `scenesync-beat-${++readings}`;
+    reading = tag;
+    const current = () => reading === tag && get().draft.audio?.path === a.path;
     try {
-        const mono = await monoOf(a.path);
-        const beat = analyseBeat(mono, BEAT_RATE);
-        if (get().draft.audio?.path !== a.path) return;
+        const energies = await audioApi.envelope(a.path, { jobTag: tag });
+        if (!current()) return;
+        if (energies.samples === 0) throw new Error("no samples");
+        const beat = analyseHops(energies);
         const s = get().draft.beatSettings;
         const beatGrid = trackBeats(beat, s.bpm, s.offsetMs);
         syncWizard.setState({ beatState: beatGrid.beats.length > 0 ? "done" : "failed" });
         update({ beat, beatGrid }, "force");
     } catch {
-        if (get().draft.audio?.path === a.path) syncWizard.setState({ beatState: "failed" });
+        if (current()) syncWizard.setState({ beatState: "failed" });
+    } finally {
+        if (reading === tag) reading = undefined;
     }
 }
 

@@ -1,22 +1,8 @@
-// The waveform loader of the page: files read through the asset protocol and decoded by the web view's own audio
-// decoder.
+// The waveform loader of the page: a file's size learnt through the asset protocol, its peaks read by the native side
+// (the page never decodes a file).
 
-import { assetUrl } from "../../bridge/api";
-import { createWaveformLoader } from "../../timeline/waveform";
-
-let context: BaseAudioContext | undefined;
-
-function decoder(): BaseAudioContext {
-    // An offline context decodes without an audio device; its rate is only the rate the samples come out at.
-    if (!context) {
-        try {
-            context = new OfflineAudioContext(1, 1, 22050);
-        } catch {
-            context = new OfflineAudioContext(1, 1, 44100);
-        }
-    }
-    return context;
-}
+import { assetUrl, audio } from "../../bridge/api";
+import { createWaveformLoader, WAVEFORM_BUCKETS } from "../../timeline/waveform";
 
 export const loadWaveform = createWaveformLoader({
     size: async (path) => {
@@ -25,13 +11,5 @@ export const loadWaveform = createWaveformLoader({
         if (!res.ok) throw new Error(`${res.status}`);
         return Number.isFinite(length) && length > 0 ? length : undefined;
     },
-    read: async (path) => {
-        const res = await fetch(assetUrl(path));
-        if (!res.ok) throw new Error(`${res.status}`);
-        return res.arrayBuffer();
-    },
-    decode: async (bytes) => {
-        const audio = await decoder().decodeAudioData(bytes);
-        return { channel: audio.getChannelData(0), durationMs: audio.duration * 1000 };
-    },
+    peaks: (path) => audio.waveform(path, WAVEFORM_BUCKETS),
 });
