@@ -68,9 +68,7 @@ TEST(Dispatcher, TaggedCallAnswersCancelledAndItsHandlerSeesIt) {
     });
     std::promise<testing::Answer> answer;
     app.dispatcher.handle(Request{"stock_pick", *json::parse(R"({"req":{"jobTag":"dispatch-test-run/m1"}})"),
-                                  Responder([&](bool ok, std::string t) {
-                                      answer.set_value({ok, t});
-                                  })});
+                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
     started.get_future().wait();
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-run"})").ok);
     EXPECT_EQ(answer.get_future().get().text, "cancelled");
@@ -106,9 +104,7 @@ TEST(Dispatcher, LongHeldRowsRunOnTheBlockingPoolAndHearATopLevelTag) {
     std::promise<testing::Answer> answer;
     app.dispatcher.handle(Request{"zeri_clone_download",
                                   *json::parse(R"({"model":"english","jobTag":"dispatch-test-zeri/dl"})"),
-                                  Responder([&](bool ok, std::string t) {
-                                      answer.set_value({ok, t});
-                                  })});
+                                  Responder([&](bool ok, std::string t) { answer.set_value({ok, t}); })});
     started.get_future().wait();
     EXPECT_TRUE(call(app.dispatcher, "visuals_cancel", R"({"tag":"dispatch-test-zeri"})").ok);
     EXPECT_EQ(answer.get_future().get().text, "cancelled");
@@ -181,10 +177,8 @@ TEST(Dispatcher, SlowTaskDoesNotHoldBackFastOnes) {
     });
     std::promise<testing::Answer> slow_answer;
     auto slow = slow_answer.get_future();
-    app.dispatcher.handle(
-        Request{"capcut_status", json::Value(json::Value::Object{}), Responder([&](bool ok, std::string t) {
-                    slow_answer.set_value({ok, t});
-                })});
+    app.dispatcher.handle(Request{"capcut_status", json::Value(json::Value::Object{}),
+                                  Responder([&](bool ok, std::string t) { slow_answer.set_value({ok, t}); })});
     // A command answered at once and a fast task both finish while the slow one waits.
     EXPECT_TRUE(call(app.dispatcher, "app_info", "{}", std::chrono::seconds(5)).ok);
     EXPECT_EQ(call(app.dispatcher, "project_list", "{}", std::chrono::seconds(5)).text, "\"fast\"");
@@ -206,10 +200,8 @@ TEST(Dispatcher, SyncCommandIsAnsweredWhileABlockingJobRuns) {
         });
     });
     std::promise<testing::Answer> font_answer;
-    app.dispatcher.handle(
-        Request{"list_fonts", json::Value(json::Value::Object{}), Responder([&](bool ok, std::string t) {
-                    font_answer.set_value({ok, t});
-                })});
+    app.dispatcher.handle(Request{"list_fonts", json::Value(json::Value::Object{}),
+                                  Responder([&](bool ok, std::string t) { font_answer.set_value({ok, t}); })});
     started.get_future().wait();
     auto a = call(app.dispatcher, "app_info", "{}", std::chrono::seconds(5));
     EXPECT_TRUE(a.ok);
