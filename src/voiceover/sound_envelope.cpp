@@ -36,8 +36,9 @@ Status stream_samples(const std::string& path, const std::vector<std::string>& c
     unsigned char partial[4];
     size_t held = 0;
     auto take = [&](const unsigned char* p) {
-        if (taken < most) each(std::bit_cast<float>(le32(p)));
-        ++taken;
+        // A float file may hold what is no number: it counts as silence.
+        float x = std::bit_cast<float>(le32(p));
+        if (taken++ < most) each(std::isfinite(x) ? x : 0.0f);
     };
     auto out = LUM_TRY(stream_ffmpeg(
         samples_args(path, channel, max_ms),

@@ -141,6 +141,20 @@ TEST(SoundEnvelope, ReadsAFileAsMonoAt22050HzUpToTheAskedLength) {
     EXPECT_EQ(more->samples, whole->samples);
 }
 
+TEST(SoundEnvelope, SamplesThatAreNoNumberCountAsSilence) {
+    testing::TestApp app;
+    fs::path odd = app.dir / "odd.wav";
+    // Half a second of NaN in a float file, then half a second of 0.5.
+    make_sound(app.host, "aevalsrc='if(lt(t\\,0.5)\\,0/0\\,0.5)':s=22050:d=1", {"-c:a", "pcm_f32le"}, odd);
+    auto env = sound_envelope(odd.string(), std::nullopt);
+    ASSERT_TRUE(env) << env.error();
+    ASSERT_EQ(env->rms.size(), 22050u / 256);
+    EXPECT_FLOAT_EQ(env->rms.front(), 0.0f);
+    EXPECT_FLOAT_EQ(env->rms.back(), 0.5f);
+    for (size_t h = 0; h < env->rms.size(); ++h)
+        EXPECT_TRUE(std::isfinite(env->low[h]) && std::isfinite(env->diff[h]) && std::isfinite(env->rms[h])) << h;
+}
+
 TEST(SoundEnvelope, StopsAtOnceWhenItsCallIsCancelled) {
     testing::TestApp app;
     fs::path hour = app.dir / "hour.wav";

@@ -1,8 +1,8 @@
 // The Timeline stage's preview in the real window: a proxy of one scene renders at half size, plays and follows
 // the timeline; a double-click on a scene block renders that scene; while the timeline plays, "Preview scene {n}"
 // names the scene being played; one shot of a scene is selected on the lanes;
-// a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio files decode
-// into waveforms (with their lengths) through the web view's own decoder.
+// a file dropped from the desktop (the window's drop event) lands on a layer at the drop time; audio files give their
+// waveforms (with their lengths), read by the native side.
 //   node tests/window/preview_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -196,7 +196,7 @@ try {
     assert(clip.path !== dropped && fs.existsSync(clip.path), `the file was not imported: ${clip.path}`);
   });
 
-  await check("MP3, WAV and M4A files decode into waveforms in the window", async () => {
+  await check("MP3, WAV and M4A files give their waveforms in the window", async () => {
     // The page reads files of its granted folders: the workspace is one.
     for (const file of ["tone.mp3", "a1.wav", "tone.m4a"]) {
       const readable = path.join(w.workspace, file);
@@ -207,9 +207,9 @@ try {
         [readable]);
       // A steady tone: nearly every bucket is loud (encoders may add a little silence at the ends).
       assert(peaks && peaks.n === 600 && peaks.max === 1 && peaks.loud >= 540, `${file}: ${JSON.stringify(peaks)}`);
-      // Its decoded length is what a longer clip repeats by.
+      // Its length as read is what a longer clip repeats by.
       const wanted = file === "a1.wav" ? 2000 : 3000;
-      assert(Math.abs(peaks.ms - wanted) < 150, `${file}: decoded as ${peaks.ms} ms, made ${wanted} ms long`);
+      assert(Math.abs(peaks.ms - wanted) < 150, `${file}: read as ${peaks.ms} ms, made ${wanted} ms long`);
     }
   });
 } catch (e) {

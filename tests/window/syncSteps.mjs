@@ -14,22 +14,34 @@ export async function newSync(w, session) {
 }
 
 /**
+ * From the Mode step: the mode chosen (`auto`, `exact`, `guided` or `beat`), then on the Audio step the recording
+ * chosen through the file dialog; its work goes on in the page.
+ */
+export async function chooseRecording(w, session, mode, recording) {
+  await w.driver.click(session, `[data-mode="${mode}"]`);
+  await w.driver.click(session, "[data-next]");
+  await w.waitFor(session, has('[data-step="audio"]'), "the Audio step");
+  await w.queueDialogs(session, [recording]);
+  await w.driver.click(session, "[data-choose-audio]");
+}
+
+/** From the Audio step: on to the Pictures step, where the folder of pictures is added and its `items` copied. */
+export async function addPictureFolder(w, session, { pictures, items, what = "the pictures" }) {
+  await w.driver.click(session, "[data-next]");
+  await w.waitFor(session, has('[data-step="pictures"]'), "the Pictures step");
+  await w.queueDialogs(session, [pictures]);
+  await w.driver.click(session, "[data-add-folder]");
+  await w.waitFor(session, has(`[data-items="${items}"]`), what, 30000);
+  await w.waitFor(session, idle, "the copies", 30000);
+}
+
+/**
  * From the Mode step: Auto Split, the recording chosen and its pauses found, then the folder of pictures added and
  * its `items` pictures copied, on the Pictures step.
  */
 export async function autoSplitWithPictures(w, session, { recording, pictures, items, what = "the pictures" }) {
-  const { driver, waitFor } = w;
-  await driver.click(session, '[data-mode="auto"]');
-  await driver.click(session, "[data-next]");
-  await waitFor(session, has('[data-step="audio"]'), "the Audio step");
-  await w.queueDialogs(session, [recording]);
-  await driver.click(session, "[data-choose-audio]");
-  await waitFor(session, has("[data-audio]"), "the imported audio", 30000);
-  await waitFor(session, idle, "the pauses", 30000);
-  await driver.click(session, "[data-next]");
-  await waitFor(session, has('[data-step="pictures"]'), "the Pictures step");
-  await w.queueDialogs(session, [pictures]);
-  await driver.click(session, "[data-add-folder]");
-  await waitFor(session, has(`[data-items="${items}"]`), what, 30000);
-  await waitFor(session, idle, "the copies", 30000);
+  await chooseRecording(w, session, "auto", recording);
+  await w.waitFor(session, has("[data-audio]"), "the imported audio", 30000);
+  await w.waitFor(session, idle, "the pauses", 30000);
+  await addPictureFolder(w, session, { pictures, items, what });
 }

@@ -2,7 +2,9 @@
 // pictures (made with ffmpeg) become a sync through the New sync wizard (Auto Split), open on the Timeline with
 // four scenes and export to an MP4 as long as the scenes; the folder's text named as a picture and its named pipe are
 // left out, each with the sentence that says why; the stored project is a SceneSync project whose cuts
-// sit in the pauses. A picture tile is dragged into another place and back. Transcribe & Guide (its transcript from
+// sit in the pauses. A picture tile is dragged into another place and back. Beat Sync finds the beat of a two-hour
+// recording made at run time (the native side reads its loudness; the page never holds its samples) and cuts four
+// pictures on it. Transcribe & Guide (its transcript from
 // a loopback transcription service) offers Split only on scenes that can be split and saves the scene sheet with
 // "Open" beside it. Screenshots of the SceneSync home and the wizard's Pictures, Timing and Scenes steps in both
 // themes at two window sizes.
@@ -12,7 +14,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { assert, startWindowRun } from "./harness.mjs";
 import { startTranscriptionFake } from "./fakes/transcription.mjs";
-import { autoSplitWithPictures, has, idle, newSync } from "./syncSteps.mjs";
+import { longWav } from "./longAudio.mjs";
+import { addPictureFolder, autoSplitWithPictures, chooseRecording, has, idle, newSync } from "./syncSteps.mjs";
 
 // What the transcription service hears in the recording: two sentences of nine words, each over a tone and a half.
 const HEARD = [
@@ -123,6 +126,11 @@ try {
 } catch (e) {
   w.fail("start", e);
   await w.finish();
+}
+
+/** Closes the export dialog of the export check when it is still open. */
+async function leaveTheExport() {
+  if (await driver.sync(session, has("#export-done"))) await driver.click(session, "#export-done");
 }
 
 let projectId;
@@ -246,17 +254,50 @@ await check(
 );
 
 await check(
+  "Beat Sync finds the beat of a two-hour recording on the Audio step and cuts four pictures on it",
+  async () => {
+    // Two hours of clicks at 120 bpm, made now (the file is never committed): a WAV, whose minutes join without a gap.
+    const long = longWav(inputs, 2);
+    await leaveTheExport();
+    await newSync(w, session);
+    await chooseRecording(w, session, "beat", long);
+    await waitFor(session, has("[data-audio]"), "the imported recording", 120000);
+    await waitFor(session, `return document.querySelector("[data-beat]")?.dataset.beat === "done"`, "the beat", 300000);
+    const line = await driver.sync(session, `return document.querySelector("[data-beat]").textContent`);
+    const [, bpm, beats] = /([\d.]+) BPM · (\d+) beats/.exec(line) ?? [];
+    assert(Math.abs(Number(bpm) - 120) <= 1 && Math.abs(Number(beats) - 14400) <= 720, line);
+    assert(line.includes("A steady beat — cuts will land on it."), line);
+    await waitFor(session, idle, "the pauses", 120000);
+    await addPictureFolder(w, session, { pictures, items: 4, what: "four pictures" });
+    await driver.click(session, "[data-next]");
+    await waitFor(session, has('[data-step="timing"]'), "the Timing step");
+    // Every bar is 2 s: each cut sits on a click (250 ms past a half second), far apart over the two hours.
+    const cuts = await driver.sync(
+      session,
+      `return [...document.querySelectorAll("[data-cut]")].map((c) => Number(c.dataset.cut))`,
+    );
+    assert(
+      cuts.length === 3 && cuts.every((c) => Math.abs(((c - 250) % 500 + 500) % 500 - 250) >= 200) &&
+        cuts.every((c, i) => i === 0 || c - cuts[i - 1] > 20 * 60 * 1000),
+      `cuts ${JSON.stringify(cuts)}`,
+    );
+    await driver.sync(
+      session,
+      `[...document.querySelectorAll('[data-screen="scenesync-wizard"] footer button')]
+        .find((b) => b.textContent === "Cancel").click(); return null`,
+    );
+    await waitFor(session, has('[data-screen="scenesync"]'), "the SceneSync home", 60000);
+    fs.rmSync(long);
+  },
+);
+
+await check(
   "Transcribe & Guide offers Split only on scenes that can be split, and saves the scene sheet with Open beside it; the Scenes step looks finished in both themes at 1360×860 and 1080×700",
   async () => {
     await w.invoke(session, "keychain_set", { key: "GROQ_API_KEY", value: "test-key" });
-    // The export dialog of the check before is still open.
-    if (await driver.sync(session, has("#export-done"))) await driver.click(session, "#export-done");
+    await leaveTheExport();
     await newSync(w, session);
-    await driver.click(session, '[data-mode="guided"]');
-    await driver.click(session, "[data-next]");
-    await waitFor(session, has('[data-step="audio"]'), "the Audio step");
-    await w.queueDialogs(session, [wav]);
-    await driver.click(session, "[data-choose-audio]");
+    await chooseRecording(w, session, "guided", wav);
     await waitFor(session, has('[data-transcription="done"]'), "the transcript", 30000);
     await waitFor(session, idle, "the pauses", 30000);
     await driver.click(session, "[data-next]");

@@ -7,14 +7,17 @@
 // loses its old drawing): a heading the
 // language model suggests, the talking host, a card's backdrop and background for every graphic, a bar race, a map's
 // move and vehicle (its card and caption box showing the title it draws, its editor only the fields of its move), a
-// stick-figure shot's card showing its tag, and Preview all's style anchor, inline editor, word marks and stock search. The story bible's
-// chapters head their scenes inside the list, and re-planning one asks first. Run by scripts/test.d/window.sh:
+// stick-figure shot's card showing its tag, and Preview all's style anchor, inline editor, word marks and stock search.
+// The story bible's chapters head their scenes inside the list, and re-planning one asks first. "Cut the video" finds
+// the beat of music six hours long (WAV) and two hours long (MP3), made at run time, reading only what the video plays.
+// Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { assert, psnrOfPictures, startWindowRun, unfinishedScript } from "./harness.mjs";
+import { longMp3, longWav } from "./longAudio.mjs";
 
 const NARRATION = [
   "The harbour woke before dawn as the fishing boats slipped out past the lighthouse.",
@@ -670,6 +673,31 @@ try {
     assert(scene.shots[0].visualPrompt === "boats leaving a harbour at dawn", JSON.stringify(scene.shots[0]));
     await waitFor(session, `return document.querySelector('[data-visuals-scene="1"] [data-status-chip]')?.textContent === "No picture"`,
       "No picture");
+  });
+
+  await check("Cut the video finds the beat of six hours of WAV and two hours of MP3, reading only what the video plays", async () => {
+    // Both files click at 120 bpm for hours; the open project is one scene of 6 s.
+    // Each music goes into a copy of the open project under an id of its own, which the page opens afresh.
+    const open = await sync(session, `return window.__lumarroTest.openProjectNow()`);
+    const { scenesMs } = await sync(session, `return window.__lumarroTest.videoTiming(arguments[0])`, [open]);
+    for (const music of [longWav(w.scratch, 6), longMp3(w.scratch, 2)]) {
+      const project = { ...open, id: `${open.id}-${path.extname(music).slice(1)}`, musicBeats: undefined };
+      project.music = { enabled: true, path: music, name: path.basename(music), volume: 0.2, duck: 0.75 };
+      await w.saveProject(session, project);
+      session = await w.openStage(session, project.id, "visuals");
+      await waitFor(session, `return document.querySelector("#cut-video")?.disabled === false`, "Cut the video");
+      await driver.click(session, "#cut-video");
+      await waitFor(session, `return window.__lumarroTest.openProjectNow().musicBeats?.key === ${JSON.stringify(music)}`,
+        `the beat of ${path.basename(music)}`, 120000);
+      const found = await sync(session, `return window.__lumarroTest.openProjectNow().musicBeats`);
+      const gaps = found.beats.slice(1).map((b, i) => b - found.beats[i]);
+      assert(Math.abs(found.bpm - 120) <= 1 && found.confidence >= 0.35, `${path.basename(music)}: ${JSON.stringify(found)}`);
+      assert(gaps.length >= 10 && gaps.every((g) => Math.abs(g - 500) <= 25), `beats ${JSON.stringify(found.beats)}`);
+      // What was analysed is the video's own length and a little more, not the file's hours.
+      assert(found.durationMs >= scenesMs && found.durationMs <= scenesMs + 11000, `analysed ${found.durationMs} ms of ${scenesMs}`);
+      await waitFor(session, `return document.querySelector("#cut-video")?.disabled === false`, "the cut finished", 60000);
+      fs.rmSync(music);
+    }
   });
 } catch (e) {
   w.fail("the Visuals stage run", e);

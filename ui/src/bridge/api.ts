@@ -157,7 +157,11 @@ export const audio = {
             "audio_envelope",
             { path, maxMs, jobTag: options.jobTag },
         );
-        return { ...a, low: floatsOf(a.low), diff: floatsOf(a.diff), rms: floatsOf(a.rms) };
+        const envelope = { ...a, low: floatsOf(a.low), diff: floatsOf(a.diff), rms: floatsOf(a.rms) };
+        const hops = envelope.rms.length;
+        if (envelope.low.length !== hops || envelope.diff.length !== hops || hops * a.hop > a.samples)
+            throw new Error("the sound's envelope does not add up");
+        return envelope;
     },
     waveform: (path: string, buckets: number) => invoke<SoundWaveform>("audio_waveform", { path, buckets }),
 };

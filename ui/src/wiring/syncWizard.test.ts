@@ -135,6 +135,16 @@ describe("the audio's beat and waveform", () => {
         expect(page.calls.some((c) => c.name.startsWith("/__asset"))).toBe(false);
     });
 
+    it("says the beat couldn't be read when the envelope does not add up", async () => {
+        audioFiles();
+        const e = clickEnvelope();
+        page.handle("audio_envelope", () => ({ ...e, rms: e.rms.slice(0, 8) }));
+        w.setMode("beat");
+        await w.chooseAudio();
+        await vi.waitFor(() => expect(w.syncWizard.getState().beatState).toBe("failed"), patiently);
+        expect(w.syncWizard.getState().draft.beatGrid).toBeUndefined();
+    });
+
     it("draws no waveform of audio longer than 20 minutes", async () => {
         audioFiles();
         page.handle("audio_import", () => ({ path: "/lib/long.mp3", label: "long.mp3", durationMs: 2 * 3600_000 }));
