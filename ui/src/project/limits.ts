@@ -1,7 +1,8 @@
 // The most a project holds of what a person sees and edits on screen. The drawn limits are those of the drawings
-// themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places); the
-// text limits are far above any real script, narration, prompt or card, and only keep a damaged or pasted-in
-// document from stalling the page. Opening a project cuts to them (with a note), and the editors stop there.
+// themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places, no board
+// more than its 20 pages of 7 things); the text limits are far above any real script, narration, prompt or card, and
+// only keep a damaged or pasted-in document from stalling the page. Opening a project cuts to them (with a note),
+// and the editors stop there.
 
 export const LIMITS = {
     /** Points of a chart: the most any chart kind draws. */
@@ -10,6 +11,10 @@ export const LIMITS = {
     timelineEvents: 6,
     /** Places of a map: the most any map kind shows. */
     mapPlaces: 8,
+    /** Things drawn on one board (its elements, or the shots of a board scene): 20 pages of at most 7 things. */
+    boardThings: 140,
+    /** Points of one list of a picture's drawing order, each naming a part of the picture. */
+    orderPoints: 40,
     /** The script, about four and a half hours of narration. */
     scriptChars: 250_000,
     /** One scene's narration (or the text of a recording's transcript slice). */

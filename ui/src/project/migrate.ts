@@ -5,6 +5,7 @@ import { SCHEMA_VERSION, type Project, type Scene } from "./document";
 import { fixLlmModel, DEFAULT_LLM } from "../tables/models";
 import { LIMITS } from "./limits";
 import { isRecord, Reading, type Place } from "./readKit";
+import { cutBoardShots } from "./readBoard";
 import { readScene } from "./readScene";
 import { readSettings } from "./readSettings";
 
@@ -152,6 +153,11 @@ export function normalise(doc: Doc, fallbackId = "", reading = new Reading()): P
             for (const s of scenes) if (boardOn(s)) s.board = { on: false };
         }
     }
+
+    // A board draws one thing per shot: a board scene keeps the shots a board can draw.
+    scenes.forEach((s, i) => {
+        if (boardOn(s)) cutBoardShots(s, `Scene ${i + 1}`, reading);
+    });
 
     // 4. Settings completed from their defaults.
     if (p.llm !== undefined && !(isRecord(p.llm) && typeof p.llm.provider === "string")) at.bad("llm");

@@ -1,5 +1,5 @@
 // Readers of the drawn records a shot carries: its chart, map, timeline and stick figures, its opening hook, photo
-// treatment, whiteboard drawing and picture marks, and the drawn-clip and picture records. Each makes one record
+// treatment and picture marks, and the drawn-clip and picture records. Each makes one record
 // whole in place (see readKit) and keeps what the drawings can show: a chart's points, a timeline's events and a
 // map's places beyond the most any drawing shows are cut, with a note.
 
@@ -125,15 +125,6 @@ export function readTreatment(t: Rec, at: Place): void {
         delete t.sketch;
         at.bad("sketch");
     }
-}
-
-/** A shot's whiteboard drawing. */
-export function readWb(wb: Rec, at: Place): void {
-    at.str(wb, "kind");
-    at.str(wb, "text", undefined, LIMITS.cardChars);
-    at.str(wb, "icon");
-    at.bool(wb, "share");
-    at.rec(wb, "chart", readChart);
 }
 
 /** One picture mark: it needs its kind; its word, place and size are numbers. */

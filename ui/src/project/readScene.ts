@@ -15,8 +15,8 @@ import {
     readTimeline,
     readTreatment,
     readVisual,
-    readWb,
 } from "./readData";
+import { readBoard, readBoardClip, readWb } from "./readBoard";
 import { isRecord, type Place, type Reading, type Rec } from "./readKit";
 
 const PICTURE_TEXTS = ["transition", "transitionBy", "cutWhy", "sfx", "sfxSound", "lightFx", "marksBy", "atmosBy"];
@@ -147,7 +147,8 @@ export function readScene(v: unknown, i: number, reading: Reading, ids: Set<stri
     const shotIds = new Set<string>();
     let n = 0;
     at.list(v, "shots", (s) => readShot(s, ++n, where, reading, shotIds));
-    at.rec(v, "board", (b, bin) => bin.bool(b, "on", false));
+    at.rec(v, "board", readBoard);
+    readBoardClip(v, at);
     at.rec(v, "host", (h, hin) => {
         hin.bool(h, "on", false);
         hin.str(h, "place");

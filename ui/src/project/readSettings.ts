@@ -15,6 +15,7 @@ import {
     defaultVoice,
 } from "./document";
 import { LIMITS } from "./limits";
+import { readBoardLook } from "./readBoard";
 import { isDrawnClip } from "./readData";
 import { isRecord, type Place, type Rec } from "./readKit";
 import { readWord, readWords } from "./readScene";
@@ -236,7 +237,7 @@ export function readSettings(p: Rec, at: Place): void {
     at.rec(p, "musicBeats", readBeats);
     at.recMap(p, "atmosClips", isDrawnClip);
     at.recMap(p, "doodleClips", isDrawnClip);
-    at.rec(p, "whiteboard");
+    at.rec(p, "whiteboard", readBoardLook);
     if (p.boardWorld !== undefined && typeof p.boardWorld !== "string" && !isRecord(p.boardWorld)) {
         delete p.boardWorld;
         at.bad("boardWorld");
