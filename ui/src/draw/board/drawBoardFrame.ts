@@ -3,8 +3,10 @@
 // and the time only.
 import { blurredCopy } from "../blur";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
-import type { PreparedBoard, PreparedItem } from "./boardTypes";
+import { boardIndex, countBelow, countUpTo } from "./boardIndex";
+import type { PreparedBoard, PreparedItem, View } from "./boardTypes";
 import { alongPath, eraserPath, handAt, type HandState } from "./hand";
+import { gridColumns } from "./layout";
 import { boardViewAt } from "./prepareBoard";
 import type { PenState } from "./penSound";
 import { smoothNoise } from "./strokes/tools";
@@ -148,6 +150,60 @@ function fillSurface(ctx: Ctx, board: PreparedBoard, x: number, y: number, scale
     ctx.fillRect(0, 0, board.inputs.w, board.inputs.h);
 }
 
+/** Room around an item for a pop's overshoot: a tenth of its size, never more than a tenth of a page. */
+const POP_ROOM = 0.1;
+
+/** Whether an item's rect, with room for a pop's overshoot, meets the camera's view. */
+function inView(it: PreparedItem, view: View, aspect: number): boolean {
+    const [x, y, w, h] = it.rect;
+    const pad = POP_ROOM * Math.max(w, h);
+    return (
+        x - pad < view.x + view.w && x + w + pad > view.x && y - pad < view.y + view.w / aspect && y + h + pad > view.y
+    );
+}
+
+/** The pages whose cells (with the room of a pop) the view meets. */
+function pagesInView(board: PreparedBoard, view: View, aspect: number): number[] {
+    const { w, h } = board.inputs;
+    const cols = gridColumns(board.pages, board.strip);
+    const rows = Math.ceil(board.pages / cols);
+    const pad = POP_ROOM * Math.max(w, h);
+    const range = (from: number, to: number, size: number, count: number): [number, number] => [
+        Math.max(0, Math.floor((from - pad - size) / (1.14 * size))),
+        Math.min(count - 1, Math.floor((to + pad) / (1.14 * size))),
+    ];
+    const [c0, c1] = range(view.x, view.x + view.w, w, cols);
+    const [r0, r1] = range(view.y, view.y + view.w / aspect, h, rows);
+    const out: number[] = [];
+    for (let r = r0; r <= r1; r++) for (let c = c0; c <= c1; c++) out.push(r * cols + c + 1);
+    return out.filter((page) => page <= board.pages);
+}
+
+/**
+ * The items a frame draws at t, in start order: those started and not yet wiped away that the camera sees (an
+ * element sliding in is drawn wherever it is). Found page by page from the board's index, so a frame never walks
+ * the items of pages out of view, nor those wiped away before it or starting after it.
+ */
+export function itemsShownAt(board: PreparedBoard, view: View, t: number): PreparedItem[] {
+    const index = boardIndex(board);
+    const aspect = board.inputs.w / board.inputs.h;
+    const shown = new Set<number>();
+    for (const page of pagesInView(board, view, aspect)) {
+        const run = index.pages.get(page);
+        if (!run) continue;
+        for (let k = countUpTo(run.erasedBy, t); k < countUpTo(run.starts, t); k++) {
+            const it = index.items[run.order[k]!]!;
+            if (it.erase && t >= it.erase.t + it.erase.d) continue;
+            if (inView(it, view, aspect)) shown.add(run.order[k]!);
+        }
+    }
+    for (let k = countBelow(index.starts, t - 0.9); k < countUpTo(index.starts, t); k++) {
+        const it = index.items[k]!;
+        if (it.el.enter === "move" && t - it.el.at < 0.9 && !(it.erase && t >= it.erase.t + it.erase.d)) shown.add(k);
+    }
+    return [...shown].sort((a, b) => a - b).map((k) => index.items[k]!);
+}
+
 /** Paints the board at t seconds on the canvas (the frame size of the board). */
 export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: number): void {
     const ctx = context2d(canvas);
@@ -160,8 +216,8 @@ export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: numbe
     ctx.globalCompositeOperation = "source-over";
     paintSurface(ctx, board, view.x * scale, view.y * scale, scale);
     const mirrored = isMirrored(board);
-    const started = board.items.filter((it) => t >= it.el.at && !(it.erase && t >= it.erase.t + it.erase.d));
-    const ordered = [...started.filter((it) => it.under), ...started.filter((it) => !it.under)];
+    const shown = itemsShownAt(board, view, t);
+    const ordered = [...shown.filter((it) => it.under), ...shown.filter((it) => !it.under)];
     world();
     const wiping = ordered.filter((it) => it.erase && t >= it.erase.t);
     for (const it of ordered) if (!wiping.includes(it)) drawItem(ctx, board, it, t, mirrored);

@@ -1,6 +1,7 @@
 // Where the hand is on screen at a board time, which sprite it shows and what it is doing: wiping
 // a page, sliding an arriving element in, drawing an item's strokes, travelling between items, or
 // resting off the frame.
+import { boardIndex, countBelow, countUpTo } from "./boardIndex";
 import type { Erase, PreparedBoard, PreparedItem, View } from "./boardTypes";
 import { planPenAt } from "./penPlan";
 import { easeInOut } from "./timing";
@@ -89,14 +90,16 @@ export function handAt(c: HandContext, t: number): HandState | undefined {
                 fill: false,
             };
         }
-    const items = board.items;
+    // Only the items near t can place the hand: found by binary search in the board's index.
+    const index = boardIndex(board);
     const screenOf = (it: PreparedItem, x: number, y: number, at: number) => {
         const [bx, by] = itemPoint(it, x, y);
         return toScreen(c.viewAt(at), w, bx, by);
     };
-    // 2. Sliding an arriving element in.
+    // 2. Sliding an arriving element in (from 0.1 s before its start to 1.4 s after).
     if (s.grab)
-        for (const it of items) {
+        for (let k = countBelow(index.starts, t - 1.4); k < countUpTo(index.starts, t + 0.1); k++) {
+            const it = index.items[k]!;
             if (it.el.enter !== "move") continue;
             const lt = t - it.el.at;
             if (lt < -0.1 || lt > 0.9 + 0.5) continue;
@@ -110,9 +113,15 @@ export function handAt(c: HandContext, t: number): HandState | undefined {
             return { sprite: "grab", x: p[0], y: p[1], lift: 0.3, tool: "brush", drawing: false, fill: false };
         }
     if (!s.pen) return undefined;
-    const drawn = items.filter((it) => it.plan.segs.length > 0);
+    const handIn = board.inputs.look.handIn ?? 0.55;
+    const { drawn } = index;
+    // The drawn items that can place the hand at t: none ended more than 1.4 s before it (travelling to the next
+    // item takes less), none starts more than the hand's way in after it.
+    const from = countBelow(index.drawnEnds, t - 1.4);
+    const to = countUpTo(index.drawnStarts, t + handIn);
     // 3. Drawing an item.
-    for (const it of drawn) {
+    for (let k = from; k < to; k++) {
+        const it = drawn[k]!;
         const lt = t - it.el.at;
         if (lt < it.plan.segs[0]!.a || lt > it.plan.end) continue;
         const q = planPenAt(it.plan, lt);
@@ -138,7 +147,7 @@ export function handAt(c: HandContext, t: number): HandState | undefined {
         const q = planPenAt(it.plan, it.plan.end + 1)!;
         return screenOf(it, q.x, q.y, t);
     };
-    for (let k = 0; k < drawn.length; k++) {
+    for (let k = from; k < to; k++) {
         const it = drawn[k]!;
         const next = drawn[k + 1];
         const end = it.el.at + it.plan.end;
@@ -164,8 +173,8 @@ export function handAt(c: HandContext, t: number): HandState | undefined {
             }
         }
     }
-    const handIn = board.inputs.look.handIn ?? 0.55;
-    for (const it of drawn) {
+    for (let k = from; k < to; k++) {
+        const it = drawn[k]!;
         const start = it.el.at + it.plan.segs[0]!.a;
         if (t >= start - handIn && t < start) {
             const [x, y] = blend(rest, firstPoint(it), ease((t - (start - handIn)) / handIn));

@@ -416,12 +416,13 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
     const { w, h } = inputs;
     const D = inputs.durMs / 1000;
     const erasing = look.pageTurn === "erase";
+    // Only the elements the board shows are prepared: those of a kind it draws that start before it ends.
     const elements = inputs.elements
-        .filter((el) => KINDS.has(el.kind))
+        .filter((el) => KINDS.has(el.kind) && el.at < D)
         .map((el, k) => ({ el, k }))
         .sort((a, b) => a.el.at - b.el.at || a.k - b.k)
         .map((e) => e.el);
-    const pages = erasing ? 1 : Math.max(1, ...elements.map((el) => el.page || 1));
+    const pages = erasing ? 1 : elements.reduce((most, el) => Math.max(most, el.page || 1), 1);
     const strip: Strip = look.camera === "follow" && !erasing ? (w >= h ? "across" : "down") : undefined;
     const texts = elements.map((el) => el.text ?? (typeof el.note === "string" ? el.note : ""));
     const items: PreparedItem[] = [];
@@ -500,11 +501,14 @@ function followPath(board: PreparedBoard, whole: View): View[] {
     const n = Math.max(1, Math.ceil(D * 30) + 1);
     const xs = new Float64Array(n);
     const ys = new Float64Array(n);
+    // The newest item that starts within 0.8 s gives the aim; the items are in start order.
+    let newest = -1;
     for (let k = 0; k < n; k++) {
         const t = k / 30;
         let aim: [number, number] = [whole.x + whole.w / 2, whole.y + whole.w / (w / h) / 2];
-        for (const it of board.items) {
-            if (it.el.at - 0.8 > t) break;
+        while (newest + 1 < board.items.length && board.items[newest + 1]!.el.at - 0.8 <= t) newest++;
+        const it = board.items[newest];
+        if (it) {
             const cx = it.rect[0] + it.rect[2] / 2;
             const cy = it.rect[1] + it.rect[3] / 2;
             aim = [cx, cy];

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { BoardElement, PreparedBoard, PreparedItem } from "./boardTypes";
-import { boardVideoInserts } from "./drawBoardFrame";
+import { boardVideoInserts, itemsShownAt } from "./drawBoardFrame";
+import { pageCell } from "./layout";
 import { handAt } from "./hand";
 import { penSound, type PenState } from "./penSound";
 import { planPenAt, planStrokes } from "./penPlan";
@@ -200,6 +201,41 @@ describe("the hand", () => {
         const mid = at(board, 2.5)!;
         expect(mid.drawing).toBe(false);
         expect(mid.lift).toBeCloseTo(1);
+    });
+});
+
+describe("a board of many things (fault: 100,000 elements froze the window)", () => {
+    it("finds a frame's items and the hand among the few near the time and in view", () => {
+        const perPage = 7;
+        const pages = 14_000;
+        const plan = planStrokes(strokes, undefined, 0.5, 0, 1);
+        let reads = 0;
+        const items = Array.from({ length: perPage * pages }, (_, k) => {
+            const page = Math.floor(k / perPage) + 1;
+            const [x, y] = pageCell(W, H, pages, page, undefined);
+            const it = item(
+                { at: k * 0.2, page, draw: 0.5, colourDur: 0 },
+                { rect: [x + 100, y + 100, 300, 200], plan },
+            );
+            const el = it.el;
+            Object.defineProperty(it, "el", { get: () => (reads++, el) });
+            return it;
+        });
+        const board = { ...fakeBoard(items, { pen: fakeSprite }), pages };
+        // At 5000.1 s thing 25,000 (the fourth of its page) is being drawn, its page in view.
+        const [x, y] = pageCell(W, H, pages, 3572, undefined);
+        const view = { x, y, w: W };
+        itemsShownAt(board, view, 0);
+        reads = 0;
+        const shown = itemsShownAt(board, view, 5000.1).map((it) => items.indexOf(it));
+        expect(shown).toEqual([24997, 24998, 24999, 25000]);
+        expect(reads).toBeLessThan(100);
+        reads = 0;
+        const hand = handAt({ board, viewAt: () => view, mirrored: false }, 5000.1);
+        expect(hand).toMatchObject({ sprite: "pen", drawing: true });
+        expect(hand!.x).toBeGreaterThan(0);
+        expect(hand!.x).toBeLessThan(W);
+        expect(reads).toBeLessThan(100);
     });
 });
 

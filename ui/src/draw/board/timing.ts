@@ -49,15 +49,18 @@ export function doneAt(
 /** The wipes that turn pages when pages are erased: one before each element that starts a new page. */
 export function pageErases(items: readonly PreparedItem[], boardLength: number): Erase[] {
     const erases: Erase[] = [];
+    // The latest end among the items so far, and the first item no erase has taken yet.
+    let latest = -Infinity;
+    let kept = 0;
     items.forEach((item, k) => {
-        if (k === 0 || items[k - 1]!.el.page === item.el.page) return;
-        const earlier = items.slice(0, k);
-        const i = Math.max(...earlier.map((e) => e.el.at + e.done));
-        const l = item.el.at - 0.15;
-        const d = Math.min(1.2, Math.max(0.5, l - i - 0.2));
-        const erase = { t: Math.max(0, Math.min(l - d, boardLength - d)), d };
-        erases.push(erase);
-        for (const e of earlier) e.erase ??= erase;
+        if (k > 0 && items[k - 1]!.el.page !== item.el.page) {
+            const l = item.el.at - 0.15;
+            const d = Math.min(1.2, Math.max(0.5, l - latest - 0.2));
+            const erase = { t: Math.max(0, Math.min(l - d, boardLength - d)), d };
+            erases.push(erase);
+            for (; kept < k; kept++) items[kept]!.erase ??= erase;
+        }
+        latest = Math.max(latest, item.el.at + item.done);
     });
     return erases;
 }
@@ -97,7 +100,7 @@ const itemEnd = (it: PreparedItem) => it.el.at + it.done;
 /** The pull-back at the board's end, when it is long enough to show. */
 export function pullBackKey(c: CameraSetup, items: readonly PreparedItem[]): CameraKey | undefined {
     if (!c.pullBack || !items.length) return undefined;
-    const n = Math.max(...items.map(itemEnd));
+    const n = items.reduce((latest, it) => Math.max(latest, itemEnd(it)), -Infinity);
     const D = c.boardLength;
     const start = Math.min(Math.max(n + 0.3, D - 2.2), D - 0.9);
     const length = Math.min(1.6, D - start - 0.1);

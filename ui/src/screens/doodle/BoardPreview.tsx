@@ -1,6 +1,6 @@
 // A board drawn live by the engine on a canvas: prepared once for its inputs, then painted at the
 // time the caller gives (a looping clock, or a scrubbed position).
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import type { BoardInputs, PreparedBoard } from "../../draw/board/boardTypes";
 import { drawBoardFrame } from "../../draw/board/drawBoardFrame";
 import { loadHandFaces } from "../../draw/board/handFaces";
@@ -27,7 +27,8 @@ export function BoardPreview({ inputs, t, label }: { inputs: BoardInputs; t: num
     const canvas = useRef<HTMLCanvasElement>(null);
     const [board, setBoard] = useState<PreparedBoard | undefined>();
     const [failed, setFailed] = useState<string | undefined>();
-    const key = JSON.stringify(inputs);
+    // The board is prepared again only when its inputs change in content, not on every new time.
+    const key = useMemo(() => JSON.stringify(inputs), [inputs]);
     useEffect(() => {
         let live = true;
         setBoard(undefined);

@@ -187,7 +187,8 @@ export function BoardsStage({ project }: { project: Project }) {
         () => listDrawnClipJobs(project).find((j) => j.kind === "board" && j.scene.id === scene?.id),
         [project, scene?.id],
     );
-    const inputs = job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined;
+    // Made once per project change, not on every step of the preview's clock.
+    const inputs = useMemo(() => (job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined), [project, job]);
     const drawnStates = useMemo(() => boardDrawnStates(project), [project]);
     const allDrawn = useMemo(() => everyBoardDrawn(project), [project]);
     const play = useBoardPlay(scene, (job?.durMs ?? 0) / 1000, t, setT);
