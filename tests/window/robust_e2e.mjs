@@ -2,7 +2,8 @@
 // file's bytes, a blank-script one included. A document with a wrong-typed field in every record the interface reads
 // (scenes, shots, their data, the voice, the tracks, the story bible, the recording...) opens, and every stage and
 // every shot editor shows without the error screen; a SceneSync and a whiteboard project with their own faults do
-// the same. Run by scripts/test.d/window.sh:
+// the same, and a doodle video whose boards hold records of every wrong type, or 100,000 things, opens to a Boards
+// stage that works. Run by scripts/test.d/window.sh:
 //   node tests/window/robust_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -164,6 +165,68 @@ function damagedWhiteboard() {
   return {
     id: "damaged-board", title: "Damaged board", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "ready",
     whiteboard: { style: 5 }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-image",
+    script: scenes.map((s) => s.narration).join("\n\n"), scenes,
+  };
+}
+
+// What a board's record holds, each of the wrong type in one board (the board's own shot keeps the stage open).
+const BOARD_FAULTS = {
+  "elements: [5, null]": (b) => (b.elements = [5, null]),
+  "elements: [{kind: 5}]": (b) => (b.elements = [{ kind: 5 }]),
+  "elements: \"e\"": (b) => (b.elements = "e"),
+  "elements: 5": (b) => (b.elements = 5),
+  "elements: {}": (b) => (b.elements = {}),
+  "elements: [[], true, \"x\"]": (b) => (b.elements = [[], true, "x"]),
+  "element fields of the wrong type": (b) => (b.elements = [{ kind: "text", page: "2", slot: 5, at: null, draw: "x",
+    colourDur: {}, text: 5, emphasis: [], note: 7, enter: 3 }, { kind: "shape", shape: {}, at: "1" }]),
+  "element picture, frame and order": (b) => (b.elements = [{ kind: "picture", page: 1, slot: "hero", at: 0, draw: 1,
+    colourDur: 0, picture: 5, frameMs: "x", recipe: 4, order: { first: "x", last: [[0.5], null, [0.2, 0.3]] } }]),
+  "element chart: \"c\" and points [null, 5]": (b) => (b.elements = [
+    { kind: "chart", page: 1, slot: "hero", at: 0, draw: 1, colourDur: 0, chart: "c" },
+    { kind: "chart", page: 2, slot: "hero", at: 1, draw: 1, colourDur: 0, chart: { points: [null, 5, { label: 2, value: "3" }] } }]),
+  "element icon: 5, page: 1e9": (b) => (b.elements = [{ kind: "icon", icon: 5, page: 1e9, slot: "center", at: 0, draw: 1, colourDur: 0 }]),
+  "band: \"b\", host: 5": (b) => { b.band = "b"; b.host = 5; },
+};
+
+/** A doodle video with one board per wrong-typed board record, its shots' board settings and its settings damaged too. */
+function damagedBoards() {
+  const scenes = Object.values(BOARD_FAULTS).map((fault, i) => {
+    const board = { on: true, elements: [{ kind: "text", page: 1, slot: "title", at: 0, draw: 1, colourDur: 0, text: "Rivers rise" }] };
+    fault(board);
+    return {
+      id: `bd_${i}`, index: i, narration: said(i), visualPrompt: "a river", durationMs: 5000, board,
+      shots: [{ id: `bds_${i}`, footage: "ai-image", weight: 1, visualPrompt: "a river",
+        wb: i % 2 ? { kind: "text", text: "The river rose", page: "2", slot: 5, shift: "x", wait: {}, drawTime: null,
+          enter: 7, recipe: [], shape: 5, order: { first: "x" } } : { kind: "icon", icon: 5, order: 5 } }],
+      ...(i === 0 ? { boardClip: { path: 5, key: "k", videos: "v" } } : {}),
+    };
+  });
+  return {
+    id: "damaged-boards", title: "Damaged boards", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "plan",
+    whiteboard: { board: 5, camera: [], pullBack: "yes", wobble: 1, handIn: "x", ownHand: "h", sounds: "off" },
+    aspectRatio: "16:9", fps: 30, sourceMode: "ai-director", script: scenes.map((s) => s.narration).join("\n\n"), scenes,
+  };
+}
+
+/** A doodle video whose first board holds 100,000 things and whose second is planned from 20,000 shots. */
+function hugeBoards() {
+  const shapes = ["arrow", "circle", "underline", "box"];
+  const slots = ["title", "left", "right", "a", "b", "c", "caption"];
+  const elements = Array.from({ length: 100_000 }, (_, i) => ({
+    id: `e${i}`, kind: "shape", shape: shapes[i % 4], page: Math.floor(i / 7) + 1, slot: slots[i % 7],
+    at: i * 0.05, draw: 0.04, colourDur: 0,
+  }));
+  const shots = (n, id) => Array.from({ length: n }, (_, k) => ({ id: `${id}_${k}`, footage: "ai-image", weight: 1,
+    visualPrompt: "a river", wb: { kind: "shape", shape: shapes[k % 4] } }));
+  const scenes = [
+    { id: "big_1", index: 0, narration: said(0), visualPrompt: "a river", durationMs: 12000, board: { on: true, elements },
+      shots: shots(1, "big_1") },
+    { id: "big_2", index: 1, narration: said(1), visualPrompt: "a river", durationMs: 12000, board: { on: true },
+      shots: shots(20_000, "big_2") },
+  ];
+  return {
+    id: "huge-boards", title: "Huge boards", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "plan",
+    whiteboard: { sounds: "off", draws: "tool" }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director",
     script: scenes.map((s) => s.narration).join("\n\n"), scenes,
   };
 }
@@ -396,6 +459,51 @@ async function openEditor(session, n, tile, id, read) {
   return shown;
 }
 
+/**
+ * On the Boards stage, selects every board in turn and, once its preview is drawn, scrubs it to the middle and plays
+ * it a moment; answers the boards' errors: the error screen's message, or a preview that said it failed.
+ */
+const boardsWalk = `const done = arguments[0];
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const crashed = () => { ${crashedScript} };
+  (async () => {
+    const errors = [];
+    const count = document.querySelectorAll("#board-list button").length;
+    for (let i = 0; i < count; i++) {
+      document.querySelectorAll("#board-list button")[i].click();
+      await frame();
+      for (let k = 0; k < 600 && !crashed(); k++) {
+        const canvas = document.querySelector('canvas[aria-label="Board ' + (i + 1) + '"]');
+        const failed = canvas?.parentElement.querySelector("p.text-danger");
+        if (failed) { errors.push("board " + (i + 1) + ": " + failed.textContent); break; }
+        if (!canvas || canvas.dataset.boardReady === "yes") break;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const scrub = document.querySelector("#board-scrub");
+      if (scrub) {
+        const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+        set.call(scrub, String(Number(scrub.max) / 2));
+        scrub.dispatchEvent(new Event("input", { bubbles: true }));
+        scrub.dispatchEvent(new Event("change", { bubbles: true }));
+        await frame();
+      }
+      document.querySelector("#board-play")?.click();
+      for (let k = 0; k < 10; k++) await frame();
+      document.querySelector("#board-play")?.click();
+      await frame();
+      const c = crashed();
+      if (c !== null) { errors.push("board " + (i + 1) + ": " + c); break; }
+    }
+    done({ errors, count });
+  })();`;
+
+/** The notes of what opening reset or cut, all of them shown. */
+async function openNotes(session) {
+  await waitFor(session, `return document.querySelector("#open-notes") !== null`, "the notes of what opening changed", 60000);
+  await sync(session, `[...document.querySelectorAll("#open-notes button")].find((b) => b.textContent.startsWith("Show all"))?.click(); return null;`);
+  return sync(session, `return [...document.querySelectorAll("[data-open-notes] li")].map((li) => li.textContent)`);
+}
+
 let session;
 try {
   session = await w.newSession();
@@ -503,6 +611,59 @@ try {
     // Its Timeline opens once every board is drawn, which these are not.
     const crashes = await walk(session, damagedWhiteboard(), ["voice", "plan", "visuals"]);
     assert(crashes.length === 0, `${crashes.length} error screens:\n${crashes.join("\n")}`);
+  });
+
+  await check("a doodle video whose boards hold records of every wrong type opens, says so, and its Boards stage works", async () => {
+    const project = damagedBoards();
+    await w.saveProject(session, project);
+    await reopen(session, project.id);
+    assert((await sync(session, crashedScript)) === null, `opening shows the error screen: ${await sync(session, crashedScript)}`);
+    const notes = await openNotes(session);
+    const said = notes.join("\n");
+    for (const note of ["Scene 1: board elements, board clip videos, board clip.", "Scene 2: board elements.",
+      "Scene 3: board elements.", "Scene 6: board elements.",
+      "Scene 7: board elements page, board elements slot, board elements at, board elements draw, board elements colour dur, board elements text, board elements emphasis, board elements note, board elements enter, board elements shape.",
+      "Scene 8: board elements picture, board elements frame ms, board elements recipe, board elements order first, board elements order last.",
+      "Scene 11: board band, board host.",
+      "Scene 2, shot 1: wb page, wb slot, wb shift, wb wait, wb draw time, wb enter, wb recipe, wb shape, wb order first.",
+      "Project: whiteboard board, whiteboard camera, whiteboard pull back, whiteboard wobble, whiteboard hand in, whiteboard own hand."])
+      assert(notes.includes(note), `the notes do not say "${note}":\n${said}`);
+    for (const stage of ["voice", "plan", "visuals"])
+      assert((await showStage(session, stage)) === null, `the ${stage} stage shows the error screen: ${await sync(session, crashedScript)}`);
+    const walked = await driver.run(session, boardsWalk, []);
+    assert(walked.count === Object.keys(BOARD_FAULTS).length, `the Boards stage lists ${walked.count} boards`);
+    assert(walked.errors.length === 0, walked.errors.join("\n"));
+    await sync(session, `document.querySelectorAll("#board-list button")[6].click(); return null;`);
+    await waitFor(session, `return document.querySelector('canvas[aria-label="Board 7"]')?.dataset.boardReady === "yes"`, "board 7's preview", 60000);
+    await w.looksFinished(session, "robust-boards-notes");
+  });
+
+  await check("a board of 100,000 things and one of 20,000 shots open cut to what a board draws, said, on a Boards stage that answers", async () => {
+    const project = hugeBoards();
+    await w.saveProject(session, { ...project, scenes: [] });
+    // Written to the project's file directly, as the huge project above is.
+    fs.writeFileSync(path.join(await folderOf(session, project.id), "project.json"), JSON.stringify(project));
+    const started = Date.now();
+    await reopen(session, project.id);
+    const notes = await openNotes(session);
+    for (const cut of ["Scene 1: the board had 100,000 things; it draws at most 140, so the rest were left out.",
+      "Scene 2: the board had 20,000 things; it draws at most 140, so the rest were left out."])
+      assert(notes.includes(cut), `the notes do not say "${cut}": ${JSON.stringify(notes)}`);
+    assert((await showStage(session, "visuals")) === null, "the Boards stage shows the error screen");
+    // A hang guard for a loaded machine, not a speed target.
+    assert(Date.now() - started < w.patience(60000), `opening to the Boards stage took ${Date.now() - started} ms`);
+    const things = await sync(session, `return document.querySelectorAll("#board-pages [data-thing]").length`);
+    assert(things === 140, `the first board shows ${things} things`);
+    await waitFor(session, `return document.querySelector('canvas[aria-label="Board 1"]')?.dataset.boardReady === "yes"`, "the first board's preview", 120000);
+    const walked = await driver.run(session, boardsWalk, []);
+    assert(walked.count === 2 && walked.errors.length === 0, JSON.stringify(walked));
+    // The page still answers at once: a frame comes round while the preview plays.
+    await sync(session, `document.querySelectorAll("#board-list button")[0].click(); document.querySelector("#board-play").click(); return null;`);
+    const frame = await driver.run(session, `const done = arguments[0]; const t0 = performance.now();
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));`, []);
+    assert(frame < w.patience(10000), `a frame took ${frame} ms while the board played`);
+    await sync(session, `document.querySelector("#board-play").click(); return null;`);
+    await w.screenshot(session, "robust-huge-boards.png");
   });
 } catch (e) {
   w.fail("the damaged projects", e);

@@ -3,7 +3,8 @@ import { context2d, makeCanvas } from "../canvas";
 import { pixelHash } from "../testing/golden";
 import type { BoardElement } from "./boardTypes";
 import { boardOf, EVERY_KIND, testPicture } from "./board.fixture";
-import { drawBoardFrame, penStateAt } from "./drawBoardFrame";
+import type { BoardElement } from "./boardTypes";
+import { drawBoardFrame, itemsShownAt, penStateAt } from "./drawBoardFrame";
 import { planPenAt } from "./penPlan";
 import { loadHandFaces } from "./handFaces";
 import { boardViewAt, prepareBoard } from "./prepareBoard";
@@ -171,6 +172,44 @@ describe("whiteboard boards", () => {
         // Without its glow, a line under way lights little beyond its own edges (about 3.4 times its ink here).
         expect(drawing.ratio).toBeGreaterThan(finished.ratio * 0.7);
     });
+
+    it.each([{ camera: "one" }, { camera: "focus" }, { camera: "follow" }, { pageTurn: "erase" }] as const)(
+        "draws every item started, not wiped away and in view, and only those, with %o",
+        async (look) => {
+            // 140 things over 20 pages, one every 50 ms, some sliding in: the camera is on the move throughout.
+            const shapes = ["arrow", "circle", "underline", "box"];
+            const slots = ["title", "left", "right", "a", "b", "c", "caption"];
+            const elements: BoardElement[] = Array.from({ length: 140 }, (_, i) => ({
+                kind: "shape",
+                shape: shapes[i % 4],
+                page: Math.floor(i / 7) + 1,
+                slot: slots[i % 7]!,
+                at: i * 0.05,
+                draw: 0.04,
+                colourDur: 0,
+                ...(i % 9 === 0 ? { enter: "move" as const } : {}),
+            }));
+            const board = await prepareBoard(boardOf(elements, look, 640, 360, 12000), deps);
+            const aspect = 640 / 360;
+            const seen = (t: number, view: { x: number; y: number; w: number }) =>
+                board.items.filter((it) => {
+                    if (t < it.el.at || (it.erase && t >= it.erase.t + it.erase.d)) return false;
+                    if (it.el.enter === "move" && t - it.el.at < 0.9) return true;
+                    const [x, y, w, h] = it.rect;
+                    const pad = 0.1 * Math.max(w, h);
+                    return (
+                        x - pad < view.x + view.w &&
+                        x + w + pad > view.x &&
+                        y - pad < view.y + view.w / aspect &&
+                        y + h + pad > view.y
+                    );
+                });
+            for (let k = 0; k < 120; k++) {
+                const view = boardViewAt(board, k / 10);
+                expect(itemsShownAt(board, view, k / 10), `at ${k / 10} s`).toEqual(seen(k / 10, view));
+            }
+        },
+    );
 
     it("pans after the pen as it draws along a stroke, not the stroke's start", async () => {
         // A long line across the caption, drawn left to right (or right to left) over two seconds.

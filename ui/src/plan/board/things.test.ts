@@ -39,6 +39,11 @@ describe("the things of one board", () => {
         ]);
     });
 
+    it("does not offer a thing given on the board without an id (no shot of the board) for editing", () => {
+        const given = { ...item("", 1, 0.3, { kind: "shape", shape: "box" }), id: undefined as unknown as string };
+        expect(boardPages([given])[0]!.things[0]!.selectable).toBe(false);
+    });
+
     it.each([
         ["the first thing stays until the page turns", "k1", 5.7],
         ["a later thing on the same page too", "k2", 3],

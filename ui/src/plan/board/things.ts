@@ -23,7 +23,9 @@ export function boardPages(items: readonly BoardItem[]): { page: number; things:
     for (const it of items) {
         const list = pages.get(it.page) ?? [];
         const label = it.text ?? it.icon ?? (it.kind === "shape" ? (it.shape ?? "") : "");
-        list.push({ id: it.id, kind: it.kind, slot: it.slot, label, selectable: !it.note });
+        // A thing given on the board without an id (not one of the board's shots) has nothing to edit.
+        const selectable = !it.note && typeof it.id === "string";
+        list.push({ id: it.id, kind: it.kind, slot: it.slot, label, selectable });
         pages.set(it.page, list);
     }
     return [...pages.entries()].sort((a, b) => a[0] - b[0]).map(([page, things]) => ({ page, things }));

@@ -103,12 +103,12 @@ function BoardPages({
                 <li key={pg.page} className="text-sm">
                     <div className="text-xs text-muted">Page {pg.page}</div>
                     <div className="mt-1 flex flex-wrap gap-1">
-                        {pg.things.map((k) => {
+                        {pg.things.map((k, n) => {
                             const prompt = (scene.shots ?? []).find((x) => x.id === k.id)?.visualPrompt;
                             const label = k.label || prompt || k.kind;
                             return (
                                 <button
-                                    key={k.id}
+                                    key={k.id ?? `#${n}`}
                                     type="button"
                                     data-thing={k.id}
                                     disabled={!k.selectable}
@@ -116,7 +116,9 @@ function BoardPages({
                                     title={label}
                                     className={cx(
                                         "max-w-[14rem] truncate rounded-md border px-2 py-1 text-left",
-                                        selected === k.id ? "border-accent bg-surface-2" : "border-border bg-surface",
+                                        k.selectable && selected === k.id
+                                            ? "border-accent bg-surface-2"
+                                            : "border-border bg-surface",
                                         !k.selectable && "cursor-default text-muted",
                                     )}
                                 >
