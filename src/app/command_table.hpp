@@ -26,6 +26,12 @@ enum CommandFlags : uint32_t {
     // waits on a service for minutes (a model load, a download, a paged
     // catalogue), which must never take the task pool's threads.
     kLongHeld = 1u << 1,
+    // The answer is a whole stored document, held twice as a tree of small
+    // allocations while it is read and written out (hundreds of MiB for a
+    // damaged or huge one): once it is sent and the trees are freed, the
+    // free pages of every heap are handed back rather than kept for the
+    // session.
+    kHandsBackHeap = 1u << 2,
 };
 
 struct CommandEntry {

@@ -1,5 +1,7 @@
 #include "app/dispatcher.hpp"
 
+#include <malloc.h>
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
@@ -119,19 +121,23 @@ void Dispatcher::run(size_t index, Request& request, uint64_t sequence) {
             fmt::format("{} is not available in this build of Lumarro yet", command_table()[index].name));
         return;
     }
-    auto ctx = std::make_shared<CommandContext>(request.name, std::move(request.payload), host_, render_, sequence);
-    try {
-        auto result =
-            command_table()[index].flags & kCancellableByJobTag ? run_cancellable(handler, ctx) : handler(*ctx);
-        if (result)
-            request.responder.resolve(*result);
-        else
-            request.responder.reject(std::move(result).error());
-    } catch (...) {
-        std::string what = report_panic(std::current_exception(), request.name);
-        request.responder.reject(
-            fmt::format("background task failed: task panicked with message {}", json::debug_quote(what)));
+    const uint32_t flags = command_table()[index].flags;
+    {
+        auto ctx = std::make_shared<CommandContext>(request.name, std::move(request.payload), host_, render_, sequence);
+        try {
+            auto result = flags & kCancellableByJobTag ? run_cancellable(handler, ctx) : handler(*ctx);
+            if (result)
+                request.responder.resolve(*result);
+            else
+                request.responder.reject(std::move(result).error());
+        } catch (...) {
+            std::string what = report_panic(std::current_exception(), request.name);
+            request.responder.reject(
+                fmt::format("background task failed: task panicked with message {}", json::debug_quote(what)));
+        }
     }
+    // The call's arguments and answer are freed by now.
+    if (flags & kHandsBackHeap) malloc_trim(0);
 }
 
 bool Dispatcher::dispatch(Request request) {

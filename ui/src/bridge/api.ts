@@ -8,7 +8,7 @@ import type { KeyStatusRow } from "./keyStatus";
 import type { ServiceWait } from "./serviceSentences";
 import { createInvoke } from "./invoke";
 import { currentView, logError, logLine } from "./log";
-import { assetUrl, callNative, callNativeBytes, inWindow, listen, mediaUrl } from "./native";
+import { assetUrl, callNative, callNativeBytes, callNativeRaw, inWindow, listen, mediaUrl } from "./native";
 
 export { assetUrl, inWindow, listen, logError, logLine, mediaUrl };
 export { serviceWaitLine, type ServiceWait } from "./serviceSentences";
@@ -16,15 +16,19 @@ export { serviceWaitLine, type ServiceWait } from "./serviceSentences";
 /** The page-wide event sent after a service key was stored or removed. */
 export const KEYS_CHANGED = "keychain-changed";
 
-export const invoke = createInvoke({
-    call: (name, args) => callNative(name, args),
+const watched = {
     logLine,
     logError,
     view: currentView,
     now: () => Date.now(),
-    setTimer: (fn, ms) => setTimeout(fn, ms),
-    clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-});
+    setTimer: (fn: () => void, ms: number) => setTimeout(fn, ms),
+    clearTimer: (h: unknown) => clearTimeout(h as ReturnType<typeof setTimeout>),
+};
+
+export const invoke = createInvoke({ call: (name, args) => callNative(name, args), ...watched });
+
+/** The same calls answered as the bytes of their JSON text, unread. */
+const invokeRaw = createInvoke({ call: (name, args) => callNativeRaw(name, args), ...watched });
 
 type Args = Record<string, unknown>;
 const req =
@@ -82,6 +86,8 @@ export const script = { read: (path: string) => invoke<string>("script_read", { 
 export const projects = {
     save: (id: string, project: unknown, summary: unknown) => invoke("project_save", { id, project, summary }),
     load: (id: string) => invoke("project_load", { id }),
+    /** The stored document's bytes, for opening in a worker. */
+    loadBytes: (id: string) => invokeRaw<ArrayBuffer>("project_load", { id }),
     delete: (id: string) => invoke("project_delete", { id }),
     dirPath: (id: string) => invoke<string>("project_dir_path", { id }),
     list: () => invoke("project_list"),

@@ -32,14 +32,29 @@ export function underAutomation(): boolean {
     return bridge()?.automation === true;
 }
 
-async function post(path: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
+async function send(path: string, body: BodyInit, headers: Record<string, string>): Promise<Response> {
     const b = bridge();
     if (!b) throw "the native side is not available outside the application window";
     const res = await fetch(path, { method: "POST", body, headers: { ...headers, "x-lumarro-key": b.key } });
-    const text = await res.text();
     // A refusal carries the native side's sentence as its text, passed on unchanged.
-    if (!res.ok) throw text;
+    if (!res.ok) throw await res.text();
+    return res;
+}
+
+async function post(path: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
+    const text = await (await send(path, body, headers)).text();
     return text === "" ? null : JSON.parse(text);
+}
+
+/**
+ * Calls a native command with named arguments and answers its JSON text as bytes, unread: for an answer that is
+ * read away from the page (a stored project, opened in a worker). Rejects with the native sentence.
+ */
+export async function callNativeRaw(name: string, args?: Record<string, unknown>): Promise<ArrayBuffer> {
+    const res = await send(`/__ipc/${encodeURIComponent(name)}`, JSON.stringify(args ?? {}), {
+        "content-type": "application/json",
+    });
+    return res.arrayBuffer();
 }
 
 /** Calls a native command with named arguments; rejects with the native sentence. */

@@ -5,6 +5,7 @@
 
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { Clock, Project } from "../project/document";
+import type { Opened } from "../project/migrate";
 import { Autosave, fingerprint } from "./autosave";
 import { systemClock } from "./clock";
 import type { StorageLike } from "./storage";
@@ -34,6 +35,11 @@ export type LogLevel = "info" | "warn" | "error";
 export interface StoreDeps {
     /** The native command call of the transport module. */
     invoke: <T>(name: string, args?: Record<string, unknown>) => Promise<T>;
+    /**
+     * Loads and opens (migrates and normalises) a stored project away from the page, which then never holds its
+     * stored text; without it the store opens what `project_load` answers.
+     */
+    openStored?: (id: string) => Promise<Opened>;
     /** Whether the page runs inside the application window (outside it nothing is saved or listed). */
     inWindow: () => boolean;
     storage?: StorageLike | null;

@@ -1,8 +1,9 @@
 // The application's one store, wired to the native side, the page's local storage and its root element.
 
-import { invoke, inWindow, logLine } from "../bridge/api";
+import { invoke, inWindow, logLine, projects } from "../bridge/api";
 import { dialogs } from "../bridge/dialogs";
 import { createAppStore } from "./appStore";
+import { openStored } from "./openStored";
 import { splitScript } from "../script/split";
 import type { StorageLike } from "./storage";
 
@@ -16,6 +17,7 @@ function pageStorage(): StorageLike | null {
 
 export const appStore = createAppStore({
     invoke,
+    openStored: (id) => openStored(() => projects.loadBytes(id), id),
     inWindow,
     storage: pageStorage(),
     log: logLine,

@@ -8,12 +8,14 @@ import {
     openDocument,
     defaultTranscription,
     isRecord,
+    type Opened,
 } from "../../project/migrate";
 import { computeSummary } from "../../project/summary";
 import { applyTemplate } from "../../project/template";
 import { fingerprint, type SaveOutcome } from "../autosave";
 import { readOwnCharacters } from "../ownLists";
 import { KEYS } from "../storage";
+import type { StoreDeps } from "../appStore";
 import type { SliceContext } from "./context";
 import { sortSummaries } from "./library";
 import { listViewOf, WIZARD_VIEWS, type Stage, type View } from "./navigation";
@@ -149,6 +151,12 @@ function openingStage(p: Project): { view: View; stage: Stage } {
     return { view: "project", stage: p.scenes.length === 0 ? "script" : "scenes" };
 }
 
+/** Loads and opens a stored project: away from the page where the store can, else from what `project_load` answers. */
+export async function openStoredProject(deps: StoreDeps, id: string): Promise<Opened> {
+    if (deps.openStored) return deps.openStored(id);
+    return openDocument(await deps.invoke<unknown>("project_load", { id }), id);
+}
+
 export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
     const { set, get, deps, prefs, clock, log, autosave, disk } = ctx;
 
@@ -213,10 +221,9 @@ export function createProjectsSlice(ctx: SliceContext): ProjectsSlice {
 
         openProject: async (id) => {
             await autosave.flush();
-            const raw = await deps.invoke<unknown>("project_load", { id });
             let opened;
             try {
-                opened = openDocument(raw, id);
+                opened = await openStoredProject(deps, id);
             } catch (e) {
                 if (e instanceof NewerProjectError) {
                     log("warn", `project ${id}: ${e.message}`);

@@ -1,10 +1,9 @@
 // SceneSync's own actions on saved syncs: pictures added later, and a sync saved before its pictures are in.
 
 import type { Project } from "../../project/document";
-import { openDocument } from "../../project/migrate";
 import { placePictures, type AddedPicture, type Placement } from "../../script/sync/placePictures";
 import type { SliceContext } from "./context";
-import { saveDocument } from "./projects";
+import { openStoredProject, saveDocument } from "./projects";
 
 export interface SyncSlice {
     /**
@@ -36,8 +35,7 @@ export function createSyncSlice(ctx: SliceContext): SyncSlice {
                     return { ...result, project: get().project ?? result.project };
                 }
             }
-            const raw = await deps.invoke<unknown>("project_load", { id });
-            const doc = openDocument(raw, id).project;
+            const doc = (await openStoredProject(deps, id)).project;
             const result = placePictures(doc, pictures, clock.random);
             await autosave.exclusive(id, () => saveDocument(ctx, result.project));
             await get().refreshLibrary();
