@@ -742,8 +742,10 @@ struct WindowHost::Impl {
         // makes it collect and hand back what earlier stages left once it grows past a few hundred MiB.
         WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
         webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMiB);
-        webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+        // The strict threshold first: the conservative one must stay below the strict one in force when it is set
+        // (0.5 by default), so set the other way round it would be refused and left at its default.
         webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.7);
+        webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
         webkit_memory_pressure_settings_set_poll_interval(pressure, 2.0);
         // Never past it: a page over its limit is slowed by collections, not killed.
         webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
