@@ -77,7 +77,8 @@ export function readWb(wb: Rec, at: Place): void {
     at.str(wb, "text", undefined, LIMITS.cardChars);
     at.str(wb, "icon");
     at.rec(wb, "chart", readChart);
-    at.num(wb, "page", undefined, PAGE);
+    // The plan rounds a shot's own page; the editor keeps what was typed.
+    at.num(wb, "page", undefined, { min: 1, max: LIMITS.boardThings });
     at.str(wb, "slot");
     for (const key of ["shift", "wait", "drawTime"]) at.num(wb, key);
     for (const key of ["enter", "recipe", "shape"]) at.str(wb, key);

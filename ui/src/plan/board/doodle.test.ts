@@ -23,10 +23,12 @@ import {
     addThing,
     canMerge,
     canSplit,
+    drawingOrder,
     editThing,
     mergeBoards,
     moveThing,
     ONE_SENTENCE,
+    orderWithPoint,
     removeThing,
     splitBoard,
 } from "./edits";
@@ -340,6 +342,12 @@ describe("board edits", () => {
         expect(s.shots![0]!.fromWord).toBe(0);
         s = editThing(s, s.shots![0]!.id, { kind: "", shape: undefined });
         expect(s.shots![0]!.wb).toBeUndefined();
+    });
+
+    it("stops adding points to a drawing order at the most a stored project keeps", () => {
+        let wb: Record<string, unknown> = {};
+        for (let k = 0; k < 45; k++) wb = { order: orderWithPoint(wb, "first", k / 100, 0.5) };
+        expect(drawingOrder(wb).first).toHaveLength(40);
     });
 });
 

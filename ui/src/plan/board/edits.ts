@@ -1,6 +1,7 @@
 // Edits of the boards of a doodle video: split and merge boards, add, move and remove a drawn thing
 // at a word, and change what a thing draws. Boards that are split or merged lose their audio.
 import { splitWords, type Scene, type Shot } from "../../project/document";
+import { LIMITS } from "../../project/limits";
 import { SENTENCE_END } from "../../readers/phrases";
 import { boardShot, ruleShots } from "./answers";
 
@@ -152,9 +153,11 @@ export function drawingOrder(wb: Shot["wb"]): DrawingOrder {
 
 /**
  * The drawing order with a point clicked on the picture added to one list (x, y as fractions of the picture, kept
- * to three decimals).
+ * to three decimals); a list holds at most the points a stored project keeps.
  */
 export function orderWithPoint(wb: Shot["wb"], list: OrderList, x: number, y: number): DrawingOrder {
     const order = drawingOrder(wb);
-    return { ...order, [list]: [...(order[list] ?? []), [fraction(x), fraction(y)]] };
+    const points = order[list] ?? [];
+    if (points.length >= LIMITS.orderPoints) return order;
+    return { ...order, [list]: [...points, [fraction(x), fraction(y)]] };
 }
