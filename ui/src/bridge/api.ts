@@ -85,8 +85,7 @@ export const script = { read: (path: string) => invoke<string>("script_read", { 
 
 export const projects = {
     save: (id: string, project: unknown, summary: unknown) => invoke("project_save", { id, project, summary }),
-    load: (id: string) => invoke("project_load", { id }),
-    /** The stored document's bytes, for opening in a worker. */
+    /** The stored document's bytes, opened in a worker (store/openStored). */
     loadBytes: (id: string) => invokeRaw<ArrayBuffer>("project_load", { id }),
     delete: (id: string) => invoke("project_delete", { id }),
     dirPath: (id: string) => invoke<string>("project_dir_path", { id }),

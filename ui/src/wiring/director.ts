@@ -2,7 +2,6 @@
 // commands, the open store, the page's clock and timers, and the drawn-clip runner.
 
 import { inWindow, llm, logLine, projects, tts, visuals, whisper } from "../bridge/api";
-import { openDocument } from "../project/migrate";
 import { computeSummary } from "../project/summary";
 import type { Project, VisualAsset, WordTiming } from "../project/document";
 import { createPipeline } from "../plan/director/run/pipeline";
@@ -11,6 +10,7 @@ import { cameraPass } from "../plan/aim";
 import { marksPass, placeProjectMarks } from "../plan/marks";
 import type { StockCandidate } from "../plan/stockChoice";
 import { appStore } from "../store/instance";
+import { openStored } from "../store/openStored";
 import { readCustomStyles } from "../store/ownLists";
 import { clipRunner, renderGraphic } from "./drawnClips";
 import { cutTheVideo } from "./editorCuts";
@@ -55,7 +55,7 @@ export const director = createPipeline({
             return { kind: "video", source: "graphic", path: drawn?.path ?? "" };
         },
         redrawClips: (report) => clipRunner.redrawClips(undefined, report),
-        loadProject: async (id) => openDocument(await projects.load(id), id).project,
+        loadProject: async (id) => (await openStored(() => projects.loadBytes(id), id)).project,
         saveProject: (doc) => projects.save(doc.id, doc, computeSummary(doc)),
     },
     host: {

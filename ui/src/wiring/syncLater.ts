@@ -2,12 +2,12 @@
 
 import { media, projects, sync } from "../bridge/api";
 import { dialogs, opener } from "../bridge/dialogs";
-import { openDocument } from "../project/migrate";
 import type { Project } from "../project/document";
 import { sortByNumber } from "../script/sync/pictureOrder";
 import type { AddedPicture, Placement } from "../script/sync/placePictures";
 import { sceneSheet } from "../script/sync/sceneSheet";
 import { appStore } from "../store/instance";
+import { openStored } from "../store/openStored";
 import { PICTURE_EXTENSIONS } from "./syncWizard";
 
 const baseName = (path: string) => path.split(/[\\/]/).pop() ?? path;
@@ -57,7 +57,7 @@ export async function addPicturesLater(
 async function current(id: string): Promise<Project> {
     const open = appStore.getState().project;
     if (open?.id === id) return open;
-    return openDocument(await projects.load(id), id).project;
+    return (await openStored(() => projects.loadBytes(id), id)).project;
 }
 
 /** "Scene sheet" of a saved sync: its scenes from the audio takes, written where the user picks. */
