@@ -2,7 +2,9 @@
 # The window's memory in the real window (WebKitGTK under Xvfb): the summed PSS of the application and its WebKit
 # processes idle on the Dashboard (target 300 MiB) and with a 900-scene project open on the Timeline stage (target
 # 600 MiB), the time to open that project to its first painted stage (target 1.5 s), and then each stage in turn:
-# every switch (target 2 s) and the largest PSS on any stage (target 600 MiB). Needs build/lumarro.
+# every switch (target 2 s) and the largest PSS on any stage (target 600 MiB); and, in a window of its own, the PSS
+# with a 12-scene project open after a 35 MB one (a million chart points, cut on opening) was opened and left (target:
+# 1.5 times that of a fresh window holding such a project). Needs build/lumarro.
 # Each run starts the application afresh; the figures are the medians of the runs, with their spread (lowest–highest),
 # since one run varies by tens of MiB on a shared machine. Given an earlier build as BASELINE, the runs alternate
 # between it and build/lumarro (baseline, new, baseline, new…) and each figure is also given as a ratio new / baseline.
@@ -26,9 +28,11 @@ declare -A seen
 measure() {
   local binary=$1 out
   out=$(xvfb-run -a node bench/window-memory/window_memory.mjs "$binary" build/bench-window-memory 2>&1) || status=1
+  out+=$'\n'$(WINDOW_MEMORY_SCENARIO=after-huge xvfb-run -a node bench/window-memory/window_memory.mjs "$binary" \
+    build/bench-window-memory 2>&1) || status=1
   printf '%s\n' "$out" | tee -a "$log"
   for name in idle timeline "open ms" stages "stage script ms" "stage scenes ms" "stage voice ms" "stage plan ms" \
-    "stage visuals ms" "stage timeline ms"; do
+    "stage visuals ms" "stage timeline ms" "fresh small" "after huge"; do
     local v
     v=$(printf '%s\n' "$out" | grep -aoE "^# window (memory )?$name: [0-9.]+" | sed -E 's/.*: //' | head -1 || true)
     [ -n "$v" ] && seen["$binary $name"]+="$v "
@@ -47,7 +51,7 @@ scenes=900
 [ "$BENCH_QUICK" = 1 ] && scenes=30
 complete=1
 row() {
-  local name=$1 what=$2 unit=$3 target=$4 new old
+  local name=$1 what=$2 unit=$3 target=$4 ref_name=${5:-target} new old
   new=$(median <<<"${seen["build/lumarro $name"]:-}")
   [ -n "$new" ] || { complete=0; return 0; }
   echo "# $what: median $new $unit ($(spread <<<"${seen["build/lumarro $name"]}"))"
@@ -55,7 +59,7 @@ row() {
     old=$(median <<<"${seen["$baseline $name"]:-}")
     [ -n "$old" ] && echo "# $what, baseline $baseline: median $old $unit ($(spread <<<"${seen["$baseline $name"]}")), new / baseline $(awk -v a="$new" -v b="$old" 'BEGIN {printf "%.2f", a / b}')"
   fi
-  bench_row "$what" "$new" "$unit" target "$target"
+  bench_row "$what" "$new" "$unit" "$ref_name" "$target"
 }
 row idle "window, idle on the Dashboard: PSS of the application and its WebKit processes" MiB 300
 row timeline "window, $scenes-scene project on the Timeline stage: PSS of the application and its WebKit processes" MiB 600
@@ -64,5 +68,13 @@ for stage in script scenes voice plan visuals timeline; do
   row "stage $stage ms" "window, $scenes-scene project, switching to the ${stage^} stage until the page answers again: wall time" ms 2000
 done
 row stages "window, $scenes-scene project on every stage in turn: largest PSS of the application and its WebKit processes" MiB 600
+# The reference is the fresh window's own figure (median), times 1.5.
+fresh=$(median <<<"${seen["build/lumarro fresh small"]:-}")
+if [ -n "$fresh" ]; then
+  row "after huge" "window, a 12-scene project on the Timeline after a 35 MB one was opened and left: PSS of the application and its WebKit processes" \
+    MiB "$(awk -v f="$fresh" 'BEGIN {printf "%.1f", f * 1.5}')" "1.5 × a fresh window's"
+else
+  complete=0
+fi
 [ "$complete" = 1 ] && exit "$status"
 exit 1

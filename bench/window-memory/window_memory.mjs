@@ -3,9 +3,13 @@
 // (tests/window/longProject.mjs, its pictures and take in the project's own folder, so the page shows them) open on
 // the Timeline stage, the time from asking the page to open that project until its first stage has painted,
 // then each stage in turn (Script, Scenes, Voice, Plan, Visuals, Timeline): the time its switch takes and the largest
-// PSS on any of them (30 scenes with BENCH_QUICK=1). Prints the figures; asserts nothing.
+// PSS on any of them (30 scenes with BENCH_QUICK=1). With WINDOW_MEMORY_SCENARIO=after-huge, in a window of its own:
+// the PSS with a 12-scene project open on its Timeline, then again with that project opened again after a 35 MB one
+// (a million chart points, 10 MB texts, cut on opening; a few MB with BENCH_QUICK=1). Prints the figures; asserts
+// nothing.
 //   xvfb-run -a node bench/window-memory/window_memory.mjs build/lumarro build/bench-window-memory
 import fs from "node:fs";
+import path from "node:path";
 import { startWindowRun } from "../../tests/window/harness.mjs";
 import { longProject } from "../../tests/window/longProject.mjs";
 import { descendants } from "../processes.mjs";
@@ -35,12 +39,70 @@ const mib = (parts) => Object.values(parts).reduce((a, b) => a + b, 0) / 1024;
 const show = (parts) => Object.entries(parts).map(([k, v]) => `${k} ${(v / 1024).toFixed(1)}`).join(", ");
 const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
 
-let session;
-try {
-  session = await w.newSession();
-  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]')?.dataset.library === "yes"`,
-    "the Dashboard");
+/** A project of sizes no screen shows, as a damaged or pasted-in document may be: 35 MB of JSON. */
+function hugeProject(id) {
+  const quick = process.env.BENCH_QUICK === "1";
+  const ten = "word ".repeat(quick ? 20_000 : 2_097_152);
+  const narration = "In 1900 the river rose by 12 metres and 40 towns from Lisbon to Porto were flooded.";
+  const shot = (sid, extra) => ({ id: sid, visualPrompt: "a flood", weight: 1, ...extra });
+  return {
+    id, title: "Huge", schemaVersion: 1, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director", script: ten,
+    scenes: [
+      { id: "scene_big", index: 0, narration: ten, visualPrompt: ten, durationMs: 6000,
+        shots: [shot("shot_big", { footage: "ai-image", visualPrompt: ten })] },
+      { id: "scene_data", index: 1, narration, visualPrompt: "a flood", durationMs: 12000, shots: [
+        shot("chart", { footage: "chart", chart: { kind: "bar",
+          points: Array.from({ length: quick ? 10_000 : 1_000_000 }, (_, i) => ({ label: `p${i}`, value: i })) } }),
+        shot("timeline", { footage: "timeline", timeline: { title: "Floods",
+          events: Array.from({ length: quick ? 500 : 50_000 }, (_, i) => ({ when: `${1000 + i}`, label: "a flood" })) } }),
+        shot("map", { footage: "map", map: { kind: "pins", places: Array.from({ length: 9_000 }, () => "Lisbon") } }),
+        shot("card", { footage: "motion-graphic", graphicText: ten, graphicTemplate: "statement" }),
+      ] },
+    ],
+  };
+}
+
+/** Opens a stored project through the page's hook and waits for the given stage's lanes or rows to show. */
+async function openOn(session, id, stage) {
+  await waitFor(session, `return typeof window.__lumarroTest?.openProject === "function"`, "the test hooks");
+  await w.openProject(session, id);
+  await waitFor(session, `return document.querySelector('[data-stage-tab="${stage}"]') !== null`, `the ${stage} tab`, 120000);
+  await w.driver.click(session, `[data-stage-tab="${stage}"]`);
+  await waitFor(session, `return document.querySelector('[data-stage-shown="${stage}"] [data-stage]') !== null`,
+    `the ${stage} stage`, 120000);
+}
+
+/** The PSS with a small project open, in a fresh window and then after a huge project was opened and left. */
+async function afterHuge(session) {
+  const id = "small";
+  const media = await w.projectMedia(session, { id, title: "", schemaVersion: 1, aspectRatio: "16:9", fps: 30,
+    sourceMode: "ai-image", script: "", scenes: [] });
+  await w.saveProject(session, longProject(id, 12, media));
+  const huge = hugeProject("huge-document");
+  await w.saveProject(session, { ...huge, script: "", scenes: [] });
+  // Written to the project's file directly: sending 35 MB through the page would only measure that.
+  const renderPath = await w.invoke(session, "project_render_path", { id: huge.id, name: "probe" });
+  fs.writeFileSync(path.join(path.dirname(path.dirname(renderPath)), "project.json"), JSON.stringify(huge));
+  await openOn(session, id, "timeline");
   await settle();
+  const fresh = windowPss();
+  console.log(`# a 12-scene project on the Timeline in a fresh window: ${mib(fresh).toFixed(1)} MiB PSS (${show(fresh)})`);
+  await openOn(session, huge.id, "scenes");
+  await settle();
+  const held = windowPss();
+  console.log(`# the 35 MB project open: ${mib(held).toFixed(1)} MiB PSS (${show(held)})`);
+  await openOn(session, id, "timeline");
+  // What the huge project's opening took (its worker's heap among it) is given back in the background, in the
+  // engine's own time: 20 s or so here, so the figure is read after half a minute.
+  await new Promise((r) => setTimeout(r, process.env.BENCH_QUICK === "1" ? SETTLE_MS : 30000));
+  const after = windowPss();
+  console.log(`# the 12-scene project on the Timeline again after it: ${mib(after).toFixed(1)} MiB PSS (${show(after)})`);
+  console.log(`# window memory fresh small: ${mib(fresh).toFixed(1)}`);
+  console.log(`# window memory after huge: ${mib(after).toFixed(1)}`);
+}
+
+/** The long project's opening, its Timeline and every stage in turn, from the Dashboard. */
+async function longProjectRun(session) {
   const idle = windowPss();
   console.log(`# idle on the Dashboard: ${mib(idle).toFixed(1)} MiB PSS (${show(idle)})`);
 
@@ -103,6 +165,17 @@ try {
     console.log(`# window stage ${stage} ms: ${ms.toFixed(0)}`);
   }
   console.log(`# window memory stages: ${largest.toFixed(1)}`);
+}
+
+let session;
+try {
+  session = await w.newSession();
+  await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(600000) });
+  await waitFor(session, `return document.querySelector('[data-screen="dashboard"]')?.dataset.library === "yes"`,
+    "the Dashboard");
+  await settle();
+  if (process.env.WINDOW_MEMORY_SCENARIO === "after-huge") await afterHuge(session);
+  else await longProjectRun(session);
 } catch (e) {
   w.fail("the window memory bench", e);
 }
