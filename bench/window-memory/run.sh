@@ -48,7 +48,8 @@ done
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR) printf "%s", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 spread() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR) printf "%s–%s of %d", v[1], v[NR], NR}'; }
 scenes=900
-[ "$BENCH_QUICK" = 1 ] && scenes=30
+huge="35 MB"
+[ "$BENCH_QUICK" = 1 ] && scenes=30 && huge="1 MB"
 complete=1
 row() {
   local name=$1 what=$2 unit=$3 target=$4 ref_name=${5:-target} new old
@@ -71,7 +72,7 @@ row stages "window, $scenes-scene project on every stage in turn: largest PSS of
 # The reference is the fresh window's own figure (median), times 1.5.
 fresh=$(median <<<"${seen["build/lumarro fresh small"]:-}")
 if [ -n "$fresh" ]; then
-  row "after huge" "window, a 12-scene project on the Timeline after a 35 MB one was opened and left: PSS of the application and its WebKit processes" \
+  row "after huge" "window, a 12-scene project on the Timeline after a $huge one was opened and left: PSS of the application and its WebKit processes" \
     MiB "$(awk -v f="$fresh" 'BEGIN {printf "%.1f", f * 1.5}')" "1.5 × a fresh window's"
 else
   complete=0
