@@ -3,7 +3,6 @@ import { context2d, makeCanvas } from "../canvas";
 import { pixelHash } from "../testing/golden";
 import type { BoardElement } from "./boardTypes";
 import { boardOf, EVERY_KIND, testPicture } from "./board.fixture";
-import type { BoardElement } from "./boardTypes";
 import { drawBoardFrame, itemsShownAt, penStateAt } from "./drawBoardFrame";
 import { planPenAt } from "./penPlan";
 import { loadHandFaces } from "./handFaces";
