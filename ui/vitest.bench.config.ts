@@ -1,8 +1,9 @@
 // Runs the interface's benchmarks under bench/ (bench/ui-split/run.sh), one at a time.
 import { defineConfig } from "vitest/config";
+import { slowdown } from "../scripts/slowdown.mjs";
 
-// Time limits are hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
-const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
+// Time limits are only guards against a test that hangs, fixed when the run starts: twenty minutes, stretched by the
+// factor of a machine already busy then (scripts/slowdown.mjs), leave room for any load that comes later.
 
 export default defineConfig({
     root: "..",
@@ -14,7 +15,7 @@ export default defineConfig({
             "bench/director/**/*.bench.test.ts",
         ],
         maxWorkers: 1,
-        testTimeout: 120000 * slowdown,
-        hookTimeout: 120000 * slowdown,
+        testTimeout: 1_200_000 * slowdown(),
+        hookTimeout: 1_200_000 * slowdown(),
     },
 });

@@ -3,14 +3,15 @@
 import { existsSync } from "node:fs";
 import { defineConfig } from "vitest/config";
 import { playwright } from "@vitest/browser-playwright";
+import { patience, slowdown } from "../scripts/slowdown.mjs";
 
 const chromium =
     process.env.LUMARRO_CHROMIUM ?? ["/usr/bin/chromium", "/usr/lib/chromium/chromium"].find((p) => existsSync(p));
 if (!chromium)
     throw new Error("drawing goldens need Debian's chromium (scripts/setup installs it) or LUMARRO_CHROMIUM");
 
-// Test time limits are hang guards, stretched on a busy machine by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
-const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
+// Test time limits are hang guards, stretched by the factor of a machine busy when the run starts
+// (scripts/slowdown.mjs).
 
 export default defineConfig({
     // Failing goldens leave their actual and difference pictures in build/test-logs/goldens/.
@@ -22,13 +23,13 @@ export default defineConfig({
         provide: { updateGoldens: process.env.LUMARRO_UPDATE_GOLDENS === "1" },
         include: ["src/**/*.golden.test.ts", "src/**/*.browser.test.ts"],
         // Hang guards: the slowest browser tests draw clips for a minute or two while the rest of the test run keeps
-        // every core busy.
-        testTimeout: 600000 * slowdown,
-        hookTimeout: 600000 * slowdown,
+        // every core busy. Fixed when the run starts, half an hour leaves room for any load that comes later.
+        testTimeout: 1_800_000 * slowdown(),
+        hookTimeout: 1_800_000 * slowdown(),
         browser: {
             enabled: true,
             // Starting Chromium and its page takes long on a busy machine.
-            connectTimeout: 60000 * slowdown,
+            connectTimeout: patience(60_000),
             headless: true,
             screenshotFailures: false,
             provider: playwright({

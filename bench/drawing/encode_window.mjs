@@ -70,7 +70,7 @@ const MEASURE = `
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const w = await startWindowRun();
 const session = await w.newSession();
-await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(900000) });
+await w.wd("POST", `/session/${session}/timeouts`, { script: 900000 });
 const project = { id: "bench-encode", title: "Bench encode", schemaVersion: 1, aspectRatio: "16:9", fps: 30, scenes: [] };
 const media = await w.projectMedia(session, project);
 await w.check("PNG writer against the canvas's encoder, frame by frame in a worker", async () => {

@@ -177,7 +177,7 @@ function printStages(name, times, totalSeconds) {
 }
 
 const session = await w.newSession();
-await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(900000) });
+await w.wd("POST", `/session/${session}/timeouts`, { script: 900000 });
 await w.waitFor(
   session,
   `return typeof window.__lumarroTest?.redrawClips === "function"`,

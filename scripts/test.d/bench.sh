@@ -2,8 +2,8 @@
 # Every benchmark script in its quick mode (a tiny input, no figure checked):
 # one pass per script that runs to its end and prints its table row. Prints
 # "N passed, N failed" as its last line. A script's time limit is a hang guard
-# stretched by LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh), which the window
-# harness and Vitest that the benchmarks run read too.
+# that follows the machine (scripts/slowdown.sh), as the window harness's and
+# Vitest's that the benchmarks run do. A quick mode never fails on speed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/slowdown.sh
@@ -15,7 +15,7 @@ for script in bench/*/run.sh bench/*/run.py; do
   name=$(basename "$(dirname "$script")")
   log=build/test-logs/bench/$name.log
   start=$SECONDS
-  if timeout "$(hang_guard 600)" "$script" --quick >"$log" 2>&1 && grep -q '^| ' "$log"; then
+  if hang_guarded 600 "$script" --quick >"$log" 2>&1 && grep -q '^| ' "$log"; then
     passed=$((passed + 1))
     echo "bench $name: ok ($((SECONDS - start)) s)"
     grep '^| ' "$log"

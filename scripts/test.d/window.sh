@@ -13,10 +13,9 @@
 # counts as the longest. Each group's output is printed when it ends.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-# The time limits here and in the window tests are hang guards stretched by
-# LUMARRO_TEST_SLOWDOWN (scripts/slowdown.sh).
+# The time limits here and in the window tests are hang guards that follow
+# the machine (scripts/slowdown.sh).
 . scripts/slowdown.sh
-export -f hang_guard
 for tool in xvfb-run WebKitWebDriver node dbus-run-session gnome-keyring-daemon; do
   if ! command -v "$tool" >/dev/null; then
     echo "window: $tool is missing (scripts/setup installs it)"
@@ -89,18 +88,19 @@ for file in $WINDOW_FILES; do
   timeout "$(hang_guard 20)" secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
   # Each file has a hang guard of its own (the longest took about 13 minutes on two cores shared with a second full
-  # run), so the group's whole time may grow with its files on a slow machine.
+  # run), so the group's whole time may grow with its files on a slow machine; it moves later when the machine gets
+  # busier while the file runs.
   # What the file's X server says goes to a log of its own, shown when the file fails (an application that
   # "could not open the display" then says whether the server had ended, and why).
   xlog="$WINDOW_TMP/xvfb.log"
   : >"$xlog"
   passed=1
   if [ -n "$WINDOW_PYTHON" ]; then
-    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" \
-      node "$file" build/lumarro build/window-e2e || passed=0
+    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" bash -c 'hang_guarded "$@"' _ 1200 \
+      xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e || passed=0
   else
     started=$SECONDS
-    timeout "$(hang_guard 1200)" xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e ||
+    hang_guarded 1200 xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e ||
       passed=0
     echo "# $file took $((SECONDS - started)) s"
   fi
@@ -157,7 +157,7 @@ run_group() {
   WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     WINDOW_PYTHON="$WINDOW_PYTHON" WINDOW_COUNTED="$TMP/counted.py" \
     XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
-    timeout "$(hang_guard $((1200 * count + 300)))" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
+    hang_guarded $((1200 * count + 300)) dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
     if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
 }
 

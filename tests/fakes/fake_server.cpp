@@ -264,12 +264,12 @@ size_t FakeServer::count(std::string_view path) const {
 
 bool FakeServer::wait_for_requests(size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, testing::hang_guard(timeout), [&] { return received_.size() >= n; });
+    return testing::wait_patiently(cv_, lock, timeout, [&] { return received_.size() >= n; });
 }
 
 bool FakeServer::wait_for_waiting(size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, testing::hang_guard(timeout), [&] { return waiting_ >= n; });
+    return testing::wait_patiently(cv_, lock, timeout, [&] { return waiting_ >= n; });
 }
 
 // ---------------------------------------------------------------- plain sockets

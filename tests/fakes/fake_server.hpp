@@ -103,8 +103,8 @@ public:
     // Every request received so far, in order of arrival.
     std::vector<Received> received() const;
     size_t count(std::string_view path = "") const;
-    // Waits (real time, stretched by the slowdown factor of support/slowdown.hpp) until this many requests have
-    // arrived.
+    // Waits (real time, a hang guard that follows the machine: support/slowdown.hpp) until this many requests
+    // have arrived.
     bool wait_for_requests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until this many requests are held or stalled at once.
     bool wait_for_waiting(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -24,9 +24,9 @@ static Answer wait(Dispatcher& d, Request req, std::chrono::milliseconds timeout
     req.responder =
         Responder([promise](bool ok, std::string text) { promise->set_value(Answer{ok, std::move(text)}); });
     d.handle(std::move(req));
-    const auto limit = hang_guard(timeout);
-    if (future.wait_for(limit) != std::future_status::ready) {
-        ADD_FAILURE() << "no answer within " << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+    HangGuard guard(timeout);
+    if (!ready_within(future, guard)) {
+        ADD_FAILURE() << "no answer within " << std::chrono::duration_cast<std::chrono::seconds>(guard.limit()).count()
                       << " s: " << name;
         return Answer{false, "<no answer>"};
     }

@@ -129,7 +129,7 @@ let session;
 try {
   session = await w.newSession();
   // Drawing a clip takes longer than a usual script.
-  await wd("POST", `/session/${session}/timeouts`, { script: w.patience(300000) });
+  await wd("POST", `/session/${session}/timeouts`, { script: 300000 });
   await waitFor(
     session,
     `return typeof window.__lumarroTest?.redrawClips === "function"

@@ -163,7 +163,7 @@ const RENDER = `
 let session;
 try {
   session = await w.newSession();
-  await wd("POST", `/session/${session}/timeouts`, { script: w.patience(300000) });
+  await wd("POST", `/session/${session}/timeouts`, { script: 300000 });
   await waitFor(
     session,
     `return typeof window.__lumarroTest?.renderGraphic === "function"

@@ -12,11 +12,13 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { FAMILIES } from "./fakes/families.mjs";
-import { patience, slowdown, startDriver } from "./webdriver.mjs";
+import { hangGuard, patience, slowdown, startDriver } from "./webdriver.mjs";
 
-// Every time limit of a window test is a hang guard stretched by the slowdown factor: `waitFor` and `click` stretch
-// their own; a file's own waits use `patience(ms)`.
-export { patience, slowdown };
+// Every time limit of a window test is a hang guard stretched by a factor read from the machine when it starts
+// (webdriver.mjs): `waitFor` follows the machine while it waits, and `click` stretches its own; the session's script
+// time-out is sent as a limit on a quiet machine (the driver stretches it before each script); a file's own waits
+// use `patience(ms)`, or `hangGuard(ms)` for a long one that should follow the machine too.
+export { hangGuard, patience, slowdown };
 
 // Calls fetch in the page; answers {status, range, text} or {error}.
 export const pageFetch = `
@@ -266,6 +268,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
         type: driver.type,
         waitFor: (id, script, what, ms) => driver.waitFor(id, script, what, ms),
         patience,
+        hangGuard,
         assert,
         pageFetch,
 

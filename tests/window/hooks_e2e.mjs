@@ -64,7 +64,7 @@ let session;
 let drawn = null;
 try {
   session = await w.newSession();
-  await w.wd("POST", `/session/${session}/timeouts`, { script: w.patience(300000) });
+  await w.wd("POST", `/session/${session}/timeouts`, { script: 300000 });
   await waitFor(
     session,
     `return typeof window.__lumarroTest?.redrawClips === "function"`,

@@ -553,12 +553,10 @@ try {
       "the script was 10,485,760 characters long; only its first 250,000 are kept"])
       assert(notes.includes(cut), `the notes do not say "${cut}": ${notes}`);
     await w.screenshot(session, "robust-huge-notes.png");
-    for (const stage of STAGES) {
-      const started = Date.now();
+    // Each stage answers within the hang guard of showStage's waits; how long a switch takes, bench/window-memory
+    // measures.
+    for (const stage of STAGES)
       assert((await showStage(session, stage)) === null, `the ${stage} stage shows the error screen`);
-      // A hang guard for a loaded machine, not a speed target (bench/window-memory times the switches).
-      assert(Date.now() - started < w.patience(30000), `the ${stage} stage took ${Date.now() - started} ms to show`);
-    }
     await showStage(session, "visuals");
     const points = await openEditor(session, 2, 1, "graphic", `return document.querySelectorAll("[data-chart-point]").length`);
     assert(points === 8, `the chart editor shows ${points} points`);

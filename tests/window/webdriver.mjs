@@ -2,18 +2,17 @@
 // application: starts the driver, opens sessions on our own executable
 // (started with "--automation") and sends W3C WebDriver commands.
 import { spawn } from "node:child_process";
+import http from "node:http";
 import net from "node:net";
 import path from "node:path";
+import { hangGuard, patience, slowdown } from "../../scripts/slowdown.mjs";
 
 /**
- * The factor by which every time limit of the window tests is stretched: LUMARRO_TEST_SLOWDOWN, at least 1, which
- * scripts/test raises when the machine is busy (scripts/slowdown.sh). Each limit is a hang guard, never a measure
- * of speed: a slow machine gives a slow pass.
+ * Every time limit of the window tests is a hang guard, never a measure of speed: a limit on a quiet machine,
+ * stretched by the factor that scripts/slowdown.mjs reads from the machine when the guard starts (`patience(ms)`),
+ * or followed while a long wait goes on (`hangGuard(ms)`, which `waitFor` uses). A slow machine gives a slow pass.
  */
-export const slowdown = Math.max(1, Number(process.env.LUMARRO_TEST_SLOWDOWN) || 1);
-
-/** A time limit of `ms` on a quiet machine, stretched by the slowdown factor. */
-export const patience = (ms) => Math.round(ms * slowdown);
+export { hangGuard, patience, slowdown };
 
 /**
  * Waits in the page until the element `locator` ({ css } or { xpath }) finds is the one a click at its centre would
@@ -106,35 +105,76 @@ export async function startDriver(binary, env) {
   proc.stderr.on("data", (d) => (log += d));
   const base = `http://127.0.0.1:${port}`;
 
-  // A command the driver never answers ends in fetch's own "fetch failed"; the error then names the command, what
-  // it sent and the cause (the headers time-out, a refused connection), and the driver's last words.
+  // The script and page-load time-outs of each session as limits on a quiet machine (whatever a test sends to
+  // /timeouts is read so), with the factor they were last sent stretched by: a script's time-out is a hang guard
+  // taken when the script starts, so before each script they are sent again when the machine has got busier.
+  const limits = new Map();
+  const TIMEOUTS = /^\/session\/([^/]+)\/timeouts$/;
+  const stretched = (quiet, factor) =>
+    Object.fromEntries(Object.entries(quiet).map(([name, ms]) => [name, Math.round(ms * factor)]));
+
+  // One command to the driver. A command left unanswered past its own hang guard (a script's time-out and a minute
+  // more, five minutes for any other) ends with an error that names the command, what it sent, the cause and the
+  // driver's last words.
   async function wd(method, route, body) {
+    const session = method === "POST" && TIMEOUTS.exec(route)?.[1];
+    if (session && body) {
+      const factor = slowdown();
+      const quiet = { ...limits.get(session)?.quiet };
+      for (const name of ["script", "pageLoad"]) if (typeof body[name] === "number") quiet[name] = body[name];
+      limits.set(session, { quiet, factor });
+      body = { ...body, ...stretched(quiet, factor) };
+    }
+    const script = /^\/session\/([^/]+)\/execute\//.exec(route)?.[1];
+    const own = limits.get(script);
+    const limit = own?.quiet.script ? Math.round(own.quiet.script * own.factor) + patience(60000) : patience(300000);
     let res;
     try {
-      res = await fetch(base + route, {
-        method,
-        headers: body ? { "content-type": "application/json" } : {},
-        body: body ? JSON.stringify(body) : undefined,
-      });
+      res = await send(method, route, body, limit);
     } catch (e) {
-      const cause = e?.cause ? ` (${e.cause.code ?? e.cause.name ?? ""} ${e.cause.message ?? ""})`.replace(/ +\)/, ")") : "";
+      const cause = e?.code ? ` (${e.code})` : "";
       const sent = body ? ` ${JSON.stringify(body).slice(0, 160)}` : "";
       const tail = log.trim().split("\n").slice(-5).join(" | ");
       throw new Error(`${method} ${route}${sent}: ${e?.message ?? e}${cause}${tail ? `; the driver said: ${tail}` : ""}`);
     }
-    const json = await res.json();
-    if (!res.ok) throw new Error(`${method} ${route}: ${json.value?.error} ${json.value?.message}`);
+    const json = JSON.parse(res.text);
+    if (res.status < 200 || res.status > 299) throw new Error(`${method} ${route}: ${json.value?.error} ${json.value?.message}`);
     return json.value;
   }
 
-  for (let i = 0; ; i++) {
+  // Sends one request; answers its status and text, or fails when nothing has come for `limit` ms.
+  function send(method, route, body, limit) {
+    return new Promise((resolve, reject) => {
+      const data = body ? JSON.stringify(body) : undefined;
+      const headers = data ? { "content-type": "application/json", "content-length": Buffer.byteLength(data) } : {};
+      const req = http.request(base + route, { method, headers }, (res) => {
+        let text = "";
+        res.setEncoding("utf8");
+        res.on("data", (d) => (text += d));
+        res.on("end", () => resolve({ status: res.statusCode, text }));
+        res.on("error", reject);
+      });
+      req.setTimeout(limit, () => req.destroy(new Error(`no answer within ${Math.round(limit / 1000)} s`)));
+      req.on("error", reject);
+      req.end(data);
+    });
+  }
+
+  // Before a script: a session whose time-outs were stretched by a factor the machine has since outgrown by a tenth
+  // gets them again, stretched by the factor now.
+  async function restretch(id) {
+    const own = limits.get(id);
+    if (own && slowdown() > own.factor * 1.1) await wd("POST", `/session/${id}/timeouts`, { ...own.quiet });
+  }
+
+  for (const started = hangGuard(10000); ; ) {
     try {
       const s = await wd("GET", "/status");
       if (s.ready !== false) break;
     } catch {
       // not listening yet
     }
-    if (i > patience(10000) / 100) throw new Error("WebKitWebDriver did not start");
+    if (started.passed()) throw new Error("WebKitWebDriver did not start");
     await new Promise((r) => setTimeout(r, 100));
   }
 
@@ -148,12 +188,19 @@ export async function startDriver(binary, env) {
           alwaysMatch: { "webkitgtk:browserOptions": { binary: path.resolve(binary), args: ["--automation"] } },
         },
       });
-      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: patience(60000), pageLoad: patience(30000) });
+      // Limits on a quiet machine: the driver stretches them (see wd).
+      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: 60000, pageLoad: 30000 });
       return s.sessionId;
     },
-    endSession: (id) => wd("DELETE", `/session/${id}`),
-    run: (id, script, args = []) => wd("POST", `/session/${id}/execute/async`, { script, args }),
-    sync: (id, script, args = []) => wd("POST", `/session/${id}/execute/sync`, { script, args }),
+    endSession: (id) => wd("DELETE", `/session/${id}`).finally(() => limits.delete(id)),
+    async run(id, script, args = []) {
+      await restretch(id);
+      return wd("POST", `/session/${id}/execute/async`, { script, args });
+    },
+    async sync(id, script, args = []) {
+      await restretch(id);
+      return wd("POST", `/session/${id}/execute/sync`, { script, args });
+    },
     /** The first element matching a CSS selector. */
     async find(id, css) {
       const el = await wd("POST", `/session/${id}/element`, { using: "css selector", value: css });
@@ -162,7 +209,7 @@ export async function startDriver(binary, env) {
     /**
      * Clicks the first element matching a CSS selector (or, given { xpath }, an XPath) as a user would: once the
      * screen has settled and the element is the one under the pointer (see SETTLED), for 10 s at most (stretched by
-     * the slowdown factor). An element that something else still covers then fails the click with what covers it.
+     * the factor when the click starts). An element that something else still covers then fails the click with what covers it.
      */
     async click(id, css) {
       const locator = typeof css === "string" ? { css } : css;
@@ -186,7 +233,7 @@ export async function startDriver(binary, env) {
     },
     /**
      * Waits until the element `locator` ({ css } or { xpath }) finds has settled under the pointer (see SETTLED),
-     * for `ms` at most (stretched by the slowdown factor); answers null, or what stops a click on it.
+     * for `ms` at most (stretched by the factor when it starts); answers null, or what stops a click on it.
      */
     settle: (id, locator, ms = 10000) => driver.run(id, SETTLED, [locator, patience(ms)]),
     /** Types text into an element as keystrokes. */
@@ -198,11 +245,11 @@ export async function startDriver(binary, env) {
      * Waits until a script (a function body) answers true, for `ms` at most. The script is tried every 20 ms inside
      * the page, a couple of seconds per round trip: a round trip every 20 ms through the driver, the application
      * and the web process kept them busy for as long as a test waited. A script that throws ends the wait with
-     * its error. `ms` is the limit on a quiet machine, stretched by the slowdown factor.
+     * its error. `ms` is the limit on a quiet machine, a hang guard that follows the machine while the wait goes on.
      */
     async waitFor(id, script, what, ms = 60000) {
-      const end = Date.now() + patience(ms);
-      while (Date.now() < end) {
+      const guard = hangGuard(ms);
+      while (!guard.passed()) {
         const r = await driver.run(
           id,
           `const [slice, done] = arguments;
@@ -224,12 +271,12 @@ export async function startDriver(binary, env) {
             );
           };
           poll();`,
-          [Math.max(0, Math.min(end - Date.now(), 2000))],
+          [guard.left(2000)],
         );
         if (r?.error) throw new Error(`javascript error while waiting for ${what}: ${r.error}`);
         if (r?.ok) return;
       }
-      throw new Error(`timed out waiting for ${what} (${Math.round(patience(ms) / 1000)} s)`);
+      throw new Error(`timed out waiting for ${what} (${Math.round(guard.limit / 1000)} s)`);
     },
   };
   return driver;

@@ -5,7 +5,7 @@ import { computeSummary } from "./summary";
 import { videoSpans } from "./shotSpans";
 import { assembleRequest, assembleSources } from "../render/assemble";
 import { youtubeCheck } from "../render/youtubeCheck";
-import { slowdown } from "../patience.fixture";
+import { patience } from "../patience.fixture";
 
 const fixedClock = { now: () => 1_700_000_000_000, random: () => 0.25 };
 
@@ -573,7 +573,7 @@ describe("huge documents are cut to what the screens show (fault: a huge chart o
         const started = performance.now();
         const opened = openDocument(doc);
         // A hang guard, not a speed target: opening must not take minutes, however busy the machine.
-        expect(performance.now() - started).toBeLessThan(60_000 * slowdown);
+        expect(performance.now() - started).toBeLessThan(patience(60_000));
         const p = opened.project;
         const [chart, timeline, map, card] = p.scenes[0]!.shots!;
         expect(chart!.chart!.points).toHaveLength(8);
