@@ -172,7 +172,7 @@ describe("hook, treatment and wipe frame costs", () => {
     });
     const state = await loadTreatment(inputs, async () => painting(), true);
     const ctx = context2d(makeCanvas(W, H));
-    const n = inject("benchQuick") ? 2 : 121;
+    const n = inject("benchQuick") ? 1 : 121;
     const times: number[] = [];
     for (let k = 0; k < n; k++) {
       const start = performance.now();

@@ -69,7 +69,7 @@ describe("map drawing costs at 1920 × 1080", () => {
       const times: number[] = [];
       for (let i = 0; i < FRAMES; i++) {
         const start = performance.now();
-        plan.frame(ctx, (i * plan.clipMs) / (FRAMES - 1));
+        plan.frame(ctx, FRAMES > 1 ? (i * plan.clipMs) / (FRAMES - 1) : plan.clipMs / 2);
         ctx.getImageData(0, 0, 1, 1); // waits for the drawing to finish
         times.push(performance.now() - start);
       }

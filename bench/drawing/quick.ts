@@ -1,5 +1,5 @@
 // The drawing benchmark's quick mode (bench/drawing/run.sh --quick, passed on by vitest.drawbench.config.ts):
-// a couple of frames per case, only to run to the end.
+// one frame per case, only to show that each runs to the end: it never fails on speed, however busy the machine.
 import { inject } from "vitest";
 
 declare module "vitest" {
@@ -8,5 +8,5 @@ declare module "vitest" {
     }
 }
 
-/** The number of frames to measure: `full`, or two in the quick mode. */
-export const frameCount = (full: number): number => (inject("benchQuick") ? 2 : full);
+/** The number of frames to measure: `full`, or one in the quick mode. */
+export const frameCount = (full: number): number => (inject("benchQuick") ? 1 : full);

@@ -6,7 +6,8 @@
 # rates of a route mark clip and of the rain and snow loops against their target, and the whiteboard's analysis,
 # frames, pen sound, 20 s board through the runner and the web process's peak memory while it is drawn, and each
 # PNG kind's frame encoded in the window's worker by the app's PNG writer against the canvas's encoder.
-# `--quick` measures a couple of frames per case and a one-second clip, and checks no target.
+# `--quick` draws one frame per case and the shortest clips, only to show that each part runs: it checks no target
+# and never fails on speed.
 # Usage: bench/drawing/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

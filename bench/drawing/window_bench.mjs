@@ -23,8 +23,10 @@ if (process.env.BENCH_ONLY) {
   w.check = (name, fn) => (name.includes(process.env.BENCH_ONLY) ? check(name, fn) : Promise.resolve());
 }
 const FPS = 30;
-// The quick mode (BENCH_QUICK=1) streams one second.
-const CLIP_MS = process.env.BENCH_QUICK === "1" ? 1000 : 12000;
+// The quick mode (BENCH_QUICK=1) only shows that each row runs to its end: it draws the shortest clips a scene allows
+// (300 ms, ten frames) and never fails on speed, however busy the machine.
+const QUICK = process.env.BENCH_QUICK === "1";
+const CLIP_MS = QUICK ? 300 : 12000;
 const FRAMES = Math.ceil((CLIP_MS / 1000) * FPS) + 1;
 
 const project = (id, backdrop) => ({
@@ -200,7 +202,7 @@ for (const backdrop of ["plain"]) {
       // Page-side cost of one frame through the test hook: draw, read back, hash and PNG.
       const key = JSON.parse(r.project.scenes[0].shots[0].cardClip.key);
       const times = [];
-      for (let i = 0; i < 12; i++) {
+      for (let i = 0; i < (QUICK ? 1 : 12); i++) {
         const t = Date.now();
         await w.run(
           session,
@@ -246,8 +248,8 @@ await w.check(
 await w.check(
   "a 20 s relief route map (a 4.3 s clip of JPEG frames) through the runner",
   async () => {
-    // A 20 s shot gets a 3200 ms flight and a 1100 ms hold: 130 frames at 30 fps (one second quick).
-    const SHOT_MS = process.env.BENCH_QUICK === "1" ? 1000 : 20000;
+    // A 20 s shot gets a 3200 ms flight and a 1100 ms hold: 130 frames at 30 fps (the shortest, 76, quick).
+    const SHOT_MS = QUICK ? 300 : 20000;
     const p = {
       id: "bench-map",
       title: "Bench map",
@@ -291,7 +293,7 @@ await w.check(
 await w.check(
   "60 s host at the left (794 × 692), PNG frames with alpha through the runner",
   async () => {
-    const HOST_MS = process.env.BENCH_QUICK === "1" ? 1000 : 60000;
+    const HOST_MS = QUICK ? 300 : 60000;
     const hostFrames = Math.ceil((HOST_MS / 1000) * FPS) + 1;
     const words = Array.from({ length: 150 }, (_, i) => ({
       word: ["river", "shapes", "the", "land"][i % 4],
@@ -391,7 +393,7 @@ await w.check(
 
 // A loop is always one whole loop (rain 3 s, 90 frames; snow 12 s, 360 frames), so the quick mode leaves it out: the
 // window tests draw the same rain loop.
-if (process.env.BENCH_QUICK !== "1") await w.check(
+if (!QUICK) await w.check(
   "rain and snow loops over pictures (1920 × 1080, PNG frames with alpha) through the runner",
   async () => {
     const kinds = ["rain", "snow"];
@@ -429,7 +431,7 @@ if (process.env.BENCH_QUICK !== "1") await w.check(
 );
 
 // A hook clip is always 121 frames, so the quick mode leaves it out: the window tests draw the same hook.
-if (process.env.BENCH_QUICK !== "1") await w.check(
+if (!QUICK) await w.check(
   "a statement hook over a picture (4 s, 121 PNG frames) through the runner, end to end",
   async () => {
     const p = {
@@ -499,8 +501,8 @@ const resetPeak = () =>
 await w.check(
   "a 20 s board of 12 items on two pages (601 JPEG frames and its pen sound) through the runner, end to end",
   async () => {
-    // The quick mode draws the same board in 2 s.
-    const BOARD_MS = process.env.BENCH_QUICK === "1" ? 2000 : TWELVE.durMs;
+    // The quick mode draws the same board in 300 ms.
+    const BOARD_MS = QUICK ? 300 : TWELVE.durMs;
     const k = BOARD_MS / TWELVE.durMs;
     const p = {
       id: "bench-board",

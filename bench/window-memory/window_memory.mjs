@@ -139,23 +139,24 @@ async function longProjectRun(session) {
   console.log(`# window open ms: ${openMs.toFixed(0)}`);
 
   // Every stage in turn: the time from the tab's click until the stage has painted and the page answers again
-  // (a 50 ms timer fires less than 100 ms late), and the PSS once it settled.
+  // (a 50 ms timer fires less than 100 ms late), and the PSS once it settled. The quick mode takes the first timer,
+  // however late: on a busy machine every timer may be late, and a quick run never fails on speed.
   let largest = 0;
   for (const stage of STAGES) {
     const ms = await w.driver.run(
       session,
-      `const [stage, done] = arguments;
+      `const [stage, quick, done] = arguments;
       const start = performance.now();
       document.querySelector('[data-stage-tab="' + stage + '"]').click();
       const free = () => {
         const asked = performance.now();
-        setTimeout(() => (performance.now() - asked < 100 ? done(performance.now() - start) : free()), 50);
+        setTimeout(() => (quick || performance.now() - asked < 100 ? done(performance.now() - start) : free()), 50);
       };
       const painted = () => document.querySelector('[data-stage-shown="' + stage + '"] [data-stage]')
         ? requestAnimationFrame(free)
         : requestAnimationFrame(painted);
       painted();`,
-      [stage],
+      [stage, process.env.BENCH_QUICK === "1"],
     );
     await settle();
     const parts = windowPss();

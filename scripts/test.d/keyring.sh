@@ -2,11 +2,11 @@
 # Runs the credential-store tests (ctest label "keyring") against a real
 # Secret Service: a private D-Bus session with gnome-keyring-daemon unlocked
 # for a temporary home, with its default collection in place. Prints
-# "N passed, N failed" as its last line.
+# "N passed, N failed" as its last line. Its time limits are hang guards that
+# follow the machine (scripts/slowdown.sh).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/slowdown.sh
-export -f hang_guard
 
 if [ ! -x build/tests/keyring/lumarro_keyring_tests ]; then
   bash scripts/build >/dev/null 2>&1 || { echo "keyring: build failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -45,13 +45,16 @@ daemon_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org
   --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
   sed -E 's/[^0-9]*([0-9]+).*/\1/')
 
-LUMARRO_TEST_KEYRING=1 ctest --test-dir build -L keyring -j1 --output-on-failure --timeout "$(hang_guard 120)"
+# ctest's limit per test is fixed when it starts: twenty minutes leave room for load that comes later (the slowest
+# test takes about a minute beside the rest of the run), and is only a guard against a test that hangs.
+LUMARRO_TEST_KEYRING=1 ctest --test-dir build -L keyring -j1 --output-on-failure --timeout "$(hang_guard 1200)"
 status=$?
 if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null; fi
 exit $status
 INNER
 
-KEYRING_TMP="$TMP" timeout "$(hang_guard 900)" dbus-run-session -- bash "$TMP/inner.sh" 2>&1 |
+# The whole session's guard leaves room for one test that hangs until its own.
+KEYRING_TMP="$TMP" hang_guarded 2400 dbus-run-session -- bash "$TMP/inner.sh" 2>&1 |
   grep -v 'Failed to set fd limit' | tee "$LOG"
 
 line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOG" | tail -1)
