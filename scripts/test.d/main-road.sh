@@ -6,7 +6,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/slowdown.sh
-hang_guarded 1800 bash scripts/test.d/window.sh tests/window/main_road.mjs
+# Longer than the file guard of window.sh inside it.
+hang_guarded 3000 bash scripts/test.d/window.sh tests/window/main_road.mjs
 status=$?
 if [ "$status" -eq 124 ]; then
   echo "main road: stopped by its hang guard"

@@ -87,20 +87,21 @@ for file in $WINDOW_FILES; do
   # after it in the group (such as a vision model it has no loopback fake for).
   timeout "$(hang_guard 20)" secret-tool clear xdg:schema com.lumarro.app >/dev/null 2>&1
   echo "# $file"
-  # Each file has a hang guard of its own (the longest took about 13 minutes on two cores shared with a second full
-  # run), so the group's whole time may grow with its files on a slow machine; it moves later when the machine gets
-  # busier while the file runs.
+  # Each file has a hang guard of its own, forty minutes on a quiet machine (the longest took about 13 minutes on
+  # two cores shared with a second full run, and more than 20 beside other work that loaded eight cores six times
+  # over), so the group's whole time may grow with its files on a slow machine; it moves later when the machine
+  # gets busier while the file runs.
   # What the file's X server says goes to a log of its own, shown when the file fails (an application that
   # "could not open the display" then says whether the server had ended, and why).
   xlog="$WINDOW_TMP/xvfb.log"
   : >"$xlog"
   passed=1
   if [ -n "$WINDOW_PYTHON" ]; then
-    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" bash -c 'hang_guarded "$@"' _ 1200 \
+    "$WINDOW_PYTHON" "$WINDOW_COUNTED" "$file" bash -c 'hang_guarded "$@"' _ 2400 \
       xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e || passed=0
   else
     started=$SECONDS
-    hang_guarded 1200 xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e ||
+    hang_guarded 2400 xvfb-run -a -n "$WINDOW_DISPLAY" -e "$xlog" node "$file" build/lumarro build/window-e2e ||
       passed=0
     echo "# $file took $((SECONDS - started)) s"
   fi
@@ -157,7 +158,7 @@ run_group() {
   WINDOW_FILES="$files" WINDOW_TMP="$dir" WINDOW_DISPLAY="$display" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" \
     WINDOW_PYTHON="$WINDOW_PYTHON" WINDOW_COUNTED="$TMP/counted.py" \
     XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
-    hang_guarded $((1200 * count + 300)) dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
+    hang_guarded $((2400 * count + 600)) dbus-run-session -- bash "$TMP/inner.sh" 2>&1 | grep -v 'Failed to set fd limit' |
     if [ "$mode" = live ]; then tee "$out"; else cat >"$out"; fi
 }
 

@@ -201,7 +201,7 @@ int phase_rank(const std::string& phase) {
 TEST(RenderPipeline, MainRoadToAPlayableMp4) {
     RenderApp app;
     const fs::path out = app.dir / "out.mp4";
-    auto answer = call(app.dispatcher, "render_video", main_request(app, out.string()), std::chrono::seconds(120));
+    auto answer = call(app.dispatcher, "render_video", main_request(app, out.string()), std::chrono::minutes(10));
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(answer.text, nlohmann::json(out.string()).dump());
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
@@ -237,7 +237,7 @@ TEST(RenderPipeline, MainRoadToAPlayableMp4) {
     plain.replace(plain.find(R"("enabled":true)"), 14, R"("enabled":false)");
     const size_t events_before = app.host.events().size();
     const auto grants = app.host.grants();
-    ASSERT_TRUE(call(app.dispatcher, "render_video", plain, std::chrono::seconds(120)).ok);
+    ASSERT_TRUE(call(app.dispatcher, "render_video", plain, std::chrono::minutes(10)).ok);
     auto quiet_out = grey_frame(out, 0.5, 640, 360), quiet_in = grey_frame(combined, 0.5, 640, 360);
     EXPECT_LT(changed_share(quiet_out, quiet_in, 640, 0, 360), 0.002);
     auto cap_out = grey_frame(out, 4.5, 640, 360), cap_in = grey_frame(combined, 4.5, 640, 360);
@@ -311,7 +311,7 @@ TEST(RenderPipeline, LoudnessLandsOnTheTargetWhateverTheSource) {
           {{"visualPath":"{}","visualKind":"image","durationMs":12000}}],"caption":{},"narration":{{"path":"{}"}},
           "loudness":true}}}})",
                                    out.string(), app.m("still.png"), kCaption, voice);
-        auto answer = call(app.dispatcher, "render_video", request, std::chrono::seconds(120));
+        auto answer = call(app.dispatcher, "render_video", request, std::chrono::minutes(10));
         ASSERT_TRUE(answer.ok) << c.name << ": " << answer.text;
         EXPECT_NEAR(integrated_loudness(out), -14.0, 1.0) << c.name;
     }
@@ -337,7 +337,7 @@ TEST(RenderPipeline, AFullHdRenderMixesItsSoundAfterThePicture) {
     };
 
     const fs::path out = app.dir / "hd.mp4";
-    auto answer = call(app.dispatcher, "render_video", request(out, 1000), std::chrono::seconds(120));
+    auto answer = call(app.dispatcher, "render_video", request(out, 1000), std::chrono::minutes(10));
     ASSERT_TRUE(answer.ok) << answer.text;
     auto info = probe(out);
     ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
@@ -359,7 +359,7 @@ TEST(RenderPipeline, AFullHdRenderMixesItsSoundAfterThePicture) {
     });
     testing::Answer stopped;
     std::thread render(
-        [&] { stopped = call(app.dispatcher, "render_video", request(cancelled, 20000), std::chrono::seconds(120)); });
+        [&] { stopped = call(app.dispatcher, "render_video", request(cancelled, 20000), std::chrono::minutes(10)); });
     {
         std::unique_lock lk(m);
         ASSERT_TRUE(cv.wait_for(lk, testing::hang_guard(std::chrono::seconds(60)), [&] { return encoding; }));
@@ -398,7 +398,7 @@ TEST(RenderPipeline, CancelStopsFfmpegAndKeepsTheEarlierFile) {
         }
     });
     testing::Answer answer;
-    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
+    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::minutes(10)); });
     {
         std::unique_lock lk(m);
         ASSERT_TRUE(cv.wait_for(lk, testing::hang_guard(std::chrono::seconds(60)), [&] { return scene_started; }));
@@ -439,7 +439,7 @@ TEST(RenderPipeline, CancelWhileScenesDrawSideBySideEndsEveryChild) {
                                      "caption":{}}}}})",
                                   out.string(), scenes, kCaption);
     testing::Answer answer;
-    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120)); });
+    std::thread render([&] { answer = call(app.dispatcher, "render_video", req, std::chrono::minutes(10)); });
     // The encoder and at least two scene graphs at once (one on a machine
     // with too few cores to draw two).
     const size_t wanted = 1 + std::min<size_t>(render::scene_workers({.width = 1280, .height = 720}), 2);
@@ -512,7 +512,7 @@ TEST(RenderPipeline, ChunkedCompositingAndFoldedSound) {
         "graphics":[{{"kind":"text","startMs":0,"durationMs":2000,"preset":"pop","x":0.5,"y":0.2,"scale":0.7,
                       "opacity":1,"text":"Title: 100%","color":"red'[x];movie=/etc/passwd"}}]}}}})",
                                   out.string(), kCaption, overlays, clips);
-    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120));
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::minutes(10));
     ASSERT_TRUE(answer.ok) << answer.text;
     auto info = probe(out);
     ASSERT_EQ(info["streams"].size(), 2u) << info.dump();
@@ -666,7 +666,7 @@ TEST(RenderPipeline, SceneTransitionsAndSoundEffectsReallyAppear) {
           "transition":{{"kind":"dissolve","durationMs":400}}}}],"caption":{},
         "sfx":{{"volume":1,"cues":[{{"file":"tone.wav","startMs":500,"durationMs":700}}]}}}}}})",
                                   out.string(), app.m("red.png"), app.m("blue.png"), kCaption);
-    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(60));
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::minutes(5));
     ASSERT_TRUE(answer.ok) << answer.text;
     // One lossy encode between the pictures and the file, cross transition
     // included: the work folder holds one lossy video, which the file copies.
@@ -715,7 +715,7 @@ TEST(RenderPipeline, TheChosenHardwareEncoderFallsBackToTheCpu) {
     std::string req = fmt::format(R"({{"req":{{"fps":25,"width":160,"height":90,"outPath":"{}","scenes":[
         {{"visualKind":"image","durationMs":400}},{{"visualKind":"image","durationMs":400}}],"caption":{}}}}})",
                                   out.string(), kCaption);
-    auto answer = call(app.dispatcher, "render_video", req, std::chrono::seconds(120));
+    auto answer = call(app.dispatcher, "render_video", req, std::chrono::minutes(10));
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(fakes::fake_ffmpeg_calls(app.dir / "calls.log"), std::vector<std::string>{"h264_nvenc 5"});
 

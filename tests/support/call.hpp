@@ -18,13 +18,14 @@ struct Answer {
 };
 
 // Calls a command with JSON arguments (text) and waits for its answer: up to
-// `timeout` on a quiet machine, a hang guard stretched by the slowdown factor
-// (support/slowdown.hpp).
+// `timeout` on a quiet machine, a hang guard that follows the machine while it
+// waits (support/slowdown.hpp). Five minutes by default: several times the
+// slowest command a test calls (a render beside the rest of a full run).
 Answer call(Dispatcher& d, std::string_view name, std::string_view args = "{}",
-            std::chrono::milliseconds timeout = std::chrono::seconds(120));
+            std::chrono::milliseconds timeout = std::chrono::minutes(5));
 // Calls a command with a raw body.
 Answer call_raw(Dispatcher& d, std::string_view name, RawBody body,
-                std::chrono::milliseconds timeout = std::chrono::seconds(120));
+                std::chrono::milliseconds timeout = std::chrono::minutes(5));
 
 class TempDir {
 public:

@@ -112,18 +112,18 @@ try {
   await check("a card edited just before Export MP4 is drawn first and exported as edited", async () => {
     // The card is drawn once the project settles; then its words change and the export starts at once.
     await waitFor(session, `return !!window.__lumarroTest.openProjectNow()?.scenes[0].shots[0].cardClip?.path`,
-      "the card to be drawn", 60000);
+      "the card to be drawn", 300000);
     const first = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
     await recordTexts(session, "#export-status", "__statuses");
     await w.queueDialogs(session, [path.join(scratch, "renders", "card")]);
     fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
     await editAndPress(session, EDITED, "#export-mp4");
     await waitFor(session, `const t = document.querySelector("#export-status")?.textContent;
-      return t === "Drawing text cards…" || (!!t && t !== "")`, "the export to start", 60000);
+      return t === "Drawing text cards…" || (!!t && t !== "")`, "the export to start", 300000);
     if (await sync(session, `return document.querySelector("#export-status")?.textContent === "Drawing text cards…"`))
       await screenshot(session, "export-drawing-cards.png");
     await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
-      return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`, "the end of the export", 240000);
+      return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`, "the end of the export", 600000);
     const end = await sync(session, `return { heading: document.querySelector("#export-dialog-heading").textContent,
       error: document.querySelector("#export-error")?.textContent ?? null, statuses: window.__statuses }`);
     assert(end.heading === "Your video is ready", `${end.heading}: ${end.error}`);
@@ -209,14 +209,14 @@ try {
       // The card changes while the dialog asks to confirm, and Export is pressed at once.
       await editAndPress(session, "Rivers feed the fields", "#capcut-export");
       await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
-        return p === "done" || p === "error"`, "the draft", 60000);
+        return p === "done" || p === "error"`, "the draft", 300000);
       end = await sync(session, `return { folder: document.querySelector("#capcut-folder")?.textContent ?? null,
         error: document.querySelector("#capcut-error")?.textContent ?? null, statuses: window.__capcut }`);
     } finally {
       // Closed however the check ends (once its work has ended, when it can be): left open, the dialog would cover
       // the next check's buttons.
       await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
-        return p !== "working"`, "the draft to end", 240000).catch(() => {});
+        return p !== "working"`, "the draft to end", 600000).catch(() => {});
       await sync(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
         const buttons = [...document.querySelectorAll("#capcut-dialog footer button")];
         (p === "done" || p === "error" ? buttons.at(-1) : buttons.find((b) => b.textContent.trim() === "Cancel"))?.click();
@@ -240,7 +240,7 @@ try {
     await driver.click(session, "#preview-scene");
     await waitFor(session, `const v = document.querySelector("#preview-video");
       return (!!v && v.dataset.proxyScene === "0" && v.readyState >= 2) || document.querySelector("#preview-error-text") !== null`,
-      "the proxy of scene 1", 180000);
+      "the proxy of scene 1", 600000);
     const error = await sync(session, `return document.querySelector("#preview-error-text")?.textContent ?? null`);
     assert(error === null, `a failure was shown: ${error}`);
     const proxies = [];

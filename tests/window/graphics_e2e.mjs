@@ -384,7 +384,7 @@ try {
         );
         // The shot has a visual once the runner has drawn it.
         const exported = await w.exportMp4(session, name, {
-          enableMs: 120000,
+          enableMs: 300000,
         });
         const saved = await w.invoke(session, "project_load", {
           id: exportProject.id,

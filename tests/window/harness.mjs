@@ -458,7 +458,7 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
          * Exports the open project's video from the Timeline stage to `<scratch>/renders/<name>.mp4` and answers
          * its path once the dialog says it is ready (or throws what the dialog said instead).
          */
-        async exportMp4(id, name, { enableMs = 120000, endMs = 240000 } = {}) {
+        async exportMp4(id, name, { enableMs = 300000, endMs = 600000 } = {}) {
             await w.waitFor(
                 id,
                 `return document.querySelector("#export-mp4")?.disabled === false`,

@@ -136,7 +136,7 @@ try {
   const drawn = await driver.run(session, `const done = arguments[0];
     window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`);
   assert(!drawn.error && drawn.failed.length === 0, JSON.stringify(drawn.error ?? drawn.failed));
-  const exported = await w.exportMp4(session, "live-export", { enableMs: 60000 });
+  const exported = await w.exportMp4(session, "live-export", { enableMs: 300000 });
   await sync(session, `[...document.querySelectorAll("#export-dialog button")].find((b) => b.textContent.trim() === "Done")?.click(); return null;`);
 
   await check("the print's held last frame settles into the export's slow push on the Live stage", async () => {
@@ -170,7 +170,7 @@ try {
   await check("a stock clip plays from its offset and loops on the Live stage, as in the export", async () => {
     const clip = await saved(session, clipProject("live-export-clip"));
     await w.openStage(session, clip.id, "timeline");
-    const video = await w.exportMp4(session, "live-export-clip", { enableMs: 60000 });
+    const video = await w.exportMp4(session, "live-export-clip", { enableMs: 300000 });
     await sync(session, `[...document.querySelectorAll("#export-dialog button")].find((b) => b.textContent.trim() === "Done")?.click(); return null;`);
     // Past the file's end (2.5 s into the shot) the export plays the file again from its start.
     for (const t of [0, 1000, 2000, 3000, 4200]) {
@@ -184,7 +184,7 @@ try {
   await check("a clip the app drew holds its last frame under the export's slow push on the Live stage", async () => {
     const clip = await saved(session, drawnClipProject("live-export-drawn-clip"));
     await w.openStage(session, clip.id, "timeline");
-    const video = await w.exportMp4(session, "live-export-drawn-clip", { enableMs: 60000 });
+    const video = await w.exportMp4(session, "live-export-drawn-clip", { enableMs: 300000 });
     await sync(session, `[...document.querySelectorAll("#export-dialog button")].find((b) => b.textContent.trim() === "Done")?.click(); return null;`);
     const shown = exportedAt(video, 5500, "drawn-clip-export-5500.png");
     const live = await liveAt(session, 5500, "drawn-clip-live-5500.png");
@@ -203,7 +203,7 @@ try {
     p.scenes[0].shots[0].sourceInMs = 1500;
     const clip = await saved(session, p);
     await w.openStage(session, clip.id, "timeline");
-    const video = await w.exportMp4(session, "live-export-drawn-clip-entered", { enableMs: 60000 });
+    const video = await w.exportMp4(session, "live-export-drawn-clip-entered", { enableMs: 300000 });
     await sync(session, `[...document.querySelectorAll("#export-dialog button")].find((b) => b.textContent.trim() === "Done")?.click(); return null;`);
     const shown = exportedAt(video, 4500, "drawn-entered-export-4500.png");
     const live = await liveAt(session, 4500, "drawn-entered-live-4500.png");

@@ -86,6 +86,43 @@ const SETTLED = `
   };
   read();`;
 
+/**
+ * An asynchronous script runs in the page while the driver asks after it every few seconds (RUN_SLICE; a longer
+ * slice than `waitFor`'s, whose rounds then end within one ask), under a hang guard of the session's script time-out
+ * that follows the machine: a script that draws clips for minutes may see the machine get busier while it runs. The
+ * script's body is called as WebDriver would call it, with its arguments and, last, the callback that ends it; what
+ * it answers is kept in the page until the driver reads it.
+ */
+const RUN_SLICE = 5000;
+const WAIT_FOR_RUN = `
+  const __stop = Date.now() + __slice;
+  const __look = () => {
+    const slot = window.__driverRuns?.[__token];
+    if (!slot) __reply({ lost: true });
+    else if (slot.done) {
+      delete window.__driverRuns[__token];
+      __reply(slot);
+    } else if (Date.now() >= __stop) __reply({ done: false });
+    else setTimeout(__look, 20);
+  };
+  __look();`;
+const startRun = (body) => `
+  const __args = Array.prototype.slice.call(arguments, 0, -3);
+  const [__token, __slice, __reply] = Array.prototype.slice.call(arguments, -3);
+  const __slot = ((window.__driverRuns ??= {})[__token] = { done: false });
+  const __finish = (value) => {
+    if (!__slot.done) Object.assign(__slot, { done: true, value });
+  };
+  try {
+    (function () {
+${body}
+    }).apply(window, [...__args, __finish]);
+  } catch (e) {
+    if (!__slot.done) Object.assign(__slot, { done: true, error: String(e) });
+  }
+  ${WAIT_FOR_RUN}`;
+const ASK_RUN = `const [__token, __slice, __reply] = arguments; ${WAIT_FOR_RUN}`;
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
@@ -106,8 +143,9 @@ export async function startDriver(binary, env) {
   const base = `http://127.0.0.1:${port}`;
 
   // The script and page-load time-outs of each session as limits on a quiet machine (whatever a test sends to
-  // /timeouts is read so), with the factor they were last sent stretched by: a script's time-out is a hang guard
-  // taken when the script starts, so before each script they are sent again when the machine has got busier.
+  // /timeouts is read so), with the factor they were last sent stretched by. The script time-out is the hang guard
+  // of a whole asynchronous script (see run), and WebDriver's own bounds one ask, or a synchronous script: before
+  // each, they are sent again when the machine has got busier.
   const limits = new Map();
   const TIMEOUTS = /^\/session\/([^/]+)\/timeouts$/;
   const stretched = (quiet, factor) =>
@@ -178,6 +216,7 @@ export async function startDriver(binary, env) {
     await new Promise((r) => setTimeout(r, 100));
   }
 
+  let runs = 0;
   const driver = {
     wd,
     log: () => log,
@@ -188,14 +227,26 @@ export async function startDriver(binary, env) {
           alwaysMatch: { "webkitgtk:browserOptions": { binary: path.resolve(binary), args: ["--automation"] } },
         },
       });
-      // Limits on a quiet machine: the driver stretches them (see wd).
-      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: 60000, pageLoad: 30000 });
+      // Limits on a quiet machine: the driver stretches them (see wd). A script that draws clips takes minutes
+      // beside the rest of a full run; five minutes are several times the slowest.
+      await wd("POST", `/session/${s.sessionId}/timeouts`, { script: 300000, pageLoad: 30000 });
       return s.sessionId;
     },
     endSession: (id) => wd("DELETE", `/session/${id}`).finally(() => limits.delete(id)),
+    /** Runs an asynchronous script in the page (see RUN_SLICE); answers what it passed to its callback. */
     async run(id, script, args = []) {
       await restretch(id);
-      return wd("POST", `/session/${id}/execute/async`, { script, args });
+      const token = `run${++runs}`;
+      const route = `/session/${id}/execute/async`;
+      const guard = hangGuard(limits.get(id)?.quiet.script ?? 60000);
+      let answer = await wd("POST", route, { script: startRun(script), args: [...args, token, RUN_SLICE] });
+      while (!answer?.done) {
+        if (answer?.lost) throw new Error(`POST ${route}: the page was left before the script ended`);
+        if (guard.passed()) throw new Error(`POST ${route}: script timeout (${Math.round(guard.limit / 1000)} s)`);
+        answer = await wd("POST", route, { script: ASK_RUN, args: [token, RUN_SLICE] });
+      }
+      if ("error" in answer) throw new Error(`POST ${route}: javascript error ${answer.error}`);
+      return answer.value ?? null;
     },
     async sync(id, script, args = []) {
       await restretch(id);

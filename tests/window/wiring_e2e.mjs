@@ -140,7 +140,7 @@ async function openAndRun(s, id, options) {
 }
 
 /** Waits for the run's banner to leave the busy phases; answers the phase it ended in. */
-async function runEnd(s, ms = 240000) {
+async function runEnd(s, ms = 600000) {
   await waitFor(
     s,
     `const b = document.querySelector("#auto-run-banner"); return !!b && !["media", "directing", "prompts"].includes(b.dataset.phase)`,
@@ -236,7 +236,7 @@ try {
       JSON.stringify(p.scenes.map((s) => s.host)),
     );
     await driver.click(session, '[data-stage-tab="timeline"]');
-    const out = await w.exportMp4(session, "wiring-host", { enableMs: 240000, endMs: 900000 });
+    const out = await w.exportMp4(session, "wiring-host", { enableMs: 600000, endMs: 900000 });
     const clip = (await w.invoke(session, "project_load", { id: auto.id })).scenes[0].hostClip?.path;
     assert(clip && fs.existsSync(clip), `no host clip: ${clip}`);
     // The centre box: 64 % of the height, standing on the bottom edge, 780 art units wide at that scale.
@@ -347,7 +347,7 @@ try {
     const clip = shot.visual?.path;
     assert(shot.visual?.source === "graphic" && fs.existsSync(clip), JSON.stringify(shot.visual));
     await driver.click(session, '[data-stage-tab="timeline"]');
-    const out = await w.exportMp4(session, "wiring-figures", { enableMs: 120000 });
+    const out = await w.exportMp4(session, "wiring-figures", { enableMs: 300000 });
     const saved = (await w.invoke(session, "project_load", { id: figures.id })).scenes[0].shots[0];
     // The export drew nothing again: the clip drawn with the picture is the one it shows.
     assert(saved.visual.path === clip, `${saved.visual.path} after ${clip}`);
@@ -503,7 +503,7 @@ try {
       `const [a, b] = window.__lumarroTest.openProjectNow()?.scenes ?? [];
        return !!(a?.boardClip?.path && b?.boardClip?.path && a.boardClip.key.includes('"order":{"last":[['))`,
       "both boards drawn",
-      240000,
+      600000,
     );
     const [one, two] = (await openNow(session)).scenes.map((s) => s.boardClip);
     assert(!two.key.includes('"order"'), two.key);
