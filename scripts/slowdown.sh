@@ -86,17 +86,27 @@ hang_guarded() {
 # Ends process $1 once the guard of $2 seconds, read again every HANG_GUARD_POLL seconds (5), has passed, and
 # writes the seconds it allowed to $3.
 _hang_guard_watch() {
-  local pid=$1 quiet=$2 fired=$3 started=$SECONDS limit now
+  local pid=$1 quiet=$2 fired=$3 started limit now
+  started=$(_hang_guard_ms)
   limit=$(hang_guard "$quiet")
   while kill -0 "$pid" 2>/dev/null; do
     sleep "${HANG_GUARD_POLL:-5}"
     now=$(hang_guard "$quiet")
     [ "$now" -gt "$limit" ] && limit=$now
-    if [ $((SECONDS - started)) -ge "$limit" ]; then
+    if [ $(($(_hang_guard_ms) - started)) -ge $((limit * 1000)) ]; then
       echo "$limit" >"$fired"
       kill -TERM "$pid" 2>/dev/null
       return
     fi
   done
 }
-export -f machine_slowdown hang_guard hang_guarded _hang_guard_watch
+# The milliseconds of the clock (bash's own, whichever decimal sign the locale writes; date's before bash 5).
+_hang_guard_ms() {
+  if [ -n "${EPOCHREALTIME:-}" ]; then
+    local now=${EPOCHREALTIME//[.,]/}
+    echo $((now / 1000))
+  else
+    date +%s%3N
+  fi
+}
+export -f machine_slowdown hang_guard hang_guarded _hang_guard_watch _hang_guard_ms

@@ -28,16 +28,16 @@ load 0.5
 [ "$(LUMARRO_TEST_LOADAVG=$scratch/missing LUMARRO_TEST_PROCSTAT=$scratch/missing hang_guard 10)" = 10 ] ||
   fail "unreadable files are not a quiet machine"
 
-# A command that takes 3 s under a guard of 1 s: ended on a quiet machine, with the status of `timeout`...
+# A command that takes 30 s under a guard of 1 s: ended on a quiet machine, with the status of `timeout`...
 load 0
-hang_guarded 1 sleep 3 2>"$scratch/said"
+hang_guarded 1 sleep 30 2>"$scratch/said"
 status=$?
 [ "$status" = 124 ] || fail "a command past its guard ends with $status"
 grep -q 'stopped after' "$scratch/said" || fail "the guard did not say it stopped the command: $(cat "$scratch/said")"
-# ...let go on when the load rises while it runs, though it started quiet...
-(sleep 0.5 && load 9) &
-hang_guarded 1 sleep 3 || fail "the guard did not follow the load that came while it ran"
-wait
+# ...let go on when the load rises while it runs, though it started quiet (the command raises it at once and
+# ends 6 s later, past the 3 s its guard had at the start)...
+hang_guarded 3 bash -c "$(declare -f load); cores=$cores scratch=$scratch; load 9; sleep 6" ||
+  fail "the guard did not follow the load that came while it ran"
 # ...and its own status and input otherwise.
 load 0
 [ "$(echo given | hang_guarded 5 cat)" = given ] || fail "the command lost its input"
