@@ -577,7 +577,8 @@ try {
         note: document.querySelector('[data-stage="script"] [data-limit-note]')?.textContent })));`);
     assert(typed.length === 250000, JSON.stringify(typed));
     assert(typed.note === "The script holds at most 250,000 characters; the rest was cut.", JSON.stringify(typed));
-    assert(typed.ms < 10000, `typing in the script box took ${typed.ms} ms`);
+    // A hang guard stretched by the factor of the machine once it has typed, not a speed target.
+    assert(typed.ms < w.patience(10000), `typing in the script box took ${typed.ms} ms`);
   });
 
   await check("a video with a wrong field in every record shows every stage and every editor", async () => {
