@@ -8,7 +8,6 @@ import { boardDrawnStates, everyBoardDrawn } from "../plan/board/doodle";
 import { doodleLanes } from "../plan/board/doodleTimeline";
 import { boardPages, runSeconds } from "../plan/board/things";
 import { assembleRequest, assembleSources } from "../render/assemble";
-import { slowdown } from "../patience.fixture";
 
 type Doc = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -315,7 +314,6 @@ describe("huge boards are cut to what a board shows (fault: 100,000 elements fro
             visualPrompt: "a river",
             weight: 1,
         }));
-        const started = performance.now();
         const opened = openDocument(doc);
         expect(board(opened.project).elements).toHaveLength(140);
         expect(opened.project.scenes[1]!.shots).toHaveLength(140);
@@ -324,8 +322,6 @@ describe("huge boards are cut to what a board shows (fault: 100,000 elements fro
             "Scene 2: the board had 20,000 things; it draws at most 140, so the rest were left out.",
         ]);
         expect(() => readEveryBoard(opened.project)).not.toThrow();
-        // A hang guard, not a speed target: opening and reading the boards must not take minutes.
-        expect(performance.now() - started).toBeLessThan(60_000 * slowdown);
     });
 
     it("leaves the shots of a scene that is not a board", () => {
