@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto parsed = json::parse(body);
     if (!parsed) return 0;
-    check_picture(images::replicate_output(*parsed));
+    check_picture(images::replicate_output(*parsed, body));
     if (auto picture = images::ai33_task_picture(*parsed)) check_picture(*picture);
     if (auto picture = images::image_server_job_picture(*parsed)) check_picture(*picture);
     if (parsed->is_array()) {

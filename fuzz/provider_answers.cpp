@@ -57,8 +57,8 @@ void read_stock_item(const json::Value& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view body = fuzz::as_text(data, size);
-    auto chat = providers::parse_chat_answer("openai", body);
-    if (!chat) fuzz::check(!chat.error().message.empty(), "a refused chat answer has a sentence");
+    auto chat = providers::parse_chat_answer(body);
+    if (!chat) fuzz::check(!chat.error().empty(), "a refused chat answer says why");
     for (auto kind :
          {transcribe::TranscriptionProvider::Kind::OpenAiStyle, transcribe::TranscriptionProvider::Kind::Deepgram})
         (void)transcribe::parse_transcription(kind, body);

@@ -92,6 +92,7 @@ function instantCommands(doc: () => Project): RunCommands {
     stockPick: answer((r: Record<string, unknown>) => asset(`/stock/${String(r.sceneId)}.jpg`)),
     cancel: answer(() => null),
     referenceImport: answer(() => "/refs/x.png"),
+    referenceRemove: answer(() => null),
     drawShot: answer(() => asset("/clips/x.mp4")),
     redrawClips: answer(() => null),
     loadProject: answer(() => doc()),

@@ -10,7 +10,7 @@ import {
 import { loadFaces } from "../../ui/src/draw/fonts/loadFaces";
 import {
   drawHook,
-  HOOK_STYLE_IDS,
+  HOOK_PAINTERS,
   hookFaces,
   redactedPaper,
   softCopy,
@@ -18,8 +18,8 @@ import {
 } from "../../ui/src/draw/hooks/drawHook";
 import type { HookInputs } from "../../ui/src/draw/hooks/hookInputs";
 import {
-  DRAWN_TREATMENT_KINDS,
   drawTreatment,
+  TREATMENT_PAINTERS,
 } from "../../ui/src/draw/treatments/drawTreatment";
 import {
   loadTreatment,
@@ -110,7 +110,7 @@ beforeAll(async () => {
 describe("hook, treatment and wipe frame costs", () => {
   it("hooks at 1920 × 1080", () => {
     const pic = picture();
-    const rows = HOOK_STYLE_IDS.map((style) => {
+    const rows = Object.keys(HOOK_PAINTERS).map((style) => {
       const inputs: HookInputs = {
         v: 2,
         style,
@@ -141,7 +141,7 @@ describe("hook, treatment and wipe frame costs", () => {
   it("treatments at 1920 × 1080", async () => {
     const pic = picture();
     const rows: string[] = [];
-    for (const kind of DRAWN_TREATMENT_KINDS) {
+    for (const kind of Object.keys(TREATMENT_PAINTERS)) {
       const text = kind in TEXT_KINDS;
       const inputs = treatmentAt1080(kind, {
         text: "The river came back",

@@ -116,8 +116,12 @@ struct ServiceSentences : ::testing::Test {
         return r ? std::string("answered") : r.error();
     }
     static std::string stock(std::vector<std::string> sources) {
-        auto r = stock::stock_search_sources(
-            {.sources = std::move(sources), .kind = "image", .query = "red fox", .aspect_ratio = "16:9"});
+        stock::StockSearchRequest request;
+        request.sources = std::move(sources);
+        request.kind = "image";
+        request.query = "red fox";
+        request.aspect_ratio = "16:9";
+        auto r = stock::stock_search_sources(request);
         return r ? std::string("answered") : r.error();
     }
 
