@@ -69,7 +69,7 @@ const openNow = (session) =>
   sync(session, `return window.__lumarroTest.openProjectNow()`);
 
 let session;
-const looksFinished = (name) => w.looksFinished(session, name);
+const looksFinished = (name, inView) => w.looksFinished(session, name, inView);
 const textOf = (css) =>
   sync(
     session,
@@ -964,7 +964,7 @@ try {
             JSON.stringify(["Stop", "Continue to Timeline"]),
         `while Auto fill runs: ${JSON.stringify(running)}`,
       );
-      await looksFinished("doodle-boards-auto-fill");
+      await looksFinished("doodle-boards-auto-fill", "#boards-footer");
       await sync(
         session,
         `[...document.querySelectorAll('[data-doodle-stage="boards"] footer button')].find((b) => b.textContent.trim() === "Stop").click(); return null;`,

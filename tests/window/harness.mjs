@@ -365,14 +365,18 @@ export async function startWindowRun({ env: extra = {}, cleanup = [] } = {}) {
         /**
          * Checks that the stage looks finished in both themes at 1360×860 and 1080×700 (nothing scrolls sideways,
          * sticks out or wraps, no control is the engine's own) and keeps a screenshot of each as
-         * "{prefix}-{width}-{theme}.png"; ends light at 1360×860.
+         * "{prefix}-{width}-{theme}.png", with the element `inView` (a selector) scrolled into view when given; ends
+         * light at 1360×860.
          */
-        async looksFinished(id, prefix) {
+        async looksFinished(id, prefix, inView = null) {
             for (const [width, height] of [
                 [1360, 860],
                 [1080, 700],
             ]) {
                 await w.resize(id, width, height);
+                // A smaller window scrolls the part the check is about out of sight; bring it back.
+                if (inView)
+                    await driver.sync(id, `document.querySelector(${JSON.stringify(inView)})?.scrollIntoView({ block: "center" }); return null;`);
                 for (const dark of [false, true]) {
                     await w.theme(id, dark);
                     const problems = await driver.sync(id, unfinishedScript);

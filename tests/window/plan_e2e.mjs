@@ -511,7 +511,7 @@ try {
     assert(place.top >= 0 && place.bottom <= place.height, `the failure is out of view: ${JSON.stringify(place)}`);
     const shotsAfter = await sync(session, `return window.__lumarroTest.openProjectNow().scenes[2].shots.map((s) => s.id)`);
     assert(JSON.stringify(shotsAfter) === JSON.stringify(shotsBefore), `${JSON.stringify(shotsBefore)} → ${JSON.stringify(shotsAfter)}`);
-    await w.looksFinished(session, "visuals-plan-failure");
+    await w.looksFinished(session, "visuals-plan-failure", `${card} [data-ask-report]`);
   });
 
   await check("a picture service that is down reads as one sentence naming it, not the transfer's own line", async () => {

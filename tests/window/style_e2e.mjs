@@ -251,7 +251,7 @@ try {
     await w.resize(session, 1360, 860);
     await photograph("style-wizard-models");
     for (const n of [8, 9, 10]) await step(n);
-    const review = await sync(session, `return Object.fromEntries([...document.querySelectorAll("li")].map((li) =>
+    const review = await sync(session, `return Object.fromEntries([...document.querySelectorAll("#review-steps > li")].map((li) =>
       [li.children[0].textContent, li.children[1].textContent]))`);
     assert(review["Visual style"] === "Ghibli", JSON.stringify(review));
     assert(review.Colour === "Vintage film · Fine grain · Soft vignette", JSON.stringify(review));

@@ -497,7 +497,10 @@ function ReviewStep({ p, f, go }: { p: Project; f: Facts; go: (step: number) => 
                     </div>
                 </Warning>
             )}
-            <ul className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface">
+            <ul
+                id="review-steps"
+                className="flex flex-col divide-y divide-border rounded-xl border border-border bg-surface"
+            >
                 {WIZARD_STEPS.slice(0, -1).map((s, i) => (
                     <li key={s.id} className="flex items-center justify-between px-4 py-2 text-sm">
                         <span className="w-40">{s.title}</span>
