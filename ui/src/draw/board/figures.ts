@@ -1,6 +1,7 @@
 // Icons, hand-drawn shapes and bar charts of the board, painted on their own canvases; shapes and
 // chart lines also come back as strokes, so the board reveals them in the order they were drawn.
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
+import { LIMITS } from "../../project/limits";
 import { drawIcon } from "../icons/drawIcon";
 import type { Rect } from "./layout";
 import { handFont, type HandFont } from "./lettering";
@@ -166,17 +167,25 @@ export interface BarLayout {
     bars: BarPlace[];
 }
 
+/** The bars a board chart draws: its points up to the most a chart draws. */
+const barsOf = (chart: ChartData) => chart.points.slice(0, LIMITS.chartPoints);
+
+/** A value as a bar measures it: one that is not a finite number stands as 0. */
+const measured = (v: number) => (Number.isFinite(v) ? Math.max(0, v) : 0);
+
 /** Where the axes and bars of a chart sit in a w × h box. */
 export function barLayout(chart: ChartData, w: number, h: number, rtl: boolean): BarLayout {
     const p = Math.max(3, 0.018 * Math.min(w, h));
     const axisX = (rtl ? 0.96 : 0.06) * w;
     const baseY = 0.8 * h;
-    const n = Math.max(1, chart.points.length);
+    const points = barsOf(chart);
+    const n = Math.max(1, points.length);
     const slot = (0.9 * w) / n;
-    const top = Math.max(0, ...chart.points.map((q) => q.value));
-    const bars = chart.points.map((q, k) => {
+    const top = Math.max(0, ...points.map((q) => measured(q.value)));
+    const bars = points.map((q, k) => {
         const sx = rtl ? 0.92 * w - (k + 1) * slot : 0.08 * w + k * slot;
-        const bh = Math.max(3 * p, top > 0 ? (0.6 * h * Math.max(0, q.value)) / top : 0);
+        // The share of the tallest first: a value near the largest number would overflow 0.6 h × value.
+        const bh = Math.max(3 * p, top > 0 ? 0.6 * h * (measured(q.value) / top) : 0);
         const rect: Rect = [sx + 0.225 * slot, baseY - bh, 0.55 * slot, bh];
         return {
             rect,
@@ -189,9 +198,14 @@ export function barLayout(chart: ChartData, w: number, h: number, rtl: boolean):
 
 /** A value as a label: the prefix, at most one decimal with thousands separators, the unit. */
 export function valueLabel(chart: ChartData, value: number): string {
-    const num = value.toLocaleString("en-US", { maximumFractionDigits: 1 });
+    // From 10^21 on a number is written as JavaScript writes it (1e+308), as on the other charts: written out in
+    // full with separators, the largest would take 400 characters.
+    const num = Math.abs(value) < 1e21 ? value.toLocaleString("en-US", { maximumFractionDigits: 1 }) : String(value);
     return `${chart.prefix ?? ""}${num}${chart.unit ?? ""}`;
 }
+
+/** The most hatch lines of one bar: a bar on the largest analysis canvas (1500 px) holds a few hundred. */
+const MAX_HATCH = 1000;
 
 export interface PaintedChart {
     canvas: AnyCanvas;
@@ -212,7 +226,7 @@ export function paintChart(
     accent: string,
     writing?: string,
 ): PaintedChart {
-    const rtl = chart.points.some((q) => /[\u0590-\u08FF]/u.test(q.label));
+    const rtl = barsOf(chart).some((q) => /[\u0590-\u08FF]/u.test(q.label));
     const L = barLayout(chart, w, h, rtl);
     const r = L.p / 2;
     const axes: Stroke[] = [
@@ -230,7 +244,7 @@ export function paintChart(
         };
         const hatch: Stroke[] = [];
         const gap = 1.54 * L.p;
-        for (let d = gap; d < bw + bh; d += gap) {
+        for (let d = gap; d < bw + bh && hatch.length < MAX_HATCH; d += gap) {
             const a: [number, number] = [x + Math.max(0, d - bh), L.baseY - Math.min(d, bh)];
             const b: [number, number] = [x + Math.min(d, bw), L.baseY - Math.max(0, d - bw)];
             hatch.push({

@@ -169,6 +169,23 @@ describe("shapes and charts", () => {
     it("labels values with at most one decimal, thousands separators, prefix and unit", () => {
         expect(valueLabel({ points: [], prefix: "$", unit: "k" }, 12345.678)).toBe("$12,345.7k");
     });
+
+    // A value near the largest number keeps its bar inside the chart and its label short: the height
+    // of a bar is a share of the tallest, and what a bar makes (hatching, label) follows its size.
+    it.each([1e308, 1.7976931348623157e308, 1e21, 2.1e13])("draws a bar of %d as the tallest, in bounds", (big) => {
+        const chart = { points: [5, big].map((value, k) => ({ label: `q${k}`, value })) };
+        const L = barLayout(chart, 800, 500, false);
+        expect(L.bars[1]!.rect[3]).toBeCloseTo(0.6 * 500);
+        expect(L.bars[0]!.rect[3]).toBeCloseTo(3 * L.p);
+        expect(valueLabel(chart, big).length).toBeLessThanOrEqual(30);
+    });
+
+    it("lays out a value beyond a double as it lays out none", () => {
+        const chart = { points: [5, Infinity, NaN].map((value, k) => ({ label: `q${k}`, value })) };
+        const L = barLayout(chart, 800, 500, false);
+        for (const bar of L.bars) for (const v of bar.rect) expect(Number.isFinite(v)).toBe(true);
+        expect(L.bars[0]!.rect[3]).toBeCloseTo(0.6 * 500);
+    });
 });
 
 describe("one picture as a board", () => {
