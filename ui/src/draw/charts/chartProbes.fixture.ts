@@ -99,6 +99,19 @@ export const CHART_PROBES: readonly ChartProbe[] = [
         },
         [3, 100, 0],
     ],
+    [
+        "a pictogram counted beyond what it shows draws its hundred cells, the first of them in the accent",
+        (drawn) => {
+            const counted: Chart = { ...pictogram, points: [3, 100_000].map((value) => ({ label: "", value })) };
+            const log = drawn(counted, 6000);
+            return [
+                strokesIn(log, PROBE_PALETTE.accent),
+                log.filter(([name]) => name === "strokeStyle=").length,
+                textsWritten(log).includes("3 in 100"),
+            ];
+        },
+        [3, 100, true],
+    ],
     ...(
         [
             ["the last point is highest", [1, 4, 9], false],

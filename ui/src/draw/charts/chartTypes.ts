@@ -63,12 +63,16 @@ export function isChartKind(value: unknown): value is ChartKind {
 const text = (value: unknown): string => (typeof value === "string" ? value.trim() : "");
 const finite = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
-/** The chart a shot draws, read without trusting its shape; null when it has no known kind or no points. */
+/**
+ * The chart a shot draws, read without trusting its shape: its points with finite values, up to the most its kind
+ * draws; null when it has no known kind or no points.
+ */
 export function shotChart(shot: Pick<Shot, "chart">): Chart | null {
     const data = shot.chart;
     if (!data || !isChartKind(data.kind)) return null;
     const points = (Array.isArray(data.points) ? data.points : [])
         .filter((p) => p && finite(p.value))
+        .slice(0, POINT_COUNTS[data.kind][1])
         .map((p) => {
             const point: ChartPoint = { label: text(p.label), value: p.value! };
             if (finite(p.from)) point.from = p.from;

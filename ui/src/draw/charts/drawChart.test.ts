@@ -2,6 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import { recordingContext } from "../testing/recordingContext";
 import { CHART_PROBES, probeFrame, type DrawnLog } from "./chartProbes.fixture";
 import { drawChart } from "./drawChart";
+import { shotChart } from "./chartTypes";
+import { shotTimeline } from "../timelines/timelineTypes";
 
 // Icons are paths; Node has no Path2D, and the probes only read the colours they are stroked in.
 vi.stubGlobal(
@@ -35,4 +37,14 @@ const drawn: DrawnLog = (chart, tMs, w = 1920, h = 1080) => {
 
 describe("chart probes", () => {
     it.each(CHART_PROBES)("%s", (_, observe, expected) => expect(observe(drawn)).toEqual(expected));
+});
+
+describe("the data a shot draws", () => {
+    it("takes a chart's points and a timeline's events up to the most they draw", () => {
+        const points = Array.from({ length: 50 }, (_, k) => ({ label: `p${k}`, value: k }));
+        expect(shotChart({ chart: { kind: "bar", points } })!.points).toHaveLength(8);
+        expect(shotChart({ chart: { kind: "versus", points } })!.points).toHaveLength(2);
+        const events = Array.from({ length: 50 }, (_, k) => ({ when: `${1900 + k}`, label: "x" }));
+        expect(shotTimeline({ timeline: { events } })!.events).toHaveLength(6);
+    });
 });

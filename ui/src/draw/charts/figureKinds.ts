@@ -83,10 +83,22 @@ export function kpi(p: ChartPaint): void {
     });
 }
 
-/** The pictogram's cells: how many there are and how many of them are coloured. */
+/** The most cells a pictogram draws: the hundred of a percentage. */
+const MOST_CELLS = 100;
+
+/** A count of cells: a whole number from 0 to `most` (0 for what is not a number). */
+const cells = (v: number | undefined, most: number) => Math.round(Math.min(most, Math.max(0, v || 0)));
+
+/**
+ * The pictogram's cells: how many there are and how many of them are coloured. A count beyond what a pictogram
+ * shows draws its hundred cells, never one cell per unit of the value.
+ */
 export function pictogramCells(values: readonly number[]): { total: number; coloured: number } {
-    if (values.length >= 2) return { total: values[1]!, coloured: values[0]! };
-    return { total: 100, coloured: Math.round(Math.min(100, Math.max(0, values[0] ?? 0))) };
+    if (values.length >= 2) {
+        const total = cells(values[1], MOST_CELLS);
+        return { total, coloured: cells(values[0], total) };
+    }
+    return { total: MOST_CELLS, coloured: cells(values[0], MOST_CELLS) };
 }
 
 export function pictogram(p: ChartPaint): void {
