@@ -1,8 +1,8 @@
 // The most a project holds of what a person sees and edits on screen. The drawn limits are those of the drawings
-// themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places, no board
-// more than its 20 pages of 7 things); the text limits are far above any real script, narration, prompt or card, and
-// only keep a damaged or pasted-in document from stalling the page. Opening a project cuts to them (with a note),
-// and the editors stop there.
+// themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places, no
+// stick-figure scene more than 2 groups of 12 figures, no board more than its 20 pages of 7 things); the text limits
+// are far above any real script, narration, prompt or card, and only keep a damaged or pasted-in document from
+// stalling the page. Opening a project cuts to them (with a note), and the editors stop there.
 
 export const LIMITS = {
     /** Points of a chart: the most any chart kind draws. */
@@ -11,10 +11,17 @@ export const LIMITS = {
     timelineEvents: 6,
     /** Places of a map: the most any map kind shows. */
     mapPlaces: 8,
+    /** A stick-figure scene: its groups, the figures of a group, its props and its labels. */
+    figureGroups: 2,
+    figuresInGroup: 12,
+    figureObjects: 3,
+    figureLabels: 3,
     /** Things drawn on one board (its elements, or the shots of a board scene): 20 pages of at most 7 things. */
     boardThings: 140,
     /** Points of one list of a picture's drawing order, each naming a part of the picture. */
     orderPoints: 40,
+    /** The longest scene, narration take or recording, in ms: a day. */
+    mediaMs: 86_400_000,
     /** The script, about four and a half hours of narration. */
     scriptChars: 250_000,
     /** One scene's narration (or the text of a recording's transcript slice). */

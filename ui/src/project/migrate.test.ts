@@ -223,6 +223,27 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
             undefined,
         ],
         [
+            "scene durationMs: a day and a millisecond",
+            (d) => (scene(d).durationMs = 86_400_001),
+            (p) => scene(p).durationMs,
+            "Scene 1: duration ms.",
+            undefined,
+        ],
+        [
+            "scene audio durationMs: 1e308",
+            (d) => (scene(d).audio = { path: "/a.wav", durationMs: 1e308 }),
+            (p) => scene(p).audio,
+            "Scene 1: audio.",
+            undefined,
+        ],
+        [
+            "voiceover durationMs: 2^53",
+            (d) => (d.voiceover = { path: "/vo.wav", label: "vo", durationMs: 2 ** 53 }),
+            (p) => p.voiceover.durationMs,
+            "Project: voiceover duration ms.",
+            0,
+        ],
+        [
             'scene animation: "a"',
             (d) => (scene(d).animation = "a"),
             (p) => scene(p).animation,
@@ -353,6 +374,13 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
             (p) => shot(p).figures.labels,
             "Scene 1, shot 1: figures labels.",
             [],
+        ],
+        [
+            "figures group counts: 1e308 and 0",
+            (d) => (shot(d).figures = { groups: [{ who: "soldier", count: 1e308, highlight: { count: 0 } }] }),
+            (p) => shot(p).figures.groups,
+            "Scene 1, shot 1: figures groups count, figures groups highlight count.",
+            [{ who: "soldier", count: 1, highlight: { count: 1 } }],
         ],
         ['shot hook: "h"', (d) => (shot(d).hook = "h"), (p) => shot(p).hook, "Scene 1, shot 1: hook.", undefined],
         [
@@ -592,6 +620,24 @@ describe("huge documents are cut to what the screens show (fault: a huge chart o
             "Scene 1, shot 2: the timeline had 50,000 events; it shows at most 6, so the rest were left out.",
             "Scene 1, shot 3: the map had 9,000 places; it shows at most 8, so the rest were left out.",
             "Scene 1, shot 4: the graphic text was 10,485,760 characters long; only its first 500 are kept.",
+        ]);
+    });
+
+    it("cuts a stick-figure scene to the groups, props and labels it draws, saying what was cut", () => {
+        const many = (n: number, item: Record<string, unknown>) => Array.from({ length: n }, () => item);
+        const figures = {
+            groups: many(40, { who: "soldier", count: 3 }),
+            objects: many(9, { name: "tank-ww2" }),
+            labels: many(7, { text: "3 soldiers", points: "group" }),
+        };
+        const doc = stored({ scenes: [{ id: "scene_a", shots: [{ id: "f", footage: "figures", figures }] }] });
+        const opened = openDocument(doc);
+        const kept = opened.project.scenes[0]!.shots![0]!.figures as Record<string, unknown[]>;
+        expect([kept.groups!.length, kept.objects!.length, kept.labels!.length]).toEqual([2, 3, 3]);
+        expect(opened.notes).toEqual([
+            "Scene 1, shot 1: the stick-figure scene had 40 groups; it draws at most 2, so the rest were left out.",
+            "Scene 1, shot 1: the stick-figure scene had 9 things; it draws at most 3, so the rest were left out.",
+            "Scene 1, shot 1: the stick-figure scene had 7 labels; it draws at most 3, so the rest were left out.",
         ]);
     });
 

@@ -90,22 +90,45 @@ export function readTimeline(t: Rec, at: Place): void {
     );
 }
 
-/** Stick figures: groups and objects need their name, labels their text. */
+/** "Scene 3, shot 2: the stick-figure scene had 40 groups; it draws at most 2, so the rest were left out." */
+const figuresCut = (where: string, what: string) => (had: number, max: number) =>
+    cutListSentence(where, "stick-figure scene", what, had, max, "draws");
+
+/** How many figures a group (or its highlight) holds: from 1 to the most a group draws. */
+const FIGURE_COUNT = { min: 1, max: LIMITS.figuresInGroup };
+
+/** Stick figures: groups and objects need their name, labels their text; each list holds what a scene draws. */
 export function readFigures(f: Rec, at: Place): void {
     at.str(f, "tag", undefined, LIMITS.labelChars);
     at.str(f, "board");
-    const named = (key: "who" | "name") => (v: unknown) => (isRecord(v) && typeof v[key] === "string" ? v : undefined);
-    at.list(f, "groups", named("who"), { def: [] });
-    at.list(f, "objects", named("name"), { def: [] });
+    const gin = at.in("groups");
+    at.list(
+        f,
+        "groups",
+        (v) => {
+            if (!isRecord(v) || typeof v.who !== "string") return undefined;
+            gin.num(v, "count", 1, FIGURE_COUNT);
+            gin.rec(v, "highlight", (h, hin) => hin.num(h, "count", 1, FIGURE_COUNT));
+            return v;
+        },
+        { def: [], max: LIMITS.figureGroups, cut: figuresCut(at.where, "groups") },
+    );
+    at.list(f, "objects", (v) => (isRecord(v) && typeof v.name === "string" ? v : undefined), {
+        def: [],
+        max: LIMITS.figureObjects,
+        cut: figuresCut(at.where, "things"),
+    });
+    const lin = at.in("labels");
     at.list(
         f,
         "labels",
         (v) => {
             if (!isRecord(v) || typeof v.text !== "string") return undefined;
-            at.in("labels").str(v, "points", "");
+            lin.str(v, "text", "", LIMITS.labelChars);
+            lin.str(v, "points", "");
             return v;
         },
-        { def: [] },
+        { def: [], max: LIMITS.figureLabels, cut: figuresCut(at.where, "labels") },
     );
 }
 

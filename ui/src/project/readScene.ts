@@ -116,15 +116,19 @@ export function readShot(
     return v as Shot;
 }
 
+/** A length or place in a take or recording, ms: from 0 to the longest a project holds. */
+export const MEDIA_MS = { min: 0, max: LIMITS.mediaMs };
+
+/** A narration take: it needs its file and a length a scene can have. */
 function readAudio(a: Rec, at: Place): boolean {
     at.str(a, "label");
-    at.num(a, "sourceInMs", undefined, { min: 0 });
+    at.num(a, "sourceInMs", undefined, MEDIA_MS);
     return (
         typeof a.path === "string" &&
         a.path !== "" &&
         typeof a.durationMs === "number" &&
         a.durationMs >= 0 &&
-        Number.isFinite(a.durationMs)
+        a.durationMs <= LIMITS.mediaMs
     );
 }
 
@@ -143,7 +147,7 @@ export function readScene(v: unknown, i: number, reading: Reading, ids: Set<stri
         at.bad("audio");
     }
     readWords(v, "words", at, LIMITS.sceneWords);
-    at.num(v, "durationMs", undefined, { min: 0 });
+    at.num(v, "durationMs", undefined, MEDIA_MS);
     const shotIds = new Set<string>();
     let n = 0;
     at.list(v, "shots", (s) => readShot(s, ++n, where, reading, shotIds));

@@ -18,7 +18,7 @@ import { LIMITS } from "./limits";
 import { readBoardLook } from "./readBoard";
 import { isDrawnClip } from "./readData";
 import { isRecord, type Place, type Rec } from "./readKit";
-import { readWord, readWords } from "./readScene";
+import { MEDIA_MS, readWord, readWords } from "./readScene";
 import { defaultVoiceName } from "../tables/voices";
 
 /** Every field that a defaults record has is read with the default's type and takes the default when wrong. */
@@ -62,7 +62,7 @@ function readCastMember(v: unknown, at: Place, taken: Set<string>, n: number): R
 
 function readVoiceover(vo: Rec, at: Place): void {
     for (const key of ["path", "label"]) at.str(vo, key, "");
-    at.num(vo, "durationMs", 0, { min: 0 });
+    at.num(vo, "durationMs", 0, MEDIA_MS);
     at.str(vo, "transcript", "", LIMITS.scriptChars);
     readWords(vo, "words", at, LIMITS.recordingWords, []);
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
     ACTIONS,
     actionState,
@@ -127,6 +127,24 @@ describe("idleMotion", () => {
             expect(gap).toBeGreaterThanOrEqual(2.5);
             expect(gap).toBeLessThan(5);
         }
+    });
+
+    it("blinks as it does at the start however long the clip, with the same work at any time", () => {
+        // The work of a frame is counted in the sines it takes: the blinks' random numbers are sines.
+        const sines = (t: number) => {
+            const spy = vi.spyOn(Math, "sin");
+            idleMotion(t, 0, 3);
+            const n = spy.mock.calls.length;
+            spy.mockRestore();
+            return n;
+        };
+        expect(sines(86_400)).toBeLessThanOrEqual(2 * sines(200));
+        const blinks = (from: number) =>
+            Array.from({ length: 2_000 }, (_, k) => idleMotion(from + k / 100, 0, 3).blink > 0).filter(
+                (on, k, all) => on && !all[k - 1],
+            ).length;
+        expect(blinks(86_400)).toBeGreaterThanOrEqual(4);
+        expect(blinks(86_400)).toBeLessThanOrEqual(8);
     });
 
     it("moves by the seed and nods with stress, the same every time", () => {

@@ -289,11 +289,24 @@ export interface IdleMotion {
     look: number;
 }
 
+/** Blinks come in rounds of this many that repeat, so that finding the last takes the same work at any time. */
+const BLINK_ROUND = 64;
+
+/** Seconds since the figure's last blink at `t`; undefined before its first. */
+export function sinceBlink(t: number, seed: number): number | undefined {
+    const first = 0.8 + 1.5 * blinkRandom(seed, 0);
+    let round = 0;
+    for (let n = 1; n <= BLINK_ROUND; n++) round += 2.5 + 2.5 * blinkRandom(seed, n);
+    const into = t < first + round ? t : first + ((t - first) % round);
+    const last = blinkStarts(into, seed).at(-1);
+    return last === undefined ? undefined : into - last;
+}
+
 /** The small motions of a standing figure at `t` seconds. */
 export function idleMotion(t: number, stress: number, seed: number): IdleMotion {
     const n = seed;
-    const last = blinkStarts(t, seed).at(-1);
-    const phase = last === undefined ? 1 : (t - last) / BLINK_S;
+    const since = sinceBlink(t, seed);
+    const phase = since === undefined ? 1 : since / BLINK_S;
     return {
         bob: 4 * Math.sin(1.7 * t + n),
         tilt: 0.012 * Math.sin(0.9 * t + 2 * n),

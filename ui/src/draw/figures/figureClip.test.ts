@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultCaption, type Project } from "../../project/document";
-import { arriveSig, figuresDrawer, hostArea, shotSpokenWords } from "./figureClip";
+import { arriveSig, figuresDrawer, hostArea, shotScene, shotSpokenWords } from "./figureClip";
 import type { GraphicPlan } from "../clips/graphicClip";
 
 const project = (words: [string, number][], host?: { on: boolean; place?: string }, aspectRatio = "16:9") =>
@@ -119,5 +119,35 @@ describe("the host's area in a figures shot", () => {
         await drawer.plan(p, p.scenes[0]!.shots![0]!, 4000, undefined);
         expect(seen[0]).toMatchObject({ host: hostArea(p, p.scenes[0]!.shots![0]!) });
         expect((seen[0] as { host: { x: number } }).host.x).toBeGreaterThan(960);
+    });
+});
+
+describe("the stored scene a figures shot draws", () => {
+    it("takes groups, figures, props and labels up to the most a scene draws, whatever the counts say", () => {
+        const group = { who: "soldier", count: 1e308, highlight: { count: 2 ** 53 } };
+        const scene = shotScene({
+            figures: {
+                groups: Array.from({ length: 5 }, () => group),
+                objects: Array.from({ length: 10 }, () => ({ name: "tank-ww2" })),
+                labels: Array.from({ length: 10 }, () => ({ text: "x".repeat(5_000), points: "group" })),
+            },
+        })!;
+        expect(scene.groups).toHaveLength(2);
+        expect(scene.groups.map((g) => [g.count, g.highlight?.count])).toEqual([
+            [12, 12],
+            [12, 12],
+        ]);
+        expect(scene.objects).toHaveLength(3);
+        expect(scene.labels.map((l) => l.text.length)).toEqual([200, 200, 200]);
+    });
+
+    it.each([
+        [Infinity, 12],
+        [NaN, 0],
+        [-5, 0],
+        [4.4, 4],
+    ])("draws %d figures as %d", (count, drawn) => {
+        const scene = shotScene({ figures: { groups: [{ who: "soldier", count }], objects: [{ name: "tank-ww2" }] } });
+        expect(scene!.groups[0]!.count).toBe(drawn);
     });
 });

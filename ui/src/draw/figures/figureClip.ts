@@ -10,7 +10,8 @@ import { drawSceneFrame, sceneFrame, type ScenePicture } from "./drawScene";
 import { narrowForHost, type Rect } from "./sceneLayout";
 import { hostBox, hostPlace } from "../host/hostBox";
 import { frameSize } from "../../tables/catalog";
-import type { FigureScene, SpokenWord } from "./sceneTypes";
+import { LIMITS, cutText } from "../../project/limits";
+import type { FigureScene, SceneGroup, SceneLabel, SceneObject, SpokenWord } from "./sceneTypes";
 
 export const NOTHING_TO_DRAW = "This stick-figure scene has nothing to draw.";
 
@@ -23,14 +24,34 @@ export interface FiguresExtras {
     host?: Rect;
 }
 
-/** The checked scene stored on a shot, or undefined when it holds nothing to draw. */
+/** How many figures a group draws: a whole number up to the most a group holds (0 for what is not a number). */
+const figureCount = (v: unknown, most: number): number =>
+    typeof v === "number" && v > 0 ? Math.round(Math.min(most, v)) : 0;
+
+/** A stored group as drawn: its counts (and its highlight's) within what a group holds. */
+function drawnGroup(g: SceneGroup): SceneGroup {
+    const count = figureCount(g.count, LIMITS.figuresInGroup);
+    const group = { ...g, count };
+    if (g.highlight) group.highlight = { ...g.highlight, count: figureCount(g.highlight.count, count) };
+    return group;
+}
+
+const listOf = <T>(v: unknown, most: number): T[] => (Array.isArray(v) ? (v.slice(0, most) as T[]) : []);
+
+/**
+ * The checked scene stored on a shot, or undefined when it holds nothing to draw. Its groups, figures, props and
+ * labels are taken up to the most a scene draws, so that no count in the document makes more of them.
+ */
 export function shotScene(shot: Pick<Shot, "figures">): FigureScene | undefined {
     const f = shot.figures as Partial<FigureScene> | undefined;
     if (!f || typeof f !== "object") return undefined;
     const scene: FigureScene = {
-        groups: Array.isArray(f.groups) ? f.groups : [],
-        objects: Array.isArray(f.objects) ? f.objects : [],
-        labels: Array.isArray(f.labels) ? f.labels.filter((l) => typeof l?.text === "string") : [],
+        groups: listOf<SceneGroup>(f.groups, LIMITS.figureGroups).map(drawnGroup),
+        objects: listOf<SceneObject>(f.objects, LIMITS.figureObjects),
+        labels: listOf<SceneLabel>(f.labels, Infinity)
+            .filter((l) => typeof l?.text === "string")
+            .slice(0, LIMITS.figureLabels)
+            .map((l) => ({ ...l, text: cutText(l.text, LIMITS.labelChars) })),
     };
     if (typeof f.tag === "string") scene.tag = f.tag;
     if (f.board === "whiteboard") scene.board = "whiteboard";
