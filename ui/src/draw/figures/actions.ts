@@ -293,7 +293,7 @@ export interface IdleMotion {
 const BLINK_ROUND = 64;
 
 /** Seconds since the figure's last blink at `t`; undefined before its first. */
-export function sinceBlink(t: number, seed: number): number | undefined {
+function sinceBlink(t: number, seed: number): number | undefined {
     const first = 0.8 + 1.5 * blinkRandom(seed, 0);
     let round = 0;
     for (let n = 1; n <= BLINK_ROUND; n++) round += 2.5 + 2.5 * blinkRandom(seed, n);
