@@ -17,6 +17,7 @@ import { paintChart, paintShape } from "./board/figures";
 import { slotRect } from "./board/layout";
 import { prepareBoard } from "./board/prepareBoard";
 import { GRAPHIC_DRAWERS, planGraphic } from "./clips/graphicClip";
+import { frameCount, projectFps } from "./clips/streamClip";
 import { mapTiming } from "./maps/mapTiming";
 import { extremeBase, EXTREMES, listPaths, numberPaths, storedText, type Change } from "./testing/extremeDocument";
 import { recordingContext, type Recorded } from "./testing/recordingContext";
@@ -118,6 +119,7 @@ async function planGraphics(project: Project, made: Made): Promise<void> {
 async function planBoards(project: Project, made: Made): Promise<void> {
     for (const place of BOARD_ROW.places(project)) {
         more(made, "board length", place.durMs);
+        more(made, "board frames", frameCount({ clipMs: place.durMs }, projectFps(project.fps)));
         const inputs = boardInputs(project, place.scene, place.durMs);
         more(made, "board elements", inputs.elements.length);
         for (const el of inputs.elements) {
@@ -198,6 +200,7 @@ const allowed = (key: string) => {
     // Opening may say what it reset or cut, once per field; a board's length stays within a scene's limit.
     if (key === "notes") return 200;
     if (key.endsWith("clip") || key.endsWith("length")) return LIMITS.mediaMs;
+    if (key === "board frames") return (LIMITS.mediaMs / 1000) * LIMITS.fps + 1;
     return 2 * (ordinary[key] ?? 0) + 1_000;
 };
 

@@ -20,6 +20,8 @@ export const LIMITS = {
     boardThings: 140,
     /** Points of one list of a picture's drawing order, each naming a part of the picture. */
     orderPoints: 40,
+    /** Frames a second of a video: every drawn clip is drawn at the project's rate. */
+    fps: 120,
     /** The longest scene, narration take or recording, in ms: a day. */
     mediaMs: 86_400_000,
     /** The script, about four and a half hours of narration. */

@@ -533,6 +533,7 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
             undefined,
         ],
         ["origin: 7", (d) => (d.origin = 7), (p) => p.origin, "Project: origin.", undefined],
+        ["fps: 1e308", (d) => (d.fps = 1e308), (p) => p.fps, "Project: fps.", 30],
     ];
 
     it.each(ROWS)("%s becomes its default with a note", (_name, fault, read, note, want) => {

@@ -111,7 +111,7 @@ function readTopLevel(p: Doc, at: Place, fallbackId: string): void {
     at.oneOf(p, "aspectRatio", ["16:9", "9:16"], "16:9");
     at.oneOf(p, "sourceMode", ["ai-image", "stock-image", "stock-video", "ai-director"], "ai-image");
     at.num(p, "targetScenes", 0, { min: 0, whole: true });
-    at.num(p, "fps", 30, { min: 1 });
+    at.num(p, "fps", 30, { min: 1, max: LIMITS.fps });
     at.str(p, "cardBackground", "#101018");
     at.str(p, "transcription");
 }

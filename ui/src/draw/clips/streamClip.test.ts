@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
     LeftProject,
     MAX_IN_FLIGHT,
+    projectFps,
     streamDrawnClip,
     type ClipBridge,
     type ClipTimes,
@@ -172,5 +173,17 @@ describe("streaming a drawn clip", () => {
         expect(f.drawn.length).toBe(11);
         expect(f.finishes).toEqual([]);
         expect(f.discards).toEqual(["gjob"]);
+    });
+});
+
+describe("a project's frame rate", () => {
+    it.each([
+        [undefined, 30],
+        [0, 30],
+        [24.4, 24],
+        [1e308, 120],
+        [Infinity, 30],
+    ])("of %d is %d frames a second", (fps, want) => {
+        expect(projectFps(fps)).toBe(want);
     });
 });

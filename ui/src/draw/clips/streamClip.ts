@@ -5,6 +5,7 @@
 // no picture is encoded on the page nor decoded again for the clip.
 // Everything outside the drawing (bridge, clock, job ids, yielding) is handed in.
 import type { VisualAsset } from "../../project/document";
+import { LIMITS } from "../../project/limits";
 
 export class LeftProject extends Error {
     constructor() {
@@ -93,10 +94,10 @@ export interface StreamDeps<C = unknown> {
 export const MAX_IN_FLIGHT = 6;
 export const YIELD_EVERY_MS = 16;
 
-/** Frames per second of a project: its fps rounded, at least 1; 30 when unset or 0. */
+/** Frames per second of a project: its fps rounded, from 1 to the most a video has; 30 when unset or 0. */
 export function projectFps(fps: unknown): number {
     const n = typeof fps === "number" && Number.isFinite(fps) && fps > 0 ? fps : 30;
-    return Math.max(1, Math.round(n));
+    return Math.min(LIMITS.fps, Math.max(1, Math.round(n)));
 }
 
 export function frameCount(spec: Pick<DrawnClipSpec, "frames" | "clipMs">, fps: number): number {
