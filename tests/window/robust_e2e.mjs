@@ -2,13 +2,14 @@
 // file's bytes, a blank-script one included. A document with a wrong-typed field in every record the interface reads
 // (scenes, shots, their data, the voice, the tracks, the story bible, the recording...) opens, and every stage and
 // every shot editor shows without the error screen; a SceneSync and a whiteboard project with their own faults do
-// the same, and a doodle video whose boards hold records of every wrong type, or 100,000 things, opens to a Boards
-// stage that works. Run by scripts/test.d/window.sh:
+// the same, and a doodle video whose boards hold records of every wrong type, or 100,000 things, or a chart point of
+// 1e308, opens to a Boards stage that works. Run by scripts/test.d/window.sh:
 //   node tests/window/robust_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import { descendants } from "../../bench/processes.mjs";
+import { assert, startWindowRun, videoStream } from "./harness.mjs";
 
 const w = await startWindowRun();
 const { driver, sync, waitFor, check } = w;
@@ -229,6 +230,63 @@ function hugeBoards() {
     whiteboard: { sounds: "off", draws: "tool" }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director",
     script: scenes.map((s) => s.narration).join("\n\n"), scenes,
   };
+}
+
+/** A doodle video whose one board holds a chart with a point near the largest number a document can hold. */
+function hugeValueBoard() {
+  const chart = { points: [{ label: "a", value: 5 }, { label: "b", value: 1e308 }] };
+  const elements = [
+    { id: "c", kind: "chart", page: 1, slot: "hero", at: 0.2, draw: 1.5, colourDur: 0, chart },
+    { id: "t", kind: "text", page: 1, slot: "caption", at: 2, draw: 0.8, colourDur: 0, text: "Rivers rise" },
+  ];
+  const scenes = [{ id: "huge_value", index: 0, narration: said(0), visualPrompt: "a river", durationMs: 4000,
+    board: { on: true, elements }, shots: [{ id: "hv_0", footage: "ai-image", weight: 1, visualPrompt: "a river" }] }];
+  return {
+    id: "huge-value-board", title: "Huge value board", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "ready",
+    whiteboard: { sounds: "off" }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director", script: said(0), scenes,
+  };
+}
+
+/** The summed PSS of the application and its WebKit processes in MiB, with the web processes' ids. */
+function windowPss() {
+  let kib = 0;
+  const web = [];
+  for (const [pid, comm] of descendants()) {
+    if (!/^(lumarro|WebKit(?!WebDriver))/.test(comm)) continue;
+    if (comm.startsWith("WebKitWeb")) web.push(pid);
+    try {
+      kib += Number(/^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return { mib: kib / 1024, web };
+}
+
+/**
+ * Runs `work` while the window's summed PSS rises at most `mib` over what it held at the start, read every quarter
+ * second; past that the web process is ended at once (a page whose memory runs away takes the machine with it) and
+ * the work fails. Answers the PSS at the start and the largest.
+ */
+async function withinMemory(mib, work) {
+  const start = windowPss().mib;
+  let largest = start;
+  let timer;
+  const over = new Promise((_, reject) => {
+    timer = setInterval(() => {
+      const now = windowPss();
+      largest = Math.max(largest, now.mib);
+      if (now.mib <= start + mib) return;
+      for (const pid of now.web) process.kill(pid, "SIGKILL");
+      reject(new Error(`the window's PSS rose from ${start.toFixed(0)} to ${now.mib.toFixed(0)} MiB (bound: a rise of ${mib} MiB)`));
+    }, 250);
+  });
+  try {
+    await Promise.race([work(), over]);
+  } finally {
+    clearInterval(timer);
+  }
+  return { start, largest };
 }
 
 // ---- walking the screens -----------------------------------------------------------------------------------------
@@ -663,6 +721,24 @@ try {
     assert(frame < w.patience(10000), `a frame took ${frame} ms while the board played`);
     await sync(session, `document.querySelector("#board-play").click(); return null;`);
     await w.screenshot(session, "robust-huge-boards.png");
+  });
+
+  await check("a doodle board whose chart has a point of 1e308 opens, its Boards stage works and its clip draws, in bounded memory", async () => {
+    const project = hugeValueBoard();
+    await w.saveProject(session, project);
+    const { start, largest } = await withinMemory(1500, async () => {
+      await reopen(session, project.id);
+      assert((await showStage(session, "visuals")) === null, `the Boards stage shows the error screen: ${await sync(session, crashedScript)}`);
+      await waitFor(session, `return document.querySelector('canvas[aria-label="Board 1"]')?.dataset.boardReady === "yes"`, "the board's preview", 60000);
+      const walked = await driver.run(session, boardsWalk, []);
+      assert(walked.count === 1 && walked.errors.length === 0, JSON.stringify(walked));
+      const r = await driver.run(session, `const done = arguments[0];
+        window.__lumarroTest.redrawClips().then(done, (e) => done({ error: String(e) }));`, []);
+      assert(!r.error && r.failed.length === 0, JSON.stringify([r.error, r.failed, r.warnings]));
+      const clip = r.project.scenes[0].boardClip?.path;
+      assert(clip && Number(videoStream(clip).nb_read_frames) === 121, `the board clip: ${JSON.stringify(r.project.scenes[0].boardClip)}`);
+    });
+    console.log(`# the window's PSS while the 1e308 board opened, played and drew: ${start.toFixed(0)} MiB, at most ${largest.toFixed(0)} MiB`);
   });
 } catch (e) {
   w.fail("the damaged projects", e);
