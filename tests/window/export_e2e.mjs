@@ -1,14 +1,18 @@
 // Drawn cards reach the video, in the real window: a project of one statement card on a gradient backdrop and one
-// picture shot is exported through the Export MP4 dialog right after its card was edited; the exported frame in the
-// card's middle is the drawn clip's frame of the edited card, not the renderer's own card; the dialog drew the card
-// before it rendered; the CapCut draft and the timeline's preview proxy use the drawn clip too. Screenshots of the
-// finished dialog in both themes at two window sizes go to the artifact folder.
+// picture shot is exported through the Export MP4 dialog right after its card was edited, and what the user gets is
+// checked whichever drawing got to the card first (the dialog's own step, or the clip runner's redraw 900 ms after
+// the edit): the exported frame in the card's middle is the frame of the clip drawn from the edited words, not the
+// card of the old words nor the renderer's own card, and the card's record is that clip, keyed by the edited words.
+// One export holds the save dialog past the runner's redraw delay; another holds the export's file sweep until the
+// runner's redraw has drawn the card, as a busy machine may. The CapCut draft and the timeline's preview proxy use
+// the drawn clip too. Screenshots of the finished dialog in both themes at two window sizes go to the artifact
+// folder. Each check stands on its own: it closes what it opened and makes what it compares against.
 //   node tests/window/export_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { assert, startWindowRun } from "./harness.mjs";
+import { assert, frameOf, patience, startWindowRun } from "./harness.mjs";
 
 // CapCut's drafts folder as the native side looks for it.
 const appData = fs.mkdtempSync(path.join(os.tmpdir(), "lumarro-capcut-"));
@@ -24,7 +28,6 @@ const { scratch, driver, sync, run, waitFor, check, screenshot, artifacts } = w;
 const FPS = 30;
 const CARD_MS = 2000;
 const BG = "#1e5a8c";
-const EDITED = "Rivers carve the valley";
 // The card's middle: text settled, its exit not begun.
 const MIDDLE_FRAME = 30;
 
@@ -60,12 +63,6 @@ const project = {
   ],
 };
 
-/** Frame n of a video as a PNG. */
-function frameOf(video, n, out) {
-  ff("-i", video, "-vf", `select=eq(n\\,${n})`, "-vsync", "0", "-frames:v", "1", out);
-  return out;
-}
-
 /** PSNR of two pictures in dB, the second scaled to the first's size. */
 function psnr(a, b) {
   const r = spawnSync("ffmpeg", ["-hide_banner", "-nostdin", "-i", a, "-i", b, "-lavfi",
@@ -76,9 +73,46 @@ function psnr(a, b) {
   return m[1] === "inf" ? Infinity : Number(m[1]);
 }
 
+const frames = path.join(scratch, "frames");
+fs.mkdirSync(frames, { recursive: true });
+const renders = path.join(scratch, "renders");
+fs.mkdirSync(renders, { recursive: true });
+/** The frame in the card's middle of a video, kept under `name` among the run's frames. */
+const middleOf = (video, name) => frameOf(video, MIDDLE_FRAME, path.join(frames, `${name}.png`));
+
 const hook = (session, name, ...args) =>
   run(session, `const [name, args, done] = arguments;
     Promise.resolve(window.__lumarroTest[name](...args)).then(done, (e) => done({ error: String(e) }));`, [name, args]);
+
+/** The card shot's clip record as the open project holds it now, with the words of its key. */
+const cardRecord = async (session) => {
+  const shot = (await hook(session, "openProjectNow"))?.scenes[0].shots[0];
+  const record = shot?.cardClip ?? null;
+  return { words: shot?.graphicText, record, drawnFrom: record ? JSON.parse(record.key).text : null };
+};
+
+/** Waits until the card's clip is drawn from the words it shows now, and answers its record. */
+const settledCard = async (session) => {
+  await waitFor(session, `const shot = window.__lumarroTest.openProjectNow()?.scenes[0].shots[0];
+    return !!shot?.cardClip?.path && JSON.parse(shot.cardClip.key).text === shot.graphicText`,
+  "the card to be drawn from its words", 300000);
+  return (await cardRecord(session)).record;
+};
+
+/** The renderer's own card for the shot with these words, the frame in its middle. */
+const renderersCard = async (session, words, name) => {
+  const video = path.join(renders, `${name}.mp4`);
+  await w.invoke(session, "render_video", { req: {
+    fps: FPS, width: 1920, height: 1080, outPath: video,
+    scenes: [{ visualKind: "image", sourceInMs: 0, holdLast: false, durationMs: CARD_MS, words: [], origin: "Scene 1",
+               graphic: { template: "statement", text: words, backgroundColor: BG } }],
+    caption: { enabled: false, font: "DejaVu Sans", size: 64, color: "#FFFFFF", outlineColor: "#000000", outlineSize: 3,
+               position: "bottom", wordsPerCaption: 3, highlightCurrentWord: false, highlightStyle: "color",
+               highlightColor: "#FFCC00", highlightBgColor: "#000000" },
+    loudness: false,
+  } });
+  return middleOf(video, name);
+};
 
 /** Records every text the element shows, in order, into window[name]. */
 const recordTexts = (session, selector, name) =>
@@ -90,6 +124,37 @@ const recordTexts = (session, selector, name) =>
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     return null;`, [selector, name]);
 
+/**
+ * Lets a check hold the page's next call of the save dialog for some milliseconds, or its next missing-file sweep
+ * (the first step of the export's card drawing) until the card's record is keyed by the given words (or the given
+ * milliseconds have passed): a user slow to answer, a busy machine.
+ */
+const HOLDS = `
+  if (!window.__exportHolds) {
+    const holds = (window.__exportHolds = { saveMs: 0, sweepFor: null, sweepMs: 0 });
+    const drawnFrom = () => {
+      const clip = window.__lumarroTest.openProjectNow()?.scenes[0].shots[0].cardClip;
+      return clip ? JSON.parse(clip.key).text : null;
+    };
+    const pass = window.fetch;
+    window.fetch = async (url, init) => {
+      const call = String(url);
+      if (holds.saveMs > 0 && call.includes("dialog_save")) {
+        const ms = holds.saveMs;
+        holds.saveMs = 0;
+        await new Promise((r) => setTimeout(r, ms));
+      } else if (holds.sweepFor !== null && call.includes("render_missing_files")) {
+        const [words, until] = [holds.sweepFor, performance.now() + holds.sweepMs];
+        holds.sweepFor = null;
+        while (drawnFrom() !== words && performance.now() < until) await new Promise((r) => setTimeout(r, 50));
+      }
+      return pass(url, init);
+    };
+  }
+  const [hold] = arguments;
+  Object.assign(window.__exportHolds, hold);
+  return null;`;
+
 /** Changes the card's words and presses a button in the same moment, before the project settles. */
 const editAndPress = async (session, words, button) => {
   const text = await sync(session, `const [words, button] = arguments;
@@ -99,74 +164,97 @@ const editAndPress = async (session, words, button) => {
   assert(text === words, "the edit did not land");
 };
 
+const EXPORT_ENDED = `const h = document.querySelector("#export-dialog-heading")?.textContent;
+  return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`;
+
+/** Closes the export or CapCut dialog when one is open: a finished one with its last button, the CapCut one else with Cancel. */
+const closeDialogs = async (session) => {
+  await sync(session, `document.querySelector("#export-done, #export-close")?.click();
+    const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
+    const buttons = [...document.querySelectorAll("#capcut-dialog footer button")];
+    (p === "done" || p === "error" ? buttons.at(-1) : buttons.find((b) => b.textContent.trim() === "Cancel"))?.click();
+    return null;`);
+  await waitFor(session, `return !document.querySelector("#export-dialog") && !document.querySelector("#capcut-dialog")`,
+    "the dialogs to close", 60000).catch(() => {});
+};
+
+/**
+ * Edits the card's words and presses Export MP4 in the same moment, with `hold` armed in the page, and checks what
+ * the user gets: the video at the chosen path shows, in the card's middle, the clip drawn from the edited words
+ * (PSNR ≥ 35 dB), neither the card of the words before (the clip drawn before the edit) nor the renderer's own card
+ * (both under 30 dB), and the card's record is that clip, keyed by the edited words. Leaves the finished dialog open
+ * when `leaveOpen`.
+ */
+const exportEditedCard = async (session, { words, name, hold, leaveOpen = false }) => {
+  await closeDialogs(session);
+  await waitFor(session, `return document.querySelector("#export-mp4")?.disabled === false`, "Export MP4 to be enabled");
+  const before = await settledCard(session);
+  await recordTexts(session, "#export-status", "__statuses");
+  await w.queueDialogs(session, [path.join(renders, name)]);
+  await sync(session, HOLDS, [hold]);
+  let end;
+  try {
+    await editAndPress(session, words, "#export-mp4");
+    await waitFor(session, `const phase = document.querySelector("#export-dialog [data-phase]")?.dataset.phase;
+      return !!document.querySelector("#export-status")?.textContent || (!!phase && phase !== "rendering")`,
+    "the export to start", 300000);
+    if (await sync(session, `return document.querySelector("#export-status")?.textContent === "Drawing text cards…"`))
+      await screenshot(session, "export-drawing-cards.png");
+    await waitFor(session, EXPORT_ENDED, "the end of the export", 600000);
+    end = await sync(session, `return { heading: document.querySelector("#export-dialog-heading").textContent,
+      error: document.querySelector("#export-error")?.textContent ?? null, statuses: window.__statuses }`);
+  } finally {
+    if (!leaveOpen || end?.heading !== "Your video is ready") {
+      await waitFor(session, EXPORT_ENDED, "the export to end", 600000).catch(() => {});
+      await closeDialogs(session);
+    }
+  }
+  // Which drawing got to the card first, for the log (either is right): the dialog shows "Drawing text cards…" while
+  // its own step draws; when the runner's redraw has drawn the card, or is drawing it, the step finds nothing to draw.
+  const drewIt = end.statuses?.includes("Drawing text cards…") ? "the export's own step" : "the runner's redraw";
+  console.log(`# ${name}: the edited card was drawn by ${drewIt}; statuses ${JSON.stringify(end.statuses)}`);
+  assert(end.heading === "Your video is ready", `${end.heading}: ${end.error}`);
+  const exported = path.join(renders, `${name}.mp4`);
+  assert(fs.existsSync(exported), "no video at the chosen path");
+  const { record, drawnFrom } = await cardRecord(session);
+  assert(drawnFrom === words && record.path !== before.path && fs.existsSync(record.path),
+    `the card's record is not a new clip of "${words}": ${JSON.stringify(record)}`);
+  const video = middleOf(exported, `${name}-export`);
+  fs.copyFileSync(video, path.join(artifacts, `${name}-card-frame.png`));
+  const edited = psnr(middleOf(record.path, `${name}-edited`), video);
+  const old = psnr(middleOf(before.path, `${name}-old`), video);
+  const plain = psnr(await renderersCard(session, words, `${name}-renderer`), video);
+  console.log(`# ${name}: PSNR of the exported card against the edited clip ${edited} dB, the clip of the words ` +
+    `before ${old} dB, the renderer's card ${plain} dB`);
+  assert(edited >= 35, `the exported card is not the clip of the edited words (PSNR ${edited} dB)`);
+  assert(old < 30, `the exported card looks like the card of the words before (${old} dB)`);
+  assert(plain < 30, `the exported card looks like the renderer's card (${plain} dB)`);
+};
+
 let session;
-let clip = null;
-let exported = null;
 try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-rail="Projects"]') !== null`, "the rail");
   await w.saveProject(session, project);
   session = await w.openStage(session, project.id, "timeline");
-  await waitFor(session, `return document.querySelector("#export-mp4")?.disabled === false`, "Export MP4 to be enabled");
 
-  await check("a card edited just before Export MP4 is drawn first and exported as edited", async () => {
-    // The card is drawn once the project settles; then its words change and the export starts at once.
-    await waitFor(session, `return !!window.__lumarroTest.openProjectNow()?.scenes[0].shots[0].cardClip?.path`,
-      "the card to be drawn", 300000);
-    const first = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
-    await recordTexts(session, "#export-status", "__statuses");
-    await w.queueDialogs(session, [path.join(scratch, "renders", "card")]);
-    fs.mkdirSync(path.join(scratch, "renders"), { recursive: true });
-    await editAndPress(session, EDITED, "#export-mp4");
-    await waitFor(session, `const t = document.querySelector("#export-status")?.textContent;
-      return t === "Drawing text cards…" || (!!t && t !== "")`, "the export to start", 300000);
-    if (await sync(session, `return document.querySelector("#export-status")?.textContent === "Drawing text cards…"`))
-      await screenshot(session, "export-drawing-cards.png");
-    await waitFor(session, `const h = document.querySelector("#export-dialog-heading")?.textContent;
-      return h === "Your video is ready" || h === "Export failed" || h === "Some files are missing"`, "the end of the export", 600000);
-    const end = await sync(session, `return { heading: document.querySelector("#export-dialog-heading").textContent,
-      error: document.querySelector("#export-error")?.textContent ?? null, statuses: window.__statuses }`);
-    assert(end.heading === "Your video is ready", `${end.heading}: ${end.error}`);
-    const drawing = end.statuses.indexOf("Drawing text cards…");
-    const rendering = end.statuses.findIndex((t) => t.startsWith("Rendering") || t === "Getting your scenes ready…");
-    assert(drawing >= 0 && rendering > drawing, `statuses: ${JSON.stringify(end.statuses)}`);
-    const record = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
-    assert(record?.path && fs.existsSync(record.path) && record.path !== first.path, `record ${JSON.stringify(record)}`);
-    assert(JSON.parse(record.key).text === EDITED, `the clip was drawn from ${JSON.parse(record.key).text}`);
-    clip = record.path;
-    exported = path.join(scratch, "renders", "card.mp4");
-    assert(fs.existsSync(exported), "no video at the chosen path");
+  await check("a card edited just before Export MP4 is exported with its new words (the save dialog held past the runner's redraw delay)", async () => {
+    await exportEditedCard(session, { words: "Rivers carve the valley", name: "card-save-held", hold: { saveMs: 3000 } });
   });
 
-  await check("the exported frame in the card's middle is the drawn clip's (PSNR ≥ 35 dB), not the renderer's card", async () => {
-    assert(clip && exported, "nothing was exported");
-    const frames = path.join(scratch, "frames");
-    fs.mkdirSync(frames, { recursive: true });
-    const drawn = frameOf(clip, MIDDLE_FRAME, path.join(frames, "clip.png"));
-    const video = frameOf(exported, MIDDLE_FRAME, path.join(frames, "export.png"));
-    fs.copyFileSync(video, path.join(artifacts, "export-card-frame.png"));
-    const same = psnr(drawn, video);
-    console.log(`# PSNR of the exported card against its drawn clip: ${same} dB`);
-    assert(same >= 35, `PSNR ${same} dB`);
-    // The renderer's own card for the same shot: its words on its background.
-    const fallback = path.join(scratch, "renders", "fallback.mp4");
-    await w.invoke(session, "render_video", { req: {
-      fps: FPS, width: 1920, height: 1080, outPath: fallback,
-      scenes: [{ visualKind: "image", sourceInMs: 0, holdLast: false, durationMs: CARD_MS, words: [], origin: "Scene 1",
-                 graphic: { template: "statement", text: EDITED, backgroundColor: BG } }],
-      caption: { enabled: false, font: "DejaVu Sans", size: 64, color: "#FFFFFF", outlineColor: "#000000", outlineSize: 3,
-                 position: "bottom", wordsPerCaption: 3, highlightCurrentWord: false, highlightStyle: "color",
-                 highlightColor: "#FFCC00", highlightBgColor: "#000000" },
-      loudness: false,
-    } });
-    const plain = frameOf(fallback, MIDDLE_FRAME, path.join(frames, "fallback.png"));
-    const other = psnr(plain, video);
-    console.log(`# PSNR of the exported card against the renderer's card: ${other} dB`);
-    assert(other < 30, `the export looks like the renderer's card (${other} dB)`);
+  await check("a card edited just before Export MP4 is exported with its new words (drawn by the runner's redraw while the export's file sweep waits)", async () => {
+    await exportEditedCard(session, {
+      words: "Rivers cut the canyon", name: "card-sweep-held", hold: { sweepFor: "Rivers cut the canyon", sweepMs: patience(300000) },
+      leaveOpen: true,
+    });
   });
 
   await check("the finished dialog looks right in both themes at 1360×860 and 1080×700", async () => {
-    assert(exported, "nothing was exported");
+    // The dialog the last check left finished, else a finished export of this check's own.
+    if (!(await sync(session, `return document.querySelector("#export-dialog-heading")?.textContent === "Your video is ready"`))) {
+      await closeDialogs(session);
+      await w.exportMp4(session, "looks");
+    }
     // The video starts playing by itself; paused at 1 s, it shows the same frame in every picture. On a
     // busy machine WebKit's media pipeline now and then loses a seek asked for while the video is still
     // starting (it stays "seeking"), so the seek is asked again, up to three times.
@@ -180,26 +268,29 @@ try {
       }
     }
     const before = await w.wd("GET", `/session/${session}/window/rect`);
-    for (const [width, height] of [[1360, 860], [1080, 700]]) {
-      await w.wd("POST", `/session/${session}/window/rect`, { width, height });
-      for (const theme of ["light", "dark"]) {
-        await sync(session, `document.documentElement.classList.toggle("dark", ${theme === "dark"}); return null;`);
-        await new Promise((r) => setTimeout(r, 300));
-        const name = `export-done-${theme}-${width}x${height}.png`;
-        await screenshot(session, name);
-        const box = await sync(session, `const r = document.querySelector("#export-dialog").getBoundingClientRect();
-          return { top: r.top, bottom: r.bottom, inner: window.innerHeight, w: window.innerWidth };`);
-        assert(box.top >= 0 && box.bottom <= box.inner + 1, `the dialog leaves the window: ${JSON.stringify(box)}`);
+    try {
+      for (const [width, height] of [[1360, 860], [1080, 700]]) {
+        await w.wd("POST", `/session/${session}/window/rect`, { width, height });
+        for (const theme of ["light", "dark"]) {
+          await sync(session, `document.documentElement.classList.toggle("dark", ${theme === "dark"}); return null;`);
+          await new Promise((r) => setTimeout(r, 300));
+          const name = `export-done-${theme}-${width}x${height}.png`;
+          await screenshot(session, name);
+          const box = await sync(session, `const r = document.querySelector("#export-dialog").getBoundingClientRect();
+            return { top: r.top, bottom: r.bottom, inner: window.innerHeight, w: window.innerWidth };`);
+          assert(box.top >= 0 && box.bottom <= box.inner + 1, `the dialog leaves the window: ${JSON.stringify(box)}`);
+        }
       }
+    } finally {
+      await sync(session, `document.documentElement.classList.toggle("dark", false); return null;`);
+      await w.wd("POST", `/session/${session}/window/rect`, { width: before.width, height: before.height });
+      await closeDialogs(session);
     }
-    await sync(session, `document.documentElement.classList.toggle("dark", false); return null;`);
-    await w.wd("POST", `/session/${session}/window/rect`, { width: before.width, height: before.height });
-    await driver.click(session, "#export-done");
-    await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
   });
 
   await check("the CapCut draft names the drawn clip of a card edited just before it", async () => {
-    assert(clip, "no clip was drawn");
+    await closeDialogs(session);
+    const before = await settledCard(session);
     await waitFor(session, `return document.querySelector("#to-capcut")?.disabled === false`, "To CapCut", 20000);
     await driver.click(session, "#to-capcut");
     await waitFor(session, `return document.querySelector("#capcut-export") !== null`, "the CapCut dialog");
@@ -217,24 +308,18 @@ try {
       // the next check's buttons.
       await waitFor(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
         return p !== "working"`, "the draft to end", 600000).catch(() => {});
-      await sync(session, `const p = document.querySelector("#capcut-dialog [data-phase]")?.dataset.phase;
-        const buttons = [...document.querySelectorAll("#capcut-dialog footer button")];
-        (p === "done" || p === "error" ? buttons.at(-1) : buttons.find((b) => b.textContent.trim() === "Cancel"))?.click();
-        return null;`);
-      await waitFor(session, `return document.querySelector("#capcut-dialog") === null`, "the CapCut dialog to close")
-        .catch(() => {});
+      await closeDialogs(session);
     }
+    console.log(`# the CapCut dialog's statuses: ${JSON.stringify(end.statuses)}`);
     assert(end.folder, `no draft: ${end.error}`);
-    assert(end.statuses.some((t) => /^Drawing cards \d+\/1…$/.test(t)), `statuses: ${JSON.stringify(end.statuses)}`);
-    const record = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip;
-    assert(JSON.parse(record.key).text === "Rivers feed the fields" && record.path !== clip, `record ${JSON.stringify(record)}`);
-    clip = record.path;
+    const { record, drawnFrom } = await cardRecord(session);
+    assert(drawnFrom === "Rivers feed the fields" && record.path !== before.path, `record ${JSON.stringify(record)}`);
     const content = fs.readFileSync(path.join(end.folder, "draft_content.json"), "utf8");
-    assert(content.includes(JSON.stringify(path.basename(clip)).slice(1, -1)), `the draft does not name ${clip}`);
+    assert(content.includes(JSON.stringify(path.basename(record.path)).slice(1, -1)), `the draft does not name ${record.path}`);
   });
 
   await check("the preview's proxy of scene 1 shows the drawn card", async () => {
-    assert(clip, "no clip was drawn");
+    await closeDialogs(session);
     await sync(session, `window.__lumarroTest.selectScene(0); return null;`);
     await waitFor(session, `return document.querySelector("#preview-scene")?.textContent === "Preview scene 1"`, "the scene 1 button");
     await driver.click(session, "#preview-scene");
@@ -254,11 +339,11 @@ try {
     walk(w.workspace);
     proxies.sort((a, b) => b.t - a.t);
     assert(proxies.length > 0, `no proxy under ${w.workspace}`);
-    const frames = path.join(scratch, "frames");
-    const proxyFrame = frameOf(proxies[0].p, MIDDLE_FRAME, path.join(frames, "proxy.png"));
-    const now = (await hook(session, "openProjectNow")).scenes[0].shots[0].cardClip.path;
-    const drawn = psnr(proxyFrame, frameOf(now, MIDDLE_FRAME, path.join(frames, "clip-now.png")));
-    const plain = psnr(proxyFrame, path.join(frames, "fallback.png"));
+    const proxyFrame = middleOf(proxies[0].p, "proxy");
+    const { record, words } = await cardRecord(session);
+    assert(record?.path, "the card has no drawn clip");
+    const drawn = psnr(proxyFrame, middleOf(record.path, "clip-now"));
+    const plain = psnr(proxyFrame, await renderersCard(session, words, "proxy-renderer"));
     console.log(`# PSNR of the proxy against the drawn clip: ${drawn} dB, against the renderer's card: ${plain} dB`);
     assert(drawn >= 30 && drawn > plain + 5, `the proxy does not show the drawn card (${drawn} against ${plain} dB)`);
   });
