@@ -46,7 +46,7 @@ export const LIMITS = {
     markLines: 10,
     /** Beats of a scene's host: one a sentence, and a scene has at most as many sentences as timed words. */
     hostBeats: 5_000,
-    /** The closest two beats of the music lie, in ms (half a beat at the fastest tempo a beat is found at is more). */
+    /** The least time between two of the music's beats, ms: they are found at least half a beat apart at 180 bpm. */
     musicBeatGapMs: 100,
 } as const;
 

@@ -580,7 +580,7 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
             [{ word: 0, pose: "wave", mood: "happy" }],
         ],
         [
-            "music beats in a music a trillionth of a millisecond long",
+            "music beats of music a trillionth of a millisecond long",
             (d) => (d.musicBeats = { key: "/m.mp3", bpm: 120, confidence: 0.9, beats: [0], durationMs: 1e-12 }),
             (p) => p.musicBeats,
             "Project: music beats.",
