@@ -262,7 +262,7 @@ export function split(p: ChartPaint): void {
     ctx.fillRect(area.x, y, area.w, height);
     let x = area.x;
     const spans: { mid: number; share: number }[] = [];
-    points.forEach((pt, k) => {
+    points.forEach((_, k) => {
         const share = shares[k]!;
         const span = share * area.w;
         const e = entered(p, k);

@@ -44,7 +44,7 @@ export function donut(p: ChartPaint): void {
     ctx.lineWidth = thickness;
     ctx.lineCap = "butt";
     let start = TOP;
-    points.forEach((pt, k) => {
+    points.forEach((_, k) => {
         const sweep = shares ? shares[k]! * 2 * Math.PI : 0;
         const drawn = (sweep - GAP) * entered(p, k);
         if (drawn > 0) {
