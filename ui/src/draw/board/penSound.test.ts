@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { wavBytes } from "../clips/wav";
+import { wavOf } from "../clips/wav";
 import { penSound, penSoundWav, type PenState } from "./penSound";
 
 /** A pen that draws from frame 4 on, stops for a while, rubs out and fills: its state at a frame. */
@@ -28,7 +28,8 @@ describe("the pen sound as a WAV file", () => {
             const frames = 2.5 * 30 + 1;
             const states = Array.from({ length: frames }, (_, k) => pen(tool)(k));
             const wav = new Uint8Array(penSoundWav(pen(tool), frames, 30, 2.5));
-            const want = new Uint8Array(wavBytes(penSound(states, 30, 2.5)));
+            const samples = penSound(states, 30, 2.5);
+            const want = new Uint8Array(wavOf(samples.length, (i) => samples[i]!));
             expect(wav.length).toBe(want.length);
             expect(wav.findIndex((b, i) => b !== want[i])).toBe(-1);
         },

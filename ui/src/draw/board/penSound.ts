@@ -173,7 +173,10 @@ class PenSynth {
     }
 }
 
-/** The pen sound of a clip: one pen state per frame at `fps`, `duration` seconds of mono samples. */
+/**
+ * The pen sound of a clip: one pen state per frame at `fps`, `duration` seconds of mono samples.
+ * @internal The samples as numbers, for the tests: they check each pen's samples, and the WAV file against them.
+ */
 export function penSound(states: readonly PenState[], fps: number, duration: number): Float32Array {
     const out = new Float32Array(Math.max(0, Math.round(duration * SOUND_RATE)));
     if (!states.length) return out;

@@ -5,11 +5,6 @@ export const WAV_RATE = 48000;
 /** The most samples one WAV file holds: its sizes are 32-bit (about 12 hours at this rate). */
 export const WAV_MAX_SAMPLES = Math.floor((0xffffffff - 36) / 2);
 
-/** Samples in -1..1 (values beyond are clamped) as a complete WAV file. */
-export function wavBytes(samples: ArrayLike<number>): ArrayBuffer {
-    return wavOf(samples.length, (i) => samples[i]!);
-}
-
 /**
  * A complete WAV file of `count` samples, each asked of `sample` in order and written straight into the file (values
  * beyond -1..1 are clamped): the file is all it holds.
