@@ -2,7 +2,8 @@
 // the property test of number bounds (numberBounds.test.ts plans the rest in Node). Each run puts numbers of extreme
 // size into a stored project, opens it as the page does, prepares every board with its stroke analysis, its hand and
 // its pictures and draws frames of it, and plans every map clip and draws frames of it; what they make is held to
-// what the same project makes with ordinary numbers, with room to spare. Few runs: each prepares real boards.
+// what the same project makes with ordinary numbers, with room to spare, and no map is drawn with a number that is
+// not one (a canvas silently ignores it). Few runs: each prepares real boards.
 import fc from "fast-check";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Project } from "../project/document";
@@ -51,6 +52,27 @@ async function drawBoards(project: Project, made: Made): Promise<void> {
     }
 }
 
+const notNumber = (v: unknown) =>
+    (typeof v === "number" && !Number.isFinite(v)) || (typeof v === "string" && /NaN|Infinity/.test(v));
+
+/** A canvas's context that counts the drawing calls and settings given a number that is not one. */
+function watched(ctx: OffscreenCanvasRenderingContext2D, seen: { notNumbers: number }) {
+    return new Proxy(ctx, {
+        get(target, key) {
+            const v = Reflect.get(target, key, target) as unknown;
+            if (typeof v !== "function") return v;
+            return (...args: unknown[]) => {
+                if (args.some((a) => typeof a === "number" && notNumber(a))) seen.notNumbers += 1;
+                return (v as (...a: unknown[]) => unknown).apply(target, args);
+            };
+        },
+        set(target, key, value) {
+            if (notNumber(value)) seen.notNumbers += 1;
+            return Reflect.set(target, key, value, target);
+        },
+    });
+}
+
 /** Plans every map clip and draws three frames of it. */
 async function drawMaps(project: Project, made: Made): Promise<void> {
     for (const [i, scene] of project.scenes.entries())
@@ -64,8 +86,10 @@ async function drawMaps(project: Project, made: Made): Promise<void> {
             );
             if (typeof plan === "string") continue;
             more(made, "map clip", plan.clipMs);
-            const ctx = makeCanvas(1920, 1080).getContext("2d") as OffscreenCanvasRenderingContext2D;
+            const seen = { notNumbers: 0 };
+            const ctx = watched(makeCanvas(1920, 1080).getContext("2d") as OffscreenCanvasRenderingContext2D, seen);
             for (const t of [0, plan.clipMs / 2, plan.clipMs]) plan.frame(ctx, t);
+            more(made, "map not numbers", seen.notNumbers);
         }
 }
 
@@ -81,7 +105,8 @@ async function drawn(text: string): Promise<Made> {
 const base = extremeBase();
 const NUMBERS = numberPaths(base).filter((p) => p[0] !== "schemaVersion");
 let ordinary: Made;
-const allowed = (key: string) => 2 * (ordinary[key] ?? 0) + 1_000;
+const allowed = (key: string) =>
+    key.endsWith("not numbers") ? (ordinary[key] ?? 0) : 2 * (ordinary[key] ?? 0) + 1_000;
 
 describe("numbers of any size in a project, drawn", () => {
     beforeAll(async () => {
@@ -93,6 +118,21 @@ describe("numbers of any size in a project, drawn", () => {
         expect(ordinary["board items"]).toBeGreaterThan(0);
         expect(ordinary["board strokes"]).toBeGreaterThan(0);
         expect(ordinary["map clip"]).toBeGreaterThan(0);
+        expect(ordinary["map not numbers"]).toBe(0);
+    });
+
+    it.each([
+        [1e308, -1e308],
+        [-1e308, 1e308],
+    ])("shades a map whose values run from %d to %d", async (first, second) => {
+        const values = NUMBERS.filter((p) => p.join(".").startsWith("scenes.0.shots.10.map.values."));
+        const made = await drawn(
+            storedText(base, [
+                { path: values[0]!, value: first },
+                { path: values[1]!, value: second },
+            ]),
+        );
+        expect(made["map not numbers"]).toBe(0);
     });
 
     it("prepares and draws every board and map within bounds whatever numbers a project holds", async () => {

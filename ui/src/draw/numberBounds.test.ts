@@ -2,9 +2,12 @@
 // property test of the document's readers and the drawings' planners. Each run puts numbers of extreme size (or lists
 // made very long) into a stored project, opens its text as the page opens a project file, and plans what the project
 // draws: every chart, timeline and stick-figure clip (three frames of each, on recording canvases), every map's
-// timing, and every board (its plan from the shots, its elements laid out and prepared, its camera). Whatever is made
-// (clip lengths, drawing calls, texts written, strokes, canvases) is measured and held to the most the same project
-// makes with ordinary numbers, with room to spare; a drawing whose work followed a number's size goes far past it.
+// timing, every picture mark (three frames of each) and host clip, every board (its plan from the shots, its elements
+// laid out and prepared, its camera), and the video as the timeline, the render request, the live sound and "Cut the
+// video" see it (its length, its layer clips, cues and waveforms, the music's beats). Whatever is made (clip lengths,
+// drawing calls, texts written, numbers drawn that are not numbers, strokes, canvases) is measured and held to the
+// most the same project makes with ordinary numbers, with room to spare; a drawing whose work followed a number's
+// size goes far past it.
 import fc from "fast-check";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { openBytes } from "../project/openBytes";
@@ -19,6 +22,14 @@ import { prepareBoard } from "./board/prepareBoard";
 import { GRAPHIC_DRAWERS, planGraphic } from "./clips/graphicClip";
 import { frameCount, projectFps } from "./clips/streamClip";
 import { mapTiming } from "./maps/mapTiming";
+import { MARKS_ROW } from "./marks/markClip";
+import { hostClipInputs } from "./host/hostInputs";
+import { derivePictureLanes, deriveEffectLanes } from "../timeline/derivedLanes";
+import { mixSources } from "../timeline/mixer";
+import { waveformCopies } from "../timeline/waveform";
+import { assembleRequest, assembleSources } from "../render/assemble";
+import { planEditorCuts, videoBeats, type EditedProject } from "../plan/editorCuts";
+import { projectTimeline } from "../project/timing";
 import { extremeBase, EXTREMES, listPaths, numberPaths, storedText, type Change } from "./testing/extremeDocument";
 import { recordingContext, type Recorded } from "./testing/recordingContext";
 
@@ -46,8 +57,18 @@ class MeasuredCanvas {
         public height: number,
     ) {
         const rec = recordingContext();
-        // Kept pictures read back the transform and the pixels: a plain one and blank ones.
+        // A canvas starts opaque; the recording context has no state of its own to multiply.
+        rec.ctx.globalAlpha = 1;
+        // Kept pictures read back the transform and the pixels: a plain one and blank ones; text copies are
+        // measured by the box of their glyphs.
         const extra: Record<string, unknown> = {
+            measureText: (text: string) => ({
+                width: 10 * text.length,
+                actualBoundingBoxLeft: 0,
+                actualBoundingBoxRight: 10 * text.length,
+                actualBoundingBoxAscent: 8,
+                actualBoundingBoxDescent: 2,
+            }),
             getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
             getImageData: (_x: number, _y: number, w: number, h: number) => ({
                 width: w,
@@ -84,6 +105,16 @@ const more = (made: Made, key: string, v: number) => {
     made[key] = Math.max(made[key] ?? 0, Number.isNaN(v) ? Infinity : v);
 };
 
+/** How many drawing calls were given a number that is not a number, or a colour made of one. */
+const notNumbers = (log: readonly Recorded[]) =>
+    log.filter(([name, ...args]) =>
+        args.some(
+            (a) =>
+                (typeof a === "number" && !Number.isFinite(a)) ||
+                (typeof a === "string" && name.endsWith("=") && /NaN|Infinity/.test(a)),
+        ),
+    ).length;
+
 /** The longest text written on a recorded canvas. */
 const longestText = (log: readonly Recorded[]) =>
     log.reduce((most, [name, text]) => (name === "fillText" ? Math.max(most, String(text).length) : most), 0);
@@ -110,9 +141,73 @@ async function planGraphics(project: Project, made: Made): Promise<void> {
                 plan.draw(canvas as unknown as OffscreenCanvas, t);
                 more(made, `${shot.footage} drawing calls`, canvas.log.length);
                 more(made, `${shot.footage} text`, longestText(canvas.log));
+                more(made, `${shot.footage} not numbers`, notNumbers(canvas.log));
             }
         }
     }
+}
+
+/** Plans and draws three frames of every picture mark; plans every host clip. */
+function planMarksAndHosts(project: Project, made: Made): void {
+    for (const scene of project.scenes)
+        for (const shot of scene.shots ?? []) more(made, "marks of a picture", shot.marks?.length ?? 0);
+    for (const place of MARKS_ROW.places(project)) {
+        const inputs = MARKS_ROW.inputs(project, place);
+        more(made, "mark clip", inputs.clipMs);
+        more(made, "mark lines", inputs.lines?.length ?? 0);
+        more(made, "mark canvas area", inputs.rect.w * inputs.rect.h);
+        for (const t of [0, inputs.clipMs / 2, inputs.clipMs]) {
+            const canvas = new MeasuredCanvas(inputs.rect.w, inputs.rect.h);
+            MARKS_ROW.paint(canvas.getContext(), inputs, t, null);
+            more(made, "mark drawing calls", canvas.log.length);
+            more(made, "mark not numbers", notNumbers(canvas.log));
+        }
+    }
+    for (const scene of project.scenes) {
+        if (scene.host?.on !== true) continue;
+        const inputs = hostClipInputs(project, scene);
+        more(made, "host clip", inputs.durMs);
+        more(made, "host beats", inputs.poses.length);
+    }
+}
+
+/**
+ * The video as the timeline's lanes, the render request, the live preview's sound and "Cut the video" see it: its
+ * length with the layer clips, what each holds, and the music's beats over it.
+ */
+function planVideo(project: Project, made: Made): void {
+    const lanes = derivePictureLanes(project);
+    more(made, "video length", lanes.endMs);
+    more(made, "timeline sounds", deriveEffectLanes(project, lanes).sounds.length);
+    const request = assembleRequest(project, { width: 1920, height: 1080, sources: assembleSources(project) });
+    const timed = [...request.overlays, ...request.graphics, ...request.audioClips, ...(request.sfx?.cues ?? [])];
+    more(made, "render request items", timed.length + request.penClips.length + request.scenes.length);
+    more(made, "video length", Math.max(0, ...timed.map((c) => c.startMs + c.durationMs)));
+    more(
+        made,
+        "video length",
+        request.scenes.reduce((sum, scene) => sum + scene.durationMs, 0),
+    );
+    const sounds = mixSources(project, "/sfx");
+    more(made, "live sounds", sounds.length);
+    more(made, "video length", Math.max(0, ...sounds.map((m) => m.startMs + m.lengthMs)));
+    for (const track of project.tracks)
+        for (const clip of track.clips)
+            if (clip.kind === "audio")
+                more(
+                    made,
+                    "waveform copies",
+                    waveformCopies(clip.durationMs, clip.sourceInMs, clip.sourceMs ?? 0).length,
+                );
+    // "Cut the video" lays the music's beats over the video once for every time the music plays: work that would
+    // not end is measured here, not run.
+    const end = projectTimeline(project.scenes).totalMs;
+    const beats = (project as EditedProject).musicBeats;
+    const steps = beats && beats.durationMs > 0 ? Math.ceil(end / beats.durationMs) * beats.beats.length : 0;
+    more(made, "music beat steps", steps);
+    if (steps > allowed("music beat steps")) return;
+    more(made, "music beats", videoBeats(project, 0, end).length);
+    more(made, "editor cuts", planEditorCuts(project).transitions);
 }
 
 /** Lays out, paints and prepares every board: its plan, its elements, its strokes and canvases, its camera. */
@@ -170,6 +265,8 @@ async function planned(text: string): Promise<Made> {
     const { project, notes } = (answer as Extract<typeof answer, { opened: unknown }>).opened;
     more(made, "notes", notes.length);
     await planGraphics(project, made);
+    planMarksAndHosts(project, made);
+    planVideo(project, made);
     await planBoards(project, made);
     more(made, "canvases", canvases.made);
     more(made, "canvas area", canvases.largest);
@@ -180,7 +277,19 @@ const base = extremeBase();
 const NUMBERS = numberPaths(base);
 /** The lists of what a drawing draws, which opening cuts to what a drawing shows (a project's scenes and shots are
  * its size, not a number in it). */
-const DRAWN_LISTS = new Set(["points", "events", "places", "values", "groups", "objects", "labels", "elements"]);
+const DRAWN_LISTS = new Set([
+    "points",
+    "events",
+    "places",
+    "values",
+    "groups",
+    "objects",
+    "labels",
+    "elements",
+    "marks",
+    "lines",
+    "beats",
+]);
 const LISTS = listPaths(base).filter((p) => DRAWN_LISTS.has(String(p[p.length - 1])));
 
 /** Changes: extreme numbers at some of the document's numbers, and perhaps one of its drawn lists made very long. */
@@ -199,8 +308,17 @@ let ordinary: Made;
 const allowed = (key: string) => {
     // Opening may say what it reset or cut, once per field; a board's length stays within a scene's limit.
     if (key === "notes") return 200;
+    // The video: its three scenes, and a layer clip that starts at most a day in and lasts at most a day.
+    if (key === "video length") return 5 * LIMITS.mediaMs;
     if (key.endsWith("clip") || key.endsWith("length")) return LIMITS.mediaMs;
     if (key === "board frames") return (LIMITS.mediaMs / 1000) * LIMITS.fps + 1;
+    if (key === "host beats") return LIMITS.hostBeats;
+    // Over the longest video, the music's beats lie no closer than the closest any music's beats do, and music with
+    // beats lasts at least as long as that gap.
+    if (key === "music beats") return (5 * LIMITS.mediaMs) / LIMITS.musicBeatGapMs;
+    if (key === "music beat steps") return (2 * 5 * LIMITS.mediaMs) / LIMITS.musicBeatGapMs + 1;
+    // A number drawn that is not a number is a wrong drawing, however few.
+    if (key.endsWith("not numbers")) return ordinary[key] ?? 0;
     return 2 * (ordinary[key] ?? 0) + 1_000;
 };
 
@@ -231,6 +349,20 @@ describe("numbers of any size in a project", () => {
         expect(made["board items"]).toBeGreaterThan(0);
         for (const [key, v] of Object.entries(made)) expect(v, key).toBeLessThanOrEqual(allowed(key));
     });
+
+    it.each(EXTREMES)("cuts the video to the music's beat in music %d ms long", async (value) => {
+        const path = NUMBERS.find((p) => p.join(".") === "musicBeats.durationMs")!;
+        const made = await planned(storedText(base, [{ path, value }]));
+        for (const [key, v] of Object.entries(made)) expect(v, key).toBeLessThanOrEqual(allowed(key));
+    });
+
+    it.each(LISTS.map((path) => [path.join("."), path] as const))(
+        "opens and plans within bounds a project whose %s holds 20,000 items",
+        async (_, path) => {
+            const made = await planned(storedText(base, [{ path, length: 20_000 }]));
+            for (const [key, v] of Object.entries(made)) expect(v, key).toBeLessThanOrEqual(allowed(key));
+        },
+    );
 
     it("opens, plans and draws within bounds whatever numbers a project holds", async () => {
         await fc.assert(

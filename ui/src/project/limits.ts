@@ -40,6 +40,14 @@ export const LIMITS = {
     sceneWords: 5_000,
     /** Timed words of a whole recording. */
     recordingWords: 100_000,
+    /** Marks laid over one picture: ten times the most the automatic marks put on a shot. */
+    shotMarks: 20,
+    /** Lines of a key word shown line by line: as many as stand one above another on a frame. */
+    markLines: 10,
+    /** Beats of a scene's host: one a sentence, and a scene has at most as many sentences as timed words. */
+    hostBeats: 5_000,
+    /** The least time between two of the music's beats, ms: they are found at least half a beat apart at 180 bpm. */
+    musicBeatGapMs: 100,
 } as const;
 
 const count = (n: number) => n.toLocaleString("en-US");

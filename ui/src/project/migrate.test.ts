@@ -198,7 +198,8 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
     type Doc = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
     const scene = (d: Doc) => d.scenes[0];
     const shot = (d: Doc) => d.scenes[0].shots[0];
-    const ROWS: [string, (d: Doc) => void, (p: Doc) => unknown, string, unknown][] = [
+    type Row = [string, (d: Doc) => void, (p: Doc) => unknown, string, unknown];
+    const ROWS: Row[] = [
         [
             "SceneSync scene audio: 5",
             (d) => ((d.origin = "scenesync"), (scene(d).audio = 5)),
@@ -534,6 +535,78 @@ describe("hostile documents (fault: a wrong-typed field took a stage down)", () 
         ],
         ["origin: 7", (d) => (d.origin = 7), (p) => p.origin, "Project: origin.", undefined],
         ["fps: 1e308", (d) => (d.fps = 1e308), (p) => p.fps, "Project: fps.", 30],
+        ...(
+            [
+                ["startMs", 1e308, 0],
+                ["durationMs", 86_400_001, 1000],
+                ["sourceInMs", 2 ** 53, 0],
+                ["fadeMs", 1e21, 0],
+            ] as const
+        ).map(([key, value, want]): Row => {
+            const words = key
+                .replace(/Ms$/, "")
+                .replace(/([A-Z])/g, " $1")
+                .toLowerCase();
+            return [
+                `clip ${key}: ${value}`,
+                (d) =>
+                    (d.tracks = [
+                        {
+                            id: "t",
+                            kind: "audio",
+                            clips: [
+                                { id: "c", kind: "audio", path: "/m.mp3", startMs: 0, durationMs: 900, [key]: value },
+                            ],
+                        },
+                    ]),
+                (p) => p.tracks[0].clips[0][key],
+                `Project: tracks clips ${words} ms.`,
+                want,
+            ];
+        }),
+        [
+            "host beats: one without its word, one not a whole word",
+            (d) =>
+                (scene(d).host = {
+                    on: true,
+                    beats: [
+                        { word: 0, pose: "wave", mood: "happy" },
+                        { pose: "point", mood: "sad" },
+                        { word: 1.5, pose: "point", mood: "sad" },
+                    ],
+                }),
+            (p) => scene(p).host.beats,
+            "Scene 1: host beats.",
+            [{ word: 0, pose: "wave", mood: "happy" }],
+        ],
+        [
+            "music beats of music a trillionth of a millisecond long",
+            (d) => (d.musicBeats = { key: "/m.mp3", bpm: 120, confidence: 0.9, beats: [0], durationMs: 1e-12 }),
+            (p) => p.musicBeats,
+            "Project: music beats.",
+            undefined,
+        ],
+        [
+            "music beats out of order",
+            (d) => (d.musicBeats = { key: "/m.mp3", bpm: 120, confidence: 0.9, beats: [500, 0], durationMs: 60000 }),
+            (p) => p.musicBeats,
+            "Project: music beats.",
+            undefined,
+        ],
+        [
+            "music beats 1 ms apart",
+            (d) => (d.musicBeats = { key: "/m.mp3", bpm: 120, confidence: 0.9, beats: [0, 1, 2], durationMs: 60000 }),
+            (p) => p.musicBeats,
+            "Project: music beats.",
+            undefined,
+        ],
+        [
+            "music beats of music longer than a day",
+            (d) => (d.musicBeats = { key: "/m.mp3", bpm: 120, confidence: 0.9, beats: [], durationMs: 86_400_001 }),
+            (p) => p.musicBeats.durationMs,
+            "Project: music beats duration ms.",
+            0,
+        ],
     ];
 
     it.each(ROWS)("%s becomes its default with a note", (_name, fault, read, note, want) => {
@@ -639,6 +712,29 @@ describe("huge documents are cut to what the screens show (fault: a huge chart o
             "Scene 1, shot 1: the stick-figure scene had 40 groups; it draws at most 2, so the rest were left out.",
             "Scene 1, shot 1: the stick-figure scene had 9 things; it draws at most 3, so the rest were left out.",
             "Scene 1, shot 1: the stick-figure scene had 7 labels; it draws at most 3, so the rest were left out.",
+        ]);
+    });
+
+    it("cuts a picture's marks, a key word's lines and a host's beats to what a scene shows, saying what was cut", () => {
+        const many = (n: number, item: (k: number) => Record<string, unknown>) =>
+            Array.from({ length: n }, (_, k) => item(k));
+        const lines = many(50, (k) => ({ text: k === 0 ? "x".repeat(600) : "x", word: k }));
+        const marks = many(100_000, (k) => ({ id: `m${k}`, kind: "circle", word: 0 }));
+        marks[0] = { id: "w", kind: "word", word: 0, lines };
+        const beats = many(100_000, (k) => ({ word: k, pose: "idle", mood: "neutral" }));
+        const doc = stored({
+            scenes: [{ id: "scene_a", host: { on: true, beats }, shots: [{ id: "p", footage: "ai-image", marks }] }],
+        });
+        const opened = openDocument(doc);
+        const scene = opened.project.scenes[0]!;
+        const kept = scene.shots![0]!.marks as { lines?: { text: string }[] }[];
+        expect([kept.length, kept[0]!.lines!.length, kept[0]!.lines![0]!.text.length]).toEqual([20, 10, 500]);
+        expect(scene.host!.beats).toHaveLength(5_000);
+        expect(opened.notes).toEqual([
+            "Scene 1, shot 1: the picture had 100,000 marks; it shows at most 20, so the rest were left out.",
+            "Scene 1, shot 1: the key word had 50 lines; it shows at most 10, so the rest were left out.",
+            "Scene 1, shot 1: the marks lines text was 600 characters long; only its first 500 are kept.",
+            "Scene 1: the host had 100,000 beats; it follows at most 5,000, so the rest were left out.",
         ]);
     });
 

@@ -160,10 +160,19 @@ export function readMark(v: unknown, at: Place): Rec | undefined {
     at.num(v, "count", undefined, { min: 0 });
     at.num(v, "size");
     at.bool(v, "small");
-    at.list(v, "lines", (l) =>
-        isRecord(l) && typeof l.text === "string" && typeof l.word === "number" && Number.isFinite(l.word)
-            ? l
-            : undefined,
+    at.list(
+        v,
+        "lines",
+        (l) => {
+            if (!isRecord(l) || typeof l.text !== "string" || typeof l.word !== "number" || !Number.isFinite(l.word))
+                return undefined;
+            at.in("lines").str(l, "text", "", LIMITS.cardChars);
+            return l;
+        },
+        {
+            max: LIMITS.markLines,
+            cut: (had, max) => cutListSentence(at.where, "key word", "lines", had, max, "shows"),
+        },
     );
     const place = v.at;
     if (place !== undefined && !(Array.isArray(place) && place.length === 2 && place.every(Number.isFinite))) {

@@ -64,7 +64,10 @@ export function readPictureFields(r: Rec, at: Place): void {
     at.rec(r, "hook", readHook);
     at.rec(r, "photoTreatment", readTreatment);
     at.rec(r, "wb", readWb);
-    at.list(r, "marks", (v) => readMark(v, at.in("marks")));
+    at.list(r, "marks", (v) => readMark(v, at.in("marks")), {
+        max: LIMITS.shotMarks,
+        cut: (had, max) => cutListSentence(at.where, "picture", "marks", had, max, "shows"),
+    });
     // An atmosphere is one record; documents written before hold a list of them (read by readAtmos).
     if (r.atmos !== undefined && !isRecord(r.atmos) && !Array.isArray(r.atmos)) {
         delete r.atmos;
@@ -132,6 +135,18 @@ function readAudio(a: Rec, at: Place): boolean {
     );
 }
 
+/** A beat of the host's plan: the sentence's first word, its pose and mood. */
+function readHostBeat(b: unknown): Rec | undefined {
+    return isRecord(b) &&
+        typeof b.word === "number" &&
+        Number.isInteger(b.word) &&
+        b.word >= 0 &&
+        typeof b.pose === "string" &&
+        typeof b.mood === "string"
+        ? b
+        : undefined;
+}
+
 export function readScene(v: unknown, i: number, reading: Reading, ids: Set<string>): Scene | undefined {
     if (!isRecord(v)) return undefined;
     const where = `Scene ${i + 1}`;
@@ -157,7 +172,10 @@ export function readScene(v: unknown, i: number, reading: Reading, ids: Set<stri
         hin.bool(h, "on", false);
         hin.str(h, "place");
         hin.str(h, "by");
-        hin.list(h, "beats", (b) => (isRecord(b) ? b : undefined));
+        hin.list(h, "beats", readHostBeat, {
+            max: LIMITS.hostBeats,
+            cut: (had, max) => cutListSentence(where, "host", "beats", had, max, "follows"),
+        });
     });
     readPictureFields(v, at);
     return v as Scene;

@@ -107,8 +107,23 @@ function readCheck(c: Rec, at: Place): void {
 
 function readBeats(b: Rec, at: Place): void {
     at.str(b, "key", "");
-    for (const key of ["bpm", "confidence", "durationMs"]) at.num(b, key, 0);
+    for (const key of ["bpm", "confidence"]) at.num(b, key, 0);
+    at.num(b, "durationMs", 0, MEDIA_MS);
     at.numList(b, "beats", []);
+}
+
+/**
+ * Whether the music's beats could have been found in it: in order within its length, no two closer than a beat of
+ * any music, in music at least that long. The video repeats them for every time the music plays over, so beats that
+ * could not be found (ten million of them, or a length of a trillionth of a millisecond) would make that work without
+ * end.
+ */
+function beatsFit(b: Rec): boolean {
+    const beats = b.beats as number[];
+    const length = b.durationMs as number;
+    const gap = LIMITS.musicBeatGapMs;
+    if (beats.length === 0) return true;
+    return length >= gap && beats.every((t, k) => t >= 0 && t <= length && (k === 0 || t - beats[k - 1]! >= gap));
 }
 
 /** The stored story bible: every list of it holds records of the right fields, wrong items dropped. */
@@ -168,12 +183,13 @@ function readClip(v: unknown, at: Place, taken: Set<string>, n: number): Rec | u
     const media = v.kind === "video" || v.kind === "image" || v.kind === "audio";
     if (media) at.str(v, "path", "");
     at.str(v, "label", "");
-    at.num(v, "startMs", 0, { min: 0 });
-    at.num(v, "durationMs", 1000, { min: 1 });
-    at.num(v, "sourceInMs", 0, { min: 0 });
-    at.num(v, "sourceMs", undefined, { min: 0 });
+    // Where a clip lies, how long it lasts and where its file starts set the video's length: each within a day.
+    at.num(v, "startMs", 0, MEDIA_MS);
+    at.num(v, "durationMs", 1000, { min: 1, max: LIMITS.mediaMs });
+    at.num(v, "sourceInMs", 0, MEDIA_MS);
+    at.num(v, "sourceMs", undefined, MEDIA_MS);
     at.num(v, "volume", v.kind === "audio" ? 0.8 : 1, { min: 0 });
-    at.num(v, "fadeMs", 0, { min: 0 });
+    at.num(v, "fadeMs", 0, MEDIA_MS);
     for (const key of ["x", "y"]) at.num(v, key, 0.5);
     at.num(v, "scale", 0.4, { min: 0 });
     at.num(v, "opacity", 1, { min: 0, max: 1 });
@@ -235,6 +251,11 @@ export function readSettings(p: Rec, at: Place): void {
     });
     at.rec(p, "youtubeCheck", readCheck);
     at.rec(p, "musicBeats", readBeats);
+    // A beat analysis that cannot be of any music is dropped: the music is looked at again when its beat is needed.
+    if (isRecord(p.musicBeats) && !beatsFit(p.musicBeats)) {
+        delete p.musicBeats;
+        at.bad("musicBeats");
+    }
     at.recMap(p, "atmosClips", isDrawnClip);
     at.recMap(p, "doodleClips", isDrawnClip);
     at.rec(p, "whiteboard", readBoardLook);

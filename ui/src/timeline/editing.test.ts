@@ -104,15 +104,22 @@ describe("trimming", () => {
             move: -400,
             want: { startMs: 1000, durationMs: 2000, sourceInMs: 0 },
         },
+        {
+            name: "left edge stops at a day's length",
+            c: { startMs: 90_000_000, durationMs: 86_000_000, sourceInMs: 5_000_000 },
+            move: -1_000_000,
+            want: { startMs: 89_600_000, durationMs: 86_400_000, sourceInMs: 4_600_000 },
+        },
     ])("$name", ({ c, move, want }) => {
         expect(trimLeft(c, move)).toEqual(want);
     });
 
-    it("keeps a right trim at 200 ms or more", () => {
-        expect([trimRight({ durationMs: 2000 }, 500), trimRight({ durationMs: 2000 }, -5000)]).toEqual([
-            { durationMs: 2500 },
-            { durationMs: 200 },
-        ]);
+    it("keeps a right trim at 200 ms or more and a day or less", () => {
+        expect([
+            trimRight({ durationMs: 2000 }, 500),
+            trimRight({ durationMs: 2000 }, -5000),
+            trimRight({ durationMs: 86_000_000 }, 1_000_000),
+        ]).toEqual([{ durationMs: 2500 }, { durationMs: 200 }, { durationMs: 86_400_000 }]);
     });
 
     it.each([

@@ -3,6 +3,7 @@
 // the pointer, and moving a cut by one spoken word.
 
 import type { Clip, Scene, Track } from "../project/document";
+import { LIMITS } from "../project/limits";
 import type { ProjectTimeline } from "../project/timing";
 import { MIN_CLIP_MS, nearestFreeStart } from "./trackPlacement";
 
@@ -35,21 +36,25 @@ export function movedClipStart(target: Track, clip: Clip, pointerMs: number, gra
     return nearestFreeStart(others, clip.durationMs, wished);
 }
 
-/** A clip's right edge dragged: the new length, never under 200 ms. */
+/** A clip's right edge dragged: the new length, never under 200 ms nor over a day (the longest a clip is read). */
 export function trimRight(clip: Pick<Clip, "durationMs">, movementMs: number): Pick<Clip, "durationMs"> {
-    return { durationMs: Math.round(Math.max(MIN_CLIP_MS, clip.durationMs + movementMs)) };
+    return { durationMs: Math.round(Math.min(LIMITS.mediaMs, Math.max(MIN_CLIP_MS, clip.durationMs + movementMs))) };
 }
 
 /**
  * A clip's left edge dragged: start and the point in the file move together and the length changes by the same
- * amount; it stops at the file's start and 200 ms before the clip's end.
+ * amount; it stops at the file's start, 200 ms before the clip's end and at a day's length.
  */
 export function trimLeft(
     clip: Pick<Clip, "startMs" | "durationMs" | "sourceInMs">,
     movementMs: number,
 ): Pick<Clip, "startMs" | "durationMs" | "sourceInMs"> {
     const sourceIn = Math.max(0, clip.sourceInMs || 0);
-    const d = Math.max(-sourceIn, Math.min(clip.durationMs - MIN_CLIP_MS, movementMs));
+    const d = Math.max(
+        -sourceIn,
+        clip.durationMs - LIMITS.mediaMs,
+        Math.min(clip.durationMs - MIN_CLIP_MS, movementMs),
+    );
     return {
         startMs: Math.round(clip.startMs + d),
         durationMs: Math.round(clip.durationMs - d),

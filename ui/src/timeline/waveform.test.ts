@@ -1,5 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { createWaveformLoader, scaledPeaks, waveformCopies, waveformFileMs, WAVEFORM_MAX_BYTES } from "./waveform";
+import {
+    createWaveformLoader,
+    scaledPeaks,
+    waveformCanvasWidth,
+    waveformCopies,
+    waveformFileMs,
+    WAVEFORM_MAX_BYTES,
+} from "./waveform";
 
 describe("waveform peaks", () => {
     it("divides the buckets' peaks by the largest", () => {
@@ -14,6 +21,17 @@ describe("waveform peaks", () => {
         const peaks = scaledPeaks(new Array<number>(600).fill(level));
         expect(peaks[0]).toBeCloseTo(first);
         expect(peaks.every((p) => p === peaks[0])).toBe(true);
+    });
+});
+
+describe("the waveform's canvas", () => {
+    it.each<[string, number, number, number]>([
+        ["a block of ten seconds at the default zoom", 600, 1, 600],
+        ["on a screen of two pixels to a point", 600, 2, 1200],
+        ["a clip of a day at the default zoom", 5_184_000, 1, 8192],
+        ["a block of no width", 0, 1, 1],
+    ])("%s", (_, css, ratio, width) => {
+        expect(waveformCanvasWidth(css, ratio)).toBe(width);
     });
 });
 

@@ -15,6 +15,18 @@ export function scaledPeaks(peaks: readonly number[]): number[] {
 }
 
 /**
+ * The widest a waveform's canvas is, in device pixels: a longer block (a clip of hours, zoomed in) stretches its
+ * waveform over its width rather than holding a canvas as long as itself.
+ */
+export const WAVEFORM_MAX_PX = 8192;
+
+/** The width of a waveform's canvas for a block `cssWidth` wide at the screen's pixel ratio. */
+export function waveformCanvasWidth(cssWidth: number, pixelRatio: number): number {
+    const width = Math.round(cssWidth * pixelRatio);
+    return Number.isFinite(width) ? Math.max(1, Math.min(WAVEFORM_MAX_PX, width)) : 1;
+}
+
+/**
  * Where the copies of a file's waveform sit on a clip, in milliseconds from the clip's start: the first shifted
  * back by the clip's trimmed head, then one after another to the clip's end, at most 200. A source that plays
  * once (`repeat` false) draws only the first copy.

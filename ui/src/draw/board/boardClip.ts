@@ -5,12 +5,11 @@ import { screenBoardItems } from "../../project/screenText";
 import { sceneSpans } from "../../project/shotSpans";
 import { frameSize } from "../../tables/catalog";
 import type { ClipKindRow, DrawnSources, PaintDeps } from "../clips/clipKinds";
-import { wavBytes } from "../clips/wav";
 import type { BoardElement, BoardInputs, BoardLook, PreparedBoard } from "./boardTypes";
 import { boardVideoInserts, drawBoardFrame, penStateAt, type VideoInsert } from "./drawBoardFrame";
 import { loadHandFaces } from "./handFaces";
 import type { EdgeShare } from "./layout";
-import { penSound } from "./penSound";
+import { penSoundWav } from "./penSound";
 import { captionBand, hostArea } from "./planning/areas";
 import { boardPlan } from "./planning/boardPlan";
 import { BOARD_VERSION, prepareBoard } from "./prepareBoard";
@@ -85,12 +84,11 @@ export function boardInputs(project: Project, scene: Scene, durMs: number): Boar
     return inputs;
 }
 
-/** The pen sound of a prepared board as WAV bytes: the pen sampled once per frame. */
+/** The pen sound of a prepared board as WAV bytes: the pen sampled once per frame as the samples reach it. */
 export function boardSoundWav(board: PreparedBoard, fps: number): ArrayBuffer {
     const seconds = board.inputs.durMs / 1000;
     const frames = Math.ceil(seconds * fps) + 1;
-    const states = Array.from({ length: frames }, (_, k) => penStateAt(board, k / fps));
-    return wavBytes(penSound(states, fps, seconds));
+    return penSoundWav((k) => penStateAt(board, k / fps), frames, fps, seconds);
 }
 
 /** Whether the project's boards have a drawing sound. */

@@ -1,6 +1,8 @@
 // The sound of the pen on the board, synthesised from filtered white noise whose level follows the
 // pen's speed. Pure arithmetic with a seeded generator: the same pen states give the same samples.
 
+import { WAV_MAX_SAMPLES, wavOf } from "../clips/wav";
+
 export const SOUND_RATE = 48000;
 
 export interface PenState {
@@ -85,47 +87,65 @@ function noise(seed: number): () => number {
     };
 }
 
-/** The pen sound of a clip: one pen state per frame at `fps`, `duration` seconds of mono samples. */
-export function penSound(states: readonly PenState[], fps: number, duration: number): Float32Array {
-    const n = Math.max(0, Math.round(duration * SOUND_RATE));
-    const out = new Float32Array(n);
-    if (!states.length) return out;
-    const rand = noise(12345);
-    const filters = new Map<string, [Biquad, Biquad]>();
-    const pair = (family: string) => {
+/** The pen's state at a frame: asked once per frame, in order, as the samples reach it. */
+export type PenStateAt = (frame: number) => PenState;
+
+/**
+ * The samples of a pen sound one after another: one pen state per frame at `fps`, `frames` frames, 48 kHz. It holds
+ * only its filters and the pen's last two states, so a sound of any length costs what its samples are written into.
+ */
+class PenSynth {
+    private readonly rand = noise(12345);
+    private readonly filters = new Map<string, [Biquad, Biquad]>();
+    private i = 0;
+    private level = 0;
+    private phase = 0;
+    // The frame's state, speed and filters, looked up once per frame.
+    private frame = -1;
+    private s: PenState | undefined;
+    private v = 0;
+    private key = "marker";
+    private f: [Biquad, Biquad];
+
+    constructor(
+        private readonly stateAt: PenStateAt,
+        private readonly frames: number,
+        private readonly fps: number,
+    ) {
+        this.f = this.pair("marker").f;
+    }
+
+    private pair(family: string) {
         const key = family in FILTERS ? family : "marker";
-        let f = filters.get(key);
+        let f = this.filters.get(key);
         if (!f) {
             f = [new Biquad(FILTERS[key]![0]), new Biquad(FILTERS[key]![1])];
-            filters.set(key, f);
+            this.filters.set(key, f);
         }
         return { key, f };
-    };
-    let level = 0;
-    let phase = 0;
-    // The frame's state, speed and filters, looked up once per frame.
-    let frame = -1;
-    let s = states[0]!;
-    let v = 0;
-    let key = "marker";
-    let f = pair("marker").f;
-    for (let i = 0; i < n; i++) {
-        const time = i / SOUND_RATE;
-        const k = Math.min(states.length - 1, Math.floor(time * fps));
-        if (k !== frame) {
-            frame = k;
-            s = states[k]!;
-            const prev = states[Math.max(0, k - 1)]!;
-            v = k > 0 ? Math.hypot(s.x - prev.x, s.y - prev.y) * fps : 0;
-            ({ key, f } = pair(s.tool));
+    }
+
+    /** The next sample. */
+    next(): number {
+        const { fps } = this;
+        const time = this.i++ / SOUND_RATE;
+        const k = Math.min(this.frames - 1, Math.floor(time * fps));
+        if (k !== this.frame) {
+            const prev = k === 0 ? undefined : k === this.frame + 1 ? this.s : this.stateAt(k - 1);
+            this.frame = k;
+            this.s = this.stateAt(k);
+            this.v = prev ? Math.hypot(this.s.x - prev.x, this.s.y - prev.y) * fps : 0;
+            ({ key: this.key, f: this.f } = this.pair(this.s.tool));
         }
+        const s = this.s!;
+        const { v, f, rand } = this;
         const target = s.drawing ? 0.3 + 0.35 * Math.min(1, Math.max(0, v / 2500)) : 0;
-        level += (target - level) * (target > level ? 0.004 : 0.0015);
+        this.level += (target - this.level) * (target > this.level ? 0.004 : 0.0015);
         const white = rand();
         const f1 = f[0].step(white);
         const f2 = f[1].step(white);
         let signal: number;
-        switch (key) {
+        switch (this.key) {
             case "pencil": {
                 const grit = Math.abs(rand()) > 0.6 ? 1 : 0.4;
                 signal = f1 * 0.9 * grit + f2 * 0.25;
@@ -143,11 +163,37 @@ export function penSound(states: readonly PenState[], fps: number, duration: num
                 signal = f1 + f2 * 0.4;
                 break;
             default:
-                phase += (2600 + 0.4 * v) / SOUND_RATE;
+                this.phase += (2600 + 0.4 * v) / SOUND_RATE;
                 signal =
-                    f1 * 1.4 + f2 * 0.5 + Math.sin(2 * Math.PI * phase) * 0.008 * (0.5 + 0.5 * Math.sin(23 * time));
+                    f1 * 1.4 +
+                    f2 * 0.5 +
+                    Math.sin(2 * Math.PI * this.phase) * 0.008 * (0.5 + 0.5 * Math.sin(23 * time));
         }
-        out[i] = signal * level * (s.fill ? 0.8 : 1) * 0.55;
+        return signal * this.level * (s.fill ? 0.8 : 1) * 0.55;
     }
+}
+
+/**
+ * The pen sound of a clip: one pen state per frame at `fps`, `duration` seconds of mono samples.
+ * @internal The samples as numbers, for the tests: they check each pen's samples, and the WAV file against them.
+ */
+export function penSound(states: readonly PenState[], fps: number, duration: number): Float32Array {
+    const out = new Float32Array(Math.max(0, Math.round(duration * SOUND_RATE)));
+    if (!states.length) return out;
+    const synth = new PenSynth((k) => states[k]!, states.length, fps);
+    for (let i = 0; i < out.length; i++) out[i] = synth.next();
     return out;
+}
+
+/**
+ * The pen sound of a clip as a WAV file, its samples written straight into the file as they are made: the same
+ * samples as `penSound` gives, with no copy of them besides the file and no list of the pen's states. A sound longer
+ * than a WAV file holds (about 12 hours) stops there.
+ */
+export function penSoundWav(stateAt: PenStateAt, frames: number, fps: number, duration: number): ArrayBuffer {
+    const n = Math.min(WAV_MAX_SAMPLES, Math.max(0, Math.round(duration * SOUND_RATE)));
+    if (frames <= 0) return wavOf(n, () => 0);
+    const synth = new PenSynth(stateAt, frames, fps);
+    // Rounded to single precision first, as the samples `penSound` keeps are.
+    return wavOf(n, () => Math.fround(synth.next()));
 }

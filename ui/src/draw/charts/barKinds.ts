@@ -2,7 +2,7 @@
 // face, and one bar split into shares.
 import { mix, withAlpha } from "../math/colour";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
-import { decimalsOf } from "../math/numbers";
+import { decimalsOf, sharesOfSum } from "../math/numbers";
 import {
     countedValue,
     entered,
@@ -248,7 +248,8 @@ export function versus(p: ChartPaint): void {
 export function split(p: ChartPaint): void {
     const { ctx, chart, area, u, palette } = p;
     const points = chart.points;
-    const total = points.reduce((s, pt) => s + Math.max(0, pt.value), 0);
+    // Shares of the positive values; equal ones when none is positive.
+    const shares = sharesOfSum(points.map((pt) => Math.max(0, pt.value))) ?? points.map(() => 1 / points.length);
     const height = Math.min(140 * u, 0.22 * area.h);
     const cy = area.y + 0.42 * area.h;
     const y = cy - height / 2;
@@ -261,8 +262,8 @@ export function split(p: ChartPaint): void {
     ctx.fillRect(area.x, y, area.w, height);
     let x = area.x;
     const spans: { mid: number; share: number }[] = [];
-    points.forEach((pt, k) => {
-        const share = total > 0 ? Math.max(0, pt.value) / total : 1 / points.length;
+    points.forEach((_, k) => {
+        const share = shares[k]!;
         const span = share * area.w;
         const e = entered(p, k);
         ctx.fillStyle = seriesColour(palette, k);

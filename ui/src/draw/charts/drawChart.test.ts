@@ -48,3 +48,26 @@ describe("the data a shot draws", () => {
         expect(shotTimeline({ timeline: { events } })!.events).toHaveLength(6);
     });
 });
+
+describe("values near the largest number (fault: a sum or range beyond it drew no shares and no line)", () => {
+    const chart = (kind: string, values: readonly number[]) =>
+        shotChart({ chart: { kind, points: values.map((value, k) => ({ label: `p${k}`, value })) } })!;
+    /** The shapes of a chart drawn whole: its rectangles, arcs and lines, to a hundredth of a pixel. */
+    const shapes = (kind: string, values: readonly number[]) =>
+        drawn(chart(kind, values), 6000)
+            .filter(([name]) => ["fillRect", "arc", "moveTo", "lineTo"].includes(name))
+            .map(([name, ...args]) => [name, ...args.map((a) => Math.round(Number(a) * 100) / 100)]);
+
+    it.each([
+        ["split", [1e308, 1e308], [1, 1]],
+        ["split", [1.5e308, 0.5e308, -1e308], [3, 1, -2]],
+        ["donut", [1e308, 1e308], [1, 1]],
+        ["donut", [1.2e308, 0.6e308, 0.6e308], [2, 1, 1]],
+        ["line", [1e308, -1e308, 0], [1, -1, 0]],
+        ["line", [1.7e308, 0, 1.7e308], [1.7, 0, 1.7]],
+    ])("a %s of %j draws as one of %j", (kind, huge, small) => {
+        const drawnHuge = shapes(kind, huge);
+        expect(drawnHuge.flat().every((v) => typeof v === "string" || Number.isFinite(v))).toBe(true);
+        expect(drawnHuge).toEqual(shapes(kind, small));
+    });
+});

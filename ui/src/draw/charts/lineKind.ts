@@ -2,16 +2,28 @@
 // line reaches it, and a "PEAK" pill over the highest point when the story does not end there.
 import { withAlpha } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
+import { scaleDown } from "../math/numbers";
 import { countedValue, labelStyle, paintLine, valueFace, valueStyle, type ChartPaint } from "./chartPaint";
 
 /** The value range of the plot: padded around the values, starting at 0 when they are all above it. */
-export function lineRange(values: readonly number[]): { lo: number; hi: number } {
+function paddedRange(values: readonly number[]): { lo: number; hi: number } {
     const min = Math.min(...values);
     const max = Math.max(...values);
     const pad = 0.18 * (max - min || Math.abs(max) || 1);
     let lo = min - pad;
     if (min > 0 && lo < 0) lo = 0;
     return { lo, hi: max + pad };
+}
+
+/**
+ * The plot's range, of the values times `scale`: 1, unless their padded range goes beyond the largest number; then
+ * the values are plotted scaled down, so that a line near the largest number is drawn rather than lost.
+ */
+export function lineRange(values: readonly number[]): { lo: number; hi: number; scale: number } {
+    const plain = paddedRange(values);
+    if (Number.isFinite(plain.hi - plain.lo)) return { ...plain, scale: 1 };
+    const scale = scaleDown(values);
+    return { ...paddedRange(values.map((v) => v * scale)), scale };
 }
 
 /** Index of the point that gets the "PEAK" pill, or -1 when the last point is (one of) the highest. */
@@ -32,13 +44,13 @@ export function line(p: ChartPaint): void {
     const { ctx, chart, area, u, palette, buildMs, t } = p;
     const values = chart.points.map((pt) => pt.value);
     const n = values.length;
-    const { lo, hi } = lineRange(values);
+    const { lo, hi, scale } = lineRange(values);
     const left = area.x + 30 * u;
     const right = area.x + area.w - 30 * u;
     const top = area.y + 70 * u;
     const bottom = area.y + area.h - 64 * u;
     const xAt = (k: number) => left + ((right - left) * k) / Math.max(1, n - 1);
-    const yAt = (v: number) => bottom - ((v - lo) / (hi - lo)) * (bottom - top);
+    const yAt = (v: number) => bottom - ((v * scale - lo) / (hi - lo)) * (bottom - top);
     // Four faint grid lines.
     ctx.save();
     ctx.globalAlpha = progress(t, 0, 400);

@@ -2,7 +2,7 @@
 // compare two sizes.
 import { mix } from "../math/colour";
 import { easeOutBack, easeOutCubic, progress } from "../math/easing";
-import { decimalsOf } from "../math/numbers";
+import { decimalsOf, sharesOfSum } from "../math/numbers";
 import {
     countedValue,
     entered,
@@ -31,7 +31,8 @@ export function donut(p: ChartPaint): void {
     const points = chart.points;
     const n = points.length;
     const single = n === 1;
-    const total = single ? 100 : points.reduce((s, pt) => s + pt.value, 0);
+    // A single value is a share of 100; several share their sum.
+    const shares = single ? [points[0]!.value / 100] : sharesOfSum(points.map((pt) => pt.value));
     const legend = single ? 0 : n * LEGEND_ROW * u;
     const r = portrait
         ? Math.min(0.36 * area.w, (area.h - legend - 40 * u) / 2)
@@ -43,8 +44,8 @@ export function donut(p: ChartPaint): void {
     ctx.lineWidth = thickness;
     ctx.lineCap = "butt";
     let start = TOP;
-    points.forEach((pt, k) => {
-        const sweep = total > 0 ? (pt.value / total) * 2 * Math.PI : 0;
+    points.forEach((_, k) => {
+        const sweep = shares ? shares[k]! * 2 * Math.PI : 0;
         const drawn = (sweep - GAP) * entered(p, k);
         if (drawn > 0) {
             ctx.strokeStyle = seriesColour(palette, k);

@@ -2,9 +2,16 @@
 
 export const WAV_RATE = 48000;
 
-/** Samples in -1..1 (values beyond are clamped) as a complete WAV file. */
-export function wavBytes(samples: ArrayLike<number>): ArrayBuffer {
-    const data = samples.length * 2;
+/** The most samples one WAV file holds: its sizes are 32-bit (about 12 hours at this rate). */
+export const WAV_MAX_SAMPLES = Math.floor((0xffffffff - 36) / 2);
+
+/**
+ * A complete WAV file of `count` samples, each asked of `sample` in order and written straight into the file (values
+ * beyond -1..1 are clamped): the file is all it holds.
+ */
+export function wavOf(count: number, sample: (i: number) => number): ArrayBuffer {
+    if (!(count >= 0 && count <= WAV_MAX_SAMPLES)) throw new RangeError(`a WAV file cannot hold ${count} samples`);
+    const data = count * 2;
     const out = new ArrayBuffer(44 + data);
     const v = new DataView(out);
     const text = (at: number, s: string) => [...s].forEach((ch, i) => v.setUint8(at + i, ch.charCodeAt(0)));
@@ -21,8 +28,8 @@ export function wavBytes(samples: ArrayLike<number>): ArrayBuffer {
     v.setUint16(34, 16, true);
     text(36, "data");
     v.setUint32(40, data, true);
-    for (let i = 0; i < samples.length; i++) {
-        const s = Number(samples[i]) || 0;
+    for (let i = 0; i < count; i++) {
+        const s = Number(sample(i)) || 0;
         v.setInt16(44 + 2 * i, Math.max(-32767, Math.min(32767, Math.round(s * 32767))), true);
     }
     return out;

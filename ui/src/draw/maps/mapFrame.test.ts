@@ -1,6 +1,6 @@
 import { geoMercator, geoPath } from "d3-geo";
 import { beforeAll, describe, expect, it } from "vitest";
-import { ShapeCalls, countryReach, visibleBox, visibleOnGlobe } from "./mapFrame";
+import { ShapeCalls, countryReach, shadeShare, visibleBox, visibleOnGlobe } from "./mapFrame";
 import type { Country } from "./places";
 import { loadWorld, type World } from "./world";
 
@@ -126,5 +126,28 @@ describe("projected outlines kept as calls", () => {
         calls.replay(out, step);
         expect(out.log).toEqual(expected);
         expect([calls.x0, calls.y0, calls.x1, calls.y1]).toEqual([0, 0, 3, 3]);
+    });
+});
+
+describe("shading countries by value (fault: values near the largest number shaded with no colour)", () => {
+    it.each([
+        [
+            [5, 40, 10],
+            [0.3, 0.92, 0.3 + 0.62 / 7],
+        ],
+        [
+            [1e308, -1e308, 0],
+            [0.92, 0.3, 0.61],
+        ],
+        [
+            [1.7e308, -1.7e308],
+            [0.92, 0.3],
+        ],
+        [
+            [7, 7],
+            [0.92, 0.92],
+        ],
+    ])("values %j are lit %j", (values, lit) => {
+        values.forEach((v, k) => expect(shadeShare(values, v)).toBeCloseTo(lit[k]!, 12));
     });
 });

@@ -16,7 +16,7 @@ import { grainOverlay, stillLayer, stillVignette } from "../backdrops";
 import { type AnyCanvas, type Ctx2D, context2d, makeCanvas } from "../canvas";
 import type { FrameBox } from "../frameBox";
 import { easeInOutCubic, easeOutBack, easeOutCubic, progress } from "../math/easing";
-import { formatNumber, decimalsOf } from "../math/numbers";
+import { formatNumber, decimalsOf, rangeShare } from "../math/numbers";
 import { mix, withAlpha } from "../math/colour";
 import { mulberry32 } from "../math/random";
 import { paintSoftShadow } from "../softShadow";
@@ -588,11 +588,14 @@ const darken = (colour: string, share: number) => mix(colour, "#000000", share);
 function risenFill(scene: MapScene, p: ScenePlace, dimmedLand: string): string {
     const { theme, map } = scene;
     if (map.spec.kind !== "shade") return mix(dimmedLand, theme.lit, 0.92);
-    const values = map.values;
+    return mix(dimmedLand, theme.lit, shadeShare(map.values, p.value));
+}
+
+/** How far a shaded country is lit: from 0.3 for the least value to 0.92 for the greatest, whatever their size. */
+export function shadeShare(values: readonly number[], value: number | undefined): number {
     const lo = Math.min(...values);
     const hi = Math.max(...values);
-    const share = 0.3 + 0.62 * (hi > lo ? ((p.value ?? lo) - lo) / (hi - lo) : 1);
-    return mix(dimmedLand, theme.lit, share);
+    return 0.3 + 0.62 * (hi > lo ? rangeShare(value ?? lo, lo, hi) : 1);
 }
 
 /** A country lifting out of the map at its time: traced, extruded, lit and glowing. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { decimalsOf, figureText, formatNumber, readFigure, readRank } from "./numbers";
+import { decimalsOf, figureText, formatNumber, rangeShare, readFigure, readRank, sharesOfSum } from "./numbers";
 
 describe("formatNumber", () => {
     it.each([
@@ -71,5 +71,39 @@ describe("readRank", () => {
 
     it.each(["Wonders", "1000 Wonders", "7", "7-Eleven stores"])("%s is no ranked title", (text) => {
         expect(readRank(text)).toBeNull();
+    });
+});
+
+describe("shares and ranges of values near the largest number (fault: a sum beyond it shared nothing)", () => {
+    it.each([
+        [
+            [5, 15],
+            [0.25, 0.75],
+        ],
+        [
+            [1e308, 1e308],
+            [0.5, 0.5],
+        ],
+        [
+            [1.5e308, 0.5e308, 0],
+            [0.75, 0.25, 0],
+        ],
+        [
+            [1.7e308, 1.7e308, -1.7e308, 1.7e308],
+            [0.5, 0.5, -0.5, 0.5],
+        ],
+        [[-1e308, -1e308], undefined],
+        [[0, 0], undefined],
+    ])("shares of %j: %j", (values, shares) => {
+        expect(sharesOfSum(values)).toEqual(shares);
+    });
+
+    it.each([
+        [5, 0, 20, 0.25],
+        [0, -1e308, 1e308, 0.5],
+        [1e308, -1.7e308, 1.7e308, 2.7 / 3.4],
+        [-1.7e308, -1.7e308, 1.7e308, 0],
+    ])("%d between %d and %d: %d", (value, lo, hi, share) => {
+        expect(rangeShare(value, lo, hi)).toBeCloseTo(share, 12);
     });
 });

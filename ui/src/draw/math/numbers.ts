@@ -23,6 +23,32 @@ export function formatNumber(value: number, decimals: number, grouped = true, pr
     return `${negative ? "-" : ""}${prefix}${text}${suffix}`;
 }
 
+/** 2^-n that brings the largest size among the values to at most 1: an exact scale, no digit of a value is lost. */
+export function scaleDown(values: readonly number[]): number {
+    return 2 ** -Math.ceil(Math.log2(Math.max(...values.map(Math.abs))));
+}
+
+/**
+ * Each value's share of their sum, or undefined when the sum is not above 0. A sum beyond the largest number is taken
+ * on the values scaled down, so that values near the largest number still share as they should.
+ */
+export function sharesOfSum(values: readonly number[]): number[] | undefined {
+    let scale = 1;
+    let total = values.reduce((s, v) => s + v, 0);
+    if (!Number.isFinite(total)) {
+        scale = scaleDown(values);
+        total = values.reduce((s, v) => s + v * scale, 0);
+    }
+    if (!(total > 0)) return undefined;
+    return values.map((v) => (v * scale) / total);
+}
+
+/** Where a value lies from `lo` (0) to `hi` (1); a span beyond the largest number is taken on halves of the three. */
+export function rangeShare(value: number, lo: number, hi: number): number {
+    if (Number.isFinite(hi - lo)) return (value - lo) / (hi - lo);
+    return (value / 2 - lo / 2) / (hi / 2 - lo / 2);
+}
+
 /** A figure leading a card text ("$1,250,000 raised", "45% of voters", "3.5bn users"). */
 export interface Figure {
     value: number;

@@ -1,7 +1,7 @@
 // A stored project that holds every kind of number a document carries (scene and shot timing, charts, maps,
-// timelines, stick figures, boards given and planned, settings), the numbers of extreme size a damaged or hostile
-// document may hold instead, and the stored text with some of them put in: the tests of number bounds read it as the
-// page reads a project file.
+// timelines, stick figures, picture marks, the host's beats, boards given and planned, timeline clips, the music's
+// beat, settings), the numbers of extreme size a damaged or hostile document may hold instead, and the stored text
+// with some of them put in: the tests of number bounds read it as the page reads a project file.
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type Doc = { [key: string]: Json };
@@ -32,7 +32,7 @@ const chartShot = (id: string, kind: string, values: number[], k: number): Json 
     chart: { kind, title: "Sales", unit: "m", prefix: "$", points: points(...values), stages: ["1990", "2020"] },
 });
 
-/** The shots of an ordinary video scene: a chart of most kinds, a map, a timeline, stick figures, marks. */
+/** The shots of an ordinary video scene: a chart of most kinds, maps, a timeline, stick figures, a marked picture. */
 function dataShots(): Json[] {
     return [
         chartShot("bar", "bar", [5, 40], 0),
@@ -49,13 +49,23 @@ function dataShots(): Json[] {
             footage: "map",
             visualPrompt: "Cities",
             weight: 1,
+            fromWord: 17,
             map: { kind: "bubbles", places: ["Lisbon", "Lima"], values: [5, 40], unit: "m" },
+        },
+        {
+            id: "shade",
+            footage: "map",
+            visualPrompt: "Countries",
+            weight: 1,
+            fromWord: 18,
+            map: { kind: "shade", places: ["Portugal", "Peru", "Spain"], values: [5, 40, 12], unit: "m" },
         },
         {
             id: "timeline",
             footage: "timeline",
             visualPrompt: "Years",
             weight: 1,
+            fromWord: 19,
             timeline: {
                 title: "Growth",
                 events: [
@@ -69,6 +79,7 @@ function dataShots(): Json[] {
             footage: "figures",
             visualPrompt: "Soldiers",
             weight: 1,
+            fromWord: 20,
             figures: {
                 tag: "1990",
                 groups: [{ who: "soldier", count: 3, action: "walk", highlight: { count: 1 } }],
@@ -76,6 +87,29 @@ function dataShots(): Json[] {
                 labels: [{ text: "3 soldiers", points: "group" }],
             },
             marks: [{ id: "m", kind: "circle", word: 2, count: 3, size: 1, at: [0.5, 0.5] }],
+        },
+        {
+            id: "picture",
+            footage: "ai-image",
+            visualPrompt: "Soldiers",
+            weight: 1,
+            fromWord: 21,
+            visual: { kind: "image", source: "ai", path: "/pictures/soldiers.png" },
+            marksBy: "user",
+            marks: [
+                {
+                    id: "w",
+                    kind: "word",
+                    word: 21,
+                    size: 1,
+                    lines: [
+                        { text: "marched", word: 21 },
+                        { text: "past", word: 22 },
+                    ],
+                },
+                { id: "i", kind: "icons", word: 22, count: 3, icon: "user", text: "past the tank" },
+                { id: "s", kind: "word", word: 24, text: "tank", size: 0.8, at: [0.5, 0.3] },
+            ],
         },
     ];
 }
@@ -173,11 +207,43 @@ export function extremeBase(): Doc {
         },
         musicBeats: { key: "/music/a.mp3", bpm: 120, confidence: 0.5, beats: [0, 500, 1000], durationMs: 60000 },
         voiceover: { path: "/vo.wav", label: "vo", durationMs: 36000, transcript: NARRATION, words },
+        editFamily: "documentary",
+        host: { characterId: "anchor", place: "left" },
         tracks: [
+            {
+                id: "track_2",
+                kind: "audio",
+                clips: [
+                    {
+                        id: "clip_2",
+                        kind: "audio",
+                        path: "/sounds/rain.mp3",
+                        startMs: 3000,
+                        durationMs: 20000,
+                        sourceInMs: 500,
+                        sourceMs: 6000,
+                        volume: 0.8,
+                        fadeMs: 300,
+                    },
+                ],
+            },
             {
                 id: "track_1",
                 kind: "overlay",
                 clips: [
+                    {
+                        id: "clip_3",
+                        kind: "image",
+                        path: "/pictures/logo.png",
+                        startMs: 500,
+                        durationMs: 4000,
+                        sourceInMs: 0,
+                        fadeMs: 200,
+                        x: 0.8,
+                        y: 0.2,
+                        scale: 0.2,
+                        opacity: 0.9,
+                    },
                     {
                         id: "clip_1",
                         kind: "text",
@@ -202,7 +268,18 @@ export function extremeBase(): Doc {
                 board: { on: false },
                 shots: dataShots(),
             }),
-            scene("scene_planned", { board: { on: true }, host: { on: true, place: "left" }, shots: boardShots() }),
+            scene("scene_planned", {
+                board: { on: true },
+                host: {
+                    on: true,
+                    place: "left",
+                    beats: [
+                        { word: 0, pose: "wave", mood: "happy" },
+                        { word: 9, pose: "point", mood: "neutral" },
+                    ],
+                },
+                shots: boardShots(),
+            }),
             scene("scene_given", {
                 board: {
                     on: true,

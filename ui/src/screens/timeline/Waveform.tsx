@@ -3,7 +3,7 @@
 // decode or are too large.
 
 import { useEffect, useRef, useState } from "react";
-import { waveformCopies, waveformFileMs, type WaveformData } from "../../timeline/waveform";
+import { waveformCanvasWidth, waveformCopies, waveformFileMs, type WaveformData } from "../../timeline/waveform";
 import { loadWaveform } from "./waveformWindow";
 
 export interface WaveformProps {
@@ -46,7 +46,7 @@ export function Waveform({
         const c = canvas.current;
         if (!c || !data) return;
         const { peaks } = data;
-        const width = Math.max(1, Math.round(c.clientWidth * devicePixelRatio));
+        const width = waveformCanvasWidth(c.clientWidth, devicePixelRatio);
         const height = Math.max(1, Math.round(c.clientHeight * devicePixelRatio));
         c.width = width;
         c.height = height;
