@@ -1,6 +1,7 @@
 // The JSON argument reader: strict parsing into the tree, copies, the
 // conversions to nlohmann's types and back, and the typed readers that every
 // command's arguments go through.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -37,6 +38,21 @@ bool keys_unique(const json::Value& root) {
     return true;
 }
 
+// True when every number in the tree is finite (one beyond the double range reads as an infinity).
+bool numbers_finite(const json::Value& root) {
+    std::vector<const json::Value*> todo{&root};
+    while (!todo.empty()) {
+        const json::Value* v = todo.back();
+        todo.pop_back();
+        if (v->kind() == json::Kind::Float && !std::isfinite(v->as_float())) return false;
+        if (v->is_array())
+            for (const auto& e : v->as_array()) todo.push_back(&e);
+        else if (v->is_object())
+            for (const auto& m : v->as_object()) todo.push_back(&m.second);
+    }
+    return true;
+}
+
 template <class T>
 void read_as(const json::Value& v) {
     auto r = json::read<T>(v);
@@ -61,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = json::dump(v);
     auto again = json::parse(text);
     fuzz::check(again.has_value(), "written JSON reads back");
-    if (keys_unique(v)) fuzz::check(*again == v, "written JSON reads back equal");
+    // nlohmann writes an infinity (a number beyond the double range) as null.
+    if (keys_unique(v) && numbers_finite(v)) fuzz::check(*again == v, "written JSON reads back equal");
+    auto as_read = json::parse(json::dump_with_infinities(v));
+    fuzz::check(as_read.has_value() && *as_read == v, "JSON written with its infinities reads back equal");
     if (keys_unique(v)) fuzz::check(json::from_json(json::to_json(v)) == v, "nlohmann's tree converts back equal");
     (void)json::unexpected(v);
 

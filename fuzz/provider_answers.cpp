@@ -12,6 +12,7 @@
 #include "providers/llm_chat.hpp"
 #include "providers/ollama.hpp"
 #include "providers/ratelimit.hpp"
+#include "providers/service_text.hpp"
 #include "providers/stock/archive.hpp"
 #include "providers/stock/hit.hpp"
 #include "providers/stock/keywords.hpp"
@@ -68,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)providers::retry_wait_hint({{"retry-after", std::string(body.substr(0, 40))}}, body);
     (void)providers::too_large_limits(body, std::nullopt, 0);
     (void)providers::duration_text(body);
-    (void)http::http_status_error("Service", 500, body);
+    for (long status : {401L, 404L, 422L, 500L})
+        fuzz::check(providers::refused_request_text("Service", status, body, "try again.") ==
+                        providers::refused_request_text("Service", status, "", "try again."),
+                    "a refusal's sentence is the same whatever the body");
 
     auto parsed = json::parse(body);
     if (!parsed) return 0;

@@ -96,7 +96,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"project_delete", CommandKind::Async, &commands::project_delete},
     {"project_dir_path", CommandKind::Async, &commands::project_dir_path},
     {"project_list", CommandKind::Async, &commands::project_list},
-    {"project_load", CommandKind::Async, &commands::project_load, kHandsBackHeap},
+    {"project_load", CommandKind::Async, &commands::project_load, kHandsBackHeap | kAnswersJsonText},
     {"project_render_path", CommandKind::Async, &commands::project_render_path},
     {"project_save", CommandKind::Async, &commands::project_save},
     {"reference_import", CommandKind::Async, &commands::reference_import},

@@ -32,6 +32,10 @@ enum CommandFlags : uint32_t {
     // free pages of every heap are handed back rather than kept for the
     // session.
     kHandsBackHeap = 1u << 2,
+    // The handler answers a string that holds the answer's JSON text, sent
+    // as it is: a stored document keeps a number beyond the double range as
+    // it was written (1e309), where nlohmann's writer would write null.
+    kAnswersJsonText = 1u << 3,
 };
 
 struct CommandEntry {

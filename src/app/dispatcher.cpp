@@ -126,7 +126,9 @@ void Dispatcher::run(size_t index, Request& request, uint64_t sequence) {
         auto ctx = std::make_shared<CommandContext>(request.name, std::move(request.payload), host_, render_, sequence);
         try {
             auto result = flags & kCancellableByJobTag ? run_cancellable(handler, ctx) : handler(*ctx);
-            if (result)
+            if (result && (flags & kAnswersJsonText) && result->is_string())
+                request.responder.resolve_text(std::move(result->get_ref<std::string&>()));
+            else if (result)
                 request.responder.resolve(*result);
             else
                 request.responder.reject(std::move(result).error());

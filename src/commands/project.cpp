@@ -28,7 +28,9 @@ Result<json::Out> project_list(CommandContext&) {
 
 Result<json::Out> project_load(CommandContext& c) {
     auto id = LUM_TRY(c.arg<std::string>("id"));
-    return json::to_json(LUM_TRY(run_blocking([&]() { return lumarro::project_load(id); })));
+    // Written here rather than by the dispatcher, so that a number stored
+    // beyond the double range reaches the page as it is in the file.
+    return json::dump_with_infinities(LUM_TRY(run_blocking([&]() { return lumarro::project_load(id); })));
 }
 
 Result<json::Out> project_render_path(CommandContext& c) {

@@ -11,6 +11,7 @@
 // form of a record.
 
 #include <fmt/format.h>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -122,6 +123,8 @@ struct Reader<F> {
     static std::string expecting() { return std::is_same_v<F, float> ? "f32" : "f64"; }
     static Result<F> read(const Value& v) {
         if (!v.is_number()) return fail(invalid_type(v, expecting()));
+        // A number beyond the double range reads as an infinity, which no field takes.
+        if (!std::isfinite(v.as_number())) return fail(invalid_value(v, expecting()));
         return static_cast<F>(v.as_number());
     }
 };

@@ -1,9 +1,12 @@
 #include "json/value.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -127,8 +130,13 @@ Value::~Value() {
     }
 }
 
-std::optional<size_t> too_deep_at(std::string_view text, size_t limit) {
-    size_t depth = 0;
+namespace {
+
+// Walks the text's bytes outside its strings (the quotes belong to a
+// string): `at(i)` answers the offset of the last byte it took (i itself, or
+// the end of a token it took whole), or npos to stop the walk.
+template <class At>
+void walk_outside_strings(std::string_view text, At&& at) {
     bool in_string = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -139,28 +147,120 @@ std::optional<size_t> too_deep_at(std::string_view text, size_t limit) {
                 in_string = false;
         } else if (c == '"') {
             in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return i;
+        } else if (i = at(i); i == std::string_view::npos) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<size_t> too_deep_at(std::string_view text, size_t limit) {
+    size_t depth = 0;
+    std::optional<size_t> found;
+    walk_outside_strings(text, [&](size_t i) {
+        char c = text[i];
+        if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                found = i;
+                return std::string_view::npos;
+            }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
-    }
-    return std::nullopt;
+        return i;
+    });
+    return found;
 }
 
 namespace {
 
-// Builds a Value tree from nlohmann's SAX events, keeping repeated keys.
+// nlohmann's error id for a number beyond the double range ("number overflow").
+constexpr int kNumberOverflow = 406;
+
+// A number of the text beyond the double range: its place among the text's
+// numbers, counted from 0 in the order they are written, and its sign.
+struct BeyondDouble {
+    size_t ordinal;
+    bool negative;
+};
+
+// Reads nothing; notes the number beyond the double range a text fails at.
+class OverflowProbe : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<std::string> overflow;  // the number's text
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& ex) override {
+        if (ex.id == kNumberOverflow) overflow = last_token;
+        return false;
+    }
+};
+
+// Whether a run of number characters is, read alone, a JSON number beyond
+// the double range. Only one with an exponent or more than 309 digits can be.
+bool beyond_double(std::string_view token) {
+    if (token.size() <= 309 && token.find_first_of("eE") == std::string_view::npos) return false;
+    OverflowProbe probe;
+    nlohmann::json::sax_parse(token.begin(), token.end(), &probe, nlohmann::json::input_format_t::json, true,
+                              /*ignore_comments=*/false);
+    // The whole run must be that one number ("1e400e5" is no number).
+    return probe.overflow == token;
+}
+
+bool is_number_char(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The text with every number beyond the double range blanked to a 0 followed
+// by blanks (so the text keeps its length and an error its byte position),
+// and where those numbers stood.
+std::string blank_numbers_beyond_double(std::string_view text, std::vector<BeyondDouble>& found) {
+    std::string out(text);
+    size_t ordinal = 0;
+    walk_outside_strings(text, [&](size_t i) {
+        char c = text[i];
+        if (c != '-' && (c < '0' || c > '9')) return i;
+        size_t end = i + 1;
+        while (end < text.size() && is_number_char(text[end])) ++end;
+        if (beyond_double(text.substr(i, end - i))) {
+            found.push_back({ordinal, c == '-'});
+            out[i] = '0';
+            std::fill(out.begin() + static_cast<ptrdiff_t>(i) + 1, out.begin() + static_cast<ptrdiff_t>(end), ' ');
+        }
+        ++ordinal;
+        return end - 1;
+    });
+    return out;
+}
+
+// Builds a Value tree from nlohmann's SAX events, keeping repeated keys. The
+// numbers listed in `beyond` (blanked in the text it reads) become infinities.
 class Builder : public nlohmann::json_sax<nlohmann::json> {
 public:
     Value root;
     std::string error;
+    bool overflow = false;  // the text holds a number beyond the double range
+
+    Builder() = default;
+    explicit Builder(std::span<const BeyondDouble> beyond) : beyond_(beyond) {}
 
     bool null() override { return put(Value()); }
     bool boolean(bool b) override { return put(Value(b)); }
-    bool number_integer(number_integer_t i) override { return put(Value(static_cast<int64_t>(i))); }
-    bool number_unsigned(number_unsigned_t u) override { return put(Value(static_cast<uint64_t>(u))); }
-    bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
+    bool number_integer(number_integer_t i) override { return put_number(Value(static_cast<int64_t>(i))); }
+    bool number_unsigned(number_unsigned_t u) override { return put_number(Value(static_cast<uint64_t>(u))); }
+    bool number_float(number_float_t d, const string_t&) override { return put_number(Value(d)); }
     bool string(string_t& s) override { return put(Value(std::move(s))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override {
@@ -192,10 +292,20 @@ public:
         // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
         error = fmt::format("{} (byte {})", what, position);
+        overflow = ex.id == kNumberOverflow;
         return false;
     }
 
 private:
+    bool put_number(Value v) {
+        if (next_ < beyond_.size() && beyond_[next_].ordinal == numbers_) {
+            constexpr double kInf = std::numeric_limits<double>::infinity();
+            v = Value(beyond_[next_].negative ? -kInf : kInf);
+            ++next_;
+        }
+        ++numbers_;
+        return put(std::move(v));
+    }
     bool too_deep() {
         error = "recursion limit exceeded";
         return false;
@@ -219,7 +329,15 @@ private:
         return &members.back().second;
     }
     std::vector<Value*> stack_;
+    std::span<const BeyondDouble> beyond_;
+    size_t next_ = 0;     // the next entry of beyond_
+    size_t numbers_ = 0;  // numbers read so far
 };
+
+bool sax_parse(std::string_view text, Builder& b) {
+    return nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true,
+                                     /*ignore_comments=*/false);
+}
 
 }  // namespace
 
@@ -227,10 +345,19 @@ Result<Value> parse(std::string_view text) {
     // Refused before any of it is built; the builder checks again.
     if (auto at = too_deep_at(text, kMaxDepth)) return fail(fmt::format("recursion limit exceeded (byte {})", *at + 1));
     Builder b;
-    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true,
-                                        /*ignore_comments=*/false);
-    if (!ok) return fail(b.error.empty() ? std::string("invalid JSON") : b.error);
-    return std::move(b.root);
+    if (sax_parse(text, b)) return std::move(b.root);
+    if (b.overflow) {
+        // nlohmann refuses a number beyond the double range, which the grammar
+        // allows and a browser reads as an infinity: such numbers are blanked
+        // and read again as the infinities of their signs, so one number does
+        // not cost a whole document.
+        std::vector<BeyondDouble> beyond;
+        std::string blanked = blank_numbers_beyond_double(text, beyond);
+        Builder again(beyond);
+        if (sax_parse(blanked, again)) return std::move(again.root);
+        b.error = std::move(again.error);
+    }
+    return fail(b.error.empty() ? std::string("invalid JSON") : b.error);
 }
 
 Out to_json(const Value& v) {
@@ -295,6 +422,52 @@ Value from_json(const nlohmann::ordered_json& j) { return from_any(j); }
 Value from_json(const nlohmann::json& j) { return from_any(j); }
 
 std::string dump(const Value& v) { return to_json(v).dump(); }
+
+namespace {
+
+void write_with_infinities(const Value& v, std::string& out) {
+    switch (v.kind()) {
+        case Kind::Float:
+            if (std::isinf(v.as_float())) {
+                out += v.as_float() < 0 ? "-1e309" : "1e309";
+                return;
+            }
+            break;
+        case Kind::Array: {
+            out += '[';
+            bool first = true;
+            for (const auto& e : v.as_array()) {
+                if (!std::exchange(first, false)) out += ',';
+                write_with_infinities(e, out);
+            }
+            out += ']';
+            return;
+        }
+        case Kind::Object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [k, e] : v.as_object()) {
+                if (!std::exchange(first, false)) out += ',';
+                out += Out(k).dump(-1, ' ', false, Out::error_handler_t::replace);
+                out += ':';
+                write_with_infinities(e, out);
+            }
+            out += '}';
+            return;
+        }
+        default:
+            break;
+    }
+    out += to_json(v).dump(-1, ' ', false, Out::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string dump_with_infinities(const Value& v) {
+    std::string out;
+    write_with_infinities(v, out);
+    return out;
+}
 
 std::string format_float(double d) {
     if (std::isnan(d)) return "NaN";

@@ -93,8 +93,9 @@ inline constexpr size_t kMaxDepth = 128;
 
 // Parses JSON text strictly (no comments, no trailing commas). Numbers beyond
 // the 64-bit integer range become floating point, as in the usual readers;
-// numbers beyond the double range are refused. Nesting deeper than kMaxDepth
-// is refused with "recursion limit exceeded".
+// a number beyond the double range (1e309) becomes the infinity of its sign,
+// as a browser reads it. Nesting deeper than kMaxDepth is refused with
+// "recursion limit exceeded".
 Result<Value> parse(std::string_view text);
 
 // The byte offset of the first bracket that opens a level of arrays and
@@ -110,6 +111,12 @@ Value from_json(const nlohmann::json& j);
 
 // Compact JSON text.
 std::string dump(const Value& v);
+
+// Compact JSON text as dump() writes it, except that an infinity is written
+// as 1e309 or -1e309 rather than null: a number read from beyond the double
+// range goes out as one, and the next reader reads the same infinity. Every
+// member of an object is written, a repeated key too.
+std::string dump_with_infinities(const Value& v);
 
 // The shortest decimal text of a double that reads back to it, written the
 // way the reference reader does: positional up to 16 integer digits ("30.0",

@@ -19,6 +19,11 @@ void Responder::resolve(const json::Out& value) const {
     s_->sink(true, value.dump(-1, ' ', false, json::Out::error_handler_t::replace));
 }
 
+void Responder::resolve_text(std::string json_text) const {
+    if (!s_ || s_->done.exchange(true)) return;
+    s_->sink(true, std::move(json_text));
+}
+
 void Responder::reject(std::string message) const {
     if (!s_ || s_->done.exchange(true)) return;
     s_->sink(false, std::move(message));

@@ -33,6 +33,8 @@ public:
     Responder() = default;
 
     void resolve(const json::Out& value) const;
+    // Answers JSON text the command wrote itself.
+    void resolve_text(std::string json_text) const;
     void reject(std::string message) const;
     bool answered() const;
 

@@ -652,20 +652,6 @@ std::string hide_secrets(std::string text, const Request& request) {
     return text;
 }
 
-std::string http_status_error(std::string_view label, long status, std::string_view body) {
-    switch (status) {
-        case 401:
-        case 403:
-            return providers::refused_key_text(label, body);
-        case 402:
-            return providers::no_credit_text(label, body);
-        case 429:
-            return providers::busy_text(label, body);
-        default:
-            return fmt::format("{} returned {}: {}", label, status, first_chars(body, 300));
-    }
-}
-
 std::optional<std::string> json_scalar_text(const json::Value& value) {
     switch (value.kind()) {
         case json::Kind::String:

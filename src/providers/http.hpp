@@ -209,9 +209,6 @@ ChunkDeadline chunk_timeout(std::chrono::seconds limit);
 // one gets "<unknown status code>".
 std::string status_with_reason(long status);
 
-// The user sentence of an answer with a refusing status.
-std::string http_status_error(std::string_view label, long status, std::string_view body);
-
 // The text with every occurrence of the secret replaced by "[hidden]". The
 // secret is taken without white space around it; one shorter than 8 bytes is
 // left alone (it would hide ordinary words).

@@ -361,10 +361,8 @@ LlmResult<ChatReply> chat_completion(const std::vector<nlohmann::json>& messages
                                                                         static_cast<uint64_t>(waited.count())),
                                                 true, false});
             }
-            if (status == 401 || status == 403)
-                return std::unexpected(LlmError{refused_key_text(provider, collapsed), false, false, true});
-            return std::unexpected(LlmError{fmt::format("{} returned {}: {}", provider, status, body_snippet(shown)),
-                                            false, false, fatal_status(status)});
+            return std::unexpected(LlmError{refused_request_text(provider, status, collapsed, kModelAdvice), false,
+                                            false, fatal_status(status)});
         }
 
         auto reply = parse_chat_answer(text);

@@ -16,6 +16,9 @@ namespace lumarro::providers {
 
 namespace {
 
+// What a user can do when the Ollama server's answer cannot be used.
+constexpr std::string_view kOllamaAdvice = "check the Ollama address in Settings, and that Ollama is running there.";
+
 // A 32-bit float as the double that its shortest text reads back as, so that
 // 0.1f is written 0.1 rather than 0.10000000149011612.
 json::Out float_json(float f) {
@@ -96,10 +99,7 @@ std::optional<ModelOption> ollama_model_option(const json::Value& entry) {
 
 Result<std::vector<ModelOption>> ollama_models_from_tags(std::string_view body) {
     auto parsed = json::parse(body);
-    if (!parsed)
-        return fail(unusable_answer_text("ollama", "a list of models",
-                                         "check the Ollama address in Settings, and that Ollama is running there.",
-                                         parsed.error(), body));
+    if (!parsed) return fail(unusable_answer_text("ollama", "a list of models", kOllamaAdvice, parsed.error(), body));
     std::vector<ModelOption> options;
     if (const json::Value* models = parsed->find("models"); models && models->is_array())
         for (const auto& entry : models->as_array())
@@ -121,8 +121,7 @@ Result<std::vector<ModelOption>> ollama_list_models(const std::string& base_url)
                                 http::displayable_url(base_url), answer.error().text));
     }
     const std::string body = utf8_lossy(answer->body);
-    if (!answer->success())
-        return fail(fmt::format("ollama returned {}: {}", answer->status, http::first_chars(body, 300)));
+    if (!answer->success()) return fail(refused_request_text("ollama", answer->status, body, kOllamaAdvice));
     return ollama_models_from_tags(body);
 }
 

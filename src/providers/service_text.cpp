@@ -81,28 +81,60 @@ std::string broken_answer_text(std::string_view service, const http::Error& erro
     return fmt::format("{} stopped sending its answer partway \u2014 {}", service_label(service), advice);
 }
 
-std::string refused_key_text(std::string_view service, std::string_view body) {
-    log_service_detail(service, fmt::format("the key was refused: {}", logged_body(body)));
+namespace {
+
+std::string key_sentence(std::string_view service) {
     return fmt::format("{} refused the API key. Check it in Settings.", service_label(service));
 }
 
-std::string no_credit_text(std::string_view service, std::string_view body) {
-    log_service_detail(service, fmt::format("no credit left: {}", logged_body(body)));
+std::string credit_sentence(std::string_view service) {
     return fmt::format(
         "{} says this key has no credit left. Add credit to the account, or switch to another provider in Settings.",
         service_label(service));
 }
 
-std::string busy_text(std::string_view service, std::string_view body) {
-    log_service_detail(service, fmt::format("busy: {}", logged_body(body)));
+std::string busy_sentence(std::string_view service) {
     return fmt::format("{} is busy or is limiting requests \u2014 wait a few minutes and try again.",
                        service_label(service));
 }
 
+std::string trouble_sentence(std::string_view service) {
+    return fmt::format("{} is having trouble right now \u2014 try again in a few minutes.", service_label(service));
+}
+
+}  // namespace
+
+std::string refused_key_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("the key was refused: {}", logged_body(body)));
+    return key_sentence(service);
+}
+
+std::string no_credit_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("no credit left: {}", logged_body(body)));
+    return credit_sentence(service);
+}
+
+std::string busy_text(std::string_view service, std::string_view body) {
+    log_service_detail(service, fmt::format("busy: {}", logged_body(body)));
+    return busy_sentence(service);
+}
+
 std::string service_trouble_text(std::string_view service, long status, std::string_view body) {
     log_service_detail(service, fmt::format("answered {}: {}", status, logged_body(body)));
-    return fmt::format("{} is having trouble right now (it answered {}) \u2014 try again in a few minutes.",
-                       service_label(service), status);
+    return trouble_sentence(service);
+}
+
+std::string refused_request_text(std::string_view service, long status, std::string_view body, std::string_view advice,
+                                 bool keyed) {
+    log_service_detail(service, fmt::format("refused with {}: {}", status, logged_body(body)));
+    if (keyed && (status == 401 || status == 403)) return key_sentence(service);
+    if (status == 402) return credit_sentence(service);
+    if (status == 429) return busy_sentence(service);
+    if (status >= 500) return trouble_sentence(service);
+    if (status < 400 || status == 404 || status == 410)
+        return fmt::format("{} does not have the address or model the app asked for \u2014 {}", service_label(service),
+                           advice);
+    return fmt::format("{} turned the request down \u2014 {}", service_label(service), advice);
 }
 
 std::string oversized_answer_text(std::string_view service, std::string_view what, uint64_t cap_bytes,

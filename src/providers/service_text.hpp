@@ -64,9 +64,21 @@ std::string no_credit_text(std::string_view service, std::string_view body);
 // again." for a 429 that is not waited out; the start of `body` goes to the log.
 std::string busy_text(std::string_view service, std::string_view body);
 
-// "{Service} is having trouble right now (it answered {status}) — try again
-// in a few minutes." for a 5xx answer; the start of `body` goes to the log.
+// "{Service} is having trouble right now — try again in a few minutes." for
+// a 5xx answer; the status and the start of `body` go to the log.
 std::string service_trouble_text(std::string_view service, long status, std::string_view body);
+
+// The sentence of a request a service turned down with a status it is not
+// asked again on, whatever the body (a web page, JSON, text, nothing): a
+// refused key (401, 403), a spent balance (402), a busy service (429) and a
+// service in trouble (5xx) as above; an address or model it does not have
+// (404, 410, or a redirect) "{Service} does not have the address or model
+// the app asked for — {advice}"; any other "{Service} turned the request
+// down — {advice}". A service asked without a key (`keyed` false) refuses no
+// key: its 401 or 403 turns the request down. The status and the start of
+// `body` go to the log, never into the sentence.
+std::string refused_request_text(std::string_view service, long status, std::string_view body, std::string_view advice,
+                                 bool keyed = true);
 
 // Writes a failure's technical detail to the log under the providers' target.
 void log_service_detail(std::string_view service, std::string_view detail);

@@ -11,6 +11,7 @@
 #include "platform/atomic_file.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/service_text.hpp"
 #include "settings/settings.hpp"
 
 namespace lumarro::updater {
@@ -102,15 +103,18 @@ json::Out to_json(const UpdateInfo& info) {
 }
 
 Result<UpdateInfo> read_update_answer(long status, std::string_view body) {
+    // An answer of any status is read: a refusal may still name the version to install.
     auto parsed = json::parse(body);
-    if (!parsed) {
+    if (!parsed || !parsed->is_object() || !parsed->find("latest_version")) {
+        providers::log_service_detail("update", fmt::format("answered {}: {}", status, http::first_chars(body, 300)));
         if (status == 429)
             return fail("The update server is limiting requests from this device right now. Try again shortly.");
-        return fail(fmt::format("The update server answered {} with something this version can't read.", status));
+        if (parsed && status >= 200 && status <= 299)
+            return fail("The update server gave an answer this version can't read.");
+        return fail(fmt::format(
+            "The update server answered {} with something this version can't read \u2014 try again later.", status));
     }
     const json::Value& v = *parsed;
-    if (!v.is_object() || !v.find("latest_version"))
-        return fail("The update server gave an answer this version can't read.");
     UpdateInfo info;
     info.current_version = kVersion;
     info.latest_version = read_text(v.find("latest_version"));

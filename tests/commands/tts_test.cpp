@@ -169,7 +169,7 @@ TEST_F(TtsCommand, AFailedRetakeLeavesTheTakeByteForByte) {
          },
          "The connection to Murmuro TTS was lost ("},
         {"elevenlabs", [&] { server.on("POST", "/v1/text-to-speech/v1", {Reply::text(500, "down")}); },
-         "elevenlabs returned 500: down"},
+         "ElevenLabs is having trouble right now \u2014 try again in a few minutes."},
         {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "not audio at all")}); }, kNotAudio},
         {"fishaudio", [&] { server.on("POST", "/v1/tts", {Reply::text(200, "")}); }, kNotAudio},
         // A service that answers a message or a web page with a success status.

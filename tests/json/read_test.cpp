@@ -93,6 +93,9 @@ TEST(JsonRead, ScalarReadersRefuseSilentConversions) {
     EXPECT_EQ(read<int32_t>(*parse("-2147483649")).error(), "invalid value: integer `-2147483649`, expected i32");
     EXPECT_EQ(read<int64_t>(*parse("-5")).value(), -5);
     EXPECT_EQ(read<double>(*parse("7")).value(), 7.0);
+    // A number beyond the double range reads as an infinity, which no number field takes.
+    EXPECT_EQ(read<double>(*parse("1e309")).error(), "invalid value: floating point `inf`, expected f64");
+    EXPECT_EQ(read<float>(*parse("-1e309")).error(), "invalid value: floating point `-inf`, expected f32");
     EXPECT_EQ(read<bool>(*parse("0")).error(), "invalid type: integer `0`, expected a boolean");
     EXPECT_EQ(read<std::string>(*parse("[1]")).error(), "invalid type: sequence, expected a string");
     EXPECT_EQ((read<std::pair<uint32_t, uint32_t>>(*parse("[1]")).error()),

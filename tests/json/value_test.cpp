@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "json/value.hpp"
 
 namespace lumarro::json {
@@ -55,7 +59,7 @@ TEST(JsonValue, DescribesValuesForMessages) {
     EXPECT_EQ(unexpected(*parse("{}")), "map");
 }
 
-TEST(JsonValue, RefusesNestingBeyondTheLimitAndNumbersBeyondDouble) {
+TEST(JsonValue, RefusesNestingBeyondTheLimit) {
     auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(parse(nested(kMaxDepth)));
     auto deep = parse(nested(kMaxDepth + 1));
@@ -70,11 +74,64 @@ TEST(JsonValue, RefusesNestingBeyondTheLimitAndNumbersBeyondDouble) {
     EXPECT_TRUE(parse(quoted)) << quoted;
     EXPECT_EQ(too_deep_at(quoted, 1), std::nullopt);
     EXPECT_EQ(too_deep_at("{\"a\":[{}]}", 2), 6u);
+}
 
-    for (const char* text : {"1e999", "[-1e999]", "{\"a\":1e400}"}) {
-        auto v = parse(text);
-        ASSERT_FALSE(v) << text;
-        EXPECT_NE(v.error().find("number overflow"), std::string::npos) << v.error();
+TEST(JsonValue, ReadsNumbersBeyondDoubleAsInfinitiesAndWritesThemBack) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::string digits400 = "1" + std::string(400, '0');
+    struct Case {
+        std::string text;
+        std::vector<double> numbers;  // the array's elements
+    } cases[] = {
+        {"[1e309]", {kInf}},
+        {"[-1e309]", {-kInf}},
+        {"[1e400, 2, -9E+999, 3.5]", {kInf, 2, -kInf, 3.5}},
+        {"[" + digits400 + ", -" + digits400 + ".5]", {kInf, -kInf}},
+        {"[1.7976931348623157e308, 1e-400, 1e308]", {1.7976931348623157e308, 0, 1e308}},
+        {"[\"1e309\", 1e309]", {}},  // the text stays text
+    };
+    for (const auto& c : cases) {
+        auto v = parse(c.text);
+        ASSERT_TRUE(v) << c.text << ": " << v.error();
+        std::vector<double> numbers;
+        for (const auto& e : v->as_array())
+            if (e.is_number()) numbers.push_back(e.as_number());
+        if (c.numbers.empty()) {
+            EXPECT_EQ(v->as_array()[0].as_string(), "1e309");
+            EXPECT_EQ(numbers, std::vector<double>{kInf});
+        } else {
+            EXPECT_EQ(numbers, c.numbers) << c.text;
+        }
+    }
+
+    auto doc = parse(R"({"a":{"b":[1e309,{"c":-1e309}]},"d":"x","e":2.5,"f":1e309,"f":7})");
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(dump(*doc), R"({"a":{"b":[null,{"c":null}]},"d":"x","e":2.5,"f":7})");
+    EXPECT_EQ(dump_with_infinities(*doc), R"({"a":{"b":[1e309,{"c":-1e309}]},"d":"x","e":2.5,"f":1e309,"f":7})");
+    EXPECT_EQ(parse(dump_with_infinities(*doc)).value(), *doc);
+    EXPECT_EQ(dump_with_infinities(*parse(R"([30.0,-1,"é\n",null,true,[],{}])")), R"([30.0,-1,"é\n",null,true,[],{}])");
+}
+
+TEST(JsonValue, ADocumentThatIsNotOneValueStaysRefusedBesideANumberBeyondDouble) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        // A cut-off file: the error is where it ends, not at the big number.
+        {R"({"a":1e309,"b":)",
+         "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+         "a literal (byte 16)"},
+        {"[1e309, NaN]", "invalid literal"},
+        {"[1.e400]", "invalid number"},
+        {"[01e400]", "unexpected number literal"},
+        {"[+1e400]", "invalid literal"},
+        {"[1e400e5]", "number overflow"},
+        {"[1e309] 2", "unexpected number literal"},
+    };
+    for (const auto& c : cases) {
+        auto v = parse(c.text);
+        ASSERT_FALSE(v) << c.text;
+        EXPECT_NE(v.error().find(c.error), std::string::npos) << c.text << ": " << v.error();
     }
 }
 

@@ -121,6 +121,24 @@ TEST(ProjectStore, ReportsCorruptAndUnreadableDocuments) {
     EXPECT_EQ(a.text, "failed to read " + file.string() + ": stream did not contain valid UTF-8");
 }
 
+TEST(ProjectStore, ANumberBeyondDoubleLoadsAsWrittenWithTheRestOfTheDocument) {
+    testing::SetUpApp app;
+    fs::path file = app.root() / "p" / "project.json";
+    write_file(file,
+               "{\n  \"scenes\": [\n    {\n      \"board\": {\"elements\": [{\"at\": 1e309, \"draw\": -1e309}]},\n"
+               "      \"id\": \"s1\"\n    }\n  ],\n  \"title\": \"Kept\",\n  \"wb\": [1E+400, -1e999, 2]\n}");
+    auto a = call(app.dispatcher, "project_load", R"({"id":"p"})");
+    ASSERT_TRUE(a.ok) << a.text;
+    // The page reads 1e309 as an infinity, as it would read the file itself.
+    EXPECT_EQ(a.text, R"({"scenes":[{"board":{"elements":[{"at":1e309,"draw":-1e309}]},"id":"s1"}],"title":"Kept",)"
+                      R"("wb":[1e309,-1e309,2]})");
+    // Not being one JSON value at all still makes it corrupt.
+    write_file(file, "{\"a\": [1e309, NaN]}");
+    a = call(app.dispatcher, "project_load", R"({"id":"p"})");
+    ASSERT_FALSE(a.ok);
+    EXPECT_TRUE(a.text.starts_with(file.string() + " is corrupt: ")) << a.text;
+}
+
 TEST(ProjectStore, AFailedSaveReplacesNeitherFile) {
     testing::SetUpApp app;
     ASSERT_TRUE(call(app.dispatcher, "project_save", R"({"id":"p","project":{"v":1},"summary":{"v":1}})").ok);

@@ -79,7 +79,8 @@ TEST_F(Catalogue, HitsMissesAndRefreshes) {
     EXPECT_EQ(listed(provider_voices("elevenlabs", "", false)), "c");
     // A failed refresh answers its sentence and leaves the cache as it was.
     server.on("GET", "/v1/voices", {Reply::json(500, "down")});
-    EXPECT_EQ(listed(provider_voices("elevenlabs", "", true)), "error: elevenlabs returned 500: down");
+    EXPECT_EQ(listed(provider_voices("elevenlabs", "", true)),
+              "error: ElevenLabs is having trouble right now \u2014 try again in a few minutes.");
     EXPECT_EQ(listed(provider_voices("elevenlabs", "", false)), "c");
     // A changed key misses, and the next listing stores the new fingerprint.
     store->write("ELEVENLABS_API_KEY", "key-2");

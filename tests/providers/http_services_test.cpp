@@ -1,12 +1,13 @@
 // What the HTTP layer promises every service, checked through the services
 // themselves against one loopback fake: an answer without end stops at the
 // cap of what it holds, with a sentence that names the service, and a key the
-// service echoes never reaches an error sentence.
+// service echoes never reaches an error sentence or the log.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <list>
 
+#include "core/log.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/virtual_clock.hpp"
 #include "providers/endpoints.hpp"
@@ -118,11 +119,17 @@ TEST_F(ServiceAnswers, AnEchoedKeyNeverReachesAnErrorSentence) {
         {"runware", [&] { return images::generate_image("runware", job("runware:100@1")).error(); }},
         {"deepgram", [&] { return speech::deepgram_tts(narration()).error(); }},
     };
+    // What the service sent goes to the log, the key hidden there too.
+    ASSERT_TRUE(log::init({app.dir / "log", "Lumarro", 5'242'880, false, {}}));
     for (const auto& c : cases) {
+        const size_t logged_before = testing::read_file(log::current_file()).size();
         std::string sentence = c.error();
         EXPECT_EQ(sentence.find(kKey), std::string::npos) << c.what << ": " << sentence;
-        EXPECT_NE(sentence.find("[hidden]"), std::string::npos) << c.what << ": " << sentence;
+        std::string logged = testing::read_file(log::current_file()).substr(logged_before);
+        EXPECT_EQ(logged.find(kKey), std::string::npos) << c.what << ": " << logged;
+        EXPECT_NE(logged.find("invalid key [hidden]"), std::string::npos) << c.what << ": " << logged;
     }
+    log::shutdown();
     EXPECT_EQ(server.count(), 4u);
 }
 

@@ -315,28 +315,6 @@ TEST(HttpClient, WholeRequestTimeOutAndCancelRunOnTheClock) {
     fake.release();
 }
 
-TEST(HttpStatusError, SentencesByStatus) {
-    std::string long_body(400, 'b');
-    std::string letters;
-    for (int i = 0; i < 310; ++i) letters += "é";
-    struct Case {
-        long status;
-        std::string body;
-        std::string sentence;
-    } cases[] = {
-        {401, "", "AI33 refused the API key. Check it in Settings."},
-        {403, "nope", "AI33 refused the API key. Check it in Settings."},
-        {402, "",
-         "AI33 says this key has no credit left. Add credit to the account, or switch to another provider in "
-         "Settings."},
-        {429, "", "AI33 is busy or is limiting requests \u2014 wait a few minutes and try again."},
-        {404, "missing", "ai33 returned 404: missing"},
-        {500, long_body, "ai33 returned 500: " + std::string(300, 'b')},
-        {502, letters, "ai33 returned 502: " + letters.substr(0, 600)},
-    };
-    for (const auto& c : cases) EXPECT_EQ(http_status_error("ai33", c.status, c.body), c.sentence) << c.status;
-}
-
 TEST(HttpHelpers, TextHelpers) {
     EXPECT_EQ(first_chars("héllo", 2), "hé");
     EXPECT_EQ(first_chars("ab", 5), "ab");

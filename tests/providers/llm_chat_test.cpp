@@ -211,10 +211,7 @@ TEST_F(LlmChat, OtherRefusalsEndAtOnceWithoutTheKey) {
     fake.on("POST", kPath, {answer_with(400, body)});
     auto r = chat();
     ASSERT_FALSE(r);
-    EXPECT_TRUE(
-        r.error().message.starts_with(R"(groq returned 400: {"error":{"message":"Invalid API key [hidden]"}}x)"))
-        << r.error().message;
-    EXPECT_TRUE(r.error().message.ends_with("x\u2026"));
+    EXPECT_EQ(r.error().message, "Groq turned the request down \u2014 try again, or pick another model in Settings.");
     EXPECT_EQ(r.error().message.find(kKey), std::string::npos);
     EXPECT_FALSE(r.error().exhausted);
     EXPECT_FALSE(r.error().too_large);

@@ -43,7 +43,10 @@ TEST(OllamaList, ServerProblemsAsSentences) {
     FakeServer html;
     std::string page = "<html>" + std::string(400, 'x') + "</html>";
     html.on("GET", "/api/tags", {Reply::text(404, page)});
-    EXPECT_EQ(ollama_list_models(html.url()).error(), "ollama returned 404: " + page.substr(0, 300));
+    EXPECT_EQ(
+        ollama_list_models(html.url()).error(),
+        "Ollama does not have the address or model the app asked for \u2014 check the Ollama address in Settings, and that "
+        "Ollama is running there.");
 
     FakeServer garbled;
     garbled.on("GET", "/api/tags", {Reply::text(200, "not json")});

@@ -16,12 +16,15 @@
 #include "providers/endpoints.hpp"
 #include "providers/images/providers.hpp"
 #include "providers/llm_chat.hpp"
+#include "providers/ollama.hpp"
+#include "providers/service_text.hpp"
 #include "providers/speech/speech.hpp"
 #include "providers/speech/voices.hpp"
 #include "providers/stock/search.hpp"
 #include "providers/transcribe/transcribe.hpp"
 #include "support/call.hpp"
 #include "support/scoped_env.hpp"
+#include "updater/check.hpp"
 
 namespace lumarro {
 namespace {
@@ -72,8 +75,8 @@ struct ServiceSentences : ::testing::Test {
     std::filesystem::path audio = dir / "part.mp3";
 
     ServiceSentences() {
-        for (const char* name :
-             {"together", "replicate", "runware", "elevenlabs", "ai33", "genaipro", "pexels", "openverse", "nasa"})
+        for (const char* name : {"together", "replicate", "runware", "elevenlabs", "ai33", "genaipro", "pexels",
+                                 "openverse", "nasa", "deepgram", "update"})
             overrides.emplace_back(name, server.url(""));
         overrides.emplace_back("groq", server.url("/openai/v1"));
         store->write("ZERI_TTS_URL", server.url(""));
@@ -269,6 +272,149 @@ TEST_F(ServiceSentences, StockSearchFailuresNameTheSourceAndSayWhatToDo) {
         {"two sources at once", "GET", "/search", Reply::text(200, "nope"), [] { return stock({"pexels", "nasa"}); },
          "Pexels", "NASA answered with something that is not a list of results", "nope"},
     });
+}
+
+// A service that turns a request down, whatever it sends with the status,
+// reads as one sentence that names the service and says what to do; the
+// status and what the service sent go to the log.
+TEST_F(ServiceSentences, EveryFamilysRefusalReadsAsOneSentenceWhateverTheBody) {
+    struct Family {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<std::string()> call;
+        const char* service;  // the display name the sentence holds
+        const char* advice;   // what it tells the user to do
+        bool retries_5xx;     // a 5xx is waited out, so it is no refusal here
+        bool names_status;    // the update check names the status, as its users are told to quote it
+    };
+    auto deepgram_transcript = [this] {
+        auto r = transcribe::transcribe_file(std::chrono::seconds(30), *transcribe::transcription_provider("deepgram"),
+                                             kServiceKey, audio, std::nullopt);
+        return r ? std::string("answered") : r.error();
+    };
+    auto ollama = [this] {
+        auto r = providers::ollama_list_models(server.url(""));
+        return r ? std::string("answered") : r.error();
+    };
+    auto update = [] {
+        auto r = updater::check_for_update();
+        return r ? std::string("answered") : r.error();
+    };
+    const Family families[] = {
+        {"language model", "POST", "/llm", [this] { return chat(server.url("/llm")); }, "Groq",
+         "pick another model in Settings", true, false},
+        {"image: Together AI", "POST", "/v1/images/generations",
+         [] { return picture("together", "black-forest-labs/FLUX.1-schnell"); }, "Together AI",
+         "choose another image service", true, false},
+        {"image: Replicate", "POST", "/v1/models/owner/model/predictions",
+         [] { return picture("replicate", "owner/model"); }, "Replicate", "choose another image service", false, false},
+        {"image: Runware", "POST", "/v1", [] { return picture("runware", "runware:100@1"); }, "Runware",
+         "choose another image service", false, false},
+        {"image: AI33", "POST", "/v1i/task/generate-image", [] { return picture("ai33", "m"); }, "AI33",
+         "choose another image service", false, false},
+        {"speech: ElevenLabs", "POST", "/v1/text-to-speech/v1", [] { return speech("elevenlabs"); }, "ElevenLabs",
+         "choose another voice", false, false},
+        {"speech: AI33", "POST", "/v3/text-to-speech", [] { return speech("ai33"); }, "AI33", "choose another voice",
+         false, false},
+        {"speech: GenAI Pro", "POST", "/api/v1/labs/task", [] { return speech("genaipro"); }, "GenAI Pro",
+         "choose another voice", false, false},
+        {"speech: Deepgram", "POST", "/v1/speak", [] { return speech("deepgram"); }, "Deepgram", "choose another voice",
+         false, false},
+        {"transcription: Groq", "POST", "/openai/v1/audio/transcriptions", [this] { return transcript(); }, "Groq",
+         "another transcription service", true, false},
+        {"transcription: Deepgram", "POST", "/v1/listen", deepgram_transcript, "Deepgram",
+         "another transcription service", true, false},
+        {"stock: Pexels", "GET", "/v1/search", [] { return stock({"pexels"}); }, "Pexels", "pick another source", false,
+         false},
+        {"voice list: ElevenLabs", "GET", "/v1/voices", [] { return voices("elevenlabs"); }, "ElevenLabs",
+         "choose another speech service", false, false},
+        {"ZeriTTS", "POST", "/api/v1/synthesize", [] { return speech("zeri"); }, "ZeriTTS",
+         "check that ZeriTTS is open", false, false},
+        {"Ollama", "GET", "/api/tags", ollama, "Ollama", "check the Ollama address in Settings", false, false},
+        {"updates", "POST", "/api/app/version", update, "update server", "try again later", false, true},
+    };
+    struct Body {
+        const char* what;
+        Reply (*reply)(int status, std::string body);
+        std::string text;
+        std::vector<std::string> inner;  // what of it must not reach the sentence
+    };
+    const Body bodies[] = {
+        {"a web page", Reply::text, "<html><body><h1>404 Not Found</h1></body></html>", {"<", "Not Found"}},
+        {"a JSON error",
+         Reply::json,
+         R"({"error":{"message":"quux-model is gone","code":"E_QUUX"}})",
+         {"quux", "E_QUUX", "{"}},
+        {"plain text", Reply::text, "refused by xyzzy gateway", {"xyzzy"}},
+        {"nothing", Reply::text, "", {}},
+    };
+    for (const auto& family : families) {
+        for (int status : {400, 401, 403, 404, 410, 422, 500}) {
+            if (status >= 500 && family.retries_5xx) continue;
+            for (const auto& body : bodies) {
+                SCOPED_TRACE(fmt::format("{}, {}, {}", family.name, status, body.what));
+                server.on(family.method, family.path, {body.reply(status, body.text)});
+                const size_t logged_before = testing::read_file(log::current_file()).size();
+                const std::string sentence = family.call();
+                EXPECT_NE(sentence.find(family.service), std::string::npos) << sentence;
+                // The update check asks with no key, and its sentences all say to try again later.
+                const char* advice = family.names_status              ? family.advice
+                                     : status == 401 || status == 403 ? "Settings"
+                                     : status >= 500                  ? "try again in a few minutes"
+                                                                      : family.advice;
+                EXPECT_NE(sentence.find(advice), std::string::npos) << sentence;
+                for (const auto& inner : body.inner) EXPECT_EQ(sentence.find(inner), std::string::npos) << sentence;
+                for (const char* raw : {"returned", "answered something", ": {", "HTTP"})
+                    EXPECT_EQ(sentence.find(raw), std::string::npos) << sentence;
+                if (!family.names_status)
+                    EXPECT_EQ(sentence.find(std::to_string(status)), std::string::npos) << sentence;
+                EXPECT_EQ(sentence.find(kServiceKey), std::string::npos) << sentence;
+                const std::string logged = testing::read_file(log::current_file()).substr(logged_before);
+                EXPECT_NE(logged.find(fmt::format("{}: {}", status, body.text)), std::string::npos)
+                    << "the log lacks the status and the body: " << logged;
+                EXPECT_EQ(logged.find(kServiceKey), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(RefusedRequestText, OneSentencePerKindOfRefusal) {
+    testing::TempDir dir;
+    ASSERT_TRUE(log::init({dir / "log", "Lumarro", 5'242'880, false, {}}));
+    const char* advice = "try again, or choose another image service.";
+    struct Case {
+        long status;
+        std::string sentence;
+        bool keyed = true;
+    } cases[] = {
+        {401, "AI33 refused the API key. Check it in Settings."},
+        {403, "AI33 refused the API key. Check it in Settings."},
+        {402,
+         "AI33 says this key has no credit left. Add credit to the account, or switch to another provider in "
+         "Settings."},
+        {429, "AI33 is busy or is limiting requests \u2014 wait a few minutes and try again."},
+        {500, "AI33 is having trouble right now \u2014 try again in a few minutes."},
+        {404,
+         "AI33 does not have the address or model the app asked for \u2014 try again, or choose another image service."},
+        {410,
+         "AI33 does not have the address or model the app asked for \u2014 try again, or choose another image service."},
+        {301,
+         "AI33 does not have the address or model the app asked for \u2014 try again, or choose another image service."},
+        {400, "AI33 turned the request down \u2014 try again, or choose another image service."},
+        {422, "AI33 turned the request down \u2014 try again, or choose another image service."},
+        // A service asked without a key refuses none.
+        {403, "AI33 turned the request down \u2014 try again, or choose another image service.", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(providers::refused_request_text("ai33", c.status, "<p>teapot</p>", advice, c.keyed), c.sentence)
+            << c.status;
+        EXPECT_NE(
+            testing::read_file(log::current_file()).find(fmt::format("ai33: refused with {}: <p>teapot</p>", c.status)),
+            std::string::npos)
+            << c.status;
+    }
+    log::shutdown();
 }
 
 }  // namespace

@@ -160,12 +160,14 @@ TEST_F(DeepgramFake, RefusalsAreWorded) {
         const char* error;
     };
     const Case cases[] = {
-        {Reply::json(400, R"({"err_msg":"bad text"})"), "deepgram returned 400: bad text"},
-        {Reply::json(422, R"({"message":"too long"})"), "deepgram returned 422: too long"},
+        {Reply::json(400, R"({"err_msg":"bad text"})"),
+         "Deepgram turned the request down \u2014 try again in a few minutes, or choose another voice."},
+        {Reply::json(422, R"({"message":"too long"})"),
+         "Deepgram turned the request down \u2014 try again in a few minutes, or choose another voice."},
         {Reply::json(401, R"({"err_msg":"nope"})"), "Deepgram refused the API key. Check it in Settings."},
         {Reply::json(429, R"({"err_msg":"slow"})"),
          "Deepgram is busy or is limiting requests \u2014 wait a few minutes and try again."},
-        {Reply::text(500, "boom"), "deepgram returned 500: boom"},
+        {Reply::text(500, "boom"), "Deepgram is having trouble right now \u2014 try again in a few minutes."},
     };
     for (const auto& c : cases) {
         server.on("POST", "/v1/speak", {c.reply});

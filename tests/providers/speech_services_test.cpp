@@ -99,7 +99,8 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
         {"fishaudio", "/v1/tts", Reply::text(402, ""),
          "Fish Audio says this key has no credit left. Add credit to the account, or switch to another provider in "
          "Settings."},
-        {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')), "ttsninja returned 500: "},
+        {"ttsninja", "/api/v1/tts/generate", Reply::text(500, std::string(1000, 'e')),
+         "TTSNinja is having trouble right now \u2014 try again in a few minutes."},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false})"), "ttsninja: request rejected"},
         {"ttsninja", "/api/v1/tts/generate", Reply::json(200, R"({"success":false,"error":"no voice"})"),
          "ttsninja: no voice"},
@@ -121,8 +122,11 @@ TEST_F(SpeechFake, RefusalsAndTransferFailuresAreWorded) {
     }
     FakeServer fake;
     endpoints::ScopedOverride point("ttsninja", fake.url(""));
-    fake.on("POST", "/api/v1/tts/generate", {Reply::text(500, std::string(1000, 'e'))});
-    EXPECT_EQ(synthesize_speech("ttsninja", narration()).error(), "ttsninja returned 500: " + std::string(300, 'e'));
+    fake.on("POST", "/api/v1/tts/generate", {Reply::text(404, std::string(1000, 'e'))});
+    EXPECT_EQ(
+        synthesize_speech("ttsninja", narration()).error(),
+        "TTSNinja does not have the address or model the app asked for \u2014 try again in a few minutes, or choose another "
+        "voice.");
 }
 
 TEST_F(SpeechFake, FishAudioAsksForMp3AndNamesAVoiceOnlyWhenChosen) {
@@ -272,7 +276,7 @@ TEST_F(TaskFake, Ai33SubmissionAnswersAreChecked) {
          R"(ai33 rejected the request: {"success":"true","task_id":"t"})",
          {}},
         {{Reply::json(503, "busy"), Reply::json(503, "busy"), Reply::json(503, "still")},
-         "ai33 returned 503: still",
+         "AI33 is having trouble right now \u2014 try again in a few minutes.",
          {seconds(2), seconds(4)}},
         {{Reply::json(200, "nope")}, "AI33 answered with something that is not the speech it was asked for", {}},
     };
@@ -298,7 +302,8 @@ TEST_F(TaskFake, PollMissesBackOffAndTheFifthEndsThePolling) {
 
     VirtualClock fresh;
     server.on("GET", "/v1/task/t1", {bad});
-    EXPECT_EQ(synthesize_speech("ai33", narration()).error(), "ai33 returned 502: gateway (after 5 tries)");
+    EXPECT_EQ(synthesize_speech("ai33", narration()).error(),
+              "AI33 is having trouble right now \u2014 try again in a few minutes. (after 5 tries)");
     EXPECT_EQ(fresh.sleeps(), (std::vector<VirtualClock::duration>{seconds(2), seconds(4), seconds(8), seconds(16)}));
 
     server.on("GET", "/v1/task/t1", {Reply::json(200, "   ")});

@@ -114,7 +114,8 @@ TEST_F(VoicesFake, ZeriInstalledAndCloneVoices) {
     // One request failing leaves its part empty; both failing answers the clips' sentence.
     EXPECT_EQ(names(*fetch_provider_voices("musaclone", "", "")), (std::vector<std::string>{"clip1", "clip2"}));
     server.on("GET", "/api/v1/voice-clone/voices", {Reply::json(500, R"({"error":"store broken"})")});
-    EXPECT_EQ(fetch_provider_voices("musaclone", "", "").error(), "zeri voice clone: store broken");
+    EXPECT_EQ(fetch_provider_voices("musaclone", "", "").error(),
+              "ZeriTTS is having trouble right now \u2014 try again in a few minutes.");
 }
 
 TEST_F(VoicesFake, BuiltInAndUnknownProviders) {
@@ -258,7 +259,8 @@ TEST_F(VoicesFake, Ai33CloneCreateAndDelete) {
     ASSERT_TRUE(ai33_clone_delete("a-1", " clone_abc "));
     EXPECT_EQ(server.received().back().target, "/v3/text-to-speech/voice-clone/abc");
     ASSERT_TRUE(ai33_clone_delete("a-1", "abc"));
-    EXPECT_EQ(ai33_clone_delete("a-1", "a/b").error(), "ai33 returned 404: no such voice");
+    EXPECT_EQ(ai33_clone_delete("a-1", "a/b").error(),
+              "AI33 does not have the address or model the app asked for \u2014 try again in a few minutes.");
     EXPECT_EQ(server.received().back().target, "/v3/text-to-speech/voice-clone/a%2Fb");
     before = server.received().size();
     EXPECT_EQ(ai33_clone_delete("a-1", "  clone_  ").error(), "no cloned voice to delete");

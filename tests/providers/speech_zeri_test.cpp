@@ -74,8 +74,12 @@ TEST(ZeriClient, RefusalSentencesAndVoiceFields) {
         {503, R"({"error":"   "})", "zeri voice clone",
          "zeri voice clone: the engine could not start: open ZeriTTS and finish its setup"},
         {503, R"({"error":"no GPU"})", "zeri", "zeri: the engine could not start: no GPU"},
-        {500, R"({"error":"  out of memory "})", "zeri", "zeri: out of memory"},
-        {500, "plain text", "zeri", "zeri returned 500: plain text"},
+        // ZeriTTS's own reason goes to the log.
+        {500, R"({"error":"  out of memory "})", "zeri",
+         "ZeriTTS is having trouble right now \u2014 try again in a few minutes."},
+        {500, "plain text", "zeri", "ZeriTTS is having trouble right now \u2014 try again in a few minutes."},
+        {400, R"({"error":"no such voice"})", "zeri voice clone",
+         "ZeriTTS turned the request down \u2014 check that ZeriTTS is open and up to date, or choose another voice."},
         {403, R"({"error":7})", "zeri", "ZeriTTS refused the API key. Check it in Settings."},
     };
     for (const auto& c : cases) EXPECT_EQ(zeri_error_text(c.status, c.body, c.label), c.error) << c.status;
@@ -215,7 +219,7 @@ TEST_F(ZeriFake, StatusAnswers) {
          R"({"reachable":true,"engineLoaded":false,"modelLoaded":false,"model":null,"downloadedModels":[],"error":null})"},
         {Reply::json(500, R"({"error":"broken"})"),
          R"({"reachable":true,"engineLoaded":false,"modelLoaded":false,"model":null,"downloadedModels":[],
-            "error":"zeri voice clone: broken"})"},
+            "error":"ZeriTTS is having trouble right now — try again in a few minutes."})"},
     };
     for (const auto& c : cases) {
         server.on("GET", "/api/v1/voice-clone/status", {c.reply});
@@ -318,7 +322,7 @@ TEST_F(ZeriFake, DeletingEncodesTheNameAsOnePathSegment) {
         EXPECT_EQ(server.received().back().target, c.target);
         EXPECT_EQ(server.received().back().method, "DELETE");
         if (std::string_view(c.id).find('/') != std::string_view::npos)
-            EXPECT_TRUE(deleted.error().starts_with("zeri voice clone")) << deleted.error();
+            EXPECT_TRUE(deleted.error().starts_with("ZeriTTS does not have")) << deleted.error();
         else
             EXPECT_TRUE(deleted) << c.id << ": " << deleted.error();
     }

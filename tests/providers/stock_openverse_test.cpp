@@ -86,7 +86,7 @@ TEST(OpenverseSearch, DailyLimitIsNamed) {
               "Openverse has reached its daily limit of searches \u2014 it resets tomorrow; until then, pick another "
               "source.");
     EXPECT_EQ(openverse_search(search_args("image")).error(),
-              "Openverse is having trouble right now (it answered 503) \u2014 try again in a few minutes.");
+              "Openverse is having trouble right now \u2014 try again in a few minutes.");
 }
 
 }  // namespace

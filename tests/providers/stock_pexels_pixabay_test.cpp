@@ -87,12 +87,12 @@ TEST(PexelsSearch, FailuresAsTheSourcesSentences) {
     fake.server.on("GET", "/v1/search",
                    {Reply::text(404, body), Reply::text(200, "<html>"), Reply::text(500, "<html>")});
     auto args = search_args("image", "q", "16:9", 12, 1, "k");
-    EXPECT_EQ(pexels_search(args).error(),
-              "Pexels turned the search down (it answered 404) \u2014 try again later, or pick another source.");
+    EXPECT_EQ(
+        pexels_search(args).error(),
+        "Pexels does not have the address or model the app asked for \u2014 try again later, or pick another source.");
     EXPECT_EQ(pexels_search(args).error(),
               "Pexels answered with something that is not a list of results \u2014 try again in a few minutes.");
-    EXPECT_EQ(pexels_search(args).error(),
-              "Pexels is having trouble right now (it answered 500) \u2014 try again in a few minutes.");
+    EXPECT_EQ(pexels_search(args).error(), "Pexels is having trouble right now \u2014 try again in a few minutes.");
 
     auto bad_key = pexels_search(search_args("image", "q", "16:9", 12, 1, "bad\r\nkey"));
     EXPECT_EQ(bad_key.error(),

@@ -179,7 +179,7 @@ TEST_F(StockSearchTest, LateSourcesAreDroppedAtTheSharedDeadline) {
     auto none = run(2);
     EXPECT_FALSE(none.ok);
     EXPECT_EQ(none.text,
-              "Pexels is having trouble right now (it answered 500) \u2014 try again in a few minutes. Openverse took "
+              "Pexels is having trouble right now \u2014 try again in a few minutes. Openverse took "
               "longer than 15 s to answer \u2014 try again in a few minutes.");
     openverse.server.release();
 }

@@ -147,12 +147,13 @@ TEST(WikimediaSearch, BothFailuresAreNamed) {
     auto hits = wikimedia_search(search_args("image", "fox"));
     ASSERT_FALSE(hits);
     EXPECT_EQ(hits.error(),
-              "Wikimedia Commons is having trouble right now (it answered 503) \u2014 try again in a "
+              "Wikimedia Commons is having trouble right now \u2014 try again in a "
               "few minutes.");
     const std::string logged = testing::read_file(log::current_file());
     log::shutdown();
     EXPECT_NE(logged.find("Wikimedia Commons: no answer: "), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Wikimedia Commons: answered 503: " + std::string(160, 'g')), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Wikimedia Commons: refused with 503: " + std::string(160, 'g')), std::string::npos)
+        << logged;
 }
 
 }  // namespace

@@ -70,8 +70,11 @@ TEST(UpdateAnswer, MembersAreReadByTheirRules) {
 
     EXPECT_EQ(read_update_answer(429, "<html>").error(),
               "The update server is limiting requests from this device right now. Try again shortly.");
-    EXPECT_EQ(read_update_answer(502, "bad gateway").error(),
-              "The update server answered 502 with something this version can't read.");
+    // A refusal the check cannot read names its status and says what to do, whatever its body.
+    for (const char* body : {"bad gateway", R"({"error":"gone"})", ""})
+        EXPECT_EQ(read_update_answer(502, body).error(),
+                  "The update server answered 502 with something this version can't read \u2014 try again later.")
+            << body;
     for (const char* unreadable : {"[1]", R"({"latest":"4.6.0"})", "\"4.6.0\""})
         EXPECT_EQ(read_update_answer(200, unreadable).error(),
                   "The update server gave an answer this version can't read.");

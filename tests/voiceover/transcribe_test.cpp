@@ -82,12 +82,15 @@ TEST(TranscriptionAnswers, DeepgramRefusalsAreWorded) {
     EXPECT_EQ(transcribe::deepgram_error_text(401, "{}"), "Deepgram refused the API key. Check it in Settings.");
     EXPECT_EQ(transcribe::deepgram_error_text(403, ""), "Deepgram refused the API key. Check it in Settings.");
     EXPECT_EQ(transcribe::deepgram_error_text(402, ""), "Deepgram: the account is out of credit.");
-    EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":"Bad Request","message":"m"})"),
-              "Deepgram returned 400: Bad Request");
-    EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":""})"), "Deepgram returned 400: ");
-    EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":1,"message":"m"})"), "Deepgram returned 400: m");
-    EXPECT_EQ(transcribe::deepgram_error_text(418, std::string(400, 'z')),
-              "Deepgram returned 418: " + std::string(300, 'z'));
+    // Deepgram's own message goes to the log.
+    const std::string refused =
+        "Deepgram turned the request down \u2014 try again in a few minutes, or choose another transcription service.";
+    EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":"Bad Request","message":"m"})"), refused);
+    EXPECT_EQ(transcribe::deepgram_error_text(400, R"({"err_msg":""})"), refused);
+    EXPECT_EQ(transcribe::deepgram_error_text(418, std::string(400, 'z')), refused);
+    EXPECT_EQ(transcribe::deepgram_error_text(404, "<html>Not Found</html>"),
+              "Deepgram does not have the address or model the app asked for \u2014 try again in a few minutes, or "
+              "choose another transcription service.");
 }
 
 TEST(TranscriptionPlan, CutsAtPausesNearEveryEightMinutes) {
@@ -275,7 +278,9 @@ TEST_F(WhisperCommand, RefusesSilenceMissingKeysAndBadRecordings) {
     EXPECT_EQ(workspace_files(), before);
 
     server.on("POST", "/openai/v1/audio/transcriptions", {Reply::json(400, "nope")});
-    EXPECT_EQ(transcribe().text, "Groq returned 400: nope");
+    EXPECT_EQ(
+        transcribe().text,
+        "Groq turned the request down \u2014 try again in a few minutes, or choose another transcription service.");
     EXPECT_EQ(workspace_files(), before);
 
     EXPECT_EQ(testing::call(app.dispatcher, "whisper_transcribe", R"({"req":{"provider":"x","audioPath":"/a"}})").text,

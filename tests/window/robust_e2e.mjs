@@ -740,6 +740,41 @@ try {
     });
     console.log(`# the window's PSS while the 1e308 board opened, played and drew: ${start.toFixed(0)} MiB, at most ${largest.toFixed(0)} MiB`);
   });
+
+  await check("a doodle video with numbers beyond a double (1e309, -1e309) in a board element and a shot's wb opens, those fields reset and said, the rest kept", async () => {
+    const INF = "__beyond_double__";
+    const NEG = "__beyond_double_negative__";
+    const project = {
+      id: "beyond-double", title: "Beyond a double", schemaVersion: 1, origin: "whiteboard", whiteboardStage: "plan",
+      whiteboard: { sounds: "off" }, aspectRatio: "16:9", fps: 30, sourceMode: "ai-director", script: said(0),
+      scenes: [{
+        id: "bd_inf", index: 0, narration: said(0), visualPrompt: "a river", durationMs: 5000,
+        board: { on: true, elements: [
+          { id: "e1", kind: "text", page: 1, slot: "title", at: INF, draw: NEG, colourDur: 0, text: "Rivers rise" },
+          { id: "e2", kind: "shape", shape: "arrow", page: 1, slot: "left", at: 1, draw: 1, colourDur: 0 }] },
+        shots: [{ id: "bds_inf", footage: "ai-image", weight: 1, visualPrompt: "a river",
+          wb: { kind: "text", text: "The river rose", shift: NEG, wait: INF, drawTime: 2 } }],
+      }],
+    };
+    await w.saveProject(session, { ...project, scenes: [] });
+    // JSON.stringify cannot write 1e309: the numbers are put into the file's text by hand.
+    const text = JSON.stringify(project, null, 2).replaceAll(`"${INF}"`, "1e309").replaceAll(`"${NEG}"`, "-1e309");
+    fs.writeFileSync(path.join(await folderOf(session, project.id), "project.json"), text);
+    await reopen(session, project.id);
+    assert((await sync(session, crashedScript)) === null, `opening shows the error screen: ${await sync(session, crashedScript)}`);
+    const notes = await openNotes(session);
+    for (const note of ["Scene 1: board elements at, board elements draw.", "Scene 1, shot 1: wb shift, wb wait."])
+      assert(notes.includes(note), `the notes do not say "${note}": ${JSON.stringify(notes)}`);
+    const kept = await sync(session, `const p = window.__lumarroTest.openProjectNow(); const s = p.scenes[0];
+      const [e1, e2] = s.board.elements; const wb = s.shots[0].wb;
+      return { title: p.title, narration: s.narration, e1, e2, wb };`);
+    assert(kept.title === "Beyond a double" && kept.narration === said(0), JSON.stringify(kept));
+    assert(kept.e1.text === "Rivers rise" && kept.e1.at === 0 && kept.e1.draw === 1.5 && kept.e1.slot === "title", JSON.stringify(kept.e1));
+    assert(kept.e2.kind === "shape" && kept.e2.at === 1 && kept.e2.draw === 1, JSON.stringify(kept.e2));
+    assert(kept.wb.text === "The river rose" && kept.wb.drawTime === 2 && !("shift" in kept.wb) && !("wait" in kept.wb),
+      JSON.stringify(kept.wb));
+    assert((await showStage(session, "visuals")) === null, `the Boards stage shows the error screen: ${await sync(session, crashedScript)}`);
+  });
 } catch (e) {
   w.fail("the damaged projects", e);
 }

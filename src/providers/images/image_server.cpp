@@ -8,6 +8,7 @@
 #include "keychain/keys.hpp"
 #include "providers/http.hpp"
 #include "providers/images/providers.hpp"
+#include "providers/service_text.hpp"
 
 namespace lumarro::images {
 
@@ -82,7 +83,7 @@ std::string image_server_error_text(long status, std::string_view body) {
             "Lumarro Image Server failed on this image{} — it restarts itself; try again, and check "
             "logs/engine.log if it keeps happening.",
             detail);
-    return fmt::format("Lumarro Image Server returned {}{}", status, detail);
+    return refused_picture_request("lumarro", status, body);
 }
 
 std::string image_server_unreachable_text(std::string_view base, std::string_view error) {
@@ -201,9 +202,16 @@ Result<ImageServerStatus> lumarro_image_check() {
     std::string body = answer ? answer->body : std::string();
     if (answer && status == 401)
         return ImageServerStatus{.headline = "Wrong API key", .detail = "Copy the key from the server window again."};
-    if (answer && !answer->success())
-        return ImageServerStatus{.headline = fmt::format("The server answered {}", status),
-                                 .detail = http::first_chars(body, 200)};
+    if (answer && !answer->success()) {
+        providers::log_service_detail(
+            "lumarro", fmt::format("the health check was answered {}: {}", status, http::first_chars(body, 200)));
+        return ImageServerStatus{
+            .headline = fmt::format("The server answered {}", status),
+            .detail = status >= 500 ? "The server is having trouble — restart runserver.bat on that machine, and "
+                                      "check logs/engine.log if it keeps happening."
+                                    : "That address may not be a Lumarro Image Server, or the server is out of date "
+                                      "— check the address in Settings, and update the server."};
+    }
     auto health = json::parse(body);
     if (!health)
         return ImageServerStatus{.headline = "That URL isn't a Lumarro Image Server",

@@ -51,8 +51,7 @@ Result<std::string> modal_generate(const ImageJob& job) {
         return fail(providers::request_failure_text("modal", answer.error()));
     }
     if (answer->status == 404) return fail("modal: endpoint not found — re-check the URL from `modal deploy`");
-    if (!answer->success())
-        return fail(fmt::format("modal returned {}: {}", answer->status, http::first_chars(answer->body, 300)));
+    if (!answer->success()) return fail(refused_picture_request("modal", answer->status, answer->body));
     if (answer->body.empty()) return fail("modal: endpoint returned no image");
     return "data:image/png;base64," + encode_base64(answer->body);
 }

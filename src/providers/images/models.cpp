@@ -15,6 +15,7 @@
 #include "json/value.hpp"
 #include "providers/endpoints.hpp"
 #include "providers/http.hpp"
+#include "providers/images/providers.hpp"
 #include "providers/service_text.hpp"
 
 namespace lumarro::images {
@@ -428,13 +429,11 @@ std::string ai33_error_text(long status, std::string_view body) {
     switch (status) {
         case 401:
             // The service answers 401 both to a wrong key and to a balance too small for the job.
-            providers::log_service_detail("ai33", fmt::format("refused: {}", http::first_chars(body, 300)));
+            providers::log_service_detail("ai33", fmt::format("refused with 401: {}", http::first_chars(body, 300)));
             return "AI33 refused the API key, or the account has too little credit for this picture. Check the key "
                    "in Settings, or add credit to the account.";
-        case 422:
-            return fmt::format("ai33: the model rejected those parameters — {}", http::first_chars(body, 300));
         default:
-            return http::http_status_error("ai33", status, body);
+            return refused_picture_request("ai33", status, body);
     }
 }
 

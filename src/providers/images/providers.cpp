@@ -52,6 +52,10 @@ std::string unusable_picture_answer(std::string_view provider, std::string_view 
     return providers::unusable_answer_text(provider, "a picture", kPictureAdvice, detail, body);
 }
 
+std::string refused_picture_request(std::string_view provider, long status, std::string_view body) {
+    return providers::refused_request_text(provider, status, body, kPictureAdvice);
+}
+
 std::string broken_picture_answer(std::string_view provider, const http::Error& error, const http::Request& request) {
     if (error.kind == http::ErrorKind::Cancelled) return "cancelled";
     return providers::broken_answer_text(provider, error, "an answer", request.answer_cap, kPictureAdvice);

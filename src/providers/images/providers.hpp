@@ -102,6 +102,10 @@ nlohmann::json image_server_job(const ImageJob& job);
 // with `body`), and one that broke off after its head (over its size cap,
 // or cut short). A cancelled transfer answers "cancelled".
 std::string unusable_picture_answer(std::string_view provider, std::string_view detail, std::string_view body);
+
+// The sentence of a picture request the service turned down with `status`
+// (providers::refused_request_text, with what a user can do about a picture).
+std::string refused_picture_request(std::string_view provider, long status, std::string_view body);
 std::string broken_picture_answer(std::string_view provider, const http::Error& error, const http::Request& request);
 
 // The readers of the services' answers: the picture's address (or data URL),

@@ -72,7 +72,7 @@ Result<std::string> replicate_generate(const ImageJob& job) {
         if (created.error().after_head) return fail(broken_picture_answer("replicate", created.error(), create));
         return fail(providers::request_failure_text("replicate", created.error()));
     }
-    if (!created->success()) return fail(http::http_status_error("replicate", created->status, created->body));
+    if (!created->success()) return fail(refused_picture_request("replicate", created->status, created->body));
     auto parsed = json::parse(created->body);
     if (!parsed) return fail(unusable_picture_answer("replicate", parsed.error(), created->body));
     json::Value prediction = std::move(*parsed);

@@ -70,7 +70,7 @@ Result<std::string> runware_generate(const ImageJob& job) {
         if (answer.error().after_head) return fail(broken_picture_answer("runware", answer.error(), request));
         return fail(providers::request_failure_text("runware", answer.error()));
     }
-    if (!answer->success()) return fail(http::http_status_error("runware", answer->status, answer->body));
+    if (!answer->success()) return fail(refused_picture_request("runware", answer->status, answer->body));
     return runware_picture(answer->body);
 }
 

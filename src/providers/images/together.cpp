@@ -74,7 +74,7 @@ Result<std::string> together_generate(const ImageJob& job) {
                 return fail(
                     "Together refused this model: it needs third-party data sharing turned on. Enable it in "
                     "your Together account's privacy settings, then try again.");
-            return fail(http::http_status_error("together", answer->status, answer->body));
+            return fail(refused_picture_request("together", answer->status, answer->body));
         }
         providers::Headers headers;
         for (const auto& h : answer->headers) headers.emplace_back(h.name, h.value);

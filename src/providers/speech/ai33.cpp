@@ -40,7 +40,7 @@ Result<SpeechAudio> ai33_tts(const SpeechRequest& r, std::string_view voice_pref
              http::MultipartPart{"speed", speed, {}, {}}, http::MultipartPart{"with_transcript", "false", {}, {}}});
         return http::Exchange{std::move(client), std::move(request)};
     }));
-    if (!answer.success()) return fail(http::http_status_error("ai33", answer.status, answer.body));
+    if (!answer.success()) return fail(refused_speech_request("ai33", answer.status, answer.body));
     auto parsed = json::parse(answer.body);
     if (!parsed) return fail(unusable_speech_answer("ai33", parsed.error(), answer.body));
     const json::Value* success = parsed->find("success");

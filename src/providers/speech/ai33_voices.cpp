@@ -87,7 +87,7 @@ std::expected<json::Value, PageFailure> page_once(std::string_view engine, std::
     if (!answer->success()) {
         long s = answer->status;
         return std::unexpected(
-            PageFailure{http::http_status_error("ai33", s, answer->body), s == 429 || (s >= 500 && s <= 599)});
+            PageFailure{refused_voice_list("ai33", s, answer->body), s == 429 || (s >= 500 && s <= 599)});
     }
     if (answer->body.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
         std::string phrase(reason_phrase(answer->status));
@@ -245,7 +245,8 @@ Result<VoiceInfo> ai33_clone_create(std::string_view key, std::string_view name,
         return fail(providers::failed_exchange_text("ai33", answer.error(), "a cloned voice", request.answer_cap,
                                                     kCloneAdvice));
     std::string body = answer ? answer->body : std::string();
-    if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, body));
+    if (answer && !answer->success())
+        return fail(providers::refused_request_text("ai33", answer->status, body, kCloneAdvice));
     auto parsed = json::parse(body);
     if (!parsed)
         return fail(providers::unusable_answer_text("ai33", "a cloned voice", kCloneAdvice, parsed.error(), body));
@@ -272,7 +273,8 @@ Status ai33_clone_delete(std::string_view key, std::string_view voice_id) {
     if (!answer && (!answer.error().after_head || answer.error().kind == http::ErrorKind::TooLarge))
         return fail(
             providers::failed_exchange_text("ai33", answer.error(), "an answer", request.answer_cap, kCloneAdvice));
-    if (answer && !answer->success()) return fail(http::http_status_error("ai33", answer->status, answer->body));
+    if (answer && !answer->success())
+        return fail(providers::refused_request_text("ai33", answer->status, answer->body, kCloneAdvice));
     return {};
 }
 

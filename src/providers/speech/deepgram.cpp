@@ -122,17 +122,7 @@ Result<SpeechAudio> deepgram_tts(const SpeechRequest& r) {
                 this_speed.reset();
                 continue;
             }
-            std::optional<std::string> message;
-            if (auto parsed = json::parse(answer->body)) {
-                for (std::string_view key : {"err_msg", "message"}) {
-                    const json::Value* m = parsed->is_object() ? parsed->find(key) : nullptr;
-                    if (!message && m && m->is_string()) message = m->as_string();
-                }
-            }
-            long s = answer->status;
-            if (s == 401 || s == 402 || s == 403 || s == 429 || !message)
-                return fail(http::http_status_error("deepgram", s, answer->body));
-            return fail(fmt::format("deepgram returned {}: {}", s, *message));
+            return fail(refused_speech_request("deepgram", answer->status, answer->body));
         }
     }
     if (audio.empty()) return fail(unusable_speech_answer("deepgram", "no audio", audio));

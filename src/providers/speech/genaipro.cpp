@@ -78,7 +78,7 @@ Result<SpeechAudio> genaipro_synthesize(const SpeechRequest& r) {
     http::with_json_body(request, body);
     auto answer = client.send(request);
     if (!answer) return fail(failed_speech_exchange("genaipro", answer.error(), request.answer_cap));
-    if (!answer->success()) return fail(http::http_status_error("genaipro", answer->status, answer->body));
+    if (!answer->success()) return fail(refused_speech_request("genaipro", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(unusable_speech_answer("genaipro", parsed.error(), answer->body));
     const json::Value* id_value = parsed->find("task_id");

@@ -38,7 +38,7 @@ Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, c
             http::kDownloadBytesCap));
     if (!answer) return fail(failed_speech_exchange(label, answer.error(), http::kDownloadBytesCap));
     if (!answer->success())
-        return fail(http::http_status_error(label, answer->status, http::hide_secrets(std::move(body), request)));
+        return fail(refused_speech_request(label, answer->status, http::hide_secrets(std::move(body), request)));
     return SpeechAudio{std::move(body), "mp3"};
 }
 

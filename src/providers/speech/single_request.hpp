@@ -10,7 +10,7 @@
 namespace lumarro::speech {
 
 // Sends once; a 2xx answer's body is the MP3 (also when empty), any other
-// status becomes http_status_error. "{label} request failed: {}" for a
+// status becomes refused_speech_request. "{label} request failed: {}" for a
 // request that could not be sent, broken_speech_answer for an answer that
 // broke off or passed the 64 MiB download cap.
 Result<SpeechAudio> audio_answer(std::string_view label, http::Client& client, const http::Request& request);

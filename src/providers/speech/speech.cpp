@@ -83,6 +83,10 @@ std::string unusable_speech_answer(std::string_view label, std::string_view deta
     return providers::unusable_answer_text(label, "the speech it was asked for", kSpeechAdvice, detail, body);
 }
 
+std::string refused_speech_request(std::string_view label, long status, std::string_view body) {
+    return providers::refused_request_text(label, status, body, kSpeechAdvice);
+}
+
 std::string broken_speech_answer(std::string_view label, const http::Error& error, uint64_t cap) {
     return providers::broken_answer_text(
         label, error, "audio", cap,

@@ -85,6 +85,9 @@ Result<SpeechAudio> zeri_clone_tts(const SpeechRequest& request);
 // (over the `cap` of its audio, or cut short).
 std::string unusable_speech_answer(std::string_view label, std::string_view detail, std::string_view body);
 std::string broken_speech_answer(std::string_view label, const http::Error& error, uint64_t cap);
+// The sentence of a speech request the service turned down with `status`
+// (providers::refused_request_text, with what a user can do about speech).
+std::string refused_speech_request(std::string_view label, long status, std::string_view body);
 // The sentence of a request that failed: broken_speech_answer once the
 // answer's head had arrived, else providers::request_failure_text.
 std::string failed_speech_exchange(std::string_view label, const http::Error& error, uint64_t cap);

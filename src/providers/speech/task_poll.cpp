@@ -40,8 +40,9 @@ std::expected<json::Value, PollFailure> poll_task_once(std::string_view label, c
             providers::failed_exchange_text(label, answer.error(), kPolled, request.answer_cap, kPollAdvice), false});
     if (!answer->success()) {
         bool passing = answer->status == 429 || (answer->status >= 500 && answer->status <= 599);
-        std::string text = status_text ? status_text(answer->status, answer->body)
-                                       : http::http_status_error(label, answer->status, answer->body);
+        std::string text = status_text
+                               ? status_text(answer->status, answer->body)
+                               : providers::refused_request_text(label, answer->status, answer->body, kPollAdvice);
         return std::unexpected(PollFailure{std::move(text), !passing});
     }
     auto parsed = json::parse(answer->body);

@@ -39,7 +39,8 @@ struct PollFailure {
     bool fatal = false;
 };
 
-// The sentence of a refused status answer: by default http_status_error.
+// The sentence of a refused status answer: by default
+// providers::refused_request_text.
 using PollStatusText = std::function<std::string(long status, std::string_view body)>;
 
 // One GET of the status address with a 30 s client; `cancelled` is polled

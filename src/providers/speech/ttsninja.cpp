@@ -20,7 +20,7 @@ Result<SpeechAudio> ttsninja_tts(const SpeechRequest& r) {
 
     auto answer = client.send(request);
     if (!answer) return fail(failed_speech_exchange("ttsninja", answer.error(), request.answer_cap));
-    if (!answer->success()) return fail(http::http_status_error("ttsninja", answer->status, answer->body));
+    if (!answer->success()) return fail(refused_speech_request("ttsninja", answer->status, answer->body));
     auto parsed = json::parse(answer->body);
     if (!parsed) return fail(unusable_speech_answer("ttsninja", parsed.error(), answer->body));
     const json::Value& v = *parsed;

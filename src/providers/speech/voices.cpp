@@ -64,6 +64,10 @@ std::string unusable_voice_list(std::string_view label, std::string_view detail,
     return providers::unusable_answer_text(label, kVoiceList, kVoiceListAdvice, detail, body);
 }
 
+std::string refused_voice_list(std::string_view label, long status, std::string_view body) {
+    return providers::refused_request_text(label, status, body, kVoiceListAdvice);
+}
+
 namespace {
 
 Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
@@ -76,7 +80,7 @@ Result<std::vector<VoiceInfo>> elevenlabs_voices(std::string_view key) {
         return fail(voice_list_failure("elevenlabs", answer.error(), request.answer_cap));
     http::Response response = answer ? std::move(*answer) : http::Response{};
     if (!answer) response.status = 200;  // a body that broke off counts as empty; the status is not known
-    if (!response.success()) return fail(http::http_status_error("elevenlabs", response.status, response.body));
+    if (!response.success()) return fail(refused_voice_list("elevenlabs", response.status, response.body));
     auto parsed = json::parse(response.body);
     if (!parsed) return fail(unusable_voice_list("elevenlabs", parsed.error(), response.body));
     const json::Value* items = parsed->is_object() ? parsed->find("voices") : &*parsed;
@@ -107,7 +111,7 @@ Result<std::vector<VoiceInfo>> genaipro_voices(std::string_view key) {
         }
         std::string body = answer ? answer->body : std::string();
         if (answer && !answer->success()) {
-            failure = http::http_status_error("genaipro", answer->status, body);
+            failure = refused_voice_list("genaipro", answer->status, body);
             continue;
         }
         auto parsed = json::parse(body);

@@ -46,6 +46,8 @@ Result<std::vector<VoiceInfo>> fetch_provider_voices(std::string_view provider, 
 // that is not a list (`detail` says what was wrong with `body`).
 std::string voice_list_failure(std::string_view label, const http::Error& error, uint64_t cap);
 std::string unusable_voice_list(std::string_view label, std::string_view detail, std::string_view body);
+// The sentence of a voice list the service turned down with `status`.
+std::string refused_voice_list(std::string_view label, long status, std::string_view body);
 
 // The built-in lists, in their fixed order.
 const std::vector<VoiceInfo>& ttsninja_voices();

@@ -7,6 +7,7 @@
 
 #include "keychain/keys.hpp"
 #include "providers/endpoints.hpp"
+#include "providers/service_text.hpp"
 #include "providers/stock/hit.hpp"
 
 namespace lumarro::speech {
@@ -19,6 +20,9 @@ constexpr int kDownloadTimeout = 3600;
 constexpr int kSaveTimeout = 600;
 constexpr int kStatusTimeout = 10;
 constexpr int kDeleteTimeout = 30;
+
+// What a user can do when ZeriTTS turns a request down.
+constexpr std::string_view kZeriAdvice = "check that ZeriTTS is open and up to date, or choose another voice.";
 
 std::string trimmed(std::string_view text) { return std::string(keychain::trim_white(text)); }
 
@@ -94,17 +98,20 @@ std::string zeri_unreachable_error(const http::Error& failure) {
 }
 
 std::string zeri_error_text(long status, std::string_view body, std::string_view label) {
-    if (status == 401)
+    if (status == 401) {
+        providers::log_service_detail(label, fmt::format("refused with 401: {}", http::first_chars(body, 300)));
         return fmt::format(
             "zeri: API key rejected. Copy it again from ZeriTTS \u2192 Settings \u2192 API (it starts "
             "with {}) and paste it as the Zeri key in Settings",
             kZeriKeyPrefix);
-    std::optional<std::string> reason = reason_of(body);
-    if (status == 503)
+    }
+    if (status == 503) {
+        std::optional<std::string> reason = reason_of(body);
         return fmt::format("{}: the engine could not start: {}", label,
                            reason ? *reason : std::string("open ZeriTTS and finish its setup"));
-    if (reason) return fmt::format("{}: {}", label, *reason);
-    return http::http_status_error(label, status, body);
+    }
+    // ZeriTTS's own reason ({"error": "..."}) goes to the log with the rest of its answer.
+    return providers::refused_request_text(label, status, body, kZeriAdvice);
 }
 
 Result<json::Value> zeri_json_answer(const http::Response& answer, std::string_view label) {

@@ -24,6 +24,7 @@ void append_escape(std::string& out, unsigned char c) { out += fmt::format("%{:0
 // What a search asks for, and what a user can do when it fails.
 constexpr std::string_view kResults = "a list of results";
 constexpr std::string_view kSearchAdvice = "try again in a few minutes.";
+constexpr std::string_view kRefusedSearchAdvice = "try again later, or pick another source.";
 
 // The sentence of a search the source refused with `status`.
 std::string search_refusal(std::string_view name, const StockSourceSpec* row, const SourceTexts& texts, long status,
@@ -34,12 +35,7 @@ std::string search_refusal(std::string_view name, const StockSourceSpec* row, co
             "{} has reached its daily limit of searches \u2014 it resets tomorrow; until then, pick another source.",
             name);
     }
-    if ((status == 401 || status == 403) && row && row->key_name) return providers::refused_key_text(name, body);
-    if (status == 429) return providers::busy_text(name, body);
-    if (status >= 500) return providers::service_trouble_text(name, status, body);
-    providers::log_service_detail(name, fmt::format("answered {}: {}", status, http::first_chars(body, 300)));
-    return fmt::format("{} turned the search down (it answered {}) \u2014 try again later, or pick another source.",
-                       name, status);
+    return providers::refused_request_text(name, status, body, kRefusedSearchAdvice, row && row->key_name);
 }
 
 }  // namespace

@@ -143,17 +143,9 @@ Result<Transcription> parse_transcription(Kind kind, std::string_view body) {
 }
 
 std::string deepgram_error_text(uint16_t status, std::string_view body) {
-    std::optional<std::string> message;
-    json doc = json::parse(body, nullptr, false);
-    if (doc.is_object())
-        for (const char* key : {"err_msg", "message"})
-            if (const json* m = member(doc, key); m && m->is_string()) {
-                message = m->get<std::string>();
-                break;
-            }
-    if (status == 401 || status == 403) return "Deepgram refused the API key. Check it in Settings.";
-    if (status == 402) return "Deepgram: the account is out of credit.";
-    return fmt::format("Deepgram returned {}: {}", status, message ? *message : http::first_chars(body, 300));
+    if (status != 402) return providers::refused_request_text("deepgram", status, body, kTranscriptAdvice);
+    providers::log_service_detail("deepgram", fmt::format("no credit left: {}", http::first_chars(body, 300)));
+    return "Deepgram: the account is out of credit.";
 }
 
 Result<Transcription> transcribe_file(std::chrono::seconds timeout, const TranscriptionProvider& provider,
@@ -219,8 +211,7 @@ Result<Transcription> transcribe_file(std::chrono::seconds timeout, const Transc
                                                            static_cast<uint64_t>(waited.count())));
         }
         if (provider.kind == Kind::Deepgram) return fail(deepgram_error_text(static_cast<uint16_t>(r.status), body));
-        if (r.status == 401 || r.status == 403) return fail(providers::refused_key_text(provider.name, body));
-        return fail(fmt::format("{} returned {}: {}", service, r.status, http::first_chars(body, 300)));
+        return fail(providers::refused_request_text(provider.name, r.status, body, kTranscriptAdvice));
     }
 }
 

@@ -115,9 +115,11 @@ TEST(Ai33Models, RefusalsAreWorded) {
          "AI33 refused the API key, or the account has too little credit for this picture. Check the key in "
          "Settings, or add credit to the account."},
         {Reply::text(403, ""), "AI33 refused the API key. Check it in Settings."},
-        {Reply::text(422, "bad size"), "ai33: the model rejected those parameters — bad size"},
+        {Reply::text(422, "bad size"),
+         "AI33 turned the request down \u2014 try again, or choose another image service."},
         {Reply::text(429, ""), "AI33 is busy or is limiting requests \u2014 wait a few minutes and try again."},
-        {Reply::text(500, std::string(400, 'e')), "ai33 returned 500: " + std::string(300, 'e')},
+        {Reply::text(500, std::string(400, 'e')),
+         "AI33 is having trouble right now \u2014 try again in a few minutes."},
         {Reply::text(200, "<html>"),
          "AI33 answered with something that is not a list of image models \u2014 try again in a few minutes."},
         {Reply::json(200, R"({"models":{}})"),

@@ -85,7 +85,9 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
     constexpr const char* kNoPicture =
         "Replicate answered with something that is not a picture \u2014 try again, or choose another image service.";
     const Case cases[] = {
-        {{Reply::text(422, std::string(400, 'e'))}, {}, "replicate returned 422: " + std::string(300, 'e')},
+        {{Reply::text(422, std::string(400, 'e'))},
+         {},
+         "Replicate turned the request down \u2014 try again, or choose another image service."},
         {{Reply::text(201, "<html>")}, {}, kNoPicture},
         {{Reply::json(201, R"({"status":"canceled"})")}, {}, "replicate generation canceled: unknown"},
         {{Reply::json(201, R"({"status":"failed","error":"NSFW"})")}, {}, "replicate generation failed: NSFW"},
@@ -112,7 +114,10 @@ TEST_F(ReplicateFake, FailuresAreWorded) {
         ASSERT_FALSE(answer) << c.error;
         EXPECT_TRUE(answer.error().starts_with(c.error)) << answer.error();
     }
-    EXPECT_TRUE(generate_image("replicate", job()).error().starts_with("replicate returned 404: "));
+    // The prediction route gone: the fake answers 404 to anything unscripted.
+    EXPECT_EQ(
+        generate_image("replicate", job()).error(),
+        "Replicate does not have the address or model the app asked for \u2014 try again, or choose another image service.");
     endpoints::ScopedOverride nowhere("replicate", fakes::refused_url(""));
     EXPECT_EQ(generate_image("replicate", job()).error(),
               "Replicate can't be reached \u2014 check your connection and try again.");

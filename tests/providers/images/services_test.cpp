@@ -96,7 +96,8 @@ TEST_F(ServiceFake, RunwareSendsOneTaskAndReadsItsAddress) {
     const Case cases[] = {
         {Reply::json(200, R"({"data":[],"errors":[{"message":"invalid model"}]})"), "runware: invalid model"},
         {Reply::json(200, R"({"data":[]})"), "Runware answered with something that is not a picture \u2014 "},
-        {Reply::text(400, std::string(500, 'b')), "runware returned 400: " + std::string(300, 'b')},
+        {Reply::text(400, std::string(500, 'b')),
+         "Runware turned the request down \u2014 try again, or choose another image service."},
         {Reply::text(200, "nope"), "Runware answered with something that is not a picture \u2014 "},
     };
     for (const auto& c : cases) {
@@ -187,7 +188,8 @@ TEST_F(ServiceFake, ModalSendsStepsFromTheModelAndReturnsTheBytes) {
     EXPECT_EQ(generate_image("modal", modal).error(), "modal: endpoint returned no image");
     EXPECT_EQ(generate_image("modal", modal).error(),
               "modal: endpoint not found — re-check the URL from `modal deploy`");
-    EXPECT_EQ(generate_image("modal", modal).error(), "modal returned 500: boom");
+    EXPECT_EQ(generate_image("modal", modal).error(),
+              "Modal is having trouble right now \u2014 try again in a few minutes.");
     size_t sent = server.count();
     modal.setting = "my-app.modal.run";
     EXPECT_NE(generate_image("modal", modal).error().find("MODAL_ENDPOINT_URL"), std::string::npos);
@@ -247,7 +249,8 @@ TEST_F(ServiceFake, Ai33ChecksGiveUpAsTheyShould) {
     server.on("GET", "/v1i/models", {Reply::text(500, "")});
     server.on("POST", "/v1i/task/generate-image", {Reply::json(200, R"({"success":true,"task_id":"t-2"})")});
     server.on("GET", "/v1/task/t-2", {Reply::text(502, "bad gateway")});
-    EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33 returned 502: bad gateway (after 5 tries, task t-2)");
+    EXPECT_EQ(generate_image("ai33", job("m")).error(),
+              "AI33 is having trouble right now \u2014 try again in a few minutes. (after 5 tries, task t-2)");
     server.on("GET", "/v1/task/t-2", {Reply::text(401, "")});
     EXPECT_EQ(generate_image("ai33", job("m")).error(),
               "AI33 refused the API key, or the account has too little credit for this picture. Check the key in "
@@ -267,7 +270,8 @@ TEST_F(ServiceFake, Ai33ChecksGiveUpAsTheyShould) {
     server.on("POST", "/v1i/task/generate-image", {Reply::json(200, R"({"success":true})")});
     EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33 returned no task_id");
     server.on("POST", "/v1i/task/generate-image", {Reply::text(422, "bad")});
-    EXPECT_EQ(generate_image("ai33", job("m")).error(), "ai33: the model rejected those parameters — bad");
+    EXPECT_EQ(generate_image("ai33", job("m")).error(),
+              "AI33 turned the request down \u2014 try again, or choose another image service.");
 }
 
 // ---- Lumarro Image Server ---------------------------------------------------
@@ -285,7 +289,8 @@ TEST(ImageServer, AddressesSizesAndErrorTexts) {
     EXPECT_EQ(image_server_job(job("fast"))["size"], "1024x576");
     EXPECT_EQ(image_server_error_text(500, R"({"error":{"code":"out_of_memory","message":"  CUDA OOM  "}})"),
               "Lumarro Image Server ran out of GPU memory — pick a smaller size, or close GPU-heavy apps (CUDA OOM).");
-    EXPECT_EQ(image_server_error_text(418, "teapot"), "Lumarro Image Server returned 418");
+    EXPECT_EQ(image_server_error_text(418, "teapot"),
+              "Lumarro Image Server turned the request down \u2014 try again, or choose another image service.");
     EXPECT_EQ(image_server_error_text(401, ""),
               "Lumarro Image Server: wrong or missing API key — copy it again from the server window into Settings.");
 }
@@ -369,7 +374,12 @@ TEST_F(ServiceFake, ImageServerHealthCheck) {
         {Reply::text(401, ""),
          R"({"ok":false,"headline":"Wrong API key","detail":"Copy the key from the server window again.","warning":null})"},
         {Reply::text(502, "proxy"),
-         R"({"ok":false,"headline":"The server answered 502","detail":"proxy","warning":null})"},
+         R"({"ok":false,"headline":"The server answered 502","detail":"The server is having trouble — restart )"
+         R"(runserver.bat on that machine, and check logs/engine.log if it keeps happening.","warning":null})"},
+        {Reply::text(404, "<html><h1>Not Found</h1></html>"),
+         R"({"ok":false,"headline":"The server answered 404","detail":"That address may not be a Lumarro Image )"
+         R"(Server, or the server is out of date — check the address in Settings, and update the server.",)"
+         R"("warning":null})"},
         {Reply::text(200, "<html>router</html>"),
          R"({"ok":false,"headline":"That URL isn't a Lumarro Image Server","detail":")" + server.url("/v1") +
              R"(","warning":null})"},
