@@ -159,7 +159,7 @@ describe("a card edited just before Export MP4", () => {
             earlier: undefined,
             drawnAfterEdit: [EDITED],
             whileHeld: ["Drawing text cards…", "1 of 1"],
-            counts: ["0 of 1", "1 of 1", "0 of 0"],
+            counts: ["0 of 1", "1 of 1"],
         },
         {
             name: "the redraw of the edited words is streaming when Export MP4 is pressed; the export waits for it",
@@ -167,7 +167,7 @@ describe("a card edited just before Export MP4", () => {
             earlier: EDITED,
             drawnAfterEdit: [EDITED],
             whileHeld: ["Drawing text cards…", "0 of 1"],
-            counts: ["0 of 1", "1 of 1", "0 of 0"],
+            counts: ["0 of 1", "1 of 1"],
         },
         {
             name: "a redraw of earlier words is streaming when the words change; the export draws them again",

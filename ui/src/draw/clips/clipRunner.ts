@@ -148,23 +148,34 @@ export function createClipRunner(deps: RunnerDeps) {
 
     /**
      * Shows `progress` the progress of the runs under way (at once, then as they go) until the answered operation
-     * stops it: a drawing that waits for them tells how far they are.
+     * stops it, which answers whether it showed any: a drawing that waits for them tells how far they are.
      */
-    function follow(progress: (done: number, total: number) => void): () => void {
-        followers.add(progress);
-        if (underWay) progress(underWay.done, underWay.total);
-        return () => followers.delete(progress);
+    function follow(progress: (done: number, total: number) => void): () => boolean {
+        let shown = false;
+        const follower = (done: number, total: number) => {
+            shown = true;
+            progress(done, total);
+        };
+        followers.add(follower);
+        if (underWay) follower(underWay.done, underWay.total);
+        return () => {
+            followers.delete(follower);
+            return shown;
+        };
     }
 
-    /** Queues a run; `progress` follows the runs before it until its own starts. */
+    /**
+     * Queues a run; `progress` follows the runs before it until its own starts. When it showed one and its own run
+     * finds nothing left to draw, that run's count stays shown.
+     */
     function queueRun(
         filter: (job: ClipJob) => boolean,
         progress: (done: number, total: number) => void,
         following = follow(progress),
     ): Promise<void> {
         const next = running.then(() => {
-            following();
-            return run(filter, progress);
+            const waited = following();
+            return run(filter, (done, total) => (total > 0 || !waited) && progress(done, total));
         });
         running = next.catch(() => undefined);
         return next;
