@@ -137,8 +137,10 @@ function app(holds: Holds) {
                 shots: s.shots?.map((shot) => ({ ...shot, graphicText: words })),
             })),
         });
+    // A change that leaves the card as it is (a save's time stamp): the watcher asks for a redraw all the same.
+    const touch = () => change({ ...state.project, updatedAt: state.project.updatedAt + 1 });
     const card = () => state.project.scenes[0]!.shots![0]!.cardClip;
-    return { state, runner, shows, drawn, edit, card };
+    return { state, runner, shows, drawn, edit, touch, card };
 }
 
 afterEach(() => vi.useRealTimers());
@@ -170,6 +172,15 @@ describe("a card edited just before Export MP4", () => {
             counts: ["0 of 1", "1 of 1"],
         },
         {
+            name: "the same, and the project changed as it streams: the redraw asked again finds nothing to draw",
+            held: "frames",
+            earlier: EDITED,
+            touched: true,
+            drawnAfterEdit: [EDITED],
+            whileHeld: ["Drawing text cards…", "0 of 1"],
+            counts: ["0 of 1", "1 of 1"],
+        },
+        {
             name: "a redraw of earlier words is streaming when the words change; the export draws them again",
             held: "frames",
             earlier: BETWEEN,
@@ -189,6 +200,10 @@ describe("a card edited just before Export MP4", () => {
         if (earlier) {
             // The redraw of these words is streaming its frames when Export MP4 is pressed.
             a.edit(earlier);
+            await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
+        }
+        if ("touched" in row) {
+            a.touch();
             await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
         }
 

@@ -128,9 +128,11 @@ export function createClipRunner(deps: RunnerDeps) {
         failuresOf(start.id);
         const jobs = listDrawnClipJobs(start, kinds).filter((job) => !job.drawn && filter(job));
         const listedAt = turns;
+        // A run with nothing to draw leaves what the drawings waiting for it show as it is.
         const report = (done: number) => {
-            underWay = { done, total: jobs.length };
             progress(done, jobs.length);
+            if (jobs.length === 0) return;
+            underWay = { done, total: jobs.length };
             for (const follower of followers) follower(done, jobs.length);
         };
         try {
