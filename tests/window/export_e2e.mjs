@@ -3,10 +3,12 @@
 // checked whichever drawing got to the card first (the dialog's own step, or the clip runner's redraw 900 ms after
 // the edit): the exported frame in the card's middle is the frame of the clip drawn from the edited words, not the
 // card of the old words nor the renderer's own card, and the card's record is that clip, keyed by the edited words.
-// One export holds the save dialog past the runner's redraw delay; another holds the export's file sweep until the
-// runner's redraw has drawn the card, as a busy machine may. The CapCut draft and the timeline's preview proxy use
-// the drawn clip too. Screenshots of the finished dialog in both themes at two window sizes go to the artifact
-// folder. Each check stands on its own: it closes what it opened and makes what it compares against.
+// The dialog's status line is never blank: it opens saying it draws the text cards, with a count, also while it
+// waits for the runner's redraw. One export holds the save dialog past the runner's redraw delay; another holds the
+// export's file sweep until the runner's redraw has drawn the card, as a busy machine may. The CapCut draft and the
+// timeline's preview proxy use the drawn clip too. Screenshots of the finished dialog in both themes at two window
+// sizes go to the artifact folder. Each check stands on its own: it closes what it opened and makes what it compares
+// against.
 //   node tests/window/export_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -125,6 +127,22 @@ const recordTexts = (session, selector, name) =>
     return null;`, [selector, name]);
 
 /**
+ * Records each status line the export dialog shows while it renders, with its count when one is shown ("Drawing text
+ * cards… · 0 of 1"; "" for a blank line), into window.__statuses.
+ */
+const recordExportStatus = (session) =>
+  sync(session, `window.__statuses = [];
+    new MutationObserver(() => {
+      const rendering = document.querySelector('#export-dialog [data-phase="rendering"]');
+      if (!rendering) return;
+      const status = rendering.querySelector("#export-status")?.textContent ?? "";
+      const detail = rendering.querySelector("#export-detail")?.textContent;
+      const t = detail ? status + " · " + detail : status;
+      if (window.__statuses.at(-1) !== t) window.__statuses.push(t);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    return null;`);
+
+/**
  * Lets a check hold the page's next call of the save dialog for some milliseconds, or its next missing-file sweep
  * (the first step of the export's card drawing) until the card's record is keyed by the given words (or the given
  * milliseconds have passed): a user slow to answer, a busy machine.
@@ -189,7 +207,7 @@ const exportEditedCard = async (session, { words, name, hold, leaveOpen = false 
   await closeDialogs(session);
   await waitFor(session, `return document.querySelector("#export-mp4")?.disabled === false`, "Export MP4 to be enabled");
   const before = await settledCard(session);
-  await recordTexts(session, "#export-status", "__statuses");
+  await recordExportStatus(session);
   await w.queueDialogs(session, [path.join(renders, name)]);
   await sync(session, HOLDS, [hold]);
   let end;
@@ -209,11 +227,14 @@ const exportEditedCard = async (session, { words, name, hold, leaveOpen = false 
       await closeDialogs(session);
     }
   }
-  // Which drawing got to the card first, for the log (either is right): the dialog shows "Drawing text cards…" while
-  // its own step draws; when the runner's redraw has drawn the card, or is drawing it, the step finds nothing to draw.
-  const drewIt = end.statuses?.includes("Drawing text cards…") ? "the export's own step" : "the runner's redraw";
-  console.log(`# ${name}: the edited card was drawn by ${drewIt}; statuses ${JSON.stringify(end.statuses)}`);
+  console.log(`# ${name}: statuses ${JSON.stringify(end.statuses)}`);
   assert(end.heading === "Your video is ready", `${end.heading}: ${end.error}`);
+  // Whichever drawing gets to the card (the export's own step, or the runner's redraw it waits for), the dialog
+  // opens saying so, with a count.
+  const drawing = end.statuses.slice(0, end.statuses.findIndex((t) => !t.startsWith("Drawing text cards…")));
+  assert(!end.statuses.includes(""), `the status line went blank: ${JSON.stringify(end.statuses)}`);
+  assert(drawing.some((t) => /^Drawing text cards… · \d+ of \d+$/.test(t)),
+    `the dialog did not open showing the drawing of the cards with a count: ${JSON.stringify(end.statuses)}`);
   const exported = path.join(renders, `${name}.mp4`);
   assert(fs.existsSync(exported), "no video at the chosen path");
   const { record, drawnFrom } = await cardRecord(session);

@@ -1,8 +1,9 @@
 // A card whose words change just before Export MP4 is exported with its new words, whichever drawing gets there
 // first: the export's own step, the runner's redraw 900 ms after the edit (the export's step then finds nothing
-// to draw), or a redraw of earlier words still under way. The runner, its redraw watcher, the export flow and the
-// request assembly are the application's own; the native side is a fake whose stored clips remember the words
-// painted into their frames, and the page's clock is Vitest's.
+// to draw), or a redraw of earlier words still under way. The dialog's status is never blank: while the export's
+// step waits for a redraw under way, it shows that redraw's count. The runner, its redraw watcher, the export flow
+// and the request assembly are the application's own; the native side is a fake whose stored clips remember the
+// words painted into their frames, and the page's clock is Vitest's.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AnyCanvas } from "../draw/canvas";
 import { CLIP_KINDS, type ClipKindRow } from "../draw/clips/clipKinds";
@@ -136,8 +137,10 @@ function app(holds: Holds) {
                 shots: s.shots?.map((shot) => ({ ...shot, graphicText: words })),
             })),
         });
+    // A change that leaves the card as it is (a save's time stamp): the watcher asks for a redraw all the same.
+    const touch = () => change({ ...state.project, updatedAt: state.project.updatedAt + 1 });
     const card = () => state.project.scenes[0]!.shots![0]!.cardClip;
-    return { state, runner, shows, drawn, edit, card };
+    return { state, runner, shows, drawn, edit, touch, card };
 }
 
 afterEach(() => vi.useRealTimers());
@@ -147,22 +150,45 @@ describe("a card edited just before Export MP4", () => {
         {
             name: "the export's own step draws it; the save dialog is held past the redraw delay",
             held: "save",
+            earlier: undefined,
             drawnAfterEdit: [EDITED],
-            stepFound: "0 of 1",
+            whileHeld: ["Choosing where to save…", ""],
+            counts: ["0 of 1", "1 of 1"],
         },
         {
             name: "the redraw 900 ms after the edit draws it while the export's file sweep waits",
             held: "sweep",
+            earlier: undefined,
             drawnAfterEdit: [EDITED],
-            stepFound: "0 of 0",
+            whileHeld: ["Drawing text cards…", "1 of 1"],
+            counts: ["0 of 1", "1 of 1"],
+        },
+        {
+            name: "the redraw of the edited words is streaming when Export MP4 is pressed; the export waits for it",
+            held: "frames",
+            earlier: EDITED,
+            drawnAfterEdit: [EDITED],
+            whileHeld: ["Drawing text cards…", "0 of 1"],
+            counts: ["0 of 1", "1 of 1"],
+        },
+        {
+            name: "the same, and the project changed as it streams: the redraw asked again finds nothing to draw",
+            held: "frames",
+            earlier: EDITED,
+            touched: true,
+            drawnAfterEdit: [EDITED],
+            whileHeld: ["Drawing text cards…", "0 of 1"],
+            counts: ["0 of 1", "1 of 1"],
         },
         {
             name: "a redraw of earlier words is streaming when the words change; the export draws them again",
             held: "frames",
+            earlier: BETWEEN,
             drawnAfterEdit: [BETWEEN, EDITED],
-            stepFound: "0 of 1",
+            whileHeld: ["Drawing text cards…", "0 of 1"],
+            counts: ["0 of 1", "1 of 1", "0 of 1", "1 of 1"],
         },
-    ] as const)("is exported showing its new words: $name", async ({ held, drawnAfterEdit, stepFound }) => {
+    ] as const)("is exported with its new words, never a blank status: $name", async ({ held, earlier, ...row }) => {
         vi.useFakeTimers();
         const holds: Holds = { frames: gate(), sweep: gate(), save: gate() };
         const a = app(holds);
@@ -171,15 +197,19 @@ describe("a card edited just before Export MP4", () => {
         expect(a.drawn).toEqual([OLD]);
         const before = a.card()!;
         holds[held].close();
-        if (held === "frames") {
-            // The redraw of a first edit is streaming its frames when the second edit comes.
-            a.edit(BETWEEN);
+        if (earlier) {
+            // The redraw of these words is streaming its frames when Export MP4 is pressed.
+            a.edit(earlier);
+            await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
+        }
+        if ("touched" in row) {
+            a.touch();
             await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
         }
 
         const rendered: RenderRequest[] = [];
         const stepShown: string[] = [];
-        a.edit(EDITED);
+        if (earlier !== EDITED) a.edit(EDITED);
         const flow = new ExportFlow(
             a.state.project,
             {
@@ -203,23 +233,27 @@ describe("a card edited just before Export MP4", () => {
                 setTaskbar: () => {},
                 now: () => 0,
             },
-            (s) => s.status === "Drawing text cards…" && stepShown.push(s.detail),
+            (s) => s.status === "Drawing text cards…" && s.detail && stepShown.push(s.detail),
         );
+        // What the dialog shows as the export starts and at each moment below.
+        const seen: (readonly [string, string])[] = [];
+        const look = () => flow.state.phase === "rendering" && seen.push([flow.state.status, flow.state.detail]);
         const exported = flow.start();
+        look();
         // Well past the redraw delay before anything held is let go.
-        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS * 3);
-        holds.frames.open();
-        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS * 3);
-        holds.sweep.open();
-        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS * 3);
-        holds.save.open();
-        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS * 3);
+        for (const open of [() => {}, holds.frames.open, holds.sweep.open, holds.save.open]) {
+            open();
+            await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS * 3);
+            look();
+        }
         await exported;
 
         expect(flow.state.phase).toBe("done");
-        // The race the row sets up happened: the drawings after the edit, and what the export's own step found to draw.
-        expect(a.drawn.slice(1)).toEqual(drawnAfterEdit);
-        expect(stepShown[0]).toBe(stepFound);
+        expect(seen[1]).toEqual(row.whileHeld);
+        expect(seen.filter(([status]) => status === "")).toEqual([]);
+        // The race the row sets up happened: the drawings after the edit, and the counts the dialog showed.
+        expect(a.drawn.slice(1)).toEqual(row.drawnAfterEdit);
+        expect(stepShown).toEqual(row.counts);
         // What the user gets: the video's card is the clip drawn from the new words, and it is the card's record.
         expect(rendered).toHaveLength(1);
         const shown = rendered[0]!.scenes[0]!;

@@ -336,8 +336,17 @@ export class ExportFlow {
         if (this.started) return;
         this.started = true;
         if (!this.deps.inWindow()) return this.set({ phase: "error", error: OUTSIDE_WINDOW });
+        // Each step's words show from its start, before it has a count: it may first wait, for a file sweep or a
+        // drawing already under way.
+        const steps = this.deps.prepare?.map((step) => ({
+            ...step,
+            run: (...args: Parameters<PrepareStep["run"]>) => {
+                this.set({ status: PREPARE_TEXT[step.id], detail: "" });
+                return step.run(...args);
+            },
+        }));
         try {
-            await prepareProject(this.deps.prepare, undefined, (id, done, total) =>
+            await prepareProject(steps, undefined, (id, done, total) =>
                 this.set({ status: PREPARE_TEXT[id], detail: `${done} of ${total}` }),
             );
         } catch (err) {

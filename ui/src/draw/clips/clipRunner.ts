@@ -72,6 +72,9 @@ export function createClipRunner(deps: RunnerDeps) {
     const status: DrawStatus = { current: null, failed: new Set() };
     const told = () => deps.onStatus?.(status);
     let running: Promise<unknown> = Promise.resolve();
+    // How far the run under way is, and the drawings waiting for it that show its progress as theirs meanwhile.
+    let underWay: { done: number; total: number } | null = null;
+    const followers = new Set<(done: number, total: number) => void>();
     let failedFor: string | undefined;
     // One drawing at a time, in the order asked: two drawings of one item would stream into the same stored clip.
     let drawing: Promise<unknown> = Promise.resolve();
@@ -125,44 +128,97 @@ export function createClipRunner(deps: RunnerDeps) {
         failuresOf(start.id);
         const jobs = listDrawnClipJobs(start, kinds).filter((job) => !job.drawn && filter(job));
         const listedAt = turns;
-        progress(0, jobs.length);
-        for (const [done, job] of jobs.entries()) {
-            if (!(await inTurn(() => drawJob(start.id, job, listedAt)))) break;
-            progress(done + 1, jobs.length);
+        // A run with nothing to draw leaves what the drawings waiting for it show as it is.
+        const report = (done: number) => {
+            progress(done, jobs.length);
+            if (jobs.length === 0) return;
+            underWay = { done, total: jobs.length };
+            for (const follower of followers) follower(done, jobs.length);
+        };
+        try {
+            report(0);
+            for (const [done, job] of jobs.entries()) {
+                if (!(await inTurn(() => drawJob(start.id, job, listedAt)))) break;
+                report(done + 1);
+            }
+        } finally {
+            underWay = null;
         }
         status.current = null;
         told();
     }
 
-    /** Draws the pending jobs that pass the filter; runs never overlap. */
-    function drawPendingClips(
-        filter: (job: ClipJob) => boolean = () => true,
-        progress: (done: number, total: number) => void = () => {},
+    /**
+     * Shows `progress` the progress of the runs under way (at once, then as they go) until the answered operation
+     * stops it, which answers whether it showed any: a drawing that waits for them tells how far they are.
+     */
+    function follow(progress: (done: number, total: number) => void): () => boolean {
+        let shown = false;
+        const follower = (done: number, total: number) => {
+            shown = true;
+            progress(done, total);
+        };
+        followers.add(follower);
+        if (underWay) follower(underWay.done, underWay.total);
+        return () => {
+            followers.delete(follower);
+            return shown;
+        };
+    }
+
+    /**
+     * Queues a run; `progress` follows the runs before it until its own starts. When it showed one and its own run
+     * finds nothing left to draw, that run's count stays shown.
+     */
+    function queueRun(
+        filter: (job: ClipJob) => boolean,
+        progress: (done: number, total: number) => void,
+        following = follow(progress),
     ): Promise<void> {
-        const next = running.then(() => run(filter, progress));
+        const next = running.then(() => {
+            const waited = following();
+            return run(filter, (done, total) => (total > 0 || !waited) && progress(done, total));
+        });
         running = next.catch(() => undefined);
         return next;
     }
 
     /**
+     * Draws the pending jobs that pass the filter; runs never overlap. While it waits for a run under way, `progress`
+     * is told that run's.
+     */
+    function drawPendingClips(
+        filter: (job: ClipJob) => boolean = () => true,
+        progress: (done: number, total: number) => void = () => {},
+    ): Promise<void> {
+        return queueRun(filter, progress);
+    }
+
+    /**
      * Clears records whose files are gone, converts the on-screen words when that is due, then draws what is
-     * pending in the chosen scenes.
+     * pending in the chosen scenes. From the start, `progress` is told the progress of a run under way (the redraw
+     * after an edit), which this drawing waits for, until its own run starts.
      */
     async function redrawClips(
         sceneIndexes?: readonly number[],
-        progress?: (done: number, total: number) => void,
+        progress: (done: number, total: number) => void = () => {},
     ): Promise<Project | null> {
         const project = deps.project();
         if (!project) return null;
-        const ids = sceneIndexes
-            ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id))
-            : undefined;
-        const stored = storedClips(project, ids, kinds);
-        const paths = uniquePaths(stored.flatMap((s) => s.paths));
-        const missing = new Set(paths.length > 0 ? await deps.missingFiles(paths).catch(() => [] as string[]) : []);
-        for (const s of stored) if (s.paths.some((p) => missing.has(p))) deps.writeRecord(project.id, s.clear);
-        if (deps.screenText?.due()) await deps.screenText.convert();
-        await drawPendingClips((job) => !ids || ids.has(job.scene.id), progress);
+        const following = follow(progress);
+        try {
+            const ids = sceneIndexes
+                ? new Set(sceneIndexes.map((i) => project.scenes[i]?.id).filter((id): id is string => !!id))
+                : undefined;
+            const stored = storedClips(project, ids, kinds);
+            const paths = uniquePaths(stored.flatMap((s) => s.paths));
+            const missing = new Set(paths.length > 0 ? await deps.missingFiles(paths).catch(() => [] as string[]) : []);
+            for (const s of stored) if (s.paths.some((p) => missing.has(p))) deps.writeRecord(project.id, s.clear);
+            if (deps.screenText?.due()) await deps.screenText.convert();
+            await queueRun((job) => !ids || ids.has(job.scene.id), progress, following);
+        } finally {
+            following();
+        }
         return deps.project();
     }
 
