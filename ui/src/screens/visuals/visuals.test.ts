@@ -77,7 +77,8 @@ describe("stage header", () => {
         p.scenes[1] = { ...own, ...switchSceneSource(sceneShots(own, p.sourceMode)[0]!, "stock-image") };
         expect(p.scenes[1]!.shots).toHaveLength(1);
         expect(headerLine(p)).toBe("1 of 2 scenes cut into 2 shots by the director");
-        expect(unplannedNote(p, undefined)).toMatch(/^1 scene has no shot plan from the Director\./);
+        // The note on scenes without a plan has said what it had to: the user picked this one's source.
+        expect(unplannedNote(p, undefined)).toBeUndefined();
         const none = project("ai-director", [[]]);
         none.scenes[0] = {
             ...none.scenes[0]!,

@@ -50,7 +50,7 @@ export function missingKeyWarning(project: Project, keys: ReadonlySet<string> | 
  */
 export function unplannedNote(project: Project, keys: ReadonlySet<string> | undefined): string | undefined {
     if (project.sourceMode !== "ai-director") return undefined;
-    const n = project.scenes.filter((s) => s.narration.trim() !== "" && !plannedByDirector(s)).length;
+    const n = project.scenes.filter((s) => s.narration.trim() !== "" && !(s.shots?.length ?? 0)).length;
     if (n === 0) return undefined;
     const service = IMAGE_SERVICES.find((s) => s.id === project.auto.imageProvider);
     const aiImage = !service?.key || keys === undefined || keys.has(service.key);
