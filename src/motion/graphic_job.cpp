@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/log.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "library/paths.hpp"
@@ -53,12 +54,12 @@ VisualAsset stored_clip(const VisualFilePath& target, const std::vector<std::str
     return asset;
 }
 
+constexpr std::string_view kGraphicLog = "lumarro_lib::commands::graphic";
+
 // How far ahead of the next frame the encoder takes a streamed frame may arrive.
 // The page keeps only a few uploads in flight; this bounds the memory held
 // for frames that wait for an earlier one.
 constexpr uint32_t kMaxFramesAhead = 16;
-// How long a frame waits for the earlier ones before the job fails.
-constexpr std::chrono::seconds kWaitForEarlierFrame{120};
 
 // A job whose frames (raw pixels or encoded pictures) go straight into a
 // running ffmpeg, in index order,
@@ -115,7 +116,8 @@ Result<std::shared_ptr<LiveJob>> live_job(const std::string& id, const motion::R
 // Queues a streamed frame and, unless another request is already doing it, hands
 // ffmpeg every frame that is next in order. The request that hands a frame
 // over answers once ffmpeg has taken it, which paces the page to the encoder.
-Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawFormat& format, std::string bytes) {
+Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawFormat& format, std::string bytes,
+                       std::chrono::milliseconds wait) {
     if (format.raw() && bytes.size() != format.frame_bytes())
         return fail(fmt::format("frame {} has {} bytes; {}x{} pixels need {}", index, bytes.size(), format.width,
                                 format.height, format.frame_bytes()));
@@ -128,10 +130,12 @@ Status store_raw_frame(const std::string& id, uint32_t index, const motion::RawF
     job->ahead.emplace(index, std::move(bytes));
     if (job->writing || job->ahead.begin()->first != job->next) {
         // Answered once the frame is taken, so the page never runs further ahead than its uploads in flight.
-        bool taken = job->taken.wait_for(lock, kWaitForEarlierFrame, [&] { return job->error || job->next > index; });
+        bool taken = job->taken.wait_for(lock, wait, [&] { return job->error || job->next > index; });
         if (job->error) return fail(*job->error);
         if (!taken) {
-            job->error = fmt::format("frame {} never came", job->next);
+            log::warn(kGraphicLog, "graphics job {}: frame {} never came within {:.1f} s while frame {} waited for it",
+                      id, job->next, std::chrono::duration<double>(wait).count(), index);
+            job->error = std::string(kFramesStalled);
             job->taken.notify_all();
             return fail(*job->error);
         }
@@ -189,7 +193,7 @@ Result<VisualAsset> finish_live(const GraphicFinish& req, LiveJob& job) {
 
 }  // namespace
 
-Status store_graphic_frame(const RawBody& body) {
+Status store_graphic_frame(const RawBody& body, std::chrono::milliseconds wait) {
     std::string job = LUM_TRY(motion::request_header(body.headers, "x-job"));
     std::string index_text = LUM_TRY(motion::request_header(body.headers, "x-index"));
     auto index = motion::parse_frame_index(index_text);
@@ -200,7 +204,7 @@ Status store_graphic_frame(const RawBody& body) {
         if (raw->alpha && raw->picture == "jpg") return fail("a clip with a transparent background needs PNG frames");
         std::string id = motion::reduce_job_id(job);
         if (id.empty()) return fail("empty graphics job id");
-        return store_raw_frame(id, *index, *raw, body.bytes);
+        return store_raw_frame(id, *index, *raw, body.bytes, wait);
     }
     auto ext = motion::frame_extension(body.bytes);
     if (!ext) return fail("frame is not a PNG or JPEG");

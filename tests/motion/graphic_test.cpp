@@ -10,8 +10,10 @@
 #include <set>
 #include <string>
 
+#include "core/log.hpp"
 #include "library/paths.hpp"
 #include "motion/frames.hpp"
+#include "motion/graphic_job.hpp"
 #include "platform/known_folders.hpp"
 #include "support/setup_app.hpp"
 
@@ -408,6 +410,42 @@ TEST(GraphicRawFrames, RefusalsEndTheJobWithoutAClip) {
     auto fresh = app.finish("again", 10, false);
     ASSERT_TRUE(fresh.ok) << fresh.text;
     EXPECT_EQ(probe(nlohmann::json::parse(fresh.text)["path"].get<std::string>())["nb_read_frames"], "1");
+}
+
+// A frame that waits past its limit for an earlier one that never comes ends the job: it, the frames after it and the
+// finish answer one plain sentence, and the log says which frame never came.
+TEST(GraphicRawFrames, AStalledJobEndsWithAPlainSentenceAndLogsTheMissingFrame) {
+    GraphicApp app;
+    std::string frame(32 * 32 * 4, '\x40');
+    auto stored = [&](uint32_t index) {
+        return store_graphic_frame(RawBody{frame,
+                                           {{"x-job", "stalled"},
+                                            {"x-index", std::to_string(index)},
+                                            {"x-size", "32x32"},
+                                            {"x-fps", "10"},
+                                            {"x-alpha", "0"}}},
+                                   std::chrono::milliseconds(300));
+    };
+    ASSERT_TRUE(log::init({app.dir / "log", "Lumarro", 5'242'880, false, {}}));
+    ASSERT_TRUE(stored(0));
+    // Frame 2 waits for frame 1, which never comes.
+    auto waited = stored(2);
+    auto after = stored(3);
+    auto done = app.finish("stalled", 10, false);
+    auto log_file = log::current_file();
+    log::shutdown();
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error(), kFramesStalled);
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error(), kFramesStalled);
+    EXPECT_FALSE(done.ok);
+    EXPECT_EQ(done.text, kFramesStalled);
+    EXPECT_FALSE(fs::exists(app.job_dir("stalled")));
+    EXPECT_TRUE(names_in(app.visuals("p1")).empty());
+    std::string log_text = read_file(log_file);
+    EXPECT_NE(log_text.find("graphics job stalled: frame 1 never came within 0.3 s while frame 2 waited for it"),
+              std::string::npos)
+        << log_text;
 }
 
 // Encoded pictures streamed into the encoder as they arrive give the same clip as the same pictures stored and

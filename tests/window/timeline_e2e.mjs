@@ -1,10 +1,12 @@
 // The Timeline stage in the real window: a fixture project with a picture layer is written into the library, the
-// window is started afresh and the project opened on its Timeline stage; the lanes show the project, and a clip
+// window is started afresh and the project opened on its Timeline stage, whose lanes show each picture and waveform
+// or that it is being made, from their first frame; the lanes show the project, and a clip
 // dragged with the pointer onto another clip of its layer lands in the nearest free gap and is saved there; a
 // selected caption shows its words in the project's caption style, and its "Caption style" button opens the scene's
 // Captions tab, where a changed setting is saved in the project; the Audio tab's "Hear" plays a sound effect, and
 // sound effects switched on there put cues on the Sound FX lane; playing Live over the cut plays its sound effect
-// from the effect library, and switching back to Rendered stops it.
+// from the effect library, and switching back to Rendered stops it; the exported video's player shows the video's
+// length from the moment the dialog says it is ready.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -15,22 +17,28 @@ const w = await startWindowRun();
 const { scratch, driver, wd, sync, waitFor, check, screenshot } = w;
 
 const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "projects");
-const media = path.join(scratch, "media");
-execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
 
-const picture = (id, file, startMs, durationMs) => ({
-  id, kind: "image", path: path.join(media, file), label: file, startMs, durationMs, sourceInMs: 0,
-  volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
-});
-
-// Two scenes of 2 and 2.5 s; an overlay layer with clip A at 0–1 s and clip B at 1.5–3 s.
-const project = JSON.parse(fs.readFileSync(path.join(fixturesDir, "two-scenes.json"), "utf8").replaceAll("$MEDIA", media));
-project.id = "fixture-timeline";
-project.title = "Timeline editing";
-project.tracks = [
-  { id: "track_pictures", kind: "overlay", name: "Pictures", muted: false, locked: false,
-    clips: [picture("clip_a", "p3.png", 0, 1000), picture("clip_b", "p4.png", 1500, 1500)] },
-];
+/**
+ * Two scenes of 2 and 2.5 s; an overlay layer with clip A at 0–1 s and clip B at 1.5–3 s. Its media are made in the
+ * project's own media folder, which the page may read (the lanes draw the takes' waveforms).
+ */
+function fixtureProject(media) {
+  execFileSync("bash", [path.join(fixturesDir, "media.sh"), media]);
+  const picture = (id, file, startMs, durationMs) => ({
+    id, kind: "image", path: path.join(media, file), label: file, startMs, durationMs, sourceInMs: 0,
+    volume: 1, fadeMs: 0, x: 0.5, y: 0.5, scale: 0.35, opacity: 1,
+  });
+  const p = JSON.parse(fs.readFileSync(path.join(fixturesDir, "two-scenes.json"), "utf8").replaceAll("$MEDIA", media));
+  p.id = "fixture-timeline";
+  p.title = "Timeline editing";
+  p.tracks = [
+    { id: "track_pictures", kind: "overlay", name: "Pictures", muted: false, locked: false,
+      clips: [picture("clip_a", "p3.png", 0, 1000), picture("clip_b", "p4.png", 1500, 1500)] },
+  ];
+  return p;
+}
+let project = { id: "fixture-timeline", title: "Timeline editing", schemaVersion: 1, aspectRatio: "16:9", fps: 30,
+  sourceMode: "ai-image", script: "", scenes: [] };
 
 let session;
 const ipc = (name, args) => w.invoke(session, name, args);
@@ -55,6 +63,7 @@ const clipStarts = (doc) => Object.fromEntries(doc.tracks[0].clips.map((c) => [c
 try {
   session = await w.newSession();
   await waitFor(session, `return document.querySelector('[data-screen="dashboard"]') !== null`, "the Dashboard");
+  project = fixtureProject(await w.projectMedia(session, project));
   const now = Date.now();
   Object.assign(project, { createdAt: now, updatedAt: now });
   await ipc("project_save", {
@@ -64,7 +73,33 @@ try {
       sourceMode: project.sourceMode, sceneCount: 2, narrationMs: 4500, voicedCount: 2, shotCount: 2, visualCount: 2,
     },
   });
-  session = await w.openStage(session, project.id, "timeline");
+  // Opened on the Visuals stage: the first check opens the Timeline and watches its lanes come.
+  session = await w.openStage(session, project.id, "visuals");
+
+  await check("the lanes show their pictures and sounds being made from the moment the stage opens", async () => {
+    // Frame by frame from the first that shows the lanes: each scene's picture and each take's waveform is shown, or
+    // shows that it is being made (it pulses); never a blank block.
+    const seen = await driver.run(session, `const [done] = arguments;
+      const running = (el) => [el, ...el.querySelectorAll("*")].some((e) => e.getAnimations().some((a) => a.playState === "running"));
+      const picture = (b) => getComputedStyle(b).backgroundImage !== "none" ? "shown" : running(b) ? "making" : "blank";
+      const sound = (b) => b.querySelector('[data-waveform="drawn"]') ? "shown" : running(b) ? "making" : "blank";
+      const states = () => [
+        ...[...document.querySelectorAll('[data-lane="visual"] [data-shot]')].map((b) => "picture " + picture(b)),
+        ...[...document.querySelectorAll('[data-lane="narration"] > div:last-child > [title]')].map((b) => "sound " + sound(b)),
+      ];
+      const frames = [];
+      const started = Date.now();
+      document.querySelector('[data-stage-tab="timeline"]').click();
+      const look = () => {
+        const now = states();
+        if (now.length > 0) frames.push(now.join(", "));
+        if ((now.length === 4 && now.every((s) => s.endsWith("shown"))) || Date.now() - started > 30000) done(frames);
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);`);
+    assert(seen.at(-1) === "picture shown, picture shown, sound shown, sound shown", `last frame: ${seen.at(-1)}`);
+    assert(seen.every((f) => !f.includes("blank")), `a blank block: ${seen.find((f) => f.includes("blank"))}`);
+  });
   await waitFor(session, `return document.querySelector('[data-lanes]') !== null`, "the lanes");
 
   await check("the Timeline stage shows the lanes of the project", async () => {
@@ -288,6 +323,44 @@ try {
     const outside = [[0.4, 0.05], [0.03, 0.42], [0.5, 0.5]];
     for (const [x, y] of inside) assert(green(px(x, y)), `not the layer at ${x},${y}: ${px(x, y)}`);
     for (const [x, y] of outside) assert(!green(px(x, y)), `the layer reaches ${x},${y}`);
+  });
+
+  /** What the finished dialog's player shows: the video's length at once, then where it is paused. */
+  const finishedPlayer = async () => {
+    const first = await sync(session, `return window.__readyPlayer`);
+    assert(first?.time === "0:00 / 0:04", `the player first showed ${JSON.stringify(first)}`);
+    // Paused at 1 s (as a user would leave it), it shows where it is in the whole video.
+    for (let attempt = 1; ; attempt++) {
+      await sync(session, `const v = document.querySelector("#export-video"); v.pause(); v.currentTime = 1; return null;`);
+      try {
+        await waitFor(session, `const v = document.querySelector("#export-video"); return !v.seeking && v.readyState >= 2`, "the video to seek", 10000);
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
+    await waitFor(session, `return document.querySelector("[data-export-controls] .tabular-nums")?.textContent === "0:01 / 0:04"`,
+      "the player to show 0:01 of 0:04");
+    await w.looksFinished(session, "timeline-export-done");
+  };
+
+  await check("the finished video's player shows the video's length from the moment the dialog says it is ready", async () => {
+    // The player's time as the dialog first shows the finished video, before the video has loaded anything.
+    await sync(session, `window.__readyPlayer = null;
+      new MutationObserver((_, watch) => {
+        if (document.querySelector("#export-dialog-heading")?.textContent !== "Your video is ready") return;
+        window.__readyPlayer = { time: document.querySelector("[data-export-controls] .tabular-nums")?.textContent,
+          loaded: document.querySelector("#export-video")?.readyState };
+        watch.disconnect();
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+      return null;`);
+    await w.exportMp4(session, "player");
+    try {
+      await finishedPlayer();
+    } finally {
+      await driver.click(session, "#export-done");
+      await waitFor(session, `return document.querySelector("#export-dialog") === null`, "the dialog to close");
+    }
   });
 
   await check("the stages lay out at 1080×700 and 1360×860 in both themes, with accent sliders and no raw ids", async () => {

@@ -7,8 +7,9 @@
 // loses its old drawing): a heading the
 // language model suggests, the talking host, a card's backdrop and background for every graphic, a bar race, a map's
 // move and vehicle (its card and caption box showing the title it draws, its editor only the fields of its move), a
-// stick-figure shot's card showing its tag, and Preview all's style anchor, inline editor, word marks and stock search.
-// The story bible's chapters head their scenes inside the list, and re-planning one asks first. "Cut the video" finds
+// stick-figure shot's card showing its tag while the stage names the stick figures it draws, and Preview all's style anchor, inline editor, word marks and stock search.
+// The story bible's chapters head their scenes inside the list, and re-planning one asks first. A source the user
+// picks for a scene the director never planned is not credited to the director. "Cut the video" finds
 // the beat of music six hours long (WAV) and two hours long (MP3), made at run time, reading only what the video plays.
 // Run by scripts/test.d/window.sh:
 //   node tests/window/visuals_e2e.mjs <lumarro binary> <artifact folder>
@@ -551,19 +552,35 @@ try {
     await waitFor(session, `${cardTitle} === "Along the coast"`, "the map's caption on its card");
   });
 
-  await check("a stick-figure shot's card shows the tag its scene draws", async () => {
+  await check("a stick-figure shot's card shows the tag its scene draws, and the stage names the stick figures it draws", async () => {
     const figures = { tag: "Storm day", groups: [{ who: "soldier", count: 2, side: "left" }], objects: [], labels: [] };
+    // Every text the line of the graphics drawn takes: the shot without its drawing is drawn again a moment later.
+    await sync(session, `const line = document.querySelector("#graphics-drawn");
+      window.__drawnLines = [line.textContent];
+      window.__drawnWatch = new MutationObserver(() => window.__drawnLines.push(line.textContent));
+      window.__drawnWatch.observe(line, { childList: true, characterData: true, subtree: true });
+      return null;`);
     await sync(
       session,
       `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "figures", map: undefined, figures: ${JSON.stringify(figures)}, visual: undefined }); return true`,
     );
-    const cardTitle = `return document.querySelector('[data-visuals-scene="2"] [data-shot-title]')?.textContent`;
-    await waitFor(session, `${cardTitle} === "Storm day"`, "the figure scene's tag on its card");
-    await editorLooksFinished("visuals-figure-card", '[data-visuals-scene="2"]');
-    await sync(
-      session,
-      `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "map", figures: undefined, map: ${JSON.stringify({ kind: "route", places: ["Lisbon", "Porto"], label: "Along the coast" })} }); return true`,
-    );
+    try {
+      const cardTitle = `return document.querySelector('[data-visuals-scene="2"] [data-shot-title]')?.textContent`;
+      await waitFor(session, `${cardTitle} === "Storm day"`, "the figure scene's tag on its card");
+      await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[1].shots[0].visual?.source === "graphic"`,
+        "the stick figures to be drawn", 120000);
+      await sync(session, `window.__drawnWatch.disconnect(); return null;`);
+      const lines = await sync(session, `return window.__drawnLines`);
+      assert(lines.includes("Drawing scene 2 stick figures") && !lines.some((l) => l.includes("chart, map or timeline")),
+        `the line said ${JSON.stringify([...new Set(lines)])}`);
+      await editorLooksFinished("visuals-figure-card", '[data-visuals-scene="2"]');
+    } finally {
+      // The map the checks after this one edit.
+      await sync(
+        session,
+        `window.__lumarroTest.editShot("scene_2", "s1a", { footage: "map", figures: undefined, map: ${JSON.stringify({ kind: "route", places: ["Lisbon", "Porto"], label: "Along the coast" })} }); return true`,
+      );
+    }
   });
 
   await check("Preview all makes a picture the style anchor and edits a data shot in place", async () => {
@@ -673,6 +690,27 @@ try {
     assert(scene.shots[0].visualPrompt === "boats leaving a harbour at dawn", JSON.stringify(scene.shots[0]));
     await waitFor(session, `return document.querySelector('[data-visuals-scene="1"] [data-status-chip]')?.textContent === "No picture"`,
       "No picture");
+  });
+
+  await check("a source picked for a scene the director did not plan is not credited to the director", async () => {
+    // The director cut the first scene into two shots; the second it never planned.
+    const partly = {
+      ...PROJECT,
+      id: "visuals-partly-planned",
+      title: "Partly planned",
+      host: undefined,
+      scenes: PROJECT.scenes.map(({ shots, ...scene }, i) => (i === 0 ? { ...scene, shots } : scene)),
+    };
+    await w.saveProject(session, partly);
+    session = await w.openStage(session, partly.id, "visuals");
+    const line = `return document.querySelector("#visuals-line")?.textContent`;
+    await waitFor(session, `${line} === "1 of 2 scenes cut into 2 shots by the director"`, "the header's line");
+    await driver.click(session, '[data-visuals-scene="2"] [data-source="stock-image"]');
+    await waitFor(session, `return window.__lumarroTest.openProjectNow().scenes[1].shots?.[0]?.footage === "stock-image"`,
+      "the scene's own shot");
+    const now = await sync(session, line);
+    assert(now === "1 of 2 scenes cut into 2 shots by the director", `the header says ${now}`);
+    await w.looksFinished(session, "visuals-picked-source", "#visuals-line");
   });
 
   await check("Cut the video finds the beat of six hours of WAV and two hours of MP3, reading only what the video plays", async () => {

@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { redact } from "./redact";
 import { startStallCheck } from "./stall";
-import { floatsOf, stockSearchRequest } from "./api";
+import { audio, floatsOf, stockSearchRequest } from "./api";
+import { closePage, fakePage } from "../wiring/page.fixture";
 import { confirmRequest, encodeButtons, messageRequest } from "./dialogs";
 
 describe("redaction", () => {
@@ -127,5 +128,21 @@ describe("entry points", () => {
         const { request, okLabel } = confirmRequest("Sure?", options);
         expect(request.buttons).toEqual(buttons);
         expect(okLabel).toBe(ok);
+    });
+});
+
+describe("the sound's envelope (fault: without its limit, the native side read up to six hours of sound)", () => {
+    afterEach(closePage);
+
+    it.each([
+        ["a length", { maxMs: 70_000.4 }, { path: "/m.wav", maxMs: 70_000 }],
+        ["a length and a job", { maxMs: 0, jobTag: "beat-1" }, { path: "/m.wav", maxMs: 0, jobTag: "beat-1" }],
+        ["no length", {}, { path: "/m.wav" }],
+    ])("asks for the envelope with %s", async (_, options, sent) => {
+        const page = fakePage({
+            audio_envelope: () => ({ rate: 22050, hop: 256, samples: 0, low: "", diff: "", rms: "" }),
+        });
+        await audio.envelope("/m.wav", options);
+        expect(page.args("audio_envelope")).toEqual([sent]);
     });
 });

@@ -190,11 +190,12 @@ describe("splitting a long picture shot", () => {
         expect(plain[splitPoints(plain, 0, 4000, 2)![0]!]!.word).toBe("harbour");
     });
 
-    it("keeps 1500 ms on each side and refuses when no word is left", () => {
-        const w = timed("one two three four five six seven eight nine ten", 400);
-        const cuts = splitPoints(w, 0, 4000, 2)!;
-        expect(w[cuts[0]!]!.startMs).toBeGreaterThanOrEqual(1500);
-        expect(4000 - w[cuts[0]!]!.startMs).toBeGreaterThanOrEqual(1500);
+    // The 1500 ms on each side of a cut are held by the table above; when no word keeps them, the nearest word is cut
+    // at all the same, and only a shot with no word to cut at is not split.
+    it("cuts at the nearest word when none leaves 1500 ms on each side, and refuses when no word is left", () => {
+        // "b" leaves 1000 ms before it and "c" 500 ms after it: "b" is the nearer to the even share (2000)
+        const w = words("a@0 b@1000 c@3500");
+        expect(w[splitPoints(w, 0, 4000, 2)![0]!]!.word).toBe("b");
         expect(splitPoints(timed("single"), 0, 4000, 2)).toBeUndefined();
     });
 });

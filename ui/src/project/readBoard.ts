@@ -1,12 +1,14 @@
 // Readers of what the whiteboard engine draws from: a scene's board (its elements and reserved areas), a shot's
 // board settings (`wb`), the board clip drawn for a scene, and the project's board and hand settings. Each makes
-// its record whole in place (see readKit): an element that is not a record with a kind is dropped, a field of the
-// wrong type is reset, and a board is cut to the things it can draw, with a note.
+// its record whole in place (see readKit): an element that is not a record of a kind a board draws is dropped, a
+// field of the wrong type is reset, and a board is cut to the things it can draw, with a note.
 
 import { LIMITS, cutListSentence } from "./limits";
 import { isDrawnClip, readChart } from "./readData";
 import { isRecord, type Place, type Reading, type Rec } from "./readKit";
 
+/** The kinds of thing a board draws; the board engine draws these and no other. */
+export const BOARD_KINDS: readonly string[] = ["picture", "text", "icon", "shape", "chart"];
 const ENTERS = ["move", "fade", "pop"];
 const RECIPES = ["lineart", "sketch"];
 const ORDER_LISTS = ["first", "last", "reverse"];
@@ -30,9 +32,9 @@ function readOrder(o: Rec, at: Place): void {
 /** A page number: a whole number from 1, never more pages than a board has things. */
 const PAGE = { min: 1, max: LIMITS.boardThings, whole: true };
 
-/** One element of a board as the engine draws it; undefined for one that is not a record with a kind. */
+/** One element of a board as the engine draws it; undefined for one that is not a record of a kind it draws. */
 function readElement(v: unknown, at: Place): Rec | undefined {
-    if (!isRecord(v) || typeof v.kind !== "string") return undefined;
+    if (!isRecord(v) || typeof v.kind !== "string" || !BOARD_KINDS.includes(v.kind)) return undefined;
     at.str(v, "id");
     at.num(v, "page", 1, PAGE);
     at.str(v, "slot", "center");

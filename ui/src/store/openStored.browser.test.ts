@@ -72,8 +72,13 @@ describe("opening a stored project (fault: a huge project's memory stayed on the
     });
 
     it("refuses a newer format with its numbers, as opening on the page does", async () => {
-        fakePage({ project_load: () => ({ ...huge(), schemaVersion: 7 }) });
+        const page = fakePage({ project_load: () => ({ ...huge(), schemaVersion: 7 }) });
         await appStore.getState().openProject("huge");
         expect(appStore.getState().project).toBeUndefined();
+        // The warning the user reads says which format the project has and which this app reads.
+        expect(page.logs).toContain(
+            "project huge: This project was saved by a newer version of Lumarro (project format 7; this app reads " +
+                "up to 1). Update the app to open it. Opening it here could lose what the newer version added.",
+        );
     });
 });

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { beatCuts, beatDrops, bpmFromTaps, nearestBeat, trackBeats, type BeatTrack } from "./beat";
-import { analyseBeat } from "./beat.fixture";
+import {
+    analyseHops,
+    beatCuts,
+    beatDrops,
+    bpmFromTaps,
+    HOP,
+    nearestBeat,
+    trackBeats,
+    type BeatTrack,
+    type HopEnergies,
+} from "./beat";
+import { analyseBeat, hopEnergies } from "./beat.fixture";
 
 const RATE = 22050;
 
@@ -64,11 +74,30 @@ describe("analyseBeat and trackBeats", () => {
         expect(nearestBeat(plain.beats, common[3]! - 100)).toBeCloseTo(common[3]! - 100, 6);
     });
 
-    it("silence and very short input give 120 bpm with no confidence", () => {
+    it("very short input gives 120 bpm with no confidence", () => {
         const short = analyseBeat(new Float32Array(256 * 10), RATE);
         expect(short).toMatchObject({ bpm: 120, confidence: 0 });
-        const silent = analyseBeat(new Float32Array(RATE * 5), RATE);
-        expect(silent.confidence).toBe(0);
+    });
+
+    // Nothing rises anywhere, so every lag correlates the same (zero): no tempo is there to be found.
+    const hops = 60 * Math.round(RATE / HOP);
+    it.each<[string, HopEnergies]>([
+        [
+            "silence as the native side reads it",
+            {
+                rate: RATE,
+                samples: hops * HOP,
+                low: new Float32Array(hops).fill(Math.log(1e-10)),
+                diff: new Float32Array(hops).fill(Math.log(1e-10)),
+                rms: new Float32Array(hops),
+            },
+        ],
+        ["digital silence", hopEnergies(new Float32Array(RATE * 60), RATE)],
+        ["a constant level", hopEnergies(new Float32Array(RATE * 60).fill(0.25), RATE)],
+    ])("%s has no tempo, no beats and no confidence", (_, energies) => {
+        const analysis = analyseHops(energies);
+        expect(analysis).toMatchObject({ bpm: 0, confidence: 0 });
+        expect(trackBeats(analysis).beats).toEqual([]);
     });
 
     it("noise has a low confidence", () => {

@@ -4,6 +4,7 @@
 // bar; then the beat grid for cutting pictures to the music, the nearest beat, the drops, and a tempo from taps.
 
 export interface BeatAnalysis {
+    /** The tempo; 0 when nothing in the sound repeats (silence, a constant level). */
     bpm: number;
     confidence: number;
     hopMs: number;
@@ -126,6 +127,11 @@ function tempo(env: Float32Array, hopMs: number): { bpm: number; confidence: num
     const minLag = Math.max(2, Math.floor(lagOf(225, hopMs)));
     const maxLag = 2 * Math.ceil(lagOf(56, hopMs)) + 2;
     const ac = autocorrelation(smooth, maxLag);
+    let mean = 0;
+    for (let l = minLag; l <= maxLag; l++) mean += ac[l]!;
+    mean /= maxLag - minLag + 1;
+    // Nothing repeats at any tempo (silence, a constant level): every lag scores zero, and no tempo is found.
+    if (!(mean > 0)) return { bpm: 0, confidence: 0 };
     const score = (lag: number) => {
         const bpm = 60000 / (lag * hopMs);
         return (ac[lag]! + 0.5 * (ac[2 * lag] ?? 0)) * Math.exp(-0.5 * Math.log2(bpm / 120) ** 2);
@@ -151,10 +157,7 @@ function tempo(env: Float32Array, hopMs: number): { bpm: number; confidence: num
     while (bpm < 70) bpm *= 2;
     while (bpm > 180) bpm /= 2;
     bpm = round1(bpm);
-    let mean = 0;
-    for (let l = minLag; l <= maxLag; l++) mean += ac[l]!;
-    mean /= maxLag - minLag + 1;
-    const confidence = mean > 0 ? clamp01((acAt(lagOf(bpm, hopMs)) / mean - 1) / 1.5) : 0;
+    const confidence = clamp01((acAt(lagOf(bpm, hopMs)) / mean - 1) / 1.5);
     return { bpm, confidence };
 }
 

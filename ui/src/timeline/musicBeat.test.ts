@@ -132,4 +132,24 @@ describe("findMusicBeat", () => {
         });
         expect(calls.at(-1)).toBe(`warn ${BEAT_NOT_FOUND}`);
     });
+
+    it("finds no tempo, no beat and no confidence in silent music", async () => {
+        // A minute of silence as the native side reads it: every hop at the floor of its log energies.
+        const hops = Math.floor((60 * 22050) / 256);
+        const silence: HopEnergies = {
+            rate: 22050,
+            samples: 60 * 22050,
+            low: new Float32Array(hops).fill(Math.log(1e-10)),
+            diff: new Float32Array(hops).fill(Math.log(1e-10)),
+            rms: new Float32Array(hops),
+        };
+        const { d } = deps({}, silence);
+        expect(await findMusicBeat(withMusic(true, "/m/quiet.wav"), d)).toEqual({
+            key: "/m/quiet.wav",
+            bpm: 0,
+            confidence: 0,
+            beats: [],
+            durationMs: 60_000,
+        });
+    });
 });

@@ -7,25 +7,13 @@ import { readAtmos } from "../project/atmos";
 import type { Project, Shot } from "../project/document";
 import { sceneShots } from "../project/timing";
 import { aimCameras, findThingsInPictures, lookAndAim, lookAtShot } from "../plan/aim";
+import { drawnItemName } from "../plan/drawnItemNames";
 import { placeOpenProjectAtmospheres } from "./atmospheres";
 import { CLIP_KINDS, listDrawnClipJobs } from "../draw/clips/clipKinds";
 import { appStore } from "../store/instance";
 import { editOpenProject, placeOpenProjectMarks } from "./director";
 import { clipRunner } from "./drawnClips";
 import { cutTheVideo } from "./editorCuts";
-
-/** The names of drawn items in the stage's texts, by drawn kind. */
-export const ITEM_NAMES: Record<string, string> = {
-    card: "text card",
-    hook: "opening hook",
-    treatment: "photo treatment",
-    graphic: "chart, map or timeline",
-    board: "whiteboard",
-    host: "talking host",
-    marks: "words and marks",
-    atmos: "atmosphere loop",
-    doodle: "drawn wipe",
-};
 
 /** The kinds "Redraw graphics" clears and draws again. */
 const REDRAWN = new Set(["card", "graphic", "treatment", "hook"]);
@@ -62,9 +50,9 @@ export async function redrawGraphics(progress: (i: number, n: number) => void) {
     const failed = [...clipRunner.status.failed]
         .map((name) => name.split("/"))
         .filter(([, , kind]) => REDRAWN.has(kind!))
-        .map(([sceneId, , kind]) => ({
+        .map(([sceneId, shotId, kind]) => ({
             scene: project.scenes.findIndex((s) => s.id === sceneId) + 1,
-            kind: ITEM_NAMES[kind!] ?? kind!,
+            kind: drawnItemName(project, { kind: kind!, sceneId: sceneId!, shotId }),
         }));
     return { n, failed };
 }

@@ -1,6 +1,7 @@
 // Preparing a board for drawing: every element laid out in its slot, turned into pen strokes (by
 // the stroke analysis), given an ink layer, a colour layer, a pen plan and a revealer; then the
 // page wipes, the sprites and the camera keys.
+import { BOARD_KINDS } from "../../project/readBoard";
 import { context2d, makeCanvas, type AnyCanvas } from "../canvas";
 import type { BoardElement, BoardInputs, BoardLook, PreparedBoard, PreparedItem, View } from "./boardTypes";
 import { paintChart, paintIcon, paintShape, shapeAspect } from "./figures";
@@ -113,7 +114,7 @@ export function pictureRecipe(classified: Recipe | undefined, named: BoardElemen
     return base;
 }
 
-const KINDS = new Set(["picture", "text", "icon", "shape", "chart"]);
+const KINDS = new Set(BOARD_KINDS);
 
 interface Made {
     rect: Rect;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+    ClipNotMade,
     LeftProject,
     MAX_IN_FLIGHT,
     projectFps,
@@ -22,7 +23,7 @@ interface Fake {
 }
 
 /** Uploads settle on a later turn; the clock moves 5 ms per frame drawn. */
-function fake(o: { rejectAt?: number; leaveAt?: number } = {}): Fake {
+function fake(o: { rejectAt?: number; rejectFinish?: boolean; leaveAt?: number } = {}): Fake {
     const f: Fake = {
         frames: [],
         finishes: [],
@@ -46,6 +47,8 @@ function fake(o: { rejectAt?: number; leaveAt?: number } = {}): Fake {
         },
         finish: async (...args) => {
             f.finishes.push(args);
+            // The native side refuses with its sentence, not an Error.
+            if (o.rejectFinish) throw "The drawing stalled: its frames stopped coming, so the clip was not made.";
             return { kind: "video", source: "graphic", path: "/clips/c.mp4" };
         },
         discard: async (job) => {
@@ -163,6 +166,23 @@ describe("streaming a drawn clip", () => {
         expect(f.finishes).toEqual([]);
         expect(f.discards).toEqual(["gjob"]);
         expect(f.drawn.length).toBeLessThan(121);
+    });
+
+    // The native side's refusals are its own words (a frame that never came, a failed encoding): the clip was not made,
+    // which the views say in the shot's own terms.
+    it.each([
+        ["a frame", { rejectAt: 50 }, "frame refused"],
+        [
+            "the finish",
+            { rejectFinish: true },
+            "The drawing stalled: its frames stopped coming, so the clip was not made.",
+        ],
+    ])("ends as a clip not made when the native side refuses %s, with its words", async (_, o, words) => {
+        const f = fake(o);
+        const made = streamDrawnClip(f.deps, { id: "p1", fps: 30 }, "s", "t", spec(f));
+        await expect(made).rejects.toBeInstanceOf(ClipNotMade);
+        await expect(made).rejects.toThrow(words);
+        expect(f.discards).toEqual(["gjob"]);
     });
 
     it("ends with LeftProject and a discard when the project changes", async () => {

@@ -14,6 +14,17 @@ export class LeftProject extends Error {
     }
 }
 
+/**
+ * The native side did not make the clip from the frames it was sent: it refused a frame (one that never came, one
+ * that did not fit) or the clip's encoding. The message is the native side's own, for the log.
+ */
+export class ClipNotMade extends Error {
+    constructor(refusal: unknown) {
+        super(refusal instanceof Error ? refusal.message : String(refusal));
+        this.name = "ClipNotMade";
+    }
+}
+
 export interface DrawnClipSpec<C = unknown> {
     width: number;
     height: number;
@@ -159,9 +170,14 @@ export async function streamDrawnClip<C>(
                 .then((bytes) => {
                     const sent = deps.now();
                     if (!pixels) times.encodeMs += sent - encodeStart;
-                    return deps.bridge.frame(job, i, bytes, stream).then(() => {
-                        times.uploadMs += deps.now() - sent;
-                    });
+                    return deps.bridge.frame(job, i, bytes, stream).then(
+                        () => {
+                            times.uploadMs += deps.now() - sent;
+                        },
+                        (refusal: unknown) => {
+                            throw new ClipNotMade(refusal);
+                        },
+                    );
                 })
                 .then(
                     () => undefined,
@@ -182,14 +198,11 @@ export async function streamDrawnClip<C>(
         checkUploads();
         const keep = (spec.keep ?? []).filter((path) => path !== "");
         const finishStart = deps.now();
-        const visual = await deps.bridge.finish(
-            project.id,
-            spec.mediaId ?? shotMediaId(sceneId, shotId),
-            job,
-            fps,
-            keep,
-            alpha,
-        );
+        const visual = await deps.bridge
+            .finish(project.id, spec.mediaId ?? shotMediaId(sceneId, shotId), job, fps, keep, alpha)
+            .catch((refusal: unknown) => {
+                throw new ClipNotMade(refusal);
+            });
         const end = deps.now();
         deps.onTimes?.({ ...times, finishMs: end - finishStart, wallMs: end - start });
         return visual;

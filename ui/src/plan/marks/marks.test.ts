@@ -229,17 +229,22 @@ describe("words", () => {
                 .flatMap((m) => (m.lines ? m.lines.map((l) => l.text) : [m.text ?? ""])),
         ),
     ];
+    // The key words found, and those placed on the shot (one mark of words per shot).
     it.each([
-        ["Flight No. 370 vanished without a trace over the sea.", []],
-        ["Then Dr. Watson arrived at the house.", []],
-        ["They met J. R. R. Tolkien at last.", []],
-        ["It was dark. Cold. Silent. And then Mr. Holmes came back on.", ["It was dark", "Cold", "Silent"]],
-        ["It was over. it was not. Gone. Forever.", ["Gone", "Forever"]],
-        ["The ship was gone. Nobody came back.", ["gone", "Nobody came back", "Nobody"]],
-    ])("key words of %s: %j", (text, want) => {
-        expect(keyWordTexts(of(candidates(text), "word"))).toEqual(want);
+        ["Flight No. 370 vanished without a trace over the sea.", [], []],
+        ["Then Dr. Watson arrived at the house.", [], []],
+        ["They met J. R. R. Tolkien at last.", [], []],
+        [
+            "It was dark. Cold. Silent. And then Mr. Holmes came back on.",
+            ["It was dark", "Cold", "Silent"],
+            ["It was dark", "Cold", "Silent"],
+        ],
+        ["It was over. it was not. Gone. Forever.", ["Gone", "Forever"], ["Gone", "Forever"]],
+        ["The ship was gone. Nobody came back.", ["gone", "Nobody came back", "Nobody"], ["gone"]],
+    ])("key words of %s: %j, placed %j", (text, found, shown) => {
+        expect(keyWordTexts(of(candidates(text), "word"))).toEqual(found);
         const placed = (placeMarks(projectOf([scene(text)]), () => 1).project.scenes[0]!.marks ?? []) as Mark[];
-        for (const t of keyWordTexts(placed)) expect(want).toContain(t);
+        expect(keyWordTexts(placed)).toEqual(shown);
     });
 
     it.each([

@@ -194,6 +194,7 @@ export function ExportDialog({ project, deps, onClose }: { project: Project; dep
                         ) : (
                             <FinishedVideo
                                 src={mediaUrl(s.outPath)}
+                                lengthMs={s.lengthMs}
                                 muted={s.muted}
                                 onError={() => setCantPlay(true)}
                             />
@@ -302,13 +303,23 @@ function Problems({
 
 /**
  * The finished video with its controls in a row under the picture, so that they never cover the captions burned
- * into its lower part.
+ * into its lower part. Its length is the one the export made until the video itself says how long it is.
  */
-function FinishedVideo({ src, muted, onError }: { src: string; muted: boolean; onError: () => void }) {
+function FinishedVideo({
+    src,
+    lengthMs,
+    muted,
+    onError,
+}: {
+    src: string;
+    lengthMs: number;
+    muted: boolean;
+    onError: () => void;
+}) {
     const video = useRef<HTMLVideoElement>(null);
     const [playing, setPlaying] = useState(false);
     const [at, setAt] = useState(0);
-    const [length, setLength] = useState(0);
+    const [length, setLength] = useState(lengthMs / 1000);
     const clock = (s: number) => `${Math.floor(s / 60)}:${String(Math.floor(s % 60)).padStart(2, "0")}`;
     return (
         <div className="flex flex-col gap-2">

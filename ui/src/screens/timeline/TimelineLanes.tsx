@@ -737,7 +737,13 @@ function ShotPicture(props: { id: string; shown?: { path: string; kind: string }
         setThumb(undefined);
         if (!path || kind === "video" || !inWindow()) return;
         let live = true;
-        void thumbOf(path).then((p) => live && setThumb(p));
+        // Shown once decoded, so that the block goes from "being made" to its picture with no blank between.
+        void thumbOf(path).then(async (p) => {
+            const picture = new Image();
+            picture.src = assetUrl(p);
+            await picture.decode().catch(() => undefined);
+            if (live) setThumb(p);
+        });
         return () => {
             live = false;
         };
@@ -760,9 +766,11 @@ function ShotPicture(props: { id: string; shown?: { path: string; kind: string }
                 <ClipFrame path={path} className="pointer-events-none h-full w-full object-cover" />
             </div>
         );
+    // Until its thumbnail is made, the block pulses: the picture is on its way, not missing.
+    const making = thumb === undefined && inWindow();
     return (
         <div
-            className={cx("bg-repeat-x", edge)}
+            className={cx("bg-repeat-x", edge, making && "animate-pulse bg-surface-2")}
             {...box}
             style={{
                 ...box.style,

@@ -1,6 +1,6 @@
 // The waveform of an audio file drawn across a clip (or a lane block): repeated when the clip is longer than the
-// file (unless the source plays once), shifted by the clip's trimmed head. Nothing is drawn for files that fail to
-// decode or are too large.
+// file (unless the source plays once), shifted by the clip's trimmed head. A pulsing band stands in for it while the
+// file is read; nothing is drawn for files that fail to decode or are too large.
 
 import { useEffect, useRef, useState } from "react";
 import { waveformCanvasWidth, waveformCopies, waveformFileMs, type WaveformData } from "../../timeline/waveform";
@@ -33,10 +33,11 @@ export function Waveform({
     className,
 }: WaveformProps) {
     const canvas = useRef<HTMLCanvasElement>(null);
-    const [data, setData] = useState<WaveformData | null>(null);
+    // Undefined while the file is being read; null when it has no waveform to show.
+    const [data, setData] = useState<WaveformData | null | undefined>(path.trim() === "" ? null : undefined);
     useEffect(() => {
         let live = true;
-        setData(null);
+        setData(path.trim() === "" ? null : undefined);
         if (path.trim() !== "") void loadWaveform(path, stamp).then((d) => live && setData(d));
         return () => {
             live = false;
@@ -69,11 +70,21 @@ export function Waveform({
         }
     }, [data, lengthMs, sourceInMs, fileMs, repeat, color]);
     return (
-        <canvas
-            ref={canvas}
-            className={className ?? "pointer-events-none absolute inset-0 h-full w-full"}
-            data-waveform={data ? "drawn" : "none"}
-            aria-hidden
-        />
+        <>
+            <canvas
+                ref={canvas}
+                className={className ?? "pointer-events-none absolute inset-0 h-full w-full"}
+                data-waveform={data ? "drawn" : "none"}
+                aria-hidden
+            />
+            {/* While the file is read, a pulsing band where its waveform will be: the sound is on its way. */}
+            {data === undefined && (
+                <span
+                    className="pointer-events-none absolute inset-x-1 top-1/2 h-1/3 -translate-y-1/2 animate-pulse rounded bg-accent/20"
+                    data-waveform="making"
+                    aria-hidden
+                />
+            )}
+        </>
     );
 }

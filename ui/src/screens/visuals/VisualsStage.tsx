@@ -10,7 +10,6 @@ import { director } from "../../wiring/director";
 import { listDrawnClipJobs } from "../../draw/clips/clipKinds";
 import { screenProject } from "../../project/screenText";
 import { clipRunner } from "../../wiring/drawnClips";
-import { ITEM_NAMES } from "../../wiring/visualsTools";
 import { Button, Eyebrow, Progress, Warning } from "../shell/kit";
 import { VirtualList } from "../shell/VirtualList";
 import { HookEditor } from "../plan/HookEditor";
@@ -34,6 +33,7 @@ import {
     coverage,
     COVERAGE_LABEL,
     fillLabel,
+    graphicsLine,
     hasPicture,
     headerLine,
     FILL_KEYS,
@@ -52,15 +52,6 @@ const COVERAGE_COLOUR: Record<CoverageState, string> = {
     draw: "#f59e0b",
     missing: "var(--color-border, #d4d4d8)",
 };
-
-/** The drawn items' line: the one being drawn, else how many are drawn, with the failures. */
-function graphicsLine(jobs: readonly { drawn: boolean }[]): string {
-    const now = clipRunner.status.current;
-    if (now) return `Drawing scene ${now.sceneNumber} ${ITEM_NAMES[now.kind] ?? now.kind}`;
-    const failed = clipRunner.status.failed.size;
-    const done = jobs.filter((j) => j.drawn).length;
-    return `${done} of ${jobs.length} drawn` + (failed > 0 ? ` · ${failed} could not be drawn` : "");
-}
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -178,7 +169,7 @@ export function VisualsStage() {
                         <div className="flex text-xs text-muted">
                             <span className="font-semibold tracking-widest uppercase">Graphics drawn</span>
                             <span className="ml-auto" id="graphics-drawn">
-                                {graphicsLine(drawnJobs)}
+                                {graphicsLine(project, drawnJobs, clipRunner.status)}
                             </span>
                         </div>
                         <Progress value={drawnJobs.filter((j) => j.drawn).length / drawnJobs.length} />

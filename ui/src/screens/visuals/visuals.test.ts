@@ -14,6 +14,7 @@ import {
     cutsNote,
     dataEdit,
     fillLabel,
+    graphicsLine,
     headerLine,
     listItemsEdit,
     missingKeyWarning,
@@ -69,6 +70,23 @@ describe("stage header", () => {
         ).toBe(line);
     });
 
+    // Picking a source writes the scene's own picture as one shot of its own: the user chose it, not the director.
+    it("credits the director only with the scenes it planned once the user picks a source for another", () => {
+        const p = project("ai-director", [[shot("a"), shot("b")], []]);
+        const own = p.scenes[1]!;
+        p.scenes[1] = { ...own, ...switchSceneSource(sceneShots(own, p.sourceMode)[0]!, "stock-image") };
+        expect(p.scenes[1]!.shots).toHaveLength(1);
+        expect(headerLine(p)).toBe("1 of 2 scenes cut into 2 shots by the director");
+        // The note on scenes without a plan has said what it had to: the user picked this one's source.
+        expect(unplannedNote(p, undefined)).toBeUndefined();
+        const none = project("ai-director", [[]]);
+        none.scenes[0] = {
+            ...none.scenes[0]!,
+            ...switchSceneSource(sceneShots(none.scenes[0]!, "ai-director")[0]!, "motion-graphic"),
+        };
+        expect(headerLine(none)).toBe("1 scene, not planned by the director yet");
+    });
+
     it("counts shots with a picture or a card as ready, and offers to fill the ones with a prompt", () => {
         const p = project("ai-director", [
             [shot("a", { visual: picture }), shot("b", { footage: "motion-graphic" })],
@@ -99,6 +117,32 @@ describe("stage header", () => {
         [3, Number.NaN, undefined],
     ])("%d pictures at %s per thousand cost %s", (n, price, text) => {
         expect(costEstimate(n, price)).toBe(text);
+    });
+});
+
+describe("graphics drawn", () => {
+    const p = project("ai-director", [
+        [shot("a", { footage: "chart" }), shot("b", { footage: "motion-graphic" })],
+        [shot("c", { footage: "figures" }), shot("d", { footage: "map" }), shot("e", { footage: "timeline" })],
+    ]);
+    p.scenes.forEach((scene, i) => (scene.id = `scene${i + 1}`));
+    const jobs = [{ drawn: true }, { drawn: false }, { drawn: true }];
+    it.each([
+        ["graphic", 1, "a", "Drawing scene 1 chart"],
+        ["card", 1, "b", "Drawing scene 1 text card"],
+        ["graphic", 2, "c", "Drawing scene 2 stick figures"],
+        ["graphic", 2, "d", "Drawing scene 2 map"],
+        ["graphic", 2, "e", "Drawing scene 2 timeline"],
+        ["board", 2, undefined, "Drawing scene 2 whiteboard"],
+    ])("names the %s being drawn in scene %i (shot %s): %s", (kind, n, shotId, line) => {
+        const current = { kind, sceneId: `scene${n}`, shotId, sceneNumber: n };
+        expect(graphicsLine(p, jobs, { current, failed: new Set() })).toBe(line);
+    });
+
+    it("counts the drawn items and the failures when nothing is being drawn", () => {
+        expect(graphicsLine(p, jobs, { current: null, failed: new Set() })).toBe("2 of 3 drawn");
+        const failed = new Set(["scene1/b/card"]);
+        expect(graphicsLine(p, jobs, { current: null, failed })).toBe("2 of 3 drawn · 1 could not be drawn");
     });
 });
 

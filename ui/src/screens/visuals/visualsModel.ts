@@ -3,6 +3,8 @@
 
 import { countText, lengthText } from "../../project/countText";
 import type { Project, Scene, Shot } from "../../project/document";
+import { soloShotId } from "../../project/ids";
+import { drawnItemName } from "../../plan/drawnItemNames";
 import { sceneLength, sceneShots, shotLimits, timeShots } from "../../project/timing";
 import { IMAGE_SERVICES, STOCK_SOURCES } from "../../tables/services";
 import { merge } from "../../store/slices/context";
@@ -84,13 +86,21 @@ export function allShots(project: Project): { scene: Scene; shot: Shot }[] {
 }
 
 /**
+ * Whether the director cut the scene into shots. A scene it has not planned shows one picture of its own; when the
+ * user picks that picture's source, it is kept as the scene's one shot, under the id of the scene's own picture.
+ */
+function plannedByDirector(scene: Scene): boolean {
+    return (scene.shots ?? []).some((shot) => shot.id !== soloShotId(scene.id));
+}
+
+/**
  * The header's line under "Visuals". For the director, only what it planned counts: a scene it has not planned (it
  * could not be asked, or has not been yet) shows one picture of its own, which is not a shot the director cut.
  */
 export function headerLine(project: Project): string {
     const n = project.scenes.length;
     if (project.sourceMode === "ai-director") {
-        const planned = project.scenes.filter((s) => (s.shots?.length ?? 0) > 0);
+        const planned = project.scenes.filter(plannedByDirector);
         if (planned.length === 0 && n > 0) return `${countText(n, "scene")}, not planned by the director yet`;
         const shots = planned.reduce((a, s) => a + sceneShots(s, project.sourceMode).length, 0);
         const scenes = planned.length === n ? countText(n, "scene") : `${planned.length} of ${countText(n, "scene")}`;
@@ -319,6 +329,22 @@ export function cameraRefusal(shot: Shot): string | undefined {
 export function joinWords(list: readonly string[]): string {
     if (list.length <= 1) return list[0] ?? "";
     return `${list.slice(0, -1).join(", ")} and ${list[list.length - 1]}`;
+}
+
+/** The drawn items' line: the one being drawn, else how many are drawn, with the failures. */
+export function graphicsLine(
+    project: Project,
+    jobs: readonly { drawn: boolean }[],
+    status: {
+        current: { kind: string; sceneId: string; shotId?: string; sceneNumber: number } | null;
+        failed: ReadonlySet<string>;
+    },
+): string {
+    const now = status.current;
+    if (now) return `Drawing scene ${now.sceneNumber} ${drawnItemName(project, now)}`;
+    const done = jobs.filter((j) => j.drawn).length;
+    const failed = status.failed.size;
+    return `${done} of ${jobs.length} drawn` + (failed > 0 ? ` · ${failed} could not be drawn` : "");
 }
 
 /** The note after "Redraw graphics". */

@@ -3,6 +3,7 @@ import { newProject, newScene, type Project, type Shot, type VisualAsset } from 
 import { finishingPasses, runFinishingPasses, type FinishingPass } from "./finishing";
 import { createPipeline, type RunCommands, type RunHost } from "./pipeline";
 import { bannerLine, bannerTitle, failureLines, initialRunState, type AutoRunState } from "./runState";
+import { ClipNotMade } from "../../../draw/clips/streamClip";
 import type { CustomStyle } from "../../../tables/customStyles";
 import { patiently } from "../../../patience.fixture";
 
@@ -529,6 +530,76 @@ describe("portraits and late answers", () => {
             expect(where!.scenes[0]!.shots![0]!.visual!.path).toBe("new.png");
             expect(h.state().phase).toBe("cancelled");
         }
+    });
+});
+
+describe('a drawn clip that stalls (fault: the run closed on the native side\'s "frame 56 never came")', () => {
+    const STALLED = "The drawing stalled: its frames stopped coming, so the clip was not made.";
+
+    /** A voiced scene of a picture and stick figures; the figures' clip stalls on its first drawing. */
+    function stalling(before?: VisualAsset) {
+        const figures = { ...shot("k1", "figures", "two soldiers"), ...(before ? { visual: before } : {}) };
+        const p = project(1, () => [shot("k0", "ai-image", "ships"), figures]);
+        p.scenes[0]!.audio = { path: "a.mp3", durationMs: 9000 };
+        p.scenes[0]!.words = [{ word: "x", startMs: 0, endMs: 1 }];
+        const h = harness(p);
+        const logs: string[] = [];
+        h.host.log = (level, line) => void logs.push(`${level}: ${line}`);
+        const drawShot = async () => {
+            throw new ClipNotMade(STALLED);
+        };
+        return { h, logs, commands: fakeCommands(h, { drawShot }) };
+    }
+
+    /** The finishing pass that draws the clips again, giving the figures a clip when `drawn`. */
+    const clipsPass = (h: Harness, drawn: boolean): FinishingPass => ({
+        id: "clips",
+        applies: () => true,
+        progress: "drawing clips to the voiced timings",
+        redrawAfter: false,
+        run: async () => {
+            if (!drawn) return;
+            const clip: VisualAsset = { kind: "video", source: "graphic", path: "k1-again.mp4" };
+            h.host.edit("proj_a", (p) => ({
+                ...p,
+                scenes: p.scenes.map((s) => ({
+                    ...s,
+                    shots: s.shots!.map((x) => (x.id === "k1" ? { ...x, visual: clip } : x)),
+                })),
+            }));
+        },
+    });
+
+    it("reads as one sentence naming the shot and what to do, and the native side's words go to the log", async () => {
+        const { h, logs, commands } = stalling();
+        await pipeline(h, commands, [clipsPass(h, false)]).startAutoRun({ writePrompts: false, voice: false });
+        expect(failureLines(h.state())).toEqual([
+            "Scene 1 (visual) — The stick figures in shot 2 stopped while being drawn: press Redraw on that shot to draw it again.",
+        ]);
+        expect(bannerLine(h.state())).toBe("1/2 illustrated · 1 to look at");
+        expect(logs).toContain(`warn: scene 1, shot 2: the clip was not made: ${STALLED}`);
+    });
+
+    it.each([
+        ["drawn again by the finishing passes counts as illustrated", undefined, true, "2/2 illustrated", []],
+        ["left undrawn stays to look at", undefined, false, "1/2 illustrated · 1 to look at", [1]],
+        // A run that makes every picture again: the clip it had is no sign that the stalled one was drawn.
+        [
+            "left undrawn with the clip it had stays to look at",
+            { kind: "video", source: "graphic", path: "k1-old.mp4" },
+            false,
+            "1/2 illustrated · 1 to look at",
+            [1],
+        ],
+    ] as const)("a stalled clip %s", async (_, before, drawn, line, failed) => {
+        const { h, commands } = stalling(before);
+        await pipeline(h, commands, [clipsPass(h, drawn)]).startAutoRun({
+            writePrompts: false,
+            voice: false,
+            force: before !== undefined,
+        });
+        expect(bannerLine(h.state())).toBe(line);
+        expect(h.state().failures.map((f) => f.sceneIndex + 1)).toEqual(failed);
     });
 });
 

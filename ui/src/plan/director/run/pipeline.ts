@@ -14,6 +14,8 @@ import { ttsRequest } from "../../../project/speechRequest";
 import { REFERENCE_SERVICES } from "../../../tables/services";
 import { chooseStockResult, isRetryablePick, stockKey, stockRefusalLine, type StockCandidate } from "../../stockChoice";
 import { GRAPHIC_FOOTAGE, graphicFootage } from "../../graphicsRegistry";
+import { drawnItemName } from "../../drawnItemNames";
+import { ClipNotMade } from "../../../draw/clips/streamClip";
 import { bibleNotes, castFromBible, ensureStoryBible, type StoryBible } from "../../bible/storyBible";
 import { imageRequestFor } from "../pictures";
 import { styleText, type CustomStyle } from "../../../tables/customStyles";
@@ -35,7 +37,15 @@ import {
     type PlanDeps,
 } from "./directing";
 import { convertScreenText, finishingPasses, runFinishingPasses, type FinishingPass } from "./finishing";
-import { addNote, initialRunState, isBusy, sceneRange, type AutoRunState, type Lane } from "./runState";
+import {
+    addNote,
+    initialRunState,
+    isBusy,
+    sceneRange,
+    type AutoRunState,
+    type Lane,
+    type RunFailure,
+} from "./runState";
 
 export interface RunCommands extends PlanCommands {
     synthesize(req: Record<string, unknown>): Promise<{ path: string; durationMs: number }>;
@@ -159,6 +169,13 @@ function withVisual(
 /** Whether the scene is voiced from the user's recording. */
 const voiceoverMode = (p: Project) => p.scriptSource === "voiceover" && !!p.voiceover;
 
+/** What the user reads when a drawn shot's clip was not made: which shot, and how to draw it again. */
+function stalledClip(name: string, shotNumber: number): string {
+    return shotNumber > 0
+        ? `The ${name} in shot ${shotNumber} stopped while being drawn: press Redraw on that shot to draw it again.`
+        : `The ${name} stopped while being drawn: press Redraw to draw it again.`;
+}
+
 export function createPipeline(deps: RunDeps) {
     const { commands, host, clock, timers } = deps;
     const savedStyles = () => deps.savedStyles?.() ?? [];
@@ -192,12 +209,26 @@ export function createPipeline(deps: RunDeps) {
     const settle = async (run: Run) => {
         while (run.tasks.size > 0) await Promise.all([...run.tasks]);
     };
-    const fail = (run: Run, sceneIndex: number, lane: Lane, e: unknown) => {
+    const fail = (run: Run, sceneIndex: number, lane: Lane, e: unknown, shot?: RunFailure["shot"]) => {
         if (!current(run)) return;
         const message = errorText(e);
         host.log("error", `${lane} failed on scene ${sceneIndex + 1}: ${message}`);
-        host.setState({ failures: [...host.state().failures, { sceneIndex, lane, message }] });
+        host.setState({ failures: [...host.state().failures, { sceneIndex, lane, message, shot }] });
         if (!host.project()?.auto.continueOnError) run.stopped[lane] = true;
+    };
+    /**
+     * The shots whose picture failed but that have a new one now (the finishing passes drew a stalled clip again):
+     * they count as illustrated and no longer as something to look at, as the stage counts them.
+     */
+    const settleFailures = (run: Run) => {
+        const p = host.project();
+        const { failures, visualed, visualTotal } = host.state();
+        if (!p) return;
+        const pictureOf = (f: RunFailure["shot"] & {}) =>
+            p.scenes.find((s) => s.id === f.sceneId)?.shots?.find((x) => x.id === f.shotId)?.visual?.path;
+        const open = failures.filter((f) => !f.shot || [undefined, "", f.shot.path].includes(pictureOf(f.shot)));
+        if (open.length < failures.length)
+            set(run, { failures: open, visualed: Math.min(visualTotal, visualed + failures.length - open.length) });
     };
     const signalVoiced = (run: Run) => run.wake.splice(0).forEach((w) => w());
     const nextVoiced = (run: Run) => new Promise<void>((r) => run.wake.push(r));
@@ -430,7 +461,22 @@ export function createPipeline(deps: RunDeps) {
         let visual: VisualAsset;
         if (shot.footage === "motion-graphic" || graphicFootage(shot.footage, registry)) {
             // the drawing code stores its clip on the shot itself
-            await commands.drawShot(p, scene.id, shot.id);
+            try {
+                await commands.drawShot(p, scene.id, shot.id);
+            } catch (e) {
+                if (!(e instanceof ClipNotMade)) throw e;
+                // The native side's words (a frame that never came...) are for the log; the user is told which shot
+                // to draw again.
+                const shots = sceneShots(scene, p.sourceMode);
+                const at = shots.findIndex((s) => s.id === shot.id) + 1;
+                host.log("warn", `scene ${scene.index + 1}, shot ${at}: the clip was not made: ${e.message}`);
+                throw new Error(
+                    stalledClip(
+                        drawnItemName(p, { kind: "graphic", sceneId: scene.id, shotId: shot.id }),
+                        shots.length > 1 ? at : 0,
+                    ),
+                );
+            }
             return;
         } else if (shot.footage === "ai-image") {
             if (beforeImage) await beforeImage();
@@ -485,7 +531,11 @@ export function createPipeline(deps: RunDeps) {
                         );
                         if (current(run)) set(run, { visualed: host.state().visualed + 1 });
                     } catch (e) {
-                        fail(run, scene.index, "visual", e);
+                        fail(run, scene.index, "visual", e, {
+                            sceneId: scene.id,
+                            shotId: shot.id,
+                            path: shot.visual?.path ?? "",
+                        });
                     }
                 }),
             );
@@ -716,6 +766,7 @@ export function createPipeline(deps: RunDeps) {
                 (t) => activity(run, t),
             );
             for (const w of warnings) note(run, w);
+            settleFailures(run);
         }
         await settle(run);
         if (!current(run)) return cancelled(run);

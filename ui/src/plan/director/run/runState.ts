@@ -8,6 +8,8 @@ export interface RunFailure {
     sceneIndex: number;
     lane: Lane;
     message: string;
+    /** A shot whose picture failed, with the file it had then: the failure is over once it has another. */
+    shot?: { sceneId: string; shotId: string; path: string };
 }
 
 export interface AutoRunState {
