@@ -12,6 +12,7 @@ import {
     trimLeft,
     trimRight,
     trimmedSceneMs,
+    typedSceneMs,
 } from "./editing";
 import { systemClock } from "../store/clock";
 
@@ -42,8 +43,17 @@ describe("moving a clip", () => {
         { name: "onto A: the gap after it", pointer: 1000, grab: 0, want: 2000 },
         { name: "held by its middle, before 0", pointer: 300, grab: 500, want: 2000 },
         { name: "into free space", pointer: 8000, grab: 0, want: 8000 },
+        { name: "past a day: a day", pointer: 1e308, grab: 0, want: 86_400_000 },
+        { name: "far before 0", pointer: -1e308, grab: 0, want: 2000 },
+        { name: "to no number: where it was", pointer: NaN, grab: 0, want: 9000 },
+        { name: "grabbed at no number: where it was", pointer: 8000, grab: NaN, want: 9000 },
     ])("$name", ({ pointer, grab, want }) => {
         expect(movedClipStart(layer, c, pointer, grab)).toBe(want);
+    });
+
+    it("stays where it is when the nearest gap starts after a day, the latest a clip is read to start", () => {
+        const full = track("full", [clip("D", 0, 86_400_000), clip("E", 86_400_000, 5000), c]);
+        expect(movedClipStart(full, c, 86_400_000, 0)).toBe(9000);
     });
 
     it("goes to the unlocked layer of its kind under the pointer, else stays", () => {
@@ -126,9 +136,32 @@ describe("trimming", () => {
         { name: "never shorter than its narration", audio: 5000, start: 6000, move: -3000, want: 5000 },
         { name: "held longer", audio: 5000, start: 6000, move: 1234.4, want: 7234 },
         { name: "no narration: 300 ms at least", audio: undefined, start: 3000, move: -9000, want: 300 },
+        { name: "never longer than a day", audio: 5000, start: 86_000_000, move: 1_000_000, want: 86_400_000 },
+        { name: "a move of no number: the shortest", audio: 5000, start: 6000, move: NaN, want: 5000 },
     ])("scene trim: $name", ({ audio, start, move, want }) => {
         const scene = audio === undefined ? {} : { audio: { path: "/a.mp3", durationMs: audio } };
         expect(trimmedSceneMs(scene, start, move)).toBe(want);
+    });
+
+    // The side panel's length box, in seconds, of a scene with 5 s of narration and of one without: what it stores
+    // lies within what opening keeps (300 ms to a day, never under the narration); a box holding no number changes
+    // nothing.
+    it.each<[string, number | undefined, number | undefined]>([
+        ["12.5", 12_500, 12_500],
+        ["3", 5000, 3000],
+        ["", 5000, 300],
+        ["86400", 86_400_000, 86_400_000],
+        ["1e308", 86_400_000, 86_400_000],
+        ["-1e308", 5000, 300],
+        [String(2 ** 53), 86_400_000, 86_400_000],
+        ["1e-300", 5000, 300],
+        ["Infinity", undefined, undefined],
+        ["-Infinity", undefined, undefined],
+        ["NaN", undefined, undefined],
+        ["ten", undefined, undefined],
+    ])("scene length typed as %j stores %s (%s without narration)", (typed, narrated, silent) => {
+        expect(typedSceneMs({ audio: { path: "/a.mp3", durationMs: 5000 } }, typed)).toBe(narrated);
+        expect(typedSceneMs({}, typed)).toBe(silent);
     });
 });
 

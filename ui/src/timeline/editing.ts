@@ -17,10 +17,25 @@ export function sceneAtTime(timeline: ProjectTimeline, ms: number): number {
     return items.length - 1;
 }
 
-/** The length a scene's trim handle shows: never under 300 ms nor under its narration. */
-export function trimmedSceneMs(scene: Pick<Scene, "audio">, startMs: number, movementMs: number): number {
+/**
+ * The length a scene is held for when `wishedMs` is asked: never under 300 ms nor under its narration, never over a
+ * day (the longest a scene is read at). A wish that is no number gives the shortest.
+ */
+export function heldSceneMs(scene: Pick<Scene, "audio">, wishedMs: number): number {
     const narration = scene.audio && Number.isFinite(scene.audio.durationMs) ? scene.audio.durationMs : 0;
-    return Math.round(Math.max(MIN_SCENE_MS, narration, startMs + movementMs));
+    const wish = Number.isNaN(wishedMs) ? 0 : wishedMs;
+    return Math.round(Math.min(LIMITS.mediaMs, Math.max(MIN_SCENE_MS, narration, wish)));
+}
+
+/** The length a scene's trim handle shows. */
+export function trimmedSceneMs(scene: Pick<Scene, "audio">, startMs: number, movementMs: number): number {
+    return heldSceneMs(scene, startMs + movementMs);
+}
+
+/** The length typed in seconds into a scene's length box; undefined when the box holds no number. */
+export function typedSceneMs(scene: Pick<Scene, "audio">, typed: string): number | undefined {
+    const seconds = Number(typed);
+    return Number.isFinite(seconds) ? heldSceneMs(scene, seconds * 1000) : undefined;
 }
 
 /** The layer a dragged clip goes to: the unlocked layer of its kind under the pointer, else the one it is on. */
@@ -29,11 +44,17 @@ export function dropTrack(tracks: readonly Track[], underPointer: string | undef
     return t && !t.locked && t.kind === current.kind ? t : current;
 }
 
-/** The start of a clip being moved: where the pointer holds it, snapped into the nearest free gap of the layer. */
+/**
+ * The start of a clip being moved: where the pointer holds it, snapped into the nearest free gap of the layer. It
+ * stays where it is when that gap starts after a day (the latest a clip is read to start) or the pointer gave no
+ * number.
+ */
 export function movedClipStart(target: Track, clip: Clip, pointerMs: number, grabOffsetMs: number): number {
-    const wished = Math.max(0, pointerMs - grabOffsetMs);
+    const wished = Math.min(LIMITS.mediaMs, Math.max(0, pointerMs - grabOffsetMs));
+    if (Number.isNaN(wished)) return clip.startMs;
     const others = target.clips.filter((c) => c.id !== clip.id);
-    return nearestFreeStart(others, clip.durationMs, wished);
+    const start = nearestFreeStart(others, clip.durationMs, wished);
+    return start <= LIMITS.mediaMs ? start : clip.startMs;
 }
 
 /** A clip's right edge dragged: the new length, never under 200 ms nor over a day (the longest a clip is read). */

@@ -13,7 +13,8 @@ import { LookPicker } from "../style/LookPicker";
 import { transitionOf } from "../../tables/transitions";
 import { CAPTION_DIRECTIONS } from "../script/captionModel";
 import { clockTenths, cutHeading, cutLabel, type DerivedLanes } from "../../timeline/derivedLanes";
-import { movedCutWord, shotFirstWords } from "../../timeline/editing";
+import { MIN_SCENE_MS, movedCutWord, shotFirstWords, typedSceneMs } from "../../timeline/editing";
+import { LIMITS } from "../../project/limits";
 import { clearCutShift, setShotTransition } from "../../plan/editorCuts";
 import { assetUrl } from "../../bridge/api";
 import { CaptionPanel, CaptionPreview, narrowPreviewWidth } from "../script/CaptionSettings";
@@ -637,7 +638,7 @@ function SceneInspector({
     );
     const shot = block.shots[focus]!.shot;
     const narrationMs = scene.audio?.durationMs ?? 0;
-    const minMs = Math.max(300, narrationMs);
+    const minMs = Math.max(MIN_SCENE_MS, narrationMs);
     const move = scene.shots?.[0]?.animation?.kenBurns ?? scene.animation?.kenBurns;
     const current = matchCameraPreset(move);
     return (
@@ -712,12 +713,10 @@ function SceneInspector({
                             min={minMs / 1000}
                             className="rounded border border-border bg-bg px-2 py-1"
                             value={(block.durationMs / 1000).toFixed(1)}
+                            max={LIMITS.mediaMs / 1000}
                             onChange={(e) => {
-                                const v = Number(e.target.value);
-                                if (Number.isFinite(v))
-                                    actions.updateScene(scene.id, {
-                                        durationMs: Math.round(Math.max(minMs, v * 1000)),
-                                    });
+                                const durationMs = typedSceneMs(scene, e.target.value);
+                                if (durationMs !== undefined) actions.updateScene(scene.id, { durationMs });
                             }}
                         />
                         <p className="text-xs text-muted">{sceneLengthNote(scene)}</p>

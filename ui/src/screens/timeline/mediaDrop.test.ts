@@ -103,6 +103,15 @@ describe("files dropped on the timeline", () => {
         });
     });
 
+    it("places a file longer than a day for its first day, the longest a clip is read at", async () => {
+        const { p, deps } = setup();
+        deps.mediaLength = vi.fn(async () => 90_000_000);
+        await dropFiles(deps, { lane: "layer", trackId: "sound", atMs: 0 }, ["/m/long.mp3"]);
+        expect(p.tracks[1]!.clips.map((c) => [c.startMs, c.durationMs, c.sourceMs])).toEqual([
+            [0, 86_400_000, 86_400_000],
+        ]);
+    });
+
     it("takes only audio on an audio layer, and nothing on a locked one", async () => {
         const { p, deps, notes } = setup();
         await dropFiles(deps, { lane: "layer", trackId: "sound", atMs: 1234 }, ["/m/song.mp3", "/m/a.png"]);

@@ -4,6 +4,7 @@
 
 import type { Clip, Project, Track, VisualAsset } from "../../project/document";
 import { newClip } from "../../project/document";
+import { LIMITS } from "../../project/limits";
 import { projectTimeline } from "../../project/timing";
 import { requestRange } from "../../render/assemble";
 import { MIN_CLIP_MS } from "../../timeline/trackPlacement";
@@ -151,7 +152,9 @@ export async function addFilesToLayer(deps: MediaDropDeps, trackId: string, path
             continue;
         }
         const kind = media.kind as MediaKind;
-        const own = kind === "image" ? undefined : await deps.mediaLength(media.path, kind);
+        const told = kind === "image" ? undefined : await deps.mediaLength(media.path, kind);
+        // A file longer than a day is placed for its first day, the longest a clip is read at.
+        const own = told === undefined ? undefined : Math.min(told, LIMITS.mediaMs);
         const length = kind === "image" ? PICTURE_LENGTH_MS : (own ?? PICTURE_LENGTH_MS);
         const latest = deps.project()?.tracks.find((t) => t.id === trackId);
         const startMs = firstFreeStart(latest?.clips ?? [], length, at);
