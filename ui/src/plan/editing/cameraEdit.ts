@@ -103,16 +103,21 @@ export function userMove(start: View, end: View): CameraMove {
     } as CameraMove;
 }
 
-/** The views with one frame moved so its top-left edge is at (x, y) of the frame, kept inside the picture. */
+/**
+ * The views with one frame moved so its top-left edge is at (x, y) of the frame, kept inside the picture; a drag to
+ * no point leaves the frame where it was.
+ */
 export function dragFrame(info: Pick<CameraInfo, "start" | "end">, which: "start" | "end", x: number, y: number) {
     const v = info[which];
     const free = 1 - 1 / Math.max(1, v.z);
-    const moved: View = free > 0 ? { z: v.z, px: clamp01(x / free), py: clamp01(y / free) } : v;
+    const moved: View =
+        free > 0 && !Number.isNaN(x) && !Number.isNaN(y) ? { z: v.z, px: clamp01(x / free), py: clamp01(y / free) } : v;
     return userMove(which === "start" ? moved : info.start, which === "end" ? moved : info.end);
 }
 
-/** The views with one frame's zoom changed (1 to 2.5), its centre kept. */
+/** The views with one frame's zoom changed (1 to 2.5), its centre kept; a zoom that is no number keeps the views. */
 export function zoomFrame(info: Pick<CameraInfo, "start" | "end">, which: "start" | "end", zoom: number) {
+    if (Number.isNaN(zoom)) return userMove(info.start, info.end);
     const v = info[which];
     const z = Math.min(2.5, Math.max(1, zoom));
     const r = frameRect(v);

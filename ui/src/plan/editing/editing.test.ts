@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Mark } from "../../draw/marks/markKinds";
 import { readAtmos } from "../../project/atmos";
 import type { Project, Scene } from "../../project/document";
+import { openDocument } from "../../project/migrate";
 import { picture, pictureScene, projectOf } from "../aim/aim.fixture";
 import { aimAtThing, cameraInfo, dragFrame, frameRect, zoomFrame } from "./cameraEdit";
 import { idHash, placeAtmospheres } from "../atmos/place";
@@ -13,6 +14,7 @@ import {
     clearMarks,
     dragMark,
     editMark,
+    MARKS_FULL,
     markSpots,
     needsThingsText,
     NEEDS_THINGS,
@@ -124,6 +126,44 @@ describe("the words & marks editor", () => {
         const spot = markSpots(dragged, sceneId, shotId).find((s) => s.id === "b")!;
         expect(spot.rect.x + spot.rect.w).toBeLessThanOrEqual(1);
         expect(spot.rect.x).toBeGreaterThan(0.5);
+    });
+});
+
+/** What opening the stored project would note: nothing, for a project the editors keep within its limits. */
+const reopened = (p: Project) => openDocument(JSON.parse(JSON.stringify(p))).notes;
+
+describe("the words & marks editor within what a shot holds", () => {
+    const many = (n: number): Mark[] =>
+        Array.from({ length: n }, (_, k) => ({ id: `m${k}`, kind: "word", word: 1, text: "old" }) as Mark);
+
+    it("stops adding at the most marks a picture shows, and says so", () => {
+        const p = project(many(19));
+        const { sceneId, shotId } = ids(p);
+        expect(info(p).full).toBe(false);
+        const twenty = addMark(p, sceneId, shotId, "counter", 4, now);
+        expect(scene0(twenty).marks).toHaveLength(20);
+        expect(info(twenty).full).toBe(true);
+        expect(addMark(twenty, sceneId, shotId, "word", 2, now)).toBe(twenty);
+        expect(MARKS_FULL).toBe("A shot holds at most 20 marks. Remove one to add another.");
+        // Opened again, the shot keeps every mark it was given, with nothing to say.
+        expect(reopened(twenty)).toEqual([]);
+        expect(info(removeMark(twenty, sceneId, shotId, "m0")).full).toBe(false);
+    });
+
+    // A mark dragged to a point of no size or of any size: it stays on the frame, or (no point) where it was.
+    it.each<[string, number, number, [number, number] | "kept"]>([
+        ["far past the corners", 1e308, -1e308, [0.95, 0.05]],
+        ["to the infinities", Infinity, -Infinity, [0.95, 0.05]],
+        ["to 2^53 and a tiny fraction", 2 ** 53, 1e-300, [0.95, 0.05]],
+        ["to no point across", NaN, 0.5, "kept"],
+        ["to no point down", 0.5, NaN, "kept"],
+    ])("a mark dragged %s", (_, x, y, want) => {
+        const p = project([{ id: "b", kind: "counter", word: 4, text: "1,500", at: [0.5, 0.3] }]);
+        const { sceneId, shotId } = ids(p);
+        const dragged = dragMark(p, sceneId, shotId, "b", x, y);
+        if (want === "kept") expect(dragged).toBe(p);
+        else expect((scene0(dragged).marks as Mark[])[0]!.at).toEqual(want);
+        expect(reopened(dragged)).toEqual([]);
     });
 });
 
@@ -250,6 +290,35 @@ describe("the camera editor", () => {
         const zoomed = zoomFrame({ start, end }, "end", 2.5);
         const after = frameRect({ z: 2.5, px: zoomed.endX!, py: zoomed.endY! });
         expect(after.x + after.size / 2).toBeCloseTo(before.x + before.size / 2, 2);
+    });
+});
+
+describe("the camera editor's frames at numbers of any size", () => {
+    const start = { z: 1, px: 0.5, py: 0.5 };
+    const end = { z: 2, px: 0.25, py: 0.75 };
+    it.each<[number, number]>([
+        [1e308, 2.5],
+        [-1e308, 1],
+        [Infinity, 2.5],
+        [-Infinity, 1],
+        [2 ** 53, 2.5],
+        [1e-300, 1],
+        [NaN, 2],
+    ])("a zoom of %s stores %s", (zoom, want) => {
+        const move = zoomFrame({ start, end }, "end", zoom);
+        expect([move.startZoom, move.endZoom]).toEqual([1, want]);
+        expect([move.endX, move.endY].every((v) => v !== undefined && v >= 0 && v <= 1)).toBe(true);
+    });
+
+    it.each<[number, number, number, number]>([
+        [1e308, -1e308, 1, 0],
+        [-Infinity, Infinity, 0, 1],
+        [2 ** 53, 1e-300, 1, 0],
+        [NaN, 0.2, 0.25, 0.75],
+        [0.2, NaN, 0.25, 0.75],
+    ])("a frame dragged to (%s, %s) stands at (%s, %s)", (x, y, px, py) => {
+        const move = dragFrame({ start, end }, "end", x, y);
+        expect([move.endZoom, move.endX, move.endY]).toEqual([2, px, py]);
     });
 });
 

@@ -7,6 +7,7 @@ import { FREE_KINDS, isOnThing, markKind, type Mark, type MarkKind } from "../..
 import { isVehicle, markProblems } from "../../draw/marks/markProblems";
 import { PROPS } from "../../draw/props/drawProp";
 import type { Project, Scene, Shot, VisualAsset } from "../../project/document";
+import { LIMITS } from "../../project/limits";
 import { sceneShots } from "../../project/timing";
 import { thingsOf } from "../../project/things";
 import { markDefaultText, markIds, resetShotMarks, setShotMarks } from "../marks/placeMarks";
@@ -16,6 +17,9 @@ export const TOO_LATE = "Not shown: too close to the end of the shot.";
 export const NEEDS_THINGS = "Needs the things in this picture found by Gemini or OpenAI (Camera → Find things).";
 /** Said instead once the picture was looked at and nothing was found in it: the Camera editor then offers to look again. */
 export const NOTHING_FOUND = "Nothing was found in this picture to put a mark on (Camera → Look again).";
+
+/** Said in place of adding once a shot holds as many marks as a picture shows. */
+export const MARKS_FULL = `A shot holds at most ${LIMITS.shotMarks} marks. Remove one to add another.`;
 
 /** Why marks on a thing cannot be added: no thing found yet, or the picture was looked at and held none. */
 export function needsThingsText(visual: VisualAsset | undefined): string {
@@ -69,6 +73,8 @@ export interface ShotMarks {
     rows: MarkRow[];
     /** The user set this shot's marks. */
     byUser: boolean;
+    /** The shot holds as many marks as a picture shows: no mark can be added. */
+    full: boolean;
 }
 
 function findShot(project: Project, sceneId: string, shotId: string): { scene: Scene; shot: Shot } | undefined {
@@ -104,6 +110,7 @@ export function shotMarks(project: Project, sceneId: string, shotId: string): Sh
         things: [...new Set(thingsOf(span.shot.visual).map((t) => t.label))],
         rows,
         byUser: span.shot.marksBy === "user",
+        full: rows.length >= LIMITS.shotMarks,
     };
 }
 
@@ -116,7 +123,8 @@ function withMarks(project: Project, sceneId: string, shotId: string, edit: (mar
 
 /**
  * Adds a mark of a kind starting on a word of the shot: its text is the default text from that word, an icon row
- * counts the number clicked, and a mark on a thing marks the given thing (else the first one found).
+ * counts the number clicked, and a mark on a thing marks the given thing (else the first one found). A shot that
+ * holds as many marks as a picture shows is left as it is.
  */
 export function addMark(
     project: Project,
@@ -128,7 +136,7 @@ export function addMark(
     thing?: string,
 ): Project {
     const info = shotMarks(project, sceneId, shotId);
-    if (!info) return project;
+    if (!info || info.full) return project;
     const mark: Mark = { id: markIds(now)(), kind, word };
     const all = info.words.map((w) => w.text);
     const from = word - (info.words[0]?.index ?? 0);
@@ -177,8 +185,9 @@ export const clearMarks = (project: Project, sceneId: string, shotId: string): P
 export const automaticMarks = (project: Project, sceneId: string, shotId: string, now: () => number): Project =>
     resetShotMarks(project, sceneId, shotId, now).project;
 
-/** A free-standing mark dragged to a point of the frame, kept within 5–95 % of it. */
+/** A free-standing mark dragged to a point of the frame, kept within 5–95 % of it; a drag to no point moves nothing. */
 export function dragMark(project: Project, sceneId: string, shotId: string, id: string, x: number, y: number) {
+    if (Number.isNaN(x) || Number.isNaN(y)) return project;
     const keep = (v: number) => Math.round(Math.min(0.95, Math.max(0.05, v)) * 1000) / 1000;
     return editMark(project, sceneId, shotId, id, { at: [keep(x), keep(y)] });
 }

@@ -11,6 +11,7 @@ import {
     dragMark,
     editMark,
     markSpots,
+    MARKS_FULL,
     needsThingsText,
     removeMark,
     ROUTE_VEHICLES,
@@ -39,6 +40,8 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
     const change = (id: string, patch: Partial<Omit<Mark, "id">>) =>
         edit((p) => editMark(p, sceneId, shotId, id, patch));
     const noThings = info.things.length === 0;
+    // A full shot takes no more marks: the kind being added is dropped.
+    const picking = info.full ? undefined : adding;
 
     const spots = markSpots(project, sceneId, shotId);
     const startDrag = (id: string) => (e: ReactPointerEvent<HTMLDivElement>) => {
@@ -222,7 +225,8 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                             id="add-mark-kind"
                             aria-label="Add a mark"
                             className={`${input} min-w-0 flex-1`}
-                            value={adding ?? ""}
+                            disabled={info.full}
+                            value={picking ?? ""}
                             onChange={(e) => {
                                 setAdding((e.target.value || undefined) as MarkKind | undefined);
                                 setThing(info.things[0]);
@@ -235,7 +239,7 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                                 </option>
                             ))}
                         </select>
-                        {adding && isOnThing(adding) && (
+                        {picking && isOnThing(picking) && (
                             <select
                                 aria-label="On the thing"
                                 className={`${input} min-w-0`}
@@ -250,11 +254,18 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                             </select>
                         )}
                     </div>
-                    {noThings && <p className="text-xs text-muted">{needsThingsText(info.shot.visual)}</p>}
-                    {adding && (
+                    {info.full && (
+                        <p className="text-xs text-muted" id="marks-full">
+                            {MARKS_FULL}
+                        </p>
+                    )}
+                    {noThings && !info.full && (
+                        <p className="text-xs text-muted">{needsThingsText(info.shot.visual)}</p>
+                    )}
+                    {picking && (
                         <>
                             <p className="text-xs" id="add-mark-prompt">
-                                {WORD_PROMPTS[adding]}
+                                {WORD_PROMPTS[picking]}
                             </p>
                             <div className="flex flex-wrap gap-1" id="add-mark-words">
                                 {info.words.map((w) => (
@@ -265,7 +276,7 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                                         className="rounded border border-border px-1.5 py-0.5 text-xs hover:bg-surface-2"
                                         onClick={() => {
                                             edit((p) =>
-                                                addMark(p, sceneId, shotId, adding, w.index, () => Date.now(), thing),
+                                                addMark(p, sceneId, shotId, picking, w.index, () => Date.now(), thing),
                                             );
                                             setAdding(undefined);
                                         }}
