@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { newProject, type Project, type Scene, type Shot } from "../../project/document";
+import { LIMITS } from "../../project/limits";
 import { enoughSaid, noteProblems, ruleShots, thingsToShots, type PlanThing } from "./answers";
 import { timed } from "../../script/timedWords.fixture";
 import { systemClock } from "../../store/clock";
@@ -21,11 +22,14 @@ import {
 } from "./doodle";
 import {
     addThing,
+    BOARD_FULL,
+    canAddThing,
     canMerge,
     canSplit,
     drawingOrder,
     editThing,
     mergeBoards,
+    mergeRefusal,
     moveThing,
     ONE_SENTENCE,
     orderWithPoint,
@@ -342,6 +346,37 @@ describe("board edits", () => {
         expect(s.shots![0]!.fromWord).toBe(0);
         s = editThing(s, s.shots![0]!.id, { kind: "", shape: undefined });
         expect(s.shots![0]!.wb).toBeUndefined();
+    });
+
+    // A board of 200 words with a thing on each of its first `n` words.
+    const wordy = Array.from({ length: 200 }, (_, k) => `w${k}`).join(" ") + ".";
+    const full = (id: string, n: number) =>
+        board(
+            id,
+            wordy,
+            Array.from({ length: n }, (_, k) => ({ fromWord: k, wb: { kind: "picture" } })),
+        );
+
+    it("stops adding things at the most a board draws, and says so; a thing can still take another's place", () => {
+        const s = full("f", LIMITS.boardThings);
+        expect(canAddThing(s, 150)).toBe(false);
+        expect(addThing(s, 150, "Words", newId)).toBe(s);
+        expect(canAddThing(s, 3)).toBe(true);
+        expect(addThing(s, 3, "Arrow", newId).shots!.map((x) => x.wb?.kind)[3]).toBe("shape");
+        const one = full("g", LIMITS.boardThings - 1);
+        expect(addThing(one, 150, "Words", newId).shots).toHaveLength(LIMITS.boardThings);
+        expect(BOARD_FULL).toBe("A board holds at most 140 things. Take one off to add another.");
+    });
+
+    it("merges two boards only when the merged board draws all their things", () => {
+        const pair = [full("a", 100), full("b", 41)];
+        expect(mergeRefusal(pair, 0)).toBe(
+            "These two boards hold 141 things together, and a board holds at most 140. Take some off to merge them.",
+        );
+        expect(mergeBoards(pair, 0)).toEqual(pair);
+        const fits = [full("a", 100), full("b", 40)];
+        expect(mergeRefusal(fits, 0)).toBeUndefined();
+        expect(mergeBoards(fits, 0)[0]!.shots).toHaveLength(140);
     });
 
     it("stops adding points to a drawing order at the most a stored project keeps", () => {

@@ -25,6 +25,19 @@ export function splitPoint(narration: string): number | undefined {
 export const canSplit = (scene: Scene): boolean => splitPoint(scene.narration) !== undefined;
 export const canMerge = (scenes: readonly Scene[], i: number): boolean => i >= 0 && i < scenes.length - 1;
 
+/** Said in place of adding once a board holds as many things as it draws. */
+export const BOARD_FULL = `A board holds at most ${LIMITS.boardThings} things. Take one off to add another.`;
+
+/** Why board i cannot be merged with the next: together they hold more things than a board draws. */
+export function mergeRefusal(scenes: readonly Scene[], i: number): string | undefined {
+    const things = (scenes[i]?.shots?.length ?? 0) + (scenes[i + 1]?.shots?.length ?? 0);
+    if (things <= LIMITS.boardThings) return undefined;
+    return (
+        `These two boards hold ${things.toLocaleString("en-US")} things together, and a board holds at most ` +
+        `${LIMITS.boardThings}. Take some off to merge them.`
+    );
+}
+
 const shifted = (shots: readonly Shot[], by: number): Shot[] =>
     shots.map((s) => ({ ...s, fromWord: (s.fromWord ?? 0) + by }));
 const reindexed = (scenes: Scene[]) => scenes.map((s, i) => (s.index === i ? s : { ...s, index: i }));
@@ -55,9 +68,9 @@ export function splitBoard(
     return reindexed([...scenes.slice(0, i), one, two, ...scenes.slice(i + 1)]);
 }
 
-/** Merges board i with the next one. */
+/** Merges board i with the next one, unless together they hold more things than a board draws. */
 export function mergeBoards(scenes: readonly Scene[], i: number): Scene[] {
-    if (!canMerge(scenes, i)) return scenes.slice();
+    if (!canMerge(scenes, i) || mergeRefusal(scenes, i)) return scenes.slice();
     const [a, b] = [scenes[i]!, scenes[i + 1]!];
     const n = splitWords(a.narration).length;
     const merged: Scene = {
@@ -78,8 +91,13 @@ export function wordsAt(narration: string, word: number): string {
         .replace(/[^\p{L}\p{N}]+$/u, "");
 }
 
-/** Adds a thing at a clicked word; a thing already starting there is replaced. */
+/** Whether a thing can be added at a word: a full board takes one only in place of the thing starting there. */
+export const canAddThing = (scene: Scene, word: number): boolean =>
+    (scene.shots?.length ?? 0) < LIMITS.boardThings || (scene.shots ?? []).some((s) => s.fromWord === word);
+
+/** Adds a thing at a clicked word; a thing already starting there is replaced. A full board is left as it is. */
 export function addThing(scene: Scene, word: number, kind: AddKind, newId: () => string): Scene {
+    if (!canAddThing(scene, word)) return scene;
     const words = wordsAt(scene.narration, word);
     const wb =
         kind === "Picture"

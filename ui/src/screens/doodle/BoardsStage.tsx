@@ -18,7 +18,18 @@ import {
     planAgainText,
     remakeQuestion,
 } from "../../plan/board/doodle";
-import { addThing, canMerge, canSplit, mergeBoards, moveThing, splitBoard, type AddKind } from "../../plan/board/edits";
+import {
+    addThing,
+    BOARD_FULL,
+    canAddThing,
+    canMerge,
+    canSplit,
+    mergeBoards,
+    mergeRefusal,
+    moveThing,
+    splitBoard,
+    type AddKind,
+} from "../../plan/board/edits";
 import { playedTo, playStart, PREVIEW_STEP_S } from "../../plan/board/boardPlay";
 import { aiPictureCount, makingPicturesText, pictureFailureText, picturesToMake } from "../../plan/board/pictures";
 import { boardEditsOpen, boardPages } from "../../plan/board/things";
@@ -272,6 +283,11 @@ export function BoardsStage({ project }: { project: Project }) {
         const out = splitBoard(project.scenes, selected, sceneId, shotId);
         if (typeof out !== "string") setScenes(out);
     };
+    const merge = () => {
+        const refused = mergeRefusal(project.scenes, selected);
+        if (refused) setNote(refused);
+        else setScenes(mergeBoards(project.scenes, selected));
+    };
     const add = (kind: AddKind) => {
         if (word === undefined) return;
         appStore.getState().updateScene(scene.id, { shots: addThing(scene, word, kind, shotId).shots });
@@ -328,9 +344,7 @@ export function BoardsStage({ project }: { project: Project }) {
                             Host
                         </label>
                         {open && canSplit(scene) && <Button onClick={split}>Split</Button>}
-                        {open && canMerge(project.scenes, selected) && (
-                            <Button onClick={() => setScenes(mergeBoards(project.scenes, selected))}>Merge</Button>
-                        )}
+                        {open && canMerge(project.scenes, selected) && <Button onClick={merge}>Merge</Button>}
                         {scene.narration.trim() && (
                             <Button disabled={busy} onClick={askReplan}>
                                 Plan again
@@ -435,12 +449,18 @@ export function BoardsStage({ project }: { project: Project }) {
                                 ))}
                             </p>
                             {word !== undefined && open && (
-                                <div className="flex flex-wrap gap-2" id="word-actions">
-                                    {(["Picture", "Words", "Icon", "Arrow"] as const).map((k) => (
-                                        <Button key={k} onClick={() => add(k)}>
-                                            {k}
-                                        </Button>
-                                    ))}
+                                <div className="flex flex-wrap items-center gap-2" id="word-actions">
+                                    {canAddThing(scene, word) ? (
+                                        (["Picture", "Words", "Icon", "Arrow"] as const).map((k) => (
+                                            <Button key={k} onClick={() => add(k)}>
+                                                {k}
+                                            </Button>
+                                        ))
+                                    ) : (
+                                        <p className="text-sm text-muted" id="board-full">
+                                            {BOARD_FULL}
+                                        </p>
+                                    )}
                                     {canMove && (
                                         <Button id="move-here" onClick={moveHere}>
                                             Move selected here
