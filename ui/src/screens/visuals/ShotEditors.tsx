@@ -480,7 +480,7 @@ export function GraphicEditor({ shot, update }: { shot: Shot; update: (patch: Pa
                         />
                     </div>
                 ))}
-                {points.length < 8 && (
+                {points.length < LIMITS.chartPoints && (
                     <Button onClick={() => set({ points: [...points, { label: "", value: 0 }] })}>Add a value</Button>
                 )}
             </>
