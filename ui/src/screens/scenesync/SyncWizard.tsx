@@ -24,6 +24,7 @@ import {
     guidedPicturesLine,
     MODE_CARDS,
     STEP_LABELS,
+    steppedBpm,
     stepReady,
     transcriptionLine,
     wizardSteps,
@@ -575,8 +576,18 @@ function BeatSettings({ d }: { d: SyncDraft }) {
             </div>
             <div className="flex items-center gap-2">
                 <span className="tabular-nums">{bpm} BPM</span>
-                <Button onClick={() => w.setBeatSettings({ bpm: Math.round(bpm * 5) / 10 })}>÷2</Button>
-                <Button onClick={() => w.setBeatSettings({ bpm: Math.round(bpm * 20) / 10 })}>×2</Button>
+                {([0.5, 2] as const).map((factor) => {
+                    const next = steppedBpm(bpm, factor);
+                    return (
+                        <Button
+                            key={factor}
+                            disabled={next === undefined}
+                            onClick={() => w.setBeatSettings({ bpm: next })}
+                        >
+                            {factor === 2 ? "×2" : "÷2"}
+                        </Button>
+                    );
+                })}
                 <Button onClick={tap}>Tap</Button>
                 <Button onClick={() => w.setBeatSettings({ bpm: undefined })}>Detected</Button>
             </div>

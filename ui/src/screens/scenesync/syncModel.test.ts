@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ProjectSummary } from "../../project/summary";
 import { newDraft, type SyncDraft } from "../../script/sync/syncDraft";
 import { randomCameraMove } from "../../tables/camera";
-import { guidedPicturesLine, stepReady, syncCards, syncTotals, wizardSteps } from "./syncModel";
+import { guidedPicturesLine, steppedBpm, stepReady, syncCards, syncTotals, wizardSteps } from "./syncModel";
 
 const summary = (id: string, fields: Partial<ProjectSummary>): ProjectSummary => ({
     id,
@@ -105,5 +105,35 @@ describe("the New sync wizard", () => {
     ])("guided pictures: %i pictures for %i scenes", (p, n, line) => {
         const labels = ["01.jpg", "05.jpg", "x.jpg"].slice(0, p);
         expect(guidedPicturesLine(draft({ mode: "guided", items: items(...labels), guide: guide(n) }))).toBe(line);
+    });
+});
+
+describe("the beat's tempo stepped by ÷2 and ×2", () => {
+    // Each ×2 doubles the beats the cuts are laid on: it stops where beats would come closer than 100 ms (600 BPM).
+    it.each<[number, 0.5 | 2, number | undefined]>([
+        [120, 2, 240],
+        [120, 0.5, 60],
+        [123.4, 2, 246.8],
+        [300, 2, 600],
+        [480, 2, undefined],
+        [1e308, 2, undefined],
+        [1e308, 0.5, undefined],
+        [Infinity, 0.5, undefined],
+        [2 ** 53, 0.5, undefined],
+        [NaN, 2, undefined],
+        [0, 2, undefined],
+        [-120, 2, undefined],
+        [1e-300, 2, undefined],
+    ])("%s BPM %s gives %s", (bpm, factor, want) => {
+        expect(steppedBpm(bpm, factor)).toBe(want);
+    });
+
+    it("×2 pressed again and again stops at the fastest tempo a beat is followed at", () => {
+        const seen = [90];
+        for (let press = 0; press < 20; press++) {
+            const next = steppedBpm(seen.at(-1)!, 2);
+            if (next !== undefined) seen.push(next);
+        }
+        expect(seen).toEqual([90, 180, 360]);
     });
 });

@@ -1,6 +1,7 @@
 // What the SceneSync home and the New sync wizard show: the syncs with their status and totals, the wizard's
 // steps, when "Next" is ready, and the lines of the guided pictures and the transcription.
 
+import { LIMITS } from "../../project/limits";
 import { formatLength, type ProjectSummary } from "../../project/summary";
 import { numberOf } from "../../script/sync/pictureOrder";
 import type { SyncDraft, SyncMode } from "../../script/sync/syncDraft";
@@ -178,4 +179,16 @@ export function beatVerdict(d: SyncDraft): string | undefined {
     return d.beat.confidence >= 0.35
         ? "A steady beat — cuts will land on it."
         : "No clear steady beat. You can tap the tempo on the Timing step, or use Auto Split instead.";
+}
+
+/** The fastest tempo a beat is followed at: its beats no closer than the music's beats are ever found. */
+const FASTEST_BPM = 60_000 / LIMITS.musicBeatGapMs;
+
+/**
+ * The tempo after "÷2" or "×2", to a tenth; undefined when there is no tempo to step or the step would be faster
+ * than a beat is followed at (each step doubles the beats the cuts are laid on).
+ */
+export function steppedBpm(bpm: number, factor: 0.5 | 2): number | undefined {
+    const next = Math.round(bpm * factor * 10) / 10;
+    return next > 0 && next <= FASTEST_BPM ? next : undefined;
 }
