@@ -5,7 +5,8 @@
 // into a transparent WebM of 13 frames stored under "{shotId}_mkm1", in an even rectangle inside the
 // frame; the exported video shows the drawn word over the picture in that rectangle. Then the shot's
 // Words & marks and Camera editors, opened from its card on the Visuals stage, edit it (the vision
-// service faked on loopback): the stored project changes and the mark is drawn again.
+// service faked on loopback): the stored project changes and the mark is drawn again. A shot stored with 20 marks,
+// the most a picture shows, opens with no note, and its editor offers no new mark and says so until one is removed.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -454,6 +455,57 @@ try {
         JSON.stringify([before, after]),
       );
       await w.looksFinished(session, "visuals-camera-editor");
+      await driver.click(session, "#shot-editor-done");
+    },
+  );
+
+  await check(
+    "at 20 marks the Words & marks editor offers no new mark and says so; opened again, the shot keeps all 20",
+    async () => {
+      // The shot stored with 20 key words, the most a picture shows (and what opening keeps, with no note).
+      const twenty = Array.from({ length: 20 }, (_, k) => ({
+        id: `full${k}`,
+        kind: "word",
+        word: k % 6,
+        text: NARRATION.split(" ")[k % 6],
+      }));
+      project.scenes[0].shots[0].marks = twenty;
+      project.scenes[0].shots[0].marksBy = "user";
+      await w.saveProject(session, project);
+      session = await w.openStage(session, project.id, "visuals");
+      await openEditor("marks");
+      await waitFor(
+        session,
+        `return document.querySelector("#marks-full") !== null`,
+        "the sentence of a full shot",
+      );
+      const full = await sync(
+        session,
+        `return { text: document.querySelector("#marks-full").textContent,
+          off: document.querySelector("#add-mark-kind").disabled,
+          listed: document.querySelectorAll("#marks-list [data-mark]").length,
+          notes: document.querySelector("[data-open-notes]")?.textContent ?? null }`,
+      );
+      assert(
+        full.text ===
+          "A shot holds at most 20 marks. Remove one to add another." &&
+          full.off &&
+          full.listed === 20 &&
+          full.notes === null,
+        JSON.stringify(full),
+      );
+      await w.looksFinished(session, "visuals-marks-full", "#marks-full");
+      // Removing one offers adding again.
+      await driver.click(session, '[data-mark="full0"] button[aria-label="Remove"]');
+      await waitFor(
+        session,
+        `return document.querySelector("#marks-full") === null && !document.querySelector("#add-mark-kind").disabled`,
+        "adding offered again",
+      );
+      assert(
+        (await shotNow()).marks.length === 19,
+        "the removed mark is still stored",
+      );
       await driver.click(session, "#shot-editor-done");
     },
   );

@@ -224,7 +224,7 @@ export function MarksEditor({ project, sceneId, shotId }: { project: Project; sc
                         <select
                             id="add-mark-kind"
                             aria-label="Add a mark"
-                            className={`${input} min-w-0 flex-1`}
+                            className={`${input} min-w-0 flex-1 disabled:cursor-not-allowed disabled:text-muted`}
                             disabled={info.full}
                             value={picking ?? ""}
                             onChange={(e) => {
