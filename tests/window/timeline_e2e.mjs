@@ -6,7 +6,8 @@
 // Captions tab, where a changed setting is saved in the project; the Audio tab's "Hear" plays a sound effect, and
 // sound effects switched on there put cues on the Sound FX lane; playing Live over the cut plays its sound effect
 // from the effect library, and switching back to Rendered stops it; the exported video's player shows the video's
-// length from the moment the dialog says it is ready.
+// length from the moment the dialog says it is ready; a scene length typed as 1e308 holds the scene a day, and one of
+// -1e308 holds it to its narration.
 //   node tests/window/timeline_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -385,6 +386,34 @@ try {
     }
     await w.theme(session, false);
     assert(problems.length === 0, problems.join("; "));
+  });
+
+  await check("a scene length typed far past a day holds the scene a day, and far below its narration holds it to the narration", async () => {
+    await driver.click(session, '[data-stage-tab="timeline"]');
+    await waitFor(session, `return document.querySelector('[data-scene-block="1"]') !== null`, "the lanes");
+    await driver.click(session, '[data-scene-block="1"]');
+    await sync(session, `[...document.querySelectorAll("[data-scene-tabs] button")].find((b) => b.textContent === "Scene").click();
+      return null;`);
+    await waitFor(session, `return document.querySelector("#scene-length") !== null`, "the scene's length box");
+    const narrationMs = (await ipc("project_load", { id: project.id })).scenes[0].audio.durationMs;
+    /** Types into the length box as the user does (an input event React sees), then reads the stored length. */
+    const typed = async (value, want) => {
+      await sync(session, `const el = document.querySelector("#scene-length");
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, arguments[0]);
+        el.dispatchEvent(new Event("input", { bubbles: true })); return null;`, [value]);
+      let doc;
+      for (const end = Date.now() + w.patience(15000); Date.now() < end; await new Promise((r) => setTimeout(r, 200))) {
+        doc = await ipc("project_load", { id: project.id });
+        if (doc.scenes[0].durationMs === want) break;
+      }
+      assert(doc.scenes[0].durationMs === want, `${value} stored ${doc.scenes[0].durationMs}, not ${want}`);
+    };
+    await typed("1e308", 86_400_000);
+    const shown = await sync(session, `return document.querySelector("#scene-length").value`);
+    assert(shown === "86400.0", `the box shows ${shown}`);
+    await typed("-1e308", Math.max(300, narrationMs));
+    await sync(session, `[...document.querySelectorAll('[data-inspector="scene"] button')].find((b) => b.textContent === "Reset").click();
+      return null;`);
   });
 } catch (e) {
   w.fail("the timeline run", e);
