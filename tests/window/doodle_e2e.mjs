@@ -9,9 +9,10 @@
 // are already drawn is reached from the rail on its Timeline: the doodle lanes and side tabs, and a thing
 // dragged along its lane lands on the nearest word in project.json; its Boards preview draws a picture
 // that is a video from the video's frame, plays, and takes the board's host switch; while its Auto fill is still
-// voicing a board its footer says so beside Stop, and once stopped says every board is drawn. Screenshots of the
-// Doodle home, the Boards stage and the doodle Timeline in both themes at two window sizes go to the
-// artifact folder.
+// voicing a board its footer says so beside Stop, and once stopped says every board is drawn. A board of 140 things,
+// the most a board draws, takes no new thing and says so, and Merge says why it would not merge it with the next.
+// Screenshots of the Doodle home, the Boards stage and the doodle Timeline in both themes at two window sizes go to
+// the artifact folder.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -979,6 +980,84 @@ try {
         stopped.text === "Every board is drawn." &&
           /^(Continue a|A)uto fill$/.test(stopped.buttons[0]),
         `once stopped: ${JSON.stringify(stopped)}`,
+      );
+    },
+  );
+
+  await check(
+    "a board of 140 things takes no new thing and says so, and Merge says why two boards that hold more cannot merge; it looks finished in both themes at 1360×860 and 1080×700",
+    async () => {
+      const long = Array.from({ length: 150 }, (_, k) => `word${k}`).join(" ") + ".";
+      const full = {
+        id: "doodle-full",
+        title: "A full board",
+        schemaVersion: 1,
+        origin: "whiteboard",
+        whiteboardStage: "plan",
+        aspectRatio: "16:9",
+        fps: FPS,
+        sourceMode: "ai-director",
+        imageStyle: "whiteboard-drawing",
+        script: `${long}\n\nOne more board.`,
+        whiteboard: { sounds: "subtle" },
+        scenes: [long, "One more board."].map((narration, index) => ({
+          id: `full_${index + 1}`,
+          index,
+          narration,
+          visualPrompt: "",
+          board: { on: true },
+          words: wordsOf(narration),
+          shots: Array.from({ length: index === 0 ? 140 : 1 }, (_, k) => ({
+            id: `full_${index + 1}_${k}`,
+            footage: "ai-image",
+            visualPrompt: "",
+            weight: 1,
+            fromWord: k,
+            wb: { kind: "shape", shape: "arrow" },
+          })),
+        })),
+      };
+      await w.saveProject(session, full);
+      session = await w.openStage(session, full.id, "visuals");
+      await waitFor(
+        session,
+        `return document.querySelector('#board-words [data-word="145"]') !== null`,
+        "the board's words",
+      );
+      await driver.click(session, '#board-words [data-word="145"]');
+      await waitFor(
+        session,
+        `return document.querySelector("#board-full") !== null`,
+        "the sentence of a full board",
+      );
+      const said = await textOf("#board-full");
+      assert(
+        said ===
+          "A board holds at most 140 things. Take one off to add another.",
+        said,
+      );
+      const offered = await sync(
+        session,
+        `return [...document.querySelectorAll("#word-actions button")].map((b) => b.textContent)`,
+      );
+      assert(
+        !offered.some((t) => ["Picture", "Words", "Icon", "Arrow"].includes(t)),
+        JSON.stringify(offered),
+      );
+      await looksFinished("doodle-boards-full", "#board-full");
+      await sync(
+        session,
+        `[...document.querySelectorAll('[data-doodle-stage="boards"] button')].find((b) => b.textContent === "Merge").click(); return null;`,
+      );
+      await waitFor(
+        session,
+        `return document.body.textContent.includes("These two boards hold 141 things together")`,
+        "the reason Merge gives",
+      );
+      const p = await openNow(session);
+      assert(
+        p.scenes.length === 2 && p.scenes[0].shots.length === 140,
+        JSON.stringify(p.scenes.map((x) => x.shots.length)),
       );
     },
   );
