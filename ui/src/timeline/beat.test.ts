@@ -74,6 +74,16 @@ describe("analyseBeat and trackBeats", () => {
         expect(nearestBeat(plain.beats, common[3]! - 100)).toBeCloseTo(common[3]! - 100, 6);
     });
 
+    // A tempo typed or stepped far beyond any music's is laid no faster than a beat every 100 ms, so the grid's
+    // size follows the track's length, never the number.
+    it.each([1e308, Infinity, 2 ** 53, 1200])("a given tempo of %d lays at most one beat per 100 ms", (bpm) => {
+        const analysis = analyseBeat(clickTrack(120, 20), RATE);
+        const track = trackBeats(analysis, bpm);
+        expect(track.bpm).toBe(600);
+        expect(track.beats.length).toBeGreaterThan(150);
+        expect(track.beats.length).toBeLessThanOrEqual(200);
+    });
+
     it("very short input gives 120 bpm with no confidence", () => {
         const short = analyseBeat(new Float32Array(256 * 10), RATE);
         expect(short).toMatchObject({ bpm: 120, confidence: 0 });

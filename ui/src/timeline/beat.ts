@@ -3,6 +3,8 @@
 // autocorrelation, beats tracked along it by dynamic programming, the downbeat and the loudness of every
 // bar; then the beat grid for cutting pictures to the music, the nearest beat, the drops, and a tempo from taps.
 
+import { LIMITS } from "../project/limits";
+
 export interface BeatAnalysis {
     /** The tempo; 0 when nothing in the sound repeats (silence, a constant level). */
     bpm: number;
@@ -28,6 +30,9 @@ export interface BeatTrack {
 }
 
 export const HOP = 256;
+
+/** The fastest tempo a beat grid is laid at: beats closer than the music's beats are ever found make no grid. */
+const MAX_BPM = 60000 / LIMITS.musicBeatGapMs;
 const clamp01 = (x: number): number => (x <= 0 ? 0 : x >= 1 ? 1 : x);
 const lagOf = (bpm: number, hopMs: number): number => 60000 / (bpm * hopMs);
 const round1 = (x: number): number => Math.round(x * 10) / 10;
@@ -165,7 +170,7 @@ function tempo(env: Float32Array, hopMs: number): { bpm: number; confidence: num
 export function trackBeats(analysis: BeatAnalysis, bpm?: number, offsetMs = 0): BeatTrack {
     const { env, low, hopMs } = analysis;
     const given = bpm !== undefined && bpm > 0;
-    const tempoBpm = given ? bpm : analysis.bpm;
+    const tempoBpm = given ? Math.min(bpm, MAX_BPM) : analysis.bpm;
     const n = env.length;
     if (n === 0 || !(tempoBpm > 0)) return { bpm: tempoBpm, beats: [], downbeat: 0, barEnergy: [] };
     const P = lagOf(tempoBpm, hopMs);
