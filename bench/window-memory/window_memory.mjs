@@ -5,13 +5,18 @@
 // then each stage in turn (Script, Scenes, Voice, Plan, Visuals, Timeline): the time its switch takes and the largest
 // PSS on any of them (30 scenes with BENCH_QUICK=1). With WINDOW_MEMORY_SCENARIO=after-huge, in a window of its own:
 // the PSS with a 12-scene project open on its Timeline, then again with that project opened again after a 35 MB one
-// (a million chart points, 10 MB texts, cut on opening; a few MB with BENCH_QUICK=1). Prints the figures; asserts
-// nothing.
+// (a million chart points, 10 MB texts, cut on opening; a few MB with BENCH_QUICK=1). With
+// WINDOW_MEMORY_SCENARIO=page-board, a doodle video whose one board holds WINDOW_MEMORY_THINGS things all on one page
+// (tests/window/pageBoard.mjs), its preview played on the Boards stage while the board's clip is drawn in the
+// background and for a minute after: the largest PSS and the rise of the PSS at a loop's end over that minute. Prints
+// the figures; asserts nothing.
 //   xvfb-run -a node bench/window-memory/window_memory.mjs build/lumarro build/bench-window-memory
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { startWindowRun } from "../../tests/window/harness.mjs";
 import { longProject } from "../../tests/window/longProject.mjs";
+import { onePageBoard, playBoardFor } from "../../tests/window/pageBoard.mjs";
 import { descendants } from "../processes.mjs";
 
 const SCENES = process.env.BENCH_QUICK === "1" ? 30 : 900;
@@ -168,6 +173,38 @@ async function longProjectRun(session) {
   console.log(`# window memory stages: ${largest.toFixed(1)}`);
 }
 
+/**
+ * A board of WINDOW_MEMORY_THINGS things all on one page, its preview played on the Boards stage while the board's
+ * clip is drawn in the background and for a minute after (ten seconds with BENCH_QUICK=1): the largest PSS, and how
+ * much the PSS at a loop's end grew from the first to the last loop of that minute.
+ */
+async function pageBoardRun(session) {
+  const things = Number(process.env.WINDOW_MEMORY_THINGS ?? 140);
+  const id = `page-board-${things}`;
+  const blank = { id, title: "", schemaVersion: 1, aspectRatio: "16:9", fps: 30, sourceMode: "ai-image", script: "",
+    scenes: [] };
+  const media = await w.projectMedia(session, blank);
+  const picture = path.join(media, "drawing.png");
+  execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720", "-frames:v", "1", picture]);
+  await w.saveProject(session, onePageBoard(id, things, picture));
+  // The Boards stage (the doodle project's "visuals" tab) shows the first board's preview.
+  await w.openStage(session, id, "visuals");
+  await waitFor(session, `return document.querySelector('canvas[aria-label="Board 1"]')?.dataset.boardReady === "yes"`,
+    "the board's preview", 600000);
+  const ready = windowPss();
+  console.log(`# a board of ${things} things on one page, its preview ready: ${mib(ready).toFixed(1)} MiB PSS (${show(ready)})`);
+  const started = Date.now();
+  const played = await playBoardFor(w, session, process.env.BENCH_QUICK === "1" ? 10000 : 60000,
+    () => Date.now() - started < w.patience(900000));
+  const loops = played.loops.map((l) => `${l.clipDrawn ? "" : "(clip drawing) "}${l.peak.toFixed(0)}/${l.end.toFixed(0)}`);
+  console.log(`# played while its clip was drawn and a minute after: largest ${played.peak.toFixed(1)} MiB PSS; each loop's largest/end: ${loops.join(", ")}`);
+  // From the first loop begun after the clip was drawn to the last.
+  const after = played.loops.filter((l) => l.clipDrawn).map((l) => l.end);
+  const growth = after.length >= 2 ? after.at(-1) - after[0] : 0;
+  console.log(`# window memory board ${things}: ${played.peak.toFixed(1)}`);
+  console.log(`# window memory board ${things} growth: ${growth.toFixed(1)}`);
+}
+
 let session;
 try {
   session = await w.newSession();
@@ -176,6 +213,7 @@ try {
     "the Dashboard");
   await settle();
   if (process.env.WINDOW_MEMORY_SCENARIO === "after-huge") await afterHuge(session);
+  else if (process.env.WINDOW_MEMORY_SCENARIO === "page-board") await pageBoardRun(session);
   else await longProjectRun(session);
 } catch (e) {
   w.fail("the window memory bench", e);

@@ -3,13 +3,16 @@
 // (scenes, shots, their data, the voice, the tracks, the story bible, the recording...) opens, and every stage and
 // every shot editor shows without the error screen; a SceneSync and a whiteboard project with their own faults do
 // the same, and a doodle video whose boards hold records of every wrong type, or 100,000 things, or a chart point of
-// 1e308, opens to a Boards stage that works. Run by scripts/test.d/window.sh:
+// 1e308, opens to a Boards stage that works; a board of 140 things on one page opens cut to what a page shows and
+// plays its preview for a minute within a bound of memory that does not grow from loop to loop. Run by
+// scripts/test.d/window.sh:
 //   node tests/window/robust_e2e.mjs <lumarro binary> <artifact folder>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { descendants } from "../../bench/processes.mjs";
 import { assert, startWindowRun, videoStream } from "./harness.mjs";
+import { onePageBoard, playBoardFor } from "./pageBoard.mjs";
 
 const w = await startWindowRun();
 const { driver, sync, waitFor, check } = w;
@@ -774,6 +777,33 @@ try {
     assert(kept.wb.text === "The river rose" && kept.wb.drawTime === 2 && !("shift" in kept.wb) && !("wait" in kept.wb),
       JSON.stringify(kept.wb));
     assert((await showStage(session, "visuals")) === null, `the Boards stage shows the error screen: ${await sync(session, crashedScript)}`);
+  });
+
+  await check("a board of 140 things on one page opens cut to what a page shows, said, and plays for a minute within a bound of memory that does not grow from loop to loop", async () => {
+    const id = "page-board";
+    const media = await w.projectMedia(session, { id, title: "", schemaVersion: 1, aspectRatio: "16:9", fps: 30,
+      sourceMode: "ai-image", script: "", scenes: [] });
+    const drawing = path.join(media, "drawing.png");
+    execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720", "-frames:v", "1", drawing]);
+    await w.saveProject(session, onePageBoard(id, 140, drawing));
+    await reopen(session, id);
+    const notes = await openNotes(session);
+    const cut = "Scene 1: the board's page 1 had 140 things; it shows at most 19, so the rest were left out.";
+    assert(notes.includes(cut), `the notes do not say "${cut}": ${JSON.stringify(notes)}`);
+    assert((await showStage(session, "visuals")) === null, "the Boards stage shows the error screen");
+    await waitFor(session, `return document.querySelector('canvas[aria-label="Board 1"]')?.dataset.boardReady === "yes"`, "the board's preview", 120000);
+    // Played while the board's clip is drawn in the background and for a minute after; the hang guard is the
+    // machine's, and what counts is memory: the window's summed PSS (bench/window-memory measures it against its
+    // 1,000 MiB target; a page's things each holding frames' worth of canvases took it to 5 GB) and its rise from the
+    // end of the first loop played after the clip was drawn to the end of the last.
+    const started = Date.now();
+    const played = await playBoardFor(w, session, 60000, () => Date.now() - started < w.patience(600000));
+    const loops = played.loops.map((l) => `${l.peak.toFixed(0)}/${l.end.toFixed(0)}`).join(", ");
+    console.log(`# a page of 140 things played: largest ${played.peak.toFixed(0)} MiB PSS; loops' largest/end: ${loops}`);
+    assert(played.peak < 1500, `the window held ${played.peak.toFixed(0)} MiB while the board played (${loops})`);
+    const ends = played.loops.filter((l) => l.clipDrawn).map((l) => l.end);
+    assert(ends.length >= 2, `only ${ends.length} loops were played after the clip was drawn`);
+    assert(ends.at(-1) - ends[0] < 100, `the window grew from ${ends[0].toFixed(0)} to ${ends.at(-1).toFixed(0)} MiB loop after loop (${loops})`);
   });
 } catch (e) {
   w.fail("the damaged projects", e);

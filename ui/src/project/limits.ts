@@ -1,8 +1,9 @@
 // The most a project holds of what a person sees and edits on screen. The drawn limits are those of the drawings
 // themselves (no chart draws more than 8 points, no timeline more than 6 events, no map more than 8 places, no
-// stick-figure scene more than 2 groups of 12 figures, no board more than its 20 pages of 7 things); the text limits
-// are far above any real script, narration, prompt or card, and only keep a damaged or pasted-in document from
-// stalling the page. Opening a project cuts to them (with a note), and the editors stop there.
+// stick-figure scene more than 2 groups of 12 figures, no board more than its 20 pages of 7 things, no page more
+// things than it has slots); the text limits are far above any real script, narration, prompt or card, and only
+// keep a damaged or pasted-in document from stalling the page. Opening a project cuts to them (with a note), and
+// the editors stop there.
 
 export const LIMITS = {
     /** Points of a chart: the most any chart kind draws. */
@@ -18,6 +19,8 @@ export const LIMITS = {
     figureLabels: 3,
     /** Things drawn on one board (its elements, or the shots of a board scene): 20 pages of at most 7 things. */
     boardThings: 140,
+    /** Things one page of a board shows: one in each of the 19 slots of its layout. */
+    pageThings: 19,
     /** Points of one list of a picture's drawing order, each naming a part of the picture. */
     orderPoints: 40,
     /** Frames a second of a video: every drawn clip is drawn at the project's rate. */

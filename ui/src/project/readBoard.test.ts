@@ -321,7 +321,11 @@ describe("board records as stored (fault: an element that was not a record took 
 describe("huge boards are cut to what a board shows (fault: 100,000 elements froze the window)", () => {
     it("keeps the first 140 things of a board, given or planned from shots, and says so", () => {
         const doc = stored();
-        board(doc).elements = Array.from({ length: 100_000 }, (_, i) => ({ ...element, at: i / 1000 }));
+        board(doc).elements = Array.from({ length: 100_000 }, (_, i) => ({
+            ...element,
+            page: Math.floor(i / 7) + 1,
+            at: i / 1000,
+        }));
         doc.scenes[1].shots = Array.from({ length: 20_000 }, (_, i) => ({
             id: `s${i}`,
             footage: "ai-image",
@@ -346,5 +350,56 @@ describe("huge boards are cut to what a board shows (fault: 100,000 elements fro
         doc.scenes[1].shots = Array.from({ length: 200 }, (_, i) => ({ id: `s${i}`, visualPrompt: "", weight: 1 }));
         const opened = openDocument(doc);
         expect(opened.project.scenes[1]!.shots).toHaveLength(200);
+    });
+});
+
+describe("a page is cut to what it shows (fault: 140 things on one page took the window to gigabytes)", () => {
+    const onPage = (page: number, n: number) =>
+        Array.from({ length: n }, (_, i) => ({ ...element, id: `p${page}_${i}`, page, slot: "center" }));
+    const shotsOn = (pages: (number | undefined)[]) =>
+        pages.map((page, i) => ({
+            id: `s${i}`,
+            footage: "ai-image",
+            visualPrompt: "a river",
+            weight: 1,
+            wb: page === undefined ? { kind: "text" } : { kind: "text", page },
+        }));
+
+    it.each([
+        [
+            "140 things on page 1",
+            (d: Doc) => (board(d).elements = onPage(1, 140)),
+            (p: Doc) => board(p).elements.map((e: Doc) => e.id),
+            onPage(1, 19).map((e) => e.id),
+            ["Scene 1: the board's page 1 had 140 things; it shows at most 19, so the rest were left out."],
+        ],
+        [
+            "25 things on page 3 among pages that fit",
+            (d: Doc) => (board(d).elements = [...onPage(1, 19), ...onPage(3, 25), ...onPage(2, 7)]),
+            (p: Doc) => board(p).elements.map((e: Doc) => e.id),
+            [...onPage(1, 19), ...onPage(3, 19), ...onPage(2, 7)].map((e) => e.id),
+            ["Scene 1: the board's page 3 had 25 things; it shows at most 19, so the rest were left out."],
+        ],
+        [
+            "shots that ask for page 1.2 and page 1",
+            (d: Doc) => (d.scenes[1].shots = shotsOn([...Array<number>(12).fill(1.2), ...Array<number>(12).fill(1)])),
+            (p: Doc) => p.scenes[1].shots.length,
+            19,
+            ["Scene 2: the board's page 1 had 24 things; it shows at most 19, so the rest were left out."],
+        ],
+        [
+            "shots the plan places, with a few on a page of their own",
+            (d: Doc) => (d.scenes[1].shots = shotsOn([...Array<undefined>(60).fill(undefined), 4, 4, 4])),
+            (p: Doc) => p.scenes[1].shots.length,
+            63,
+            [],
+        ],
+    ])("%s: keeps what each page shows, and says so", (_name, fault, read, want, notes) => {
+        const doc = stored();
+        fault(doc);
+        const opened = openDocument(doc);
+        expect(read(opened.project)).toEqual(want);
+        expect(opened.notes).toEqual(notes);
+        expect(() => readEveryBoard(opened.project)).not.toThrow();
     });
 });

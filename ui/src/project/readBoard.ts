@@ -1,7 +1,8 @@
 // Readers of what the whiteboard engine draws from: a scene's board (its elements and reserved areas), a shot's
 // board settings (`wb`), the board clip drawn for a scene, and the project's board and hand settings. Each makes
 // its record whole in place (see readKit): an element that is not a record of a kind a board draws is dropped, a
-// field of the wrong type is reset, and a board is cut to the things it can draw, with a note.
+// field of the wrong type is reset, and a board is cut to the things it can draw and each page to the things it
+// shows, with a note.
 
 import { LIMITS, cutListSentence } from "./limits";
 import { isDrawnClip, readChart } from "./readData";
@@ -16,6 +17,27 @@ const ORDER_LISTS = ["first", "last", "reverse"];
 /** "Scene 3: the board had 100,000 things; it draws at most 140, so the rest were left out." */
 const thingsCut = (where: string) => (had: number, max: number) =>
     cutListSentence(where, "board", "things", had, max, "draws");
+
+/** Keeps the things of each page that a page shows, in order, saying which pages held more. */
+function cutPages<T>(things: T[], pageOf: (thing: T) => number | undefined, where: string, reading: Reading): T[] {
+    const count = new Map<number, number>();
+    for (const thing of things) {
+        const page = pageOf(thing);
+        if (page !== undefined) count.set(page, (count.get(page) ?? 0) + 1);
+    }
+    const max = LIMITS.pageThings;
+    const over = [...count].filter(([, n]) => n > max).sort(([a], [b]) => a - b);
+    if (over.length === 0) return things;
+    for (const [page, n] of over)
+        reading.noteCut(cutListSentence(where, `board's page ${page}`, "things", n, max, "shows"));
+    const kept = new Map<number, number>();
+    return things.filter((thing) => {
+        const page = pageOf(thing);
+        if (page === undefined) return true;
+        kept.set(page, (kept.get(page) ?? 0) + 1);
+        return kept.get(page)! <= max;
+    });
+}
 
 const isPoint = (v: unknown): boolean =>
     Array.isArray(v) && v.length === 2 && v.every((n) => typeof n === "number" && Number.isFinite(n));
@@ -70,6 +92,8 @@ export function readBoard(b: Rec, at: Place): void {
         max: LIMITS.boardThings,
         cut: thingsCut(at.where),
     });
+    if (Array.isArray(b.elements))
+        b.elements = cutPages(b.elements as Rec[], (e) => e.page as number, at.where, at.reading);
     for (const key of ["band", "host"]) readEdgeShare(b, key, at);
 }
 
@@ -130,10 +154,18 @@ export function readBoardLook(w: Rec, at: Place): void {
     });
 }
 
-/** Cuts a board scene's shots, each a thing drawn, to what a board draws. */
+/** The page a shot's board settings give it, as the board plan rounds it. */
+const ownPage = (shot: unknown): number | undefined => {
+    const page = isRecord(shot) && isRecord(shot.wb) ? shot.wb.page : undefined;
+    return typeof page === "number" && Number.isFinite(page) ? Math.round(page) : undefined;
+};
+
+/** Cuts a board scene's shots, each a thing drawn, to what a board and its pages draw. */
 export function cutBoardShots(scene: Rec, where: string, reading: Reading): void {
     const shots = scene.shots;
-    if (!Array.isArray(shots) || shots.length <= LIMITS.boardThings) return;
-    reading.noteCut(thingsCut(where)(shots.length, LIMITS.boardThings));
-    scene.shots = shots.slice(0, LIMITS.boardThings);
+    if (!Array.isArray(shots)) return;
+    const max = LIMITS.boardThings;
+    if (shots.length > max) reading.noteCut(thingsCut(where)(shots.length, max));
+    const kept = cutPages(shots.length > max ? shots.slice(0, max) : shots, ownPage, where, reading);
+    if (kept !== shots) scene.shots = kept;
 }

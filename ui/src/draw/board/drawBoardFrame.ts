@@ -8,6 +8,7 @@ import type { PreparedBoard, PreparedItem, View } from "./boardTypes";
 import { alongPath, eraserPath, handAt, type HandState } from "./hand";
 import { gridColumns } from "./layout";
 import { boardViewAt } from "./prepareBoard";
+import { freeCanvas } from "./revealer";
 import type { PenState } from "./penSound";
 import { smoothNoise } from "./strokes/tools";
 import { surfaceOf } from "./surfaces";
@@ -22,25 +23,73 @@ const backOut = (x: number) => {
 
 const surfaceOfBoard = (board: PreparedBoard) => surfaceOf(board.inputs.look.board);
 
-/** The item's picture at item time lt: its final canvas once done, else the revealer's output. */
+/**
+ * The items of each board whose reveal holds working canvases: those drawn in the last frame while they were
+ * being drawn, whose reveal rests again once they are final or out of the frame.
+ */
+const revealing = new WeakMap<PreparedBoard, Set<PreparedItem>>();
+
+function revealingOf(board: PreparedBoard): Set<PreparedItem> {
+    let set = revealing.get(board);
+    if (!set) revealing.set(board, (set = new Set()));
+    return set;
+}
+
+/**
+ * The item's picture at item time lt: its final canvas once done, else the revealer's output. An item holds one of
+ * the two: the reveal rests once it hands its output over as the final canvas, and going back into the reveal lets
+ * the final canvas go.
+ */
 function itemCanvas(board: PreparedBoard, it: PreparedItem, lt: number): AnyCanvas {
     if (!it.revealer) return it.colourLayer ?? it.ink!;
-    if (lt < it.done) return it.revealer.at(lt, colourState(it, lt));
+    if (lt < it.done) {
+        if (it.final) {
+            freeCanvas(it.final);
+            it.final = undefined;
+        }
+        revealingOf(board).add(it);
+        return it.revealer.at(lt, colourState(it, lt));
+    }
     if (!it.final) {
-        const shown = it.revealer.at(it.done + 1, colourState(it, it.done + 1));
+        it.final = it.revealer.finish(it.done + 1, colourState(it, it.done + 1));
+        revealingOf(board).delete(it);
         if (board.forwardOnly) {
-            // A streamed clip never goes back: the finished item keeps only its final canvas, the
-            // reveal's own output, which nothing draws on again.
-            it.final = shown;
+            // A streamed clip never goes back: the finished item keeps only its final canvas.
             it.revealer.release();
             it.ink = undefined;
             it.colourLayer = undefined;
-        } else {
-            it.final = makeCanvas(it.aw, it.ah);
-            context2d(it.final).drawImage(shown, 0, 0);
         }
     }
     return it.final;
+}
+
+/**
+ * The most pixels the reveals under way may keep between frames, in frames' worth: room for a picture being
+ * coloured while its note is written and a third thing begins. Reveals past it (many things drawn at once) rest
+ * again as soon as they are drawn and start afresh at the next frame: slower, but the same pictures.
+ */
+const REVEALS_KEPT_FRAMES = 6;
+
+/** Keeps the reveal of an item just drawn while the reveals kept so far leave room; answers the bytes it keeps. */
+function keepReveal(board: PreparedBoard, it: PreparedItem, kept: number): number {
+    if (!it.revealer?.awake) return 0;
+    const bytes = it.revealer.heldBytes();
+    if (kept === 0 || kept + bytes <= REVEALS_KEPT_FRAMES * board.inputs.w * board.inputs.h * 4) return bytes;
+    it.revealer.rest();
+    revealingOf(board).delete(it);
+    return 0;
+}
+
+/** Rests the reveals of items the frame did not draw (on a page out of view, or not started). */
+function restUnshown(board: PreparedBoard, shown: readonly PreparedItem[]): void {
+    const set = revealingOf(board);
+    if (set.size === 0) return;
+    const drawn = new Set(shown);
+    for (const it of set)
+        if (!drawn.has(it)) {
+            it.revealer?.rest();
+            set.delete(it);
+        }
 }
 
 /**
@@ -220,13 +269,23 @@ export function drawBoardFrame(canvas: AnyCanvas, board: PreparedBoard, t: numbe
     const ordered = [...shown.filter((it) => it.under), ...shown.filter((it) => !it.under)];
     world();
     const wiping = ordered.filter((it) => it.erase && t >= it.erase.t);
-    for (const it of ordered) if (!wiping.includes(it)) drawItem(ctx, board, it, t, mirrored);
+    // Reveals are kept in drawing order, so the same ones are kept from frame to frame.
+    let kept = 0;
+    for (const it of ordered)
+        if (!wiping.includes(it)) {
+            drawItem(ctx, board, it, t, mirrored);
+            kept += keepReveal(board, it, kept);
+        }
+    restUnshown(board, ordered);
     if (wiping.length && board.wipe) {
         const wctx = context2d(board.wipe);
         wctx.setTransform(1, 0, 0, 1, 0, 0);
         wctx.clearRect(0, 0, w, h);
         wctx.setTransform(scale, 0, 0, scale, -view.x * scale, -view.y * scale);
-        for (const it of wiping) drawItem(wctx, board, it, t, mirrored);
+        for (const it of wiping) {
+            drawItem(wctx, board, it, t, mirrored);
+            kept += keepReveal(board, it, kept);
+        }
         const e = wiping[0]!.erase!;
         const path = eraserPath(w, h);
         const q = Math.min(1, (t - e.t) / e.d);

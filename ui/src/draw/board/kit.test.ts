@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { barLayout, shapeAspect, valueLabel } from "./figures";
-import { fitAspect, pageCell, slotRect } from "./layout";
+import { fitAspect, pageCell, SLOTS, slotRect } from "./layout";
 import { handFont, textLines } from "./lettering";
 import { drawTool, keyOwnHand } from "./sprites";
 import { recordingContext } from "../testing/recordingContext";
 import { picture } from "./strokes/strokes.fixture";
 import { surfaceOf } from "./surfaces";
 import { pictureBoardInputs } from "./pictureBoard";
+import { LIMITS } from "../../project/limits";
 
 const near = (a: readonly number[], b: readonly number[]) => a.forEach((v, k) => expect(v).toBeCloseTo(b[k]!, 6));
 
@@ -76,6 +77,10 @@ describe("pages and slots", () => {
         },
     ])("$name", ({ w, h, slot, band, host, rect }) => {
         near(slotRect(w, h, 1, 1, slot, undefined, band, host), rect);
+    });
+
+    it("lets a page hold one thing in each of its slots (the whole frame is a treatment's, not a board's)", () => {
+        expect(Object.keys(SLOTS).filter((slot) => slot !== "frame")).toHaveLength(LIMITS.pageThings);
     });
 
     it("fits the largest rect of an aspect, centred", () => {

@@ -8,7 +8,7 @@ import { paintChart, paintIcon, paintShape, shapeAspect } from "./figures";
 import { fitAspect, slotRect, type Rect, type Strip } from "./layout";
 import { handFont, paintLettering, textAspect, textLines } from "./lettering";
 import { planPenAt, planStrokes } from "./penPlan";
-import { Revealer, Scratch } from "./revealer";
+import { freeCanvas, Revealer, Scratch } from "./revealer";
 import { handSprite, mirrorSprite, ownHandSprite, toolSprite, type Sprite } from "./sprites";
 import { classifyPicture } from "./strokes/classify";
 import { analyseStrokes } from "./strokes/client";
@@ -121,6 +121,8 @@ interface Made {
     strokes: Stroke[];
     colourStrokes?: Stroke[];
     ink: AnyCanvas;
+    /** Paints the ink again, the same pixels (lettering, icons, shapes, charts): its reveal then keeps it only while it runs. */
+    paint?: () => AnyCanvas;
     colourLayer?: AnyCanvas;
     keyed: boolean;
     colour: ColourMode;
@@ -196,6 +198,7 @@ async function makePicture(c: MakeContext, el: BoardElement): Promise<Made | und
     }));
     const ink = res.ink ? canvasOf(res.ink) : paintInk(res.strokes, aw, ah, c.surface.pen);
     const colourLayer = colour !== "none" || el.enter ? (res.full ? canvasOf(res.full) : canvas) : undefined;
+    if (colourLayer !== canvas) freeCanvas(canvas);
     let strokes = res.strokes;
     if (el.order) {
         const map = (list?: readonly (readonly [number, number])[]) =>
@@ -227,13 +230,13 @@ async function makeLettering(c: MakeContext, el: BoardElement): Promise<Made | u
         if (!el.icon) return undefined;
         const rect = fitAspect(c.slot, 1);
         const [aw] = analysisSize(rect, viewOf(rect, inputs.w, inputs.h), inputs.w);
-        const canvas = paintIcon(el.icon, aw, surface.ink);
+        const icon = el.icon;
         return alphaItem(
             c,
             el,
             rect,
-            canvas,
-            ["wb-alpha", "icon", el.icon, aw, aw, surface.ink, "", BOARD_VERSION],
+            () => paintIcon(icon, aw, surface.ink),
+            ["wb-alpha", "icon", icon, aw, aw, surface.ink, "", BOARD_VERSION],
             false,
             0,
         );
@@ -246,25 +249,38 @@ async function makeLettering(c: MakeContext, el: BoardElement): Promise<Made | u
     const rect = fitAspect(c.slot, textAspect(lines, font));
     const [aw, ah] = analysisSize(rect, viewOf(rect, inputs.w, inputs.h), inputs.w);
     const underlined = !!el.emphasis;
-    const canvas = paintLettering(lines, font, aw, ah, {
-        colour: surface.ink,
-        emphasis: el.emphasis,
-        accent: underlined ? surface.accent : undefined,
-        wobble: look.wobble,
-    });
+    const paint = () =>
+        paintLettering(lines, font, aw, ah, {
+            colour: surface.ink,
+            emphasis: el.emphasis,
+            accent: underlined ? surface.accent : undefined,
+            wobble: look.wobble,
+        });
     const key: unknown[] = ["wb-alpha", "text", text, aw, ah, surface.ink, font.family];
     if (underlined) key.push(el.emphasis, surface.accent);
     key.push(BOARD_VERSION);
     if (look.wobble) key.push("wobble");
-    return alphaItem(c, el, rect, canvas, key, true, lines.length, font.rtl);
+    return alphaItem(c, el, rect, paint, key, true, lines.length, font.rtl);
 }
 
-/** An item that is its own final look (lettering, icons, shapes, charts): its ink, shown whole when it arrives. */
-function ownLook(rect: Rect, strokes: Stroke[], ink: AnyCanvas, el: BoardElement, aw: number, ah: number): Made {
+/**
+ * An item that is its own final look (lettering, icons, shapes, charts): its ink, painted again by `paint`, shown
+ * whole when it arrives.
+ */
+function ownLook(
+    rect: Rect,
+    strokes: Stroke[],
+    ink: AnyCanvas,
+    paint: () => AnyCanvas,
+    el: BoardElement,
+    aw: number,
+    ah: number,
+): Made {
     return {
         rect,
         strokes,
         ink,
+        paint,
         colourLayer: el.enter ? ink : undefined,
         keyed: true,
         colour: "none",
@@ -278,12 +294,13 @@ async function alphaItem(
     c: MakeContext,
     el: BoardElement,
     rect: Rect,
-    canvas: AnyCanvas,
+    paint: () => AnyCanvas,
     key: unknown[],
     text: boolean,
     lines: number,
     rtl = false,
 ): Promise<Made> {
+    const canvas = paint();
     const aw = canvas.width;
     const ah = canvas.height;
     const strokes = el.enter
@@ -297,7 +314,7 @@ async function alphaItem(
                   lines,
               }))
           ).strokes;
-    return ownLook(rect, strokes, canvas, el, aw, ah);
+    return ownLook(rect, strokes, canvas, paint, el, aw, ah);
 }
 
 function makeShape(c: MakeContext, el: BoardElement): Made | undefined {
@@ -305,8 +322,10 @@ function makeShape(c: MakeContext, el: BoardElement): Made | undefined {
     const tall = c.inputs.h > c.inputs.w;
     const rect = fitAspect(c.slot, shapeAspect(el.shape, tall));
     const [aw, ah] = analysisSize(rect, viewOf(rect, c.inputs.w, c.inputs.h), c.inputs.w);
-    const { canvas, strokes } = paintShape(el.shape, aw, ah, c.surface.accent, tall);
-    return ownLook(rect, strokes, canvas, el, aw, ah);
+    const shape = el.shape;
+    const paint = () => paintShape(shape, aw, ah, c.surface.accent, tall);
+    const { canvas, strokes } = paint();
+    return ownLook(rect, strokes, canvas, () => paint().canvas, el, aw, ah);
 }
 
 async function makeChart(c: MakeContext, el: BoardElement): Promise<Made | undefined> {
@@ -314,7 +333,9 @@ async function makeChart(c: MakeContext, el: BoardElement): Promise<Made | undef
     const tall = c.inputs.h > c.inputs.w;
     const rect = fitAspect(c.slot, tall ? 1.05 : 1.55);
     const [aw, ah] = analysisSize(rect, viewOf(rect, c.inputs.w, c.inputs.h), c.inputs.w);
-    const chart = paintChart(el.chart, aw, ah, c.surface.ink, c.surface.accent, c.look.writing);
+    const data = el.chart;
+    const paint = () => paintChart(data, aw, ah, c.surface.ink, c.surface.accent, c.look.writing);
+    const chart = paint();
     const key: unknown[] = ["wb-chart", el.chart, aw, ah, c.surface.ink, BOARD_VERSION];
     if (c.look.writing) key.push(c.look.writing);
     const words = el.enter
@@ -339,11 +360,18 @@ async function makeChart(c: MakeContext, el: BoardElement): Promise<Made | undef
         strokes.push(...mine);
         if (k === chart.bars.length - 1) strokes.push(...words.filter((s) => !placed.has(s)));
     });
-    const ink = makeCanvas(aw, ah);
-    const ictx = context2d(ink);
-    ictx.drawImage(chart.canvas, 0, 0);
-    ictx.drawImage(chart.words, 0, 0);
-    return ownLook(rect, el.enter ? [] : strokes, ink, el, aw, ah);
+    return ownLook(rect, el.enter ? [] : strokes, chartInk(chart), () => chartInk(paint()), el, aw, ah);
+}
+
+/** A chart's ink: its axes and bars with its lettering over them. */
+function chartInk(chart: { canvas: AnyCanvas; words: AnyCanvas }): AnyCanvas {
+    const ink = makeCanvas(chart.canvas.width, chart.canvas.height);
+    const ctx = context2d(ink);
+    ctx.drawImage(chart.canvas, 0, 0);
+    ctx.drawImage(chart.words, 0, 0);
+    freeCanvas(chart.canvas);
+    freeCanvas(chart.words);
+    return ink;
 }
 
 async function makeElement(c: MakeContext, el: BoardElement): Promise<Made | undefined> {
@@ -360,6 +388,22 @@ async function makeElement(c: MakeContext, el: BoardElement): Promise<Made | und
         default:
             return undefined;
     }
+}
+
+/**
+ * Pictures every board of the same look and size draws alike (hands, tools, the light over the frame), made once
+ * while any board holds them: the Boards stage's preview and the clip drawn meanwhile share them.
+ */
+const sharedPictures = new Map<string, WeakRef<object>>();
+
+function shared<T extends object>(key: unknown[], make: () => T): T {
+    const k = JSON.stringify(key);
+    const held = sharedPictures.get(k)?.deref();
+    if (held) return held as T;
+    for (const [other, ref] of sharedPictures) if (!ref.deref()) sharedPictures.delete(other);
+    const made = make();
+    sharedPictures.set(k, new WeakRef(made));
+    return made;
 }
 
 async function makeSprites(
@@ -380,26 +424,23 @@ async function makeSprites(
             own = undefined;
         }
     }
-    const holding = (tool: ToolKind, colour: string) =>
-        hand
-            ? handSprite({ skin: look.skin, sleeve: look.sleeve, tool, colour, size })
-            : toolSprite({ tool, colour, size });
-    const sprites: PreparedBoard["sprites"] = {
-        pen: own ?? holding(surface.tool, look.penInk ?? (surface.id === "glass" ? "#29b6f6" : "#1d2330")),
-        brush: needs.brush ? (own ?? holding("brush", "#e53935")) : undefined,
-        grab:
-            needs.grab && hand
-                ? handSprite({ skin: look.skin, sleeve: look.sleeve, tool: "none", colour: "#000", size })
-                : undefined,
-        eraser: needs.eraser ? holding("eraser", "#555") : undefined,
-    };
-    if (!surface.glow) return sprites;
-    const flip = (s?: Sprite) => (s ? mirrorSprite(s) : undefined);
+    // Mirrored on surfaces that mirror the hand.
+    const turned = (s: Sprite) => (surface.glow ? mirrorSprite(s) : s);
+    const made = (tool: ToolKind | "none", colour: string, byHand: boolean) =>
+        shared(["sprite", byHand, look.skin, look.sleeve, tool, colour, size, surface.glow], () =>
+            turned(
+                byHand
+                    ? handSprite({ skin: look.skin, sleeve: look.sleeve, tool, colour, size })
+                    : toolSprite({ tool: tool as ToolKind, colour, size }),
+            ),
+        );
+    const mine = own && turned(own);
+    const pen = look.penInk ?? (surface.id === "glass" ? "#29b6f6" : "#1d2330");
     return {
-        pen: flip(sprites.pen),
-        brush: flip(sprites.brush),
-        grab: flip(sprites.grab),
-        eraser: flip(sprites.eraser),
+        pen: mine ?? made(surface.tool, pen, hand),
+        brush: needs.brush ? (mine ?? made("brush", "#e53935", hand)) : undefined,
+        grab: needs.grab && hand ? made("none", "#000", true) : undefined,
+        eraser: needs.eraser ? made("eraser", "#555", hand) : undefined,
     };
 }
 
@@ -456,15 +497,22 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
             colourLayer: made.colourLayer,
             under: el.kind === "shape" && el.shape === "highlight",
         };
-        if (!el.enter)
+        if (!el.enter) {
+            // An ink that can be painted again is made when its reveal runs, and let go of when it rests.
+            const paint = made.paint;
+            if (paint) {
+                freeCanvas(made.ink);
+                item.ink = undefined;
+            }
             item.revealer = new Revealer(
                 plan,
-                { ink: made.ink, colour: made.colourLayer },
+                paint ? () => ({ ink: paint() }) : { ink: made.ink, colour: made.colourLayer },
                 made.aw,
                 made.ah,
                 u,
                 scratch,
             );
+        }
         items.push(item);
     }
     const erases = erasing ? pageErases(items, D) : [];
@@ -484,7 +532,7 @@ export async function prepareBoard(inputs: BoardInputs, deps: BoardDeps): Promis
         keys,
         erases,
         tile: surfaceTile(surface),
-        light: surfaceLight(surface, w, h),
+        light: shared(["light", surface.id, w, h], () => surfaceLight(surface, w, h)),
         sprites,
         boardId: idOf(JSON.stringify(inputs)),
         penTool: surface.pen,

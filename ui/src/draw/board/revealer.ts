@@ -20,6 +20,17 @@ export interface RevealLayers {
     colour?: AnyCanvas;
 }
 
+/**
+ * Gives a canvas's pixels back at once (a canvas of no size holds none): the engines otherwise keep them until the
+ * canvas is collected, which a preview making and dropping an item's canvases loop after loop runs well ahead of.
+ * Only for canvases nothing else refers to.
+ */
+export function freeCanvas(canvas: AnyCanvas | undefined): void {
+    if (!canvas) return;
+    canvas.width = 0;
+    canvas.height = 0;
+}
+
 function copyOf(src: AnyCanvas): AnyCanvas {
     const out = makeCanvas(src.width, src.height);
     context2d(out).drawImage(src, 0, 0);
@@ -198,12 +209,25 @@ class Working {
     scribbleCanvas(): AnyCanvas {
         return (this.scribble ??= makeCanvas(this.w, this.h));
     }
+
+    /** Gives back the pixels of every canvas but `kept` (an output handed on). */
+    free(kept?: AnyCanvas): void {
+        const own = [this.line, this.live, this.inkShown.canvas, this.scribble, this.colourMask];
+        own.push(this.colourShown?.canvas, this.wash?.canvas, this.wash?.half);
+        if (this.out !== kept) own.push(this.out);
+        own.forEach(freeCanvas);
+    }
 }
 
+/**
+ * The reveal of one item. Its layers are given, or made when first needed by `layers` when they can be made again at
+ * will (lettering, icons, shapes, charts): those it lets go of whenever it rests.
+ */
 export class Revealer {
     private work?: Working;
     private ink?: AnyCanvas;
     private colour?: AnyCanvas;
+    private remake?: () => RevealLayers;
     private readonly boxes: Box[];
     private seg = 0;
     private lastT = -Infinity;
@@ -213,20 +237,26 @@ export class Revealer {
 
     constructor(
         private readonly plan: Plan,
-        layers: RevealLayers,
+        layers: RevealLayers | (() => RevealLayers),
         private readonly w: number,
         private readonly h: number,
         private readonly u: number,
         private readonly scratch = new Scratch(w, h),
     ) {
         scratch.fit(w, h);
-        this.ink = sized(layers.ink, w, h);
-        this.colour = layers.colour && sized(layers.colour, w, h);
+        if (typeof layers === "function") this.remake = layers;
+        else this.take(layers);
         this.boxes = plan.segs.map((seg) => this.boxOf(seg));
     }
 
-    /** The working canvases, made at the first frame. */
+    private take(layers: RevealLayers): void {
+        this.ink = sized(layers.ink, this.w, this.h);
+        this.colour = layers.colour && sized(layers.colour, this.w, this.h);
+    }
+
+    /** The working canvases, made at the first frame (with the layers, when they are made on demand). */
     private working(): Working {
+        if (!this.ink && this.remake) this.take(this.remake());
         if (!this.ink) throw new Error("The item's reveal was let go of and cannot be drawn again.");
         return (this.work ??= new Working(this.w, this.h, this.ink));
     }
@@ -455,10 +485,12 @@ export class Revealer {
         }
     }
 
-    /** Bytes of pixels the working canvases and checkpoints hold now (none before the first frame). */
+    /** Bytes of pixels the working canvases, checkpoints and layers made on demand hold now (none before the first frame). */
     heldBytes(): number {
         const work = this.work;
         const canvases: (AnyCanvas | undefined)[] = this.checkpoints.flatMap((c) => [c.line, c.scribble]);
+        // Layers made on demand are held while the reveal runs, as its working canvases are.
+        if (this.remake) canvases.push(this.ink, this.colour !== this.ink ? this.colour : undefined);
         if (work)
             canvases.push(
                 work.out,
@@ -475,13 +507,54 @@ export class Revealer {
     }
 
     /**
+     * The item at item time t as its final picture: the output is handed over (nothing draws on it again) and the
+     * reveal rests.
+     */
+    finish(t: number, cs: ColourState): AnyCanvas {
+        const out = this.at(t, cs);
+        this.rest(out);
+        return out;
+    }
+
+    /**
+     * Lets go of the working canvases, the checkpoints and the layers made on demand, giving back their pixels (but
+     * those of `kept`): a finished item is drawn from its final canvas, and an item out of view is not drawn. Asked
+     * again, the reveal starts afresh; the masks depend on the time alone, so it shows what it would have shown.
+     */
+    rest(kept?: AnyCanvas): void {
+        this.work?.free(kept);
+        this.work = undefined;
+        for (const c of this.checkpoints) {
+            freeCanvas(c.line);
+            freeCanvas(c.scribble);
+        }
+        this.checkpoints = [];
+        this.seg = 0;
+        this.lastT = -Infinity;
+        this.scribbled = false;
+        this.rewound = false;
+        if (!this.remake) return;
+        freeCanvas(this.ink);
+        if (this.colour !== this.ink) freeCanvas(this.colour);
+        this.ink = undefined;
+        this.colour = undefined;
+    }
+
+    /** Whether the reveal holds working canvases (it has been drawn since it last rested). */
+    get awake(): boolean {
+        return this.work !== undefined;
+    }
+
+    /**
      * Lets go of the working canvases and the layers (a streamed clip never goes back, and a finished
      * item is drawn from its final canvas); the reveal cannot be drawn again after this.
      */
     release(): void {
-        this.work = undefined;
+        this.rest();
+        this.remake = undefined;
+        freeCanvas(this.ink);
+        if (this.colour !== this.ink) freeCanvas(this.colour);
         this.ink = undefined;
         this.colour = undefined;
-        this.checkpoints = [];
     }
 }

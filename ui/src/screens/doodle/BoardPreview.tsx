@@ -2,6 +2,7 @@
 // time the caller gives (a looping clock, or a scrubbed position).
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { BoardInputs, PreparedBoard } from "../../draw/board/boardTypes";
+import { context2d, makeCanvas } from "../../draw/canvas";
 import { drawBoardFrame } from "../../draw/board/drawBoardFrame";
 import { loadHandFaces } from "../../draw/board/handFaces";
 import { prepareBoard } from "../../draw/board/prepareBoard";
@@ -42,9 +43,14 @@ export function BoardPreview({ inputs, t, label }: { inputs: BoardInputs; t: num
             live = false;
         };
     }, [key]);
+    // The frame is drawn on a canvas of the processor's and shown in one copy: the page's canvas may be kept by
+    // the graphics pipeline, which would take in every item's canvas afresh each frame and keep what it took in.
+    const frame = useMemo(() => makeCanvas(inputs.w, inputs.h), [inputs.w, inputs.h]);
     useEffect(() => {
-        if (board && canvas.current) drawBoardFrame(canvas.current, board, t);
-    }, [board, t]);
+        if (!board || !canvas.current) return;
+        drawBoardFrame(frame, board, t);
+        context2d(canvas.current).drawImage(frame, 0, 0);
+    }, [board, frame, t]);
     return (
         <div className="relative overflow-hidden rounded-xl border border-border bg-surface-2">
             <canvas

@@ -184,9 +184,58 @@ function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (
     return { playing, toggle: () => (playing ? stop() : setPlaying(true)), stop };
 }
 
+/**
+ * The selected board's preview with Play and the scrub bar. The preview's clock lives here, so that a step of it
+ * draws the board again without rendering the rest of the stage.
+ */
+function BoardPlayer({
+    scene,
+    inputs,
+    durS,
+    label,
+}: {
+    scene: Scene;
+    inputs: BoardInputs;
+    durS: number;
+    label: string;
+}) {
+    const [t, setT] = useState(0);
+    const play = useBoardPlay(scene, durS, t, setT);
+    return (
+        <div className="max-w-2xl">
+            <BoardPreview inputs={inputs} t={t} label={label} />
+            <div className="flex items-center gap-2">
+                <Button
+                    id="board-play"
+                    aria-label={play.playing ? "Pause" : "Play"}
+                    aria-pressed={play.playing}
+                    onClick={play.toggle}
+                >
+                    {play.playing ? "❚❚" : "▶"}
+                </Button>
+                <Range
+                    aria-label="Preview time"
+                    id="board-scrub"
+                    min={0}
+                    max={durS}
+                    step={PREVIEW_STEP_S}
+                    value={t}
+                    onChange={(e) => {
+                        play.stop();
+                        setT(Number(e.target.value));
+                    }}
+                    className="min-w-0 flex-1"
+                />
+                <span className="w-12 shrink-0 text-right text-xs text-muted" id="board-time">
+                    {t.toFixed(2)} s
+                </span>
+            </div>
+        </div>
+    );
+}
+
 export function BoardsStage({ project }: { project: Project }) {
     const [selected, setSelected] = useState(0);
-    const [t, setT] = useState(0);
     const [status, setStatus] = useState<string | undefined>();
     const [failed, setFailed] = useState<number[]>([]);
     const [word, setWord] = useState<number | undefined>();
@@ -204,14 +253,11 @@ export function BoardsStage({ project }: { project: Project }) {
     const inputs = useMemo(() => (job ? (BOARD_ROW.inputs(project, job) as BoardInputs) : undefined), [project, job]);
     const drawnStates = useMemo(() => boardDrawnStates(project), [project]);
     const allDrawn = useMemo(() => everyBoardDrawn(project), [project]);
-    const play = useBoardPlay(scene, (job?.durMs ?? 0) / 1000, t, setT);
-    const stopPlaying = play.stop;
+    // Another board starts with nothing selected; its player starts afresh (it is keyed by the board).
     useEffect(() => {
-        stopPlaying();
-        setT(0);
         setThing(undefined);
         setWord(undefined);
-    }, [selected, stopPlaying]);
+    }, [selected]);
     if (!scene) return <section className="p-6" />;
     const board = selected + 1;
     const open = boardEditsOpen(project);
@@ -398,35 +444,13 @@ export function BoardsStage({ project }: { project: Project }) {
                     <div className="grid gap-4 xl:grid-cols-[minmax(0,3fr)_minmax(16rem,2fr)]">
                         <div className="flex min-w-0 flex-col gap-3">
                             {inputs && (
-                                <div className="max-w-2xl">
-                                    <BoardPreview inputs={inputs} t={t} label={`Board ${board}`} />
-                                    <div className="flex items-center gap-2">
-                                        <Button
-                                            id="board-play"
-                                            aria-label={play.playing ? "Pause" : "Play"}
-                                            aria-pressed={play.playing}
-                                            onClick={play.toggle}
-                                        >
-                                            {play.playing ? "❚❚" : "▶"}
-                                        </Button>
-                                        <Range
-                                            aria-label="Preview time"
-                                            id="board-scrub"
-                                            min={0}
-                                            max={durS}
-                                            step={PREVIEW_STEP_S}
-                                            value={t}
-                                            onChange={(e) => {
-                                                play.stop();
-                                                setT(Number(e.target.value));
-                                            }}
-                                            className="min-w-0 flex-1"
-                                        />
-                                        <span className="w-12 shrink-0 text-right text-xs text-muted" id="board-time">
-                                            {t.toFixed(2)} s
-                                        </span>
-                                    </div>
-                                </div>
+                                <BoardPlayer
+                                    key={scene.id}
+                                    scene={scene}
+                                    inputs={inputs}
+                                    durS={durS}
+                                    label={`Board ${board}`}
+                                />
                             )}
                             <p className="text-sm text-muted">Click a word to use it.</p>
                             <p className="flex flex-wrap gap-1 text-sm" id="board-words">

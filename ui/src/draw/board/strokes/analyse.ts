@@ -33,13 +33,16 @@ function analyseAlpha(req: AlphaRequest): StrokeAnalysis {
     const strokes = req.text
         ? orderAsWriting(traced, mask, w, h, req.rtl, req.lines)
         : orderAsPicture(traced, mask, w, h);
+    // The request's pixels are the analysis's own copy (sent to the worker, or read from the canvas for it): the
+    // picture and its ink are both that copy, which nothing changes. A result is kept in the cache, so a second copy
+    // of every lettering analysed would stay with it.
     return {
         recipe: "onwhite",
         w,
         h,
         u: unitOf(w, h),
-        full: copyRgba(req.pixels),
-        ink: copyRgba(req.pixels),
+        full: req.pixels,
+        ink: req.pixels,
         strokes,
         lineAfter: 1,
         inkMask: mask,
@@ -124,6 +127,6 @@ export function analyse(req: StrokeRequest): StrokeAnalysis {
 
 /** The buffers of a result that cross to the page without a copy. */
 export function transferables(result: StrokeAnalysis): ArrayBuffer[] {
-    const out = [result.inkMask.buffer, result.full?.data.buffer, result.ink?.data.buffer];
-    return out.filter((b): b is ArrayBuffer => b instanceof ArrayBuffer);
+    const out = new Set([result.inkMask.buffer, result.full?.data.buffer, result.ink?.data.buffer]);
+    return [...out].filter((b): b is ArrayBuffer => b instanceof ArrayBuffer);
 }
