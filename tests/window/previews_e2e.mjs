@@ -62,19 +62,29 @@ const project = {
   ],
 };
 
-/** Every <video> inside `root`: where it reads from, whether it shows a frame, and its media error. */
+/**
+ * Every <video> inside `root`: where it reads from, whether it shows a frame, whether a still has been moved to the
+ * frame it holds (a still seeks to its middle once its length is known, and shows nothing while it seeks), and its
+ * media error.
+ */
 const videosIn = (root) => `return [...document.querySelectorAll(${JSON.stringify(`${root} video`)})].map((v) => ({
   src: v.currentSrc || v.src, ready: v.readyState, error: v.error ? v.error.code : 0,
+  held: !v.hasAttribute("data-clip-frame") || (v.currentTime > 0 && !v.seeking),
   where: (v.closest("[data-shot-picture],[data-shot],[data-preview-shot],[id]")?.outerHTML ?? "").slice(0, 80) }))`;
 
 /** Waits until every video in `root` shows a frame or fails, then asserts that they all show one from the media server. */
 async function videosPlay(s, root, atLeast, shot) {
-  await waitFor(s, `const vs = ${videosIn(root).slice(7)}; return vs.length >= ${atLeast} && vs.every((v) => v.ready >= 2 || v.error)`,
-    `the videos of ${root}`, 30000).catch(() => undefined);
+  const shown = () => waitFor(s, `const vs = ${videosIn(root).slice(7)};
+    return vs.length >= ${atLeast} && vs.every((v) => (v.ready >= 2 && v.held) || v.error)`, `the videos of ${root}`, 30000)
+    .catch(() => undefined);
+  await shown();
   await screenshot(s, shot);
+  // The background drawing may still redraw a stale clip and so lay the lane out again: what counts is that every video
+  // shows its frame once it settles.
+  await shown();
   const vs = await sync(s, videosIn(root));
   assert(vs.length >= atLeast, `${vs.length} videos in ${root}, wanted ${atLeast}`);
-  const bad = vs.filter((v) => v.error || v.ready < 2 || !/^http:\/\/127\.0\.0\.1:\d+\//.test(v.src));
+  const bad = vs.filter((v) => v.error || v.ready < 2 || !v.held || !/^http:\/\/127\.0\.0\.1:\d+\//.test(v.src));
   assert(bad.length === 0, `videos that show nothing: ${JSON.stringify(bad)}`);
 }
 
