@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { encodeFrame } from "./encodeFrame";
 import { createEncoderPool, onePixelFrame } from "./frameEncoders";
 
 async function decode(bytes: ArrayBuffer, type: string): Promise<Uint8ClampedArray> {
@@ -35,5 +36,21 @@ describe("frame encoders in workers", () => {
         expect(here).not.toHaveBeenCalled();
         for (const [i, bytes] of frames.entries())
             expect(await decode(bytes, "image/png"), `frame ${i}`).toEqual(expected[i]);
+    });
+});
+
+describe("a frame encoded in a worker", () => {
+    it.each(["image/png", "image/jpeg"] as const)("lets go of its pixels once encoded (%s)", async (type) => {
+        const canvas = new OffscreenCanvas(64, 48);
+        const ctx = canvas.getContext("2d")!;
+        ctx.fillStyle = "rgb(40, 120, 200)";
+        ctx.fillRect(0, 0, 40, 30);
+        const picture = ctx.getImageData(0, 0, 64, 48);
+        const expected = new Uint8ClampedArray(picture.data);
+        const bytes = await encodeFrame({ picture, type, quality: 1 });
+        expect(picture.data.byteLength).toBe(0);
+        const decoded = await decode(bytes, type);
+        if (type === "image/png") expect(decoded).toEqual(expected);
+        else expect(decoded.length).toBe(expected.length);
     });
 });

@@ -8,7 +8,7 @@ import { entryPatch, type PaintDeps } from "../draw/clips/clipKinds";
 import { createClipRunner, type DrawStatus, type RunnerDeps } from "../draw/clips/clipRunner";
 import { renderGraphicClip } from "../draw/clips/graphicClip";
 import { loadPicture } from "../draw/clips/loadPicture";
-import { MAX_IN_FLIGHT, type ClipCanvas, type ClipTimes } from "../draw/clips/streamClip";
+import type { ClipCanvas, ClipTimes } from "../draw/clips/streamClip";
 import { loadFaces } from "../draw/fonts/loadFaces";
 import type { Project, Shot, VisualAsset } from "../project/document";
 import type { ScenePicture } from "../draw/figures/drawScene";
@@ -37,9 +37,15 @@ async function encodeHere({ picture, type, quality }: EncodeJob): Promise<ArrayB
     return (await canvas.convertToBlob({ type, quality })).arrayBuffer();
 }
 
+/**
+ * Most encoder workers: two keep up with the drawing, and every further one holds its own engine, canvas and frames
+ * in memory while a clip is drawn.
+ */
+const ENCODERS = 2;
+
 const encoders = createEncoderPool({
     spawn: () => new Worker(new URL("../render/frameEncoder.worker.ts", import.meta.url), { type: "module" }),
-    size: Math.max(1, Math.min(MAX_IN_FLIGHT, (globalThis.navigator?.hardwareConcurrency || 4) - 2)),
+    size: Math.max(1, Math.min(ENCODERS, (globalThis.navigator?.hardwareConcurrency || 4) - 2)),
     probe: onePixelFrame,
     encodeHere,
     idleMs: 20000,
