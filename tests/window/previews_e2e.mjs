@@ -75,13 +75,14 @@ const videosIn = (root) => `return [...document.querySelectorAll(${JSON.stringif
 /** Waits until every video in `root` shows a frame or fails, then asserts that they all show one from the media server. */
 async function videosPlay(s, root, atLeast, shot) {
   const shown = () => waitFor(s, `const vs = ${videosIn(root).slice(7)};
-    return vs.length >= ${atLeast} && vs.every((v) => (v.ready >= 2 && v.held) || v.error)`, `the videos of ${root}`, 30000)
-    .catch(() => undefined);
+    return vs.length >= ${atLeast} && vs.every((v) => (v.ready >= 2 && v.held) || v.error)
+      && vs.every((v) => !v.error && /^http:\\/\\/127\\.0\\.0\\.1:\\d+\\//.test(v.src))`, `the videos of ${root}`, 30000)
+    .then(() => true, () => false);
   await shown();
   await screenshot(s, shot);
-  // The background drawing may still redraw a stale clip and so lay the lane out again: what counts is that every video
-  // shows its frame once it settles.
-  await shown();
+  // The background drawing may still redraw a stale clip and so lay the lane out again, its stills loading anew:
+  // what counts is that every video shows its frame once it settles.
+  if (await shown()) return;
   const vs = await sync(s, videosIn(root));
   assert(vs.length >= atLeast, `${vs.length} videos in ${root}, wanted ${atLeast}`);
   const bad = vs.filter((v) => v.error || v.ready < 2 || !v.held || !/^http:\/\/127\.0\.0\.1:\d+\//.test(v.src));
