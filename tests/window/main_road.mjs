@@ -99,6 +99,25 @@ const videoTiming = (s, project) => sync(s, `return window.__lumarroTest.videoTi
 const stageShot = (s, road, stage) => screenshot(s, `road-${road}-${stage}.png`);
 
 /**
+ * Checks that the stage in the picture `name` is painted: the area the open stage takes in the page holds more
+ * than one colour (a stage presented before it was painted shows only the page's background there).
+ */
+async function stagePainted(s, name) {
+  const box = await sync(s, `const r = document.querySelector("[data-stage-shown]").getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].map((v) => Math.floor(v * devicePixelRatio));`);
+  const [x, y, width, height] = box;
+  const grey = execFileSync("ffmpeg", ["-v", "error", "-i", path.join(w.artifacts, name),
+    "-vf", `crop=${width}:${height}:${x}:${y},format=gray`, "-f", "rawvideo", "-"]);
+  let low = 255;
+  let high = 0;
+  for (const v of grey) {
+    low = Math.min(low, v);
+    high = Math.max(high, v);
+  }
+  assert(grey.length > 0 && high - low > 16, `${name}: the stage's ${width}×${height} area is one colour (grey ${low}–${high})`);
+}
+
+/**
  * From the Voice stage's end to the exported video: plan every scene, fill every shot, export as `name`, and
  * check the file, keeping a picture of each stage of the road `road`. Answers the exported path and the saved
  * project.
@@ -111,6 +130,7 @@ async function planFillExport(s, road, name, scenes) {
   }
   await waitStage(s, "every scene planned", `return /^(\\d+) of \\1 scenes planned$/.test(document.querySelector("#planned-count")?.textContent ?? "")`, 120000);
   await stageShot(s, road, "plan");
+  await stagePainted(s, `road-${road}-plan.png`);
   // How much of the prompts the provider cached is for the log, never for the user.
   assert(!(await sync(s, pageHas("prompt tokens came from the provider's cache"))), "the plan shows the cache figures");
 

@@ -313,6 +313,14 @@ async function reopen(session, projectId) {
   await waitFor(session, foundOrCrashed("[data-stage-tab]"), "the project's stage tabs", 60000);
 }
 
+/** Leaves the open project by its "Back to" button, as a user would, and waits for its frame to close. */
+async function closeProject(session) {
+  const frame = "[data-screen=project], [data-screen=doodle-project]";
+  await sync(session, `[...document.querySelectorAll("${frame}")].flatMap((f) => [...f.querySelectorAll("header button")])
+    .find((b) => b.textContent.includes("Back to"))?.click(); return null;`);
+  await waitFor(session, `return document.querySelector("${frame}") === null`, "the project to close");
+}
+
 /** Shows one stage; answers the error screen's message or null. A click before its tab is drawn would do nothing. */
 async function showStage(session, stage) {
   const tab = `[data-stage-tab="${stage}"]`;
@@ -591,6 +599,8 @@ try {
           "pcm_s16le", "-y", sound]);
         assert(await sync(session, `return window.__lumarroTest.openBoardsDrawn(...arguments)`, [project.id, clip, sound]),
           "the board video did not open");
+        // Closed, so that whatever that opening still had to save is saved before the bytes are taken.
+        await closeProject(session);
       }
       const dir = await folderOf(session, project.id);
       // Written again by hand with spacing of its own, so that any write by the app shows in the bytes.
@@ -604,10 +614,7 @@ try {
       }
       // Longer than the autosave waits after a change (at most 5 s).
       await new Promise((r) => setTimeout(r, 6500));
-      const frame = "[data-screen=project], [data-screen=doodle-project]";
-      await sync(session, `[...document.querySelectorAll("${frame}")].flatMap((f) => [...f.querySelectorAll("header button")])
-        .find((b) => b.textContent.includes("Back to"))?.click(); return null;`);
-      await waitFor(session, `return document.querySelector("${frame}") === null`, "the project to close");
+      await closeProject(session);
       await new Promise((r) => setTimeout(r, 1500));
       files.forEach((f, i) => assert(fs.readFileSync(f).equals(before[i]),
         `${project.id}: ${path.basename(f)} was written: ${changes(JSON.parse(before[i]), JSON.parse(fs.readFileSync(f, "utf8"))).join("; ")}`));

@@ -55,7 +55,11 @@ try {
   });
 
   await check("Remove key deletes it from the keyring", async () => {
-    await driver.click(session, `${row} [data-key-remove]`);
+    // Pressed once it can be: an enabled button, pressed where it stands now (a pointer aimed a moment before may
+    // land beside it while the rows settle after the save).
+    const remove = JSON.stringify(`${row} [data-key-remove]`);
+    await waitFor(session, `return document.querySelector(${remove})?.disabled === false`, "Remove key to be enabled");
+    await sync(session, `document.querySelector(${remove}).click(); return null;`);
     await stateIs(session, "Not set");
     const stored = await w.invoke(session, "keychain_get", { key: KEY });
     assert(stored === null, `keyring still holds ${JSON.stringify(stored)}`);

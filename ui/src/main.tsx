@@ -22,6 +22,23 @@ import "@fontsource/inter/600.css";
 import "@fontsource-variable/space-grotesk";
 import "./styles/index.css";
 
+/**
+ * Calls `go` once the page has drawn what just changed: two animation frames on, the first frame after the change
+ * is drawn. A hidden window draws no frames, so there `go` runs at once, and it runs after five seconds whatever.
+ */
+function afterNextFrame(go: () => void): void {
+    if (document.visibilityState !== "visible") return go();
+    let done = false;
+    const once = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(late);
+        go();
+    };
+    const late = setTimeout(once, 5000);
+    requestAnimationFrame(() => requestAnimationFrame(once));
+}
+
 installTestHooks(underAutomation());
 installClipTestHooks(underAutomation());
 installDirectorTestHooks(underAutomation());
@@ -40,6 +57,7 @@ if (inWindow()) {
     clipRunner.watchForRedraw(
         (onChange) => appStore.subscribe((state, before) => state.project !== before.project && onChange()),
         () => isBusy(appStore.getState().autoRun),
+        afterNextFrame,
     );
     window.addEventListener("error", (e) => {
         const what = e.error instanceof Error ? (e.error.stack ?? e.error.message) : e.message;

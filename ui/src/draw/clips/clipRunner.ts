@@ -225,12 +225,23 @@ export function createClipRunner(deps: RunnerDeps) {
     /**
      * Redraws pending clips 900 ms after the open project last changed, unless `busy` says another
      * pipeline is at work; when the on-screen words are due to be converted, converts them instead.
-     * Answers the operation that stops watching.
+     * `shown` holds the start until the page has drawn the change (drawing a clip keeps the page's thread
+     * busy for a while, and the screen showing the change goes first). Answers the operation that stops watching.
      */
-    function watchForRedraw(subscribe: (onChange: () => void) => () => void, busy: () => boolean): () => void {
+    function watchForRedraw(
+        subscribe: (onChange: () => void) => () => void,
+        busy: () => boolean,
+        shown: (go: () => void) => void = (go) => go(),
+    ): () => void {
         let timer: ReturnType<typeof setTimeout> | undefined;
+        let stopped = false;
         const fire = () => {
             timer = undefined;
+            shown(start);
+        };
+        const start = () => {
+            // A change since then waits for its own quiet time; a watch stopped meanwhile starts nothing.
+            if (timer !== undefined || stopped) return;
             const project = deps.project();
             if (!project || busy()) return;
             // The conversion redraws what its new words change: it goes alone, and the next change draws the rest.
@@ -247,6 +258,7 @@ export function createClipRunner(deps: RunnerDeps) {
             timer = setTimeout(fire, REDRAW_DELAY_MS);
         });
         return () => {
+            stopped = true;
             if (timer !== undefined) clearTimeout(timer);
             unsubscribe();
         };

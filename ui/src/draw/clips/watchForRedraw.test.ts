@@ -20,6 +20,14 @@ function project(drawn: boolean): Project {
 
 afterEach(() => vi.useRealTimers());
 
+/** A runner over `p` whose runs, when they start, try the card and, with no faces to load here, call `warn`. */
+const warningRunner = (p: Project, warn: () => void) =>
+    createClipRunner({
+        project: () => p,
+        loadFaces: () => Promise.reject(new Error("no faces here")),
+        warn,
+    } as unknown as RunnerDeps);
+
 describe("watchForRedraw", () => {
     it.each([
         ["a pending card after 900 ms of quiet", false, false, 1],
@@ -28,14 +36,8 @@ describe("watchForRedraw", () => {
     ])("starts %s", async (_, drawn, busy, runs) => {
         vi.useFakeTimers();
         let listener = () => {};
-        const state = { project: project(drawn) };
-        // A run that starts tries the card and, with no faces to load here, warns about it.
         const warn = vi.fn();
-        const runner = createClipRunner({
-            project: () => state.project,
-            loadFaces: () => Promise.reject(new Error("no faces here")),
-            warn,
-        } as unknown as RunnerDeps);
+        const runner = warningRunner(project(drawn), warn);
         const stop = runner.watchForRedraw(
             (fn) => {
                 listener = fn;
@@ -53,6 +55,42 @@ describe("watchForRedraw", () => {
         stop();
         listener();
         vi.advanceTimersByTime(2 * REDRAW_DELAY_MS);
+    });
+
+    it("starts only once the page has drawn the change, and not for a change the quiet time now waits on", async () => {
+        vi.useFakeTimers();
+        let listener = () => {};
+        const held: (() => void)[] = [];
+        const warn = vi.fn();
+        const runner = warningRunner(project(false), warn);
+        const stop = runner.watchForRedraw(
+            (fn) => {
+                listener = fn;
+                return () => {};
+            },
+            () => false,
+            (go) => held.push(go),
+        );
+        listener();
+        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
+        expect(held).toHaveLength(1);
+        expect(warn).not.toHaveBeenCalled();
+        // Drawn, but the project changed again meanwhile: its own quiet time starts the drawing.
+        listener();
+        held.shift()!();
+        await vi.advanceTimersByTimeAsync(0);
+        expect(warn).not.toHaveBeenCalled();
+        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
+        held.shift()!();
+        await vi.runAllTimersAsync().catch(() => undefined);
+        expect(warn).toHaveBeenCalledTimes(1);
+        // Stopped while the page had not yet drawn: nothing starts.
+        listener();
+        await vi.advanceTimersByTimeAsync(REDRAW_DELAY_MS);
+        stop();
+        held.shift()!();
+        await vi.runAllTimersAsync().catch(() => undefined);
+        expect(warn).toHaveBeenCalledTimes(1);
     });
 
     it("converts the on-screen words alone when they are due, and before a redraw draws anything", async () => {

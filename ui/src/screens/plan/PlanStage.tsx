@@ -2,7 +2,7 @@
 // buttons, the story-bible panel, and the confirmations around planning again. The hook, story marks, chapters and
 // Cast & style are edited on the Visuals stage.
 
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { events, inWindow, llm, serviceWaitLine } from "../../bridge/api";
 import { countText, lengthText } from "../../project/countText";
@@ -64,7 +64,20 @@ export function PlanStage() {
 
     const askUser = (a: Ask) => new Promise<string>((resolve) => setAsk({ ...a, resolve }));
 
+    // A plan under way, known at once: the buttons show it only once the page has drawn again, and a second
+    // press (or a press as the stage starts its own plan) must not plan the same scenes twice.
+    const running = useRef(false);
     async function plan(ids: string[], confirmAll: boolean) {
+        if (running.current) return;
+        running.current = true;
+        try {
+            await planOnce(ids, confirmAll);
+        } finally {
+            running.current = false;
+        }
+    }
+
+    async function planOnce(ids: string[], confirmAll: boolean) {
         const p = appStore.getState().project;
         if (!p) return;
         setError(undefined);
