@@ -171,23 +171,28 @@ const handOf = (board: PreparedBoard, t: number) =>
 
 // The surface under the items, its tile enlarged 1.4 times: sampling the tile costs the engine
 // several milliseconds a frame at 1080p, so while the camera stands still the surface is painted
-// once and copied. A camera on the move paints it directly, as it changes every frame.
-const stillSurfaces = new WeakMap<PreparedBoard, { view: string; canvas?: AnyCanvas }>();
+// once and copied. A camera on the move paints it directly, as it changes every frame. The board
+// keeps one canvas for it, painted again where the camera next stands still: a canvas made anew
+// at each stop would keep its pixels until the engine collects it, loop after loop.
+const stillSurfaces = new WeakMap<PreparedBoard, { view: string; canvas: AnyCanvas; painted: boolean }>();
 
 function paintSurface(ctx: Ctx, board: PreparedBoard, x: number, y: number, scale: number): void {
     const { w, h } = board.inputs;
     const view = `${x} ${y} ${scale}`;
     const kept = stillSurfaces.get(board);
-    if (kept?.view === view) {
-        if (!kept.canvas) {
-            kept.canvas = makeCanvas(w, h);
-            fillSurface(context2d(kept.canvas), board, x, y, scale);
-        }
-        ctx.drawImage(kept.canvas, 0, 0);
+    if (kept?.view !== view) {
+        if (kept) Object.assign(kept, { view, painted: false });
+        else stillSurfaces.set(board, { view, canvas: makeCanvas(w, h), painted: false });
+        fillSurface(ctx, board, x, y, scale);
         return;
     }
-    stillSurfaces.set(board, { view });
-    fillSurface(ctx, board, x, y, scale);
+    if (!kept.painted) {
+        const still = context2d(kept.canvas);
+        still.clearRect(0, 0, w, h);
+        fillSurface(still, board, x, y, scale);
+        kept.painted = true;
+    }
+    ctx.drawImage(kept.canvas, 0, 0);
 }
 
 function fillSurface(ctx: Ctx, board: PreparedBoard, x: number, y: number, scale: number): void {

@@ -23,20 +23,22 @@ function onePage(n: number): BoardElement[] {
 }
 
 /**
- * The pixel bytes of every canvas, image and typed array the prepared board holds, found by walking what it refers
- * to (lists of numbers, a stroke's points, are not walked into).
+ * The canvases the prepared board holds and the pixel bytes of those, its images and typed arrays, found by walking
+ * what it refers to (lists of numbers, a stroke's points, are not walked into).
  */
-function heldBytes(board: PreparedBoard): number {
+function held(board: PreparedBoard): { bytes: number; canvases: Set<unknown> } {
     const seen = new Set<unknown>();
+    const canvases = new Set<unknown>();
     let bytes = 0;
     const stack: unknown[] = [board];
     while (stack.length) {
         const v = stack.pop();
         if (v === null || typeof v !== "object" || seen.has(v)) continue;
         seen.add(v);
-        if (v instanceof OffscreenCanvas || v instanceof HTMLCanvasElement || v instanceof ImageBitmap)
+        if (v instanceof OffscreenCanvas || v instanceof HTMLCanvasElement || v instanceof ImageBitmap) {
             bytes += v.width * v.height * 4;
-        else if (ArrayBuffer.isView(v)) bytes += v.byteLength;
+            canvases.add(v);
+        } else if (ArrayBuffer.isView(v)) bytes += v.byteLength;
         else if (v instanceof ImageData) bytes += v.data.byteLength;
         else if (v instanceof Map) for (const [k, x] of v) stack.push(k, x);
         else if (v instanceof Set) for (const x of v) stack.push(x);
@@ -45,8 +47,10 @@ function heldBytes(board: PreparedBoard): number {
             stack.push(...v);
         } else stack.push(...Object.values(v));
     }
-    return bytes;
+    return { bytes, canvases };
 }
+
+const heldBytes = (board: PreparedBoard) => held(board).bytes;
 
 /** The preview played three times from the start, 15 frames a second: the most the board held during each loop. */
 function playLoops(board: PreparedBoard, canvas = makeCanvas(W, H)): number[] {
@@ -84,6 +88,35 @@ describe("the things of one page", () => {
             expect(loops[2]).toBeLessThanOrEqual(loops[1]!);
         },
     );
+
+    it("leaves no canvas a loop drew on to the collector: each is given back at once or kept by the board", async () => {
+        await loadHandFaces();
+        const board = await prepareBoard(boardOf(onePage(19), { colour: "hand" }, W, H, BOARD_S * 1000), deps);
+        const canvas = makeCanvas(W, H);
+        // Every canvas drawn on, from the moment a context is asked for.
+        const drawnOn = new Set<OffscreenCanvas>();
+        const getContext = OffscreenCanvas.prototype.getContext;
+        OffscreenCanvas.prototype.getContext = function (
+            this: OffscreenCanvas,
+            ...args: Parameters<typeof getContext>
+        ) {
+            drawnOn.add(this);
+            return getContext.apply(this, args);
+        } as typeof getContext;
+        try {
+            const loop = () => {
+                for (let k = 0; k <= BOARD_S * 15; k++) drawBoardFrame(canvas, board, k / 15);
+            };
+            loop();
+            const before = new Set(drawnOn);
+            loop();
+            const kept = held(board).canvases;
+            const left = [...drawnOn].filter((c) => !before.has(c) && c.width * c.height > 0 && !kept.has(c));
+            expect(left.map((c) => `${c.width}x${c.height}`)).toEqual([]);
+        } finally {
+            OffscreenCanvas.prototype.getContext = getContext;
+        }
+    });
 
     it("draws a loop's frames as its first loop did", async () => {
         await loadHandFaces();
