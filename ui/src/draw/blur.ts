@@ -73,9 +73,14 @@ export function blurredCopy(
     radius: number,
     place: (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void = () => {},
     keep = false,
+    into?: AnyCanvas,
 ): AnyCanvas {
-    const out = makeCanvas(w, h);
+    const out = into ?? makeCanvas(w, h);
     const ctx = context2d(out);
+    if (into) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.clearRect(0, 0, w, h);
+    }
     const attached = canvasFilterWorks() ? attachedFor(w, h, keep) : null;
     if (attached) {
         const a = attached.getContext("2d")!;

@@ -105,6 +105,8 @@ export interface PreparedItem {
     revealer?: Revealer;
     final?: AnyCanvas;
     glow?: AnyCanvas;
+    /** The glow of the frame drawn last while the item's lines are being drawn. */
+    glowing?: AnyCanvas;
     under: boolean;
     erase?: Erase;
 }

@@ -94,11 +94,20 @@ function restUnshown(board: PreparedBoard, shown: readonly PreparedItem[]): void
 
 /**
  * The glow of an item on a glowing surface: made once for a finished or arriving item, whose picture no longer
- * changes; made anew each frame while its lines are being drawn.
+ * changes; blurred again each frame while its lines are being drawn, on the one canvas the item keeps for that
+ * until it is finished.
  */
 function glowOf(board: PreparedBoard, it: PreparedItem, src: AnyCanvas, still: boolean): AnyCanvas {
     const radius = Math.max(3, board.inputs.w / 160);
-    if (!still) return blurredCopy(src, src.width, src.height, radius, undefined, true);
+    if (!still) {
+        if (it.glowing?.width !== src.width || it.glowing.height !== src.height) {
+            freeCanvas(it.glowing);
+            it.glowing = makeCanvas(src.width, src.height);
+        }
+        return blurredCopy(src, src.width, src.height, radius, undefined, true, it.glowing);
+    }
+    freeCanvas(it.glowing);
+    it.glowing = undefined;
     if (!it.glow) it.glow = blurredCopy(src, src.width, src.height, radius);
     return it.glow;
 }

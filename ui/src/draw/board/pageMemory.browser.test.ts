@@ -89,34 +89,44 @@ describe("the things of one page", () => {
         },
     );
 
-    it("leaves no canvas a loop drew on to the collector: each is given back at once or kept by the board", async () => {
-        await loadHandFaces();
-        const board = await prepareBoard(boardOf(onePage(19), { colour: "hand" }, W, H, BOARD_S * 1000), deps);
-        const canvas = makeCanvas(W, H);
-        // Every canvas drawn on, from the moment a context is asked for.
-        const drawnOn = new Set<OffscreenCanvas>();
-        const getContext = OffscreenCanvas.prototype.getContext;
-        OffscreenCanvas.prototype.getContext = function (
-            this: OffscreenCanvas,
-            ...args: Parameters<typeof getContext>
-        ) {
-            drawnOn.add(this);
-            return getContext.apply(this, args);
-        } as typeof getContext;
-        try {
-            const loop = () => {
-                for (let k = 0; k <= BOARD_S * 15; k++) drawBoardFrame(canvas, board, k / 15);
-            };
-            loop();
-            const before = new Set(drawnOn);
-            loop();
-            const kept = held(board).canvases;
-            const left = [...drawnOn].filter((c) => !before.has(c) && c.width * c.height > 0 && !kept.has(c));
-            expect(left.map((c) => `${c.width}x${c.height}`)).toEqual([]);
-        } finally {
-            OffscreenCanvas.prototype.getContext = getContext;
-        }
-    });
+    it.each([
+        ["the default board", {}],
+        // A glowing surface blurs each thing's lines into a glow, anew each frame while they are drawn.
+        ["a glowing surface", { board: "glass" }],
+    ])(
+        "leaves no canvas a loop drew on to the collector on %s: each is given back at once or kept by the board",
+        async (_, look) => {
+            await loadHandFaces();
+            const board = await prepareBoard(
+                boardOf(onePage(19), { colour: "hand", ...look }, W, H, BOARD_S * 1000),
+                deps,
+            );
+            const canvas = makeCanvas(W, H);
+            // Every canvas drawn on, from the moment a context is asked for.
+            const drawnOn = new Set<OffscreenCanvas>();
+            const getContext = OffscreenCanvas.prototype.getContext;
+            OffscreenCanvas.prototype.getContext = function (
+                this: OffscreenCanvas,
+                ...args: Parameters<typeof getContext>
+            ) {
+                drawnOn.add(this);
+                return getContext.apply(this, args);
+            } as typeof getContext;
+            try {
+                const loop = () => {
+                    for (let k = 0; k <= BOARD_S * 15; k++) drawBoardFrame(canvas, board, k / 15);
+                };
+                loop();
+                const before = new Set(drawnOn);
+                loop();
+                const kept = held(board).canvases;
+                const left = [...drawnOn].filter((c) => !before.has(c) && c.width * c.height > 0 && !kept.has(c));
+                expect(left.map((c) => `${c.width}x${c.height}`)).toEqual([]);
+            } finally {
+                OffscreenCanvas.prototype.getContext = getContext;
+            }
+        },
+    );
 
     it("draws a loop's frames as its first loop did", async () => {
         await loadHandFaces();
