@@ -148,12 +148,24 @@ function BoardPages({
  * The preview played in time with the board's narration: its take plays from the time shown while the
  * preview follows the clock on 50 ms steps, to the board's end.
  */
+/**
+ * Stops a press's narration and lets go of what the element holds to play it: a paused element keeps its decoder
+ * and buffers until it is collected, which a preview played loop after loop, an element a press, runs well ahead of.
+ */
+function letGoOfVoice(voice: { current: HTMLAudioElement | null }): void {
+    const el = voice.current;
+    voice.current = null;
+    if (!el) return;
+    el.pause();
+    el.removeAttribute("src");
+    el.load();
+}
+
 function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (t: number) => void) {
     const [playing, setPlaying] = useState(false);
     const voice = useRef<HTMLAudioElement | null>(null);
     const stop = useCallback(() => {
-        voice.current?.pause();
-        voice.current = null;
+        letGoOfVoice(voice);
         setPlaying(false);
     }, []);
     useEffect(() => {
@@ -175,8 +187,7 @@ function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (
         });
         return () => {
             cancelAnimationFrame(frame);
-            voice.current?.pause();
-            voice.current = null;
+            letGoOfVoice(voice);
         };
         // Started once per press; the time it then shows is its own.
         // eslint-disable-next-line react-hooks/exhaustive-deps
