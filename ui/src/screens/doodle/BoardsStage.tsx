@@ -145,10 +145,6 @@ function BoardPages({
 }
 
 /**
- * The preview played in time with the board's narration: its take plays from the time shown while the
- * preview follows the clock on 50 ms steps, to the board's end.
- */
-/**
  * Stops a press's narration and lets go of what the element holds to play it: a paused element keeps its decoder
  * and buffers until it is collected, which a preview played loop after loop, an element a press, runs well ahead of.
  */
@@ -161,6 +157,10 @@ function letGoOfVoice(voice: { current: HTMLAudioElement | null }): void {
     el.load();
 }
 
+/**
+ * The preview played in time with the board's narration: its take plays from the time shown while the
+ * preview follows the clock on 50 ms steps, to the board's end.
+ */
 function useBoardPlay(scene: Scene | undefined, durS: number, t: number, setT: (t: number) => void) {
     const [playing, setPlaying] = useState(false);
     const voice = useRef<HTMLAudioElement | null>(null);
